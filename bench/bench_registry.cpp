@@ -1,0 +1,130 @@
+// Registry value reads and writes on an open key, against the same work on
+// an std::unordered_map in memory. Prints the ratio of the two.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+namespace {
+
+constexpr int kValues = 64;
+
+std::u16string ValueName(int i) {
+    std::u16string name = u"SettingValue";
+    const std::string digits = std::to_string(i);
+    name.append(digits.begin(), digits.end());
+    return name;
+}
+
+struct Fixture {
+    plat::ScopedKovraRoot root;
+    plat::HKEY key = plat::kNullKey;
+    std::vector<std::u16string> names;
+    std::unordered_map<std::u16string, std::vector<uint8_t>> map;
+    std::vector<uint8_t> data = plat::RegEncodeString(u"A typical setting text");
+
+    Fixture() {
+        plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\PrinterDriver\\V5.0\\Bench", 0,
+                             plat::KEY_ALL_ACCESS, &key);
+        for (int i = 0; i < kValues; ++i) {
+            names.push_back(ValueName(i));
+            plat::RegSetValueEx(key, names.back(), plat::REG_SZ, data.data(), static_cast<uint32_t>(data.size()));
+            map[names.back()] = data;
+        }
+    }
+    ~Fixture() { plat::RegCloseKey(key); }
+};
+
+Fixture& GetFixture() {
+    static Fixture* fixture = new Fixture;
+    return *fixture;
+}
+
+void BM_MapRead(benchmark::State& state) {
+    Fixture& f = GetFixture();
+    uint8_t buffer[256];
+    int i = 0;
+    for (auto _ : state) {
+        auto it = f.map.find(f.names[i++ % kValues]);
+        std::memcpy(buffer, it->second.data(), it->second.size());
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_MapRead);
+
+void BM_RegistryRead(benchmark::State& state) {
+    Fixture& f = GetFixture();
+    uint8_t buffer[256];
+    int i = 0;
+    for (auto _ : state) {
+        uint32_t type = 0;
+        uint32_t size = sizeof(buffer);
+        if (plat::RegQueryValueEx(f.key, f.names[i++ % kValues], &type, buffer, &size) != plat::ERROR_SUCCESS)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_RegistryRead);
+
+void BM_MapWrite(benchmark::State& state) {
+    Fixture& f = GetFixture();
+    int i = 0;
+    for (auto _ : state) {
+        f.map[f.names[i++ % kValues]].assign(f.data.begin(), f.data.end());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MapWrite);
+
+void BM_RegistryWrite(benchmark::State& state) {
+    Fixture& f = GetFixture();
+    int i = 0;
+    for (auto _ : state) {
+        if (plat::RegSetValueEx(f.key, f.names[i++ % kValues], plat::REG_SZ, f.data.data(),
+                                static_cast<uint32_t>(f.data.size())) != plat::ERROR_SUCCESS)
+            state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_RegistryWrite);
+
+// Keeps the time per iteration of every run to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio(const char* label, const char* ours, const char* baseline) const {
+        auto a = m_times.find(ours);
+        auto b = m_times.find(baseline);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0)
+            return;
+        std::printf("%s: registry / unordered_map = %.1fx\n", label, a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("value read", "BM_RegistryRead", "BM_MapRead");
+    reporter.PrintRatio("value write", "BM_RegistryWrite", "BM_MapWrite");
+    delete &GetFixture();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,52 @@
+# Helpers shared by every folder.
+#
+# Sources are collected by folder so that a new unit needs no edit of the
+# build files: every *.cpp directly inside the listed folders belongs to the
+# target; tests live in a tests/ folder beside the code.
+
+function(kovra_collect_sources out)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND all ${found})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# kovra_shared_library(NAME DIRS d1 d2 ... LIBS l1 l2 ...)
+function(kovra_shared_library name)
+  cmake_parse_arguments(K "" "" "DIRS;LIBS" ${ARGN})
+  kovra_collect_sources(srcs ${K_DIRS})
+  if(NOT srcs)
+    # A deliverable whose subsystems are not built yet has no target.
+    return()
+  endif()
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${K_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+endfunction()
+
+# kovra_tests(NAME DIR dir LIBS l1 ...): one GoogleTest program per folder,
+# every test registered with CTest.
+function(kovra_tests name)
+  cmake_parse_arguments(K "" "DIR" "LIBS" ${ARGN})
+  if(NOT KOVRA_TESTS)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${K_DIR}/*.cpp)
+  set(libs)
+  foreach(l IN LISTS K_LIBS)
+    if(TARGET ${l})
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  if(NOT srcs OR NOT libs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE KOVRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${K_DIR}/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KOVRA_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}")
+endfunction()

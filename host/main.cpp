@@ -1,0 +1,30 @@
+// host: the stand-in print system's command line.
+//
+//   host demo     sets up the built-in demo queue (idempotently) and runs the
+//                 main job on it with what the libraries offer so far
+//   host help     this text
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/Demo.h"
+
+namespace {
+void PrintUsage() {
+    std::puts("usage: host demo | host help");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage();
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string command = argv[1];
+    if (command == "demo")
+        return host::RunDemo();
+    std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
+    PrintUsage();
+    return 2;
+}

@@ -1,0 +1,1618 @@
+#include "platform/registry/Registry.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/paths/Paths.h"
+#include "platform/win/Identity.h"
+#include "platform/win/Text.h"
+
+namespace plat {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Rights and identities
+
+constexpr uint32_t kReadRights = READ_CONTROL | SYNCHRONIZE | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY;
+constexpr uint32_t kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+constexpr int64_t kHklmId = 1;
+constexpr int64_t kHkuId = 2;
+constexpr int64_t kMachineOwner = -1;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 30000;
+
+struct KeyRow {
+    int64_t id = 0;
+    int64_t parent = 0;
+    int64_t owner = kMachineOwner;
+    bool everyone = false;
+};
+
+uint32_t AllowedRights(const KeyRow& key) {
+    const int64_t uid = GetThreadUid();
+    const bool low = IsThreadLowIntegrity();
+    const bool readable = key.owner == kMachineOwner || uid == 0 || key.owner == uid || key.everyone;
+    const bool writable = key.everyone || (!low && (uid == 0 || (key.owner != kMachineOwner && key.owner == uid)));
+    return (readable ? kReadRights : 0) | (writable ? kWriteRights : 0);
+}
+
+// Generic rights to key rights; the WOW64 view selectors mean nothing here.
+uint32_t NormalizeAccess(uint32_t access) {
+    uint32_t out = access & ~(GENERIC_ALL | GENERIC_EXECUTE | GENERIC_WRITE | GENERIC_READ | KEY_WOW64_32KEY |
+                              KEY_WOW64_64KEY);
+    if (access & (GENERIC_READ | GENERIC_EXECUTE))
+        out |= KEY_READ;
+    if (access & GENERIC_WRITE)
+        out |= KEY_WRITE;
+    if (access & GENERIC_ALL)
+        out |= KEY_ALL_ACCESS;
+    return out;
+}
+
+// The rights a handle gets: the requested ones when the key allows them all.
+bool GrantAccess(uint32_t requested, const KeyRow& key, uint32_t& granted) {
+    const uint32_t allowed = AllowedRights(key);
+    uint32_t want = NormalizeAccess(requested);
+    if (want & MAXIMUM_ALLOWED) {
+        granted = allowed;
+        return true;
+    }
+    if (want & ~allowed)
+        return false;
+    granted = want;
+    return true;
+}
+
+uint64_t FileTimeNow() {
+    const auto since1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(since1970.count() / 100) + 116444736000000000ull;
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+// Case-folded names are stored big-endian, so that the bytes sort in
+// code-unit order; names as given are stored little-endian.
+class FoldedName {
+public:
+    explicit FoldedName(std::u16string_view name) {
+        const size_t bytes = name.size() * 2;
+        char* out = m_small;
+        if (bytes > sizeof(m_small)) {
+            m_big.resize(bytes);
+            out = m_big.data();
+        }
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char16_t c = FoldCase(name[i]);
+            out[2 * i] = static_cast<char>(c >> 8);
+            out[2 * i + 1] = static_cast<char>(c & 0xFF);
+        }
+        m_data = out;
+        m_size = bytes;
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+    const char* data() const { return m_size ? m_data : ""; }
+    int size() const { return static_cast<int>(m_size); }
+    bool operator==(const FoldedName& other) const {
+        return m_size == other.m_size && std::memcmp(data(), other.data(), m_size) == 0;
+    }
+
+private:
+    char m_small[512];
+    std::string m_big;
+    const char* m_data = m_small;
+    size_t m_size = 0;
+};
+
+std::string NameBlob(std::u16string_view name) {
+    std::string out(name.size() * 2, '\0');
+    for (size_t i = 0; i < name.size(); ++i) {
+        out[2 * i] = static_cast<char>(name[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(name[i] >> 8);
+    }
+    return out;
+}
+
+std::u16string NameFromBlob(const void* data, int size) {
+    std::u16string out;
+    if (!data || size <= 0)
+        return out;
+    const auto* p = static_cast<const unsigned char*>(data);
+    out.resize(static_cast<size_t>(size) / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    return out;
+}
+
+uint32_t CheckKeyName(std::u16string_view name) {
+    if (name.empty())
+        return ERROR_BAD_PATHNAME;
+    if (name.size() > kMaxKeyNameLength)
+        return ERROR_INVALID_PARAMETER;
+    for (char16_t c : name)
+        if (c == 0 || c == u'\\')
+            return ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
+}
+
+uint32_t SplitPath(std::u16string_view path, std::vector<std::u16string_view>& comps) {
+    comps.clear();
+    if (path.empty())
+        return ERROR_SUCCESS;
+    if (path.front() == u'\\')
+        return ERROR_BAD_PATHNAME;
+    if (path.back() == u'\\')
+        path.remove_suffix(1);
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find(u'\\', pos);
+        if (end == std::u16string_view::npos)
+            end = path.size();
+        const std::u16string_view comp = path.substr(pos, end - pos);
+        if (const uint32_t rc = CheckKeyName(comp); rc != ERROR_SUCCESS)
+            return rc;
+        comps.push_back(comp);
+        pos = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Store and connections
+
+struct Store {
+    std::mutex mutex;
+    std::string path;     // the database file; empty until first use
+    bool checked = false;  // the file was checked once in this process
+};
+
+Store& GetStore() {
+    static Store* store = new Store;  // never destroyed: static destructors may still read the registry
+    return *store;
+}
+
+std::atomic<uint64_t> g_generation{1};
+std::atomic<uint64_t> g_forkGeneration{0};
+// A failure that stays until the store is reset: the file is damaged or not
+// ours. Checked before every call.
+std::atomic<uint32_t> g_failure{ERROR_SUCCESS};
+
+enum Stmt {
+    kBegin,
+    kBeginImmediate,
+    kCommit,
+    kRollback,
+    kKeyById,
+    kChild,
+    kInsertKey,
+    kTouchKey,
+    kQueryValue,
+    kUpdateValue,
+    kInsertValue,
+    kDeleteValue,
+    kRenameValue,
+    kEnumKey,
+    kEnumValue,
+    kListKeys,
+    kListValues,
+    kHasChildren,
+    kDeleteKeyRow,
+    kDeleteKeyValues,
+    kSubtree,
+    kSetEveryone,
+    kRenameKey,
+    kInfoKeys,
+    kInfoValues,
+    kKeyMeta,
+    kStmtCount
+};
+
+const char* const kSql[kStmtCount] = {
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT parent, owner, everyone FROM keys WHERE id=?1",
+    "SELECT id, owner, everyone FROM keys WHERE parent=?1 AND fold=?2",
+    "INSERT INTO keys(parent, fold, name, owner, everyone, mtime) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+    "UPDATE keys SET mtime=?2 WHERE id=?1",
+    "SELECT type, data FROM vals WHERE key=?1 AND fold=?2",
+    "UPDATE vals SET type=?3, data=?4 WHERE key=?1 AND fold=?2",
+    "INSERT INTO vals(key, fold, name, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5, "
+    "(SELECT COALESCE(MAX(seq), 0) + 1 FROM vals WHERE key=?1))",
+    "DELETE FROM vals WHERE key=?1 AND fold=?2",
+    "UPDATE vals SET fold=?3, name=?4 WHERE key=?1 AND fold=?2",
+    "SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY seq LIMIT 1 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent=?1 ORDER BY fold",
+    "SELECT name FROM vals WHERE key=?1 ORDER BY seq",
+    "SELECT 1 FROM keys WHERE parent=?1 LIMIT 1",
+    "DELETE FROM keys WHERE id=?1",
+    "DELETE FROM vals WHERE key=?1",
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent=tree.id) "
+    "SELECT keys.id, keys.parent, keys.owner, keys.everyone FROM keys JOIN tree ON keys.id=tree.id",
+    "UPDATE keys SET everyone=?2 WHERE id=?1",
+    "UPDATE keys SET fold=?2, name=?3, mtime=?4 WHERE id=?1",
+    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0) FROM keys WHERE parent=?1",
+    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0), COALESCE(MAX(length(data)), 0) FROM vals WHERE key=?1",
+    "SELECT parent, name, mtime FROM keys WHERE id=?1",
+};
+
+void LatchFailure(uint32_t code) {
+    uint32_t expected = ERROR_SUCCESS;
+    g_failure.compare_exchange_strong(expected, code);
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    uint64_t generation = 0;
+    uint64_t forkGeneration = 0;
+    sqlite3_stmt* stmts[kStmtCount] = {};
+    int lastError = SQLITE_OK;
+
+    ~Connection() {
+        for (sqlite3_stmt*& s : stmts)
+            if (s)
+                sqlite3_finalize(s);
+        if (db)
+            sqlite3_close_v2(db);
+    }
+
+    sqlite3_stmt* Get(Stmt which) {
+        if (!stmts[which]) {
+            const int rc = sqlite3_prepare_v3(db, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &stmts[which], nullptr);
+            if (rc != SQLITE_OK) {
+                lastError = rc;
+                stmts[which] = nullptr;
+            }
+        }
+        return stmts[which];
+    }
+};
+
+// A failed SQLite call as a registry error; damage sticks to the store.
+uint32_t MapSqlite(int rc, bool writing) {
+    switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        LatchFailure(ERROR_REGISTRY_CORRUPT);
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_BUSY;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_IOERR:
+        return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_CANTOPEN:
+        return ERROR_CANTOPEN;
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+        return ERROR_CANTWRITE;
+    default:
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+// Connections of a parent process seen in a forked child must not be
+// touched; they are kept reachable and never closed.
+std::mutex& AbandonedMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::vector<Connection*>* g_abandoned = nullptr;
+
+void Dispose(Connection* c) {
+    if (!c)
+        return;
+    if (c->forkGeneration == g_forkGeneration.load()) {
+        delete c;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(AbandonedMutex());
+    if (!g_abandoned)
+        g_abandoned = new std::vector<Connection*>;
+    g_abandoned->push_back(c);
+}
+
+// Plain thread-locals (no destructor) so that they stay usable while the
+// thread's other thread-local objects are destroyed.
+thread_local Connection* t_connection = nullptr;
+thread_local bool t_connectionClosed = false;
+
+struct ConnectionGuard {
+    ~ConnectionGuard() {
+        Dispose(t_connection);
+        t_connection = nullptr;
+        t_connectionClosed = true;
+    }
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Runs a statement that yields one text or integer; answers its rc.
+int QuerySingle(sqlite3* db, const char* sql, std::string* text, int64_t* number) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        if (text) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            *text = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        if (number)
+            *number = sqlite3_column_int64(s, 0);
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(s);
+    return rc;
+}
+
+std::string HexBlob(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 0xF]);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string FoldBlobString(std::u16string_view name) {
+    FoldedName f(name);
+    return std::string(f.data(), static_cast<size_t>(f.size()));
+}
+
+std::string RootRowSql(int64_t id, int64_t parent, std::u16string_view name, uint64_t now) {
+    return "INSERT INTO keys(id, parent, fold, name, owner, everyone, mtime) VALUES(" + std::to_string(id) + ", " +
+           std::to_string(parent) + ", " + HexBlob(FoldBlobString(name)) + ", " + HexBlob(NameBlob(name)) +
+           ", -1, 0, " + std::to_string(now) + ");";
+}
+
+uint32_t CreateSchema(sqlite3* db) {
+    int rc = Exec(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return MapSqlite(rc, true);
+    int64_t version = 0;
+    int64_t objects = 0;
+    rc = QuerySingle(db, "PRAGMA user_version", nullptr, &version);
+    if (rc == SQLITE_OK)
+        rc = QuerySingle(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
+    if (rc != SQLITE_OK) {
+        Exec(db, "ROLLBACK");
+        return MapSqlite(rc, true);
+    }
+    if (version == kSchemaVersion) {
+        Exec(db, "ROLLBACK");
+        return ERROR_SUCCESS;
+    }
+    if (version != 0 || objects != 0) {
+        // Some other database: leave it alone.
+        Exec(db, "ROLLBACK");
+        LatchFailure(ERROR_BADDB);
+        return ERROR_BADDB;
+    }
+    const uint64_t now = FileTimeNow();
+    std::string sql =
+        "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, fold BLOB NOT NULL, "
+        "name BLOB NOT NULL, owner INTEGER NOT NULL, everyone INTEGER NOT NULL DEFAULT 0, mtime INTEGER NOT NULL);"
+        "CREATE UNIQUE INDEX keys_child ON keys(parent, fold);"
+        "CREATE TABLE vals(key INTEGER NOT NULL, fold BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, "
+        "data BLOB NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY(key, fold)) WITHOUT ROWID;"
+        "CREATE INDEX vals_order ON vals(key, seq);";
+    sql += RootRowSql(kHklmId, 0, u"HKEY_LOCAL_MACHINE", now);
+    sql += RootRowSql(kHkuId, 0, u"HKEY_USERS", now);
+    sql += RootRowSql(3, kHkuId, u".DEFAULT", now);
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+    rc = Exec(db, sql.c_str());
+    if (rc == SQLITE_OK)
+        rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        Exec(db, "ROLLBACK");
+        return MapSqlite(rc, true);
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
+    Store& store = GetStore();
+    std::string path;
+    bool needCheck;
+    {
+        std::lock_guard<std::mutex> hold(store.mutex);
+        if (store.path.empty())
+            store.path = GetRegistryStorePath();
+        path = store.path;
+        needCheck = !store.checked;
+    }
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    if (!EnsureDirectory(folder, 0700))
+        return ERROR_CANTOPEN;
+    // The store is private to its owner; SQLite would create it world-readable.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    ::close(fd);
+
+    auto conn = std::make_unique<Connection>();
+    conn->generation = generation;
+    conn->forkGeneration = g_forkGeneration.load();
+    int rc = sqlite3_open_v2(path.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return MapSqlite(rc, false);
+    sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+
+    if (needCheck) {
+        // Read-only check first: a damaged file must not be written to.
+        std::string result;
+        rc = QuerySingle(conn->db, "PRAGMA quick_check", &result, nullptr);
+        if (rc != SQLITE_OK)
+            return MapSqlite(rc, false);
+        if (result != "ok") {
+            LatchFailure(ERROR_REGISTRY_CORRUPT);
+            return ERROR_REGISTRY_CORRUPT;
+        }
+        int64_t version = 0;
+        rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+        if (rc != SQLITE_OK)
+            return MapSqlite(rc, false);
+        if (version != 0 && version != kSchemaVersion) {
+            LatchFailure(ERROR_BADDB);
+            return ERROR_BADDB;
+        }
+    }
+
+    std::string mode;
+    rc = QuerySingle(conn->db, "PRAGMA journal_mode=WAL", &mode, nullptr);
+    if (rc != SQLITE_OK)
+        return MapSqlite(rc, true);
+    rc = Exec(conn->db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK)
+        return MapSqlite(rc, true);
+
+    int64_t version = 0;
+    rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+    if (rc != SQLITE_OK)
+        return MapSqlite(rc, false);
+    if (version != kSchemaVersion)
+        if (const uint32_t err = CreateSchema(conn->db); err != ERROR_SUCCESS)
+            return err;
+
+    if (needCheck) {
+        std::lock_guard<std::mutex> hold(store.mutex);
+        if (g_generation.load() == generation)
+            store.checked = true;
+    }
+    out = std::move(conn);
+    return ERROR_SUCCESS;
+}
+
+std::once_flag g_forkHandlerOnce;
+
+void InstallForkHandler();
+
+// The calling thread's connection to the current store.
+class ConnectionRef {
+public:
+    uint32_t Acquire() {
+        std::call_once(g_forkHandlerOnce, InstallForkHandler);
+        if (const uint32_t failure = g_failure.load(std::memory_order_acquire); failure != ERROR_SUCCESS)
+            return failure;
+        const uint64_t generation = g_generation.load(std::memory_order_acquire);
+        const uint64_t fork = g_forkGeneration.load(std::memory_order_relaxed);
+        Connection* c = t_connection;
+        if (c && c->generation == generation && c->forkGeneration == fork) {
+            m_conn = c;
+            return ERROR_SUCCESS;
+        }
+        if (c) {
+            Dispose(c);
+            t_connection = nullptr;
+        }
+        std::unique_ptr<Connection> fresh;
+        if (const uint32_t rc = OpenConnection(generation, fresh); rc != ERROR_SUCCESS)
+            return rc;
+        if (t_connectionClosed) {
+            // The thread is ending: this one call gets a connection of its own.
+            m_temp = std::move(fresh);
+            m_conn = m_temp.get();
+        } else {
+            static thread_local ConnectionGuard guard;
+            (void)guard;
+            t_connection = fresh.release();
+            m_conn = t_connection;
+        }
+        return ERROR_SUCCESS;
+    }
+    Connection& operator*() const { return *m_conn; }
+    Connection* operator->() const { return m_conn; }
+
+private:
+    Connection* m_conn = nullptr;
+    std::unique_ptr<Connection> m_temp;
+};
+
+// One use of a cached statement; reset when the use ends.
+class Query {
+public:
+    Query(Connection& c, Stmt which) : m_conn(c), m_stmt(c.Get(which)) {}
+    ~Query() {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool Prepared() const { return m_stmt != nullptr; }
+    int PrepareError() const { return m_conn.lastError; }
+    void Bind(int i, int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void Bind(int i, const char* data, int size) { sqlite3_bind_blob(m_stmt, i, size ? data : "", size, SQLITE_STATIC); }
+    void Bind(int i, const FoldedName& f) { Bind(i, f.data(), f.size()); }
+    void Bind(int i, const std::string& blob) { Bind(i, blob.data(), static_cast<int>(blob.size())); }
+    int Step() { return m_stmt ? sqlite3_step(m_stmt) : m_conn.lastError; }
+    int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    const uint8_t* Blob(int col) const { return static_cast<const uint8_t*>(sqlite3_column_blob(m_stmt, col)); }
+    int Bytes(int col) const { return sqlite3_column_bytes(m_stmt, col); }
+    std::u16string Name(int col) const {
+        const void* p = sqlite3_column_blob(m_stmt, col);
+        return NameFromBlob(p, sqlite3_column_bytes(m_stmt, col));
+    }
+    int Changes() const { return sqlite3_changes(m_conn.db); }
+
+private:
+    Connection& m_conn;
+    sqlite3_stmt* m_stmt;
+};
+
+// A transaction; rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_conn(c) {}
+    ~Transaction() {
+        if (m_active) {
+            Query q(m_conn, kRollback);
+            q.Step();
+        }
+    }
+    uint32_t Begin(bool write) {
+        Query q(m_conn, write ? kBeginImmediate : kBegin);
+        const int rc = q.Step();
+        if (rc != SQLITE_DONE)
+            return MapSqlite(rc, write);
+        m_active = true;
+        m_write = write;
+        return ERROR_SUCCESS;
+    }
+    uint32_t Commit() {
+        Query q(m_conn, kCommit);
+        const int rc = q.Step();
+        if (rc != SQLITE_DONE)
+            return MapSqlite(rc, m_write);
+        m_active = false;
+        return ERROR_SUCCESS;
+    }
+
+private:
+    Connection& m_conn;
+    bool m_active = false;
+    bool m_write = false;
+};
+
+// ---------------------------------------------------------------------------
+// Handles
+
+struct HandleEntry {
+    int64_t keyId;
+    uint32_t granted;
+};
+
+struct HandleTable {
+    std::shared_mutex mutex;
+    std::unordered_map<uintptr_t, HandleEntry> entries;
+    uintptr_t next = 0x1000;
+};
+
+HandleTable& Handles() {
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+void ForkPrepare() {
+    GetStore().mutex.lock();
+    Handles().mutex.lock();
+}
+void ForkParent() {
+    Handles().mutex.unlock();
+    GetStore().mutex.unlock();
+}
+void ForkChild() {
+    Handles().mutex.unlock();
+    GetStore().mutex.unlock();
+    g_forkGeneration.fetch_add(1);
+}
+void InstallForkHandler() { pthread_atfork(ForkPrepare, ForkParent, ForkChild); }
+
+HKEY AddHandle(int64_t keyId, uint32_t granted) {
+    HandleTable& t = Handles();
+    std::unique_lock<std::shared_mutex> hold(t.mutex);
+    uintptr_t h = t.next++;
+    if (t.next >= 0x80000000u && t.next < 0x100000000ull)
+        t.next = 0x100000000ull;
+    t.entries.emplace(h, HandleEntry{keyId, granted});
+    return HKEY(h);
+}
+
+bool FindHandle(HKEY key, HandleEntry& out) {
+    HandleTable& t = Handles();
+    std::shared_lock<std::shared_mutex> hold(t.mutex);
+    auto it = t.entries.find(static_cast<uintptr_t>(key));
+    if (it == t.entries.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+uint32_t LoadKey(Connection& c, int64_t id, KeyRow& row) {
+    Query q(c, kKeyById);
+    q.Bind(1, id);
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+        row.id = id;
+        row.parent = q.Int(0);
+        row.owner = q.Int(1);
+        row.everyone = q.Int(2) != 0;
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : MapSqlite(rc, false);
+}
+
+uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyRow& row) {
+    FoldedName fold(name);
+    Query q(c, kChild);
+    q.Bind(1, parent);
+    q.Bind(2, fold);
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+        row.id = q.Int(0);
+        row.parent = parent;
+        row.owner = q.Int(1);
+        row.everyone = q.Int(2) != 0;
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : MapSqlite(rc, false);
+}
+
+uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name, int64_t owner, KeyRow& row) {
+    FoldedName fold(name);
+    const std::string blob = NameBlob(name);
+    const uint64_t now = FileTimeNow();
+    {
+        Query q(c, kInsertKey);
+        q.Bind(1, parent.id);
+        q.Bind(2, fold);
+        q.Bind(3, blob);
+        q.Bind(4, owner);
+        q.Bind(5, parent.everyone ? 1 : 0);
+        q.Bind(6, static_cast<int64_t>(now));
+        const int rc = q.Step();
+        if (rc != SQLITE_DONE)
+            return MapSqlite(rc, true);
+    }
+    row.id = sqlite3_last_insert_rowid(c.db);
+    row.parent = parent.id;
+    row.owner = owner;
+    row.everyone = parent.everyone;
+    Query touch(c, kTouchKey);
+    touch.Bind(1, parent.id);
+    touch.Bind(2, static_cast<int64_t>(now));
+    const int rc = touch.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
+}
+
+uint32_t TouchKey(Connection& c, int64_t id) {
+    Query q(c, kTouchKey);
+    q.Bind(1, id);
+    q.Bind(2, static_cast<int64_t>(FileTimeNow()));
+    const int rc = q.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
+}
+
+// A child made by the store itself (hives), whatever the caller may write.
+uint32_t EnsureInternalChild(Connection& c, const KeyRow& parent, std::u16string_view name, int64_t owner,
+                             KeyRow& row) {
+    uint32_t rc = FindChild(c, parent.id, name, row);
+    if (rc != ERROR_FILE_NOT_FOUND)
+        return rc;
+    Transaction txn(c);
+    if ((rc = txn.Begin(true)) != ERROR_SUCCESS)
+        return rc;
+    rc = FindChild(c, parent.id, name, row);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        rc = InsertKey(c, parent, name, owner, row);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t UserHive(Connection& c, KeyRow& row) {
+    KeyRow users;
+    if (const uint32_t rc = LoadKey(c, kHkuId, users); rc != ERROR_SUCCESS)
+        return rc == ERROR_KEY_DELETED ? ERROR_REGISTRY_CORRUPT : rc;
+    const uint32_t uid = GetThreadUid();
+    return EnsureInternalChild(c, users, GetUserSidString(uid), static_cast<int64_t>(uid), row);
+}
+
+struct Base {
+    KeyRow row;  // only id is known for handles that aren't predefined
+    uint32_t granted = 0;
+    bool predefined = false;
+};
+
+uint32_t ResolveBase(Connection& c, HKEY key, Base& base) {
+    if (!IsPredefinedKey(key)) {
+        HandleEntry entry{};
+        if (!FindHandle(key, entry))
+            return ERROR_INVALID_HANDLE;
+        base.row.id = entry.keyId;
+        base.granted = entry.granted;
+        base.predefined = false;
+        return ERROR_SUCCESS;
+    }
+    uint32_t rc = ERROR_SUCCESS;
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_USERS) {
+        rc = LoadKey(c, key == HKEY_LOCAL_MACHINE ? kHklmId : kHkuId, base.row);
+        if (rc == ERROR_KEY_DELETED)
+            rc = ERROR_REGISTRY_CORRUPT;
+    } else {
+        rc = UserHive(c, base.row);
+        if (rc == ERROR_SUCCESS && key == HKEY_CLASSES_ROOT) {
+            KeyRow software;
+            rc = EnsureInternalChild(c, base.row, u"Software", base.row.owner, software);
+            if (rc == ERROR_SUCCESS)
+                rc = EnsureInternalChild(c, software, u"Classes", software.owner, base.row);
+        }
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    base.granted = AllowedRights(base.row);
+    base.predefined = true;
+    return ERROR_SUCCESS;
+}
+
+// Walks a path below the base key (whose row must exist).
+uint32_t WalkPath(Connection& c, int64_t baseId, const std::vector<std::u16string_view>& comps, KeyRow& row) {
+    if (comps.empty())
+        return LoadKey(c, baseId, row);
+    int64_t current = baseId;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const uint32_t rc = FindChild(c, current, comps[i], row);
+        if (rc == ERROR_FILE_NOT_FOUND && i == 0) {
+            KeyRow self;
+            const uint32_t exists = LoadKey(c, baseId, self);
+            return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+        }
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        current = row.id;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool IsHiveRoot(const KeyRow& row) { return row.parent == 0 || row.parent == kHkuId; }
+
+// A key read's miss: ERROR_FILE_NOT_FOUND while the key exists.
+uint32_t MissOn(Connection& c, int64_t keyId, uint32_t missing) {
+    KeyRow row;
+    const uint32_t rc = LoadKey(c, keyId, row);
+    return rc == ERROR_SUCCESS ? missing : rc;
+}
+
+// Everything needed to work on the key of a handle.
+struct Target {
+    ConnectionRef conn;
+    Base base;
+};
+
+uint32_t Prepare(HKEY key, Target& t) {
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    if (const uint32_t rc = t.conn.Acquire(); rc != ERROR_SUCCESS)
+        return rc;
+    return ResolveBase(*t.conn, key, t.base);
+}
+
+uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) {
+    Query q(c, kSubtree);
+    q.Bind(1, root);
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        KeyRow r;
+        r.id = q.Int(0);
+        r.parent = q.Int(1);
+        r.owner = q.Int(2);
+        r.everyone = q.Int(3) != 0;
+        rows.push_back(r);
+    }
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, false);
+}
+
+uint32_t DeleteKeyRow(Connection& c, int64_t id, bool keyToo) {
+    {
+        Query q(c, kDeleteKeyValues);
+        q.Bind(1, id);
+        const int rc = q.Step();
+        if (rc != SQLITE_DONE)
+            return MapSqlite(rc, true);
+    }
+    if (!keyToo)
+        return ERROR_SUCCESS;
+    Query q(c, kDeleteKeyRow);
+    q.Bind(1, id);
+    const int rc = q.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
+}
+
+bool HasWriteRight(uint32_t granted) { return (granted & kWriteRights) != 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public calls
+
+std::string GetRegistryStorePath() { return GetKovraRoot() + "/registry.db"; }
+
+void ResetRegistryForTests() {
+    {
+        Store& store = GetStore();
+        std::lock_guard<std::mutex> hold(store.mutex);
+        store.path.clear();
+        store.checked = false;
+        g_failure.store(ERROR_SUCCESS);
+        g_generation.fetch_add(1);
+    }
+    {
+        HandleTable& t = Handles();
+        std::unique_lock<std::shared_mutex> hold(t.mutex);
+        t.entries.clear();
+    }
+    Dispose(t_connection);
+    t_connection = nullptr;
+}
+
+uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_t access, HKEY* result) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = kNullKey;
+    std::vector<std::u16string_view> comps;
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    Target t;
+    if (const uint32_t rc = Prepare(parent, t); rc != ERROR_SUCCESS)
+        return rc;
+    Connection& c = *t.conn;
+    KeyRow row;
+    {
+        Transaction txn(c);
+        uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
+        if (rc == ERROR_SUCCESS)
+            rc = WalkPath(c, t.base.row.id, comps, row);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    uint32_t granted = 0;
+    if (!GrantAccess(access, row, granted))
+        return ERROR_ACCESS_DENIED;
+    *result = AddHandle(row.id, granted);
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_t access, HKEY* result,
+                        uint32_t* disposition) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = kNullKey;
+    std::vector<std::u16string_view> comps;
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    Target t;
+    if (const uint32_t rc = Prepare(parent, t); rc != ERROR_SUCCESS)
+        return rc;
+    Connection& c = *t.conn;
+    KeyRow row;
+    bool created = false;
+    // Most calls find the key: try that without taking the write lock.
+    uint32_t rc;
+    {
+        Transaction txn(c);
+        rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
+        if (rc == ERROR_SUCCESS)
+            rc = WalkPath(c, t.base.row.id, comps, row);
+    }
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        Transaction txn(c);
+        if ((rc = txn.Begin(true)) != ERROR_SUCCESS)
+            return rc;
+        KeyRow current;
+        if ((rc = LoadKey(c, t.base.row.id, current)) != ERROR_SUCCESS)
+            return rc;
+        for (std::u16string_view comp : comps) {
+            KeyRow child;
+            rc = FindChild(c, current.id, comp, child);
+            if (rc == ERROR_FILE_NOT_FOUND) {
+                if (!(t.base.granted & KEY_CREATE_SUB_KEY) || !(AllowedRights(current) & KEY_CREATE_SUB_KEY))
+                    return ERROR_ACCESS_DENIED;
+                rc = InsertKey(c, current, comp, current.owner, child);
+                created = true;
+            }
+            if (rc != ERROR_SUCCESS)
+                return rc;
+            current = child;
+        }
+        row = current;
+        uint32_t granted = 0;
+        if (!GrantAccess(access, row, granted))
+            return ERROR_ACCESS_DENIED;
+        if ((rc = txn.Commit()) != ERROR_SUCCESS)
+            return rc;
+        *result = AddHandle(row.id, granted);
+        if (disposition)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    uint32_t granted = 0;
+    if (!GrantAccess(access, row, granted))
+        return ERROR_ACCESS_DENIED;
+    *result = AddHandle(row.id, granted);
+    if (disposition)
+        *disposition = REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegCloseKey(HKEY key) {
+    if (IsPredefinedKey(key))
+        return ERROR_SUCCESS;
+    HandleTable& t = Handles();
+    std::unique_lock<std::shared_mutex> hold(t.mutex);
+    return t.entries.erase(static_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+uint32_t RegQueryValueEx(HKEY key, RegName valueName, uint32_t* type, uint8_t* data, uint32_t* size) {
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    FoldedName fold(valueName.view());
+    Query q(c, kQueryValue);
+    q.Bind(1, t.base.row.id);
+    q.Bind(2, fold);
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE)
+        return MissOn(c, t.base.row.id, ERROR_FILE_NOT_FOUND);
+    if (rc != SQLITE_ROW)
+        return MapSqlite(rc, false);
+    if (type)
+        *type = static_cast<uint32_t>(q.Int(0));
+    const uint8_t* blob = q.Blob(1);
+    const uint32_t bytes = static_cast<uint32_t>(q.Bytes(1));
+    if (!size)
+        return ERROR_SUCCESS;
+    if (!data) {
+        *size = bytes;
+        return ERROR_SUCCESS;
+    }
+    if (*size < bytes) {
+        *size = bytes;
+        return ERROR_MORE_DATA;
+    }
+    if (bytes)
+        std::memcpy(data, blob, bytes);
+    *size = bytes;
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegQueryValue(HKEY key, RegName valueName, uint32_t* type, std::vector<uint8_t>* data) {
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    FoldedName fold(valueName.view());
+    Query q(c, kQueryValue);
+    q.Bind(1, t.base.row.id);
+    q.Bind(2, fold);
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE)
+        return MissOn(c, t.base.row.id, ERROR_FILE_NOT_FOUND);
+    if (rc != SQLITE_ROW)
+        return MapSqlite(rc, false);
+    if (type)
+        *type = static_cast<uint32_t>(q.Int(0));
+    if (data) {
+        const uint8_t* blob = q.Blob(1);
+        const size_t bytes = static_cast<size_t>(q.Bytes(1));
+        if (bytes)
+            data->assign(blob, blob + bytes);
+        else
+            data->clear();
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t* data, uint32_t size) {
+    if ((!data && size) || valueName.view().size() > kMaxValueNameLength || size > kMaxValueDataSize)
+        return ERROR_INVALID_PARAMETER;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
+        return rc;
+    FoldedName fold(valueName.view());
+    const char* bytes = reinterpret_cast<const char*>(data);
+    int changed = 0;
+    {
+        Query q(c, kUpdateValue);
+        q.Bind(1, row.id);
+        q.Bind(2, fold);
+        q.Bind(3, static_cast<int64_t>(type));
+        q.Bind(4, bytes, static_cast<int>(size));
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+        changed = q.Changes();
+    }
+    if (changed == 0) {
+        const std::string name = NameBlob(valueName.view());
+        Query q(c, kInsertValue);
+        q.Bind(1, row.id);
+        q.Bind(2, fold);
+        q.Bind(3, name);
+        q.Bind(4, static_cast<int64_t>(type));
+        q.Bind(5, bytes, static_cast<int>(size));
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+    }
+    if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegDeleteValue(HKEY key, RegName valueName) {
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
+        return rc;
+    FoldedName fold(valueName.view());
+    {
+        Query q(c, kDeleteValue);
+        q.Bind(1, row.id);
+        q.Bind(2, fold);
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+        if (q.Changes() == 0)
+            return ERROR_FILE_NOT_FOUND;
+    }
+    if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
+    if (newName.view().size() > kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
+        return rc;
+    FoldedName oldFold(oldName.view());
+    FoldedName newFold(newName.view());
+    {
+        Query q(c, kQueryValue);
+        q.Bind(1, row.id);
+        q.Bind(2, oldFold);
+        const int src = q.Step();
+        if (src == SQLITE_DONE)
+            return ERROR_FILE_NOT_FOUND;
+        if (src != SQLITE_ROW)
+            return MapSqlite(src, false);
+    }
+    if (!(oldFold == newFold)) {
+        Query q(c, kQueryValue);
+        q.Bind(1, row.id);
+        q.Bind(2, newFold);
+        const int src = q.Step();
+        if (src == SQLITE_ROW)
+            return ERROR_ALREADY_EXISTS;
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, false);
+    }
+    {
+        const std::string name = NameBlob(newName.view());
+        Query q(c, kRenameValue);
+        q.Bind(1, row.id);
+        q.Bind(2, oldFold);
+        q.Bind(3, newFold);
+        q.Bind(4, name);
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+    }
+    if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegDeleteKey(HKEY key, RegName subKey) {
+    std::vector<std::u16string_view> comps;
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!HasWriteRight(t.base.granted))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
+        return rc;
+    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+        return ERROR_ACCESS_DENIED;
+    {
+        Query q(c, kHasChildren);
+        q.Bind(1, row.id);
+        const int src = q.Step();
+        if (src == SQLITE_ROW)
+            return ERROR_ACCESS_DENIED;  // the platform's answer for a key with subkeys
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, false);
+    }
+    if ((rc = DeleteKeyRow(c, row.id, true)) != ERROR_SUCCESS)
+        return rc;
+    if ((rc = TouchKey(c, row.parent)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegDeleteTree(HKEY key, RegName subKey) {
+    std::vector<std::u16string_view> comps;
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!HasWriteRight(t.base.granted))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
+        return rc;
+    const bool deleteRoot = !comps.empty();
+    if (deleteRoot && IsHiveRoot(row))
+        return ERROR_ACCESS_DENIED;
+    std::vector<KeyRow> tree;
+    if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
+        return rc;
+    for (const KeyRow& k : tree)
+        if (!(AllowedRights(k) & (DELETE | KEY_SET_VALUE)))
+            return ERROR_ACCESS_DENIED;
+    for (const KeyRow& k : tree)
+        if ((rc = DeleteKeyRow(c, k.id, k.id != row.id || deleteRoot)) != ERROR_SUCCESS)
+            return rc;
+    if ((rc = TouchKey(c, deleteRoot ? row.parent : row.id)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
+    if (const uint32_t rc = CheckKeyName(newName.view()); rc != ERROR_SUCCESS)
+        return ERROR_INVALID_PARAMETER;
+    std::vector<std::u16string_view> comps;
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!HasWriteRight(t.base.granted))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
+        return rc;
+    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+        return ERROR_ACCESS_DENIED;
+    KeyRow sibling;
+    rc = FindChild(c, row.parent, newName.view(), sibling);
+    if (rc == ERROR_SUCCESS && sibling.id != row.id)
+        return ERROR_ALREADY_EXISTS;
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+        return rc;
+    {
+        FoldedName fold(newName.view());
+        const std::string name = NameBlob(newName.view());
+        Query q(c, kRenameKey);
+        q.Bind(1, row.id);
+        q.Bind(2, fold);
+        q.Bind(3, name);
+        q.Bind(4, static_cast<int64_t>(FileTimeNow()));
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+    }
+    if ((rc = TouchKey(c, row.parent)) != ERROR_SUCCESS)
+        return rc;
+    return txn.Commit();
+}
+
+uint32_t RegEnumKeyEx(HKEY key, uint32_t index, std::u16string* name) {
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Query q(c, kEnumKey);
+    q.Bind(1, t.base.row.id);
+    q.Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE)
+        return MissOn(c, t.base.row.id, ERROR_NO_MORE_ITEMS);
+    if (rc != SQLITE_ROW)
+        return MapSqlite(rc, false);
+    if (name)
+        *name = q.Name(0);
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegEnumValue(HKEY key, uint32_t index, std::u16string* name, uint32_t* type, std::vector<uint8_t>* data) {
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Query q(c, kEnumValue);
+    q.Bind(1, t.base.row.id);
+    q.Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE)
+        return MissOn(c, t.base.row.id, ERROR_NO_MORE_ITEMS);
+    if (rc != SQLITE_ROW)
+        return MapSqlite(rc, false);
+    if (name)
+        *name = q.Name(0);
+    if (type)
+        *type = static_cast<uint32_t>(q.Int(1));
+    if (data) {
+        const uint8_t* blob = q.Blob(2);
+        const size_t bytes = static_cast<size_t>(q.Bytes(2));
+        if (bytes)
+            data->assign(blob, blob + bytes);
+        else
+            data->clear();
+    }
+    return ERROR_SUCCESS;
+}
+
+namespace {
+uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16string>& names) {
+    names.clear();
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & right))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t err = txn.Begin(false);
+    if (err != ERROR_SUCCESS)
+        return err;
+    KeyRow row;
+    if ((err = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
+        return err;
+    Query q(c, which);
+    q.Bind(1, row.id);
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW)
+        names.push_back(q.Name(0));
+    if (rc != SQLITE_DONE) {
+        names.clear();
+        return MapSqlite(rc, false);
+    }
+    return ERROR_SUCCESS;
+}
+}  // namespace
+
+uint32_t RegEnumKeyNames(HKEY key, std::vector<std::u16string>& names) {
+    return ListNames(key, kListKeys, KEY_ENUMERATE_SUB_KEYS, names);
+}
+
+uint32_t RegEnumValueNames(HKEY key, std::vector<std::u16string>& names) {
+    return ListNames(key, kListValues, KEY_QUERY_VALUE, names);
+}
+
+uint32_t RegQueryInfoKey(HKEY key, RegKeyInfo& info) {
+    info = RegKeyInfo{};
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t err = txn.Begin(false);
+    if (err != ERROR_SUCCESS)
+        return err;
+    {
+        Query q(c, kKeyMeta);
+        q.Bind(1, t.base.row.id);
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE)
+            return ERROR_KEY_DELETED;
+        if (rc != SQLITE_ROW)
+            return MapSqlite(rc, false);
+        info.lastWriteTime = static_cast<uint64_t>(q.Int(2));
+    }
+    {
+        Query q(c, kInfoKeys);
+        q.Bind(1, t.base.row.id);
+        const int rc = q.Step();
+        if (rc != SQLITE_ROW)
+            return MapSqlite(rc, false);
+        info.subKeys = static_cast<uint32_t>(q.Int(0));
+        info.maxSubKeyLength = static_cast<uint32_t>(q.Int(1) / 2);
+    }
+    {
+        Query q(c, kInfoValues);
+        q.Bind(1, t.base.row.id);
+        const int rc = q.Step();
+        if (rc != SQLITE_ROW)
+            return MapSqlite(rc, false);
+        info.values = static_cast<uint32_t>(q.Int(0));
+        info.maxValueNameLength = static_cast<uint32_t>(q.Int(1) / 2);
+        info.maxValueDataSize = static_cast<uint32_t>(q.Int(2));
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(t.base.granted & WRITE_DAC))
+        return ERROR_ACCESS_DENIED;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    uint32_t rc = txn.Begin(true);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
+        return rc;
+    // Only an owner may change who else writes (a key opened up to everyone
+    // doesn't let everyone close it again).
+    KeyRow asOwner = row;
+    asOwner.everyone = false;
+    if (!(AllowedRights(asOwner) & WRITE_DAC))
+        return ERROR_ACCESS_DENIED;
+    std::vector<KeyRow> tree;
+    if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
+        return rc;
+    for (const KeyRow& k : tree) {
+        Query q(c, kSetEveryone);
+        q.Bind(1, k.id);
+        q.Bind(2, writable ? 1 : 0);
+        const int src = q.Step();
+        if (src != SQLITE_DONE)
+            return MapSqlite(src, true);
+    }
+    return txn.Commit();
+}
+
+uint32_t RegIsKeyWritableByEveryone(HKEY key, bool& writable) {
+    writable = false;
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    KeyRow row;
+    if (const uint32_t rc = LoadKey(*t.conn, t.base.row.id, row); rc != ERROR_SUCCESS)
+        return rc;
+    writable = row.everyone;
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegGetKeyPath(HKEY key, std::u16string& path) {
+    path.clear();
+    Target t;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    Connection& c = *t.conn;
+    Transaction txn(c);
+    if (const uint32_t rc = txn.Begin(false); rc != ERROR_SUCCESS)
+        return rc;
+    std::vector<std::u16string> parts;
+    int64_t id = t.base.row.id;
+    for (int depth = 0; id != 0 && depth < 4096; ++depth) {
+        Query q(c, kKeyMeta);
+        q.Bind(1, id);
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE)
+            return depth == 0 ? ERROR_KEY_DELETED : ERROR_REGISTRY_CORRUPT;
+        if (rc != SQLITE_ROW)
+            return MapSqlite(rc, false);
+        parts.push_back(q.Name(1));
+        id = q.Int(0);
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!path.empty())
+            path += u'\\';
+        path += *it;
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegFlushKey(HKEY key) {
+    Target t;
+    return Prepare(key, t);
+}
+
+std::vector<uint8_t> RegEncodeString(std::u16string_view text) {
+    std::vector<uint8_t> out((text.size() + 1) * 2, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+    }
+    return out;
+}
+
+std::vector<uint8_t> RegEncodeMultiString(const std::vector<std::u16string>& texts) {
+    std::vector<uint8_t> out;
+    for (const std::u16string& text : texts) {
+        if (text.empty())
+            continue;  // an empty string would end the list early
+        const std::vector<uint8_t> one = RegEncodeString(text);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    out.push_back(0);
+    out.push_back(0);
+    if (texts.empty() || out.size() == 2) {
+        out.push_back(0);
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> RegEncodeDword(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+std::vector<uint8_t> RegEncodeQword(uint64_t value) {
+    std::vector<uint8_t> out(8);
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    return out;
+}
+
+std::u16string RegDecodeString(const uint8_t* data, size_t size) {
+    std::u16string out;
+    if (!data)
+        return out;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == 0)
+            break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::u16string> RegDecodeMultiString(const uint8_t* data, size_t size) {
+    std::vector<std::u16string> out;
+    if (!data)
+        return out;
+    std::u16string current;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c != 0) {
+            current.push_back(c);
+            continue;
+        }
+        if (current.empty())
+            return out;
+        out.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
+bool RegDecodeDword(const uint8_t* data, size_t size, uint32_t& value) {
+    if (!data || size != 4)
+        return false;
+    value = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+            static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    return true;
+}
+
+bool RegDecodeQword(const uint8_t* data, size_t size, uint64_t& value) {
+    if (!data || size != 8)
+        return false;
+    value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | data[i];
+    return true;
+}
+
+}  // namespace plat

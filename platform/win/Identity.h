@@ -1,0 +1,56 @@
+#pragma once
+// Who the stand-ins act for: the Linux user is the user.
+//
+// The identity of a thread is the process's effective uid unless the thread
+// has taken on another one (the stand-in for impersonation). Registry access
+// checks and the per-user folders follow the thread's identity.
+// A security identifier (SID) of a user is derived from the uid as
+// "S-1-22-1-<uid>"; the administrator is uid 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The uid the calling thread acts for.
+uint32_t GetThreadUid() noexcept;
+// True when the calling thread runs at low integrity (a sandboxed caller): it
+// may then write only keys that were opened up for everyone.
+bool IsThreadLowIntegrity() noexcept;
+bool IsThreadAdministrator() noexcept;
+
+// Act for another uid on the calling thread until RevertThreadIdentity.
+void ImpersonateUid(uint32_t uid, bool lowIntegrity = false) noexcept;
+void RevertThreadIdentity() noexcept;
+
+// Takes on an identity for a scope and restores the previous one.
+class ScopedThreadIdentity {
+public:
+    explicit ScopedThreadIdentity(uint32_t uid, bool lowIntegrity = false) noexcept;
+    ~ScopedThreadIdentity();
+    ScopedThreadIdentity(const ScopedThreadIdentity&) = delete;
+    ScopedThreadIdentity& operator=(const ScopedThreadIdentity&) = delete;
+
+private:
+    bool m_hadOverride;
+    uint32_t m_uid;
+    bool m_low;
+};
+
+// "S-1-22-1-<uid>".
+std::u16string GetUserSidString(uint32_t uid);
+std::u16string GetThreadUserSidString();
+// Accepts exactly the form GetUserSidString writes.
+bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept;
+// The login name of a uid, or "user<uid>" when the system doesn't know it.
+std::u16string GetUserNameOfUid(uint32_t uid);
+
+// Well-known identifiers the callers name.
+inline constexpr char16_t kSidEveryone[] = u"S-1-1-0";
+inline constexpr char16_t kSidLocalSystem[] = u"S-1-5-18";
+inline constexpr char16_t kSidNetworkService[] = u"S-1-5-20";
+inline constexpr char16_t kSidAdministrators[] = u"S-1-5-32-544";
+inline constexpr char16_t kSidUsers[] = u"S-1-5-32-545";
+
+}  // namespace plat

@@ -1,0 +1,380 @@
+#include "toolbox/core/DataEncrypter.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "platform/paths/Paths.h"
+#include "platform/win/Identity.h"
+#include "toolbox/core/KovraException.h"
+
+namespace {
+
+constexpr const char* kProtectFolder = "protect";
+constexpr const char* kKeyFileName = "user-data.key";
+constexpr int kKeyAttempts = 5;
+
+// --- Files --------------------------------------------------------------------
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    FileDescriptor(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Key material that is wiped when it goes out of scope.
+struct UserKey {
+    uint8_t bytes[DataEncrypter::kKeyLength];
+    UserKey() noexcept { std::memset(bytes, 0, sizeof(bytes)); }
+    ~UserKey() { OPENSSL_cleanse(bytes, sizeof(bytes)); }
+    UserKey(const UserKey&) = delete;
+    UserKey& operator=(const UserKey&) = delete;
+};
+
+[[noreturn]] void ThrowErrno(const char16_t* what, const std::string& path, int error) {
+    KOVRA_THROW(ExceptionDataEncrypterFailure, u"%s \"%s\": %s", what, CKString::FromUtf8(path),
+                CKString::FromUtf8(std::strerror(error)));
+}
+
+// The user the calling thread acts for (the process's user unless the thread
+// has taken on another identity).
+uint32_t CurrentUid() noexcept {
+    return plat::GetThreadUid();
+}
+
+// A folder or key file is the user's when the user owns it, or when this
+// process (which made it, acting for the user) owns it.
+bool OwnedByUser(const struct stat& st) noexcept {
+    return st.st_uid == geteuid() || st.st_uid == CurrentUid();
+}
+
+// When the process runs as the administrator on behalf of another user, the
+// files it makes for that user are handed to that user.
+bool HandToUser(int fd) noexcept {
+    const uid_t uid = static_cast<uid_t>(CurrentUid());
+    if (geteuid() != 0 || uid == 0) {
+        return true;
+    }
+    return ::fchown(fd, uid, static_cast<gid_t>(-1)) == 0;
+}
+
+std::string UserFolderPath() {
+    const std::string root = plat::GetKovraRoot();
+    if (root.empty()) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"No store root");
+    }
+    return root + "/" + kProtectFolder + "/" + std::to_string(CurrentUid());
+}
+
+// Opens the user's own folder, creating it 0700 when missing. It must be a
+// real directory (no symbolic link) owned by the user; wider permissions are
+// narrowed to 0700. Every later step works relative to this descriptor.
+FileDescriptor OpenUserFolder(const std::string& folder) {
+    const std::string parent = folder.substr(0, folder.find_last_of('/'));
+    if (!plat::EnsureDirectory(parent)) {
+        ThrowErrno(u"Cannot create folder", parent, errno);
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        ThrowErrno(u"Cannot create folder", folder, errno);
+    }
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) {
+        ThrowErrno(u"Cannot open folder", folder, errno);
+    }
+    struct stat st {};
+    if (::fstat(dir.get(), &st) != 0) {
+        ThrowErrno(u"Cannot examine folder", folder, errno);
+    }
+    if (!OwnedByUser(st)) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Folder \"%s\" belongs to another user", CKString::FromUtf8(folder));
+    }
+    if ((st.st_mode & 077) != 0 && ::fchmod(dir.get(), 0700) != 0) {
+        ThrowErrno(u"Cannot restrict folder", folder, errno);
+    }
+    if (st.st_uid != CurrentUid() && !HandToUser(dir.get())) {
+        ThrowErrno(u"Cannot hand folder to its user", folder, errno);
+    }
+    return dir;
+}
+
+bool ReadFully(int fd, uint8_t* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, out + done, n - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const uint8_t* in, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd, in + done, n - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Reads the key file. False when it does not exist; throws when it exists
+// but is not a usable key of this user.
+bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
+    FileDescriptor file(::openat(dir, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        ThrowErrno(u"Cannot open key file", path, errno);
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) {
+        ThrowErrno(u"Cannot examine key file", path, errno);
+    }
+    if (!S_ISREG(st.st_mode) || !OwnedByUser(st)) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Key file \"%s\" is not a file of this user", CKString::FromUtf8(path));
+    }
+    if (st.st_size != static_cast<off_t>(DataEncrypter::kKeyLength)) {
+        // Never replaced here: a new key would make every stored secret unreadable.
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Key file \"%s\" is damaged (%I64d bytes)", CKString::FromUtf8(path),
+                    static_cast<int64_t>(st.st_size));
+    }
+    if ((st.st_mode & 077) != 0 && ::fchmod(file.get(), 0600) != 0) {
+        ThrowErrno(u"Cannot restrict key file", path, errno);
+    }
+    if (!ReadFully(file.get(), key.bytes, sizeof(key.bytes))) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Cannot read key file \"%s\"", CKString::FromUtf8(path));
+    }
+    return true;
+}
+
+// Creates the key file atomically: the key is written to a private temporary
+// file, which is then linked to the final name. link() never replaces an
+// existing file, so when two processes race, the first link wins and the
+// loser reads the winner's key; a reader never sees a partial key file.
+void CreateKeyFile(int dir, const std::string& path) {
+    UserKey fresh;
+    if (RAND_bytes(fresh.bytes, sizeof(fresh.bytes)) != 1) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"No random bytes for a new key");
+    }
+    uint8_t tag[8];
+    if (RAND_bytes(tag, sizeof(tag)) != 1) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"No random bytes for a new key");
+    }
+    std::string temp = std::string(".") + kKeyFileName + "." + std::to_string(static_cast<long>(::getpid())) + ".";
+    static const char kHex[] = "0123456789abcdef";
+    for (uint8_t b : tag) {
+        temp.push_back(kHex[b >> 4]);
+        temp.push_back(kHex[b & 15]);
+    }
+
+    FileDescriptor file(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        ThrowErrno(u"Cannot create key file", path, errno);
+    }
+    const bool written = ::fchmod(file.get(), 0600) == 0 && HandToUser(file.get()) && WriteFully(file.get(), fresh.bytes, sizeof(fresh.bytes)) &&
+                         ::fsync(file.get()) == 0;
+    const int writeError = errno;
+    if (!written) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        ThrowErrno(u"Cannot write key file", path, writeError);
+    }
+    const int linked = ::linkat(dir, temp.c_str(), dir, kKeyFileName, 0);
+    const int linkError = errno;
+    ::unlinkat(dir, temp.c_str(), 0);
+    if (linked != 0 && linkError != EEXIST) {
+        ThrowErrno(u"Cannot install key file", path, linkError);
+    }
+    ::fsync(dir);
+}
+
+void LoadUserKey(UserKey& key) {
+    const std::string folder = UserFolderPath();
+    const std::string path = folder + "/" + kKeyFileName;
+    const FileDescriptor dir = OpenUserFolder(folder);
+    for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
+        if (ReadKeyFile(dir.get(), path, key)) {
+            return;
+        }
+        CreateKeyFile(dir.get(), path);
+    }
+    KOVRA_THROW(ExceptionDataEncrypterFailure, u"Key file \"%s\" keeps disappearing", CKString::FromUtf8(path));
+}
+
+// --- Cipher -------------------------------------------------------------------
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const noexcept { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+// The associated data: the version byte and the uid, 32-bit little-endian.
+void MakeAssociatedData(uint8_t out[5]) {
+    const uint32_t uid = CurrentUid();
+    out[0] = DataEncrypter::kBlobVersion;
+    for (int i = 0; i < 4; ++i) {
+        out[1 + i] = static_cast<uint8_t>(uid >> (8 * i));
+    }
+}
+
+constexpr size_t kMaxPlainLength = static_cast<size_t>(INT_MAX) - DataEncrypter::kBlobOverhead;
+
+}  // namespace
+
+std::string DataEncrypter::GetUserKeyFilePath() {
+    return UserFolderPath() + "/" + kKeyFileName;
+}
+
+ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
+    if (plain.size() > kMaxPlainLength) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Data too large to protect (%Iu bytes)", plain.size());
+    }
+    UserKey key;
+    LoadUserKey(key);
+
+    std::vector<uint8_t> out(kBlobOverhead + plain.size());
+    uint8_t* nonce = out.data() + 1;
+    uint8_t* cipher = nonce + kNonceLength;
+    uint8_t* tag = cipher + plain.size();
+    out[0] = kBlobVersion;
+    if (RAND_bytes(nonce, static_cast<int>(kNonceLength)) != 1) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"No random bytes for a nonce");
+    }
+    uint8_t aad[5];
+    MakeAssociatedData(aad);
+
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&
+        (plain.empty() ||
+         EVP_EncryptUpdate(ctx.get(), cipher, &len, plain.data(), static_cast<int>(plain.size())) == 1) &&
+        EVP_EncryptFinal_ex(ctx.get(), tag, &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength), tag) == 1;
+    if (!ok) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protection failed");
+    }
+    return ByteBuffer(std::move(out));
+}
+
+ByteBuffer DataEncrypter::DecryptBytes(const ByteBuffer& protectedBytes) {
+    const size_t size = protectedBytes.size();
+    if (size < kBlobOverhead) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protected data truncated (%Iu bytes)", size);
+    }
+    if (size > static_cast<size_t>(INT_MAX)) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protected data too large (%Iu bytes)", size);
+    }
+    const uint8_t* in = protectedBytes.data();
+    if (in[0] != kBlobVersion) {
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Unknown protected data version %u", static_cast<unsigned>(in[0]));
+    }
+    const uint8_t* nonce = in + 1;
+    const uint8_t* cipher = nonce + kNonceLength;
+    const size_t cipherLength = size - kBlobOverhead;
+    uint8_t tag[kTagLength];
+    std::memcpy(tag, cipher + cipherLength, kTagLength);
+
+    UserKey key;
+    LoadUserKey(key);
+    uint8_t aad[5];
+    MakeAssociatedData(aad);
+
+    std::vector<uint8_t> out(cipherLength);
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&
+        (cipherLength == 0 ||
+         EVP_DecryptUpdate(ctx.get(), out.data(), &len, cipher, static_cast<int>(cipherLength)) == 1) &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tag) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), out.data() + out.size(), &len) == 1;
+    if (!ok) {
+        // Nothing unauthenticated is handed out.
+        OPENSSL_cleanse(out.data(), out.size());
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protected data cannot be unprotected by this user");
+    }
+    return ByteBuffer(std::move(out));
+}
+
+ByteBuffer DataEncrypter::EncryptString(const CKString& text) {
+    return EncryptBytes(ByteBuffer(text));
+}
+
+CKString DataEncrypter::DecryptString(const ByteBuffer& protectedBytes) {
+    ByteBuffer plain = DecryptBytes(protectedBytes);
+    if (plain.size() % 2 != 0 || plain.size() / 2 > static_cast<size_t>(INT_MAX)) {
+        OPENSSL_cleanse(plain.getLpbyte(), plain.size());
+        KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protected data is not text");
+    }
+    std::u16string units(plain.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8));
+    }
+    CKString text{std::u16string_view(units)};
+    OPENSSL_cleanse(plain.getLpbyte(), plain.size());
+    OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
+    return text;
+}
+
+namespace {
+
+inline uint8_t Simple1Mask(size_t i) noexcept {
+    return static_cast<uint8_t>(0x5A + 29 * i);
+}
+
+}  // namespace
+
+ByteBuffer DataEncrypter::EncryptStringWithKovraSimple1(const CKString& text) {
+    const std::string utf8 = text.ToUtf8();
+    std::vector<uint8_t> out(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        out[i] = static_cast<uint8_t>(static_cast<uint8_t>(utf8[i]) ^ Simple1Mask(i));
+    }
+    return ByteBuffer(std::move(out));
+}
+
+CKString DataEncrypter::DecryptStringWithKovraSimple1(const ByteBuffer& bytes) {
+    std::string utf8(bytes.size(), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        utf8[i] = static_cast<char>(bytes.data()[i] ^ Simple1Mask(i));
+    }
+    return CKString::FromUtf8(utf8);
+}

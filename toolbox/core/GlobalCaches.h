@@ -1,0 +1,207 @@
+#pragma once
+// GlobalCaches: caches of parsed devmode contents and of PCL halftones.
+//
+// Every cache lives in the calling thread's UtilitiesDllPerThreadStorage, so
+// an entry is seen only by the thread that stored it and no lock is taken.
+// Entries are copies; the property-bag lists share their ByteBuffers through
+// SharedPtr, so the buffers handed out must be treated as read-only.
+//
+// Each cache keeps at most kMaximumEntries entries; when a new key would
+// exceed that, the oldest entry is dropped (a later lookup of it misses and
+// the caller simply parses again).
+//
+// Without a storage object (during unload) every lookup misses and nothing
+// is stored.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+// Width and height (the platform's SIZE).
+#ifndef KOVRA_SIZE_DEFINED
+#define KOVRA_SIZE_DEFINED
+struct SIZE {
+    int32_t cx;
+    int32_t cy;
+};
+#endif
+
+// ---------------------------------------------------------------------------
+// A map with a bounded number of entries, dropping the oldest key first.
+// ---------------------------------------------------------------------------
+template <class Key, class Value>
+class KBoundedCacheMap {
+public:
+    explicit KBoundedCacheMap(size_t maximumEntries) : m_uMaximumEntries(maximumEntries ? maximumEntries : 1) {}
+
+    const Value* Find(const Key& key) const {
+        auto it = m_mEntries.find(key);
+        return it == m_mEntries.end() ? nullptr : &it->second;
+    }
+
+    // Stores the value under the key (replacing what was there).
+    void Store(const Key& key, Value value) {
+        auto it = m_mEntries.find(key);
+        if (it != m_mEntries.end()) {
+            it->second = std::move(value);
+            return;
+        }
+        while (m_mEntries.size() >= m_uMaximumEntries && !m_dqInsertionOrder.empty()) {
+            m_mEntries.erase(m_dqInsertionOrder.front());
+            m_dqInsertionOrder.pop_front();
+        }
+        m_dqInsertionOrder.push_back(key);
+        try {
+            m_mEntries.emplace(key, std::move(value));
+        } catch (...) {
+            m_dqInsertionOrder.pop_back();
+            throw;
+        }
+    }
+
+    size_t GetSize() const noexcept { return m_mEntries.size(); }
+    void Clear() noexcept {
+        m_mEntries.clear();
+        m_dqInsertionOrder.clear();
+    }
+
+private:
+    size_t m_uMaximumEntries;
+    std::map<Key, Value> m_mEntries;
+    std::deque<Key> m_dqInsertionOrder;
+};
+
+// ---------------------------------------------------------------------------
+// The per-thread caches.
+// ---------------------------------------------------------------------------
+
+// (16-bit attribute identifier, shared bytes) pairs of one private devmode
+// block, keyed by the block's CRC. Named "KDevmodePropertyBagCache".
+using KDevmodePropertyBagList = std::vector<std::pair<uint16_t, SharedPtr<ByteBuffer>>>;
+
+class KDevmodePropertyBagCache {
+public:
+    static constexpr const char16_t* kCacheName = u"KDevmodePropertyBagCache";
+    static constexpr size_t kMaximumEntries = 128;
+
+    KDevmodePropertyBagCache() : m_oEntries(kMaximumEntries) {}
+    const KDevmodePropertyBagList* Find(uint32_t crc) const { return m_oEntries.Find(crc); }
+    void Store(uint32_t crc, const KDevmodePropertyBagList& list) { m_oEntries.Store(crc, list); }
+    size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
+    void Clear() noexcept { m_oEntries.Clear(); }
+
+private:
+    KBoundedCacheMap<uint32_t, KDevmodePropertyBagList> m_oEntries;
+};
+
+// A cached attribute list of any type (the attribute-list classes live in a
+// higher layer); the cache keeps a copy and hands copies out.
+class KDevmodeCachedObject {
+public:
+    virtual ~KDevmodeCachedObject() = default;
+};
+
+template <class T>
+class KDevmodeCachedObjectOf : public KDevmodeCachedObject {
+public:
+    explicit KDevmodeCachedObjectOf(const T& value) : m_oValue(value) {}
+    const T& GetValue() const noexcept { return m_oValue; }
+
+private:
+    T m_oValue;
+};
+
+// Attribute lists keyed by (name-space identifier, CRC of the block).
+// The entries record the cache name they were stored under
+// ("KDevmodeDocPropABILCache", "KDevmodeDeviceCapsABILCache").
+class KDevmodeAttributeBytesIndexedListCache {
+public:
+    static constexpr size_t kMaximumEntries = 128;
+
+    struct Entry {
+        CKString m_csCacheName;
+        std::shared_ptr<const KDevmodeCachedObject> m_pList;
+    };
+
+    KDevmodeAttributeBytesIndexedListCache() : m_oEntries(kMaximumEntries) {}
+    const Entry* Find(int32_t nameSpaceId, uint32_t crc) const { return m_oEntries.Find({nameSpaceId, crc}); }
+    void Store(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
+               std::shared_ptr<const KDevmodeCachedObject> list) {
+        m_oEntries.Store({nameSpaceId, crc}, Entry{cacheName, std::move(list)});
+    }
+    size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
+    void Clear() noexcept { m_oEntries.Clear(); }
+
+private:
+    KBoundedCacheMap<std::pair<int32_t, uint32_t>, Entry> m_oEntries;
+};
+
+// Halftone selections: name -> (size, bytes).
+using PCLHalftonesCacheEntry = std::pair<SIZE, ByteBuffer>;
+
+class PCLHalftonesCache {
+public:
+    static constexpr size_t kMaximumEntries = 128;
+
+    PCLHalftonesCache() : m_oEntries(kMaximumEntries) {}
+    const PCLHalftonesCacheEntry* Find(const CKString& name) const { return m_oEntries.Find(name.ToU16String()); }
+    void Store(const CKString& name, const PCLHalftonesCacheEntry& entry) {
+        m_oEntries.Store(name.ToU16String(), entry);
+    }
+    size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
+    void Clear() noexcept { m_oEntries.Clear(); }
+
+private:
+    KBoundedCacheMap<std::u16string, PCLHalftonesCacheEntry> m_oEntries;
+};
+
+// ---------------------------------------------------------------------------
+// The interface the callers use.
+// ---------------------------------------------------------------------------
+class GlobalCaches {
+public:
+    // The pairs stored under the CRC, copied into `list` (true), or false
+    // (list untouched) when nothing is stored.
+    static bool CheckKDevmodePropertyBagCache(uint32_t crc, KDevmodePropertyBagList& list);
+    static void AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodePropertyBagList& list);
+
+    // True and `list` assigned a copy when a list of this type is cached for
+    // the name space and CRC on this thread.
+    template <class List>
+    static bool CheckKDevmodeAttributeBytesIndexedListCache(int32_t nameSpaceId, uint32_t crc, List& list) {
+        const KDevmodeAttributeBytesIndexedListCache::Entry* entry = FindAttributeListEntry(nameSpaceId, crc);
+        if (!entry || !entry->m_pList)
+            return false;
+        auto typed = dynamic_cast<const KDevmodeCachedObjectOf<List>*>(entry->m_pList.get());
+        if (!typed)
+            return false;
+        list = typed->GetValue();
+        return true;
+    }
+    // Stores a copy of the list.
+    template <class List>
+    static void AddKDevmodeAttributeBytesIndexedListCacheEntry(const CKString& cacheName, int32_t nameSpaceId,
+                                                               uint32_t crc, const List& list) {
+        StoreAttributeListEntry(cacheName, nameSpaceId, crc, std::make_shared<const KDevmodeCachedObjectOf<List>>(list));
+    }
+
+    // Halftone cache: a copy of the pair stored under the name; true and the
+    // pair copied out when the name is cached.
+    static void AddPCLHalftonesCacheEntry(const CKString& name, const PCLHalftonesCacheEntry& entry);
+    static bool CheckPCLHalftonesCache(const CKString& name, PCLHalftonesCacheEntry& entry);
+
+private:
+    static const KDevmodeAttributeBytesIndexedListCache::Entry* FindAttributeListEntry(int32_t nameSpaceId,
+                                                                                        uint32_t crc);
+    static void StoreAttributeListEntry(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
+                                        std::shared_ptr<const KDevmodeCachedObject> list);
+};

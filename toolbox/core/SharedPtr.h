@@ -1,0 +1,201 @@
+#pragma once
+// SharedPtr: the reference-counted pointer with a comparison policy.
+//
+// A SharedPtr points at a small control block {object pointer, count, owns}.
+// Copies share the block and raise the count; releasing a copy (Unshare, the
+// destructor, assignment, Reset) lowers it, and the last release deletes the
+// object when the block owns it. A SharedPtr made with owns = false never
+// deletes its object: it lets a caller's object take part in a lookup or be
+// handed to a host without giving it away.
+//
+// Control blocks come from the calling thread's fixed-block pool (see
+// UtilitiesDllPerThreadStorage); a block released on another thread joins
+// that thread's pool. An empty SharedPtr still holds a block, whose object
+// pointer is null.
+//
+// THREADING: the count is a plain integer, not an atomic one. A SharedPtr and
+// all its copies are used on one thread (the thread that owns the data model
+// they belong to). Handing copies of one SharedPtr to several threads that
+// copy or release them concurrently is a race.
+//
+// Comparison policy: a class with
+//     static bool IsEqual(const T& a, const T& b);
+//     static bool LessThan(const T& a, const T& b);
+// SharedPtr's ==, != and < call it on the pointees; a null pointee is equal
+// only to another null pointee and orders before every object.
+// SharedPtrCompare<T> (the default) uses the pointees' operator== and
+// operator<.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// The untyped form of a control block; every block has this size and comes
+// from the pools of blocks named "struct SharedPtrInfoStruct".
+struct SharedPtrInfoStruct {
+    void* m_pvObject;
+    int32_t m_iReferenceCount;
+    bool m_bOwnsObject;
+};
+
+namespace SharedPtrInfoPool {
+// One block of sizeof(SharedPtrInfoStruct) bytes from the calling thread's
+// pool (a process-wide, locked pool when the thread has no storage).
+// Throws std::bad_alloc when no memory can be had.
+void* AllocateInfoBlock();
+// Gives a block back to the calling thread's pool; null is ignored.
+void ReturnInfoBlock(void* block) noexcept;
+}  // namespace SharedPtrInfoPool
+
+template <class T>
+struct SharedPtrCompare {
+    static bool IsEqual(const T& a, const T& b) { return a == b; }
+    static bool LessThan(const T& a, const T& b) { return a < b; }
+};
+
+template <class T, class Compare = SharedPtrCompare<T>>
+class SharedPtr {
+public:
+    using element_type = T;
+    using compare_type = Compare;
+
+    // An empty pointer (its block holds null).
+    SharedPtr() : m_pInfo(NewInfo(nullptr, true)) {}
+
+    // Takes the object over when owns is true; otherwise only refers to it.
+    explicit SharedPtr(T* object, bool owns = true) : m_pInfo(NewInfoOrDelete(object, owns)) {}
+
+    SharedPtr(const SharedPtr& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
+
+    // Moving shares like copying: a block is never left behind, so the
+    // source stays a valid SharedPtr of the same object.
+    SharedPtr(SharedPtr&& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
+
+    ~SharedPtr() { Release(); }
+
+    SharedPtr& operator=(const SharedPtr& other) noexcept {
+        if (m_pInfo != other.m_pInfo) {
+            Info* old = m_pInfo;
+            m_pInfo = other.m_pInfo;
+            AddRef();
+            ReleaseInfo(old);
+        }
+        return *this;
+    }
+    SharedPtr& operator=(SharedPtr&& other) noexcept { return *this = static_cast<const SharedPtr&>(other); }
+
+    // Replaces the object (nothing happens when it is the one already held):
+    // this copy's reference to the old object is released first.
+    void Reset(T* object = nullptr, bool owns = true) {
+        if (m_pInfo && object == m_pInfo->m_pObject)
+            return;
+        if (m_pInfo && m_pInfo->m_iReferenceCount == 1) {
+            // Sole holder: reuse the block.
+            T* old = m_pInfo->m_pObject;
+            const bool ownedOld = m_pInfo->m_bOwnsObject;
+            m_pInfo->m_pObject = object;
+            m_pInfo->m_bOwnsObject = owns;
+            if (ownedOld)
+                delete old;
+            return;
+        }
+        Info* fresh = NewInfoOrDelete(object, owns);
+        Info* old = m_pInfo;
+        m_pInfo = fresh;
+        ReleaseInfo(old);
+    }
+
+    // Drops this copy's reference; afterwards this SharedPtr is empty.
+    void Unshare() { Reset(nullptr, true); }
+
+    T* get() const noexcept { return m_pInfo ? m_pInfo->m_pObject : nullptr; }
+    T* GetPointer() const noexcept { return get(); }
+    T& operator*() const noexcept { return *get(); }
+    T* operator->() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return get() != nullptr; }
+    bool IsNull() const noexcept { return get() == nullptr; }
+
+    // How many SharedPtrs share this block (1 for a sole holder).
+    int32_t GetReferenceCount() const noexcept { return m_pInfo ? m_pInfo->m_iReferenceCount : 0; }
+    bool IsShared() const noexcept { return GetReferenceCount() > 1; }
+
+    // Whether the last release deletes the object.
+    bool OwnsObject() const noexcept { return m_pInfo && m_pInfo->m_bOwnsObject; }
+    // Changes that for every copy sharing the block; clearing it hands the
+    // object over to whoever takes it next.
+    void SetOwnsObject(bool owns) noexcept {
+        if (m_pInfo)
+            m_pInfo->m_bOwnsObject = owns;
+    }
+
+    // True when both share one control block.
+    bool SharesBlockWith(const SharedPtr& other) const noexcept { return m_pInfo == other.m_pInfo; }
+
+    friend bool operator==(const SharedPtr& a, const SharedPtr& b) {
+        const T* pa = a.get();
+        const T* pb = b.get();
+        if (pa == pb)
+            return true;
+        if (!pa || !pb)
+            return false;
+        return Compare::IsEqual(*pa, *pb);
+    }
+    friend bool operator!=(const SharedPtr& a, const SharedPtr& b) { return !(a == b); }
+    friend bool operator<(const SharedPtr& a, const SharedPtr& b) {
+        const T* pa = a.get();
+        const T* pb = b.get();
+        if (!pb)
+            return false;
+        if (!pa)
+            return true;
+        if (pa == pb)
+            return false;
+        return Compare::LessThan(*pa, *pb);
+    }
+
+private:
+    struct Info {
+        T* m_pObject;
+        int32_t m_iReferenceCount;
+        bool m_bOwnsObject;
+    };
+    static_assert(sizeof(Info) == sizeof(SharedPtrInfoStruct), "control blocks share one pool");
+    static_assert(alignof(Info) <= alignof(SharedPtrInfoStruct), "control blocks share one pool");
+
+    static Info* NewInfo(T* object, bool owns) {
+        void* block = SharedPtrInfoPool::AllocateInfoBlock();
+        return ::new (block) Info{object, 1, owns};
+    }
+    // As NewInfo, but an object handed over is not leaked when no block can be had.
+    static Info* NewInfoOrDelete(T* object, bool owns) {
+        try {
+            return NewInfo(object, owns);
+        } catch (...) {
+            if (owns)
+                delete object;
+            throw;
+        }
+    }
+
+    void AddRef() noexcept {
+        if (m_pInfo)
+            ++m_pInfo->m_iReferenceCount;
+    }
+    void Release() noexcept {
+        Info* old = m_pInfo;
+        m_pInfo = nullptr;
+        ReleaseInfo(old);
+    }
+    static void ReleaseInfo(Info* info) noexcept {
+        if (!info || --info->m_iReferenceCount > 0)
+            return;
+        T* object = info->m_pObject;
+        const bool owns = info->m_bOwnsObject;
+        SharedPtrInfoPool::ReturnInfoBlock(info);
+        if (owns)
+            delete object;
+    }
+
+    Info* m_pInfo;
+};

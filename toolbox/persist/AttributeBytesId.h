@@ -1,0 +1,239 @@
+#pragma once
+// Identifiers of attribute-bytes records.
+//
+// Every record of an attribute-bytes list is named by an AttributeBytesId.
+// The kind of an identifier is its type number, which is also the first byte
+// of its stored form (docs/formats.md, "Attribute bytes"):
+//
+//   2 AttributeBytesFeatureId           feature number (32-bit)
+//   3 AttributeBytesNewFeatureId        feature name (a feature made at run time)
+//   4 AttributeBytesValueId             value number (32-bit)
+//   5 AttributeBytesNewValueId          value name (a value made at run time)
+//   6 AttributeBytesListOfValuesItemId  item index (unsigned 32-bit)
+//   7 AttributeBytesCapabilityId        feature number, capability type (16-bit)
+//   8 AttributeBytesNewCapabilityId     feature name, capability type (16-bit)
+//   9 AttributeBytesNameSpacesId        namespace number (32-bit)
+//
+// Identifiers order by type number first and then by their fields (numbers
+// numerically, names by UTF-16 code unit); two identifiers are equal when
+// type and fields are equal. AttributeBytesIdCompare is that order as a
+// SharedPtr comparison policy.
+
+#include <cstdint>
+#include <memory>
+
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+enum AttributeBytesIdTypeEnum : uint8_t {
+    E_ABID_FEATURE = 2,
+    E_ABID_NEW_FEATURE = 3,
+    E_ABID_VALUE = 4,
+    E_ABID_NEW_VALUE = 5,
+    E_ABID_LIST_OF_VALUES_ITEM = 6,
+    E_ABID_CAPABILITY = 7,
+    E_ABID_NEW_CAPABILITY = 8,
+    E_ABID_NAME_SPACES = 9,
+};
+
+class AttributeBytesId {
+public:
+    constexpr AttributeBytesId() noexcept = default;
+    virtual ~AttributeBytesId() = default;
+
+    virtual AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept = 0;
+    virtual std::unique_ptr<AttributeBytesId> Clone() const = 0;
+    // "Feature 231", "NewValue 'x'", ...
+    virtual CKString GetDumpDisplayString() const = 0;
+
+    bool IsEqual(const AttributeBytesId& other) const;
+    bool LessThan(const AttributeBytesId& other) const;
+    // <0, 0, >0 in the order described above.
+    int Compare(const AttributeBytesId& other) const;
+
+    // Appends the stored form: the type byte, then the fields.
+    void PersistToByteStream(ByteBuffer& out) const;
+    // Reads one stored identifier; throws ExceptionIndexOutOfBounds when the
+    // bytes end early and ExceptionUnhandledSyntax for an unknown type.
+    static std::unique_ptr<AttributeBytesId> CreateFromByteStream(ByteBufferReader& in);
+
+    friend bool operator==(const AttributeBytesId& a, const AttributeBytesId& b) { return a.IsEqual(b); }
+    friend bool operator!=(const AttributeBytesId& a, const AttributeBytesId& b) { return !a.IsEqual(b); }
+    friend bool operator<(const AttributeBytesId& a, const AttributeBytesId& b) { return a.LessThan(b); }
+
+protected:
+    constexpr AttributeBytesId(const AttributeBytesId&) noexcept = default;
+    AttributeBytesId& operator=(const AttributeBytesId&) noexcept = default;
+
+    // Compares the fields with another identifier of the same type.
+    virtual int CompareFields(const AttributeBytesId& sameType) const = 0;
+    virtual void PersistFields(ByteBuffer& out) const = 0;
+};
+
+// The comparison policy of SharedPtr<AttributeBytesId>.
+struct AttributeBytesIdCompare {
+    static bool IsEqual(const AttributeBytesId& a, const AttributeBytesId& b) { return a.IsEqual(b); }
+    static bool LessThan(const AttributeBytesId& a, const AttributeBytesId& b) { return a.LessThan(b); }
+};
+
+using AttributeBytesIdSharedPtr = SharedPtr<AttributeBytesId, AttributeBytesIdCompare>;
+
+// ---- identifiers made of one number ----------------------------------------
+
+class AttributeBytesFeatureId : public AttributeBytesId {
+public:
+    explicit constexpr AttributeBytesFeatureId(int32_t featureNumber) noexcept : m_iFeature(featureNumber) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_FEATURE; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    constexpr int32_t GetFeatureNumber() const noexcept { return m_iFeature; }
+    constexpr int32_t GetValue() const noexcept { return m_iFeature; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    int32_t m_iFeature;
+};
+
+class AttributeBytesValueId : public AttributeBytesId {
+public:
+    explicit constexpr AttributeBytesValueId(int32_t valueNumber) noexcept : m_iValue(valueNumber) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_VALUE; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    constexpr int32_t GetValueNumber() const noexcept { return m_iValue; }
+    constexpr int32_t GetValue() const noexcept { return m_iValue; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    int32_t m_iValue;
+};
+
+class AttributeBytesListOfValuesItemId : public AttributeBytesId {
+public:
+    explicit constexpr AttributeBytesListOfValuesItemId(uint32_t index) noexcept : m_uIndex(index) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_LIST_OF_VALUES_ITEM; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    constexpr uint32_t GetIndex() const noexcept { return m_uIndex; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    uint32_t m_uIndex;
+};
+
+// The number of an attribute-bytes namespace; converts from a plain number
+// so that namespace numbers can be passed as they are.
+class AttributeBytesNameSpacesId : public AttributeBytesId {
+public:
+    constexpr AttributeBytesNameSpacesId(int32_t nameSpace) noexcept : m_iNameSpace(nameSpace) {}  // NOLINT: implicit by design
+    constexpr AttributeBytesNameSpacesId(const AttributeBytesNameSpacesId&) noexcept = default;
+    AttributeBytesNameSpacesId& operator=(const AttributeBytesNameSpacesId&) noexcept = default;
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NAME_SPACES; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    constexpr int32_t GetNameSpaceId() const noexcept { return m_iNameSpace; }
+    constexpr int32_t GetValue() const noexcept { return m_iNameSpace; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    int32_t m_iNameSpace;
+};
+
+// ---- identifiers made of a name --------------------------------------------
+
+class AttributeBytesNewFeatureId : public AttributeBytesId {
+public:
+    explicit AttributeBytesNewFeatureId(const CKString& featureName) : m_sName(featureName) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_FEATURE; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    const CKString& GetFeatureName() const noexcept { return m_sName; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    CKString m_sName;
+};
+
+class AttributeBytesNewValueId : public AttributeBytesId {
+public:
+    explicit AttributeBytesNewValueId(const CKString& valueName) : m_sName(valueName) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_VALUE; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    const CKString& GetValueName() const noexcept { return m_sName; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    CKString m_sName;
+};
+
+// ---- capability identifiers ------------------------------------------------
+
+class AttributeBytesCapabilityId : public AttributeBytesId {
+public:
+    constexpr AttributeBytesCapabilityId(int32_t featureNumber, uint16_t capabilityType) noexcept
+        : m_iFeature(featureNumber), m_wCapabilityType(capabilityType) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_CAPABILITY; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    constexpr int32_t GetFeatureNumber() const noexcept { return m_iFeature; }
+    constexpr uint16_t GetCapabilityType() const noexcept { return m_wCapabilityType; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    int32_t m_iFeature;
+    uint16_t m_wCapabilityType;
+};
+
+class AttributeBytesNewCapabilityId : public AttributeBytesId {
+public:
+    AttributeBytesNewCapabilityId(const CKString& featureName, uint16_t capabilityType)
+        : m_sName(featureName), m_wCapabilityType(capabilityType) {}
+    AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_CAPABILITY; }
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CKString GetDumpDisplayString() const override;
+    const CKString& GetFeatureName() const noexcept { return m_sName; }
+    uint16_t GetCapabilityType() const noexcept { return m_wCapabilityType; }
+
+protected:
+    int CompareFields(const AttributeBytesId& sameType) const override;
+    void PersistFields(ByteBuffer& out) const override;
+
+private:
+    CKString m_sName;
+    uint16_t m_wCapabilityType;
+};
+
+// The type number of an identifier (the same as id.GetAttributeBytesIdType()).
+inline AttributeBytesIdTypeEnum GetAttributeBytesIdType(const AttributeBytesId& id) noexcept {
+    return id.GetAttributeBytesIdType();
+}
+
+// Stored-form helpers shared by the attribute-bytes units: a text is its
+// count of UTF-16 code units (u32) followed by the units, little-endian.
+namespace AttributeBytesFormat {
+void WriteString(ByteBuffer& out, const CKString& text);
+CKString ReadString(ByteBufferReader& in);
+}  // namespace AttributeBytesFormat

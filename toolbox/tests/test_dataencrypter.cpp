@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/Identity.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/DataEncrypter.h"
+#include "toolbox/core/KovraException.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the scope, restoring the previous value.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name.c_str());
+        }
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kovra-dataenc-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    return pattern;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+ByteBuffer Bytes(std::initializer_list<uint8_t> list) {
+    return ByteBuffer(std::vector<uint8_t>(list));
+}
+
+class DataEncrypterTest : public ::testing::Test {
+protected:
+    DataEncrypterTest() : m_base(MakeTempFolder()), m_root(m_base + "/root"), m_env("KOVRA_ROOT", m_root.c_str()) {}
+    ~DataEncrypterTest() override {
+        std::error_code ignored;
+        fs::remove_all(m_base, ignored);
+    }
+
+    std::string m_base;
+    std::string m_root;
+    ScopedEnv m_env;
+};
+
+}  // namespace
+
+TEST_F(DataEncrypterTest, BytesAndTextRoundTrip) {
+    std::mt19937 gen(11);
+    std::vector<uint8_t> large(5000);
+    for (auto& b : large) b = static_cast<uint8_t>(gen());
+    for (const ByteBuffer& plain : {ByteBuffer(), Bytes({0}), Bytes({1, 2, 3}), ByteBuffer(large)}) {
+        const ByteBuffer sealed = DataEncrypter::EncryptBytes(plain);
+        EXPECT_EQ(sealed.size(), plain.size() + DataEncrypter::kBlobOverhead);
+        EXPECT_EQ(DataEncrypter::DecryptBytes(sealed), plain);
+    }
+    DataEncrypter scope;   // callers scope an operation with one; the statics work through it
+    for (const char16_t* text : {u"", u"1234", u"user@example", u"\u00E9t\u00E9 \U0001F600", u"a\0b"}) {
+        const CKString value(text);
+        const ByteBuffer sealed = scope.EncryptString(value);
+        EXPECT_EQ(scope.DecryptString(sealed), value);
+    }
+    const CKString withNul(u"a\0b", 3);
+    EXPECT_EQ(DataEncrypter::DecryptString(DataEncrypter::EncryptString(withNul)).GetLength(), 3);
+}
+
+TEST_F(DataEncrypterTest, BlobLayoutAndFreshNonce) {
+    const ByteBuffer plain(CKString(u"secret"));
+    const ByteBuffer a = DataEncrypter::EncryptBytes(plain);
+    const ByteBuffer b = DataEncrypter::EncryptBytes(plain);
+    ASSERT_EQ(a.size(), 1 + 12 + 12 + 16u);
+    EXPECT_EQ(a.data()[0], DataEncrypter::kBlobVersion);
+    EXPECT_NE(a, b);   // a new nonce each time
+    EXPECT_NE(std::vector<uint8_t>(a.data() + 1, a.data() + 13), std::vector<uint8_t>(b.data() + 1, b.data() + 13));
+    // The text is nowhere in the clear.
+    const std::string sealed(reinterpret_cast<const char*>(a.data()), a.size());
+    EXPECT_EQ(sealed.find(std::string(reinterpret_cast<const char*>(plain.data()), plain.size())), std::string::npos);
+}
+
+TEST_F(DataEncrypterTest, KeyFileIsPrivateToTheUser) {
+    const std::string path = DataEncrypter::GetUserKeyFilePath();
+    EXPECT_EQ(path, m_root + "/protect/" + std::to_string(plat::GetThreadUid()) + "/user-data.key");
+    EXPECT_FALSE(fs::exists(path));
+    const mode_t oldMask = ::umask(0);   // the modes must not depend on the caller's umask
+    const ByteBuffer sealed = DataEncrypter::EncryptString(CKString(u"x"));
+    ::umask(oldMask);
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(ModeOf(fs::path(path).parent_path().string()), 0700u);
+    EXPECT_EQ(fs::file_size(path), DataEncrypter::kKeyLength);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
+
+    // Permissions widened by someone are narrowed again; the key is kept.
+    ::chmod(path.c_str(), 0644);
+    ::chmod(fs::path(path).parent_path().c_str(), 0755);
+    EXPECT_EQ(DataEncrypter::DecryptString(sealed), CKString(u"x"));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(ModeOf(fs::path(path).parent_path().string()), 0700u);
+}
+
+TEST_F(DataEncrypterTest, DamagedTruncatedAndForeignBytesAreRefused) {
+    const ByteBuffer sealed = DataEncrypter::EncryptString(CKString(u"pass code"));
+
+    // Every single flipped bit position of every byte (version, nonce, data, tag).
+    for (size_t i = 0; i < sealed.size(); ++i) {
+        ByteBuffer damaged = sealed;
+        damaged.getLpbyte()[i] ^= 0x01;
+        EXPECT_THROW(DataEncrypter::DecryptString(damaged), ExceptionDataEncrypterFailure) << "byte " << i;
+    }
+    // Every truncation, down to nothing, and an appended byte.
+    for (size_t n = 0; n < sealed.size(); ++n) {
+        const ByteBuffer truncated(sealed.data(), n);
+        EXPECT_THROW(DataEncrypter::DecryptBytes(truncated), ExceptionDataEncrypterFailure) << "length " << n;
+    }
+    ByteBuffer longer = sealed;
+    longer.appendByte(0);
+    EXPECT_THROW(DataEncrypter::DecryptBytes(longer), ExceptionDataEncrypterFailure);
+
+    // Another user's bytes: sealed under a different key.
+    const std::string otherRoot = m_base + "/other";
+    ByteBuffer foreign;
+    {
+        ScopedEnv other("KOVRA_ROOT", otherRoot.c_str());
+        foreign = DataEncrypter::EncryptString(CKString(u"pass code"));
+        EXPECT_EQ(DataEncrypter::DecryptString(foreign), CKString(u"pass code"));
+    }
+    EXPECT_THROW(DataEncrypter::DecryptString(foreign), ExceptionDataEncrypterFailure);
+    EXPECT_EQ(DataEncrypter::DecryptString(sealed), CKString(u"pass code"));
+}
+
+TEST_F(DataEncrypterTest, ThreadActingForAnotherUserHasThatUsersKey) {
+    const uint32_t self = plat::GetThreadUid();
+    const uint32_t other = self + 4242;
+    const ByteBuffer mine = DataEncrypter::EncryptString(CKString(u"mine"));
+    ByteBuffer theirs;
+    {
+        plat::ScopedThreadIdentity acting(other);
+        EXPECT_EQ(DataEncrypter::GetUserKeyFilePath(), m_root + "/protect/" + std::to_string(other) + "/user-data.key");
+        theirs = DataEncrypter::EncryptString(CKString(u"theirs"));
+        EXPECT_EQ(DataEncrypter::DecryptString(theirs), CKString(u"theirs"));
+        EXPECT_THROW(DataEncrypter::DecryptString(mine), ExceptionDataEncrypterFailure);
+    }
+    EXPECT_THROW(DataEncrypter::DecryptString(theirs), ExceptionDataEncrypterFailure);
+    EXPECT_EQ(DataEncrypter::DecryptString(mine), CKString(u"mine"));
+
+    // The uid is bound into the bytes: even with the same key, bytes made for
+    // one user do not open for another.
+    const std::string myKey = DataEncrypter::GetUserKeyFilePath();
+    const std::string theirKey = m_root + "/protect/" + std::to_string(other) + "/user-data.key";
+    fs::copy_file(myKey, theirKey, fs::copy_options::overwrite_existing);
+    plat::ScopedThreadIdentity acting(other);
+    EXPECT_THROW(DataEncrypter::DecryptString(mine), ExceptionDataEncrypterFailure);
+    EXPECT_EQ(DataEncrypter::DecryptString(DataEncrypter::EncryptString(CKString(u"x"))), CKString(u"x"));
+}
+
+TEST_F(DataEncrypterTest, ProtectedBytesThatAreNotTextAreRefusedAsText) {
+    const ByteBuffer sealed = DataEncrypter::EncryptBytes(Bytes({0x41, 0x00, 0x42}));
+    EXPECT_THROW(DataEncrypter::DecryptString(sealed), ExceptionDataEncrypterFailure);
+}
+
+TEST_F(DataEncrypterTest, DamagedOrUnsafeKeyFileIsNotUsedNorReplaced) {
+    const std::string path = DataEncrypter::GetUserKeyFilePath();
+    fs::create_directories(fs::path(path).parent_path());
+    {
+        std::ofstream(path, std::ios::binary) << "short";
+    }
+    ::chmod(path.c_str(), 0600);
+    EXPECT_THROW(DataEncrypter::EncryptString(CKString(u"x")), ExceptionDataEncrypterFailure);
+    EXPECT_EQ(fs::file_size(path), 5u);
+
+    // A symbolic link in place of the key file is not followed.
+    fs::remove(path);
+    const std::string elsewhere = m_base + "/planted.key";
+    {
+        std::ofstream(elsewhere, std::ios::binary) << std::string(32, 'k');
+    }
+    fs::create_symlink(elsewhere, path);
+    EXPECT_THROW(DataEncrypter::EncryptString(CKString(u"x")), ExceptionDataEncrypterFailure);
+}
+
+TEST_F(DataEncrypterTest, ConcurrentFirstUseAgreesOnOneKey) {
+    constexpr int kThreads = 8;
+    std::vector<ByteBuffer> sealed(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&sealed, i] { sealed[i] = DataEncrypter::EncryptBytes(ByteBuffer(4, uint8_t(i))); });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(DataEncrypter::DecryptBytes(sealed[i]), ByteBuffer(4, uint8_t(i))) << i;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(DataEncrypter::GetUserKeyFilePath()).parent_path()),
+                            fs::directory_iterator()),
+              1);
+}
+
+TEST(DataEncrypterRootTest, StoreRootFallsBackToXdgThenHome) {
+    const std::string uid = std::to_string(plat::GetThreadUid());
+    {
+        ScopedEnv root("KOVRA_ROOT", nullptr);
+        ScopedEnv xdg("XDG_DATA_HOME", "/tmp/xdg-data");
+        EXPECT_EQ(DataEncrypter::GetUserKeyFilePath(), "/tmp/xdg-data/kovra/protect/" + uid + "/user-data.key");
+    }
+    {
+        ScopedEnv root("KOVRA_ROOT", "");
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+        ScopedEnv home("HOME", "/tmp/some-home");
+        EXPECT_EQ(DataEncrypter::GetUserKeyFilePath(),
+                  "/tmp/some-home/.local/share/kovra/protect/" + uid + "/user-data.key");
+    }
+}
+
+TEST(DataEncrypterSimple1Test, JobFormIsFixedAndReversible) {
+    // Golden bytes: the device side decodes exactly this form.
+    EXPECT_EQ(DataEncrypter::EncryptStringWithKovraSimple1(CKString(u"1234")), Bytes({0x6B, 0x45, 0xA7, 0x85}));
+    EXPECT_TRUE(DataEncrypter::EncryptStringWithKovraSimple1(CKString()).empty());
+    for (const char16_t* text : {u"0000", u"p\u00E4ss", u"\U0001F600 long pass code with more than 256 bytes? no"}) {
+        const CKString value(text);
+        const ByteBuffer job = DataEncrypter::EncryptStringWithKovraSimple1(value);
+        EXPECT_EQ(DataEncrypter::DecryptStringWithKovraSimple1(job), value);
+    }
+    // Equal characters at different places give different bytes.
+    const ByteBuffer same = DataEncrypter::EncryptStringWithKovraSimple1(CKString(u"aaaa"));
+    EXPECT_NE(same.data()[0], same.data()[1]);
+}

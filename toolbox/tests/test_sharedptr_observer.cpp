@@ -1,0 +1,326 @@
+// SharedPtr, observers and their refs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "toolbox/core/Observer.h"
+#include "toolbox/core/SharedPtr.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+namespace {
+
+// Counts its live instances.
+struct Tracked {
+    explicit Tracked(int v = 0) : value(v) { ++live; }
+    ~Tracked() { --live; }
+    bool operator==(const Tracked& o) const { return value == o.value; }
+    bool operator<(const Tracked& o) const { return value < o.value; }
+    int value;
+    static int live;
+};
+int Tracked::live = 0;
+
+class SharedPtrTest : public ::testing::Test {
+protected:
+    void SetUp() override { Tracked::live = 0; }
+    void TearDown() override { EXPECT_EQ(Tracked::live, 0) << "an owned object leaked or a copy was lost"; }
+};
+
+}  // namespace
+
+TEST_F(SharedPtrTest, OwningCopiesShareAndTheLastReleaseDeletes) {
+    SharedPtr<Tracked> a(new Tracked(1));
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_TRUE(a.OwnsObject());
+    {
+        SharedPtr<Tracked> b = a;
+        SharedPtr<Tracked> c;
+        c = b;
+        EXPECT_EQ(a.get(), c.get());
+        EXPECT_EQ(a.GetReferenceCount(), 3);
+        EXPECT_TRUE(a.SharesBlockWith(c));
+        SharedPtr<Tracked>& alias = c;
+        c = alias;  // assigning the same block changes nothing
+        EXPECT_EQ(a.GetReferenceCount(), 3);
+    }
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_EQ(Tracked::live, 1);
+    SharedPtr<Tracked> moved(std::move(a));
+    EXPECT_EQ(moved->value, 1);
+    a.Unshare();
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(moved.GetReferenceCount(), 1);
+    moved.Unshare();
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST_F(SharedPtrTest, NonOwningNeverDeletes) {
+    Tracked local(5);
+    {
+        SharedPtr<Tracked> view(&local, false);
+        SharedPtr<Tracked> copy = view;
+        EXPECT_FALSE(copy.OwnsObject());
+        EXPECT_EQ(copy->value, 5);
+    }
+    EXPECT_EQ(Tracked::live, 1);  // local itself
+}
+
+TEST_F(SharedPtrTest, ClearingTheOwnsFlagHandsTheObjectOver) {
+    Tracked* raw = new Tracked(9);
+    {
+        SharedPtr<Tracked> p(raw);
+        SharedPtr<Tracked> copy = p;
+        copy.SetOwnsObject(false);  // for every copy of the block
+        EXPECT_FALSE(p.OwnsObject());
+    }
+    EXPECT_EQ(Tracked::live, 1);
+    delete raw;
+}
+
+TEST_F(SharedPtrTest, ResetReleasesOnlyThisCopysReference) {
+    SharedPtr<Tracked> a(new Tracked(1));
+    SharedPtr<Tracked> b = a;
+    Tracked* first = a.get();
+
+    a.Reset(first);  // the same object: nothing happens
+    EXPECT_EQ(a.GetReferenceCount(), 2);
+
+    a.Reset(new Tracked(2));  // b keeps the first object alive
+    EXPECT_EQ(Tracked::live, 2);
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_EQ(b.GetReferenceCount(), 1);
+    EXPECT_EQ(b.get(), first);
+
+    b.Reset(new Tracked(3));  // sole holder: the first object goes
+    EXPECT_EQ(Tracked::live, 2);
+    EXPECT_EQ(b->value, 3);
+
+    Tracked local(4);
+    b.Reset(&local, false);  // owned object 3 is deleted, local is only referred to
+    EXPECT_EQ(Tracked::live, 2);
+    b.Reset();
+    EXPECT_TRUE(b.IsNull());
+    EXPECT_EQ(Tracked::live, 2);  // a's object and local
+}
+
+TEST_F(SharedPtrTest, EmptyPointersHoldABlockAndOrderFirst) {
+    SharedPtr<Tracked> empty;
+    EXPECT_TRUE(empty.IsNull());
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.GetReferenceCount(), 1);
+    SharedPtr<Tracked> other;
+    SharedPtr<Tracked> one(new Tracked(1));
+    EXPECT_TRUE(empty == other);
+    EXPECT_FALSE(empty == one);
+    EXPECT_TRUE(empty < one);
+    EXPECT_FALSE(one < empty);
+    EXPECT_FALSE(empty < other);
+}
+
+namespace {
+struct Keyed {
+    int key;
+    int payload;
+};
+// Orders by key alone, as the identifier policies of the data model do.
+struct KeyCompare {
+    static bool IsEqual(const Keyed& a, const Keyed& b) { return a.key == b.key; }
+    static bool LessThan(const Keyed& a, const Keyed& b) { return a.key < b.key; }
+};
+}  // namespace
+
+TEST(SharedPtrCompare, ComparisonsDelegateToThePolicy) {
+    using P = SharedPtr<Keyed, KeyCompare>;
+    std::set<P> set;
+    set.insert(P(new Keyed{3, 0}));
+    set.insert(P(new Keyed{1, 0}));
+    EXPECT_FALSE(set.insert(P(new Keyed{3, 99})).second);  // equal by key
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.begin()->get()->key, 1);
+
+    // A lookup through a non-owning pointer to a caller's object.
+    Keyed probe{3, 42};
+    auto it = set.find(P(&probe, false));
+    ASSERT_NE(it, set.end());
+    EXPECT_EQ((*it)->payload, 0);
+    EXPECT_TRUE(P(&probe, false) == *it);
+
+    std::set<SharedPtr<Tracked>> byValue;
+    byValue.insert(SharedPtr<Tracked>(new Tracked(2)));
+    byValue.insert(SharedPtr<Tracked>(new Tracked(1)));
+    EXPECT_EQ(byValue.begin()->get()->value, 1);
+}
+
+TEST_F(SharedPtrTest, ReleasedOnAnotherThreadTheBlockJoinsThatThreadsPool) {
+    auto* p = new SharedPtr<Tracked>(new Tracked(1));
+    size_t before = 0, after = 0;
+    std::thread t([&] {
+        FixedBlockSizeMemoryPool& pool =
+            UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject().GetSharedPtrMemoryPool();
+        before = pool.GetFreeBlockCount();
+        delete p;
+        after = pool.GetFreeBlockCount();
+    });
+    t.join();
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST_F(SharedPtrTest, PointersOutliveTheThreadThatMadeThem) {
+    std::vector<SharedPtr<Tracked>> made;
+    std::thread t([&] {
+        for (int i = 0; i < 5000; ++i)
+            made.push_back(SharedPtr<Tracked>(new Tracked(i)));
+    });
+    t.join();
+    ASSERT_EQ(made.size(), 5000u);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(made[i]->value, i);
+    std::vector<SharedPtr<Tracked>> copies = made;
+    EXPECT_EQ(copies[10].GetReferenceCount(), 2);
+    made.clear();
+    copies.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Observers
+// ---------------------------------------------------------------------------
+namespace {
+
+struct TestNotification : INotification {
+    explicit TestNotification(int v) : value(v) {}
+    unsigned GetNumberOfNotifications() const override { return 1; }
+    bool IsEqual(const INotification& o) const override {
+        auto* t = dynamic_cast<const TestNotification*>(&o);
+        return t && t->value == value;
+    }
+    bool LessThan(const INotification& o) const override {
+        auto* t = dynamic_cast<const TestNotification*>(&o);
+        return t && value < t->value;
+    }
+    std::unique_ptr<INotification> Clone() const override { return std::make_unique<TestNotification>(*this); }
+    int value;
+};
+
+struct RecordingObserver : IObserver {
+    explicit RecordingObserver(bool* destroyed = nullptr) : destroyedFlag(destroyed) {}
+    ~RecordingObserver() override {
+        if (destroyedFlag)
+            *destroyedFlag = true;
+    }
+    void ProcessNotification(const INotification& n, unsigned priority) override {
+        received.push_back({static_cast<const TestNotification&>(n).value, priority});
+    }
+    std::vector<std::pair<int, unsigned>> received;
+    bool* destroyedFlag;
+};
+
+}  // namespace
+
+TEST(IObserver, IdsComeFromOneCounterAndRefsCarryThem) {
+    RecordingObserver a, b;
+    RecordingObserver c(a);  // a copy is a new observer
+    EXPECT_GT(b.GetObserverId(), a.GetObserverId());
+    EXPECT_NE(c.GetObserverId(), a.GetObserverId());
+    EXPECT_EQ(std::u16string(a.GetObserverClassNameHeirarchy().c_str()), u"IObserver");
+
+    unsigned fromThread = 0;
+    std::thread([&] {
+        RecordingObserver t;
+        fromThread = t.GetObserverId();
+    }).join();
+    EXPECT_NE(fromThread, a.GetObserverId());
+    EXPECT_NE(fromThread, b.GetObserverId());
+
+    SharedPtr<ObserverRef> ref = a.GetObserverRef(7);
+    EXPECT_EQ(ref->GetObserverId(), a.GetObserverId());
+    EXPECT_EQ(ref->GetObserverPriority(), 7u);
+    EXPECT_TRUE(ref->DoesObserverExist());
+    EXPECT_EQ(ref->GetObserver(), &a);
+    EXPECT_FALSE(ref->OwnsObserver());
+}
+
+TEST(ObserverRef, DeliversWithItsOwnPriority) {
+    RecordingObserver o;
+    SharedPtr<ObserverRef> ref = o.GetObserverRef(3);
+    ref->ProcessNotification(TestNotification(11), 99);
+    ASSERT_EQ(o.received.size(), 1u);
+    EXPECT_EQ(o.received[0].first, 11);
+    EXPECT_EQ(o.received[0].second, 3u);
+}
+
+TEST(ObserverRef, EqualityAndOrderArePriorityThenObserverId) {
+    RecordingObserver low, high;
+    ASSERT_LT(low.GetObserverId(), high.GetObserverId());
+    std::set<SharedPtr<ObserverRef>> refs;
+    refs.insert(high.GetObserverRef(1));
+    refs.insert(low.GetObserverRef(2));
+    refs.insert(low.GetObserverRef(1));
+    EXPECT_FALSE(refs.insert(high.GetObserverRef(1)).second);  // a new ref, but equal
+    ASSERT_EQ(refs.size(), 3u);
+    std::vector<std::pair<unsigned, unsigned>> order;
+    for (const auto& r : refs)
+        order.push_back({r->GetObserverPriority(), r->GetObserverId()});
+    const std::vector<std::pair<unsigned, unsigned>> expected = {
+        {1, low.GetObserverId()}, {1, high.GetObserverId()}, {2, low.GetObserverId()}};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(ObserverRef, DiesWithItsObserver) {
+    auto observer = std::make_unique<RecordingObserver>();
+    SharedPtr<ObserverRef> r1 = observer->GetObserverRef(1);
+    SharedPtr<ObserverRef> r2 = observer->GetObserverRef(2);
+    {
+        SharedPtr<ObserverRef> gone = observer->GetObserverRef(3);
+    }
+    EXPECT_EQ(observer->GetNumberOfObserverRefs(), 2u);  // the released ref left the list
+    const unsigned id = observer->GetObserverId();
+
+    observer.reset();
+    EXPECT_FALSE(r1->DoesObserverExist());
+    EXPECT_FALSE(r2->DoesObserverExist());
+    EXPECT_EQ(r1->GetObserver(), nullptr);
+    EXPECT_EQ(r1->GetObserverId(), id);  // still identifies and orders
+    r1->ProcessNotification(TestNotification(1), 1);  // delivers nothing, no crash
+    r1.Unshare();
+    r2.Unshare();
+}
+
+TEST(ObserverRef, TakeOwnershipDeletesTheObserverWithTheLastRef) {
+    bool destroyed = false;
+    auto* observer = new RecordingObserver(&destroyed);
+    SharedPtr<ObserverRef> ref = observer->GetObserverRef(5);
+    SharedPtr<ObserverRef> other = observer->GetObserverRef(6);  // not owning
+    ref->TakeOwnership();
+    EXPECT_TRUE(ref->OwnsObserver());
+    {
+        SharedPtr<ObserverRef> copy = ref;
+        ref.Unshare();
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(other->DoesObserverExist());
+
+    // An owning ref whose observer went first deletes nothing.
+    auto* second = new RecordingObserver();
+    SharedPtr<ObserverRef> late = second->GetObserverRef(1);
+    late->TakeOwnership();
+    delete second;
+    EXPECT_FALSE(late->DoesObserverExist());
+    late.Unshare();  // no double delete
+}
+
+TEST(INotification, OperatorsUseIsEqualAndLessThan) {
+    TestNotification a(1), b(2), a2(1);
+    EXPECT_TRUE(a == a2);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(a < b);
+    EXPECT_FALSE(b < a);
+    std::unique_ptr<INotification> clone = b.Clone();
+    EXPECT_TRUE(*clone == b);
+    EXPECT_EQ(std::u16string(a.GetDebugDisplayStringForPriority(12).c_str()), u"12");
+}
