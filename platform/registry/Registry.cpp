@@ -1,6 +1,9 @@
 #include "platform/registry/Registry.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -175,10 +178,48 @@ uint32_t SplitPath(std::u16string_view path, std::vector<std::u16string_view>& c
 // ---------------------------------------------------------------------------
 // Store and connections
 
+// A counter in a small shared file beside the database that every writer
+// of any process raises after each commit. A thread's cache of values read
+// stays valid while the counter keeps its value (and for a second at most,
+// which bounds what a writer that died between its commit and the raise can
+// leave stale).
+struct ChangeCounter {
+    void* base = nullptr;
+    std::atomic<uint64_t>* value = nullptr;
+    ~ChangeCounter() {
+        if (base)
+            munmap(base, kPageSize);
+    }
+    static constexpr size_t kPageSize = 4096;
+};
+
+std::shared_ptr<ChangeCounter> OpenChangeCounter(const std::string& dbPath) {
+    const std::string path = dbPath + "-changes";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(ChangeCounter::kPageSize) &&
+                                ftruncate(fd, ChangeCounter::kPageSize) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    void* p = mmap(nullptr, ChangeCounter::kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto counter = std::make_shared<ChangeCounter>();
+    counter->base = p;
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "the counter is shared between processes");
+    counter->value = static_cast<std::atomic<uint64_t>*>(p);
+    return counter;
+}
+
 struct Store {
     std::mutex mutex;
     std::string path;     // the database file; empty until first use
     bool checked = false;  // the file was checked once in this process
+    std::shared_ptr<ChangeCounter> counter;
 };
 
 Store& GetStore() {
@@ -258,12 +299,57 @@ void LatchFailure(uint32_t code) {
     g_failure.compare_exchange_strong(expected, code);
 }
 
+uint64_t CoarseMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+// A value as read: the status of the read (ERROR_SUCCESS, or the
+// ERROR_FILE_NOT_FOUND / ERROR_KEY_DELETED of a miss), type and bytes.
+struct CachedValue {
+    uint32_t status = ERROR_SUCCESS;
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+};
+
+constexpr size_t kMaxCachedValues = 4096;
+constexpr size_t kMaxCachedValueSize = 64 * 1024;
+constexpr uint64_t kCacheLifetimeMs = 1000;
+
 struct Connection {
     sqlite3* db = nullptr;
     uint64_t generation = 0;
     uint64_t forkGeneration = 0;
     sqlite3_stmt* stmts[kStmtCount] = {};
     int lastError = SQLITE_OK;
+
+    std::shared_ptr<ChangeCounter> counter;
+    // Values read by this thread, keyed by key id and folded name; see
+    // ChangeCounter.
+    std::unordered_map<std::string, CachedValue> cache;
+    uint64_t cacheVersion = 0;
+    uint64_t cacheStartMs = 0;
+    std::string probe;
+    CachedValue scratch;
+
+    // The cache when it is still valid, after dropping it otherwise.
+    std::unordered_map<std::string, CachedValue>* ValidCache(uint64_t& version) {
+        if (!counter)
+            return nullptr;
+        version = counter->value->load(std::memory_order_acquire);
+        const uint64_t now = CoarseMilliseconds();
+        if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs || cache.size() >= kMaxCachedValues) {
+            cache.clear();
+            cacheVersion = version;
+            cacheStartMs = now;
+        }
+        return &cache;
+    }
+    void NoteCommit() {
+        if (counter)
+            counter->value->fetch_add(1, std::memory_order_acq_rel);
+    }
 
     ~Connection() {
         for (sqlite3_stmt*& s : stmts)
@@ -438,12 +524,16 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     Store& store = GetStore();
     std::string path;
     bool needCheck;
+    std::shared_ptr<ChangeCounter> counterRef;
     {
         std::lock_guard<std::mutex> hold(store.mutex);
         if (store.path.empty())
             store.path = GetRegistryStorePath();
         path = store.path;
         needCheck = !store.checked;
+        if (!store.counter && !needCheck)
+            store.counter = OpenChangeCounter(path);
+        counterRef = store.counter;
     }
     const std::string folder = path.substr(0, path.find_last_of('/'));
     if (!EnsureDirectory(folder, 0700))
@@ -476,7 +566,14 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
         rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
         if (rc != SQLITE_OK)
             return MapSqlite(rc, false);
-        if (version != 0 && version != kSchemaVersion) {
+        int64_t objects = 0;
+        if (version == 0) {
+            rc = QuerySingle(conn->db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
+            if (rc != SQLITE_OK)
+                return MapSqlite(rc, false);
+        }
+        if ((version != 0 && version != kSchemaVersion) || (version == 0 && objects != 0)) {
+            // Some other program's database: leave it exactly as it is.
             LatchFailure(ERROR_BADDB);
             return ERROR_BADDB;
         }
@@ -500,9 +597,14 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
 
     if (needCheck) {
         std::lock_guard<std::mutex> hold(store.mutex);
-        if (g_generation.load() == generation)
+        if (g_generation.load() == generation) {
             store.checked = true;
+            if (!store.counter)
+                store.counter = OpenChangeCounter(path);
+            counterRef = store.counter;
+        }
     }
+    conn->counter = std::move(counterRef);
     out = std::move(conn);
     return ERROR_SUCCESS;
 }
@@ -611,6 +713,8 @@ public:
         if (rc != SQLITE_DONE)
             return MapSqlite(rc, m_write);
         m_active = false;
+        if (m_write)
+            m_conn.NoteCommit();
         return ERROR_SUCCESS;
     }
 
@@ -892,6 +996,7 @@ void ResetRegistryForTests() {
         std::lock_guard<std::mutex> hold(store.mutex);
         store.path.clear();
         store.checked = false;
+        store.counter.reset();
         g_failure.store(ERROR_SUCCESS);
         g_generation.fetch_add(1);
     }
@@ -964,7 +1069,11 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
             KeyRow child;
             rc = FindChild(c, current.id, comp, child);
             if (rc == ERROR_FILE_NOT_FOUND) {
-                if (!(t.base.granted & KEY_CREATE_SUB_KEY) || !(AllowedRights(current) & KEY_CREATE_SUB_KEY))
+                // The handle's rights count for its own key; below it the
+                // keys' rules decide.
+                const bool direct = current.id == t.base.row.id && !t.base.predefined;
+                if ((direct && !(t.base.granted & KEY_CREATE_SUB_KEY)) ||
+                    !(AllowedRights(current) & KEY_CREATE_SUB_KEY))
                     return ERROR_ACCESS_DENIED;
                 rc = InsertKey(c, current, comp, current.owner, child);
                 created = true;
@@ -1003,30 +1112,75 @@ uint32_t RegCloseKey(HKEY key) {
     return t.entries.erase(static_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-uint32_t RegQueryValueEx(HKEY key, RegName valueName, uint32_t* type, uint8_t* data, uint32_t* size) {
-    if (data && !size)
-        return ERROR_INVALID_PARAMETER;
+namespace {
+// Reads one value of the handle's key, from the thread's cache when it is
+// still valid. The result stays valid until the thread's next registry call.
+uint32_t ReadValue(HKEY key, std::u16string_view name, const CachedValue*& out) {
     Target t;
     if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
         return rc;
     if (!(t.base.granted & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
-    FoldedName fold(valueName.view());
-    Query q(c, kQueryValue);
-    q.Bind(1, t.base.row.id);
-    q.Bind(2, fold);
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE)
-        return MissOn(c, t.base.row.id, ERROR_FILE_NOT_FOUND);
-    if (rc != SQLITE_ROW)
-        return MapSqlite(rc, false);
+    FoldedName fold(name);
+    uint64_t version = 0;
+    auto* cache = c.ValidCache(version);
+    if (cache) {
+        const int64_t id = t.base.row.id;
+        c.probe.assign(reinterpret_cast<const char*>(&id), sizeof(id));
+        c.probe.append(fold.data(), static_cast<size_t>(fold.size()));
+        auto it = cache->find(c.probe);
+        if (it != cache->end()) {
+            out = &it->second;
+            return it->second.status;
+        }
+    }
+    CachedValue value;
+    {
+        Query q(c, kQueryValue);
+        q.Bind(1, t.base.row.id);
+        q.Bind(2, fold);
+        const int rc = q.Step();
+        if (rc == SQLITE_ROW) {
+            value.type = static_cast<uint32_t>(q.Int(0));
+            const uint8_t* blob = q.Blob(1);
+            const size_t bytes = static_cast<size_t>(q.Bytes(1));
+            if (bytes)
+                value.data.assign(blob, blob + bytes);
+        } else if (rc == SQLITE_DONE) {
+            value.status = ERROR_FILE_NOT_FOUND;
+        } else {
+            return MapSqlite(rc, false);
+        }
+    }
+    if (value.status != ERROR_SUCCESS) {
+        value.status = MissOn(c, t.base.row.id, ERROR_FILE_NOT_FOUND);
+        if (value.status != ERROR_FILE_NOT_FOUND && value.status != ERROR_KEY_DELETED)
+            return value.status;
+    }
+    if (cache && value.data.size() <= kMaxCachedValueSize) {
+        auto& slot = (*cache)[c.probe];
+        slot = std::move(value);
+        out = &slot;
+    } else {
+        c.scratch = std::move(value);
+        out = &c.scratch;
+    }
+    return out->status;
+}
+}  // namespace
+
+uint32_t RegQueryValueEx(HKEY key, RegName valueName, uint32_t* type, uint8_t* data, uint32_t* size) {
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    const CachedValue* value = nullptr;
+    if (const uint32_t rc = ReadValue(key, valueName.view(), value); rc != ERROR_SUCCESS)
+        return rc;
     if (type)
-        *type = static_cast<uint32_t>(q.Int(0));
-    const uint8_t* blob = q.Blob(1);
-    const uint32_t bytes = static_cast<uint32_t>(q.Bytes(1));
+        *type = value->type;
     if (!size)
         return ERROR_SUCCESS;
+    const uint32_t bytes = static_cast<uint32_t>(value->data.size());
     if (!data) {
         *size = bytes;
         return ERROR_SUCCESS;
@@ -1036,37 +1190,19 @@ uint32_t RegQueryValueEx(HKEY key, RegName valueName, uint32_t* type, uint8_t* d
         return ERROR_MORE_DATA;
     }
     if (bytes)
-        std::memcpy(data, blob, bytes);
+        std::memcpy(data, value->data.data(), bytes);
     *size = bytes;
     return ERROR_SUCCESS;
 }
 
 uint32_t RegQueryValue(HKEY key, RegName valueName, uint32_t* type, std::vector<uint8_t>* data) {
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+    const CachedValue* value = nullptr;
+    if (const uint32_t rc = ReadValue(key, valueName.view(), value); rc != ERROR_SUCCESS)
         return rc;
-    if (!(t.base.granted & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    FoldedName fold(valueName.view());
-    Query q(c, kQueryValue);
-    q.Bind(1, t.base.row.id);
-    q.Bind(2, fold);
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE)
-        return MissOn(c, t.base.row.id, ERROR_FILE_NOT_FOUND);
-    if (rc != SQLITE_ROW)
-        return MapSqlite(rc, false);
     if (type)
-        *type = static_cast<uint32_t>(q.Int(0));
-    if (data) {
-        const uint8_t* blob = q.Blob(1);
-        const size_t bytes = static_cast<size_t>(q.Bytes(1));
-        if (bytes)
-            data->assign(blob, blob + bytes);
-        else
-            data->clear();
-    }
+        *type = value->type;
+    if (data)
+        data->assign(value->data.begin(), value->data.end());
     return ERROR_SUCCESS;
 }
 
@@ -1208,7 +1344,7 @@ uint32_t RegDeleteKey(HKEY key, RegName subKey) {
     Target t;
     if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
         return rc;
-    if (!HasWriteRight(t.base.granted))
+    if (!t.base.predefined && !HasWriteRight(t.base.granted))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
     Transaction txn(c);
@@ -1243,7 +1379,7 @@ uint32_t RegDeleteTree(HKEY key, RegName subKey) {
     Target t;
     if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
         return rc;
-    if (!HasWriteRight(t.base.granted))
+    if (!t.base.predefined && !HasWriteRight(t.base.granted))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
     Transaction txn(c);
@@ -1279,7 +1415,7 @@ uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     Target t;
     if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
         return rc;
-    if (!HasWriteRight(t.base.granted))
+    if (!t.base.predefined && !HasWriteRight(t.base.granted))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
     Transaction txn(c);

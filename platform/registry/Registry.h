@@ -125,8 +125,10 @@ private:
     std::u16string_view m_view;
 };
 
-// Creates the key (and its missing parents) or opens it when it exists.
-// Creating needs KEY_CREATE_SUB_KEY on parent; the new handle gets access.
+// Creates the key (and its missing parents) or opens it when it exists; the
+// new handle gets access. Creating a key directly below parent needs
+// KEY_CREATE_SUB_KEY on that handle; deeper down (and below a predefined
+// key) the keys' own rules decide.
 uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t options, uint32_t access, HKEY* result,
                         uint32_t* disposition = nullptr);
 // Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist. An
@@ -152,7 +154,8 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName);
 
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED while it has).
 // An empty sub-key deletes the handle's own key. Hive roots can't be
-// deleted. The handle must have been opened with some write right.
+// deleted. The handle must have been opened with some write right (for a
+// predefined key, the keys' own rules decide).
 uint32_t RegDeleteKey(HKEY key, RegName subKey);
 // Deletes the sub-key with everything below it; with an empty sub-key,
 // every subkey and value of the key itself (the key stays). Every key in

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/paths/Paths.h"
+#include "platform/threads/Thread.h"
 #include "platform/win/Text.h"
 
 namespace plat {
@@ -48,7 +50,32 @@ struct detail::NamedMutexMapping {
     ino_t ino = 0;
     Shared* shared = nullptr;
     int refs = 0;
-    std::atomic<int> holds{0};  // acquisitions by threads of this process not yet released
+    // Acquisitions not yet released, by thread of this process.
+    std::mutex ownersMutex;
+    std::map<pid_t, int> owners;
+
+    void Acquired() {
+        std::lock_guard<std::mutex> hold(ownersMutex);
+        ++owners[static_cast<pid_t>(GetCurrentThreadId())];
+    }
+    void Released() {
+        std::lock_guard<std::mutex> hold(ownersMutex);
+        auto it = owners.find(static_cast<pid_t>(GetCurrentThreadId()));
+        if (it != owners.end() && --it->second <= 0)
+            owners.erase(it);
+    }
+    // True while a live thread of this process owns the mutex: its robust
+    // list points into the mapping, which must then stay.
+    bool OwnedByLiveThread() {
+        std::lock_guard<std::mutex> hold(ownersMutex);
+        for (auto it = owners.begin(); it != owners.end();) {
+            if (syscall(SYS_tgkill, getpid(), it->first, 0) != 0 && errno == ESRCH)
+                it = owners.erase(it);
+            else
+                ++it;
+        }
+        return !owners.empty();
+    }
 };
 
 using Mapping = detail::NamedMutexMapping;
@@ -99,8 +126,7 @@ bool InitShared(Shared* s) {
         return false;
     s->version = kLayoutVersion;
     s->size = sizeof(Shared);
-    std::atomic_thread_fence(std::memory_order_release);
-    s->magic = kMagic;
+    std::atomic_ref<uint32_t>(s->magic).store(kMagic, std::memory_order_release);
     return true;
 }
 
@@ -263,8 +289,7 @@ uint32_t NamedMutex::Open(std::u16string_view name) {
             return ErrnoToError(err);
         }
         auto* shared = static_cast<Shared*>(p);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (shared->magic != kMagic || shared->version != kLayoutVersion || shared->size != sizeof(Shared)) {
+        if (std::atomic_ref<uint32_t>(shared->magic).load(std::memory_order_acquire) != kMagic || shared->version != kLayoutVersion || shared->size != sizeof(Shared)) {
             munmap(p, sizeof(Shared));
             ::close(fd);
             return ERROR_INVALID_DATA;
@@ -293,7 +318,7 @@ void NamedMutex::Close() {
     std::lock_guard<std::mutex> hold(TableMutex());
     if (--mapping->refs > 0)
         return;
-    if (mapping->holds.load() > 0) {
+    if (mapping->OwnedByLiveThread()) {
         // A thread of this process still owns the mutex: the mapping must
         // outlive that ownership (the thread's robust list points into it).
         // Keep it for a later Open of the same name.
@@ -344,12 +369,12 @@ uint32_t NamedMutex::Wait(uint32_t milliseconds) {
     }
     switch (rc) {
     case 0:
-        m_mapping->holds.fetch_add(1);
+        m_mapping->Acquired();
         return WAIT_OBJECT_0;
     case EOWNERDEAD:
         // The owner died holding it: the caller owns it now.
         pthread_mutex_consistent(m);
-        m_mapping->holds.fetch_add(1);
+        m_mapping->Acquired();
         return WAIT_ABANDONED;
     case ETIMEDOUT:
         return WAIT_TIMEOUT;
@@ -368,7 +393,7 @@ bool NamedMutex::Release() {
         SetLastError(ERROR_NOT_OWNER);
         return false;
     }
-    m_mapping->holds.fetch_sub(1);
+    m_mapping->Released();
     return true;
 }
 

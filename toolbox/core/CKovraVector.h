@@ -7,6 +7,7 @@
 // Every positional access is checked: a position outside the array throws
 // ExceptionIndexOutOfBounds rather than touching memory that is not there.
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -36,11 +37,16 @@ public:
     int InsertAt(int position, const T& item) {
         if (position < 0 || position > GetSize())
             KOVRA_THROW(ExceptionIndexOutOfBounds, "");
-        m_vItems.insert(m_vItems.begin() + position, item);
+        m_vItems.push_back(item);
+        std::rotate(m_vItems.begin() + position, m_vItems.end() - 1, m_vItems.end());
         return position;
     }
     // Removes the element at `position`.
-    void RemoveAt(int position) { m_vItems.erase(m_vItems.begin() + static_cast<std::ptrdiff_t>(Checked(position))); }
+    void RemoveAt(int position) {
+        const auto at = m_vItems.begin() + static_cast<std::ptrdiff_t>(Checked(position));
+        std::rotate(at, at + 1, m_vItems.end());
+        m_vItems.pop_back();
+    }
     void RemoveAll() noexcept { m_vItems.clear(); }
 
     // Position of the first element equal to item, or -1.

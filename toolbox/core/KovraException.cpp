@@ -184,57 +184,66 @@ bool KovraException::AllowForExceptionDebug(const char*, const char16_t*, const 
 
 const ExecutionContextStack* KovraException::GetThreadContextStack() { return &CurrentExecutionContextStack(); }
 
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+// Index just past the bracket group that opens at text[open].
+size_t SkipGroup(const std::string& text, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '(' || c == '<' || c == '[') ++depth;
+        else if ((c == ')' || c == '>' || c == ']') && --depth == 0) return i + 1;
+    }
+    return text.size();
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
 CKString KovraException::QualifiedFunctionName(const char* prettyFunction) {
     if (!prettyFunction) return CKString();
-    std::string_view s(prettyFunction);
+    std::string s(prettyFunction);
     size_t with = s.find(" [with ");
-    if (with != std::string_view::npos) s = s.substr(0, with);
+    if (with != std::string::npos) s.erase(with);
+    // Anonymous namespaces say nothing to the reader; lambdas are named alike
+    // by every compiler; the call operator's own parentheses are no group.
+    ReplaceAll(s, "(anonymous namespace)::", "");
+    ReplaceAll(s, "{anonymous}::", "");
+    ReplaceAll(s, "(anonymous class)", "<lambda>");
+    ReplaceAll(s, "operator()", "operator\x01");
 
-    // The parameter list is the last balanced (...) group.
-    size_t close = s.rfind(')');
-    if (close == std::string_view::npos) return CKString(std::string(s).c_str());
-    int depth = 0;
-    size_t open = std::string_view::npos;
-    for (size_t i = close + 1; i-- > 0;) {
-        if (s[i] == ')') ++depth;
-        else if (s[i] == '(' && --depth == 0) {
-            open = i;
-            break;
-        }
-    }
-    if (open == std::string_view::npos || open == 0) return CKString(std::string(s).c_str());
-
-    // The name runs back from there to the first blank outside brackets.
-    size_t start = 0;
-    depth = 0;
-    for (size_t i = open; i-- > 0;) {
+    // Keep the qualified name: drop the return type (everything up to a
+    // blank outside brackets), parameter lists and the qualifiers after them.
+    std::string name;
+    for (size_t i = 0; i < s.size();) {
         char c = s[i];
-        if (c == '>' || c == ')') ++depth;
-        else if ((c == '<' || c == '(') && depth > 0) --depth;
-        else if ((c == ' ' || c == '*' || c == '&') && depth == 0) {
-            start = i + 1;
-            break;
+        if (c == '(') {
+            i = SkipGroup(s, i);
+            while (i < s.size() && s.compare(i, 2, "::") != 0) ++i;  // " const", " noexcept", " &&"
+        } else if (c == '<' || c == '[') {
+            size_t end = SkipGroup(s, i);
+            std::string group = s.substr(i, end - i);
+            name += group.compare(0, 7, "<lambda") == 0 ? std::string("<lambda>") : group;
+            i = end;
+        } else if (c == ' ') {
+            if (EndsWith(name, "operator")) name += c;  // conversion operators
+            else name.clear();
+            ++i;
+        } else {
+            name += c;
+            ++i;
         }
     }
-    std::string name(s.substr(start, open - start));
-    if (name.empty()) name.assign(s);
-    // Inside a lambda the name holds the enclosing function's parameter list
-    // ("Outer::Run(int)::<lambda"): keep the names only.
-    for (size_t at; (at = name.find('(')) != std::string::npos;) {
-        size_t end = at;
-        int level = 0;
-        for (; end < name.size(); ++end) {
-            if (name[end] == '(') ++level;
-            else if (name[end] == ')' && --level == 0) break;
-        }
-        if (end >= name.size()) break;
-        name.erase(at, end - at + 1);
-    }
-    if (name.size() >= 7 && name.compare(name.size() - 7, 7, "<lambda") == 0) name += '>';
-    // Anonymous namespaces say nothing to the reader.
-    for (const char* anonymous : {"{anonymous}::", "(anonymous namespace)::"}) {
-        for (size_t at; (at = name.find(anonymous)) != std::string::npos;) name.erase(at, std::strlen(anonymous));
-    }
+    ReplaceAll(name, "<lambda>::operator\x01", "<lambda>");
+    ReplaceAll(name, "operator\x01", "operator()");
+    if (name.empty()) name = prettyFunction;
     return CKString(name.c_str());
 }
 

@@ -116,6 +116,23 @@ TEST(KovraThrow, FormatsTheMessageAndNamesTheQualifiedFunction) {
     }
 }
 
+TEST(KovraThrow, QualifiedFunctionNamesOfBothCompilers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"void ns::Printer::Open(const CKString&) const", "ns::Printer::Open"},
+        {"static CKString KovraUtilities::Format(const char16_t*)", "KovraUtilities::Format"},
+        {"std::vector<int> ns::C<std::map<int, int> >::get(int) [with X = int]", "ns::C<std::map<int, int> >::get"},
+        {"void {anonymous}::Worker::Run(int)::<lambda()>", "Worker::Run::<lambda>"},
+        {"auto (anonymous namespace)::Worker::Run(int)::(anonymous class)::operator()() const",
+         "Worker::Run::<lambda>"},
+        {"bool Matcher::operator()(int) &&", "Matcher::operator()"},
+        {"Matcher::operator bool() const", "Matcher::operator bool"},
+        {"Store::~Store()", "Store::~Store"},
+        {"int main()", "main"},
+    };
+    for (const auto& [pretty, expected] : cases) EXPECT_EQ(expected, U8(KovraException::QualifiedFunctionName(pretty)));
+    EXPECT_TRUE(KovraException::QualifiedFunctionName(nullptr).IsEmpty());
+}
+
 TEST(KovraThrow, MessageFormatting) {
     struct Case {
         std::function<void()> throwIt;

@@ -15,8 +15,11 @@
 
 namespace {
 
+// A name no earlier test (or repetition) of this process used.
 CKString UniqueName(const char* what) {
-    return CKString::FromUtf8(std::string("KMutexTest_") + what + "_" + std::to_string(getpid()));
+    static int s_iSerial = 0;
+    return CKString::FromUtf8(std::string("KMutexTest_") + what + "_" + std::to_string(getpid()) + "_" +
+                              std::to_string(++s_iSerial));
 }
 
 // A child process that takes the mutex, tells the parent, then waits for a
@@ -100,8 +103,12 @@ TEST(KMutex, DestructorGivesTheMutexBack) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        KMutex other(name);
-        _exit(other.Wait(0) == KMutex::kWaitAcquired ? 0 : 1);
+        int code = 1;
+        {
+            KMutex other(name);
+            code = other.Wait(0) == KMutex::kWaitAcquired ? 0 : 1;
+        }
+        _exit(code);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -282,10 +282,10 @@ TEST(UtilitiesDllPerThreadStorage, BlockFreedOnAnotherThreadJoinsThatThreadsPool
 TEST(UtilitiesDllPerThreadStorage, ThreadExitKeepsBlocksInUseElsewhereValid) {
     const size_t listedBefore = UtilitiesDllPerThreadStorage::GetAllocatedObjectCount();
     GlobalMemoryPoolManager& manager = GlobalMemoryPoolManager::GetGlobalMemoryPoolManager();
-    const size_t recycledBefore = manager.GetRecycledBlockCount(56);
 
     std::vector<void*> blocks;
     std::atomic<size_t> listedWhileRunning{0};
+    size_t freeAtExit = 0, recycledAtExit = 0;
     std::thread t([&] {
         FixedBlockSizeMemoryPool* pool = UtilitiesDllPerThreadStorage::GetMemoryPool(56);
         for (int i = 0; i < 100; ++i) {
@@ -294,12 +294,14 @@ TEST(UtilitiesDllPerThreadStorage, ThreadExitKeepsBlocksInUseElsewhereValid) {
             blocks.push_back(b);
         }
         listedWhileRunning = UtilitiesDllPerThreadStorage::GetAllocatedObjectCount();
+        freeAtExit = pool->GetFreeBlockCount();
+        recycledAtExit = manager.GetRecycledBlockCount(56);
     });
     t.join();
     EXPECT_EQ(listedWhileRunning.load(), listedBefore + 1);
     EXPECT_EQ(UtilitiesDllPerThreadStorage::GetAllocatedObjectCount(), listedBefore);
     // The ended thread's free blocks went to the manager.
-    EXPECT_GT(manager.GetRecycledBlockCount(56) + 0, recycledBefore);
+    EXPECT_EQ(manager.GetRecycledBlockCount(56), recycledAtExit + freeAtExit);
 
     for (size_t i = 0; i < blocks.size(); ++i)
         EXPECT_TRUE(Holds(blocks[i], 56, static_cast<unsigned char>(i))) << i;

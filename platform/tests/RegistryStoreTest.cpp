@@ -1,0 +1,211 @@
+// The store on disk: several processes at once, and damaged files.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "platform/tests/ChildProcess.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kWritesPerProcess = 300;
+constexpr const char16_t* kSharedKey = u"Software\\Kovra\\Shared";
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+uint32_t SetString(HKEY key, std::u16string_view name, std::u16string_view text) {
+    const std::vector<uint8_t> data = RegEncodeString(text);
+    return RegSetValueEx(key, name, REG_SZ, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+std::u16string GetString(HKEY key, std::u16string_view name) {
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, nullptr, &data) != ERROR_SUCCESS)
+        return u"<missing>";
+    return RegDecodeString(data.data(), data.size());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Polls until the value exists (other processes write it); false after 30 s.
+bool WaitForValue(HKEY key, std::u16string_view name) {
+    for (int i = 0; i < 30000; ++i) {
+        if (GetString(key, name) != u"<missing>")
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Run only as a child of StoreTest.TwoProcessesWriteAtOnce: writes its own
+// values and subkeys into one shared key, each write its own transaction.
+TEST(RegistryChild, Writer) {
+    const std::string role = childprocess::Role();
+    if (role.empty())
+        GTEST_SKIP() << "runs only as a child process";
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSharedKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"seen-by-" + Ascii(role), GetString(key, u"changed-later")), ERROR_SUCCESS);
+    // Start together with the others: the parent says go once all are ready.
+    ASSERT_EQ(SetString(key, u"ready-" + Ascii(role), u"1"), ERROR_SUCCESS);
+    ASSERT_TRUE(WaitForValue(key, u"go"));
+    for (int i = 0; i < kWritesPerProcess; ++i) {
+        const std::u16string name = Ascii(role + "-" + std::to_string(i));
+        ASSERT_EQ(SetString(key, name, name + u"-data"), ERROR_SUCCESS);
+        if (i % 10 == 0) {
+            HKEY sub = kNullKey;
+            ASSERT_EQ(RegCreateKeyEx(key, name, 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+            ASSERT_EQ(SetString(sub, u"owner", Ascii(role)), ERROR_SUCCESS);
+            RegCloseKey(sub);
+        }
+    }
+    ASSERT_EQ(SetString(key, u"changed-later", u"by " + Ascii(role)), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(StoreTest, TwoProcessesWriteAtOnce) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSharedKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"changed-later", u"initial"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, u"changed-later"), u"initial");  // now in this thread's read cache
+
+    const pid_t a = childprocess::Start("RegistryChild.Writer", "alpha");
+    const pid_t b = childprocess::Start("RegistryChild.Writer", "beta");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_TRUE(WaitForValue(key, u"ready-alpha"));
+    EXPECT_TRUE(WaitForValue(key, u"ready-beta"));
+    ASSERT_EQ(SetString(key, u"go", u"1"), ERROR_SUCCESS);
+    // This process writes at the same time.
+    for (int i = 0; i < kWritesPerProcess; ++i)
+        ASSERT_EQ(SetString(key, Ascii("parent-" + std::to_string(i)), u"p"), ERROR_SUCCESS);
+    EXPECT_EQ(childprocess::Wait(a), 0);
+    EXPECT_EQ(childprocess::Wait(b), 0);
+
+    std::vector<std::u16string> values;
+    ASSERT_EQ(RegEnumValueNames(key, values), ERROR_SUCCESS);
+    EXPECT_EQ(values.size(), static_cast<size_t>(3 * kWritesPerProcess + 6));
+    for (const std::string role : {"alpha", "beta"}) {
+        for (int i = 0; i < kWritesPerProcess; ++i) {
+            const std::u16string name = Ascii(role + "-" + std::to_string(i));
+            ASSERT_EQ(GetString(key, name), name + u"-data");
+        }
+        EXPECT_EQ(GetString(key, u"seen-by-" + Ascii(role)), u"initial");
+    }
+    // The value this thread had read before was changed by a child.
+    const std::u16string last = GetString(key, u"changed-later");
+    EXPECT_TRUE(last == u"by alpha" || last == u"by beta");
+    std::vector<std::u16string> keys;
+    ASSERT_EQ(RegEnumKeyNames(key, keys), ERROR_SUCCESS);
+    EXPECT_EQ(keys.size(), static_cast<size_t>(2 * kWritesPerProcess / 10));
+    RegCloseKey(key);
+}
+
+// Makes a store with some content and closes it, its log folded into the file.
+void MakeStore() {
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Damage", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const std::u16string filler(200, u'f');
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(SetString(key, Ascii("value" + std::to_string(i)), filler), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ResetRegistryForTests();
+}
+
+struct Damage {
+    const char* what;
+    void (*damage)(const std::string& path);
+    uint32_t expected;
+};
+
+void Garbage(const std::string& path) {
+    std::string bytes(8192, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919 + 13) & 0xFF);
+    WriteFile(path, bytes);
+}
+
+void DamagedPages(const std::string& path) {
+    MakeStore();
+    std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 6u * 4096);
+    for (size_t i = 2 * 4096; i < 6 * 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    WriteFile(path, bytes);
+}
+
+void Truncated(const std::string& path) {
+    MakeStore();
+    std::string bytes = ReadFile(path);
+    bytes.resize(bytes.size() / 2);
+    WriteFile(path, bytes);
+}
+
+void ForeignDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other(x); INSERT INTO other VALUES(1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(StoreTest, DamagedFileIsReportedAndKept) {
+    const std::vector<Damage> cases = {
+        {"not a database", Garbage, ERROR_REGISTRY_CORRUPT},
+        {"damaged pages", DamagedPages, ERROR_REGISTRY_CORRUPT},
+        {"truncated", Truncated, ERROR_REGISTRY_CORRUPT},
+        {"another program's database", ForeignDatabase, ERROR_BADDB},
+    };
+    for (const Damage& c : cases) {
+        ScopedKovraRoot root;
+        const std::string path = GetRegistryStorePath();
+        c.damage(path);
+        ResetRegistryForTests();
+        const std::string before = ReadFile(path);
+
+        HKEY key = kNullKey;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra", 0, KEY_ALL_ACCESS, &key), c.expected)
+            << c.what;
+        EXPECT_EQ(key, kNullKey);
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), c.expected) << c.what;
+        EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, u"v", u"x"), c.expected) << c.what;
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumKeyNames(HKEY_LOCAL_MACHINE, names), c.expected) << c.what;
+        EXPECT_EQ(ReadFile(path), before) << c.what << ": the damaged file must stay as it was";
+    }
+}
+
+TEST(StoreTest, ReopensAfterReset) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Persist", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"kept"), ERROR_SUCCESS);
+    ResetRegistryForTests();
+    EXPECT_EQ(SetString(key, u"v", u"x"), ERROR_INVALID_HANDLE);  // handles don't survive a reset
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Persist", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, u"v"), u"kept");
+    RegCloseKey(key);
+}
+
+}  // namespace

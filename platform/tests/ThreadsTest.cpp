@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tests/ChildProcess.h"
+#include "platform/threads/Thread.h"
+#include "platform/threads/ThreadLocal.h"
+
+using namespace plat;
+
+namespace {
+
+std::atomic<int> g_cleaned{0};
+std::atomic<intptr_t> g_cleanedSum{0};
+uint32_t g_secondSlot = kInvalidThreadSlot;
+
+void CountCleanup(void* value) {
+    ++g_cleaned;
+    g_cleanedSum += reinterpret_cast<intptr_t>(value);
+}
+
+// Sets another slot while being cleaned up: that value is cleaned up too.
+void ChainCleanup(void* value) {
+    CountCleanup(value);
+    SetThreadSlotValue(g_secondSlot, reinterpret_cast<void*>(100));
+}
+
+TEST(ThreadLocal, CleanupRunsAtThreadExit) {
+    g_cleaned = 0;
+    g_cleanedSum = 0;
+    ThreadLocalSlot slot(ChainCleanup);
+    ThreadLocalSlot second(CountCleanup);
+    ThreadLocalSlot plain;  // no clean-up
+    ASSERT_TRUE(slot.IsValid() && second.IsValid() && plain.IsValid());
+    g_secondSlot = second.Index();
+
+    std::vector<std::thread> threads;
+    for (intptr_t i = 1; i <= 4; ++i)
+        threads.emplace_back([&, i] {
+            EXPECT_EQ(slot.Get(), nullptr);
+            EXPECT_TRUE(slot.Set(reinterpret_cast<void*>(i)));
+            EXPECT_TRUE(plain.Set(reinterpret_cast<void*>(i)));
+            EXPECT_EQ(slot.Get(), reinterpret_cast<void*>(i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(g_cleaned.load(), 8);  // four values of each clean-up slot
+    EXPECT_EQ(g_cleanedSum.load(), 1 + 2 + 3 + 4 + 4 * 100);
+    EXPECT_EQ(slot.Get(), nullptr);  // values are per thread
+}
+
+TEST(ThreadLocal, FreedSlotsForgetTheirValues) {
+    g_cleaned = 0;
+    const uint32_t slot = AllocThreadSlot(CountCleanup);
+    ASSERT_NE(slot, kInvalidThreadSlot);
+    std::atomic<bool> set{false}, freed{false};
+    std::thread t([&] {
+        SetThreadSlotValue(slot, reinterpret_cast<void*>(1));
+        set = true;
+        while (!freed)
+            std::this_thread::yield();
+    });
+    while (!set)
+        std::this_thread::yield();
+    EXPECT_TRUE(SetThreadSlotValue(slot, reinterpret_cast<void*>(2)));
+    EXPECT_TRUE(FreeThreadSlot(slot));
+    EXPECT_FALSE(FreeThreadSlot(slot));
+    EXPECT_EQ(GetThreadSlotValue(slot), nullptr);
+    EXPECT_FALSE(SetThreadSlotValue(slot, reinterpret_cast<void*>(3)));
+    const uint32_t again = AllocThreadSlot(CountCleanup);  // may reuse the index
+    EXPECT_EQ(GetThreadSlotValue(again), nullptr);
+    freed = true;
+    t.join();
+    EXPECT_EQ(g_cleaned.load(), 0);  // the freed slot's value was the owner's to free
+    FreeThreadSlot(again);
+    EXPECT_EQ(GetThreadSlotValue(kInvalidThreadSlot), nullptr);
+    EXPECT_FALSE(SetThreadSlotValue(kInvalidThreadSlot, nullptr));
+}
+
+void WriteMarker(void* value) {
+    std::ofstream(static_cast<std::string*>(value)->c_str()) << "cleaned";
+    delete static_cast<std::string*>(value);
+}
+
+// Run only as a child of ThreadLocal.MainThreadCleanupRunsAtProcessExit.
+TEST(ThreadLocalChild, SetsMainThreadValue) {
+    const std::string marker = childprocess::Role();
+    if (marker.empty())
+        GTEST_SKIP() << "runs only as a child process";
+    static ThreadLocalSlot slot(WriteMarker);
+    ASSERT_TRUE(slot.Set(new std::string(marker)));
+}
+
+TEST(ThreadLocal, MainThreadCleanupRunsAtProcessExit) {
+    char folder[] = "/tmp/kovra-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string marker = std::string(folder) + "/marker";
+    const pid_t pid = childprocess::Start("ThreadLocalChild.SetsMainThreadValue", marker);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(childprocess::Wait(pid), 0);
+    std::ifstream in(marker);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "cleaned");
+    std::remove(marker.c_str());
+    rmdir(folder);
+}
+
+TEST(Threads, ThreadAndEvent) {
+    Event go(false, false);
+    Thread t;
+    EXPECT_EQ(t.Wait(0), WAIT_FAILED);
+    ASSERT_TRUE(t.Start([&] { return go.Wait(INFINITE) == WAIT_OBJECT_0 ? 7u : 8u; }));
+    EXPECT_FALSE(t.Start([] { return 0u; }));
+    EXPECT_NE(t.GetThreadId(), 0u);
+    EXPECT_NE(t.GetThreadId(), GetCurrentThreadId());
+    EXPECT_EQ(t.Wait(20), WAIT_TIMEOUT);
+    EXPECT_EQ(t.GetExitCode(), Thread::STILL_ACTIVE);
+    go.Set();
+    EXPECT_EQ(t.Wait(5000), WAIT_OBJECT_0);
+    EXPECT_EQ(t.GetExitCode(), 7u);
+    EXPECT_FALSE(go.IsSet());  // the auto-reset event let one waiter through
+
+    Event manual(true, true);
+    EXPECT_EQ(manual.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(manual.Wait(0), WAIT_OBJECT_0);
+    manual.Reset();
+    EXPECT_EQ(manual.Wait(10), WAIT_TIMEOUT);
+}
+
+}  // namespace

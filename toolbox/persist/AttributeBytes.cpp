@@ -1,0 +1,454 @@
+#include "toolbox/persist/AttributeBytes.h"
+
+#include <atomic>
+
+#include "toolbox/core/DebugMessageManager.h"
+#include "toolbox/core/KovraException.h"
+
+// ---- list bodies --------------------------------------------------------------
+
+void AttributeBytesFormat::WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned depth) {
+    const size_t count = list.GetNumberOfAttributeBytes();
+    if (count > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: too many records");
+    out.appendDword(static_cast<uint32_t>(count));
+    for (AttributeBytesListIterator it = list.GetIterator(); list.IsValid(it);)
+        list.GetNextAttributeBytes(it).PersistToByteStream(out, depth);
+}
+
+void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth) {
+    const size_t at = in.position();
+    const uint32_t count = in.readDword();
+    if (count > in.remaining() / kMinRecordBytes) {
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: %lu records at offset %I64u, only %I64u bytes left",
+                    count, static_cast<uint64_t>(at), static_cast<uint64_t>(in.remaining()));
+    }
+    for (uint32_t i = 0; i < count; ++i) out.AddAttributeBytes(AttributeBytesSharedPtr(
+        new AttributeBytes(AttributeBytes::CreateFromByteStream(in, depth))));
+}
+
+// ---- AttributeBytes -----------------------------------------------------------
+
+AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, const AttributeBytesValue& value)
+    : m_pId(std::move(id)), m_pValue(value.Clone()) {
+    if (!m_pId) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id");
+}
+
+AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value)
+    : m_pId(std::move(id)), m_pValue(std::move(value)) {
+    if (!m_pId || !m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id or no value");
+}
+
+AttributeBytes::AttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value)
+    : m_pId(id.Clone()), m_pValue(value.Clone()) {}
+
+AttributeBytes::AttributeBytes(const AttributeBytes& other)
+    : m_pId(other.m_pId->Clone()), m_pValue(other.m_pValue->Clone()) {}
+
+AttributeBytes& AttributeBytes::operator=(const AttributeBytes& other) {
+    if (this != &other) {
+        auto id = other.m_pId->Clone();
+        auto value = other.m_pValue->Clone();
+        m_pId = std::move(id);
+        m_pValue = std::move(value);
+    }
+    return *this;
+}
+
+AttributeBytes::~AttributeBytes() = default;
+
+bool AttributeBytes::IsEqual(const AttributeBytes& other) const {
+    return m_pId->IsEqual(*other.m_pId) && m_pValue->IsEqual(*other.m_pValue);
+}
+
+void AttributeBytes::PersistToByteStream(ByteBuffer& out, unsigned depth) const {
+    m_pId->PersistToByteStream(out);
+    m_pValue->PersistToByteStream(out, depth);
+}
+
+AttributeBytes AttributeBytes::CreateFromByteStream(ByteBufferReader& in, unsigned depth) {
+    std::unique_ptr<AttributeBytesId> id = AttributeBytesId::CreateFromByteStream(in);
+    std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
+    return AttributeBytes(std::move(id), std::move(value));
+}
+
+CKString AttributeBytes::GetDumpDisplayString(int indent) const {
+    CKString text(u' ', indent * 2);
+    text += m_pId->GetDumpDisplayString();
+    text += u" = ";
+    text += m_pValue->GetDumpDisplayString();
+    if (!m_pValue->IsSpecified()) text += u" (unspecified)";
+    if (m_pValue->IsList()) {
+        text += u"\r\n";
+        text += static_cast<const AttributeBytesListValue&>(*m_pValue).GetList().GetDumpDisplayString(indent + 1);
+    }
+    return text;
+}
+
+// ---- AttributeBytesList -------------------------------------------------------
+
+AttributeBytesList::~AttributeBytesList() = default;
+
+AttributeBytesList::AttributeBytesList(const AttributeBytesList& other) {
+    m_vRecords.reserve(other.m_vRecords.size());
+    for (const AttributeBytesSharedPtr& r : other.m_vRecords) m_vRecords.push_back(CopyRecord(*r));
+}
+
+AttributeBytesList& AttributeBytesList::operator=(const AttributeBytesList& other) {
+    if (this != &other) {
+        std::vector<AttributeBytesSharedPtr> copy;
+        copy.reserve(other.m_vRecords.size());
+        for (const AttributeBytesSharedPtr& r : other.m_vRecords) copy.push_back(CopyRecord(*r));
+        m_vRecords.swap(copy);
+    }
+    return *this;
+}
+
+AttributeBytesSharedPtr AttributeBytesList::CopyRecord(const AttributeBytes& record) {
+    return AttributeBytesSharedPtr(new AttributeBytes(record));
+}
+
+bool AttributeBytesList::IsEmpty() const noexcept { return m_vRecords.empty(); }
+
+bool AttributeBytesList::LengthIsExactlyOne() const noexcept { return m_vRecords.size() == 1; }
+
+AttributeBytesListIterator AttributeBytesList::GetIterator() const noexcept { return AttributeBytesListIterator(); }
+
+bool AttributeBytesList::IsValid(const AttributeBytesListIterator& it) const noexcept {
+    return it.m_uPosition < m_vRecords.size();
+}
+
+const AttributeBytes& AttributeBytesList::GetNextAttributeBytes(AttributeBytesListIterator& it) const {
+    if (!IsValid(it)) {
+        KOVRA_THROW(ExceptionIteratorOutOfBounds, u"attribute bytes: position %I64u of %I64u records",
+                    static_cast<uint64_t>(it.m_uPosition), static_cast<uint64_t>(m_vRecords.size()));
+    }
+    return *m_vRecords[it.m_uPosition++];
+}
+
+AttributeBytesSharedPtr AttributeBytesList::GetNextAttributeBytesSharedPtr(AttributeBytesListIterator& it) const {
+    if (!IsValid(it)) {
+        KOVRA_THROW(ExceptionIteratorOutOfBounds, u"attribute bytes: position %I64u of %I64u records",
+                    static_cast<uint64_t>(it.m_uPosition), static_cast<uint64_t>(m_vRecords.size()));
+    }
+    return m_vRecords[it.m_uPosition++];
+}
+
+void AttributeBytesList::DeleteAllAttributeBytes() noexcept { m_vRecords.clear(); }
+
+void AttributeBytesList::Dump() const {
+    if (!DebugMessageManager::IsCategoryEnabled(DebugMessageCategoryHelper::kDump)) return;
+    DebugMessageManager::Output(DebugMessageCategoryHelper::kDump, GetDumpDisplayString());
+}
+
+void AttributeBytesList::ImportFromOtherList(const AttributeBytesList& other) {
+    if (&other == this) return;
+    std::vector<AttributeBytesSharedPtr> copies;
+    copies.reserve(other.GetNumberOfAttributeBytes());
+    for (AttributeBytesListIterator it = other.GetIterator(); other.IsValid(it);)
+        copies.push_back(CopyRecord(other.GetNextAttributeBytes(it)));
+    DeleteAllAttributeBytes();
+    for (const AttributeBytesSharedPtr& r : copies) AddAttributeBytes(r);
+}
+
+CKString AttributeBytesList::GetDumpDisplayString(int indent) const {
+    CKString text;
+    for (const AttributeBytesSharedPtr& r : m_vRecords) {
+        text += r->GetDumpDisplayString(indent);
+        text += u"\r\n";
+    }
+    return text;
+}
+
+bool AttributeBytesList::IsEqual(const AttributeBytesList& other) const {
+    if (m_vRecords.size() != other.m_vRecords.size()) return false;
+    for (size_t i = 0; i < m_vRecords.size(); ++i)
+        if (!m_vRecords[i]->IsEqual(*other.m_vRecords[i])) return false;
+    return true;
+}
+
+// ---- AttributeBytesRawList ----------------------------------------------------
+
+AttributeBytesRawList::AttributeBytesRawList(const ByteBuffer& state) { SetAttributeBytesRawListState(state); }
+
+AttributeBytesRawList::~AttributeBytesRawList() = default;
+
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesSharedPtr& record) {
+    if (!record) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesRawList: null record");
+    m_vRecords.push_back(record);
+}
+
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& record) { m_vRecords.push_back(CopyRecord(record)); }
+
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
+    m_vRecords.push_back(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+}
+
+void AttributeBytesRawList::ImportFromIndexedList(const AttributeBytesIndexedList& list) { ImportFromOtherList(list); }
+
+void AttributeBytesRawList::GetAttributeBytesRawListState(ByteBuffer& out) const {
+    ByteBuffer state;
+    state.appendByte(AttributeBytesFormat::kRawListMagic0);
+    state.appendByte(AttributeBytesFormat::kRawListMagic1);
+    state.appendByte(AttributeBytesFormat::kRawListVersion);
+    state.appendByte(0);
+    AttributeBytesFormat::WriteListBody(state, *this, 0);
+    out = std::move(state);
+}
+
+void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& state) {
+    SetAttributeBytesRawListState(state.data(), state.size());
+}
+
+void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, size_t length) {
+    DeleteAllAttributeBytes();
+    ByteBufferReader in(bytes, length);
+    const uint8_t m0 = in.readByte();
+    const uint8_t m1 = in.readByte();
+    if (m0 != AttributeBytesFormat::kRawListMagic0 || m1 != AttributeBytesFormat::kRawListMagic1) {
+        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: not an attribute list (header %02lX %02lX)",
+                    static_cast<uint32_t>(m0), static_cast<uint32_t>(m1));
+    }
+    const uint8_t version = in.readByte();
+    const uint8_t reserved = in.readByte();
+    if (version != AttributeBytesFormat::kRawListVersion || reserved != 0) {
+        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: list format version %lu.%lu is not known",
+                    static_cast<uint32_t>(version), static_cast<uint32_t>(reserved));
+    }
+    AttributeBytesRawList records;
+    AttributeBytesFormat::ReadListBody(in, records, 0);
+    if (!in.atEnd()) {
+        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: %I64u bytes after the list",
+                    static_cast<uint64_t>(in.remaining()));
+    }
+    m_vRecords.swap(records.m_vRecords);
+}
+
+// ---- AttributeBytesIndexedList ------------------------------------------------
+
+namespace {
+std::atomic<AttributeBytesIndexedList::NewValueIdResolver> g_newValueIdResolver{nullptr};
+}
+
+void AttributeBytesIndexedList::SetNewValueIdResolver(NewValueIdResolver resolver) noexcept {
+    g_newValueIdResolver.store(resolver);
+}
+
+AttributeBytesIndexedList::NewValueIdResolver AttributeBytesIndexedList::GetNewValueIdResolver() noexcept {
+    return g_newValueIdResolver.load();
+}
+
+AttributeBytesIndexedList::~AttributeBytesIndexedList() = default;
+
+size_t AttributeBytesIndexedList::LowerBound(const AttributeBytesId& id) const {
+    size_t lo = 0, hi = m_vRecords.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (m_vRecords[mid]->GetAttributeBytesId().LessThan(id))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void AttributeBytesIndexedList::Insert(const AttributeBytesSharedPtr& record) {
+    const AttributeBytesId& id = record->GetAttributeBytesId();
+    // Records mostly arrive in order (copies of indexed lists, stored lists).
+    if (m_vRecords.empty() || m_vRecords.back()->GetAttributeBytesId().LessThan(id)) {
+        m_vRecords.push_back(record);
+        return;
+    }
+    const size_t at = LowerBound(id);
+    if (at < m_vRecords.size() && m_vRecords[at]->GetAttributeBytesId().IsEqual(id))
+        m_vRecords[at] = record;
+    else
+        m_vRecords.insert(m_vRecords.begin() + static_cast<std::ptrdiff_t>(at), record);
+}
+
+void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytesSharedPtr& record) {
+    if (!record) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesIndexedList: null record");
+    Insert(record);
+}
+
+void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytes& record) { Insert(CopyRecord(record)); }
+
+void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
+    Insert(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+}
+
+void AttributeBytesIndexedList::SetAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
+    Insert(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+}
+
+bool AttributeBytesIndexedList::DeleteAttributeBytes(const AttributeBytesId& id) {
+    const size_t at = LowerBound(id);
+    if (at >= m_vRecords.size() || !m_vRecords[at]->GetAttributeBytesId().IsEqual(id)) return false;
+    m_vRecords.erase(m_vRecords.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+void AttributeBytesIndexedList::ImportFromRawList(const AttributeBytesRawList& raw) { ImportFromOtherList(raw); }
+
+const AttributeBytes* AttributeBytesIndexedList::GetAttributeBytesPtr(const AttributeBytesId& id) const {
+    const size_t at = LowerBound(id);
+    if (at < m_vRecords.size() && m_vRecords[at]->GetAttributeBytesId().IsEqual(id)) return m_vRecords[at].get();
+    return nullptr;
+}
+
+const AttributeBytesValue* AttributeBytesIndexedList::GetAttributeBytesValuePtr(const AttributeBytesId& id) const {
+    const AttributeBytes* r = GetAttributeBytesPtr(id);
+    return r ? &r->GetAttributeBytesValue() : nullptr;
+}
+
+namespace {
+
+// The value of the id when it is of kind T, else null; sets `found`.
+template <class T>
+const T* ValueOfKind(const AttributeBytesIndexedList& list, const AttributeBytesId& id,
+                     AttributeBytesValueTypeEnum type, bool* found) {
+    const AttributeBytesValue* v = list.GetAttributeBytesValuePtr(id);
+    const T* typed = (v && v->GetAttributeBytesValueType() == type) ? static_cast<const T*>(v) : nullptr;
+    if (found) *found = typed != nullptr;
+    return typed;
+}
+
+}  // namespace
+
+int32_t AttributeBytesIndexedList::GetOptionValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesOptionValue>(*this, id, E_ABVT_OPTION, found);
+    if (v) {
+        const AttributeBytesId& option = v->GetValue();
+        if (option.GetAttributeBytesIdType() == E_ABID_VALUE)
+            return static_cast<const AttributeBytesValueId&>(option).GetValueNumber();
+        if (option.GetAttributeBytesIdType() == E_ABID_FEATURE)
+            return static_cast<const AttributeBytesFeatureId&>(option).GetFeatureNumber();
+    }
+    if (found) *found = false;
+    return kiUnspecifiedValue;
+}
+
+int32_t AttributeBytesIndexedList::GetOptionValueOrNewId(const AttributeBytesId& id, CKString& name, bool* found) const {
+    name.Empty();
+    bool hasName = false;
+    CKString newName = GetOptionNewValueName(id, &hasName);
+    if (hasName) {
+        name = newName;
+        if (found) *found = true;
+        NewValueIdResolver resolver = GetNewValueIdResolver();
+        return resolver ? resolver(id, newName) : kiUnspecifiedValue;
+    }
+    return GetOptionValue(id, found);
+}
+
+CKString AttributeBytesIndexedList::GetOptionNewValueName(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesOptionValue>(*this, id, E_ABVT_OPTION, found);
+    if (v && v->GetValue().GetAttributeBytesIdType() == E_ABID_NEW_VALUE)
+        return static_cast<const AttributeBytesNewValueId&>(v->GetValue()).GetValueName();
+    if (found) *found = false;
+    return CKString();
+}
+
+CKString AttributeBytesIndexedList::GetStringValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesStringValue>(*this, id, E_ABVT_STRING, found);
+    return v ? v->GetValue() : CKString();
+}
+
+int32_t AttributeBytesIndexedList::GetIntegerValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesIntegerValue>(*this, id, E_ABVT_INTEGER, found);
+    return v ? v->GetValue() : 0;
+}
+
+bool AttributeBytesIndexedList::GetBooleanValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesBooleanValue>(*this, id, E_ABVT_BOOLEAN, found);
+    return v ? v->GetValue() : false;
+}
+
+bool AttributeBytesIndexedList::GetRangeOfIntegerValue(const AttributeBytesId& id, int32_t& lower, int32_t& upper,
+                                                       bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesRangeValue>(*this, id, E_ABVT_RANGE, found);
+    lower = v ? v->GetLowerBound() : 0;
+    upper = v ? v->GetUpperBound() : 0;
+    return v != nullptr;
+}
+
+bool AttributeBytesIndexedList::GetRangeOfDimensionValue(const AttributeBytesId& id, Dimension& lower,
+                                                         Dimension& upper, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesRangeOfDimensionValue>(*this, id, E_ABVT_RANGE_OF_DIMENSION, found);
+    lower = v ? v->GetLowerBound() : Dimension();
+    upper = v ? v->GetUpperBound() : Dimension();
+    return v != nullptr;
+}
+
+Dimension AttributeBytesIndexedList::GetDimensionValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesDimensionValue>(*this, id, E_ABVT_DIMENSION, found);
+    return v ? v->GetValue() : Dimension();
+}
+
+bool AttributeBytesIndexedList::GetResolutionValue(const AttributeBytesId& id, int32_t& x, int32_t& y, uint16_t& units,
+                                                   bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesResolutionValue>(*this, id, E_ABVT_RESOLUTION, found);
+    x = v ? v->GetXResolution() : 0;
+    y = v ? v->GetYResolution() : 0;
+    units = v ? v->GetUnits() : 0;
+    return v != nullptr;
+}
+
+ByteBuffer AttributeBytesIndexedList::GetDataBlobValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesDataBlobValue>(*this, id, E_ABVT_DATA_BLOB, found);
+    return v ? v->GetValue() : ByteBuffer();
+}
+
+UtcTime AttributeBytesIndexedList::GetDateTimeValue(const AttributeBytesId& id, bool* found) const {
+    const auto* v = ValueOfKind<AttributeBytesDateTimeValue>(*this, id, E_ABVT_DATE_TIME, found);
+    return v ? v->GetValue() : UtcTime(int64_t{0});
+}
+
+bool AttributeBytesIndexedList::GetCollection(const AttributeBytesId& id, AttributeBytesIndexedList& out) const {
+    const auto* v = ValueOfKind<AttributeBytesListValue>(*this, id, E_ABVT_LIST, nullptr);
+    if (!v) {
+        out.DeleteAllAttributeBytes();
+        return false;
+    }
+    // ImportFromOtherList copies before it empties `out`, so `out` may be this list.
+    out.ImportFromRawList(v->GetList());
+    return true;
+}
+
+bool AttributeBytesIndexedList::GetCollection(const AttributeBytesId& id, AttributeBytesRawList& out) const {
+    const auto* v = ValueOfKind<AttributeBytesListValue>(*this, id, E_ABVT_LIST, nullptr);
+    if (!v) {
+        out.DeleteAllAttributeBytes();
+        return false;
+    }
+    v->GetValue(out);
+    return true;
+}
+
+bool AttributeBytesIndexedList::GetCollectionByIndex(uint32_t index, AttributeBytesIndexedList& out) const {
+    return GetCollection(AttributeBytesListOfValuesItemId(index), out);
+}
+
+bool AttributeBytesIndexedList::GetPaperSizeValues(const AttributeBytesId& id, Dimension& width, Dimension& length,
+                                                   bool* found) const {
+    width = Dimension();
+    length = Dimension();
+    if (found) *found = false;
+    const auto* v = ValueOfKind<AttributeBytesListValue>(*this, id, E_ABVT_LIST, nullptr);
+    if (!v) return false;
+    AttributeBytesIndexedList size(v->GetList());
+    auto lengthOf = [&size](int32_t feature, Dimension& into) {
+        const AttributeBytesFeatureId fid(feature);
+        bool have = false;
+        into = size.GetDimensionValue(fid, &have);
+        if (have) return true;
+        const int32_t hundredths = size.GetIntegerValue(fid, &have);
+        if (have) into = Dimension(hundredths, Dimension::UNITS_100THS_OF_MMS);
+        return have;
+    };
+    Dimension w, l;
+    if (!lengthOf(kiXDimensionFeature, w) || !lengthOf(kiYDimensionFeature, l)) return false;
+    width = w;
+    length = l;
+    if (found) *found = true;
+    return true;
+}

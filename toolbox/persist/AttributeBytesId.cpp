@@ -1,0 +1,175 @@
+#include "toolbox/persist/AttributeBytesId.h"
+
+#include "toolbox/core/KovraException.h"
+
+namespace {
+
+template <class T>
+int CompareNumbers(T a, T b) noexcept {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareNames(const CKString& a, const CKString& b) noexcept {
+    const int c = a.Compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- stored-form helpers ----------------------------------------------------
+
+void AttributeBytesFormat::WriteString(ByteBuffer& out, const CKString& text) {
+    const std::u16string_view units = text.View();
+    out.appendDword(static_cast<uint32_t>(units.size()));
+    for (char16_t u : units) out.appendWord(static_cast<uint16_t>(u));
+}
+
+CKString AttributeBytesFormat::ReadString(ByteBufferReader& in) {
+    const uint32_t count = in.readDword();
+    if (count > in.remaining() / 2) {
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a text of %lu units at offset %I64u, %I64u bytes left",
+                    count, static_cast<uint64_t>(in.position()), static_cast<uint64_t>(in.remaining()));
+    }
+    std::u16string units(count, u'\0');
+    for (uint32_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(in.readWord());
+    return CKString(std::u16string_view(units));
+}
+
+// ---- the base ---------------------------------------------------------------
+
+int AttributeBytesId::Compare(const AttributeBytesId& other) const {
+    const int t = CompareNumbers<int>(GetAttributeBytesIdType(), other.GetAttributeBytesIdType());
+    if (t != 0) return t;
+    return CompareFields(other);
+}
+
+bool AttributeBytesId::IsEqual(const AttributeBytesId& other) const { return Compare(other) == 0; }
+
+bool AttributeBytesId::LessThan(const AttributeBytesId& other) const { return Compare(other) < 0; }
+
+void AttributeBytesId::PersistToByteStream(ByteBuffer& out) const {
+    out.appendByte(static_cast<uint8_t>(GetAttributeBytesIdType()));
+    PersistFields(out);
+}
+
+std::unique_ptr<AttributeBytesId> AttributeBytesId::CreateFromByteStream(ByteBufferReader& in) {
+    const size_t at = in.position();
+    const uint8_t type = in.readByte();
+    switch (type) {
+        case E_ABID_FEATURE:
+            return std::make_unique<AttributeBytesFeatureId>(in.readLong());
+        case E_ABID_NEW_FEATURE:
+            return std::make_unique<AttributeBytesNewFeatureId>(AttributeBytesFormat::ReadString(in));
+        case E_ABID_VALUE:
+            return std::make_unique<AttributeBytesValueId>(in.readLong());
+        case E_ABID_NEW_VALUE:
+            return std::make_unique<AttributeBytesNewValueId>(AttributeBytesFormat::ReadString(in));
+        case E_ABID_LIST_OF_VALUES_ITEM:
+            return std::make_unique<AttributeBytesListOfValuesItemId>(in.readDword());
+        case E_ABID_CAPABILITY: {
+            const int32_t feature = in.readLong();
+            return std::make_unique<AttributeBytesCapabilityId>(feature, in.readWord());
+        }
+        case E_ABID_NEW_CAPABILITY: {
+            CKString name = AttributeBytesFormat::ReadString(in);
+            return std::make_unique<AttributeBytesNewCapabilityId>(name, in.readWord());
+        }
+        case E_ABID_NAME_SPACES:
+            return std::make_unique<AttributeBytesNameSpacesId>(in.readLong());
+        default:
+            KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: unknown identifier type %lu at offset %I64u",
+                        static_cast<uint32_t>(type), static_cast<uint64_t>(at));
+    }
+}
+
+// ---- the kinds ----------------------------------------------------------------
+
+#define KOVRA_ABID_CLONE(Class) \
+    std::unique_ptr<AttributeBytesId> Class::Clone() const { return std::make_unique<Class>(*this); }
+
+KOVRA_ABID_CLONE(AttributeBytesFeatureId)
+KOVRA_ABID_CLONE(AttributeBytesValueId)
+KOVRA_ABID_CLONE(AttributeBytesListOfValuesItemId)
+KOVRA_ABID_CLONE(AttributeBytesNameSpacesId)
+KOVRA_ABID_CLONE(AttributeBytesNewFeatureId)
+KOVRA_ABID_CLONE(AttributeBytesNewValueId)
+KOVRA_ABID_CLONE(AttributeBytesCapabilityId)
+KOVRA_ABID_CLONE(AttributeBytesNewCapabilityId)
+
+#undef KOVRA_ABID_CLONE
+
+int AttributeBytesFeatureId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNumbers(m_iFeature, static_cast<const AttributeBytesFeatureId&>(o).m_iFeature);
+}
+void AttributeBytesFeatureId::PersistFields(ByteBuffer& out) const { out.appendDword(static_cast<uint32_t>(m_iFeature)); }
+CKString AttributeBytesFeatureId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"Feature %ld", m_iFeature);
+}
+
+int AttributeBytesValueId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNumbers(m_iValue, static_cast<const AttributeBytesValueId&>(o).m_iValue);
+}
+void AttributeBytesValueId::PersistFields(ByteBuffer& out) const { out.appendDword(static_cast<uint32_t>(m_iValue)); }
+CKString AttributeBytesValueId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"Value %ld", m_iValue);
+}
+
+int AttributeBytesListOfValuesItemId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNumbers(m_uIndex, static_cast<const AttributeBytesListOfValuesItemId&>(o).m_uIndex);
+}
+void AttributeBytesListOfValuesItemId::PersistFields(ByteBuffer& out) const { out.appendDword(m_uIndex); }
+CKString AttributeBytesListOfValuesItemId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"Item %lu", m_uIndex);
+}
+
+int AttributeBytesNameSpacesId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNumbers(m_iNameSpace, static_cast<const AttributeBytesNameSpacesId&>(o).m_iNameSpace);
+}
+void AttributeBytesNameSpacesId::PersistFields(ByteBuffer& out) const {
+    out.appendDword(static_cast<uint32_t>(m_iNameSpace));
+}
+CKString AttributeBytesNameSpacesId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"NameSpace %ld", m_iNameSpace);
+}
+
+int AttributeBytesNewFeatureId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNames(m_sName, static_cast<const AttributeBytesNewFeatureId&>(o).m_sName);
+}
+void AttributeBytesNewFeatureId::PersistFields(ByteBuffer& out) const { AttributeBytesFormat::WriteString(out, m_sName); }
+CKString AttributeBytesNewFeatureId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"NewFeature '%s'", m_sName);
+}
+
+int AttributeBytesNewValueId::CompareFields(const AttributeBytesId& o) const {
+    return CompareNames(m_sName, static_cast<const AttributeBytesNewValueId&>(o).m_sName);
+}
+void AttributeBytesNewValueId::PersistFields(ByteBuffer& out) const { AttributeBytesFormat::WriteString(out, m_sName); }
+CKString AttributeBytesNewValueId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"NewValue '%s'", m_sName);
+}
+
+int AttributeBytesCapabilityId::CompareFields(const AttributeBytesId& o) const {
+    const auto& other = static_cast<const AttributeBytesCapabilityId&>(o);
+    const int c = CompareNumbers(m_iFeature, other.m_iFeature);
+    return c != 0 ? c : CompareNumbers(m_wCapabilityType, other.m_wCapabilityType);
+}
+void AttributeBytesCapabilityId::PersistFields(ByteBuffer& out) const {
+    out.appendDword(static_cast<uint32_t>(m_iFeature));
+    out.appendWord(m_wCapabilityType);
+}
+CKString AttributeBytesCapabilityId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"Capability %ld/%lu", m_iFeature, static_cast<uint32_t>(m_wCapabilityType));
+}
+
+int AttributeBytesNewCapabilityId::CompareFields(const AttributeBytesId& o) const {
+    const auto& other = static_cast<const AttributeBytesNewCapabilityId&>(o);
+    const int c = CompareNames(m_sName, other.m_sName);
+    return c != 0 ? c : CompareNumbers(m_wCapabilityType, other.m_wCapabilityType);
+}
+void AttributeBytesNewCapabilityId::PersistFields(ByteBuffer& out) const {
+    AttributeBytesFormat::WriteString(out, m_sName);
+    out.appendWord(m_wCapabilityType);
+}
+CKString AttributeBytesNewCapabilityId::GetDumpDisplayString() const {
+    return KovraUtilities::formatString(u"NewCapability '%s'/%lu", m_sName, static_cast<uint32_t>(m_wCapabilityType));
+}

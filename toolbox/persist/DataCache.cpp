@@ -1,0 +1,317 @@
+#include "toolbox/persist/DataCache.h"
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+
+#include "platform/win/Identity.h"
+#include "toolbox/core/Crc32.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/persist/CabCompressedBuffer.h"
+#include "toolbox/persist/RegistryKey.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr char16_t kDriverUserBasePath[] = u"Software\\Kovra\\PrinterDriver\\V5.0\\";
+constexpr char16_t kLowIntegrityBaseKey[] = u"Software\\Kovra\\PrinterDriver\\V5.0\\Low";
+
+std::atomic<DataCache::PrinterNameResolver> g_printerNameResolver{nullptr};
+std::atomic<DataCache::DriverIdentityResolver> g_driverIdentityResolver{nullptr};
+std::atomic<DataCache::Clock> g_clock{nullptr};
+
+uint64_t SystemTimeAsFileTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // 1601-01-01 to 1970-01-01: 11644473600 seconds.
+    const int64_t seconds = static_cast<int64_t>(now.tv_sec) + 11644473600LL;
+    return static_cast<uint64_t>(seconds) * 10000000ull + static_cast<uint64_t>(now.tv_nsec) / 100u;
+}
+
+uint64_t CurrentFileTime() {
+    const DataCache::Clock clock = g_clock.load();
+    return clock ? clock() : SystemTimeAsFileTime();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void DataCache::SetPrinterNameResolver(PrinterNameResolver resolver) noexcept { g_printerNameResolver = resolver; }
+void DataCache::SetDriverIdentityResolver(DriverIdentityResolver resolver) noexcept {
+    g_driverIdentityResolver = resolver;
+}
+void DataCache::SetClock(Clock clock) noexcept { g_clock = clock; }
+
+CKString DataCache::ResolvePrinterName(void* printerHandle) {
+    CKString name;
+    const PrinterNameResolver resolver = g_printerNameResolver.load();
+    if (!printerHandle || !resolver || !resolver(printerHandle, name) || name.IsEmpty())
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: no printer name for the printer handle");
+    return name;
+}
+
+// ---------------------------------------------------------------- construction
+
+DataCache::DataCache(const CKString& printerName, uint32_t seed, bool lowIntegrity) {
+    Setup(printerName, nullptr, kNullKey, CKString(), seed, lowIntegrity, true);
+}
+
+DataCache::DataCache(const CKString& printerName, const CKString& keyPath, uint32_t seed, bool lowIntegrity) {
+    Setup(printerName, nullptr, kNullKey, keyPath, seed, lowIntegrity, true);
+}
+
+DataCache::DataCache(const CKString& printerName, HKEY hive, const CKString& keyPath, uint32_t seed,
+                     bool allowWrites) {
+    Setup(printerName, nullptr, hive, keyPath, seed, false, allowWrites);
+}
+
+DataCache::DataCache(void* printerHandle, uint32_t seed, bool lowIntegrity) {
+    Setup(ResolvePrinterName(printerHandle), printerHandle, kNullKey, CKString(), seed, lowIntegrity, true);
+}
+
+DataCache::DataCache(void* printerHandle, const CKString& keyPath, uint32_t seed, bool lowIntegrity) {
+    Setup(ResolvePrinterName(printerHandle), printerHandle, kNullKey, keyPath, seed, lowIntegrity, true);
+}
+
+DataCache::DataCache(void* printerHandle, HKEY hive, const CKString& keyPath, uint32_t seed, bool allowWrites) {
+    Setup(ResolvePrinterName(printerHandle), printerHandle, hive, keyPath, seed, false, allowWrites);
+}
+
+DataCache::~DataCache() = default;
+
+void DataCache::Setup(const CKString& printerName, void* printerHandle, HKEY hive, const CKString& keyPath,
+                      uint32_t seed, bool lowIntegrity, bool allowWrites) {
+    const CKString printerKey = KovraUtilities::ConvertPrinterNameToRegistryKey(printerName, printerHandle);
+    if (printerKey.IsEmpty())
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: the printer has no name");
+    if (keyPath.GetLength() > 0 && (keyPath[0] == u'\\' || keyPath.Find(u"\\\\") >= 0))
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: bad key path \"%s\"", keyPath);
+
+    m_lowIntegrity = lowIntegrity;
+    m_allowWrites = allowWrites;
+    if (lowIntegrity) {
+        m_hive = HKEY_LOCAL_MACHINE;
+        m_keyPath = CKString(kLowIntegrityBaseKey) + u"\\" + CKString(std::u16string_view(GetThreadUserSidString())) +
+                    u"\\" + printerKey;
+    } else {
+        m_hive = hive == kNullKey ? HKEY_CURRENT_USER : hive;
+        m_keyPath = CKString(kDriverUserBasePath) + printerKey;
+    }
+    if (!keyPath.IsEmpty()) {
+        m_keyPath += u"\\";
+        m_keyPath += keyPath;
+        m_keyPath.TrimRight(u'\\');
+    }
+
+    ByteBuffer identity;
+    if (const DriverIdentityResolver resolver = g_driverIdentityResolver.load())
+        if (!resolver(printerName, identity))
+            identity.clear();
+    m_driverCrc = Crc32::GetCrc(identity.data(), identity.size(), seed);
+}
+
+void DataCache::SetHKEY(HKEY hive) {
+    if (!IsPredefinedKey(hive))
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache::SetHKEY: not a hive");
+    m_hive = hive;
+}
+
+// ---------------------------------------------------------------- stored form
+
+ByteBuffer DataCache::EncodeValue(const ByteBuffer& bytes, uint32_t driverCrc, uint64_t writeTime,
+                                  bool storeUncompressed) {
+    ByteBuffer stored;
+    bool compressed = false;
+    if (!storeUncompressed && bytes.size() > kCompressionThreshold) {
+        ByteBuffer packed;
+        CabCompressedBuffer::CompressBuffer(bytes.data(), bytes.size(), packed);
+        if (packed.size() < bytes.size()) {
+            stored = std::move(packed);
+            compressed = true;
+        }
+    }
+    if (!compressed)
+        stored = bytes;
+    const uint32_t crc = Crc32::GetCrc(stored.data(), stored.size(), driverCrc);
+    ByteBufferWriter w(stored);
+    w.writeQword((writeTime & ~kCompressedFlag) | (compressed ? kCompressedFlag : 0));
+    w.writeDword(crc);
+    return stored;
+}
+
+bool DataCache::DecodeValue(const uint8_t* stored, size_t size, uint32_t driverCrc, ByteBuffer& out,
+                            uint64_t* writeTime) {
+    out.clear();
+    if (!stored || size <= kTrailerSize)
+        return false;
+    const size_t payload = size - kTrailerSize;
+    ByteBufferReader trailer(stored + payload, kTrailerSize);
+    const uint64_t timeField = trailer.readQword();
+    const uint32_t crc = trailer.readDword();
+    if (Crc32::GetCrc(stored, payload, driverCrc) != crc)
+        return false;
+    if (timeField & kCompressedFlag) {
+        try {
+            CabCompressedBuffer::UncompressBuffer(stored, payload, out);
+        } catch (const KovraException&) {
+            out.clear();
+            return false;
+        }
+    } else {
+        out.setWithLpbyte(stored, payload);
+    }
+    if (writeTime)
+        *writeTime = timeField & ~kCompressedFlag;
+    return true;
+}
+
+// ---------------------------------------------------------------- keys
+
+bool DataCache::OpenForReading(RegistryKey& key) const {
+    std::unique_ptr<RegistryKey> opened;
+    if (!RegistryKey::OpenRegistryKey(opened, m_hive, m_keyPath, KEY_READ))
+        return false;
+    key = std::move(*opened);
+    return true;
+}
+
+void DataCache::EnsureLowIntegrityBase() const {
+    std::unique_ptr<RegistryKey> base;
+    if (RegistryKey::OpenRegistryKey(base, HKEY_LOCAL_MACHINE, kLowIntegrityBaseKey, KEY_READ))
+        return;
+    // Normally made at installation. Whoever may create it (the
+    // administrator) opens it up for every user and low-integrity threads.
+    uint32_t status = ERROR_SUCCESS;
+    std::unique_ptr<RegistryKey> created =
+        RegistryKey::CreateRegistryKey(HKEY_LOCAL_MACHINE, kLowIntegrityBaseKey, KEY_ALL_ACCESS, status);
+    if (created)
+        status = created->SetWritableByEveryone(true);
+    if (status != ERROR_SUCCESS)
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: the low-integrity key can't be made: %lu", status);
+}
+
+RegistryKey DataCache::OpenForWriting() const {
+    if (m_lowIntegrity && m_hive == HKEY_LOCAL_MACHINE)
+        EnsureLowIntegrityBase();
+    uint32_t status = ERROR_SUCCESS;
+    std::unique_ptr<RegistryKey> key = RegistryKey::CreateRegistryKey(m_hive, m_keyPath, KEY_READ | KEY_WRITE, status);
+    if (!key)
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: can't open \"%s\" for writing: %lu", m_keyPath, status);
+    return std::move(*key);
+}
+
+void DataCache::RequireWritable(const char* operation) const {
+    if (!m_allowWrites)
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache::%S: the cache was opened for reading", operation);
+}
+
+// ---------------------------------------------------------------- values
+
+bool DataCache::SetCachedValue(const CKString& name, const ByteBuffer& bytes, bool storeUncompressed) {
+    if (bytes.empty())
+        return false;
+    RequireWritable("SetCachedValue");
+    ByteBuffer stored;
+    try {
+        stored = EncodeValue(bytes, m_driverCrc, CurrentFileTime(), storeUncompressed);
+    } catch (const ExceptionDataCacheFailure&) {
+        throw;
+    } catch (const KovraException& e) {
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be stored: %s", name, e.GetMessage());
+    }
+    RegistryKey key = OpenForWriting();
+    try {
+        key.SetBytesValue(name, stored);
+    } catch (const ExceptionRegistryRequest& e) {
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be written: %s", name, e.GetMessage());
+    }
+    return true;
+}
+
+bool DataCache::SetCachedValue(const CKString& name, int32_t value, bool storeUncompressed) {
+    ByteBuffer bytes;
+    bytes.appendDword(static_cast<uint32_t>(value));
+    return SetCachedValue(name, bytes, storeUncompressed);
+}
+
+bool DataCache::SetCachedValue(const CKString& name, const CKString& text, bool storeUncompressed) {
+    ByteBuffer bytes(text);
+    bytes.appendNullChar();
+    return SetCachedValue(name, bytes, storeUncompressed);
+}
+
+bool DataCache::ReadValue(const CKString& name, ByteBuffer& out, uint64_t* writeTime) const {
+    out.clear();
+    RegistryKey key;
+    if (!OpenForReading(key))
+        return false;
+    const ByteBuffer stored = key.GetBytesValue(name);
+    return DecodeValue(stored.data(), stored.size(), m_driverCrc, out, writeTime);
+}
+
+bool DataCache::GetCachedBytesValue(const CKString& name, ByteBuffer& out, uint64_t* writeTime) const {
+    try {
+        return ReadValue(name, out, writeTime);
+    } catch (const ExceptionRegistryRequest&) {
+        out.clear();
+        return false;
+    }
+}
+
+int32_t DataCache::GetCachedLongValue(const CKString& name, int32_t defaultValue, uint64_t* writeTime) const {
+    ByteBuffer bytes;
+    uint64_t time = 0;
+    if (!GetCachedBytesValue(name, bytes, &time) || bytes.size() != 4)
+        return defaultValue;
+    if (writeTime)
+        *writeTime = time;
+    return ByteBufferReader(bytes).readLong();
+}
+
+CKString DataCache::GetCachedStringValue(const CKString& name, const CKString& defaultValue,
+                                         uint64_t* writeTime) const {
+    ByteBuffer bytes;
+    uint64_t time = 0;
+    if (!GetCachedBytesValue(name, bytes, &time))
+        return defaultValue;
+    if (writeTime)
+        *writeTime = time;
+    return CKString(std::u16string_view(RegDecodeString(bytes.data(), bytes.size())));
+}
+
+bool DataCache::DoesCacheExist(const CKString& name) const {
+    try {
+        ByteBuffer bytes;
+        return ReadValue(name, bytes, nullptr);
+    } catch (const ExceptionRegistryRequest& e) {
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be read: %s", name, e.GetMessage());
+    }
+}
+
+void DataCache::DeleteCache(const CKString& name, bool deleteKey) {
+    RequireWritable("DeleteCache");
+    try {
+        std::unique_ptr<RegistryKey> key;
+        if (!RegistryKey::OpenRegistryKey(key, m_hive, m_keyPath, KEY_READ | KEY_WRITE))
+            return;  // nothing cached
+        uint32_t status = key->DeleteValue(name);
+        if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+            KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be deleted: %lu", name, status);
+        if (!deleteKey)
+            return;
+        plat::RegKeyInfo info;
+        status = RegQueryInfoKey(key->GetHKEY(), info);
+        if (status == ERROR_SUCCESS && info.subKeys != 0)
+            return;  // other data below it stays
+        if (status == ERROR_SUCCESS)
+            status = key->DeleteKey(CKString());
+        if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && status != ERROR_KEY_DELETED)
+            KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: the key \"%s\" can't be deleted: %lu", m_keyPath,
+                        status);
+    } catch (const ExceptionRegistryRequest& e) {
+        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be deleted: %s", name, e.GetMessage());
+    }
+}

@@ -1,0 +1,16 @@
+#include "toolbox/persist/SimpleFileWithCompression.h"
+
+#include "toolbox/persist/CabCompressedBuffer.h"
+
+SimpleFileWithCompression::SimpleFileWithCompression(const CKString& path, int32_t characterEncodingMode)
+    : SimpleFileWithCrc(path, characterEncodingMode) {}
+
+SimpleFileWithCompression::~SimpleFileWithCompression() = default;
+
+void SimpleFileWithCompression::WriteTheFile(const ByteBuffer& data, int32_t attributeAction) {
+    CabCompressedBuffer compressed;
+    compressed.Store(data);
+    ByteBuffer state;
+    compressed.GetCompressedBufferState(state);
+    WritePayload(state, kFlagCompressed, attributeAction);
+}
