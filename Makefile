@@ -5,7 +5,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev libxml2-dev libssl-dev zlib1g-dev libcurl4-openssl-dev \
-	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev
+	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libclang-rt-14-dev
 
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -13,8 +13,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps demo test bench build clean
+.PHONY: all deps demo test bench fuzz build clean
 
 all: build
 
@@ -54,6 +56,22 @@ $(BENCH_DIR)/build.ninja:
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; KOVRA_ROOT=$(CURDIR)/build/bench-root $$b || exit 1; done
+
+$(FUZZ_DIR)/build.ninja:
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_TESTS=OFF -DKOVRA_FUZZ=ON \
+	  -DKOVRA_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+# Each fuzz target runs for FUZZ_SECONDS on a scratch copy of its committed corpus.
+fuzz: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@for f in $(FUZZ_DIR)/bin/fuzz_*; do \
+	  name=$$(basename $$f); corpus=toolbox/fuzz/corpus; scratch=$(FUZZ_DIR)/work/$$name; \
+	  rm -rf $$scratch && mkdir -p $$scratch && \
+	  echo "== $$name ($(FUZZ_SECONDS) s)" && \
+	  if KOVRA_ROOT=$(CURDIR)/$(FUZZ_DIR)/root $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	       $$scratch $$corpus > $$scratch.log 2>&1; then tail -n 4 $$scratch.log; \
+	  else tail -n 40 $$scratch.log; exit 1; fi; \
+	done
 
 clean:
 	rm -rf build

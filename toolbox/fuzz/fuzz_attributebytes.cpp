@@ -4,8 +4,9 @@
 // input. A reader may refuse its input with a KovraException; anything it
 // accepts must store again and read back equal.
 //
-// Build: see toolbox/fuzz/CMakeLists.txt. Run:
-//   fuzz_attributebytes -max_len=8192 toolbox/fuzz/corpus
+// Build: see toolbox/fuzz/CMakeLists.txt. Run with a scratch folder first
+// (libFuzzer adds the units it finds to the first folder it is given):
+//   mkdir -p /tmp/ab-corpus && fuzz_attributebytes -max_len=8192 /tmp/ab-corpus toolbox/fuzz/corpus
 
 #include <cstddef>
 #include <cstdint>

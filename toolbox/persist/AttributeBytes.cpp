@@ -289,6 +289,13 @@ bool AttributeBytesIndexedList::DeleteAttributeBytes(const AttributeBytesId& id)
 
 void AttributeBytesIndexedList::ImportFromRawList(const AttributeBytesRawList& raw) { ImportFromOtherList(raw); }
 
+void AttributeBytesIndexedList::ImportFromRawList(AttributeBytesRawList&& raw) {
+    std::vector<AttributeBytesSharedPtr> records;
+    records.swap(RecordsOf(raw));
+    DeleteAllAttributeBytes();
+    for (const AttributeBytesSharedPtr& r : records) Insert(r);
+}
+
 const AttributeBytes* AttributeBytesIndexedList::GetAttributeBytesPtr(const AttributeBytesId& id) const {
     const size_t at = LowerBound(id);
     if (at < m_vRecords.size() && m_vRecords[at]->GetAttributeBytesId().IsEqual(id)) return m_vRecords[at].get();

@@ -140,6 +140,7 @@ protected:
     AttributeBytesList& operator=(AttributeBytesList&& other) noexcept = default;
 
     static AttributeBytesSharedPtr CopyRecord(const AttributeBytes& record);
+    static std::vector<AttributeBytesSharedPtr>& RecordsOf(AttributeBytesList& list) noexcept { return list.m_vRecords; }
     std::vector<AttributeBytesSharedPtr> m_vRecords;
 };
 
@@ -183,6 +184,8 @@ public:
 
     AttributeBytesIndexedList() = default;
     explicit AttributeBytesIndexedList(const AttributeBytesRawList& raw) { ImportFromRawList(raw); }
+    // Takes the records of a list that is going away, without copying them.
+    explicit AttributeBytesIndexedList(AttributeBytesRawList&& raw) { ImportFromRawList(std::move(raw)); }
     AttributeBytesIndexedList(const AttributeBytesIndexedList& other) = default;
     AttributeBytesIndexedList(AttributeBytesIndexedList&& other) noexcept = default;
     AttributeBytesIndexedList& operator=(const AttributeBytesIndexedList& other) = default;
@@ -200,6 +203,10 @@ public:
     // Replaces the contents with copies of the raw list's records; when an
     // identifier occurs more than once the last record wins.
     void ImportFromRawList(const AttributeBytesRawList& raw);
+    // The same, taking the records over (records are never changed in place,
+    // so sharing them with a list that may still be used is safe); `raw` is
+    // left empty.
+    void ImportFromRawList(AttributeBytesRawList&& raw);
 
     // The record of the id, or null; the list keeps ownership.
     const AttributeBytes* GetAttributeBytesPtr(const AttributeBytesId& id) const;

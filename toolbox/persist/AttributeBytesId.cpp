@@ -30,9 +30,18 @@ CKString AttributeBytesFormat::ReadString(ByteBufferReader& in) {
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a text of %lu units at offset %I64u, %I64u bytes left",
                     count, static_cast<uint64_t>(in.position()), static_cast<uint64_t>(in.remaining()));
     }
-    std::u16string units(count, u'\0');
-    for (uint32_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(in.readWord());
-    return CKString(std::u16string_view(units));
+    if (count > static_cast<uint32_t>(INT32_MAX)) {
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a text of %lu units", count);
+    }
+    CKString text;
+    if (count == 0) return text;
+    const uint8_t* p = in.current();
+    char16_t* w = text.GetBufferSetLength(static_cast<int>(count));
+    for (uint32_t i = 0; i < count; ++i)
+        w[i] = static_cast<char16_t>(p[2 * i] | (static_cast<unsigned>(p[2 * i + 1]) << 8));
+    text.ReleaseBuffer(static_cast<int>(count));
+    in.skip(static_cast<size_t>(count) * 2);
+    return text;
 }
 
 // ---- the base ---------------------------------------------------------------

@@ -395,6 +395,9 @@ void SimpleFile::WriteToTheFile(int32_t openMode, uint64_t offset, uint32_t size
     if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         KOVRA_THROW(ExceptionCreateFileForWriting, u"CreateFile(%s) for writing failed: 0x%x (not a file)", m_path,
                     plat::ERROR_ACCESS_DENIED);
+    if ((st.st_mode & S_IWUSR) == 0)
+        KOVRA_THROW(ExceptionCreateFileForWriting, u"CreateFile(%s) for writing failed: 0x%x (read-only file)",
+                    m_path, plat::ERROR_ACCESS_DENIED);
     if (const int error = WriteAll(fd.Get(), data.data(), size, static_cast<int64_t>(offset)); error != 0) {
         const uint32_t code = PlatformErrorFromErrno(error);
         KOVRA_THROW(ExceptionWriteFile, u"WriteFile(%s) at offset %I64u failed: 0x%x", m_path, offset, code);

@@ -343,7 +343,13 @@ bool UTF8Ini::WritePrivateProfileStringW(const CKString& section, const char16_t
             entry += u'=';
             entry += valueText;
             if (haveKey) {
-                doc.lines[index] = std::move(entry);
+                // The key keeps the spelling it has in the file.
+                std::u16string_view existingKey, existingValue;
+                IniDocument::Entry(doc.lines[index], existingKey, existingValue);
+                std::u16string replaced(existingKey);
+                replaced += u'=';
+                replaced += valueText;
+                doc.lines[index] = std::move(replaced);
             } else if (haveSection) {
                 size_t at = end;
                 while (at > begin && Trim(doc.lines[at - 1]).empty())

@@ -383,6 +383,12 @@ TEST(AttributeBytesListTest, RawKeepsOrderIndexedOrdersByIdAndReplaces) {
     AttributeBytesRawList back;
     back.ImportFromIndexedList(indexed);
     EXPECT_EQ(back, indexed);
+
+    // Taking a raw list over gives the same index as copying it.
+    AttributeBytesRawList source = raw;
+    AttributeBytesIndexedList taken(std::move(source));
+    EXPECT_EQ(taken, AttributeBytesIndexedList(raw));
+    EXPECT_TRUE(source.IsEmpty());
 }
 
 TEST(AttributeBytesListTest, AbsentAndMismatchedReadersGiveEmptyValues) {
