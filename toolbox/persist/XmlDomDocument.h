@@ -1,0 +1,3 @@
+#pragma once
+// XmlDomDocument is declared with the rest of the XML DOM.
+#include "toolbox/persist/XmlDom.h"
