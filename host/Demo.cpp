@@ -2,12 +2,68 @@
 
 #include <cstdio>
 
+#include "host/Queues.h"
+#include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/Text.h"
 
 namespace host {
 
+namespace {
+
+// The demo queue's own printer data: the facts its driver reads.
+void SetDemoPrinterData(plat::PrinterHandle h) {
+    const struct {
+        const char16_t* name;
+        const char16_t* value;
+    } values[] = {{u"kPDL", u"pclxl"}, {u"kColor", u"color"}, {u"kInbox", u"no"}, {u"kResDll", u"K"}};
+    for (const auto& v : values) {
+        const std::vector<uint8_t> bytes = plat::RegEncodeString(v.value);
+        plat::SetPrinterData(h, v.name, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+}
+
+}  // namespace
+
 int RunDemo() {
     std::printf("KOVRA_ROOT: %s\n", plat::GetKovraRoot().c_str());
+    // The host is the print system: it sets up its queues as the spooler's
+    // administrator.
+    plat::SetSpoolerAdministratorOverride(true);
+
+    uint32_t rc = EnsureDemoDriver();
+    if (rc != plat::ERROR_SUCCESS) {
+        std::fprintf(stderr, "host demo: the demo driver can't be installed (%u)\n", rc);
+        return 1;
+    }
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    if (plat::OpenPrinter(kDemoQueueName, &h, &all) != plat::ERROR_SUCCESS) {
+        QueueRequest request;
+        request.name = kDemoQueueName;
+        request.driver = kDemoDriverName;
+        request.port = kDemoPortName;
+        request.hostAddress = kDemoPortAddress;
+        request.model = kDemoModelName;
+        request.comment = u"Built-in demo queue";
+        rc = AddQueue(request);
+        if (rc != plat::ERROR_SUCCESS && rc != plat::ERROR_PRINTER_ALREADY_EXISTS) {
+            std::fprintf(stderr, "host demo: the demo queue can't be added (%u)\n", rc);
+            return 1;
+        }
+        rc = plat::OpenPrinter(kDemoQueueName, &h, &all);
+        if (rc != plat::ERROR_SUCCESS) {
+            std::fprintf(stderr, "host demo: the demo queue can't be opened (%u)\n", rc);
+            return 1;
+        }
+    }
+    SetDemoPrinterData(h);
+    InstallProductCabinetForQueue(h, kDemoModelName);
+    plat::ClosePrinter(h);
+    PrintQueueRecord(kDemoQueueName);
+    std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());
     return 0;
 }
 

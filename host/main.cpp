@@ -2,6 +2,7 @@
 //
 //   host demo     sets up the built-in demo queue (idempotently) and runs the
 //                 main job on it with what the libraries offer so far
+//   host queue    add, remove or list print queues (host/Queues.h)
 //   host help     this text
 
 #include <cstdio>
@@ -9,10 +10,11 @@
 #include <string>
 
 #include "host/Demo.h"
+#include "host/Queues.h"
 
 namespace {
 void PrintUsage() {
-    std::puts("usage: host demo | host help");
+    std::puts("usage: host demo | host queue add|remove|list ... | host help");
 }
 }  // namespace
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "demo")
         return host::RunDemo();
+    if (command == "queue")
+        return host::RunQueueCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage();
     return 2;

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "modellib/datamodel/AttributeValueEnum.h"
+#include "modellib/datamodel/CpssSyntax.h"
+
 namespace DataModelIds {
 
 // 1: the settings a feature belongs to.
@@ -140,61 +143,14 @@ enum XxxDefaultFlagEnum : int32_t {
 
 namespace FeatureTableIds {
 
-// The kinds of value of the syntax column; the numbers are those of
-// AttributeValue::AttributeValueEnum.
-enum AttributeValueCode : int32_t {
-    AVTE_UNSPECIFIED = 1,
-    AVTE_OPTION = 2,
-    AVTE_INTEGER = 3,
-    AVTE_DIMENSION = 4,
-    AVTE_STRING = 5,
-    AVTE_BOOLEAN = 6,
-    AVTE_RANGEOFINTEGER = 7,
-    AVTE_RANGEOFDIMENSION = 8,
-    AVTE_PAGESIZE = 9,
-    AVTE_RESOLUTION = 10,
-    AVTE_LISTOFVALUES = 11,
-    AVTE_LISTOFATTRIBUTES = 12,
-    AVTE_BYTES = 13,
-    AVTE_DATETIME = 14,
-};
+// The kinds of value of the syntax column and the CPSS syntaxes, under the
+// names the generated rows use. They are defined once, with the data model
+// (AttributeValueEnum.h, CpssSyntax.h); these are aliases only.
+using AttributeValueCode = AttributeValueKinds::AttributeValueEnum;
+using enum AttributeValueKinds::AttributeValueEnum;
 
-// The value syntaxes of the job-ticket and capability documents; the
-// numbers are those of CpssSyntax::CpssSyntaxEnum.
-enum CpssSyntaxCode : int32_t {
-    ECPSS_INTEGER = 401,
-    ECPSS_BOOLEAN = 402,
-    ECPSS_KEYWORD = 403,
-    ECPSS_ENUM = 404,
-    ECPSS_TEXT = 405,
-    ECPSS_NAME = 406,
-    ECPSS_URI = 407,
-    ECPSS_RANGE = 408,
-    ECPSS_MIMEMEDIA = 409,
-    ECPSS_RESOLUTION = 410,
-    ECPSS_OCTETSTRING = 411,
-    ECPSS_DATETIME = 412,
-    ECPSS_DIMENSION = 413,
-    ECPSS_RANGEOFDIMENSION = 414,
-    ECPSS_KEYWORD_OR_NAME = 415,
-    ECPSS_COLLECTION = 416,
-    ECPSS_1SETOF = 417,
-    ECPSS_1SETOF_INTEGER = 418,
-    ECPSS_1SETOF_KEYWORD = 419,
-    ECPSS_1SETOF_ENUM = 420,
-    ECPSS_1SETOF_NAME = 421,
-    ECPSS_1SETOF_URI = 422,
-    ECPSS_1SETOF_TEXT = 423,
-    ECPSS_1SETOF_RANGE = 424,
-    ECPSS_1SETOF_MIMEMEDIA = 425,
-    ECPSS_1SETOF_RESOLUTION = 426,
-    ECPSS_1SETOF_OCTETSTRING = 427,
-    ECPSS_1SETOF_DATETIME = 428,
-    ECPSS_1SETOF_DIMENSION = 429,
-    ECPSS_1SETOF_RANGEOFDIMENSION = 430,
-    ECPSS_1SETOF_KEYWORD_OR_NAME = 431,
-    ECPSS_1SETOF_COLLECTION = 432,
-};
+using CpssSyntaxCode = CpssSyntax::CpssSyntaxEnum;
+using enum CpssSyntax::CpssSyntaxEnum;
 
 // The diagnostic text of a property value: the enumerator's name, and
 // "UNKNOWN!" for a value outside its enumeration.

@@ -502,8 +502,8 @@ uint32_t XcvData(PrinterHandle xcvHandle, std::u16string_view dataName, const ui
 
 // Adds a job to the queue: the caller is its owner; document, data type
 // (the queue's default) and the rest may be set with SetJob. The spool file
-// path is a Windows-form path in the spool folder ("...\spool\PRINTERS\
-// <id>.SPL"); the folder is created.
+// path is a Windows-form path in the spool folder, "<id>.SPL" in
+// "C:\Windows\System32\spool\PRINTERS"; the folder is created.
 uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFilePath);
 // Levels 1 and 2. ERROR_INVALID_PARAMETER for a job the queue doesn't have.
 uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& out);
@@ -540,9 +540,10 @@ struct PrintExecutionData {
     PrintExecutionContext context = PrintExecutionContext::Application;
     uint32_t clientAppPid = 0;
 };
-// The process role is read once from KOVRA_PROCESS_ROLE ("application",
-// "spooler", "isolationhost", "filterpipeline", "wow64"; anything else:
-// application) unless it was set; the client process id is 0 unless set.
+// Unless a role was set, the role comes from the environment variable
+// KOVRA_PROCESS_ROLE, read on every call: "spooler", "isolationhost",
+// "filterpipeline", "wow64", anything else (or nothing) the application. The
+// client process id is 0 unless set.
 // Always answers true.
 bool GetPrintExecutionData(PrintExecutionData& out) noexcept;
 void SetPrintExecutionContext(PrintExecutionContext context, uint32_t clientAppPid = 0) noexcept;

@@ -284,7 +284,8 @@ bool BlowFish::SetPassword(const void* key, size_t length) noexcept {
     return true;
 }
 
-bool BlowFish::EncryptData(void* bytes, size_t length) const noexcept {
+bool BlowFish::ProcessData(void* bytes, size_t length,
+                           void (BlowFish::*block)(uint32_t&, uint32_t&) const noexcept) const noexcept {
     if (length % kBlockSize != 0 || (bytes == nullptr && length != 0)) {
         return false;
     }
@@ -292,24 +293,17 @@ bool BlowFish::EncryptData(void* bytes, size_t length) const noexcept {
     for (size_t off = 0; off < length; off += kBlockSize) {
         uint32_t l = LoadBigEndian(p + off);
         uint32_t r = LoadBigEndian(p + off + 4);
-        EncryptBlock(l, r);
+        (this->*block)(l, r);
         StoreBigEndian(p + off, l);
         StoreBigEndian(p + off + 4, r);
     }
     return true;
 }
 
+bool BlowFish::EncryptData(void* bytes, size_t length) const noexcept {
+    return ProcessData(bytes, length, &BlowFish::EncryptBlock);
+}
+
 bool BlowFish::DecryptData(void* bytes, size_t length) const noexcept {
-    if (length % kBlockSize != 0 || (bytes == nullptr && length != 0)) {
-        return false;
-    }
-    auto* p = static_cast<uint8_t*>(bytes);
-    for (size_t off = 0; off < length; off += kBlockSize) {
-        uint32_t l = LoadBigEndian(p + off);
-        uint32_t r = LoadBigEndian(p + off + 4);
-        DecryptBlock(l, r);
-        StoreBigEndian(p + off, l);
-        StoreBigEndian(p + off + 4, r);
-    }
-    return true;
+    return ProcessData(bytes, length, &BlowFish::DecryptBlock);
 }

@@ -42,6 +42,9 @@ public:
 
 private:
     void ResetTables() noexcept;
+    // ECB over whole blocks with one of the block operations.
+    bool ProcessData(void* bytes, size_t length,
+                     void (BlowFish::*block)(uint32_t&, uint32_t&) const noexcept) const noexcept;
     uint32_t F(uint32_t x) const noexcept;
 
     uint32_t m_p[18];

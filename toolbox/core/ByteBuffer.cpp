@@ -155,18 +155,20 @@ void ByteBuffer::initializeFromByteStream(const uint8_t*& p) {
 }
 
 void ByteBuffer::initializeFromByteStream(const uint8_t*& p, const uint8_t* end) {
-    if (p == nullptr || end == nullptr || end < p || end - p < 2) {
+    if (p == nullptr || end == nullptr || end < p) {
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"ByteBuffer::initializeFromByteStream: no room for a record length");
     }
-    const size_t length = static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
-    const size_t available = static_cast<size_t>(end - p) - 2;
-    if (length > available) {
-        KOVRA_THROW(ExceptionIndexOutOfBounds,
-                    u"ByteBuffer::initializeFromByteStream: the record claims %lu bytes, %lu are left",
-                    static_cast<uint32_t>(length), static_cast<uint32_t>(available));
+    ByteBufferReader reader(p, static_cast<size_t>(end - p));
+    *this = reader.readRecord();
+    p = reader.current();
+}
+
+int16_t ByteBuffer::getAsShortValue() const {
+    if (m_bytes.size() < 2) {
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"ByteBuffer::getAsShortValue needs 2 bytes, the buffer holds %lu",
+                    static_cast<uint32_t>(m_bytes.size()));
     }
-    m_bytes.assign(p + 2, p + 2 + length);
-    p += 2 + length;
+    return static_cast<int16_t>(static_cast<uint16_t>(m_bytes[0] | (m_bytes[1] << 8)));
 }
 
 CKString ByteBuffer::ConvertByteBufferToHexBinaryString(const ByteBuffer& buffer) {
@@ -214,28 +216,20 @@ uint8_t ByteBufferReader::readByte() {
     return *m_p++;
 }
 
-uint16_t ByteBufferReader::readWord() {
-    need(2);
-    const uint16_t v = static_cast<uint16_t>(m_p[0] | (m_p[1] << 8));
-    m_p += 2;
+template <class T>
+T ByteBufferReader::readLittleEndian() {
+    need(sizeof(T));
+    T v = 0;
+    for (size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | m_p[i]);
+    m_p += sizeof(T);
     return v;
 }
 
-uint32_t ByteBufferReader::readDword() {
-    need(4);
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | m_p[i];
-    m_p += 4;
-    return v;
-}
+uint16_t ByteBufferReader::readWord() { return readLittleEndian<uint16_t>(); }
 
-uint64_t ByteBufferReader::readQword() {
-    need(8);
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | m_p[i];
-    m_p += 8;
-    return v;
-}
+uint32_t ByteBufferReader::readDword() { return readLittleEndian<uint32_t>(); }
+
+uint64_t ByteBufferReader::readQword() { return readLittleEndian<uint64_t>(); }
 
 void ByteBufferReader::readBytes(uint8_t* out, size_t n) {
     need(n);

@@ -46,6 +46,7 @@ public:
     CKString getAsStringValue() const;                 // UTF-16LE, up to the first zero unit
     CKString getAsStringValueFromAnsiBuffer() const;   // Windows-1252, up to the first zero byte
     int32_t getAsLongValue() const;                    // first 4 bytes LE; ExceptionIndexOutOfBounds when fewer
+    int16_t getAsShortValue() const;                   // first 2 bytes LE; ExceptionIndexOutOfBounds when fewer
 
     // The persisted record: 16-bit LE byte length, then the bytes.
     // persistToByteStream throws ExceptionIndexOutOfBounds above 65535 bytes.
@@ -94,6 +95,8 @@ public:
 
 private:
     void need(size_t n) const;
+    template <class T>
+    T readLittleEndian();
     const uint8_t* m_p;
     const uint8_t* m_end;
     const uint8_t* m_begin;

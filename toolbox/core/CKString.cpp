@@ -512,29 +512,22 @@ CKString& CKString::TrimRight(char16_t ch) {
     return *this;
 }
 
-CKString& CKString::MakeLower() {
+// Replaces every unit by map(unit); the buffer is copied only when a unit changes.
+CKString& CKString::MapUnits(char16_t (*map)(char16_t) noexcept) {
     int n = GetLength();
     const char16_t* s = c_str();
     int i = 0;
-    while (i < n && KCharCase::ToLower(s[i]) == s[i]) ++i;
+    while (i < n && map(s[i]) == s[i]) ++i;
     if (i == n) return *this;
     MakeUnique(size_t(n));
     char16_t* w = m_pData->chars();
-    for (; i < n; ++i) w[i] = KCharCase::ToLower(w[i]);
+    for (; i < n; ++i) w[i] = map(w[i]);
     return *this;
 }
 
-CKString& CKString::MakeUpper() {
-    int n = GetLength();
-    const char16_t* s = c_str();
-    int i = 0;
-    while (i < n && KCharCase::ToUpper(s[i]) == s[i]) ++i;
-    if (i == n) return *this;
-    MakeUnique(size_t(n));
-    char16_t* w = m_pData->chars();
-    for (; i < n; ++i) w[i] = KCharCase::ToUpper(w[i]);
-    return *this;
-}
+CKString& CKString::MakeLower() { return MapUnits(&KCharCase::ToLower); }
+
+CKString& CKString::MakeUpper() { return MapUnits(&KCharCase::ToUpper); }
 
 CKString& CKString::MakeReverse() {
     int n = GetLength();
@@ -767,6 +760,12 @@ bool CKString::Base64DecodeAsUnicodeString(const CKString& base64) {
     for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     Assign(text.data(), text.size());
     return true;
+}
+
+CKString CKString::Base64DecodeAsUnicodeString() const {
+    CKString text;
+    if (!text.Base64DecodeAsUnicodeString(*this)) return CKString();
+    return text;
 }
 
 CKString CKString::UrlEncode() const {

@@ -123,6 +123,8 @@ public:
     // Base64 of the UTF-16LE bytes, and back (false on bad input).
     CKString Base64EncodeUnicodeString() const;
     bool Base64DecodeAsUnicodeString(const CKString& base64);
+    // This string read as Base64 of UTF-16LE bytes; empty when it is none.
+    CKString Base64DecodeAsUnicodeString() const;
     // URL escaping of the UTF-8 form (RFC 3986 unreserved characters kept).
     CKString UrlEncode() const;
     CKString UrlDecode() const;
@@ -150,6 +152,7 @@ private:
     void Assign(const char16_t* text, size_t length);
     void Append(const char16_t* text, size_t length);
     void MakeUnique(size_t capacity);
+    CKString& MapUnits(char16_t (*map)(char16_t) noexcept);
     void Release() noexcept;
 };
 

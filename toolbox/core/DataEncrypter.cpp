@@ -118,34 +118,30 @@ FileDescriptor OpenUserFolder(const std::string& folder) {
     return dir;
 }
 
-bool ReadFully(int fd, uint8_t* out, size_t n) {
+// Repeats a read or write until all n bytes are moved; false on an error or
+// when the file ends first.
+template <class Transfer>
+bool TransferFully(size_t n, Transfer transfer) {
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(fd, out + done, n - done);
-        if (got < 0 && errno == EINTR) {
+        const ssize_t moved = transfer(done);
+        if (moved < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (moved <= 0) {
             return false;
         }
-        done += static_cast<size_t>(got);
+        done += static_cast<size_t>(moved);
     }
     return true;
 }
 
+bool ReadFully(int fd, uint8_t* out, size_t n) {
+    return TransferFully(n, [&](size_t done) { return ::read(fd, out + done, n - done); });
+}
+
 bool WriteFully(int fd, const uint8_t* in, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(fd, in + done, n - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
+    return TransferFully(n, [&](size_t done) { return ::write(fd, in + done, n - done); });
 }
 
 // Reads the key file. False when it does not exist; throws when it exists

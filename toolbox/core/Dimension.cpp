@@ -2,6 +2,8 @@
 
 #include "toolbox/core/Dimension.h"
 
+#include <cmath>
+
 #include "toolbox/core/KovraException.h"
 
 namespace {
@@ -93,6 +95,11 @@ CKString Dimension::GetDebugDisplayString(UnitsEnum units) {
 bool Dimension::IsEquivalent(const Dimension& a, const Dimension& b, UnitsEnum units, unsigned decimals,
                              double rounding) {
     return a.GetValue(units).IsEquivalent(b.GetValue(units), decimals, rounding);
+}
+
+bool Dimension::IsEquivalent(const Dimension& a, const Dimension& b, UnitsEnum units, double tolerance) {
+    const double difference = a.GetValue(units).GetDoubleValue() - b.GetValue(units).GetDoubleValue();
+    return std::fabs(difference) <= tolerance;
 }
 
 double Dimension::GetWholeThousandthsOfMillimetres() const {

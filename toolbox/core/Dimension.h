@@ -63,6 +63,9 @@ public:
     static bool IsEquivalent(const Dimension& a, const Dimension& b, UnitsEnum units, unsigned decimals,
                              double rounding);
 
+    // True when a and b, both in `units`, differ by no more than tolerance.
+    static bool IsEquivalent(const Dimension& a, const Dimension& b, UnitsEnum units, double tolerance);
+
     // The length as whole thousandths of a millimetre (rounded with 0.499999).
     double GetWholeThousandthsOfMillimetres() const;
 

@@ -1,7 +1,6 @@
 #include "toolbox/core/ExecutionContext.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraException.h"
@@ -40,243 +39,176 @@ CKString FileNameOnly(const CKString& path) {
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
-// "NAME (id) function [file:line]: message"
-CKString DescribeContext(const char* debugName, int id, const CKString& function, const CKString& file,
-                         unsigned line, const CKString& message, bool verbose) {
+}  // namespace
+
+namespace KovraContextDetail {
+
+// ---------------------------------------------------------------------------
+// ContextInterface
+// ---------------------------------------------------------------------------
+template <class Self>
+void ContextInterface<Self>::Dump(bool verbose) const {
+    DebugMessageManager::Output(DebugMessageCategoryHelper::kDump, GetDumpDisplayString(verbose));
+}
+
+// ---------------------------------------------------------------------------
+// BasicContext
+// ---------------------------------------------------------------------------
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+BasicContext<Base, Derived, DebugName>::BasicContext(int id, const CKString& sourceFile, const CKString& function,
+                                                     int line, bool locationEmbeddedInMessage,
+                                                     const CKString& message)
+    : m_iContextId(id),
+      m_csSourceFile(sourceFile),
+      m_csFunction(function),
+      m_uLine(line < 0 ? 0u : static_cast<unsigned>(line)),
+      m_bLocationEmbeddedInMessage(locationEmbeddedInMessage),
+      m_csMessage(message) {}
+
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+BasicContext<Base, Derived, DebugName>::BasicContext(int id, const CKString& message)
+    : m_iContextId(id), m_uLine(0), m_bLocationEmbeddedInMessage(false), m_csMessage(message) {}
+
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+Base* BasicContext<Base, Derived, DebugName>::Clone() const {
+    return new Derived(static_cast<const Derived&>(*this));
+}
+
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+bool BasicContext<Base, Derived, DebugName>::IsEqual(const Base& other) const {
+    const auto* o = dynamic_cast<const BasicContext*>(&other);
+    return o && m_iContextId == o->m_iContextId && m_uLine == o->m_uLine &&
+           m_bLocationEmbeddedInMessage == o->m_bLocationEmbeddedInMessage && m_csSourceFile == o->m_csSourceFile &&
+           m_csFunction == o->m_csFunction && m_csMessage == o->m_csMessage;
+}
+
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+bool BasicContext<Base, Derived, DebugName>::LessThan(const Base& other) const {
+    const auto* o = dynamic_cast<const BasicContext*>(&other);
+    if (!o) return m_iContextId < other.GetContextId();
+    if (m_iContextId != o->m_iContextId) return m_iContextId < o->m_iContextId;
+    int c = m_csFunction.Compare(o->m_csFunction);
+    if (c != 0) return c < 0;
+    c = m_csSourceFile.Compare(o->m_csSourceFile);
+    if (c != 0) return c < 0;
+    if (m_uLine != o->m_uLine) return m_uLine < o->m_uLine;
+    if (m_bLocationEmbeddedInMessage != o->m_bLocationEmbeddedInMessage) return !m_bLocationEmbeddedInMessage;
+    return m_csMessage.Compare(o->m_csMessage) < 0;
+}
+
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+CKString BasicContext<Base, Derived, DebugName>::GetDumpDisplayString(bool verbose) const {
     CKString text;
-    text.Format(u"%s (%d)", debugName, id);
-    if (!function.IsEmpty()) text += u" " + function;
-    if (verbose && !file.IsEmpty()) {
+    text.Format(u"%s (%d)", DebugName(m_iContextId), m_iContextId);
+    if (!m_csFunction.IsEmpty()) text += u" " + m_csFunction;
+    if (verbose && !m_csSourceFile.IsEmpty()) {
         CKString where;
-        where.Format(u" [%s:%u]", FileNameOnly(file), line);
+        where.Format(u" [%s:%u]", FileNameOnly(m_csSourceFile), m_uLine);
         text += where;
     }
-    if (!message.IsEmpty()) text += u": " + message;
+    if (!m_csMessage.IsEmpty()) text += u": " + m_csMessage;
     return text;
 }
 
-template <class Context>
-bool SameContext(const Context& a, const Context& b) {
-    return a.GetContextId() == b.GetContextId() && a.GetLine() == b.GetLine() &&
-           a.IsLocationEmbeddedInMessage() == b.IsLocationEmbeddedInMessage() &&
-           a.GetSourceFile() == b.GetSourceFile() && a.GetFunction() == b.GetFunction() &&
-           a.GetMessage() == b.GetMessage();
+// ---------------------------------------------------------------------------
+// ContextStack
+// ---------------------------------------------------------------------------
+template <class Base, int NotSpecified>
+void ContextStack<Base, NotSpecified>::Push(ContextPtr context) {
+    if (context) m_vContexts.push_back(std::move(context));
 }
 
-template <class Context>
-bool ContextLess(const Context& a, const Context& b) {
-    if (a.GetContextId() != b.GetContextId()) return a.GetContextId() < b.GetContextId();
-    int c = a.GetFunction().Compare(b.GetFunction());
-    if (c != 0) return c < 0;
-    c = a.GetSourceFile().Compare(b.GetSourceFile());
-    if (c != 0) return c < 0;
-    if (a.GetLine() != b.GetLine()) return a.GetLine() < b.GetLine();
-    if (a.IsLocationEmbeddedInMessage() != b.IsLocationEmbeddedInMessage()) return !a.IsLocationEmbeddedInMessage();
-    return a.GetMessage().Compare(b.GetMessage()) < 0;
+template <class Base, int NotSpecified>
+void ContextStack<Base, NotSpecified>::Pop() noexcept {
+    if (!m_vContexts.empty()) m_vContexts.pop_back();
 }
 
-template <class Vector, class Base>
-bool RemoveContext(Vector& contexts, const Base* context) noexcept {
-    if (contexts.empty()) return false;
-    if (contexts.back().get() == context) {
-        contexts.pop_back();
+template <class Base, int NotSpecified>
+bool ContextStack<Base, NotSpecified>::Remove(const Base* context) noexcept {
+    if (m_vContexts.empty()) return false;
+    if (m_vContexts.back().get() == context) {
+        m_vContexts.pop_back();
         return true;
     }
     // Out of order: remove it where it is, so the stack never keeps a
     // context whose scope has ended.
-    for (auto it = contexts.end(); it != contexts.begin();) {
+    for (auto it = m_vContexts.end(); it != m_vContexts.begin();) {
         --it;
         if (it->get() == context) {
-            contexts.erase(it);
+            m_vContexts.erase(it);
             return true;
         }
     }
     return false;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Execution contexts
-// ---------------------------------------------------------------------------
-void ExecutionContextBase::Dump(bool verbose) const {
-    DebugMessageManager::Output(DebugMessageCategoryHelper::kDump, GetDumpDisplayString(verbose));
+template <class Base, int NotSpecified>
+const Base& ContextStack<Base, NotSpecified>::GetAt(size_t index) const {
+    if (index >= m_vContexts.size()) KOVRA_THROW(ExceptionIndexOutOfBounds, "");
+    return *m_vContexts[index];
 }
 
+template <class Base, int NotSpecified>
+const Base* ContextStack<Base, NotSpecified>::GetTop() const noexcept {
+    return m_vContexts.empty() ? nullptr : m_vContexts.back().get();
+}
+
+template <class Base, int NotSpecified>
+int ContextStack<Base, NotSpecified>::GetMostRecentContext() const noexcept {
+    return m_vContexts.empty() ? NotSpecified : m_vContexts.back()->GetContextId();
+}
+
+template <class Base, int NotSpecified>
+CKString ContextStack<Base, NotSpecified>::GetDumpDisplayString(bool verbose) const {
+    CKString text;
+    for (size_t i = 0; i < m_vContexts.size(); ++i) {
+        if (i) text += u"\n";
+        text += m_vContexts[i]->GetDumpDisplayString(verbose);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// ContextLifetime
+// ---------------------------------------------------------------------------
+template <class Base, class Stack, Stack& (*Current)()>
+ContextLifetime<Base, Stack, Current>::ContextLifetime(Base* context)
+    : ContextLifetime(std::unique_ptr<Base>(context)) {}
+
+template <class Base, class Stack, Stack& (*Current)()>
+ContextLifetime<Base, Stack, Current>::ContextLifetime(std::unique_ptr<Base> context) : m_pContext(std::move(context)) {
+    if (!m_pContext) return;
+    m_pStack = &Current();
+    m_pStack->Push(m_pContext);
+}
+
+template <class Base, class Stack, Stack& (*Current)()>
+ContextLifetime<Base, Stack, Current>::~ContextLifetime() {
+    if (m_pStack && m_pContext) m_pStack->Remove(m_pContext.get());
+}
+
+template class ContextInterface<ExecutionContextBase>;
+template class ContextInterface<ConstraintExecutionContextBase>;
+template class BasicContext<ExecutionContextBase, BasicExecutionContext, &GetExecutionContextIdDebugName>;
+template class BasicContext<ConstraintExecutionContextBase, BasicConstraintExecutionContext,
+                            &GetConstraintExecutionContextIdDebugName>;
+template class ContextStack<ExecutionContextBase, ECIE_NOT_SPECIFIED>;
+template class ContextStack<ConstraintExecutionContextBase, CECIE_NOT_SPECIFIED>;
+template class ContextLifetime<ExecutionContextBase, ExecutionContextStack, &CurrentExecutionContextStack>;
+template class ContextLifetime<ConstraintExecutionContextBase, ConstraintExecutionContextStack,
+                               &CurrentConstraintExecutionContextStack>;
+
+}  // namespace KovraContextDetail
+
+// ---------------------------------------------------------------------------
+// Identifier ranges
+// ---------------------------------------------------------------------------
 bool ExecutionContextBase::AssertValidContextIdType(int id) noexcept {
     return id >= ECIE_NOT_SPECIFIED && id < ECIE_NO_MORE_ENUMS;
 }
 
-BasicExecutionContext::BasicExecutionContext(int id, const CKString& sourceFile, const CKString& function, int line,
-                                             bool locationEmbeddedInMessage, const CKString& message)
-    : m_iContextId(id),
-      m_csSourceFile(sourceFile),
-      m_csFunction(function),
-      m_uLine(line < 0 ? 0u : static_cast<unsigned>(line)),
-      m_bLocationEmbeddedInMessage(locationEmbeddedInMessage),
-      m_csMessage(message) {}
-
-BasicExecutionContext::BasicExecutionContext(int id, const CKString& message)
-    : m_iContextId(id), m_uLine(0), m_bLocationEmbeddedInMessage(false), m_csMessage(message) {}
-
-ExecutionContextBase* BasicExecutionContext::Clone() const { return new BasicExecutionContext(*this); }
-
-bool BasicExecutionContext::IsEqual(const ExecutionContextBase& other) const {
-    const auto* o = dynamic_cast<const BasicExecutionContext*>(&other);
-    return o && SameContext(*this, *o);
-}
-
-bool BasicExecutionContext::LessThan(const ExecutionContextBase& other) const {
-    const auto* o = dynamic_cast<const BasicExecutionContext*>(&other);
-    if (!o) return GetContextId() < other.GetContextId();
-    return ContextLess(*this, *o);
-}
-
-CKString BasicExecutionContext::GetDumpDisplayString(bool verbose) const {
-    return DescribeContext(GetExecutionContextIdDebugName(m_iContextId), m_iContextId, m_csFunction, m_csSourceFile,
-                           m_uLine, m_csMessage, verbose);
-}
-
-void ExecutionContextStack::Push(ContextPtr context) {
-    if (context) m_vContexts.push_back(std::move(context));
-}
-
-void ExecutionContextStack::Pop() noexcept {
-    if (!m_vContexts.empty()) m_vContexts.pop_back();
-}
-
-bool ExecutionContextStack::Remove(const ExecutionContextBase* context) noexcept {
-    return RemoveContext(m_vContexts, context);
-}
-
-const ExecutionContextBase& ExecutionContextStack::GetAt(size_t index) const {
-    if (index >= m_vContexts.size()) KOVRA_THROW(ExceptionIndexOutOfBounds, "");
-    return *m_vContexts[index];
-}
-
-const ExecutionContextBase* ExecutionContextStack::GetTop() const noexcept {
-    return m_vContexts.empty() ? nullptr : m_vContexts.back().get();
-}
-
-int ExecutionContextStack::GetMostRecentContext() const noexcept {
-    return m_vContexts.empty() ? static_cast<int>(ECIE_NOT_SPECIFIED) : m_vContexts.back()->GetContextId();
-}
-
-CKString ExecutionContextStack::GetDumpDisplayString(bool verbose) const {
-    CKString text;
-    for (size_t i = 0; i < m_vContexts.size(); ++i) {
-        if (i) text += u"\n";
-        text += m_vContexts[i]->GetDumpDisplayString(verbose);
-    }
-    return text;
-}
-
-ExecutionContextLifetime::ExecutionContextLifetime(ExecutionContextBase* context)
-    : ExecutionContextLifetime(std::unique_ptr<ExecutionContextBase>(context)) {}
-
-ExecutionContextLifetime::ExecutionContextLifetime(std::unique_ptr<ExecutionContextBase> context)
-    : m_pContext(std::move(context)) {
-    if (!m_pContext) return;
-    m_pStack = &CurrentExecutionContextStack();
-    m_pStack->Push(m_pContext);
-}
-
-ExecutionContextLifetime::~ExecutionContextLifetime() {
-    if (m_pStack && m_pContext) m_pStack->Remove(m_pContext.get());
-}
-
-// ---------------------------------------------------------------------------
-// Constraint execution contexts
-// ---------------------------------------------------------------------------
-void ConstraintExecutionContextBase::Dump(bool verbose) const {
-    DebugMessageManager::Output(DebugMessageCategoryHelper::kDump, GetDumpDisplayString(verbose));
-}
-
 bool ConstraintExecutionContextBase::AssertValidContextIdType(int id) noexcept {
     return id >= CECIE_NOT_SPECIFIED && id < CECIE_NO_MORE_ENUMS;
-}
-
-BasicConstraintExecutionContext::BasicConstraintExecutionContext(int id, const CKString& sourceFile,
-                                                                 const CKString& function, int line,
-                                                                 bool locationEmbeddedInMessage,
-                                                                 const CKString& message)
-    : m_iContextId(id),
-      m_csSourceFile(sourceFile),
-      m_csFunction(function),
-      m_uLine(line < 0 ? 0u : static_cast<unsigned>(line)),
-      m_bLocationEmbeddedInMessage(locationEmbeddedInMessage),
-      m_csMessage(message) {}
-
-BasicConstraintExecutionContext::BasicConstraintExecutionContext(int id, const CKString& message)
-    : m_iContextId(id), m_uLine(0), m_bLocationEmbeddedInMessage(false), m_csMessage(message) {}
-
-ConstraintExecutionContextBase* BasicConstraintExecutionContext::Clone() const {
-    return new BasicConstraintExecutionContext(*this);
-}
-
-bool BasicConstraintExecutionContext::IsEqual(const ConstraintExecutionContextBase& other) const {
-    const auto* o = dynamic_cast<const BasicConstraintExecutionContext*>(&other);
-    return o && SameContext(*this, *o);
-}
-
-bool BasicConstraintExecutionContext::LessThan(const ConstraintExecutionContextBase& other) const {
-    const auto* o = dynamic_cast<const BasicConstraintExecutionContext*>(&other);
-    if (!o) return GetContextId() < other.GetContextId();
-    return ContextLess(*this, *o);
-}
-
-CKString BasicConstraintExecutionContext::GetDumpDisplayString(bool verbose) const {
-    return DescribeContext(GetConstraintExecutionContextIdDebugName(m_iContextId), m_iContextId, m_csFunction,
-                           m_csSourceFile, m_uLine, m_csMessage, verbose);
-}
-
-void ConstraintExecutionContextStack::Push(ContextPtr context) {
-    if (context) m_vContexts.push_back(std::move(context));
-}
-
-void ConstraintExecutionContextStack::Pop() noexcept {
-    if (!m_vContexts.empty()) m_vContexts.pop_back();
-}
-
-bool ConstraintExecutionContextStack::Remove(const ConstraintExecutionContextBase* context) noexcept {
-    return RemoveContext(m_vContexts, context);
-}
-
-const ConstraintExecutionContextBase& ConstraintExecutionContextStack::GetAt(size_t index) const {
-    if (index >= m_vContexts.size()) KOVRA_THROW(ExceptionIndexOutOfBounds, "");
-    return *m_vContexts[index];
-}
-
-const ConstraintExecutionContextBase* ConstraintExecutionContextStack::GetTop() const noexcept {
-    return m_vContexts.empty() ? nullptr : m_vContexts.back().get();
-}
-
-int ConstraintExecutionContextStack::GetMostRecentContext() const noexcept {
-    return m_vContexts.empty() ? static_cast<int>(CECIE_NOT_SPECIFIED) : m_vContexts.back()->GetContextId();
-}
-
-CKString ConstraintExecutionContextStack::GetDumpDisplayString(bool verbose) const {
-    CKString text;
-    for (size_t i = 0; i < m_vContexts.size(); ++i) {
-        if (i) text += u"\n";
-        text += m_vContexts[i]->GetDumpDisplayString(verbose);
-    }
-    return text;
-}
-
-ConstraintExecutionContextLifetime::ConstraintExecutionContextLifetime(ConstraintExecutionContextBase* context)
-    : ConstraintExecutionContextLifetime(std::unique_ptr<ConstraintExecutionContextBase>(context)) {}
-
-ConstraintExecutionContextLifetime::ConstraintExecutionContextLifetime(
-    std::unique_ptr<ConstraintExecutionContextBase> context)
-    : m_pContext(std::move(context)) {
-    if (!m_pContext) return;
-    m_pStack = &CurrentConstraintExecutionContextStack();
-    m_pStack->Push(m_pContext);
-}
-
-ConstraintExecutionContextLifetime::~ConstraintExecutionContextLifetime() {
-    if (m_pStack && m_pContext) m_pStack->Remove(m_pContext.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -287,3 +219,5 @@ ExecutionContextStack& CurrentExecutionContextStack() { return UtilitiesDllPerTh
 ConstraintExecutionContextStack& CurrentConstraintExecutionContextStack() {
     return UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack();
 }
+
+ExecutionContextStack* GetExecutionContextStack() { return &CurrentExecutionContextStack(); }

@@ -54,34 +54,44 @@ const char* GetExecutionContextIdDebugName(int id) noexcept;
 const char* GetConstraintExecutionContextIdDebugName(int id) noexcept;
 
 // ---------------------------------------------------------------------------
-// Execution contexts
+// The shape both kinds of context share. The two kinds are separate class
+// families (a constraint context never lands on the execution-context stack
+// and the other way round); the templates below give them one implementation.
 // ---------------------------------------------------------------------------
-class ExecutionContextBase {
+namespace KovraContextDetail {
+
+// The virtual operations of a kind of context, in slot order. Self is the
+// kind's base class.
+template <class Self>
+class ContextInterface {
 public:
-    virtual ~ExecutionContextBase() = default;
-    virtual ExecutionContextBase* Clone() const = 0;
-    virtual bool IsEqual(const ExecutionContextBase& other) const = 0;
-    virtual bool LessThan(const ExecutionContextBase& other) const = 0;
+    virtual ~ContextInterface() = default;
+    virtual Self* Clone() const = 0;
+    virtual bool IsEqual(const Self& other) const = 0;
+    virtual bool LessThan(const Self& other) const = 0;
     virtual CKString GetDumpDisplayString(bool verbose) const = 0;
+    // Writes GetDumpDisplayString to the debug facility's dump category.
     virtual void Dump(bool verbose) const;
 
     virtual int GetContextId() const noexcept = 0;
-
-    // True for the identifiers 31501 .. ECIE_NO_MORE_ENUMS-1 (31500 is allowed too:
-    // "not specified").
-    static bool AssertValidContextIdType(int id) noexcept;
 };
 
-class BasicExecutionContext : public ExecutionContextBase {
+// A context holding an identifier, the source file and function that opened
+// it, the line, whether the location is already part of the message, and
+// the message. Derived is the concrete class (what Clone makes); DebugName
+// names the identifiers.
+template <class Base, class Derived, const char* (*DebugName)(int) noexcept>
+class BasicContext : public Base {
 public:
-    BasicExecutionContext(int id, const CKString& sourceFile, const CKString& function, int line,
-                          bool locationEmbeddedInMessage, const CKString& message);
-    BasicExecutionContext(int id, const CKString& message);
+    BasicContext(int id, const CKString& sourceFile, const CKString& function, int line,
+                 bool locationEmbeddedInMessage, const CKString& message);
+    // File and function empty, line 0, flag false.
+    BasicContext(int id, const CKString& message);
 
-    ExecutionContextBase* Clone() const override;
-    bool IsEqual(const ExecutionContextBase& other) const override;
-    bool LessThan(const ExecutionContextBase& other) const override;
-    // "ECIE_NAME (31501) in Function [file:line]: message"
+    Base* Clone() const override;
+    bool IsEqual(const Base& other) const override;
+    bool LessThan(const Base& other) const override;
+    // "ECIE_NAME (31501) Function [file:line]: message" (the location only when verbose)
     CKString GetDumpDisplayString(bool verbose) const override;
     int GetContextId() const noexcept override { return m_iContextId; }
 
@@ -101,28 +111,24 @@ private:
 };
 
 // The stack of open contexts of one thread (or a copy of it, as carried by
-// an exception). Index 0 is the outermost context.
-class ExecutionContextStack {
+// an exception). Index 0 is the outermost context. NotSpecified is the
+// identifier an empty stack answers.
+template <class Base, int NotSpecified>
+class ContextStack {
 public:
-    using ContextPtr = std::shared_ptr<const ExecutionContextBase>;
-
-    ExecutionContextStack() = default;
-    ExecutionContextStack(const ExecutionContextStack&) = default;
-    ExecutionContextStack& operator=(const ExecutionContextStack&) = default;
-    ExecutionContextStack(ExecutionContextStack&&) noexcept = default;
-    ExecutionContextStack& operator=(ExecutionContextStack&&) noexcept = default;
+    using ContextPtr = std::shared_ptr<const Base>;
 
     void Push(ContextPtr context);
     // Removes the top context; nothing when the stack is empty.
     void Pop() noexcept;
     // Removes the given context (normally the top one); false when it is not on the stack.
-    bool Remove(const ExecutionContextBase* context) noexcept;
+    bool Remove(const Base* context) noexcept;
 
     bool IsEmpty() const noexcept { return m_vContexts.empty(); }
     size_t GetSize() const noexcept { return m_vContexts.size(); }
-    const ExecutionContextBase& GetAt(size_t index) const;  // ExceptionIndexOutOfBounds
-    const ExecutionContextBase* GetTop() const noexcept;
-    // Identifier of the top context; ECIE_NOT_SPECIFIED when empty.
+    const Base& GetAt(size_t index) const;  // ExceptionIndexOutOfBounds
+    const Base* GetTop() const noexcept;
+    // Identifier of the top context; NotSpecified when empty.
     int GetMostRecentContext() const noexcept;
     void Clear() noexcept { m_vContexts.clear(); }
 
@@ -133,102 +139,102 @@ private:
     std::vector<ContextPtr> m_vContexts;
 };
 
-// Owns one context and keeps it on the calling thread's stack for its scope.
-class ExecutionContextLifetime {
+// Owns one context and keeps it on the calling thread's stack (Current())
+// for its scope, also while an exception unwinds.
+template <class Base, class Stack, Stack& (*Current)()>
+class ContextLifetime {
 public:
-    explicit ExecutionContextLifetime(ExecutionContextBase* context);  // takes ownership
-    explicit ExecutionContextLifetime(std::unique_ptr<ExecutionContextBase> context);
-    ~ExecutionContextLifetime();
-    ExecutionContextLifetime(const ExecutionContextLifetime&) = delete;
-    ExecutionContextLifetime& operator=(const ExecutionContextLifetime&) = delete;
+    explicit ContextLifetime(Base* context);  // takes ownership
+    explicit ContextLifetime(std::unique_ptr<Base> context);
+    ~ContextLifetime();
+    ContextLifetime(const ContextLifetime&) = delete;
+    ContextLifetime& operator=(const ContextLifetime&) = delete;
 
-    const ExecutionContextBase* GetContext() const noexcept { return m_pContext.get(); }
+    const Base* GetContext() const noexcept { return m_pContext.get(); }
 
 private:
-    ExecutionContextStack* m_pStack = nullptr;
-    std::shared_ptr<const ExecutionContextBase> m_pContext;
+    Stack* m_pStack = nullptr;
+    std::shared_ptr<const Base> m_pContext;
 };
 
-// ---------------------------------------------------------------------------
-// Constraint execution contexts
-// ---------------------------------------------------------------------------
-class ConstraintExecutionContextBase {
-public:
-    virtual ~ConstraintExecutionContextBase() = default;
-    virtual ConstraintExecutionContextBase* Clone() const = 0;
-    virtual bool IsEqual(const ConstraintExecutionContextBase& other) const = 0;
-    virtual bool LessThan(const ConstraintExecutionContextBase& other) const = 0;
-    virtual CKString GetDumpDisplayString(bool verbose) const = 0;
-    virtual void Dump(bool verbose) const;
+}  // namespace KovraContextDetail
 
-    virtual int GetContextId() const noexcept = 0;
-
-    // 31500 .. 31503.
-    static bool AssertValidContextIdType(int id) noexcept;
-};
-
-class BasicConstraintExecutionContext : public ConstraintExecutionContextBase {
-public:
-    BasicConstraintExecutionContext(int id, const CKString& sourceFile, const CKString& function, int line,
-                                    bool locationEmbeddedInMessage, const CKString& message);
-    BasicConstraintExecutionContext(int id, const CKString& message);
-
-    ConstraintExecutionContextBase* Clone() const override;
-    bool IsEqual(const ConstraintExecutionContextBase& other) const override;
-    bool LessThan(const ConstraintExecutionContextBase& other) const override;
-    CKString GetDumpDisplayString(bool verbose) const override;
-    int GetContextId() const noexcept override { return m_iContextId; }
-
-    const CKString& GetSourceFile() const noexcept { return m_csSourceFile; }
-    const CKString& GetFunction() const noexcept { return m_csFunction; }
-    unsigned GetLine() const noexcept { return m_uLine; }
-    bool IsLocationEmbeddedInMessage() const noexcept { return m_bLocationEmbeddedInMessage; }
-    const CKString& GetMessage() const noexcept { return m_csMessage; }
-
-private:
-    int m_iContextId;
-    CKString m_csSourceFile;
-    CKString m_csFunction;
-    unsigned m_uLine;
-    bool m_bLocationEmbeddedInMessage;
-    CKString m_csMessage;
-};
-
-class ConstraintExecutionContextStack {
-public:
-    using ContextPtr = std::shared_ptr<const ConstraintExecutionContextBase>;
-
-    void Push(ContextPtr context);
-    void Pop() noexcept;  // nothing when empty
-    bool Remove(const ConstraintExecutionContextBase* context) noexcept;
-
-    bool IsEmpty() const noexcept { return m_vContexts.empty(); }
-    size_t GetSize() const noexcept { return m_vContexts.size(); }
-    const ConstraintExecutionContextBase& GetAt(size_t index) const;  // ExceptionIndexOutOfBounds
-    const ConstraintExecutionContextBase* GetTop() const noexcept;
-    // Identifier of the top context; CECIE_NOT_SPECIFIED (31500) when empty.
-    int GetMostRecentContext() const noexcept;
-    void Clear() noexcept { m_vContexts.clear(); }
-    CKString GetDumpDisplayString(bool verbose) const;
-
-private:
-    std::vector<ContextPtr> m_vContexts;
-};
-
-class ConstraintExecutionContextLifetime {
-public:
-    explicit ConstraintExecutionContextLifetime(ConstraintExecutionContextBase* context);  // takes ownership
-    explicit ConstraintExecutionContextLifetime(std::unique_ptr<ConstraintExecutionContextBase> context);
-    ~ConstraintExecutionContextLifetime();
-    ConstraintExecutionContextLifetime(const ConstraintExecutionContextLifetime&) = delete;
-    ConstraintExecutionContextLifetime& operator=(const ConstraintExecutionContextLifetime&) = delete;
-
-private:
-    ConstraintExecutionContextStack* m_pStack = nullptr;
-    std::shared_ptr<const ConstraintExecutionContextBase> m_pContext;
-};
+class ExecutionContextStack;
+class ConstraintExecutionContextStack;
 
 // The calling thread's stacks (UtilitiesDllPerThreadStorage::GetExecutionContextStack and
 // GetConstraintExecutionContextStack).
 ExecutionContextStack& CurrentExecutionContextStack();
 ConstraintExecutionContextStack& CurrentConstraintExecutionContextStack();
+
+// The calling thread's stack of execution contexts, in the form the
+// exception factories and KovraException::DisplayExceptionMessage take.
+ExecutionContextStack* GetExecutionContextStack();
+
+// ---------------------------------------------------------------------------
+// Execution contexts
+// ---------------------------------------------------------------------------
+class ExecutionContextBase : public KovraContextDetail::ContextInterface<ExecutionContextBase> {
+public:
+    // True for the identifiers 31501 .. ECIE_NO_MORE_ENUMS-1 (31500 is allowed too:
+    // "not specified").
+    static bool AssertValidContextIdType(int id) noexcept;
+};
+
+class BasicExecutionContext
+    : public KovraContextDetail::BasicContext<ExecutionContextBase, BasicExecutionContext,
+                                              &GetExecutionContextIdDebugName> {
+public:
+    using BasicContext::BasicContext;
+};
+
+class ExecutionContextStack
+    : public KovraContextDetail::ContextStack<ExecutionContextBase, ECIE_NOT_SPECIFIED> {};
+
+class ExecutionContextLifetime
+    : public KovraContextDetail::ContextLifetime<ExecutionContextBase, ExecutionContextStack,
+                                                 &CurrentExecutionContextStack> {
+public:
+    using ContextLifetime::ContextLifetime;
+};
+
+// ---------------------------------------------------------------------------
+// Constraint execution contexts
+// ---------------------------------------------------------------------------
+class ConstraintExecutionContextBase
+    : public KovraContextDetail::ContextInterface<ConstraintExecutionContextBase> {
+public:
+    // 31500 .. 31503.
+    static bool AssertValidContextIdType(int id) noexcept;
+};
+
+class BasicConstraintExecutionContext
+    : public KovraContextDetail::BasicContext<ConstraintExecutionContextBase, BasicConstraintExecutionContext,
+                                              &GetConstraintExecutionContextIdDebugName> {
+public:
+    using BasicContext::BasicContext;
+};
+
+class ConstraintExecutionContextStack
+    : public KovraContextDetail::ContextStack<ConstraintExecutionContextBase, CECIE_NOT_SPECIFIED> {};
+
+class ConstraintExecutionContextLifetime
+    : public KovraContextDetail::ContextLifetime<ConstraintExecutionContextBase, ConstraintExecutionContextStack,
+                                                 &CurrentConstraintExecutionContextStack> {
+public:
+    using ContextLifetime::ContextLifetime;
+};
+
+// The templates are instantiated once, in ExecutionContext.cpp.
+namespace KovraContextDetail {
+extern template class ContextInterface<ExecutionContextBase>;
+extern template class ContextInterface<ConstraintExecutionContextBase>;
+extern template class BasicContext<ExecutionContextBase, BasicExecutionContext, &GetExecutionContextIdDebugName>;
+extern template class BasicContext<ConstraintExecutionContextBase, BasicConstraintExecutionContext,
+                                   &GetConstraintExecutionContextIdDebugName>;
+extern template class ContextStack<ExecutionContextBase, ECIE_NOT_SPECIFIED>;
+extern template class ContextStack<ConstraintExecutionContextBase, CECIE_NOT_SPECIFIED>;
+extern template class ContextLifetime<ExecutionContextBase, ExecutionContextStack, &CurrentExecutionContextStack>;
+extern template class ContextLifetime<ConstraintExecutionContextBase, ConstraintExecutionContextStack,
+                                      &CurrentConstraintExecutionContextStack>;
+}  // namespace KovraContextDetail

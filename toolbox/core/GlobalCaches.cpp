@@ -5,70 +5,73 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
+namespace {
+
 // A cache that cannot be reached (no storage object during unload) or
-// cannot take an entry (out of memory) is simply a miss.
+// cannot take an entry (out of memory) is simply a miss: runs the lookup or
+// store and answers false when it failed that way.
+template <class Operation>
+bool GuardedCacheOperation(Operation operation) noexcept {
+    try {
+        return operation();
+    } catch (const KovraException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 bool GlobalCaches::CheckKDevmodePropertyBagCache(uint32_t crc, KDevmodePropertyBagList& list) {
-    try {
+    return GuardedCacheOperation([&] {
         const KDevmodePropertyBagList* found = UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Find(crc);
         if (!found)
             return false;
         list = *found;
         return true;
-    } catch (const KovraException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 void GlobalCaches::AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodePropertyBagList& list) {
-    try {
+    GuardedCacheOperation([&] {
         UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Store(crc, list);
-    } catch (const KovraException&) {
-    } catch (const std::bad_alloc&) {
-    }
+        return true;
+    });
 }
 
 const KDevmodeAttributeBytesIndexedListCache::Entry* GlobalCaches::FindAttributeListEntry(int32_t nameSpaceId,
                                                                                            uint32_t crc) {
-    try {
-        return UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(nameSpaceId, crc);
-    } catch (const KovraException&) {
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    const KDevmodeAttributeBytesIndexedListCache::Entry* found = nullptr;
+    GuardedCacheOperation([&] {
+        found = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(nameSpaceId, crc);
+        return found != nullptr;
+    });
+    return found;
 }
 
 void GlobalCaches::StoreAttributeListEntry(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
                                            std::shared_ptr<const KDevmodeCachedObject> list) {
-    try {
+    GuardedCacheOperation([&] {
         UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Store(cacheName, nameSpaceId, crc,
                                                                                        std::move(list));
-    } catch (const KovraException&) {
-    } catch (const std::bad_alloc&) {
-    }
+        return true;
+    });
 }
 
 void GlobalCaches::AddPCLHalftonesCacheEntry(const CKString& name, const PCLHalftonesCacheEntry& entry) {
-    try {
+    GuardedCacheOperation([&] {
         UtilitiesDllPerThreadStorage::GetPCLHalftonesCache().Store(name, entry);
-    } catch (const KovraException&) {
-    } catch (const std::bad_alloc&) {
-    }
+        return true;
+    });
 }
 
 bool GlobalCaches::CheckPCLHalftonesCache(const CKString& name, PCLHalftonesCacheEntry& entry) {
-    try {
+    return GuardedCacheOperation([&] {
         const PCLHalftonesCacheEntry* found = UtilitiesDllPerThreadStorage::GetPCLHalftonesCache().Find(name);
         if (!found)
             return false;
         entry = *found;
         return true;
-    } catch (const KovraException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "toolbox/core/AnsiCodePage.h"
@@ -72,6 +73,17 @@ void Formatter::Field(const Spec& s, const char16_t* text, size_t length) {
     if (s.left) Pad(pad, u' ');
 }
 
+// The argument's bits cut to the conversion's size (Signed: its signed
+// type): the magnitude, and whether a signed value is negative.
+template <class Signed>
+uint64_t SizedMagnitude(uint64_t bits, bool isSigned, bool& negative) {
+    using Unsigned = std::make_unsigned_t<Signed>;
+    const Unsigned cut = Unsigned(bits);
+    if (!isSigned) return cut;
+    negative = Signed(cut) < 0;
+    return negative ? uint64_t(0) - uint64_t(int64_t(Signed(cut))) : uint64_t(cut);
+}
+
 void Formatter::Integer(const Spec& s) {
     const KFormatArg& a = Take();
     uint64_t bits;
@@ -85,43 +97,11 @@ void Formatter::Integer(const Spec& s) {
     bool negative = false;
     uint64_t magnitude;
     switch (s.size) {
-        case Size::Char:
-            if (isSigned) {
-                int8_t v = int8_t(uint8_t(bits));
-                negative = v < 0;
-                magnitude = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
-            } else {
-                magnitude = uint8_t(bits);
-            }
-            break;
-        case Size::Short:
-            if (isSigned) {
-                int16_t v = int16_t(uint16_t(bits));
-                negative = v < 0;
-                magnitude = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
-            } else {
-                magnitude = uint16_t(bits);
-            }
-            break;
+        case Size::Char: magnitude = SizedMagnitude<int8_t>(bits, isSigned, negative); break;
+        case Size::Short: magnitude = SizedMagnitude<int16_t>(bits, isSigned, negative); break;
         case Size::Wide64:
-        case Size::Pointer:
-            if (isSigned) {
-                int64_t v = int64_t(bits);
-                negative = v < 0;
-                magnitude = negative ? 0 - bits : bits;
-            } else {
-                magnitude = bits;
-            }
-            break;
-        default:  // 32 bits, "long" included
-            if (isSigned) {
-                int32_t v = int32_t(uint32_t(bits));
-                negative = v < 0;
-                magnitude = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
-            } else {
-                magnitude = uint32_t(bits);
-            }
-            break;
+        case Size::Pointer: magnitude = SizedMagnitude<int64_t>(bits, isSigned, negative); break;
+        default: magnitude = SizedMagnitude<int32_t>(bits, isSigned, negative); break;  // 32 bits, "long" included
     }
 
     char16_t digits[72];

@@ -37,5 +37,6 @@ bool KMutex::WaitWithRetry(uint32_t milliseconds, uint32_t retries) {
     uint32_t result = Wait(milliseconds);
     for (uint32_t retry = 0; result == kWaitTimeout && retry < retries; ++retry)
         result = Wait(milliseconds);
-    return result == kWaitAcquired;
+    // An abandoned mutex is owned by the caller now, like an acquired one.
+    return result == kWaitAcquired || result == kWaitAbandoned;
 }

@@ -36,9 +36,8 @@ public:
     // Waits up to `milliseconds` for the mutex.
     uint32_t Wait(uint32_t milliseconds);
     // Waits once and, while the wait times out, again, at most `retries`
-    // more times; true only when the last wait answered 0. An abandoned
-    // mutex answers false although it is held then (the destructor releases
-    // it in any case).
+    // more times; true when the last wait acquired the mutex, an abandoned
+    // one included (the caller owns it then).
     bool WaitWithRetry(uint32_t milliseconds, uint32_t retries);
 
     bool HasMutex() const noexcept { return m_pMutex != nullptr; }

@@ -182,6 +182,11 @@ bool KovraException::AllowForExceptionDebug(const char*, const char16_t*, const 
     return false;
 }
 
+bool KovraException::AllowForExceptionDebug(const char*, const CKString&, const CKString&, int, const CKString&, bool,
+                                            const ExecutionContextStack*, uint64_t) noexcept {
+    return false;
+}
+
 const ExecutionContextStack* KovraException::GetThreadContextStack() { return &CurrentExecutionContextStack(); }
 
 namespace {

@@ -65,6 +65,11 @@ public:
                                        const CKString& message, const CKString& sourceFile, int line,
                                        const CKString& function, bool flag, const ExecutionContextStack* contexts,
                                        uint64_t categories) noexcept;
+    // The same hook given the debug text already formatted
+    // ("*Throwing* <class>: <message>").
+    static bool AllowForExceptionDebug(const char* exceptionName, const CKString& debugText, const CKString& sourceFile,
+                                       int line, const CKString& function, bool flag,
+                                       const ExecutionContextStack* contexts, uint64_t categories) noexcept;
 
     // The calling thread's stack of execution contexts.
     static const ExecutionContextStack* GetThreadContextStack();

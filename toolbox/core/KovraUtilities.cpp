@@ -11,6 +11,8 @@
 #include "toolbox/core/KBase64.h"
 #include "toolbox/core/KCharCase.h"
 #include "toolbox/core/KovraException.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
 
 // ---------------------------------------------------------------- formatting
 
@@ -195,15 +197,42 @@ int KovraUtilities::ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(const
 
 // ---------------------------------------------------------------- registry keys
 
+bool KovraUtilities::IsHiddenGuidPrinterName(const CKString& printerName) noexcept {
+    std::u16string_view name = printerName.View();
+    const size_t slash = name.rfind(u'\\');
+    if (slash != std::u16string_view::npos) name = name.substr(slash + 1);
+    if (name.size() != 38 || name.front() != u'{' || name.back() != u'}') return false;
+    for (size_t i = 1; i < 37; ++i) {
+        const char16_t c = name[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex) return false;
+    }
+    return true;
+}
+
 CKString KovraUtilities::ConvertPrinterNameToRegistryKey(const CKString& printerName, void* printerHandle) {
     // A hidden printer that the system names by a GUID is keyed by the UNC
     // name of its directory-service data ("DsSpooler", "UNCName"): the part
-    // before its first '.' and the part from its last '\' on. That data
-    // comes from the print system's printer data, which the stand-in print
-    // system does not hold yet; until it does the name itself is used.
-    (void)printerHandle;
-
+    // before its first '.' and the part from its last '\' on.
     CKString name = printerName;
+    if (printerHandle && !plat::IsNullOrInvalidPrinterHandle(printerHandle) &&
+        IsHiddenGuidPrinterName(printerName)) {
+        uint32_t type = plat::REG_NONE;
+        std::vector<uint8_t> data;
+        if (plat::GetPrinterDataEx(printerHandle, plat::kDsSpoolerKey, u"UNCName", &type, &data) ==
+                plat::ERROR_SUCCESS &&
+            type == plat::REG_SZ) {
+            const std::u16string unc = plat::RegDecodeString(data.data(), data.size());
+            const size_t dot = unc.find(u'.');
+            const size_t slash = unc.rfind(u'\\');
+            if (!unc.empty() && dot != std::u16string::npos && slash != std::u16string::npos && slash > dot)
+                name = CKString(std::u16string_view(unc.substr(0, dot) + unc.substr(slash)));
+            else if (!unc.empty())
+                name = CKString(std::u16string_view(unc));
+        }
+    }
+
     int comma = name.Find(u',');
     if (comma >= 0) name = name.Left(comma);
 
@@ -256,6 +285,33 @@ CKString KovraUtilities::CombinePrinterNameAndPortIntoRegistryKey(const CKString
     nameKey += u'\\';
     nameKey += portKey;
     return nameKey;
+}
+
+// ---------------------------------------------------------------- process
+
+namespace {
+
+plat::PrintExecutionContext ProcessRole() noexcept {
+    plat::PrintExecutionData data;
+    plat::GetPrintExecutionData(data);
+    return data.context;
+}
+
+bool IsSpoolerRole(plat::PrintExecutionContext role) noexcept {
+    return role == plat::PrintExecutionContext::SpoolerService ||
+           role == plat::PrintExecutionContext::SpoolerIsolationHost;
+}
+
+}  // namespace
+
+plat::HKEY KovraUtilities::GetRegistryHiveByContext() {
+    return IsSpoolerRole(ProcessRole()) ? plat::HKEY_LOCAL_MACHINE : plat::HKEY_CURRENT_USER;
+}
+
+bool KovraUtilities::MayBeANonInteractiveProcess() noexcept {
+    const plat::PrintExecutionContext role = ProcessRole();
+    if (IsSpoolerRole(role) || role == plat::PrintExecutionContext::FilterPipeline) return true;
+    return !KovraException::IsDisplayAllowed();
 }
 
 // ---------------------------------------------------------------- files

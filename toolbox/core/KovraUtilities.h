@@ -10,6 +10,10 @@
 
 class ByteBuffer;
 
+namespace plat {
+enum class HKEY : uintptr_t;
+}
+
 class KovraUtilities {
 public:
     // ------------------------------------------------------------ formatting
@@ -93,12 +97,27 @@ public:
     // ------------------------------------------------------------ registry keys
     // A printer name as one registry key name: the part from the first ','
     // on is dropped and the characters a key name cannot hold are replaced.
+    // A hidden printer with a valid handle is keyed by the UNC name of its
+    // directory-service data instead: the part before its first '.' and the
+    // part from its last '\' on.
     static CKString ConvertPrinterNameToRegistryKey(const CKString& printerName, void* printerHandle = nullptr);
+    // Whether the name's last component is a GUID
+    // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (a queue the system hides).
+    static bool IsHiddenGuidPrinterName(const CKString& printerName) noexcept;
     // "PrinterPorts", then for a port "\" and the port up to its first ','
     // with '\' turned into '/'.
     static CKString ConvertPortNameToRegistryKey(const CKString& portName);
     static CKString CombinePrinterNameAndPortIntoRegistryKey(const CKString& printerName, const CKString& portName,
                                                              void* printerHandle = nullptr);
+
+    // ------------------------------------------------------------ process
+    // The hive of the settings this process keeps: HKEY_LOCAL_MACHINE inside
+    // the spooler (or its isolation host), HKEY_CURRENT_USER elsewhere.
+    static plat::HKEY GetRegistryHiveByContext();
+    // True when the process may have no interactive user (the spooler, the
+    // filter pipeline, a service without terminal or display): callers then
+    // show no prompt or message box.
+    static bool MayBeANonInteractiveProcess() noexcept;
 
     // ------------------------------------------------------------ files
     // "a.b.c.d" of the four 16-bit parts, most significant first.

@@ -10,7 +10,6 @@
 namespace {
 
 using KovraPoolDetail::PoisonFreeBlockBody;
-using KovraPoolDetail::UnpoisonBlock;
 
 size_t NormalizeBlockSize(size_t blockSize) noexcept {
     const size_t unit = sizeof(void*);
@@ -208,15 +207,7 @@ void* FixedBlockSizeMemoryPool::AllocateUnlocked(size_t size) {
         throw std::bad_alloc();
     if (!m_pHead && !Refill())
         throw std::bad_alloc();
-    FreeBlock* block = m_pHead;
-    UnpoisonBlock(block, m_uBlockSize);
-    m_pHead = block->m_pNext;
-    if (!m_pHead)
-        m_pTail = nullptr;
-    --m_uFreeBlocks;
-    if (m_bKeepStatistics)
-        ++m_oStatistics.m_uAllocations;
-    return block;
+    return PopFreeBlock();
 }
 
 void FixedBlockSizeMemoryPool::ReturnUnlocked(void* block, size_t size) noexcept {
@@ -228,15 +219,7 @@ void FixedBlockSizeMemoryPool::ReturnUnlocked(void* block, size_t size) noexcept
     }
     if (!IsAlive())
         return;
-    FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->m_pNext = m_pHead;
-    m_pHead = freed;
-    if (!m_pTail)
-        m_pTail = freed;
-    ++m_uFreeBlocks;
-    PoisonFreeBlockBody(freed, m_uBlockSize);
-    if (m_bKeepStatistics)
-        ++m_oStatistics.m_uReturns;
+    PushFreeBlock(block);
 }
 
 bool FixedBlockSizeMemoryPool::Refill() {

@@ -99,32 +99,15 @@ public:
     // One block of at least `size` bytes. Throws std::bad_alloc when no
     // memory can be had (also when the manager is no longer in service).
     void* AllocateFromPool(size_t size) {
-        FreeBlock* block = m_pHead;
-        if (block && size <= m_uBlockSize && !m_bSerialized) {
-            KovraPoolDetail::UnpoisonBlock(block, m_uBlockSize);
-            m_pHead = block->m_pNext;
-            if (!m_pHead)
-                m_pTail = nullptr;
-            --m_uFreeBlocks;
-            if (m_bKeepStatistics)
-                ++m_oStatistics.m_uAllocations;
-            return block;
-        }
+        if (m_pHead && size <= m_uBlockSize && !m_bSerialized)
+            return PopFreeBlock();
         return AllocateFromPoolSlowPath(size);
     }
     // Gives a block back; null is ignored. `size` is the size it was asked
     // for. A pool that is no longer alive leaves the block alone.
     void ReturnToPool(void* block, size_t size) noexcept {
         if (block && size <= m_uBlockSize && !m_bSerialized && m_iAliveMarker == kAlive) {
-            FreeBlock* freed = static_cast<FreeBlock*>(block);
-            freed->m_pNext = m_pHead;
-            m_pHead = freed;
-            if (!m_pTail)
-                m_pTail = freed;
-            ++m_uFreeBlocks;
-            KovraPoolDetail::PoisonFreeBlockBody(freed, m_uBlockSize);
-            if (m_bKeepStatistics)
-                ++m_oStatistics.m_uReturns;
+            PushFreeBlock(block);
             return;
         }
         ReturnToPoolSlowPath(block, size);
@@ -148,6 +131,30 @@ private:
     struct FreeBlock {
         FreeBlock* m_pNext;
     };
+
+    // The free list's two ends (the list must not be empty for Pop).
+    void* PopFreeBlock() noexcept {
+        FreeBlock* block = m_pHead;
+        KovraPoolDetail::UnpoisonBlock(block, m_uBlockSize);
+        m_pHead = block->m_pNext;
+        if (!m_pHead)
+            m_pTail = nullptr;
+        --m_uFreeBlocks;
+        if (m_bKeepStatistics)
+            ++m_oStatistics.m_uAllocations;
+        return block;
+    }
+    void PushFreeBlock(void* block) noexcept {
+        FreeBlock* freed = static_cast<FreeBlock*>(block);
+        freed->m_pNext = m_pHead;
+        m_pHead = freed;
+        if (!m_pTail)
+            m_pTail = freed;
+        ++m_uFreeBlocks;
+        KovraPoolDetail::PoisonFreeBlockBody(freed, m_uBlockSize);
+        if (m_bKeepStatistics)
+            ++m_oStatistics.m_uReturns;
+    }
 
     void* AllocateFromPoolSlowPath(size_t size);
     void ReturnToPoolSlowPath(void* block, size_t size) noexcept;

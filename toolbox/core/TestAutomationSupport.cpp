@@ -15,22 +15,26 @@ bool TestAutomationSupport::IsAutomationEnabled() noexcept {
     }
 }
 
-void TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled() noexcept {
+namespace {
+
+// Writes the current tick count as the DWORD valueName when automation is on.
+void RecordTickCountIfAutomationEnabled(StaticLibCriticalResource& resource, const char16_t* valueName) noexcept {
     try {
-        OwnedCriticalResource lock(m_soTestAutomationCriticalResource, __FILE__, __LINE__);
-        if (!IsAutomationEnabled()) return;
-        DebugMessageConfig::WriteDword(kKeyPath, u"DriverUiOpenedTickCount", ElapsedTime::GetTickCount32());
+        OwnedCriticalResource lock(resource, __FILE__, __LINE__);
+        if (!TestAutomationSupport::IsAutomationEnabled()) return;
+        DebugMessageConfig::WriteDword(TestAutomationSupport::kKeyPath, valueName, ElapsedTime::GetTickCount32());
     } catch (...) {
     }
 }
 
+}  // namespace
+
+void TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled() noexcept {
+    RecordTickCountIfAutomationEnabled(m_soTestAutomationCriticalResource, u"DriverUiOpenedTickCount");
+}
+
 void TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled() noexcept {
-    try {
-        OwnedCriticalResource lock(m_soTestAutomationCriticalResource, __FILE__, __LINE__);
-        if (!IsAutomationEnabled()) return;
-        DebugMessageConfig::WriteDword(kKeyPath, u"DriverUiClosedTickCount", ElapsedTime::GetTickCount32());
-    } catch (...) {
-    }
+    RecordTickCountIfAutomationEnabled(m_soTestAutomationCriticalResource, u"DriverUiClosedTickCount");
 }
 
 void TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnable(const CKString& buildType) noexcept {

@@ -199,6 +199,7 @@ UtcTime::UtcTime() { SetToCurrentTime(); }
 void UtcTime::SetToCurrentTime() { m_i64Seconds = static_cast<int64_t>(::time(nullptr)); }
 
 bool UtcTime::ThreadSafe_gmtime(struct tm& out, const time_t& t) {
+    OwnedCriticalResource lock(m_StaticLibCriticalResource, __FILE__, __LINE__);
     std::memset(&out, 0, sizeof out);
     return ::gmtime_r(&t, &out) != nullptr;
 }
@@ -208,11 +209,15 @@ bool UtcTime::ThreadSafe_gmtime64(struct tm& out, const int64_t& t) {
     return ThreadSafe_gmtime(out, tt);
 }
 
-time_t UtcTime::ThreadSafe_mktime(struct tm& local) { return ::mktime(&local); }
+time_t UtcTime::ThreadSafe_mktime(struct tm& local) {
+    OwnedCriticalResource lock(m_StaticLibCriticalResource, __FILE__, __LINE__);
+    return ::mktime(&local);
+}
 
 int64_t UtcTime::ThreadSafe_mktime64(struct tm& local) { return static_cast<int64_t>(ThreadSafe_mktime(local)); }
 
 bool UtcTime::ThreadSafe_localtime(struct tm& out, const time_t& t) {
+    OwnedCriticalResource lock(m_StaticLibCriticalResource, __FILE__, __LINE__);
     std::memset(&out, 0, sizeof out);
     ::tzset();  // follow changes of TZ, as mktime does
     return ::localtime_r(&t, &out) != nullptr;

@@ -10,8 +10,8 @@
 // and an optional zone ("Z", "+hh:mm", "+hhmm", "+hh"), checks every field,
 // and leaves the value unchanged when the text is not such a date.
 //
-// Calendar conversions use the re-entrant C library functions; the static
-// lock is kept for callers that must serialise other time-zone work.
+// Calendar conversions use the re-entrant C library functions under the
+// static lock, which callers that change the time zone (TZ) take as well.
 
 #include <cstdint>
 #include <ctime>

@@ -180,6 +180,9 @@ TEST(ByteBufferFields, LongValue) {
     EXPECT_EQ(Buf({0xFF, 0xFF, 0xFF, 0xFF, 0x01}).getAsLongValue(), -1);
     EXPECT_THROW(Buf({0x01, 0x02, 0x03}).getAsLongValue(), ExceptionIndexOutOfBounds);
     EXPECT_THROW(ByteBuffer().getAsLongValue(), ExceptionIndexOutOfBounds);
+    EXPECT_EQ(Buf({0x34, 0x12}).getAsShortValue(), 0x1234);
+    EXPECT_EQ(Buf({0xFE, 0xFF, 0x7F}).getAsShortValue(), -2);
+    EXPECT_THROW(Buf({0x01}).getAsShortValue(), ExceptionIndexOutOfBounds);
 }
 
 TEST(ByteBufferBasics, SetAppendCompare) {

@@ -338,6 +338,10 @@ TEST(CKStringTest, Base64OfUtf16) {
     EXPECT_FALSE(kept.Base64DecodeAsUnicodeString(CKString(u"QQ==")));   // odd byte count
     EXPECT_FALSE(kept.Base64DecodeAsUnicodeString(CKString(u"QQ*A")));   // not Base64
     EXPECT_EQ(U(kept), u"kept");
+
+    // The const form reads this string as the Base64 text.
+    EXPECT_EQ(encoded.Base64DecodeAsUnicodeString(), s);
+    EXPECT_TRUE(CKString(u"QQ*A").Base64DecodeAsUnicodeString().IsEmpty());
 }
 
 TEST(CKStringTest, UrlEscaping) {

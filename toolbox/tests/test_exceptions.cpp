@@ -259,6 +259,44 @@ TEST(ExecutionContexts, NestedLifetimesAndOutOfOrderEnd) {
     }
     EXPECT_TRUE(stack.IsEmpty());
     EXPECT_EQ(ECIE_NOT_SPECIFIED, stack.GetMostRecentContext());
+    // The free accessor hands out the same stack, as the factories take it.
+    EXPECT_EQ(&stack, GetExecutionContextStack());
+    EXPECT_EQ(GetExecutionContextStack(), KovraException::GetThreadContextStack());
+}
+
+TEST(ExecutionContexts, DumpTextAndOrder) {
+    BasicExecutionContext full(ECIE_CREATE_PTPROVIDER, CKString("/src/provider/Create.cpp"),
+                               CKString(u"KovraPtProvider::Create"), 42, false, CKString(u"queue Office"));
+    EXPECT_EQ(U8(full.GetDumpDisplayString(false)), "ECIE_CREATE_PTPROVIDER (31514) KovraPtProvider::Create: queue Office");
+    EXPECT_EQ(U8(full.GetDumpDisplayString(true)),
+              "ECIE_CREATE_PTPROVIDER (31514) KovraPtProvider::Create [Create.cpp:42]: queue Office");
+    BasicConstraintExecutionContext constraint(CECIE_ADD_DI_COMMON_CONSTRAINTS, CKString());
+    EXPECT_EQ(U8(constraint.GetDumpDisplayString(true)), "CECIE_ADD_DI_COMMON_CONSTRAINTS (31501)");
+
+    // Order: identifier first, then function, file, line, flag and message.
+    BasicExecutionContext later(ECIE_CREATE_PTPROVIDER, CKString("/src/provider/Create.cpp"),
+                                CKString(u"KovraPtProvider::Create"), 43, false, CKString(u"queue Office"));
+    BasicExecutionContext lowerId(ECIE_OEMDM_CONVERT, CKString(u"zzz"));
+    EXPECT_TRUE(full.LessThan(later));
+    EXPECT_FALSE(later.LessThan(full));
+    EXPECT_TRUE(lowerId.LessThan(full));
+    EXPECT_FALSE(full.IsEqual(later));
+    std::unique_ptr<ExecutionContextBase> copy(full.Clone());
+    EXPECT_NE(dynamic_cast<BasicExecutionContext*>(copy.get()), nullptr);
+    EXPECT_TRUE(copy->IsEqual(full));
+    EXPECT_FALSE(copy->LessThan(full));
+    // A negative line is kept as 0.
+    EXPECT_EQ(0u, BasicExecutionContext(31501, CKString(), CKString(), -3, false, CKString()).GetLine());
+}
+
+TEST(ExceptionThrowSupport, ExceptionDebugHookIsSwitchedOff) {
+    EXPECT_FALSE(KovraException::AllowForExceptionDebug("ExceptionIndexOutOfBounds",
+                                                        u"*Throwing* ExceptionIndexOutOfBounds: %s", CKString(),
+                                                        CKString("f.cpp"), 1, CKString(u"F"), false, nullptr, 0));
+    EXPECT_FALSE(KovraException::AllowForExceptionDebug("ExceptionIndexOutOfBounds",
+                                                        CKString(u"*Throwing* ExceptionIndexOutOfBounds: "),
+                                                        CKString("f.cpp"), 1, CKString(u"F"), false,
+                                                        GetExecutionContextStack(), ~0ull));
 }
 
 TEST(ExecutionContexts, DebugNamesAndValidity) {
@@ -269,6 +307,12 @@ TEST(ExecutionContexts, DebugNamesAndValidity) {
         {31581, "ECIE_IMPORT_CBR_XML_DATA"},
         {31637, "ECIE_FEATURE_VALUE_CHANGES_DUE_TO_SUPPORTED_FEATURE_CHANGES"},
         {31651, "ECIE_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT"},
+        {31516, "ECIE_WORKFLOW_INSTANTIATE_DATAMODEL"},
+        {31559, "ECIE_WORKFLOW_IMPORT_DEVMODE_DOCUMENT_SETTINGS"},
+        {31562, "ECIE_WORKFLOW_EXPORT_ADMIN_DEVICE_DEFAULTS"},
+        {31568, "ECIE_WORKFLOW_IMPORT_ADMIN_DOCUMENT_DEFAULTS"},
+        {31639, "ECIE_IMPORT_SETTINGS_NOTIFY_SECOND_PASS"},
+        {31640, "ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES"},
         {31500, "ECIE_NOT_SPECIFIED"},
         {31509, "UNKNOWN!"},
         {0, "UNKNOWN!"},
@@ -307,6 +351,7 @@ TEST(ConstraintExecutionContexts, StackOfTheThread) {
         ConstraintExecutionContextLifetime family(
             new BasicConstraintExecutionContext(CECIE_ADD_DI_HALV_CONSTRAINTS, CKString()));
         EXPECT_EQ(CECIE_ADD_DI_HALV_CONSTRAINTS, stack.GetMostRecentContext());
+        EXPECT_EQ(family.GetContext(), stack.GetTop());
         // Another thread has a stack of its own.
         std::thread([] {
             EXPECT_EQ(CECIE_NOT_SPECIFIED, CurrentConstraintExecutionContextStack().GetMostRecentContext());

@@ -123,8 +123,17 @@ TEST(KMutex, OwnerEndingWhileHoldingItLeavesItAbandoned) {
     EXPECT_EQ(mine.Wait(0), KMutex::kWaitTimeout);
     EXPECT_EQ(holder.Finish(), 0);
     EXPECT_EQ(mine.Wait(1000), KMutex::kWaitAbandoned);
-    // Held now, though WaitWithRetry would have answered false.
+    // Held now: a further wait of the owner acquires it again.
     EXPECT_EQ(mine.Wait(0), KMutex::kWaitAcquired);
+}
+
+TEST(KMutex, WaitWithRetryAnswersTrueForAnAbandonedMutexItNowOwns) {
+    const CKString name = UniqueName("abandoned-retry");
+    Holder holder;
+    ASSERT_TRUE(holder.Start(name, false));
+    EXPECT_EQ(holder.Finish(), 0);
+    KMutex mine(name);
+    EXPECT_TRUE(mine.WaitWithRetry(1000, 0));
 }
 
 TEST(KMutex, WithoutAMutexEveryWaitAnswersInvalidHandle) {

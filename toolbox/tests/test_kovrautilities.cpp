@@ -8,6 +8,9 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/ActivationContext.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
 
 namespace {
 
@@ -194,6 +197,21 @@ TEST(KovraUtilitiesKeys, PrinterNameKey) {
     }
 }
 
+TEST(KovraUtilitiesKeys, HiddenGuidPrinterNames) {
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"{0A1B2C3D-4E5F-6789-abcd-EF0123456789}", true},
+        {u"\\\\srv\\{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}", true},
+        {u"{0A1B2C3D-4E5F-6789-ABCD-EF012345678}", false},     // one digit short
+        {u"{0A1B2C3D-4E5F-6789-ABCD+EF0123456789}", false},    // no dash
+        {u"{0A1B2C3D-4E5F-6789-ABCD-EF012345678G}", false},    // no hex digit
+        {u"{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}\\x", false},
+        {u"Office", false},
+        {u"", false},
+    };
+    for (const auto& [name, hidden] : cases)
+        EXPECT_EQ(KovraUtilities::IsHiddenGuidPrinterName(CKString(name)), hidden) << CKString(name).ToUtf8();
+}
+
 TEST(KovraUtilitiesKeys, PortAndCombinedKeys) {
     using K = KovraUtilities;
     EXPECT_EQ(K::ConvertPortNameToRegistryKey(CKString()).ToU16String(), u"PrinterPorts");
@@ -252,6 +270,48 @@ TEST(KovraUtilitiesFiles, ErrorTexts) {
     EXPECT_EQ(KovraUtilities::FormatLastErrorDisplayString(5, true).ToU16String(), u"Access is denied.");
     EXPECT_EQ(KovraUtilities::FormatLastErrorDisplayString(5, false).ToU16String(), u"Access is denied.\r\n");
     EXPECT_EQ(KovraUtilities::FormatLastErrorDisplayString(0xDEAD, true).ToU16String(), u"Unknown error 0x0000DEAD.");
+}
+
+// The process role decides the settings hive and whether anything may be shown.
+TEST(KovraUtilitiesProcess, HiveAndInteractivityFollowTheProcessRole) {
+    struct Restore {
+        ~Restore() {
+            plat::ResetPrintExecutionContext();
+            KovraException::SetInteractivityQuery(nullptr);
+        }
+    } restore;
+    KovraException::SetInteractivityQuery([] { return true; });
+
+    plat::SetPrintExecutionContext(plat::PrintExecutionContext::Application);
+    EXPECT_EQ(KovraUtilities::GetRegistryHiveByContext(), plat::HKEY_CURRENT_USER);
+    EXPECT_FALSE(KovraUtilities::MayBeANonInteractiveProcess());
+
+    const struct {
+        plat::PrintExecutionContext context;
+        plat::HKEY hive;
+    } roles[] = {
+        {plat::PrintExecutionContext::SpoolerService, plat::HKEY_LOCAL_MACHINE},
+        {plat::PrintExecutionContext::SpoolerIsolationHost, plat::HKEY_LOCAL_MACHINE},
+        {plat::PrintExecutionContext::FilterPipeline, plat::HKEY_CURRENT_USER},
+    };
+    for (const auto& r : roles) {
+        plat::SetPrintExecutionContext(r.context);
+        EXPECT_EQ(KovraUtilities::GetRegistryHiveByContext(), r.hive) << int(r.context);
+        EXPECT_TRUE(KovraUtilities::MayBeANonInteractiveProcess()) << int(r.context);
+    }
+
+    // An application without a user to see it.
+    plat::SetPrintExecutionContext(plat::PrintExecutionContext::Application);
+    KovraException::SetInteractivityQuery([] { return false; });
+    EXPECT_TRUE(KovraUtilities::MayBeANonInteractiveProcess());
+}
+
+TEST(ActivationContextTest, ThereIsNone) {
+    // No activation contexts here: "none", also in the caller's slot.
+    void* slot = nullptr;
+    EXPECT_EQ(GetMyActivationContext(nullptr, &slot), KOVRA_INVALID_HANDLE_VALUE);
+    EXPECT_EQ(slot, KOVRA_INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetMyActivationContext(nullptr, nullptr), KOVRA_INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

@@ -293,6 +293,13 @@ TEST(DimensionCompare, IsEquivalent) {
     EXPECT_TRUE(D::IsEquivalent(D(8.5, D::UNITS_INCHES), D(215.9, D::UNITS_MMS), D::UNITS_100THS_OF_MMS, 0, kR));
     EXPECT_FALSE(D::IsEquivalent(D(330.2, D::UNITS_MMS), D(330.4, D::UNITS_MMS), D::UNITS_MMS, 1, kR));
     EXPECT_TRUE(D::IsEquivalent(D(612, D::UNITS_PTS), D(8.5, D::UNITS_INCHES), D::UNITS_PTS, 2, kR));
+
+    // With a tolerance instead of decimal places: the difference in the units decides.
+    EXPECT_TRUE(D::IsEquivalent(D(3302, D::UNITS_10THS_OF_MMS), D(330.2, D::UNITS_MMS), D::UNITS_MMS, kR));
+    EXPECT_TRUE(D::IsEquivalent(D(330.2, D::UNITS_MMS), D(330.6, D::UNITS_MMS), D::UNITS_MMS, kR));
+    EXPECT_TRUE(D::IsEquivalent(D(330.6, D::UNITS_MMS), D(330.2, D::UNITS_MMS), D::UNITS_MMS, kR));
+    EXPECT_FALSE(D::IsEquivalent(D(330.2, D::UNITS_MMS), D(330.7, D::UNITS_MMS), D::UNITS_MMS, kR));
+    EXPECT_FALSE(D::IsEquivalent(D(1, D::UNITS_INCHES), D(26, D::UNITS_MMS), D::UNITS_MMS, kR));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,325 @@
+// The vocabulary dictionaries against std::unordered_map holding the same
+// rows: building the three dictionaries on a new thread, and looking a
+// feature, a value and a capability up by number and by name. The summary
+// lines after the table give the time ratios (ours / unordered_map).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "modellib/datamodel/CapabilityDictionary.h"
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DictionaryKeys.h"
+#include "modellib/datamodel/FeatureDictionary.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ValueDictionary.h"
+#include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/CapabilityTable.h"
+#include "modellib/vocabulary/FeatureTable.h"
+#include "modellib/vocabulary/ValueTable.h"
+
+namespace {
+
+std::mutex g_lock;
+std::map<std::string, double> g_seconds;
+
+void Record(const char* name, double secondsPerIteration)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_seconds[name] = secondsPerIteration;
+}
+
+// Runs f once per iteration, round-robin over `count` inputs.
+template <class F>
+void Run(benchmark::State& state, const char* name, size_t count, F f)
+{
+    size_t i = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        f(i);
+        if (++i == count)
+            i = 0;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (state.iterations())
+        Record(name, seconds / double(state.iterations()));
+}
+
+// Times `work` on a new thread per iteration (thread start and end excluded).
+template <class F>
+void RunOnNewThreads(benchmark::State& state, const char* name, F work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        std::thread thread([&] {
+            const auto begin = std::chrono::steady_clock::now();
+            work();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        });
+        thread.join();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations())
+        Record(name, total / double(state.iterations()));
+}
+
+int64_t CapabilityKey(int32_t feature, int32_t type) { return (int64_t(feature) << 32) | uint32_t(type); }
+
+// The rows as the baseline maps and the look-ups use them.
+struct Rows {
+    std::vector<const FeatureTableRow*> features;
+    std::vector<const ValueTableRow*> values;
+    std::vector<const CapabilityTableRow*> capabilities;
+    std::vector<CKString> featureNames;
+    std::vector<std::pair<DataModelIds::tagFeatureEnum, CKString>> valueNames;  // (first owner, name)
+    std::vector<CKString> valueKeys;                                           // "%.5d%s" of the same
+    std::vector<CKString> capabilityNames;
+
+    Rows()
+    {
+        ForEachFeatureTableRow([this](const FeatureTableRow& row) {
+            features.push_back(&row);
+            featureNames.emplace_back(row.name);
+        });
+        for (const ValueTableChunk& chunk : GetValueTableChunks()) {
+            for (uint32_t i = 0; i < chunk.rowCount; ++i) {
+                const ValueTableRow& row = chunk.rows[i];
+                values.push_back(&row);
+                const auto owner = DataModelIds::tagFeatureEnum(row.owners->Features()[0]);
+                valueNames.emplace_back(owner, CKString(row.name));
+                valueKeys.push_back(DictionaryTextKey(owner, valueNames.back().second.View()).ToString());
+            }
+        }
+        for (const CapabilityTableChunk& chunk : GetCapabilityTableChunks()) {
+            for (uint32_t i = 0; i < chunk.rowCount; ++i) {
+                capabilities.push_back(&chunk.rows[i]);
+                capabilityNames.emplace_back(chunk.rows[i].name);
+            }
+        }
+    }
+};
+
+const Rows& TheRows()
+{
+    static const Rows rows;
+    return rows;
+}
+
+struct BaselineMaps {
+    std::unordered_map<int32_t, const FeatureTableRow*> featureByNumber;
+    std::unordered_map<int32_t, const ValueTableRow*> valueByNumber;
+    std::unordered_map<int64_t, const CapabilityTableRow*> capabilityByNumber;
+
+    void Build(const Rows& rows)
+    {
+        featureByNumber.reserve(rows.features.size());
+        valueByNumber.reserve(rows.values.size());
+        capabilityByNumber.reserve(rows.capabilities.size());
+        for (const FeatureTableRow* row : rows.features)
+            featureByNumber.emplace(row->featureEnum, row);
+        for (const ValueTableRow* row : rows.values)
+            valueByNumber.emplace(row->valueEnum, row);
+        for (const CapabilityTableRow* row : rows.capabilities)
+            capabilityByNumber.emplace(CapabilityKey(row->featureEnum, row->capabilityType), row);
+    }
+};
+
+void BuildDictionaries(benchmark::State& state)
+{
+    // The process-wide name tables are made by the first thread; time the
+    // threads that come after it, as every worker thread of the driver.
+    std::thread([] { FeatureId::GetFeatureDictionaryInstance(); ValueId::GetValueDictionaryInstance(); CapabilityId::GetCapabilityDictionaryInstance(); }).join();
+    RunOnNewThreads(state, "build dictionaries", [] {
+        benchmark::DoNotOptimize(&FeatureId::GetFeatureDictionaryInstance());
+        benchmark::DoNotOptimize(&ValueId::GetValueDictionaryInstance());
+        benchmark::DoNotOptimize(&CapabilityId::GetCapabilityDictionaryInstance());
+    });
+}
+
+void BuildUnorderedMaps(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    RunOnNewThreads(state, "build unordered_maps", [&] {
+        BaselineMaps maps;
+        maps.Build(rows);
+        benchmark::DoNotOptimize(&maps);
+    });
+}
+
+// ---- look-ups ---------------------------------------------------------------
+
+void FeatureByNumber(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+    Run(state, "feature by number", rows.features.size(), [&](size_t i) {
+        benchmark::DoNotOptimize(&FeatureId::GetFeatureDictionaryInstance().GetEntry(rows.features[i]->FeatureEnum()));
+    });
+    benchmark::DoNotOptimize(&dictionary);
+}
+
+void FeatureByNumberBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    BaselineMaps maps;
+    maps.Build(rows);
+    Run(state, "feature by number (unordered_map)", rows.features.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(maps.featureByNumber.find(rows.features[i]->featureEnum)->second); });
+}
+
+void FeatureByName(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    FeatureId::GetFeatureDictionaryInstance().GetFeatureNameIndex();
+    Run(state, "feature by name", rows.features.size(), [&](size_t i) {
+        benchmark::DoNotOptimize(&FeatureId::GetFeatureDictionaryInstance().GetEntryByName(rows.featureNames[i]));
+    });
+}
+
+void FeatureByNameBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    std::unordered_map<CKString, const FeatureTableRow*, CKStringHash> map;
+    map.reserve(rows.features.size());
+    for (size_t i = 0; i < rows.features.size(); ++i)
+        map.emplace(rows.featureNames[i], rows.features[i]);
+    Run(state, "feature by name (unordered_map)", rows.features.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.featureNames[i])->second); });
+}
+
+void ValueByNumber(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    Run(state, "value by number", rows.values.size(), [&](size_t i) {
+        benchmark::DoNotOptimize(
+            &ValueId::GetValueDictionaryInstance().GetEntry(DataModelIds::tagValueEnum(rows.values[i]->valueEnum)));
+    });
+}
+
+void ValueByNumberBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    BaselineMaps maps;
+    maps.Build(rows);
+    Run(state, "value by number (unordered_map)", rows.values.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(maps.valueByNumber.find(rows.values[i]->valueEnum)->second); });
+}
+
+void ValueByName(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    ValueId::GetValueDictionaryInstance().GetValueNameIndex();
+    Run(state, "value by name", rows.values.size(), [&](size_t i) {
+        const auto& [feature, name] = rows.valueNames[i];
+        benchmark::DoNotOptimize(&ValueId::GetValueDictionaryInstance().GetEntryByName(feature, name.View()));
+    });
+}
+
+void ValueByNameBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    std::unordered_map<CKString, const ValueTableRow*, CKStringHash> map;
+    map.reserve(rows.values.size());
+    for (size_t i = 0; i < rows.values.size(); ++i)
+        map.emplace(rows.valueKeys[i], rows.values[i]);
+    // The key text is made beforehand: the baseline does the find only.
+    Run(state, "value by name (unordered_map)", rows.values.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.valueKeys[i])->second); });
+}
+
+void CapabilityByNumber(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    Run(state, "capability by number", rows.capabilities.size(), [&](size_t i) {
+        const CapabilityTableRow* row = rows.capabilities[i];
+        benchmark::DoNotOptimize(CapabilityId::GetCapabilityDictionaryInstance().FindEntry(
+            DataModelIds::tagFeatureEnum(row->featureEnum), row->capabilityType));
+    });
+}
+
+void CapabilityByNumberBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    BaselineMaps maps;
+    maps.Build(rows);
+    Run(state, "capability by number (unordered_map)", rows.capabilities.size(), [&](size_t i) {
+        const CapabilityTableRow* row = rows.capabilities[i];
+        benchmark::DoNotOptimize(maps.capabilityByNumber.find(CapabilityKey(row->featureEnum, row->capabilityType))->second);
+    });
+}
+
+void CapabilityByName(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    CapabilityId::GetCapabilityDictionaryInstance().GetCapabilityNameIndex();
+    Run(state, "capability by name", rows.capabilities.size(), [&](size_t i) {
+        benchmark::DoNotOptimize(&CapabilityId::GetCapabilityDictionaryInstance().GetEntryByName(rows.capabilityNames[i]));
+    });
+}
+
+void CapabilityByNameBaseline(benchmark::State& state)
+{
+    const Rows& rows = TheRows();
+    std::unordered_map<CKString, const CapabilityTableRow*, CKStringHash> map;
+    map.reserve(rows.capabilities.size());
+    for (size_t i = 0; i < rows.capabilities.size(); ++i)
+        map.emplace(rows.capabilityNames[i], rows.capabilities[i]);
+    Run(state, "capability by name (unordered_map)", rows.capabilities.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.capabilityNames[i])->second); });
+}
+
+BENCHMARK(BuildDictionaries)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildUnorderedMaps)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FeatureByNumber);
+BENCHMARK(FeatureByNumberBaseline);
+BENCHMARK(FeatureByName);
+BENCHMARK(FeatureByNameBaseline);
+BENCHMARK(ValueByNumber);
+BENCHMARK(ValueByNumberBaseline);
+BENCHMARK(ValueByName);
+BENCHMARK(ValueByNameBaseline);
+BENCHMARK(CapabilityByNumber);
+BENCHMARK(CapabilityByNumberBaseline);
+BENCHMARK(CapabilityByName);
+BENCHMARK(CapabilityByNameBaseline);
+
+void PrintRatio(const char* ours, const char* baseline, double target)
+{
+    const auto a = g_seconds.find(ours);
+    const auto b = g_seconds.find(baseline);
+    if (a == g_seconds.end() || b == g_seconds.end() || b->second <= 0)
+        return;
+    const double ratio = a->second / b->second;
+    std::printf("ratio %s / %s: %.2f (%.1f ns vs %.1f ns; target under %.1f)%s\n", ours, baseline, ratio,
+                a->second * 1e9, b->second * 1e9, target, ratio < target ? "" : "  <-- over target");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("rows: %zu features, %zu values, %zu capabilities\n", TheRows().features.size(),
+                TheRows().values.size(), TheRows().capabilities.size());
+    PrintRatio("build dictionaries", "build unordered_maps", 2.0);
+    PrintRatio("feature by number", "feature by number (unordered_map)", 1.5);
+    PrintRatio("feature by name", "feature by name (unordered_map)", 1.5);
+    PrintRatio("value by number", "value by number (unordered_map)", 1.5);
+    PrintRatio("value by name", "value by name (unordered_map)", 1.5);
+    PrintRatio("capability by number", "capability by number (unordered_map)", 1.5);
+    PrintRatio("capability by name", "capability by name (unordered_map)", 1.5);
+    return 0;
+}

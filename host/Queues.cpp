@@ -1,0 +1,264 @@
+#include "host/Queues.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/paths/Paths.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/ProductDataDemo.h"
+#include "toolbox/env/Printer.h"
+
+namespace host {
+
+namespace {
+
+std::string U8(std::u16string_view s) { return plat::Utf16ToUtf8(s); }
+std::u16string U16(const char* s) { return plat::Utf8ToUtf16(s ? s : ""); }
+
+std::string ErrorText(uint32_t code) {
+    return KovraUtilities::FormatLastErrorDisplayString(code, true).ToUtf8() + " (" + std::to_string(code) + ")";
+}
+
+// The demo driver's setup information and files.
+constexpr const char* kDemoInf =
+    "; Kovra Universal Driver (demo)\r\n"
+    "[Version]\r\n"
+    "Signature=\"$Windows NT$\"\r\n"
+    "Class=Printer\r\n"
+    "Provider=%Kovra%\r\n"
+    "\r\n"
+    "[Manufacturer]\r\n"
+    "%Kovra%=Kovra,NTamd64\r\n"
+    "\r\n"
+    "[Kovra.NTamd64]\r\n"
+    "\"Kovra Universal Driver\" = KOVRA_UNIV, KovraUniversalDriver\r\n"
+    "\r\n"
+    "[KOVRA_UNIV]\r\n"
+    "CopyFiles=KOVRA_FILES\r\n"
+    "DriverFile=unidrv.dll\r\n"
+    "ConfigFile=unidrvui.dll\r\n"
+    "DataFile=KUNIVPCL6.GPD\r\n"
+    "HelpFile=unidrv.hlp\r\n"
+    "DefaultDataType=RAW\r\n"
+    "\r\n"
+    "[KOVRA_FILES]\r\n"
+    "uiplug.dll\r\n"
+    "modellib.dll\r\n"
+    "flowlib.dll\r\n"
+    "netio.dll\r\n"
+    "kvrdrv.ini\r\n"
+    "\r\n"
+    "[Strings]\r\n"
+    "Kovra=\"Kovra\"\r\n";
+constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVPCL6.GPD", "unidrv.hlp", "uiplug.dll",
+                                      "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+uint32_t EnsureDemoDriver() {
+    std::vector<plat::DriverInfo> drivers;
+    plat::EnumPrinterDrivers(u"", plat::kEnvironmentX64, 1, drivers);
+    for (const plat::DriverInfo& d : drivers)
+        if (plat::EqualsNoCase(d.name, kDemoDriverName)) return plat::ERROR_SUCCESS;
+    if (!plat::IsSpoolerAdministrator()) return plat::ERROR_ACCESS_DENIED;
+
+    const std::u16string folder = plat::GetKnownFolderPath(plat::KnownFolder::CommonAppData) + u"\\Kovra\\DemoDriver";
+    std::string linuxFolder;
+    if (plat::MapWindowsPath(folder, linuxFolder) != plat::ERROR_SUCCESS || !plat::EnsureDirectory(linuxFolder, 0755))
+        return plat::ERROR_PATH_NOT_FOUND;
+    if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", kDemoInf)) return plat::ERROR_WRITE_FAULT;
+    for (const char* f : kDemoFiles)
+        if (!WriteTextFile(linuxFolder + "/" + f, std::string("Kovra demo driver file ") + f + "\n"))
+            return plat::ERROR_WRITE_FAULT;
+    if (!PrintDriver::AddPrintDriver(u"kvrdemo.inf", kDemoDriverName, CKString(std::u16string_view(folder))))
+        return plat::GetLastError() ? plat::GetLastError() : plat::ERROR_INVALID_FUNCTION;
+    return plat::ERROR_SUCCESS;
+}
+
+bool InstallProductCabinetForQueue(plat::PrinterHandle queue, const std::u16string& model) {
+    // The product-data services unpack the model's product cabinet and store
+    // the queue's product facts ("KProductData").
+    return ProductDataDemo::InstallDemoProductDataForQueue(queue, CKString(std::u16string_view(model)));
+}
+
+uint32_t AddQueue(const QueueRequest& request) {
+    if (!plat::IsSpoolerAdministrator()) return plat::ERROR_ACCESS_DENIED;
+    if (plat::EqualsNoCase(request.driver, kDemoDriverName)) {
+        const uint32_t rc = EnsureDemoDriver();
+        if (rc != plat::ERROR_SUCCESS) return rc;
+    }
+    if (!request.hostAddress.empty()) {
+        std::vector<plat::PortInfo> ports;
+        plat::EnumPorts(u"", 1, ports);
+        bool exists = false;
+        for (const plat::PortInfo& p : ports) exists = exists || plat::EqualsNoCase(p.name, request.port);
+        if (!exists) {
+            plat::PortData1 port;
+            port.portName = request.port;
+            port.hostAddress = request.hostAddress;
+            const uint32_t rc = plat::AddTcpPort(port);
+            if (rc != plat::ERROR_SUCCESS) return rc;
+        }
+    }
+    plat::PrinterInfo info;
+    info.printerName = request.name;
+    info.driverName = request.driver;
+    info.portName = request.port;
+    info.shareName = request.share;
+    info.comment = request.comment;
+    if (!request.share.empty()) info.attributes |= plat::PRINTER_ATTRIBUTE_SHARED;
+    plat::PrinterHandle handle = nullptr;
+    const uint32_t rc = plat::AddPrinter(info, &handle);
+    if (rc != plat::ERROR_SUCCESS) return rc;
+    InstallProductCabinetForQueue(handle, request.model);
+    plat::ClosePrinter(handle);
+    return plat::ERROR_SUCCESS;
+}
+
+uint32_t RemoveQueue(const std::u16string& name) {
+    if (!plat::IsSpoolerAdministrator()) return plat::ERROR_ACCESS_DENIED;
+    plat::PrinterDefaults defaults;
+    defaults.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle handle = nullptr;
+    uint32_t rc = plat::OpenPrinter(name, &handle, &defaults);
+    if (rc != plat::ERROR_SUCCESS) return rc;
+    rc = plat::DeletePrinter(handle);
+    plat::ClosePrinter(handle);
+    return rc;
+}
+
+void PrintQueueRecord(const std::u16string& name) {
+    Printer printer;
+    if (!printer.CreateHandle(CKString(std::u16string_view(name)))) {
+        std::printf("queue \"%s\": %s\n", U8(name).c_str(), ErrorText(plat::GetLastError()).c_str());
+        return;
+    }
+    const PrinterHandle h = printer.GetPrinterHandle();
+    const plat::PrinterInfo* info = printer.GetPrinterInfo(2);
+    if (!info) return;
+    std::printf("queue:      %s\n", U8(info->printerName).c_str());
+    std::printf("port:       %s\n", U8(info->portName).c_str());
+    std::printf("driver:     %s\n", U8(info->driverName).c_str());
+    std::printf("data type:  %s\n", U8(info->dataType).c_str());
+    std::printf("attributes: 0x%08X\n", info->attributes);
+    try {
+        PrintDriver driver;
+        const plat::DriverInfo* d = driver.GetDriverInfo(h, 3);
+        std::printf("driver path:   %s\n", U8(d->driverPath).c_str());
+        std::printf("config module: %s\n", U8(d->configFile).c_str());
+        std::printf("data file:     %s\n", U8(d->dataFile).c_str());
+        std::printf("help file:     %s\n", U8(d->helpFile).c_str());
+        for (const std::u16string& f : d->dependentFiles) std::printf("dependent:     %s\n", U8(f).c_str());
+        std::printf("driver folder: %s\n", driver.GetDriverPathFromHandle(h).ToUtf8().c_str());
+        std::printf("product cab:   %s\n", driver.GetDriverFiles(h, PrintDriver::ProductDataCab).ToUtf8().c_str());
+        std::printf("capabilities:  0x%016llX\n", static_cast<unsigned long long>(driver.GetCapabilities(h)));
+        std::printf("install state: %u\n", unsigned(driver.GetInstallationStateFromHandle(h)));
+    } catch (const KovraException& e) {
+        std::printf("driver: %s\n", e.what());
+    }
+    std::vector<plat::PrinterDataValue> values;
+    if (plat::EnumPrinterDataEx(h, plat::kPrinterDriverDataKey, values) == plat::ERROR_SUCCESS) {
+        for (const plat::PrinterDataValue& v : values) {
+            if (v.type == plat::REG_SZ)
+                std::printf("data %-20s %s\n", U8(v.name).c_str(),
+                            U8(plat::RegDecodeString(v.data.data(), v.data.size())).c_str());
+            else
+                std::printf("data %-20s (type %u, %zu bytes)\n", U8(v.name).c_str(), v.type, v.data.size());
+        }
+    }
+}
+
+namespace {
+
+void PrintQueueUsage() {
+    std::fputs(
+        "usage: host queue add --name NAME --driver DRIVER --port PORT [--model MODEL] [--host ADDRESS]\n"
+        "                      [--share SHARE] [--comment TEXT]\n"
+        "       host queue remove --name NAME\n"
+        "       host queue list\n",
+        stderr);
+}
+
+// --option value pairs; false for an unknown option or a missing value.
+bool ParseOptions(int argc, char** argv, int first, QueueRequest& r) {
+    for (int i = first; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc) {
+            if (opt.rfind("--", 0) != 0 && r.name.empty()) {
+                r.name = U16(argv[i]);
+                continue;
+            }
+            return false;
+        }
+        std::u16string* target = nullptr;
+        if (opt == "--name") target = &r.name;
+        else if (opt == "--driver") target = &r.driver;
+        else if (opt == "--port") target = &r.port;
+        else if (opt == "--model") target = &r.model;
+        else if (opt == "--host") target = &r.hostAddress;
+        else if (opt == "--share") target = &r.share;
+        else if (opt == "--comment") target = &r.comment;
+        if (!target) return false;
+        *target = U16(argv[++i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunQueueCommand(int argc, char** argv) {
+    if (argc < 2) {
+        PrintQueueUsage();
+        return 2;
+    }
+    const std::string sub = argv[1];
+    if (sub == "list") {
+        std::vector<plat::PrinterInfo> queues;
+        const uint32_t rc =
+            plat::EnumPrinters(plat::PRINTER_ENUM_LOCAL | plat::PRINTER_ENUM_CONNECTIONS, u"", 2, queues);
+        if (rc != plat::ERROR_SUCCESS) {
+            std::fprintf(stderr, "host queue list: %s\n", ErrorText(rc).c_str());
+            return 1;
+        }
+        for (const plat::PrinterInfo& q : queues)
+            std::printf("%s\t%s\t%s\n", U8(q.printerName).c_str(), U8(q.driverName).c_str(), U8(q.portName).c_str());
+        return 0;
+    }
+    QueueRequest request;
+    if ((sub != "add" && sub != "remove") || !ParseOptions(argc, argv, 2, request) || request.name.empty()) {
+        PrintQueueUsage();
+        return 2;
+    }
+    if (sub == "remove") {
+        const uint32_t rc = RemoveQueue(request.name);
+        if (rc != plat::ERROR_SUCCESS) {
+            std::fprintf(stderr, "host queue remove \"%s\": %s\n", U8(request.name).c_str(), ErrorText(rc).c_str());
+            return 1;
+        }
+        std::printf("removed \"%s\"\n", U8(request.name).c_str());
+        return 0;
+    }
+    if (request.driver.empty() || request.port.empty()) {
+        PrintQueueUsage();
+        return 2;
+    }
+    const uint32_t rc = AddQueue(request);
+    if (rc != plat::ERROR_SUCCESS) {
+        std::fprintf(stderr, "host queue add \"%s\": %s\n", U8(request.name).c_str(), ErrorText(rc).c_str());
+        return 1;
+    }
+    std::printf("added \"%s\"\n", U8(request.name).c_str());
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+#pragma once
+// Print queues of the stand-in spooler, managed as an administrator would.
+//
+//   host queue add --name NAME --driver DRIVER --port PORT [--model MODEL]
+//                  [--host ADDRESS] [--share SHARE] [--comment TEXT]
+//       adds a queue; with --host, PORT is created as a standard TCP/IP
+//       port to ADDRESS when it doesn't exist yet. The demo driver
+//       (kDemoDriverName) is installed on first use.
+//   host queue remove --name NAME
+//   host queue list
+//
+// Adding and removing needs the administrator (uid 0) or, for tests and the
+// demo, KOVRA_SPOOLER_ADMIN=1.
+
+#include <string>
+#include <vector>
+
+#include "platform/spooler/Spooler.h"
+
+namespace host {
+
+inline constexpr char16_t kDemoQueueName[] = u"Kovra Demo Printer";
+inline constexpr char16_t kDemoDriverName[] = u"Kovra Universal Driver";
+inline constexpr char16_t kDemoModelName[] = u"Kovra H10 Copier-Printer";
+inline constexpr char16_t kDemoPortName[] = u"K_127_0_0_1";
+inline constexpr char16_t kDemoPortAddress[] = u"127.0.0.1";
+
+struct QueueRequest {
+    std::u16string name;
+    std::u16string driver;
+    std::u16string port;
+    std::u16string model;
+    std::u16string hostAddress;  // creates the port as a TCP/IP port when set
+    std::u16string share;
+    std::u16string comment;
+};
+
+// Installs the demo driver (its files from a setup information file the
+// host writes) unless it is installed; ERROR_SUCCESS or the spooler's result.
+uint32_t EnsureDemoDriver();
+
+// Adds the queue (ERROR_PRINTER_ALREADY_EXISTS when it exists) and gives it
+// its model's printer data.
+uint32_t AddQueue(const QueueRequest& request);
+uint32_t RemoveQueue(const std::u16string& name);
+
+// Where the product data of a queue's model comes from: the model's product
+// cabinet is unpacked into the driver folder and the queue's product facts
+// are written to its printer data. Until the product-data services exist
+// this records the model name only ("kModelId") and answers false ("no
+// cabinet installed").
+bool InstallProductCabinetForQueue(plat::PrinterHandle queue, const std::u16string& model);
+
+// Prints one queue's record (name, port, driver, driver files, data).
+void PrintQueueRecord(const std::u16string& name);
+
+// `host queue ...`: argv[0] is "queue".
+int RunQueueCommand(int argc, char** argv);
+
+}  // namespace host

@@ -1,0 +1,123 @@
+#include "modellib/datamodel/Attribute.h"
+
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+
+Attribute::AttributeIdPtr Attribute::TakeId(std::unique_ptr<AttributeId> id)
+{
+    if (!id)
+        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, "");
+    AttributeIdPtr shared(id.get());
+    id.release();
+    return shared;
+}
+
+Attribute::ValuePtr Attribute::TakeValuePtr(std::unique_ptr<AttributeValue> value)
+{
+    if (value && value->GetTransactor())
+        value->ProcessTransactorChange(nullptr);
+    ValuePtr shared(value.get());
+    value.release();
+    return shared;
+}
+
+Attribute::Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value)
+    : m_pId(TakeId(std::move(id))), m_pValue(TakeValuePtr(std::move(value)))
+{
+}
+
+Attribute::Attribute(const AttributeId& id, std::unique_ptr<AttributeValue> value)
+    : m_pId(TakeId(id.Clone())), m_pValue(TakeValuePtr(std::move(value)))
+{
+}
+
+Attribute::Attribute(const AttributeId& id, const AttributeValue& value)
+    : m_pId(TakeId(id.Clone())), m_pValue(TakeValuePtr(value.Clone()))
+{
+}
+
+Attribute::Attribute(std::unique_ptr<AttributeId> id, const ValuePtr& value)
+    : m_pId(TakeId(std::move(id))), m_pValue(value)
+{
+    if (m_pValue && m_pValue->GetTransactor())
+        m_pValue->ProcessTransactorChange(nullptr);
+}
+
+Attribute::Attribute(const Attribute& other)
+    : Transactor(other), m_pId(TakeId(other.m_pId->Clone())),
+      m_pValue(other.m_pValue ? TakeValuePtr(other.m_pValue->Clone()) : ValuePtr())
+{
+}
+
+Attribute::~Attribute()
+{
+    DetachValue();
+}
+
+void Attribute::DetachValue() noexcept
+{
+    if (m_pValue && m_pValue->GetTransactor() == this)
+        m_pValue->ProcessTransactorChange(nullptr);
+}
+
+void Attribute::ReparentValue()
+{
+    if (m_pValue)
+        m_pValue->ProcessTransactorChange(this);
+}
+
+bool Attribute::ProcessParentTransactorChange(Transactor* parent)
+{
+    const bool changed = Transactor::ProcessParentTransactorChange(parent);
+    if (changed)
+        ReparentValue();
+    return changed;
+}
+
+void Attribute::ProcessParentTransactorChangeOnNewTransaction(Transactor* parent)
+{
+    Transactor::ProcessParentTransactorChangeOnNewTransaction(parent);
+    ReparentValue();
+}
+
+CKString Attribute::GetDumpDisplayString() const
+{
+    return KovraUtilities::formatString(u"Attribute %s = %s", m_pId->GetDumpDisplayString(false),
+                                        m_pValue ? m_pValue->GetDumpDisplayString(false) : CKString(u"NULL"));
+}
+
+void Attribute::SetValue(std::unique_ptr<AttributeValue> value)
+{
+    SetSharedValue(TakeValuePtr(std::move(value)));
+}
+
+void Attribute::SetSharedValue(const ValuePtr& value)
+{
+    Bracket bracket(*this);
+    DetachValue();
+    m_pValue = value;
+    ReparentValue();
+}
+
+void Attribute::SetSharedAttributeId(const AttributeIdPtr& id)
+{
+    Bracket bracket(*this);
+    m_pId = id;
+    ReparentValue();
+}
+
+void Attribute::SetAttributeId(std::unique_ptr<AttributeId> id)
+{
+    AttributeIdPtr fresh = TakeId(std::move(id));
+    Bracket bracket(*this);
+    m_pId = fresh;
+    ReparentValue();
+}
+
+Attribute::ValuePtr Attribute::TakeValue()
+{
+    DetachValue();
+    ValuePtr taken = m_pValue;
+    m_pValue = ValuePtr();
+    return taken;
+}

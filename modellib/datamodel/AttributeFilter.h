@@ -1,0 +1,124 @@
+#pragma once
+// AttributeFilter: decides which settings take part when settings move
+// between a Settings instance and another form (another settings tree,
+// attribute bytes, documents). The data-model manager makes filters by
+// format number (IAttributeFilterCreator); the settings store asks for
+// format 201 (all features) and format 221 (a custom selection).
+//
+// This header holds the base class with its five fields and its virtual
+// slots, and the selection interface of the custom filter. The kinds of
+// filter are built with the translators.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/AttributeId.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/SharedPtr.h"
+
+class FeaturePolicies;
+
+namespace DataModelIds {
+enum IncludeOrExcludeContextsEnum : int32_t {
+    IOECONTEXT_INCLUSIVE = 401,
+    IOECONTEXT_EXCLUSIVE = 402,
+};
+enum IncludeOrExcludeFeaturesEnum : int32_t {
+    IOEFE_INCLUSIVE = 301,
+    IOEFE_EXCLUSIVE = 302,
+};
+// The format numbers that the settings store uses; the others (202 to 229)
+// belong to the translators.
+enum FeaturesParticipatingInFormatEnum : int32_t {
+    FPE_ALL_FEATURES = 201,
+    FPE_CUSTOM_FEATURES = 221,
+};
+} // namespace DataModelIds
+
+class AttributeFilter {
+public:
+    // How translators treat settings whose value is not specified: 1 never
+    // take part, 2 an unspecified list may take part through its contents,
+    // 3 unspecified values take part.
+    enum UnspecifiedValuesClassEnum : int32_t {
+        E_EXCLUDE_UNSPECIFIED = 1,
+        E_MAY_INCLUDE_UNSPECIFIED_LISTS = 2,
+        E_INCLUDE_UNSPECIFIED = 3,
+    };
+
+    virtual ~AttributeFilter() = default;
+
+    // Slots 1 to 11.
+    virtual bool IncludesUnspecifiedValues() const { return false; }
+    virtual bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const = 0;
+    virtual bool IsIncludedOnImport(const SettingIdWithContext& setting, bool isList) const = 0;
+    virtual bool FiltersFeatureValues() const { return false; }
+    virtual bool IsFeatureValueIncludedOnExport(const SettingIdWithContext&, const SettingIdWithContext&,
+                                                const FeatureId&) const
+    {
+        return true;
+    }
+    virtual bool IsFeatureValueIncludedOnImport(const SettingIdWithContext&, const SettingIdWithContext&,
+                                                const FeatureId&) const
+    {
+        return true;
+    }
+    virtual bool IsManagedContextParent(const SettingIdWithContext& setting) const = 0;
+    virtual bool IsManagedAndContextParent(const SettingIdWithContext& setting) const = 0;
+    virtual bool IsListedFeature(const SettingIdWithContext&) const { return false; }
+    virtual std::unique_ptr<AttributeFilter> Clone() const = 0;
+    virtual void Dump() const {}
+
+    const FeaturePolicies* GetFeaturePolicies() const noexcept { return m_pFeaturePolicies; }
+    DataModelIds::IncludeOrExcludeContextsEnum GetContextsRule() const noexcept { return m_eContexts; }
+    DataModelIds::IncludeOrExcludeFeaturesEnum GetFeaturesRule() const noexcept { return m_eFeatures; }
+    // The class code (1, 2 or 3); callers may overwrite it.
+    int32_t GetUnspecifiedValuesClass() const noexcept { return m_iUnspecifiedValuesClass; }
+    void SetUnspecifiedValuesClass(int32_t valuesClass) noexcept { m_iUnspecifiedValuesClass = valuesClass; }
+    // When set, translators take every setting without asking the filter.
+    bool IsTakeAll() const noexcept { return m_bTakeAll; }
+    bool ExcludesUnspecifiedValues() const noexcept { return m_iUnspecifiedValuesClass == E_EXCLUDE_UNSPECIFIED; }
+    bool MayIncludeUnspecifiedLists() const noexcept { return m_iUnspecifiedValuesClass != E_EXCLUDE_UNSPECIFIED; }
+    bool IncludesAllUnspecifiedValues() const noexcept { return m_iUnspecifiedValuesClass == E_INCLUDE_UNSPECIFIED; }
+    bool IsInclusive() const noexcept { return m_eFeatures == DataModelIds::IOEFE_INCLUSIVE; }
+
+protected:
+    AttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                    DataModelIds::IncludeOrExcludeFeaturesEnum features, int32_t unspecifiedValuesClass,
+                    bool takeAll) noexcept
+        : m_pFeaturePolicies(policies), m_eContexts(contexts), m_eFeatures(features),
+          m_iUnspecifiedValuesClass(unspecifiedValuesClass), m_bTakeAll(takeAll)
+    {
+    }
+    AttributeFilter(const AttributeFilter&) = default;
+    AttributeFilter& operator=(const AttributeFilter&) = default;
+    void SetTakeAll(bool takeAll) noexcept { m_bTakeAll = takeAll; }
+
+private:
+    const FeaturePolicies* m_pFeaturePolicies;
+    DataModelIds::IncludeOrExcludeContextsEnum m_eContexts;
+    DataModelIds::IncludeOrExcludeFeaturesEnum m_eFeatures;
+    int32_t m_iUnspecifiedValuesClass;
+    bool m_bTakeAll;
+};
+
+// The filter of format 221: takes the settings of an export and an import
+// selection. INTERIM: the selection operations only, until the filter kinds
+// are built; the custom filter kind implements them.
+class CustomAttributeFilter : public AttributeFilter {
+public:
+    using IdVector = std::vector<SharedPtr<FeatureId>>;
+
+    // Adds the ids to that direction's selection (mode, CPSS-only flag,
+    // depth, root-passes flag as the callers give them).
+    virtual void SetExportSelection(const IdVector& ids, int32_t mode, bool cpssOnly, int32_t depth,
+                                    bool rootPasses) = 0;
+    virtual void SetImportSelection(const IdVector& ids, int32_t mode, bool cpssOnly, int32_t depth,
+                                    bool rootPasses) = 0;
+
+protected:
+    using AttributeFilter::AttributeFilter;
+    CustomAttributeFilter(const CustomAttributeFilter&) = default;
+};

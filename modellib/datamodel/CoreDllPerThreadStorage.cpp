@@ -1,0 +1,370 @@
+#include "modellib/datamodel/CoreDllPerThreadStorage.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "modellib/datamodel/CapabilityDictionary.h"
+#include "modellib/datamodel/CapabilityDictionaryEntry.h"
+#include "modellib/datamodel/FeatureDictionary.h"
+#include "modellib/datamodel/FeatureDictionaryEntry.h"
+#include "modellib/datamodel/ValueDictionary.h"
+#include "modellib/datamodel/ValueDictionaryEntry.h"
+#include "toolbox/core/CriticalResource.h"
+#include "toolbox/core/KovraException.h"
+
+namespace CoreDllPerThreadDetail {
+constinit thread_local CoreDllPerThreadStorageBase* t_pStorage __attribute__((tls_model("initial-exec"))) = nullptr;
+} // namespace CoreDllPerThreadDetail
+
+using CoreDllPerThreadDetail::t_pStorage;
+
+const CoreDllPerThreadStorage::PoolDescription CoreDllPerThreadStorage::kPoolDescriptions[kNumberOfDataModelPools] = {
+    {u"ConstraintMkIIOptions", 100},
+    {u"Attribute", 300},
+    {u"BooleanValue", 40},
+    {u"CapabilityId", 200},
+    {u"DimensionValue", 25},
+    {u"FeatureId", 400},
+    {u"IntegerValue", 50},
+    {u"ListOfAttributes", 40},
+    {u"ListOfValues", 60},
+    {u"ListOfValuesItemId", 180},
+    {u"OptionValue", 280},
+    {u"RangeOfDimensionValue", 30},
+    {u"RangeOfIntegerValue", 45},
+    {u"StringValue", 40},
+    {u"ValueId", 300},
+    {u"CapabilityIdWithContext", 80},
+    {u"FeatureChangeNotification", 80},
+    {u"FeatureChangeObserverSubject", 2500},
+    {u"FeatureIdWithContext", 300},
+    {u"SetOfSettingIds", 45},
+    {u"ValueDictionaryEntry", 250},
+    {u"FeatureDictionaryEntry", 1300},
+    {u"CapabilityDictionaryEntry", 1400},
+};
+
+namespace {
+
+// The thread-local slot: its destructor tells that a thread ends. The
+// thread_local pointer is the lock-free fast path.
+pthread_key_t s_oThreadSlotKey;
+std::atomic<bool> s_bSlotAllocated{false};
+std::atomic<uint64_t> s_uNextSerial{1};
+
+void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(); }
+
+} // namespace
+
+// Process-wide objects of the library, constructed in this order before its
+// ordinary statics and destroyed after them.
+struct CoreDllPerThreadStorageAccess {
+    static CriticalResource& Lock();
+    static std::vector<CoreDllPerThreadStorage*>& Registry();
+    static CoreDllPerThreadStorage* Make() { return new (std::nothrow) CoreDllPerThreadStorage(); }
+    static void Destroy(CoreDllPerThreadStorage* storage) noexcept { delete storage; }
+    static void ReleaseContents(CoreDllPerThreadStorage& storage) noexcept { storage.ReleaseContents(); }
+    static void Merge(CoreDllPerThreadStorage& into, CoreDllPerThreadStorage& from) noexcept { into.MergePoolsOf(from); }
+};
+
+namespace {
+__attribute__((init_priority(1200))) CriticalResource s_oAllocatedObjectsVectorResource(u"AllocatedObjectsVectorResource");
+__attribute__((init_priority(1201))) std::vector<CoreDllPerThreadStorage*> s_vpoAllocatedObjects;
+
+struct StaticInitializer {
+    StaticInitializer() { CoreDllPerThreadStorage::InitializeDueToProcessAttach(); }
+    ~StaticInitializer() { CoreDllPerThreadStorage::CleanUpDueToProcessDetach(); }
+};
+__attribute__((init_priority(1202))) StaticInitializer s_oStaticInitializer;
+} // namespace
+
+CriticalResource& CoreDllPerThreadStorageAccess::Lock() { return s_oAllocatedObjectsVectorResource; }
+std::vector<CoreDllPerThreadStorage*>& CoreDllPerThreadStorageAccess::Registry() { return s_vpoAllocatedObjects; }
+
+// ---------------------------------------------------------------------------
+// Set-up, thread exit and clean-up
+// ---------------------------------------------------------------------------
+void CoreDllPerThreadStorage::InitializeDueToProcessAttach()
+{
+    OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
+    if (s_bSlotAllocated.load())
+        return;
+    if (pthread_key_create(&s_oThreadSlotKey, &OnThreadExit) == 0)
+        s_bSlotAllocated.store(true);
+}
+
+bool CoreDllPerThreadStorage::IsInitialized() noexcept { return s_bSlotAllocated.load(); }
+
+size_t CoreDllPerThreadStorage::GetAllocatedObjectCount() noexcept
+{
+    OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
+    return s_vpoAllocatedObjects.size();
+}
+
+CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObjectWorker()
+{
+    OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
+    if (t_pStorage)
+        return static_cast<CoreDllPerThreadStorage&>(*t_pStorage);
+    if (!s_bSlotAllocated.load())
+        KOVRA_THROW(ExceptionAccessPriorToInitialization, "");
+    CoreDllPerThreadStorage* created = CoreDllPerThreadStorageAccess::Make();
+    bool listed = false;
+    if (created) {
+        try {
+            s_vpoAllocatedObjects.push_back(created);
+            listed = true;
+        } catch (...) {
+        }
+    }
+    if (listed && pthread_setspecific(s_oThreadSlotKey, created) == 0) {
+        t_pStorage = created;
+        return *created;
+    }
+    if (listed)
+        s_vpoAllocatedObjects.pop_back();
+    delete created;
+    KOVRA_THROW(ExceptionOutOfMemory, "");
+}
+
+void CoreDllPerThreadStorage::ReleaseCallingThreadStorage() noexcept
+{
+    CoreDllPerThreadStorage* storage = static_cast<CoreDllPerThreadStorage*>(t_pStorage);
+    if (!storage || !s_bSlotAllocated.load())
+        return;
+    {
+        OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
+        auto it = std::find(s_vpoAllocatedObjects.begin(), s_vpoAllocatedObjects.end(), storage);
+        if (it == s_vpoAllocatedObjects.end()) {
+            // Unload has freed it already.
+            t_pStorage = nullptr;
+            return;
+        }
+        s_vpoAllocatedObjects.erase(it);
+        pthread_setspecific(s_oThreadSlotKey, nullptr);
+    }
+    // Destroyed outside the registry lock, with the thread-local pointer
+    // still set: the objects it frees go back to its own pools, which are
+    // destroyed last.
+    delete storage;
+    t_pStorage = nullptr;
+}
+
+void CoreDllPerThreadStorage::CleanUpDueToProcessDetach()
+{
+    if (!s_bSlotAllocated.load())
+        return;
+    OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
+    if (!s_bSlotAllocated.load())
+        return;
+
+    CoreDllPerThreadStorage* mine = static_cast<CoreDllPerThreadStorage*>(t_pStorage);
+    if (mine && std::find(s_vpoAllocatedObjects.begin(), s_vpoAllocatedObjects.end(), mine) == s_vpoAllocatedObjects.end())
+        mine = nullptr;
+    if (!mine && !s_vpoAllocatedObjects.empty()) {
+        // Adopt the oldest object.
+        mine = s_vpoAllocatedObjects.front();
+        t_pStorage = mine;
+    }
+
+    std::vector<CoreDllPerThreadStorage*> others;
+    others.swap(s_vpoAllocatedObjects);
+    for (CoreDllPerThreadStorage* other : others) {
+        if (!other || other == mine)
+            continue;
+        // Its contents go back to the calling thread's pools, then its own
+        // pools join those of the calling thread.
+        other->ReleaseContents();
+        if (mine)
+            mine->MergePoolsOf(*other);
+        delete other;
+    }
+    others.clear();
+    others.shrink_to_fit();
+
+    if (mine)
+        delete mine;
+    t_pStorage = nullptr;
+    s_vpoAllocatedObjects.clear();
+    s_vpoAllocatedObjects.shrink_to_fit();
+    pthread_key_delete(s_oThreadSlotKey);
+    s_bSlotAllocated.store(false);
+}
+
+// ---------------------------------------------------------------------------
+// The object
+// ---------------------------------------------------------------------------
+CoreDllPerThreadStorage::CoreDllPerThreadStorage() : m_oJobLevelFeatureId(DataModelIds::FEATURE_JOB_LEVEL)
+{
+    m_uSerial = s_uNextSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
+CoreDllPerThreadStorage::~CoreDllPerThreadStorage()
+{
+    ReleaseContents();
+    for (int i = kNumberOfDataModelPools - 1; i >= 0; --i) {
+        FixedBlockSizeMemoryPool* pool = m_apPools[i];
+        m_apPools[i] = nullptr;
+        delete pool;
+    }
+}
+
+void CoreDllPerThreadStorage::ReleaseContents() noexcept
+{
+    for (auto& [key, cached] : m_oContextSets)
+        cached.Reset();
+    m_oContextSets.clear();
+
+    m_oConstantCapabilityIdWithContext.Reset();
+    for (int i = 4; i >= 0; --i) {
+        delete m_apConstantCapabilityIds[i];
+        m_apConstantCapabilityIds[i] = nullptr;
+    }
+    for (int i = 7; i >= 0; --i)
+        m_aoConstantFeatureIdsWithContext[i].Reset();
+    for (int i = 13; i >= 0; --i) {
+        delete m_apConstantFeatureIds[i];
+        m_apConstantFeatureIds[i] = nullptr;
+    }
+
+    delete m_pCapabilityDictionary;
+    m_pCapabilityDictionary = nullptr;
+    delete m_pValueDictionary;
+    m_pValueDictionary = nullptr;
+    delete m_pFeatureDictionary;
+    m_pFeatureDictionary = nullptr;
+}
+
+void CoreDllPerThreadStorage::MergePoolsOf(CoreDllPerThreadStorage& other) noexcept
+{
+    for (int i = 0; i < kNumberOfDataModelPools; ++i) {
+        if (!other.m_apPools[i])
+            continue;
+        if (m_apPools[i]) {
+            m_apPools[i]->CombineOtherMemoryPoolWithThisOne(*other.m_apPools[i]);
+        } else {
+            m_apPools[i] = other.m_apPools[i];
+            other.m_apPools[i] = nullptr;
+        }
+    }
+}
+
+FixedBlockSizeMemoryPool& CoreDllPerThreadStorage::GetPool(DataModelPoolEnum pool, size_t blockSize)
+{
+    if (!m_apPools[pool]) {
+        const PoolDescription& description = kPoolDescriptions[pool];
+        m_apPools[pool] = new FixedBlockSizeMemoryPool(description.name, blockSize, description.refillCount, true, false);
+    }
+    return *m_apPools[pool];
+}
+
+FeatureDictionary& CoreDllPerThreadStorage::GetFeatureDictionary()
+{
+    if (!m_pFeatureDictionary)
+        m_pFeatureDictionary = new FeatureDictionary();
+    return *m_pFeatureDictionary;
+}
+
+ValueDictionary& CoreDllPerThreadStorage::GetValueDictionary()
+{
+    if (!m_pValueDictionary)
+        m_pValueDictionary = new ValueDictionary();
+    return *m_pValueDictionary;
+}
+
+CapabilityDictionary& CoreDllPerThreadStorage::GetCapabilityDictionary()
+{
+    if (!m_pCapabilityDictionary)
+        m_pCapabilityDictionary = new CapabilityDictionary();
+    return *m_pCapabilityDictionary;
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------
+const FeatureId& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum featureEnum)
+{
+    for (int i = 0; i < 14; ++i) {
+        if (kConstantFeatureEnums[i] == featureEnum) {
+            if (!m_apConstantFeatureIds[i])
+                m_apConstantFeatureIds[i] = new FeatureId(featureEnum);
+            return *m_apConstantFeatureIds[i];
+        }
+    }
+    return m_oJobLevelFeatureId;
+}
+
+int CoreDllPerThreadStorage::ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept
+{
+    for (int i = 0; i < 8; ++i) {
+        if (kConstantFeatureWithContextEnums[i] == featureEnum)
+            return i;
+    }
+    return 0;
+}
+
+const CapabilityId& CoreDllPerThreadStorage::GetConstantCapabilityId(DataModelIds::tagFeatureEnum featureEnum,
+                                                                     DataModelIds::CapabilityTypeEnum capabilityType)
+{
+    int slot = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (kConstantCapabilities[i].featureEnum == featureEnum && kConstantCapabilities[i].capabilityType == capabilityType) {
+            slot = i;
+            break;
+        }
+    }
+    if (!m_apConstantCapabilityIds[slot])
+        m_apConstantCapabilityIds[slot] =
+            new CapabilityId(kConstantCapabilities[slot].featureEnum, kConstantCapabilities[slot].capabilityType);
+    return *m_apConstantCapabilityIds[slot];
+}
+
+// ---------------------------------------------------------------------------
+// Slow paths of the pooled classes and the identifiers
+// ---------------------------------------------------------------------------
+namespace CoreDllPerThreadDetail {
+
+void* AllocateFromPoolSlowPath(DataModelPoolEnum pool, size_t blockSize, size_t size)
+{
+    CoreDllPerThreadStorage* storage;
+    try {
+        storage = &CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+    } catch (const ExceptionAccessPriorToInitialization&) {
+        throw std::bad_alloc();
+    }
+    return storage->GetPool(pool, blockSize).AllocateFromPool(size);
+}
+
+void ReturnToPoolSlowPath(DataModelPoolEnum pool, size_t blockSize, void* block, size_t size) noexcept
+{
+    if (!block)
+        return;
+    try {
+        if (!s_bSlotAllocated.load())
+            return;  // unloaded: the block stays in its chunk, which the pool manager frees
+        CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+        storage.GetPool(pool, blockSize).ReturnToPool(block, size);
+    } catch (...) {
+        // No storage can be had: the block stays in its chunk.
+    }
+}
+
+uint64_t GetCallingThreadSerialSlowPath() { return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetSerial(); }
+
+FeatureDictionary& GetFeatureDictionarySlowPath()
+{
+    return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetFeatureDictionary();
+}
+ValueDictionary& GetValueDictionarySlowPath()
+{
+    return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetValueDictionary();
+}
+CapabilityDictionary& GetCapabilityDictionarySlowPath()
+{
+    return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetCapabilityDictionary();
+}
+
+} // namespace CoreDllPerThreadDetail

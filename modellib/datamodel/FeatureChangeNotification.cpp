@@ -1,0 +1,68 @@
+#include "modellib/datamodel/FeatureChangeNotification.h"
+
+#include <functional>
+
+FeatureChangeNotification::FeatureChangeNotification(const FeatureChangeNotification& other)
+    : Notification(other), m_subject(other.m_subject),
+      m_pRegisteredSetting(other.m_pRegisteredSetting ? other.m_pRegisteredSetting->Clone() : nullptr)
+{
+}
+
+FeatureChangeNotification& FeatureChangeNotification::operator=(const FeatureChangeNotification& other)
+{
+    if (this != &other) {
+        Notification::operator=(other);
+        m_subject = other.m_subject;
+        m_pRegisteredSetting = other.m_pRegisteredSetting ? other.m_pRegisteredSetting->Clone() : nullptr;
+    }
+    return *this;
+}
+
+bool FeatureChangeNotification::IsEqual(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    if (!o || !m_subject.IsEqual(o->m_subject))
+        return false;
+    if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
+        return !m_pRegisteredSetting && !o->m_pRegisteredSetting;
+    return m_pRegisteredSetting->IsEqual(*o->m_pRegisteredSetting);
+}
+
+bool FeatureChangeNotification::LessThan(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    if (!o)
+        return std::less<const void*>()(this, &other);
+    if (m_subject.LessThan(o->m_subject))
+        return true;
+    if (o->m_subject.LessThan(m_subject))
+        return false;
+    if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
+        return !m_pRegisteredSetting && o->m_pRegisteredSetting;
+    return m_pRegisteredSetting->LessThan(*o->m_pRegisteredSetting);
+}
+
+std::unique_ptr<INotification> FeatureChangeNotification::Clone() const
+{
+    return std::unique_ptr<INotification>(new FeatureChangeNotification(*this));
+}
+
+void FeatureChangeNotification::ProcessMatchingRegisteredObserverSubject(const IObserverSubject& registered)
+{
+    if (registered.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+        return;
+    m_pRegisteredSetting =
+        static_cast<const FeatureChangeObserverSubject&>(registered).GetSettingIdWithContext().Clone();
+}
+
+bool FeatureChangeNotification::IsEqualWithWildcards(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    return o && m_subject.IsEqualWithWildcards(o->m_subject);
+}
+
+bool FeatureChangeNotification::IsEqualWithWildcardsOnlyOnRight(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    return o && m_subject.IsEqualWithWildcardsOnlyOnRight(o->m_subject);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// FeatureChangeNotification: a setting of a settings instance changed.
+//
+// The copy delivered to one registration also carries the setting under
+// which the observer registered (GetOriginallyRegisteredSetting), so that an
+// observer registered with a wildcard setting learns which of its
+// registrations matched.
+
+#include <memory>
+
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
+#include "modellib/datamodel/FeatureChangeObserverSubject.h"
+#include "modellib/datamodel/Notification.h"
+
+class FeatureChangeNotification : public Notification {
+public:
+    KOVRA_DATAMODEL_POOLED(FeatureChangeNotification, E_POOL_FEATURE_CHANGE_NOTIFICATION)
+
+    FeatureChangeNotification(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                              const FeatureChangeId& change)
+        : m_subject(instance, setting, change)
+    {
+    }
+    // Shares the subject's setting; clones the registered setting.
+    FeatureChangeNotification(const FeatureChangeNotification& other);
+    FeatureChangeNotification& operator=(const FeatureChangeNotification& other);
+    ~FeatureChangeNotification() override = default;
+
+    bool IsEqual(const INotification& other) const override;
+    bool LessThan(const INotification& other) const override;
+    std::unique_ptr<INotification> Clone() const override;
+    const IObserverSubject& GetObserverSubject() const override { return m_subject; }
+    // A feature-change subject's setting becomes the registered setting.
+    void ProcessMatchingRegisteredObserverSubject(const IObserverSubject& registered) override;
+    bool IsEqualWithWildcards(const INotification& other) const override;
+    bool IsEqualWithWildcardsOnlyOnRight(const INotification& other) const override;
+
+    const FeatureChangeObserverSubject& GetFeatureChangeObserverSubject() const noexcept { return m_subject; }
+    const SettingsInstanceId& GetSettingsInstanceId() const noexcept { return m_subject.GetSettingsInstanceId(); }
+    const SettingIdWithContext& GetSettingIdWithContext() const noexcept
+    {
+        return m_subject.GetSettingIdWithContext();
+    }
+    const SharedPtr<SettingIdWithContext>& GetSharedSettingIdWithContext() const noexcept
+    {
+        return m_subject.GetSharedSettingIdWithContext();
+    }
+    const FeatureChangeId& GetFeatureChangeId() const noexcept { return m_subject.GetFeatureChangeId(); }
+    // Null except on a delivered copy.
+    const SettingIdWithContext* GetOriginallyRegisteredSetting() const noexcept { return m_pRegisteredSetting.get(); }
+
+private:
+    FeatureChangeObserverSubject m_subject;
+    std::unique_ptr<SettingIdWithContext> m_pRegisteredSetting;
+};

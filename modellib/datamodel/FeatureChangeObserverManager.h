@@ -1,0 +1,65 @@
+#pragma once
+// FeatureChangeObserverManager: the bundling manager of feature-change
+// notifications ("DataModelFeatureChangeObserverManager" of a data model,
+// and the managers for upgrades and context-based restrictions).
+//
+// A registration whose wildcards lie only in the settings instance or the
+// change is expanded into exact registrations (instances 23002 to 23008,
+// changes 22002 to 22014 without 22013, or 22002 to 22012 for 22013), so a
+// send costs one hash lookup; a registration whose setting holds a wildcard
+// stays one wildcard registration.
+
+#include "modellib/datamodel/FeatureChangeObserverSubject.h"
+#include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
+
+class FeatureChangeObserverManager;
+
+// Applies registration or unregistration to one (ref, subject).
+class BaseFeatureChangeRegistrationOperator {
+public:
+    explicit BaseFeatureChangeRegistrationOperator(FeatureChangeObserverManager& manager) noexcept
+        : m_manager(manager)
+    {
+    }
+    virtual ~BaseFeatureChangeRegistrationOperator() = default;
+    virtual void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) = 0;
+
+protected:
+    FeatureChangeObserverManager& m_manager;
+};
+
+class FeatureChangeRegisterOperator : public BaseFeatureChangeRegistrationOperator {
+public:
+    using BaseFeatureChangeRegistrationOperator::BaseFeatureChangeRegistrationOperator;
+    void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
+};
+
+class FeatureChangeUnregisterOperator : public BaseFeatureChangeRegistrationOperator {
+public:
+    using BaseFeatureChangeRegistrationOperator::BaseFeatureChangeRegistrationOperator;
+    void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
+};
+
+class FeatureChangeObserverManager : public ObserverManagerWithNotificationBundling {
+public:
+    explicit FeatureChangeObserverManager(const CKString& name);
+    ~FeatureChangeObserverManager() override;
+
+    CKString GetObserverClassNameHeirarchy() const override;
+    void AddNotification(const Notification& notification, const IObserverSubject& subject) override;
+
+    using ObserverManager::RegisterObserver;
+    using ObserverManager::UnregisterObserver;
+    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                          const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
+                          unsigned priority);
+    // The same arguments as the registration reach the same registrations.
+    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                            const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
+                            unsigned priority);
+
+private:
+    void ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op, IObserver& observer,
+                                   const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                                   const FeatureChangeId& change, unsigned priority);
+};

@@ -1,0 +1,122 @@
+#include "modellib/datamodel/FeatureChangeObserverSubject.h"
+
+#include <functional>
+
+#include "toolbox/core/KovraUtilities.h"
+
+using namespace DataModelIds;
+
+FeatureChangeObserverSubject::FeatureChangeObserverSubject(const SettingsInstanceId& instance,
+                                                           const SharedPtr<SettingIdWithContext>& setting,
+                                                           const FeatureChangeId& change)
+    : IObserverSubject(IOSET_FEATURECHANGE), m_pSetting(setting), m_change(change), m_instance(instance)
+{
+    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
+    CapabilityTypeEnum capabilityType = CAPTYPE_ANY;
+    if (capability) {
+        const auto& capabilitySetting = static_cast<const CapabilityIdWithContext&>(*setting);
+        capabilityType = capabilitySetting.GetCapabilityId().GetCapabilityTypeEnum();
+        SharedPtr<FeatureIdWithContext> feature = capabilitySetting.GetFeatureIdWithContext();
+        m_pSetting = SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(*feature));
+    }
+    SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
+    if (capability && m_change == FEAT_CHANGE_VALUE_CHANGED) {
+        switch (capabilityType) {
+        case CAPTYPE_SUPPORTED_FEATURES:
+            m_change = FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED;
+            break;
+        case CAPTYPE_REQUIRED_FEATURES:
+            m_change = FEAT_CHANGE_REQUIRED_FEATURES_CHANGED;
+            break;
+        case CAPTYPE_USER_DEFINABLE:
+            m_change = FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED;
+            break;
+        default:
+            break;
+        }
+    }
+    ComputeHashValue();
+}
+
+FeatureChangeObserverSubject::FeatureChangeObserverSubject(const FeatureChangeObserverSubject& settingSource,
+                                                           const SettingsInstanceId& instance,
+                                                           const FeatureChangeId& change, bool exact)
+    : IObserverSubject(IOSET_FEATURECHANGE), m_pSetting(settingSource.m_pSetting), m_change(change),
+      m_instance(instance)
+{
+    SetHasWildcards(!exact && (m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards()));
+    ComputeHashValue();
+}
+
+uint32_t FeatureChangeObserverSubject::ComputeHash(uint32_t settingChecksum, int32_t change, int32_t instance) noexcept
+{
+    // Signed 32-bit arithmetic with wrap-around, done in unsigned to stay defined.
+    const int32_t x = static_cast<int32_t>(settingChecksum + 13312u * static_cast<uint32_t>(change) +
+                                           7168u * static_cast<uint32_t>(instance));
+    const int32_t q = x / 127773;
+    const int32_t r = x % 127773;
+    int32_t h = static_cast<int32_t>(16807u * static_cast<uint32_t>(r) - 2836u * static_cast<uint32_t>(q));
+    if (h < 0)
+        h = static_cast<int32_t>(static_cast<uint32_t>(h) + 2147483647u);
+    return static_cast<uint32_t>(h);
+}
+
+void FeatureChangeObserverSubject::ComputeHashValue() noexcept
+{
+    m_uHash = ComputeHash(m_pSetting->GetSettingIdWithContextChecksum(), m_change.GetFeatureChangeEnum(),
+                          m_instance.GetSettingsEnum());
+}
+
+bool FeatureChangeObserverSubject::IsEqual(const IObserverSubject& other) const
+{
+    if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
+        return false;
+    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
+    return m_uHash == o.m_uHash && m_change == o.m_change && m_instance == o.m_instance &&
+           m_pSetting->IsEqual(*o.m_pSetting);
+}
+
+bool FeatureChangeObserverSubject::LessThan(const IObserverSubject& other) const
+{
+    if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
+        return std::less<const void*>()(this, &other);
+    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
+    if (m_uHash != o.m_uHash)
+        return m_uHash < o.m_uHash;
+    if (m_instance != o.m_instance)
+        return m_instance < o.m_instance;
+    if (m_change != o.m_change)
+        return m_change < o.m_change;
+    return m_pSetting->LessThan(*o.m_pSetting);
+}
+
+bool FeatureChangeObserverSubject::IsEqualWithWildcards(const IObserverSubject& other) const
+{
+    if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
+        return false;
+    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
+    return m_change.IsEqualWithWildcards(o.m_change) && m_instance.IsEqualWithWildcards(o.m_instance) &&
+           m_pSetting->IsEqualWithWildcards(*o.m_pSetting);
+}
+
+bool FeatureChangeObserverSubject::IsEqualWithWildcardsOnlyOnRight(const IObserverSubject& other) const
+{
+    if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
+        return false;
+    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
+    return m_change.IsEqualWithWildcardsOnlyOnRight(o.m_change) &&
+           m_instance.IsEqualWithWildcardsOnlyOnRight(o.m_instance) &&
+           m_pSetting->IsEqualFeatureWithWildcardsOnlyOnRight(*o.m_pSetting);
+}
+
+std::unique_ptr<IObserverSubject> FeatureChangeObserverSubject::Clone() const
+{
+    return std::unique_ptr<IObserverSubject>(new FeatureChangeObserverSubject(*this));
+}
+
+CKString FeatureChangeObserverSubject::GetDumpDisplayString(bool verbose) const
+{
+    return KovraUtilities::formatString(u"FeatureChangeObserverSubject: %s | %s | %s",
+                                        m_instance.GetEnumDebugDisplayString(), m_change.GetDumpDisplayString(verbose),
+                                        m_pSetting->GetDumpDisplayString(verbose));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// FeatureChangeObserverSubject: the subject of a feature-change notification
+// or registration: a settings instance, a setting (shared, never copied
+// deeply) and a change. The hash is computed once, at construction, and
+// compared first, so that most comparisons never touch the setting.
+
+#include <cstdint>
+
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
+#include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/IObserverSubject.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
+#include "toolbox/core/SharedPtr.h"
+
+class FeatureChangeObserverSubject : public IObserverSubject {
+public:
+    KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSubject, E_POOL_FEATURE_CHANGE_OBSERVER_SUBJECT)
+
+    // A capability setting is replaced by the key of its feature; with
+    // FEAT_CHANGE_VALUE_CHANGED the change of a supported-features,
+    // required-features or user-definable capability becomes 22010, 22011
+    // or 22012.
+    FeatureChangeObserverSubject(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                                 const FeatureChangeId& change);
+    // Shares the other subject's setting as it is. With exact set the new
+    // subject has no wildcards.
+    FeatureChangeObserverSubject(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
+                                 const FeatureChangeId& change, bool exact);
+    FeatureChangeObserverSubject(const FeatureChangeObserverSubject& other) = default;
+    FeatureChangeObserverSubject& operator=(const FeatureChangeObserverSubject& other) = default;
+    ~FeatureChangeObserverSubject() override = default;
+
+    unsigned GetHashValue() const override { return m_uHash; }
+    bool IsEqual(const IObserverSubject& other) const override;
+    bool IsEqualWithWildcards(const IObserverSubject& other) const override;
+    bool IsEqualWithWildcardsOnlyOnRight(const IObserverSubject& other) const override;
+    bool LessThan(const IObserverSubject& other) const override;
+    std::unique_ptr<IObserverSubject> Clone() const override;
+    // "FeatureChangeObserverSubject: <instance> | <change> | <setting>"
+    CKString GetDumpDisplayString(bool verbose) const override;
+    int32_t GetPrimaryEnum() const override { return m_pSetting->GetSetting().GetFeatureEnum(); }
+
+    const SettingsInstanceId& GetSettingsInstanceId() const noexcept { return m_instance; }
+    const FeatureChangeId& GetFeatureChangeId() const noexcept { return m_change; }
+    const SettingIdWithContext& GetSettingIdWithContext() const noexcept { return *m_pSetting; }
+    const SharedPtr<SettingIdWithContext>& GetSharedSettingIdWithContext() const noexcept { return m_pSetting; }
+
+    // The subject hash (a Park-Miller step in Schrage's form over the
+    // setting's checksum, the change and the instance).
+    static uint32_t ComputeHash(uint32_t settingChecksum, int32_t change, int32_t instance) noexcept;
+
+protected:
+    const char16_t* GetSubjectClassName() const override { return u"FeatureChangeObserverSubject"; }
+
+private:
+    void ComputeHashValue() noexcept;
+
+    SharedPtr<SettingIdWithContext> m_pSetting;
+    FeatureChangeId m_change;
+    SettingsInstanceId m_instance;
+    uint32_t m_uHash = 0;
+};

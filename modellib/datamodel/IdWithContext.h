@@ -1,0 +1,470 @@
+#pragma once
+// Settings keys: SettingIdWithContext and its two kinds, FeatureIdWithContext
+// (a key ending in a feature) and CapabilityIdWithContext (a key ending in a
+// capability).
+//
+// A key is the chain of settings that lead to a setting, outermost first;
+// after each list setting may follow the ListOfValuesItemId of the item taken.
+// The job level (feature 2) is never stored: the empty key is the job level.
+// The leaf setting is the last entry that is not an item id.
+//
+// Entries are shared between copies of a key (SharedPtr); every change
+// replaces whole entries and never modifies an entry object in place.
+//
+// Comparison. Each entry contributes one 64-bit comparison key: its
+// GetValueForChecksum in the high half and, in the low half, its kind and the
+// bits that GetValueForChecksum folds away (the high bits of an item index,
+// of a capability's feature). Keys are equal when their comparison keys are,
+// and ordered lexicographically by them (a proper prefix first), so a
+// comparison costs one integer per level and never touches a dictionary, and
+// keys of different entries never compare equal (feature 4096 and item 1
+// share the checksum value 4096 but not the comparison key). The 32-bit
+// checksum (a hash) folds the checksum values only. Both, and the wildcard
+// state, are computed lazily and cached until the next change.
+//
+// THREADING: a key and its copies share reference-counted entries whose
+// counts are not atomic: they stay on one thread.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/AttributeId.h"
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
+#include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/InlineVector.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+class SettingIdWithContextIterator;
+class FeatureIdWithContext;
+class CapabilityIdWithContext;
+
+class SettingIdWithContext {
+public:
+    using EntryPtr = SharedPtr<AttributeId, AttributeIdCompare>;
+    using ItemIdPtr = SharedPtr<ListOfValuesItemId>;
+    using EntryVector = InlineVector<EntryPtr, 4>;
+    using ComparisonKeyVector = InlineVector<uint64_t, 4>;
+
+    // Wildcard states.
+    enum WildcardStateEnum : int32_t {
+        E_WILDCARD_STATE_UNKNOWN = 1,
+        E_WILDCARD_STATE_NONE = 2,
+        E_WILDCARD_STATE_CONTAINS = 3,
+    };
+
+    virtual ~SettingIdWithContext() = default;
+
+    // A new key of the same class with the same contents.
+    virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+    virtual void Dump(bool) const {}
+
+    // 1 for a feature key, 2 for a capability key.
+    AttributeId::AttributeIdEnum GetAttributeIdType() const noexcept { return m_eType; }
+
+    // ---- reading ----------------------------------------------------------
+    uint32_t GetNumberOfEntries() const noexcept { return m_aEntries.size(); }
+    const AttributeId& GetEntry(uint32_t index) const noexcept { return *m_aEntries[index]; }
+    const EntryPtr& GetSharedEntry(uint32_t index) const noexcept { return m_aEntries[index]; }
+
+    // The leaf setting; the constant feature 2 when there is none.
+    const SettingId& GetSetting() const;
+    // The same; item receives a copy of the item id that directly follows
+    // the leaf, or is emptied when none follows (or there is no leaf).
+    const SettingId& GetSetting(ItemIdPtr& item) const;
+    // The last entry of any kind; the constant feature 2 when empty.
+    const AttributeId& GetLeafAttributeId() const;
+
+    bool IsFeatJob() const noexcept { return m_aEntries.empty(); }
+    // The last entry is a setting held as the items of a list of values.
+    bool IsListOfValuesOfListOfAttributes() const;
+
+    // Feature 2 is contained in every key; otherwise some entry IsEqual to id.
+    bool Contains(const AttributeId& id) const;
+    // True for kind 1; otherwise some entry has that kind.
+    bool Contains(AttributeId::AttributeIdEnum kind) const noexcept;
+    // Some entry is a CPSS context feature (parent type 134) or a capability of one.
+    bool ContainsCpssContextSettings() const;
+    // Some feature entry has unique syntax 11 and syntax 12.
+    bool ContainsListOfValuesOfListOfAttributes() const;
+    // Such features and capabilities of such features.
+    uint32_t GetNumberOfListOfValuesOfListOfAttributes() const;
+    bool ContainsListOfValuesItemId() const noexcept;
+    bool ContainsNonZeroListOfValuesItemId() const noexcept;
+
+    // prefix's entries are, one by one, equal to this key's first entries.
+    bool StartsWith(const SettingIdWithContext& prefix) const;
+    // The same; nextIndex receives the position of this key's entry that
+    // follows the prefix, or -1 (keys of equal length, or no match).
+    bool StartsWith(const SettingIdWithContext& prefix, int32_t& nextIndex) const;
+    // The same with item ids skipped on both sides; true for two empty keys,
+    // false for an empty key tested against a non-empty one.
+    bool StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const;
+    // Same kind and, item ids skipped on both sides, the same settings.
+    bool IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const;
+
+    SettingIdWithContextIterator GetIterator() const noexcept;
+    const EntryPtr* GetSettingIdIterator() const noexcept { return m_aEntries.begin(); }
+    bool IsValidSettingIdIterator(const EntryPtr* it) const noexcept
+    {
+        return it >= m_aEntries.begin() && it < m_aEntries.end();
+    }
+    const EntryPtr* begin() const noexcept { return m_aEntries.begin(); }
+    const EntryPtr* end() const noexcept { return m_aEntries.end(); }
+
+    CKString GetDumpDisplayString(bool verbose) const;
+    CKString GetDumpDisplayStringMultiLine(bool verbose) const;
+    CKString GetDumpDisplayStringHelper(bool verbose, bool multiLine) const;
+
+    // ---- building and changing --------------------------------------------
+    // Appends a clone; feature 2 is not stored.
+    void PushSetting(const SettingId& setting);
+    // Appends a clone of the setting (feature 2 included), then a copy of the item id.
+    void PushSetting(const SettingId& setting, const ListOfValuesItemId& item);
+    void PushSetting(const SettingId& setting, const ItemIdPtr& item);
+    void PushListOfValuesItemId(const ListOfValuesItemId& item);
+    void PushListOfValuesItemId(const ItemIdPtr& item);
+    // Appends the other key's entries (shared).
+    void PushSettingIdWithContext(const SettingIdWithContext& other);
+    // Replaces the leaf setting and drops the item ids after it; a key
+    // without a leaf gets PushSetting.
+    void SetSettingId(const SettingId& setting);
+    // Replaces the last item id; false (nothing changed) when there is none.
+    bool ChangeLastListOfValuesItemId(const ListOfValuesItemId& item);
+    void Clear() noexcept;
+    // Exchanges all contents with a key of the same kind; false otherwise.
+    bool SwapSidwcContents(SettingIdWithContext& other);
+    // Marks the caches stale (after a shared entry was replaced).
+    void UpdateToReflectChangeToSharedSettingIdPtrType() noexcept { MarkChanged(); }
+    // Inserts an item 0 after every list-of-values setting that is followed
+    // by a further setting without an item id. True when nothing was inserted.
+    bool EnsureParentListOfValuesHaveItemIds();
+    // This key becomes other with every item id made 0 and the missing item
+    // ids inserted. True when nothing was inserted and every item id was 0.
+    bool CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& other);
+    // Splits at the n-th (from 0) list-of-values-of-list-of-attributes
+    // feature: before ends in it, item receives the item id after it (when
+    // there is one), after gets the rest. Both empty when there is none.
+    void SplitAtListOfValuesOfListOfAttributes(uint32_t n, SettingIdWithContext& before, SettingIdWithContext& after,
+                                               ItemIdPtr& item) const;
+
+    // ---- derived keys -----------------------------------------------------
+    // The entries before the leaf, as a feature key (a capability key when
+    // this is one and those entries hold a capability); empty without a leaf.
+    std::unique_ptr<SettingIdWithContext> GetSettingParent() const;
+    // A clone without its last entry when that is an item id (item receives it).
+    std::unique_ptr<SettingIdWithContext> GetWithoutLeafListOfValuesItemId(ItemIdPtr& item) const;
+    // A clone without its first entry and the item ids that then lead it;
+    // empty when nothing is left.
+    std::unique_ptr<SettingIdWithContext> GetCopyWithoutFirstParentSettingId() const;
+    // CPSS context features replaced by the features they belong to.
+    std::unique_ptr<SettingIdWithContext> GetWithoutCpssContextSettings() const;
+    // out is cleared and receives this key's entries (item ids: as they are,
+    // as index 0, as the wildcard feature, or dropped).
+    void GetCopy(SettingIdWithContext& out) const;
+    void GetCopyWithZeroedListOfValueItemIds(SettingIdWithContext& out) const;
+    void GetCopyWithWildcardedListOfValueItemIds(SettingIdWithContext& out) const;
+    void GetCopyWithoutListOfValueItemIds(SettingIdWithContext& out) const;
+
+    // ---- comparing --------------------------------------------------------
+    bool IsEqual(const SettingIdWithContext& other) const
+    {
+        const ComparisonKeyVector& a = GetComparisonKeys();
+        const ComparisonKeyVector& b = other.GetComparisonKeys();
+        // Equal keys have equal checksums: a cheap early answer for most unequal ones.
+        if (a.size() != b.size() || m_uChecksum != other.m_uChecksum)
+            return false;
+        return std::memcmp(a.data(), b.data(), a.size() * sizeof(uint64_t)) == 0;
+    }
+    bool operator==(const SettingIdWithContext& other) const { return IsEqual(other); }
+    bool operator!=(const SettingIdWithContext& other) const { return !IsEqual(other); }
+    // Lexicographic over the comparison keys; a proper prefix is less.
+    bool LessThan(const SettingIdWithContext& other) const
+    {
+        const ComparisonKeyVector& a = GetComparisonKeys();
+        const ComparisonKeyVector& b = other.GetComparisonKeys();
+        const uint32_t n = a.size() < b.size() ? a.size() : b.size();
+        for (uint32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a.size() < b.size();
+    }
+    bool operator<(const SettingIdWithContext& other) const { return LessThan(other); }
+    // Lexicographic over the entries by AttributeId::LessThan (kind first,
+    // then numbers): every descendant follows its parent directly.
+    bool ConceptuallyLessThan(const SettingIdWithContext& other) const;
+    // A wildcard entry on either side stands for any run of entries.
+    bool IsEqualWithWildcards(const SettingIdWithContext& other) const;
+    // Only the other key's wildcards form runs.
+    bool IsEqualWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const;
+    // The same walk over the comparison keys: the wildcard feature of other opens a run.
+    bool IsEqualFeatureWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const;
+    bool ContainsWildcards() const;
+    bool ContainsWildcardsAndCalculateChecksumIfNone() const;
+
+    // The 32-bit hash (Schrage step over the folded checksum values).
+    uint32_t GetSettingIdWithContextChecksum() const
+    {
+        if (!m_bChecksumValid)
+            ComputeChecksum();
+        return m_uChecksum;
+    }
+    // The checksum values of the entries (GetValueForChecksum), in order.
+    std::vector<uint32_t> GetSettingIdWithContextVectorChecksum() const;
+    // The per-entry comparison keys (see the file comment).
+    const ComparisonKeyVector& GetComparisonKeys() const
+    {
+        if (!m_bChecksumValid)
+            ComputeChecksum();
+        return m_aComparisonKeys;
+    }
+
+    // The comparison key of one entry.
+    static uint64_t GetComparisonKey(const AttributeId& entry);
+    // The key checksum of a sequence of checksum values.
+    static uint32_t ComputeChecksumOfValues(const uint32_t* values, uint32_t count) noexcept;
+    // The comparison key of the wildcard feature.
+    static constexpr uint64_t kWildcardFeatureComparisonKey =
+        (uint64_t(1) << 32) | (uint64_t(AttributeId::E_FEATURE_ID) << 29);
+
+protected:
+    explicit SettingIdWithContext(AttributeId::AttributeIdEnum type) noexcept : m_eType(type) {}
+    SettingIdWithContext(const SettingIdWithContext& other) = default;
+    // Copies all but the kind.
+    SettingIdWithContext& operator=(const SettingIdWithContext& other);
+
+    // A new empty key of the same class.
+    virtual std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const = 0;
+
+    void MarkChanged() noexcept
+    {
+        m_iWildcardState = E_WILDCARD_STATE_UNKNOWN;
+        m_bChecksumValid = false;
+    }
+    void MarkChecksumStale() noexcept { m_bChecksumValid = false; }
+    void AppendEntry(const EntryPtr& entry) { m_aEntries.push_back(entry); }
+    void AppendClone(const AttributeId& id);
+    EntryVector& Entries() noexcept { return m_aEntries; }
+    const EntryVector& Entries() const noexcept { return m_aEntries; }
+    // Index of the leaf setting, -1 when none.
+    int32_t GetLeafSettingIndex() const noexcept;
+
+private:
+    friend class SettingIdWithContextIndexChanger;
+
+    void ComputeChecksum() const;
+    static bool IsListOfValuesSetting(const AttributeId& entry);
+    static bool IsItemId(const AttributeId& entry) noexcept
+    {
+        return entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    }
+    static bool IsSettingEntry(const AttributeId& entry) noexcept
+    {
+        return entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID ||
+               entry.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
+    }
+    static bool IsListOfValuesOfListOfAttributesFeature(const AttributeId& entry);
+    static bool IsCpssContextSetting(const AttributeId& entry);
+    static EntryPtr MakeItemEntry(uint32_t index);
+    void CopyItemIdsAs(SettingIdWithContext& out, int mode) const;
+
+    AttributeId::AttributeIdEnum m_eType;
+    mutable int32_t m_iWildcardState = E_WILDCARD_STATE_NONE;
+    mutable bool m_bChecksumValid = true;
+    mutable uint32_t m_uChecksum = 0;
+    mutable ComparisonKeyVector m_aComparisonKeys;
+    EntryVector m_aEntries;
+};
+
+// Walks a key's entries, outermost first.
+class SettingIdWithContextIterator {
+public:
+    explicit SettingIdWithContextIterator(const SettingIdWithContext::EntryVector& entries) noexcept
+        : m_pEntries(&entries) {}
+    bool MoreAttributeIds() const noexcept { return m_uPosition < m_pEntries->size(); }
+    // The next entry; ExceptionIteratorOutOfBounds at the end.
+    const AttributeId& GetNext();
+    virtual void Dump(bool) const {}
+
+private:
+    const SettingIdWithContext::EntryVector* m_pEntries;
+    uint32_t m_uPosition = 0;
+};
+
+class FeatureIdWithContext : public SettingIdWithContext {
+public:
+    KOVRA_DATAMODEL_POOLED(FeatureIdWithContext, E_POOL_FEATURE_ID_WITH_CONTEXT)
+
+    // The empty key (the job level).
+    FeatureIdWithContext() noexcept : SettingIdWithContext(AttributeId::E_FEATURE_ID) {}
+    // One entry, or none for feature 2.
+    explicit FeatureIdWithContext(const FeatureId& feature);
+    // The feature (unless it is feature 2), then a copy of the item id.
+    FeatureIdWithContext(const FeatureId& feature, const ListOfValuesItemId& item);
+    FeatureIdWithContext(const FeatureId& feature, const ItemIdPtr& item);
+    // A copy of context with PushFeature(feature).
+    FeatureIdWithContext(const FeatureIdWithContext& context, const FeatureId& feature);
+    // The entries of any key (shared).
+    explicit FeatureIdWithContext(const SettingIdWithContext& other);
+    FeatureIdWithContext(const FeatureIdWithContext& other) = default;
+    FeatureIdWithContext& operator=(const FeatureIdWithContext& other)
+    {
+        SettingIdWithContext::operator=(other);
+        return *this;
+    }
+    ~FeatureIdWithContext() override = default;
+
+    std::unique_ptr<SettingIdWithContext> Clone() const override;
+    std::unique_ptr<FeatureIdWithContext> CloneFeature() const;
+
+    // The leaf feature (feature 2 for the empty key).
+    const FeatureId& GetFeatureId() const;
+    const FeatureId& GetFeatureId(ItemIdPtr& item) const;
+    FeatureIdWithContext& PushFeature(const FeatureId& feature)
+    {
+        PushSetting(feature);
+        return *this;
+    }
+    FeatureIdWithContext& PushFeature(const FeatureId& feature, const ListOfValuesItemId& item)
+    {
+        PushSetting(feature, item);
+        return *this;
+    }
+    void SetFeatureId(const FeatureId& feature) { SetSettingId(feature); }
+
+    // The key without its leaf; an empty key when there is none.
+    std::unique_ptr<FeatureIdWithContext> GetContext() const;
+    std::unique_ptr<FeatureIdWithContext> GetFeatureWithoutCpssContextSettings() const;
+    // One single-feature key per setting entry, each carrying the item id
+    // that directly follows it. The key must not begin with an item id.
+    void GetComponents(std::vector<FeatureIdWithContext>& components) const;
+
+    // This thread's cached key of the feature (the slot of feature 2 for
+    // features without a cache slot).
+    static const FeatureIdWithContext& GetConstantFeatureIdWithContext(DataModelIds::tagFeatureEnum featureEnum);
+
+protected:
+    std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const override;
+};
+
+class CapabilityIdWithContext : public SettingIdWithContext {
+public:
+    KOVRA_DATAMODEL_POOLED(CapabilityIdWithContext, E_POOL_CAPABILITY_ID_WITH_CONTEXT)
+
+    CapabilityIdWithContext() noexcept : SettingIdWithContext(AttributeId::E_CAPABILITY_ID) {}
+    // The context with zeroed and completed item ids, its leaf feature
+    // replaced by that feature's capability of the type.
+    CapabilityIdWithContext(const FeatureIdWithContext& context, DataModelIds::CapabilityTypeEnum type);
+    // A feature context with zeroed and completed item ids (a capability
+    // context as it is), then the capability, then the missing item ids.
+    CapabilityIdWithContext(const SettingIdWithContext& context, const CapabilityId& capability);
+    CapabilityIdWithContext(const CapabilityIdWithContext& other) = default;
+    CapabilityIdWithContext& operator=(const CapabilityIdWithContext& other)
+    {
+        SettingIdWithContext::operator=(other);
+        return *this;
+    }
+    ~CapabilityIdWithContext() override = default;
+
+    // The context's item indexes kept; empty for a context of another kind.
+    static std::unique_ptr<CapabilityIdWithContext> CreateCapabilityIdWithContextWithNonZeroItemIds(
+        const SettingIdWithContext& context, const CapabilityId& capability);
+
+    std::unique_ptr<SettingIdWithContext> Clone() const override;
+
+    // The leaf capability (the constant feature 2 stands in when there is
+    // none: the answer is then the constant capability of feature 2).
+    const CapabilityId& GetCapabilityId() const;
+    void SetCapabilityId(const CapabilityId& capability) { SetSettingId(capability); }
+    // The key of the feature that the leaf capability describes.
+    SharedPtr<FeatureIdWithContext> GetFeatureIdWithContext() const;
+
+    // Whatever the arguments: this thread's key of feature 2 with type 24004.
+    static const CapabilityIdWithContext& GetConstantCapabilityIdWithContext(
+        DataModelIds::tagFeatureEnum featureEnum, DataModelIds::CapabilityTypeEnum type);
+
+protected:
+    std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const override;
+};
+
+// Functor over shared pointers to keys (SetOfSettingIds applies them).
+class SettingIdWithContextOperator {
+public:
+    virtual ~SettingIdWithContextOperator() = default;
+    virtual bool operator()(const SharedPtr<SettingIdWithContext>&, const SharedPtr<SettingIdWithContext>&)
+    {
+        return false;
+    }
+    // The test (may redirect the pointer).
+    virtual bool operator()(SharedPtr<SettingIdWithContext>&) { return false; }
+    // The action.
+    virtual void operator()(const SharedPtr<SettingIdWithContext>&) const {}
+};
+
+// Redirects a key to one with another item index: after the prefix when
+// there is one, else at the last item id. The shared key object is left as
+// it is; only the caller's pointer sees the changed key.
+class SettingIdWithContextIndexChanger : public SettingIdWithContextOperator {
+public:
+    SettingIdWithContextIndexChanger(const SettingIdWithContext& prefix, uint32_t newIndex, bool flag);
+    SettingIdWithContextIndexChanger(uint32_t newIndex, bool flag);
+    using SettingIdWithContextOperator::operator();
+    // True when the pointer now points at a changed key.
+    bool operator()(SharedPtr<SettingIdWithContext>& key) override;
+    uint32_t GetNewIndex() const noexcept { return m_uNewIndex; }
+    bool GetFlag() const noexcept { return m_bFlag; }
+
+private:
+    SharedPtr<SettingIdWithContext> m_pPrefix;
+    uint32_t m_uNewIndex;
+    bool m_bFlag;
+};
+
+// SharedPtr policies and comparators of keys.
+struct SettingIdWithContextConceptualCompare {
+    static bool IsEqual(const SettingIdWithContext& a, const SettingIdWithContext& b) { return a.IsEqual(b); }
+    static bool LessThan(const SettingIdWithContext& a, const SettingIdWithContext& b)
+    {
+        return a.ConceptuallyLessThan(b);
+    }
+};
+struct SettingIdWithContextConceptualLessThanComparator {
+    bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const
+    {
+        return a.ConceptuallyLessThan(b);
+    }
+    bool operator()(const SettingIdWithContext* a, const SettingIdWithContext* b) const
+    {
+        return a->ConceptuallyLessThan(*b);
+    }
+    template <class C>
+    bool operator()(const SharedPtr<SettingIdWithContext, C>& a, const SharedPtr<SettingIdWithContext, C>& b) const
+    {
+        return a->ConceptuallyLessThan(*b);
+    }
+};
+// Orders keys (or pointers to keys) by LessThan.
+struct SettingIdWithContextLessThanComparator {
+    using is_transparent = void;
+    bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const { return a.LessThan(b); }
+    template <class C>
+    bool operator()(const SharedPtr<SettingIdWithContext, C>& a, const SharedPtr<SettingIdWithContext, C>& b) const
+    {
+        return a->LessThan(*b);
+    }
+    template <class C>
+    bool operator()(const SharedPtr<SettingIdWithContext, C>& a, const SettingIdWithContext& b) const
+    {
+        return a->LessThan(b);
+    }
+    template <class C>
+    bool operator()(const SettingIdWithContext& a, const SharedPtr<SettingIdWithContext, C>& b) const
+    {
+        return a.LessThan(*b);
+    }
+};

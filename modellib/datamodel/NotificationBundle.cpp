@@ -1,0 +1,80 @@
+#include "modellib/datamodel/NotificationBundle.h"
+
+#include "toolbox/core/KovraException.h"
+
+bool NotificationBundle::IsEqual(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const NotificationBundle*>(&other);
+    if (!o)
+        return false;
+    auto a = m_set.begin();
+    auto b = o->m_set.begin();
+    for (; a != m_set.end() && b != o->m_set.end(); ++a, ++b)
+        if (!(*a)->IsEqual(**b))
+            return false;
+    return a == m_set.end() && b == o->m_set.end();
+}
+
+bool NotificationBundle::LessThan(const INotification& other) const
+{
+    const auto* o = dynamic_cast<const NotificationBundle*>(&other);
+    if (!o) {
+        if (m_set.empty())
+            return true;
+        return (*m_set.begin())->LessThan(other);
+    }
+    auto a = m_set.begin();
+    auto b = o->m_set.begin();
+    for (; a != m_set.end() && b != o->m_set.end(); ++a, ++b) {
+        if ((*a)->LessThan(**b))
+            return true;
+        if ((*b)->LessThan(**a))
+            return false;
+    }
+    return a == m_set.end() && b != o->m_set.end();
+}
+
+std::unique_ptr<INotification> NotificationBundle::Clone() const
+{
+    return std::make_unique<NotificationBundle>(*this);
+}
+
+CKString NotificationBundle::GetDebugDisplayStringForPriority(unsigned priority) const
+{
+    return DataModelIds::GetObserverPriorityDebugDisplayString(priority);
+}
+
+void NotificationBundle::AddNotification(const Notification& notification)
+{
+    SharedPtr<Notification> clone(notification.CloneNotification().release());
+    m_set.insert(clone);
+}
+
+NotificationBundleIterator NotificationBundle::GetIterator()
+{
+    return NotificationBundleIterator(m_set);
+}
+
+NotificationBundleIterator NotificationBundle::GetIterator() const
+{
+    // The iterator's Discard changes the bundle; a const bundle is handed
+    // out for reading, as the observers receive it.
+    return NotificationBundleIterator(const_cast<NotificationSet&>(m_set));
+}
+
+const Notification& NotificationBundleIterator::GetNext()
+{
+    if (m_position == m_pSet->end())
+        KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
+    const Notification& current = **m_position;
+    ++m_position;
+    return current;
+}
+
+void NotificationBundleIterator::Discard()
+{
+    if (m_position == m_pSet->end())
+        KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
+    m_pSet->erase(m_position);
+    m_position = m_pSet->end();
+}

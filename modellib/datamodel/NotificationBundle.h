@@ -1,0 +1,75 @@
+#pragma once
+// NotificationBundle: everything that was queued for one observer since its
+// last delivery, as one notification. It holds clones of what was added, in
+// the notifications' own order, and never two equal ones. Copies of a bundle
+// share the notification objects.
+
+#include <memory>
+#include <set>
+
+#include "modellib/datamodel/Notification.h"
+#include "toolbox/core/SharedPtr.h"
+
+class NotificationBundleIterator;
+
+// Orders shared notifications by the notifications' LessThan.
+struct NotificationPtrLessThan {
+    bool operator()(const SharedPtr<Notification>& a, const SharedPtr<Notification>& b) const
+    {
+        return a->LessThan(*b);
+    }
+};
+
+class NotificationBundle : public INotification {
+public:
+    using NotificationSet = std::set<SharedPtr<Notification>, NotificationPtrLessThan>;
+
+    NotificationBundle() = default;
+    NotificationBundle(const NotificationBundle&) = default;
+    NotificationBundle& operator=(const NotificationBundle&) = default;
+    ~NotificationBundle() override = default;
+
+    unsigned GetNumberOfNotifications() const override { return static_cast<unsigned>(m_set.size()); }
+    bool IsEqual(const INotification& other) const override;
+    bool LessThan(const INotification& other) const override;
+    std::unique_ptr<INotification> Clone() const override;
+    CKString GetDebugDisplayStringForPriority(unsigned priority) const override;
+
+    // Adds a clone; nothing changes when an equal notification is held.
+    void AddNotification(const Notification& notification);
+
+    NotificationBundleIterator GetIterator();
+    NotificationBundleIterator GetIterator() const;
+
+    bool IsEmpty() const noexcept { return m_set.empty(); }
+    const NotificationSet& GetNotificationSet() const noexcept { return m_set; }
+    NotificationSet& GetNotificationSet() noexcept { return m_set; }
+
+private:
+    NotificationSet m_set;
+};
+
+// Walks a bundle's notifications in order.
+class NotificationBundleIterator {
+public:
+    explicit NotificationBundleIterator(NotificationBundle::NotificationSet& set) noexcept
+        : m_pSet(&set), m_position(set.begin())
+    {
+    }
+    NotificationBundleIterator(const NotificationBundleIterator&) = default;
+    NotificationBundleIterator& operator=(const NotificationBundleIterator&) = default;
+    virtual ~NotificationBundleIterator() = default;
+
+    bool MoreNotifications() const noexcept { return m_position != m_pSet->end(); }
+    // The notification at the position, then advances;
+    // ExceptionIteratorOutOfBounds at the end.
+    const Notification& GetNext();
+    // Removes the notification at the position from the bundle; the iterator
+    // then stands at the end. ExceptionIteratorOutOfBounds at the end.
+    void Discard();
+    virtual void Dump(bool) const {}
+
+private:
+    NotificationBundle::NotificationSet* m_pSet;
+    NotificationBundle::NotificationSet::iterator m_position;
+};

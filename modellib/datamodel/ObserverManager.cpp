@@ -1,0 +1,207 @@
+#include "modellib/datamodel/ObserverManager.h"
+
+#include <exception>
+#include <vector>
+
+#include "modellib/datamodel/NotificationBundle.h"
+#include "toolbox/core/DebugMessageManager.h"
+#include "toolbox/core/KovraUtilities.h"
+
+// Lowers the send depth when a send ends, normally or by an exception, and
+// purges the removals made during the outermost send.
+class ObserverManager::SendDepthGuard {
+public:
+    explicit SendDepthGuard(ObserverManager& manager) noexcept : m_manager(manager) { ++m_manager.m_iSendDepth; }
+    ~SendDepthGuard()
+    {
+        if (--m_manager.m_iSendDepth == 0 && m_manager.m_bRemovalsPending)
+            m_manager.PurgeRemovedEntries();
+    }
+    SendDepthGuard(const SendDepthGuard&) = delete;
+    SendDepthGuard& operator=(const SendDepthGuard&) = delete;
+
+private:
+    ObserverManager& m_manager;
+};
+
+ObserverManager::ObserverManager(const CKString& name, bool exactLookup) : m_bExactLookup(exactLookup), m_csName(name)
+{
+}
+
+ObserverManager::~ObserverManager() = default;
+
+CKString ObserverManager::GetObserverClassNameHeirarchy() const
+{
+    return CKString(u"ObserverManager : IObserver");
+}
+
+CKString ObserverManager::GetDumpDisplayString(bool) const
+{
+    return KovraUtilities::formatString(u"ObserverManager(%s): %ld exact subjects, %ld wildcard subjects", m_csName,
+                                        static_cast<int32_t>(m_exact.size()),
+                                        static_cast<int32_t>(m_wildcards.size()));
+}
+
+void ObserverManager::ProcessNotification(const INotification& notification, unsigned)
+{
+    if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification)) {
+        for (const SharedPtr<Notification>& n : bundle->GetNotificationSet())
+            SendNotification(*n, n->GetObserverSubject());
+        return;
+    }
+    if (const auto* single = dynamic_cast<const Notification*>(&notification))
+        SendNotification(*single, single->GetObserverSubject());
+}
+
+void ObserverManager::DeliverNotification(const RefPtr& ref, const Notification& notification)
+{
+    ref->ProcessNotification(notification, 0);
+}
+
+void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject& subject)
+{
+    AssertUseByOnlyOneThread();
+    ObserverSetPtr observers;
+    if (subject.HasWildcards()) {
+        auto it = m_wildcards.find(&subject);
+        if (it == m_wildcards.end())
+            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+        observers = it->second;
+    } else {
+        auto it = m_exact.find(&subject);
+        if (it == m_exact.end())
+            it = m_exact.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+        observers = it->second;
+    }
+    auto [entry, inserted] = observers->insert(ObserverEntry{ref, false});
+    if (!inserted && entry->removed) {
+        // Registered again during the send that removed it: it stays.
+        entry->removed = false;
+    }
+}
+
+ObserverManager::ObserverSet* ObserverManager::FindObserverSet(const IObserverSubject& subject, bool wildcard,
+                                                               ExactRegistry::iterator& exactIt,
+                                                               WildcardRegistry::iterator& wildIt)
+{
+    if (wildcard) {
+        wildIt = m_wildcards.find(&subject);
+        return wildIt == m_wildcards.end() ? nullptr : wildIt->second.get();
+    }
+    exactIt = m_exact.find(&subject);
+    return exactIt == m_exact.end() ? nullptr : exactIt->second.get();
+}
+
+void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject)
+{
+    AssertUseByOnlyOneThread();
+    ExactRegistry::iterator exactIt;
+    WildcardRegistry::iterator wildIt;
+    ObserverSet* observers = FindObserverSet(subject, subject.HasWildcards(), exactIt, wildIt);
+    if (!observers)
+        return;
+    auto entry = observers->find(ObserverEntry{ref, false});
+    if (entry == observers->end() || entry->removed)
+        return;
+    if (m_iSendDepth > 0) {
+        entry->removed = true;
+        m_bRemovalsPending = true;
+        return;
+    }
+    observers->erase(entry);
+    if (observers->empty()) {
+        if (subject.HasWildcards())
+            m_wildcards.erase(wildIt);
+        else
+            m_exact.erase(exactIt);
+    }
+}
+
+void ObserverManager::SendNotification(const Notification& notification, const IObserverSubject& subject)
+{
+    AssertUseByOnlyOneThread();
+    SendDepthGuard depth(*this);
+
+    if (m_bExactLookup) {
+        auto it = m_exact.find(&subject);
+        if (it != m_exact.end()) {
+            // Copies: the entry may be purged or the table rehashed while
+            // the observers run.
+            const SubjectPtr registered = it->first;
+            const ObserverSetPtr observers = it->second;
+            DeliverToEntry(registered, observers, notification);
+        }
+    } else {
+        std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
+        for (const auto& entry : m_exact)
+            if (entry.first->IsEqual(subject))
+                matches.emplace_back(entry.first, entry.second);
+        for (const auto& match : matches)
+            DeliverToEntry(match.first, match.second, notification);
+    }
+
+    if (!m_wildcards.empty()) {
+        std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
+        for (const auto& entry : m_wildcards)
+            if (subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
+                matches.emplace_back(entry.first, entry.second);
+        for (const auto& match : matches)
+            DeliverToEntry(match.first, match.second, notification);
+    }
+}
+
+void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
+                                     const Notification& notification)
+{
+    std::unique_ptr<Notification> clone = notification.CloneNotification();
+    clone->ProcessMatchingRegisteredObserverSubject(*registered);
+    // Entries added while the observers run are inserted without
+    // invalidating the walk; removals only mark while a send is in progress.
+    for (auto it = observers->begin(); it != observers->end(); ++it) {
+        if (it->removed)
+            continue;
+        const RefPtr ref = it->ref;
+        try {
+            DeliverNotification(ref, *clone);
+        } catch (const std::exception&) {
+            throw;
+        } catch (...) {
+            DebugMessageManager::OutputFormat(
+                DebugMessageCategoryHelper::kDataModel,
+                u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
+                u"was unregistered from %s",
+                m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
+                registered->GetDumpDisplayString(false));
+            UnregisterObserver(ref, *registered);
+        }
+    }
+}
+
+namespace {
+
+template <class Registry>
+void PurgeRegistry(Registry& registry)
+{
+    for (auto it = registry.begin(); it != registry.end();) {
+        ObserverManager::ObserverSet& observers = *it->second;
+        for (auto entry = observers.begin(); entry != observers.end();) {
+            if (entry->removed || !entry->ref->DoesObserverExist())
+                entry = observers.erase(entry);
+            else
+                ++entry;
+        }
+        if (observers.empty())
+            it = registry.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
+void ObserverManager::PurgeRemovedEntries() noexcept
+{
+    PurgeRegistry(m_exact);
+    PurgeRegistry(m_wildcards);
+    m_bRemovalsPending = false;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// ObserverManager: registrations of observers for subjects, and the sending
+// of a notification to every matching registration.
+//
+// Registrations without wildcards live in a hash table (one lookup per
+// send); registrations whose subject has wildcards live in an ordered map
+// that every send walks, matching with the wildcards of the registered side
+// only. Each subject has an observer set ordered by priority, then observer
+// id. The notification is cloned once per matching subject, told the
+// registered subject, and handed to every live entry of the set through
+// DeliverNotification.
+//
+// Re-entrancy (same thread): observers may register, unregister and cause
+// notifications while they are notified. Removals during a send only mark
+// the entry (it is not called again) and are purged when the outermost send
+// of this manager ends.
+//
+// Observer exceptions: one of the standard exception family (every
+// exception of the system's own family is one) propagates out of the send;
+// any other unregisters that observer from that subject, and the send goes on.
+//
+// THREADING: a manager belongs to the thread that owns its data model.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "modellib/datamodel/IObserverSubject.h"
+#include "modellib/datamodel/Notification.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/Observer.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ObserverManager : public IObserver {
+public:
+    using RefPtr = SharedPtr<ObserverRef>;
+    using SubjectPtr = SharedPtr<IObserverSubject>;
+
+    // One registered observer of a subject. The mark is not part of the order.
+    struct ObserverEntry {
+        RefPtr ref;
+        mutable bool removed = false;
+    };
+    struct ObserverEntryLessThan {
+        bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
+    };
+    using ObserverSet = std::set<ObserverEntry, ObserverEntryLessThan>;
+    using ObserverSetPtr = std::shared_ptr<ObserverSet>;
+
+    // Hash-table key policy: bucket by GetHashValue; one key when neither
+    // subject is LessThan the other. Lookups take a subject without copying it.
+    struct SubjectHash {
+        using is_transparent = void;
+        size_t operator()(const SubjectPtr& s) const { return s->GetHashValue(); }
+        size_t operator()(const IObserverSubject* s) const { return s->GetHashValue(); }
+    };
+    struct SubjectEqual {
+        using is_transparent = void;
+        static bool Same(const IObserverSubject& a, const IObserverSubject& b)
+        {
+            return !a.LessThan(b) && !b.LessThan(a);
+        }
+        bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return Same(*a, *b); }
+        bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return Same(*a, *b); }
+        bool operator()(const IObserverSubject* a, const SubjectPtr& b) const { return Same(*a, *b); }
+    };
+    struct SubjectLessThan {
+        using is_transparent = void;
+        bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return a->LessThan(*b); }
+        bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return a->LessThan(*b); }
+        bool operator()(const IObserverSubject* a, const SubjectPtr& b) const { return a->LessThan(*b); }
+    };
+    using ExactRegistry = std::unordered_map<SubjectPtr, ObserverSetPtr, SubjectHash, SubjectEqual>;
+    using WildcardRegistry = std::map<SubjectPtr, ObserverSetPtr, SubjectLessThan>;
+
+    // exactLookup: one hash lookup per send; otherwise every table entry
+    // whose subject IsEqual is served, in table order.
+    ObserverManager(const CKString& name, bool exactLookup);
+    ~ObserverManager() override;
+    ObserverManager(const ObserverManager&) = delete;
+    ObserverManager& operator=(const ObserverManager&) = delete;
+
+    // IObserver slots.
+    CKString GetObserverClassNameHeirarchy() const override;
+    CKString GetDumpDisplayString(bool verbose) const override;
+    // A bundle is unpacked and each notification sent with its own subject;
+    // a single notification is sent with its subject; anything else is ignored.
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    void Dump(bool) const override {}
+    // Slot 6: the ref's ProcessNotification at once.
+    virtual void DeliverNotification(const RefPtr& ref, const Notification& notification);
+
+    // Registers a clone of the subject (an equal entry already there stays).
+    void RegisterObserver(const RefPtr& ref, const IObserverSubject& subject);
+    // Nothing when the registration does not exist.
+    void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
+    void SendNotification(const Notification& notification, const IObserverSubject& subject);
+    // Either registry holds a subject.
+    bool HasObservers() const noexcept { return !m_exact.empty() || !m_wildcards.empty(); }
+
+    const CKString& GetName() const noexcept { return m_csName; }
+    // Diagnostics: subjects registered exactly and with wildcards.
+    size_t GetNumberOfExactSubjects() const noexcept { return m_exact.size(); }
+    size_t GetNumberOfWildcardSubjects() const noexcept { return m_wildcards.size(); }
+    int32_t GetSendDepth() const noexcept { return m_iSendDepth; }
+
+protected:
+    void AssertUseByOnlyOneThread() const noexcept {}
+
+private:
+    class SendDepthGuard;
+
+    void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
+                        const Notification& notification);
+    void PurgeRemovedEntries() noexcept;
+    ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, ExactRegistry::iterator& exactIt,
+                                 WildcardRegistry::iterator& wildIt);
+
+    ExactRegistry m_exact;
+    WildcardRegistry m_wildcards;
+    bool m_bExactLookup;
+    int32_t m_iSendDepth = 0;
+    bool m_bRemovalsPending = false;
+    CKString m_csName;
+};

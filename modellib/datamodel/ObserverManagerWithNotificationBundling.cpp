@@ -1,0 +1,91 @@
+#include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
+
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "toolbox/core/DebugMessageManager.h"
+
+ObserverManagerWithNotificationBundling::ObserverManagerWithNotificationBundling(const CKString& name,
+                                                                                 bool exactLookup)
+    : ObserverManager(name, exactLookup)
+{
+}
+
+ObserverManagerWithNotificationBundling::~ObserverManagerWithNotificationBundling() = default;
+
+CKString ObserverManagerWithNotificationBundling::GetObserverClassNameHeirarchy() const
+{
+    return CKString(u"ObserverManagerWithNotificationBundling : ObserverManager : IObserver");
+}
+
+void ObserverManagerWithNotificationBundling::DeliverNotification(const RefPtr& ref, const Notification& notification)
+{
+    if (ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION) {
+        ObserverManager::DeliverNotification(ref, notification);
+        return;
+    }
+    m_stagingArea.AddNotification(ref, notification);
+}
+
+void ObserverManagerWithNotificationBundling::AddNotification(const Notification& notification,
+                                                              const IObserverSubject& subject)
+{
+    SendNotification(notification, subject);
+}
+
+void ObserverManagerWithNotificationBundling::ReplaceNotification(const Notification& oldNotification,
+                                                                  const Notification& newNotification)
+{
+    m_stagingArea.BeginNotificationReplacement(oldNotification);
+    struct EndReplacement {
+        NotificationStagingArea& area;
+        ~EndReplacement() { area.EndNotificationReplacement(); }
+    } end{m_stagingArea};
+    SendNotification(newNotification, newNotification.GetObserverSubject());
+}
+
+void ObserverManagerWithNotificationBundling::RevokeNotification(const Notification& notification)
+{
+    m_stagingArea.RevokeNotification(notification);
+}
+
+void ObserverManagerWithNotificationBundling::NotifyObservers()
+{
+    if (m_uDisableCount == 0)
+        m_stagingArea.NotifyObservers();
+}
+
+void ObserverManagerWithNotificationBundling::EnableObserverNotification()
+{
+    if (m_uDisableCount == 0) {
+        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                          u"%s: EnableObserverNotification without a matching disable ignored",
+                                          GetName());
+    } else {
+        --m_uDisableCount;
+    }
+    if (m_uDisableCount == 0)
+        NotifyObservers();
+}
+
+void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
+{
+    const FeatureChangeNotification notification(instance, setting, change);
+    AddNotification(notification, notification.GetObserverSubject());
+}
+
+void ObserverManagerWithNotificationBundling::AddFeatureChangeNotifications(
+    const SettingsInstanceId& instance, const std::vector<SharedPtr<SettingIdWithContext>>& settings,
+    const FeatureChangeId& change)
+{
+    for (const SharedPtr<SettingIdWithContext>& setting : settings)
+        AddFeatureChangeNotification(instance, setting, change);
+}
+
+void ObserverManagerWithNotificationBundling::RevokeFeatureChangeNotification(const SettingsInstanceId& instance,
+                                                                              const SettingIdWithContext& setting,
+                                                                              const FeatureChangeId& change)
+{
+    const FeatureChangeNotification notification(instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
+                                                 change);
+    RevokeNotification(notification);
+}

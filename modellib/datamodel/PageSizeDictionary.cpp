@@ -1,0 +1,615 @@
+#include "modellib/datamodel/PageSizeDictionary.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "modellib/datamodel/FeatureId.h"
+#include "toolbox/core/CriticalResource.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/Number.h"
+#include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/User.h"
+
+namespace {
+
+constexpr double kRounding = Number::kdRoundHalfAwayFromZero;
+constexpr DataModelIds::tagValueEnum kInches = PageSizeDictionaryEntry::kUnitsInches;
+constexpr DataModelIds::tagValueEnum kMillimetres = PageSizeDictionaryEntry::kUnitsMillimetres;
+constexpr uint32_t kTextIdUnnamedSize = 713;
+
+constexpr char16_t kUserComponent[] = u"PrinterDriver";
+constexpr char16_t kCustomSizesKey[] = u"Kovra Custom Paper Sizes";
+constexpr char16_t kWidthValue[] = u"WidthInThousandthsOfAMillimeter";
+constexpr char16_t kLengthValue[] = u"LengthInThousandthsOfAMillimeter";
+constexpr char16_t kMetricValue[] = u"IsMetricUnits";
+constexpr char16_t kFormIdsKey[] = u"Generated Custom Form Ids";
+constexpr char16_t kNextFormIdValue[] = u"Next Custom Form Id";
+
+struct BuiltInSize {
+    int32_t valueEnum;
+    const char16_t* valueName;  // the vocabulary name of the value
+    int32_t width;              // thousandths of a millimetre
+    int32_t length;
+    DataModelIds::tagValueEnum units;
+    DataModelIds::PageSizeTypeEnum type;
+    const char16_t* adobeName;
+    const char16_t* msOptionName;
+    bool predefinedMsOptionName;
+    int32_t msId;
+};
+
+// In the order they are added (which also orders entries of equal keys).
+// Letter and A4 come first: they are always added.
+constexpr BuiltInSize kBuiltInSizes[] = {
+    {6430, u"na-letter", 215900, 279400, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Letter", u"NorthAmericaLetter", true, 1},
+    {6436, u"iso-a4", 210000, 297000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"A4", u"ISOA4", true, 9},
+    {6431, u"ledger", 279400, 431800, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Tabloid", u"NorthAmerica11x17", true, 17},
+    {6432, u"na-legal", 215900, 355600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Legal", u"NorthAmericaLegal", true, 5},
+    {6433, u"invoice", 139700, 215900, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Statement", u"NorthAmericaStatement", true, 6},
+    {6434, u"executive", 184150, 266700, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Executive", u"NorthAmericaExecutive", true, 7},
+    {6435, u"iso-a3", 297000, 420000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"A3", u"ISOA3", true, 8},
+    {6437, u"iso-a5", 148000, 210000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"A5", u"ISOA5", true, 11},
+    {6438, u"jis-b4", 257000, 364000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"B4", u"JISB4", true, 12},
+    {6439, u"jis-b5", 182000, 257000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"B5", u"JISB5", true, 13},
+    {6440, u"folio", 215900, 330200, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"FanFoldGermanLegal", u"OtherMetricFolio", true, 14},
+    {6441, u"na-number-10-envelope", 104775, 241300, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"Env10", u"NorthAmericaNumber10Envelope", true, 20},
+    {6442, u"iso-designated-long-envelope-dl", 110000, 220000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvDL", u"ISODLEnvelope", true, 27},
+    {6443, u"iso-c5-envelope-c5", 162000, 229000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvC5", u"ISOC5Envelope", true, 28},
+    {6444, u"iso-c4-envelope-c4", 229000, 324000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvC4", u"ISOC4Envelope", true, 30},
+    {6445, u"iso-c6-envelope-c6", 114000, 162000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvC6", u"ISOC6Envelope", true, 31},
+    {6448, u"iso-b4", 250000, 353000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"ISOB4", u"ISOB4", true, 33},
+    {6446, u"iso-b5-envelope-b5", 176000, 250000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvISOB5", u"ISOB5Envelope", true, 34},
+    {6447, u"na-3.875x7.5-envelope-monarch", 98425, 190500, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvMonarch", u"NorthAmericaMonarchEnvelope", true, 37},
+    {6449, u"jp-hagaki-postcard", 100000, 148000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"Postcard", u"JapanHagakiPostcard", true, 43},
+    {6450, u"na-letter-cover", 228600, 279400, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"9x11", u"NorthAmerica9x11", true, 44},
+    {6451, u"na-12x18", 304800, 457200, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"TabloidExtra", u"NorthAmericaOversizedTabloid", false, 0},
+    {6515, u"12x17_99", 304800, 456900, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"12x17_99", u"NorthAmericaOversizedTabloid", false, 0},
+    {6452, u"iso-a6", 105000, 148000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"A6", u"ISOA6", true, 70},
+    {6453, u"jp-reply-postcard", 148000, 200000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"DoublePostcardRotated", u"JapanDoubleHagakiPostcardRotated", true, 82},
+    {6454, u"jis-b6", 128000, 182000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"B6", u"JISB6", true, 88},
+    {6455, u"iso-b5", 176000, 250000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"ISOB5", u"ISOB5", false, 0},
+    {6456, u"na-5.25x7.25-envelope-a7", 133350, 184150, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"", u"NorthAmericaA7Envelope", false, 0},
+    {6457, u"sra3", 320000, 450000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"SRA3", u"ISOSRA3", true, 0},
+    {6458, u"iso-a4-wide", 223000, 297000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"223x297mm", u"OtherMetricOversizedA4", false, 0},
+    {6459, u"na-5x7", 127000, 177800, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica5x7", true, 0},
+    {6460, u"iso-b6", 125000, 176000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"ISOB6", u"ISOB6", false, 98},
+    {6461, u"na-8x10", 203200, 254000, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"8x10", u"NorthAmerica8x10", true, 0},
+    {6516, u"na-8x10.5", 203200, 266700, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"8x10.5", u"NorthAmerica8x10.5", false, 0},
+    {6518, u"iso-a4-tab", 225000, 297000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"OtherMetricA4Tab", false, 0},
+    {6462, u"na-3x5", 76200, 127000, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica3x5IndexCard", false, 0},
+    {6511, u"na-3.5x5.5", 88900, 139700, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica3.5x5.5Postcard", false, 0},
+    {6463, u"na-4x6", 101600, 152400, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica4x6", true, 0},
+    {6464, u"na-postcard", 114300, 152400, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica4.5x6Postcard", false, 0},
+    {6466, u"na-6x9", 152400, 228600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica6x9Postcard", false, 0},
+    {6467, u"na-7x10", 177800, 254000, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"7x10", u"NorthAmerica7x10", false, 0},
+    {6468, u"na-8x13", 203200, 330200, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"8x13", u"NorthAmerica8x13", false, 0},
+    {6469, u"na-9x14", 228600, 355600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"9x14", u"NorthAmerica9x14", false, 0},
+    {6470, u"na-9.25x11.75-wistrel", 234950, 298450, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica9.25x11.75Wistrel", false, 0},
+    {6471, u"na-9.5x11", 241300, 279400, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"9.5x11", u"NorthAmerica9.5x11", false, 0},
+    {6472, u"na-2up-6x9", 241300, 317500, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"TwoUp6x9", u"NorthAmerica2Up6x9", false, 0},
+    {6473, u"na-11x15", 279400, 381000, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica11x15", false, 0},
+    {6474, u"na-12x18.5", 304800, 469900, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"12x18.5", u"NorthAmerica12x18.5", false, 0},
+    {6475, u"na-12x19", 304800, 482600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica12x19", false, 0},
+    {6476, u"na-12.6x18.5", 320040, 469900, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"12.6x18.5", u"NorthAmerica12.6x18.5", false, 0},
+    {6477, u"na-12.6x19.2", 320040, 487680, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica12.6x19.2", false, 0},
+    {6733, u"na-12.5x18.5", 317500, 470000, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"12.5x18.5", u"NorthAmerica12.5x18.5", false, 0},
+    {6478, u"na-13x18", 330200, 457200, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica13x18", false, 0},
+    {6479, u"na-13x19", 330200, 482600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica13x19", false, 0},
+    {6513, u"12_99x18", 329800, 457200, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica13x18", false, 0},
+    {6514, u"12_99x19", 329800, 482600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica13x19", false, 0},
+    {6480, u"iso-b3", 353000, 500000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"ISOB3", u"ISOB3", true, 0},
+    {6481, u"iso-a5-wide", 161000, 210000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"OversizedA5", u"OtherMetricOversizedA5", false, 0},
+    {6482, u"metric-215x315-spanish-folio", 215000, 315000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"SpanishXE", u"OtherMetric215x315", false, 0},
+    {6483, u"sra4", 225000, 320000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"SRA4", u"ISOSRA4", false, 0},
+    {6484, u"taiwan-815", 267000, 388000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"KAI8", u"OtherMetric8K267x388", false, 0},
+    {6485, u"prc-8k-270x390", 270000, 390000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"8K", u"OtherMetric8K270x390", false, 0},
+    {6486, u"taiwan-16K-194x267", 194000, 267000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"KAI16", u"OtherMetric16K194x267", false, 0},
+    {6487, u"prc-16k-195x270", 195000, 270000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"16K", u"OtherMetric16K195x270", false, 0},
+    {6488, u"metric-210x270", 210000, 270000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"210x270mm", u"OtherMetric210x270", false, 0},
+    {6489, u"metric-210x330", 210000, 330000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"210x330mm", u"OtherMetricA4Plus", true, 60},
+    {6490, u"metric-215x275", 215000, 275000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"215x275mm", u"OtherMetric215x275", false, 0},
+    {6491, u"iso-220x330", 220000, 330000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"StandardSize", u"OtherMetric220x330", false, 0},
+    {6492, u"metric-226x310", 226000, 310000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"226x310mm", u"OtherMetric226x310", false, 0},
+    {6493, u"metric-252x358", 252000, 358000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"SB4", u"OtherMetric252x358", false, 0},
+    {6494, u"metric-310x432", 310000, 432000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"310x432mm", u"OtherMetric310x432", false, 0},
+    {6495, u"metric-328x453", 328000, 453000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"OtherMetric328x453", false, 0},
+    {6496, u"na-6x9-envelope", 152400, 228600, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"6x9ClosedBookletEnvelope", u"NorthAmerica6x9Envelope", false, 0},
+    {6497, u"na-9x12-envelope", 228600, 304800, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"9x12", u"NorthAmerica9x12Envelope", false, 0},
+    {6499, u"metric-220x312-envelope", 220000, 312000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"220x312ClosedBookletEnvelope", u"OtherMetric220x312Envelope", false, 0},
+    {6500, u"na-6x9-envelope-open", 152400, 273050, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"6x9OpenCatalogEnvelope", u"NorthAmerica6x9EnvelopeOpenCatalog", false, 0},
+    {6501, u"na-7x10-envelope-open", 177800, 304800, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"7x10OpenCatalogEnvelope", u"NorthAmerica7x10EnvelopeOpenCatalog", false, 0},
+    {6502, u"metric-178x254-envelope-open", 178000, 287000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"178x254OpenCatalogEnvelope", u"OtherMetric178x254EnvelopeOpenCatalog", false, 0},
+    {6503, u"iso-c5-envelope-open", 162000, 262000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"C5OpenCatalogEnvelope", u"OtherMetricC5EnvelopeOpenCatalog", false, 0},
+    {6504, u"metric-215x330", 215000, 330000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"OtherMetric215x330", false, 0},
+    {6505, u"na-5.5x7", 139700, 177800, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica5.5x7", false, 0},
+    {6506, u"na-4.375x6.5-envelope-5.5", 111125, 146050, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"", u"NorthAmericaNumber5.5Envelope", false, 0},
+    {6529, u"na-4.375x5.75-envelope-5.5", 111125, 146050, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"", u"NorthAmericaNumber5.5Envelope", false, 0},
+    {6507, u"na-3.625x6.5-envelope-6.75", 92075, 165100, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvPersonal", u"NorthAmericaPersonalEnvelope", true, 38},
+    {6519, u"jp-240x332-envelope-kakugata-2-gou", 240000, 332000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvChou2", u"JapanChou2Envelope", false, 0},
+    {6508, u"jp-120x235-envelope-choukei-3-gou", 120000, 235000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvChou3", u"JapanChou3Envelope", true, 73},
+    {6509, u"jp-90x205-envelope-choukei-4-gou", 90000, 205000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvChou4", u"JapanChou4Envelope", true, 74},
+    {6510, u"na-number-9-envelope", 98425, 225425, kInches, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"Env9", u"NorthAmericaNumber9Envelope", true, 19},
+    {6522, u"jp-114x162-envelope-youkei-2-gou", 114000, 162000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvYou2", u"JapanYou2Envelope", false, 0},
+    {6523, u"jp-98x148-envelope-youkei-3-gou", 98000, 148000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvYou3", u"JapanYou3Envelope", false, 0},
+    {6524, u"jp-105x235-envelope-youkei-4-gou", 105000, 235000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvYou4", u"JapanYou4Envelope", false, 0},
+    {6525, u"jp-229x324-envelope-kakugata-20-gou", 229000, 324000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvKak20", u"JapanKak20Envelope", false, 0},
+    {6526, u"jp-162x229-envelope-kakugata-6-gou", 162000, 229000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvKak6", u"JapanKak6Envelope", false, 0},
+    {6527, u"jp-120x235-envelope-you-choukei-3-gou", 120000, 235000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, u"EnvYouChou3", u"JapanYouChou3Envelope", false, 0},
+    {6512, u"sa-216x343-oficio", 215900, 342900, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica8.5x13.4", false, 0},
+    {6528, u"na-4.25x5.5-postcard", 108000, 140000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"NorthAmerica4.25x5.5Postcard", false, 0},
+    {10960, u"metric-210x900-banner", 210000, 900000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"OtherMetric210x900", false, 0},
+    {10961, u"metric-297x1200-banner", 297000, 1200000, kMillimetres, DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, u"", u"OtherMetric297x1200", false, 0},
+};
+constexpr size_t kAlwaysAddedSizes = 2;
+static_assert(sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]) == 98);
+
+// The 16 bits of a side in whole millimetres (halves round up).
+uint32_t SideKey(const Dimension& side)
+{
+    double millimetres = side.GetDoubleValue(Dimension::UNITS_MMS, 0, kRounding);
+    // Out-of-range values (from outside data) must not reach the integer conversion.
+    millimetres = std::clamp(millimetres, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                             static_cast<double>(std::numeric_limits<int32_t>::max()));
+    if (millimetres != millimetres)
+        millimetres = 0;
+    return static_cast<uint32_t>(static_cast<int32_t>(millimetres)) & 0xFFFFu;
+}
+
+CKString NumberText(int32_t number)
+{
+    CKString text;
+    text.Format(u"%ld", number);
+    return text;
+}
+
+// Serialises the read-and-advance of the per-user form-id counter within the process.
+StaticLibCriticalResource& CustomFormIdsResource()
+{
+    static StaticLibCriticalResource resource;
+    return resource;
+}
+
+// A size stored by the user: a DWORD of thousandths of a millimetre. A
+// negative number is no size and reads as a missing one.
+Dimension StoredSide(const User& user, const CKString& subKey, const char16_t* valueName)
+{
+    const int32_t stored = user.GetUserDataLongFromRegistry(subKey, valueName, 0, false);
+    return Dimension(static_cast<double>(stored < 0 ? 0 : stored), Dimension::UNITS_1000THS_OF_MMS);
+}
+
+} // namespace
+
+// ====================================================================== indexes
+
+DataModelIds::tagValueEnum PageSizeValueEnumIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned,
+                                                          bool& more) const
+{
+    more = false;
+    return entry.GetValueId().GetValueEnum();
+}
+
+CKString PageSizeValueEnumIndex::GetKeyDisplayString(const DataModelIds::tagValueEnum& key) const
+{
+    return NumberText(key);
+}
+
+int32_t PageSizeDimensionIndex::GetDimensionKey(const Dimension& width, const Dimension& length)
+{
+    const bool widthIsLonger = length < width;
+    const uint32_t shorter = SideKey(widthIsLonger ? length : width);
+    const uint32_t longer = SideKey(widthIsLonger ? width : length);
+    return static_cast<int32_t>(((longer << 16) | shorter) + 0x10000u);
+}
+
+int32_t PageSizeDimensionIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
+{
+    more = false;
+    return GetDimensionKey(entry.GetWidth(), entry.GetLength());
+}
+
+CKString PageSizeDimensionIndex::GetKeyDisplayString(const int32_t& key) const
+{
+    return NumberText(key);
+}
+
+int32_t PageSizeTypeIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
+{
+    more = false;
+    return entry.GetType();
+}
+
+CKString PageSizeTypeIndex::GetKeyDisplayString(const int32_t& key) const
+{
+    return NumberText(key);
+}
+
+int32_t PageSizeMsIdIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
+{
+    more = false;
+    return entry.GetMsId();
+}
+
+CKString PageSizeMsIdIndex::GetKeyDisplayString(const int32_t& key) const
+{
+    return NumberText(key);
+}
+
+CKString PageSizeMsFormNameIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
+{
+    more = false;
+    return entry.GetMsFormName();
+}
+
+CKString PageSizeKovraNameIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
+{
+    more = false;
+    return entry.GetOverrideDisplayString().IsEmpty() ? entry.GetDefaultDisplayString()
+                                                      : entry.GetOverrideDisplayString();
+}
+
+// ====================================================================== construction
+
+PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSizes)
+    : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
+      m_pProductStringLoader(loader),
+      m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
+{
+    auto valueIndex = std::make_unique<PageSizeValueEnumIndex>();
+    valueIndex->Reserve(128);
+    m_pValueEnumIndex = static_cast<PageSizeValueEnumIndex*>(m_oDictionary.AddIndexUnlocked(std::move(valueIndex)));
+    m_pDimensionIndex = static_cast<PageSizeDimensionIndex*>(
+        m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeDimensionIndex>()));
+    m_pTypeIndex =
+        static_cast<PageSizeTypeIndex*>(m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeTypeIndex>()));
+    for (Dimension& margin : m_aDefaultMargins)
+        margin = m_oInitialMarginValue;
+
+    AddBuiltInSizes(allSizes);
+    if (!DriverLoadedContext().IsSpoolerContext())
+        LoadUserCustomSizes();
+}
+
+PageSizeDictionary::~PageSizeDictionary() = default;
+
+void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
+{
+    const size_t count = allSizes ? sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]) : kAlwaysAddedSizes;
+    const bool localized = m_pProductStringLoader != nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const BuiltInSize& row = kBuiltInSizes[i];
+        const CKString displayName =
+            m_pProductStringLoader ? m_pProductStringLoader->GetStringForValue(row.valueEnum) : CKString();
+        m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(
+            ValueId(static_cast<DataModelIds::tagValueEnum>(row.valueEnum)),
+            Dimension(row.width, Dimension::UNITS_1000THS_OF_MMS), Dimension(row.length, Dimension::UNITS_1000THS_OF_MMS),
+            ValueId(row.units), displayName, row.msId, CKString(), m_oInitialMarginValue, m_oInitialMarginValue,
+            m_oInitialMarginValue, m_oInitialMarginValue, row.type, CKString(row.adobeName), CKString(row.msOptionName),
+            row.predefinedMsOptionName, localized));
+    }
+}
+
+void PageSizeDictionary::LoadUserCustomSizes()
+{
+    const User user(kUserComponent);
+    std::vector<CKString> names;
+    try {
+        user.EnumUserKeyNames(kCustomSizesKey, names, false);
+    } catch (const KovraException&) {
+        // An unreadable store leaves the built-in sizes only.
+        return;
+    }
+    for (const CKString& name : names) {
+        if (name.IsEmpty())
+            continue;
+        try {
+            const CKString subKey = CKString(kCustomSizesKey) + u"\\" + name;
+            const Dimension width = StoredSide(user, subKey, kWidthValue);
+            const Dimension length = StoredSide(user, subKey, kLengthValue);
+            const bool metric = user.GetUserDataBooleanFromRegistry(subKey, kMetricValue, false, false);
+            AddCustomSize(name, width, length, metric ? kMillimetres : kInches, GetCustomSizeMsId(name));
+        } catch (const KovraException&) {
+            // One size that can't be made does not keep the others out.
+        }
+    }
+}
+
+PageSizeDictionaryEntry PageSizeDictionary::MakeEntry(const ValueId& value, const Dimension& width,
+                                                      const Dimension& length, const ValueId& units,
+                                                      const CKString& overrideDisplayString, int32_t msId,
+                                                      DataModelIds::PageSizeTypeEnum type) const
+{
+    return PageSizeDictionaryEntry(value, width, length, units, overrideDisplayString, msId, CKString(),
+                                   m_oInitialMarginValue, m_oInitialMarginValue, m_oInitialMarginValue,
+                                   m_oInitialMarginValue, type, CKString(), CKString(), false, true);
+}
+
+// ====================================================================== look-ups
+
+bool PageSizeDictionary::Exists(const ValueId& value) const
+{
+    return value.GetValueEnum() == kCustomSizeValueEnum || m_pValueEnumIndex->IsKeyIndexed(value.GetValueEnum());
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::GetPageSizeEntryRef(const ValueId& value)
+{
+    try {
+        if (value.GetValueEnum() == kCustomSizeValueEnum)
+            return GetCustomPageSizeDictionaryEntryRef();
+        if (const PageSizeDictionaryEntry* entry = m_pValueEnumIndex->FindEntry(value.GetValueEnum()))
+            return *entry;
+    } catch (const KovraException&) {
+    }
+    return GetFallbackEntryRef();
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::GetFallbackEntryRef()
+{
+    if (const PageSizeDictionaryEntry* letter = m_pValueEnumIndex->FindEntry(kLetterValueEnum))
+        return *letter;
+    // Letter was replaced by another value: the placeholder is all there is left to give.
+    return GetCustomPageSizeDictionaryEntryRef();
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::GetCustomPageSizeDictionaryEntryRef()
+{
+    if (!m_pCustomPageSizeEntry)
+        DefaultCustomSizeUnitsChanged(ValueId(OperatingSystem().UseEnglishPaperSizes() ? kInches : kMillimetres));
+    return *m_pCustomPageSizeEntry;
+}
+
+bool PageSizeDictionary::AnyExist(const Dimension& width, const Dimension& length) const
+{
+    return m_pDimensionIndex->IsKeyIndexed(PageSizeDimensionIndex::GetDimensionKey(width, length));
+}
+
+bool PageSizeDictionary::AnyExist(DataModelIds::PageSizeTypeEnum type) const
+{
+    return m_pTypeIndex->IsKeyIndexed(static_cast<int32_t>(type));
+}
+
+bool PageSizeDictionary::AnyExist(int32_t msId)
+{
+    return msId != 0 && GetPageSizeMsIdIndex().IsKeyIndexed(msId);
+}
+
+bool PageSizeDictionary::AnyExist(const CKString& name)
+{
+    PageSizeKovraNameIndex& names = GetPageSizeKovraNameIndex();
+    PageSizeMsFormNameIndex& formNames = GetPageSizeMsFormNameIndex();
+    return names.IsKeyIndexed(name) || formNames.IsKeyIndexed(name);
+}
+
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(const Dimension& width,
+                                                                       const Dimension& length) const
+{
+    return m_pDimensionIndex->GetEntryRefs(PageSizeDimensionIndex::GetDimensionKey(width, length), false);
+}
+
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(DataModelIds::PageSizeTypeEnum type) const
+{
+    return m_pTypeIndex->GetEntryRefs(static_cast<int32_t>(type), false);
+}
+
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(int32_t msId)
+{
+    if (!AnyExist(msId))
+        return {};
+    return GetPageSizeMsIdIndex().GetEntryRefs(msId, false);
+}
+
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(const CKString& name)
+{
+    EntryRefs result = GetPageSizeKovraNameIndex().GetEntryRefs(name, false);
+    const EntryRefs formNames = GetPageSizeMsFormNameIndex().GetEntryRefs(name, false);
+    result.insert(result.end(), formNames.begin(), formNames.end());
+    return result;
+}
+
+void PageSizeDictionary::GetDefaultMargins(Dimension& margin1, Dimension& margin2, Dimension& margin3,
+                                           Dimension& margin4) const
+{
+    margin1 = m_aDefaultMargins[0];
+    margin2 = m_aDefaultMargins[1];
+    margin3 = m_aDefaultMargins[2];
+    margin4 = m_aDefaultMargins[3];
+}
+
+void PageSizeDictionary::SetDefaultMargins(const Dimension& margin1, const Dimension& margin2,
+                                           const Dimension& margin3, const Dimension& margin4)
+{
+    m_aDefaultMargins[0] = margin1;
+    m_aDefaultMargins[1] = margin2;
+    m_aDefaultMargins[2] = margin3;
+    m_aDefaultMargins[3] = margin4;
+}
+
+PageSizeMsIdIndex& PageSizeDictionary::GetPageSizeMsIdIndex()
+{
+    if (!m_pMsIdIndex)
+        m_pMsIdIndex = static_cast<PageSizeMsIdIndex*>(m_oDictionary.AddIndex(std::make_unique<PageSizeMsIdIndex>()));
+    return *m_pMsIdIndex;
+}
+
+PageSizeMsFormNameIndex& PageSizeDictionary::GetPageSizeMsFormNameIndex()
+{
+    if (!m_pMsFormNameIndex)
+        m_pMsFormNameIndex =
+            static_cast<PageSizeMsFormNameIndex*>(m_oDictionary.AddIndex(std::make_unique<PageSizeMsFormNameIndex>()));
+    return *m_pMsFormNameIndex;
+}
+
+PageSizeKovraNameIndex& PageSizeDictionary::GetPageSizeKovraNameIndex()
+{
+    if (!m_pKovraNameIndex)
+        m_pKovraNameIndex =
+            static_cast<PageSizeKovraNameIndex*>(m_oDictionary.AddIndex(std::make_unique<PageSizeKovraNameIndex>()));
+    return *m_pKovraNameIndex;
+}
+
+// ====================================================================== changes
+
+const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const PageSizeDictionaryEntry& entry)
+{
+    return *m_oDictionary.AddEntryLocked(std::make_unique<PageSizeDictionaryEntry>(entry));
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::ReplaceEntry(const PageSizeDictionaryEntry& oldEntry,
+                                                                const PageSizeDictionaryEntry& replacement)
+{
+    return m_oDictionary.ReplaceEntry(oldEntry, replacement);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetDimensions(const PageSizeDictionaryEntry& entry,
+                                                                 const Dimension& width, const Dimension& length)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetDimensions(width, length);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetDisplayUnits(const PageSizeDictionaryEntry& entry,
+                                                                   const ValueId& units)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetDisplayUnits(units);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetOverrideDisplayString(const PageSizeDictionaryEntry& entry,
+                                                                            const CKString& text)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetOverrideDisplayString(text);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetMsId(const PageSizeDictionaryEntry& entry, int32_t msId)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetMsId(msId);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetMsFormName(const PageSizeDictionaryEntry& entry,
+                                                                 const CKString& name)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetMsFormName(name);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetPageSizeType(const PageSizeDictionaryEntry& entry,
+                                                                   DataModelIds::PageSizeTypeEnum type)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetType(type);
+    return m_oDictionary.ReplaceEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::SetMargins(const PageSizeDictionaryEntry& entry,
+                                                              const Dimension& margin1, const Dimension& margin2,
+                                                              const Dimension& margin3, const Dimension& margin4)
+{
+    PageSizeDictionaryEntry copy(entry);
+    copy.SetMargins(margin1, margin2, margin3, margin4);
+    return m_oDictionary.UpdateEntry(entry, copy);
+}
+
+const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& width, const Dimension& length,
+                                                               const ValueId& displayUnits,
+                                                               DataModelIds::PageSizeTypeEnum type,
+                                                               const CKString& overrideDisplayString, int32_t msId,
+                                                               const CKString& msFormName)
+{
+    const CKString& name = overrideDisplayString.IsEmpty() ? msFormName : overrideDisplayString;
+
+    if (!DataModelIds::IsCustomPageSizeType(type)) {
+        for (const PageSizeDictionaryEntry* match : GetPageSizeEntryRefs(width, length)) {
+            if (DataModelIds::IsCustomPageSizeType(match->GetType()))
+                continue;
+            PageSizeDictionaryEntry copy(*match);
+            if (!overrideDisplayString.IsEmpty())
+                copy.SetOverrideDisplayString(overrideDisplayString);
+            if (!msFormName.IsEmpty())
+                copy.SetMsFormName(msFormName);
+            if (msId != 0)
+                copy.SetMsId(msId);
+            return ReplaceEntry(*match, copy);
+        }
+    }
+
+    const FeatureId sizeOption(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION);
+    const CKString unnamedBase = name.IsEmpty() ? TextResourceLoader::LoadStringW(kTextIdUnnamedSize) : CKString();
+    ValueId value;
+    // Each candidate names a distinct value and the entries are finitely
+    // many, so a free value is found.
+    for (int32_t n = 1;; ++n) {
+        CKString candidate;
+        if (name.IsEmpty())
+            candidate.Format(u"%s %d", unnamedBase, n);
+        else if (n == 1)
+            candidate = name;
+        else
+            candidate.Format(u"%s %d", name, n);
+        value = ValueId::GetValueIdForStringValue(sizeOption, candidate);
+        if (!Exists(value))
+            break;
+    }
+
+    PageSizeDictionaryEntry entry = MakeEntry(value, width, length, displayUnits, overrideDisplayString, 0, type);
+    if (!msFormName.IsEmpty())
+        entry.SetMsFormName(msFormName);
+    if (msId != 0)
+        entry.SetMsId(msId);
+    return *m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(entry));
+}
+
+bool PageSizeDictionary::AddCustomSize(const CKString& name, const Dimension& width, const Dimension& length,
+                                       DataModelIds::tagValueEnum displayUnits, int32_t msId)
+{
+    const ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION),
+                                                            CreateCustomSizeValueString(name));
+    if (Exists(value))
+        return false;
+    AddNewEntry(MakeEntry(value, width, length, ValueId(displayUnits), name, msId,
+                          DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM));
+    return true;
+}
+
+void PageSizeDictionary::DefaultCustomSizeUnitsChanged(const ValueId& units)
+{
+    const bool inches = units.GetValueEnum() == kInches;
+    const Dimension width(inches ? 215900 : 210000, Dimension::UNITS_1000THS_OF_MMS);
+    const Dimension length(inches ? 279400 : 297000, Dimension::UNITS_1000THS_OF_MMS);
+    const CKString displayName =
+        m_pProductStringLoader ? m_pProductStringLoader->GetStringForValue(kCustomSizeValueEnum) : CKString();
+    m_pCustomPageSizeEntry = std::make_unique<PageSizeDictionaryEntry>(MakeEntry(
+        ValueId(kCustomSizeValueEnum), width, length, units, displayName, 0, DataModelIds::PAGE_SIZE_TYPE_PRIVATE));
+}
+
+// ====================================================================== statics
+
+CKString PageSizeDictionary::CreateCustomSizeValueString(const CKString& name)
+{
+    return CKString(u"custom_size[") + name + u"]";
+}
+
+int32_t PageSizeDictionary::GetCustomSizeMsId(const CKString& name)
+{
+    OwnedCriticalResource owner(CustomFormIdsResource(), "pagesizedictionary", __LINE__);
+    User user(kUserComponent);
+    const int32_t stored = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+    if (stored >= kFirstCustomFormId)
+        return stored;
+    int32_t next = user.GetUserDataLongFromRegistry(kFormIdsKey, kNextFormIdValue, 0, false);
+    if (next < kFirstCustomFormId)
+        next = kFirstCustomFormId;
+    user.StoreUserDataLongInRegistry(kFormIdsKey, name, false, next, false);
+    // A counter at the top of the range stays there rather than wrap into negative ids.
+    const int32_t following = next == std::numeric_limits<int32_t>::max() ? next : next + 1;
+    user.StoreUserDataLongInRegistry(kFormIdsKey, kNextFormIdValue, false, following, false);
+    return next;
+}

@@ -1,0 +1,218 @@
+#pragma once
+// PageSizeDictionary: every page (media) size the driver can offer: the
+// built-in sizes (Letter and A4 always, 96 more on request), the current
+// user's custom sizes from the registry, sizes added at run time, and one
+// placeholder entry that stands for the custom size (value 6730,
+// "KovraCustom"; it is in no index).
+//
+// Unlike the vocabulary dictionaries it is not per thread: each owner makes
+// its own and uses it on its own thread. Entries are changed only through
+// the dictionary, so that every index follows a change of a key.
+//
+// Indexes: PageSizeValueEnumIndex (owning, by value enum),
+// PageSizeDimensionIndex (by the dimension key of width and length: the
+// longer side in whole millimetres in the upper 16 bits, the shorter in the
+// lower, plus 0x10000, so that orientation does not matter),
+// PageSizeTypeIndex (by type); PageSizeMsIdIndex (by paper number),
+// PageSizeMsFormNameIndex (by form name) and PageSizeKovraNameIndex (by the
+// override display string, or the default one when it is empty) are made on
+// first use.
+//
+// Custom sizes live per user below "Software\Kovra\PrinterDriver\": key
+// "Kovra Custom Paper Sizes\<name>" with the DWORDs
+// "WidthInThousandthsOfAMillimeter" and "LengthInThousandthsOfAMillimeter"
+// and the boolean "IsMetricUnits"; their form ids (from 10000 on) under
+// "Generated Custom Form Ids", one value per size name and the counter
+// "Next Custom Form Id".
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/Dictionary.h"
+#include "modellib/datamodel/DictionaryIndexWithDuplicate.h"
+#include "modellib/datamodel/DictionaryIndexWithUnique.h"
+#include "modellib/datamodel/PageSizeDictionaryEntry.h"
+#include "modellib/datamodel/PageSizeTypes.h"
+#include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/Dimension.h"
+
+class ProductStringLoader;
+
+class PageSizeValueEnumIndex
+    : public DictionaryIndexWithUnique<DataModelIds::tagValueEnum, PageSizeDictionaryEntry,
+                                       IntegerHashTraits<DataModelIds::tagValueEnum>> {
+public:
+    DataModelIds::tagValueEnum GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const DataModelIds::tagValueEnum& key) const override;
+};
+
+class PageSizeDimensionIndex : public DictionaryIndexWithDuplicate<int32_t, PageSizeDictionaryEntry> {
+public:
+    int32_t GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const int32_t& key) const override;
+    // The key of two sides, in either order.
+    static int32_t GetDimensionKey(const Dimension& width, const Dimension& length);
+};
+
+class PageSizeTypeIndex : public DictionaryIndexWithDuplicate<int32_t, PageSizeDictionaryEntry> {
+public:
+    int32_t GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const int32_t& key) const override;
+};
+
+class PageSizeMsIdIndex : public DictionaryIndexWithDuplicate<int32_t, PageSizeDictionaryEntry> {
+public:
+    int32_t GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const int32_t& key) const override;
+};
+
+class PageSizeMsFormNameIndex
+    : public DictionaryIndexWithDuplicate<CKString, PageSizeDictionaryEntry, CKStringHashTraits> {
+public:
+    CKString GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const CKString& key) const override { return key; }
+};
+
+class PageSizeKovraNameIndex
+    : public DictionaryIndexWithDuplicate<CKString, PageSizeDictionaryEntry, CKStringHashTraits> {
+public:
+    CKString GetKey(const PageSizeDictionaryEntry& entry, unsigned part, bool& more) const override;
+    CKString GetKeyDisplayString(const CKString& key) const override { return key; }
+};
+
+class PageSizeDictionary {
+public:
+    using EntryRefs = std::vector<const PageSizeDictionaryEntry*>;
+
+    // The value of the custom-size placeholder and of the fallback entry.
+    static constexpr DataModelIds::tagValueEnum kCustomSizeValueEnum = static_cast<DataModelIds::tagValueEnum>(6730);
+    static constexpr DataModelIds::tagValueEnum kLetterValueEnum = static_cast<DataModelIds::tagValueEnum>(6430);
+    // The first form id given to a custom size.
+    static constexpr int32_t kFirstCustomFormId = 10000;
+
+    // The loader (may be null, not owned) gives the display names of the
+    // built-in sizes and of the placeholder. allSizes: all 98 built-in
+    // sizes, else Letter and A4 only. Outside the spooler the current user's
+    // custom sizes are read from the registry.
+    PageSizeDictionary(ProductStringLoader* loader, bool allSizes);
+    virtual ~PageSizeDictionary();
+    PageSizeDictionary(const PageSizeDictionary&) = delete;
+    PageSizeDictionary& operator=(const PageSizeDictionary&) = delete;
+
+    virtual void Dump() const {}
+
+    // ---- look-ups
+    // True for 6730 and for every value of an entry.
+    bool Exists(const ValueId& value) const;
+    // 6730: the placeholder; a value of an entry: that entry; any other
+    // value, or a failure while looking: the Letter entry (6430).
+    const PageSizeDictionaryEntry& GetPageSizeEntryRef(const ValueId& value);
+
+    bool AnyExist(const Dimension& width, const Dimension& length) const;
+    bool AnyExist(DataModelIds::PageSizeTypeEnum type) const;
+    // False for 0.
+    bool AnyExist(int32_t msId);
+    // The name index or the form-name index has the text.
+    bool AnyExist(const CKString& name);
+
+    // Empty when nothing matches. Several entries of one key come in index
+    // order: the second, third, ... added, then the first.
+    EntryRefs GetPageSizeEntryRefs(const Dimension& width, const Dimension& length) const;
+    EntryRefs GetPageSizeEntryRefs(DataModelIds::PageSizeTypeEnum type) const;
+    EntryRefs GetPageSizeEntryRefs(int32_t msId);
+    // The matches of the name index, then those of the form-name index (an
+    // entry that matches both comes twice).
+    EntryRefs GetPageSizeEntryRefs(const CKString& name);
+
+    const Dimension& GetInitialMarginValue() const noexcept { return m_oInitialMarginValue; }
+    void GetDefaultMargins(Dimension& margin1, Dimension& margin2, Dimension& margin3, Dimension& margin4) const;
+    void SetDefaultMargins(const Dimension& margin1, const Dimension& margin2, const Dimension& margin3,
+                           const Dimension& margin4);
+
+    // ---- changes (each answers the stored entry)
+    // Adds a copy (ExceptionDuplicateDictionaryIndexEntry when its value is present).
+    const PageSizeDictionaryEntry& AddNewEntry(const PageSizeDictionaryEntry& entry);
+    const PageSizeDictionaryEntry& ReplaceEntry(const PageSizeDictionaryEntry& oldEntry,
+                                                const PageSizeDictionaryEntry& replacement);
+    // Change one field of a stored entry; ExceptionUnknownKeyRequest (and
+    // nothing changed) for an entry that is not stored, such as the placeholder.
+    const PageSizeDictionaryEntry& SetDimensions(const PageSizeDictionaryEntry& entry, const Dimension& width,
+                                                 const Dimension& length);
+    const PageSizeDictionaryEntry& SetDisplayUnits(const PageSizeDictionaryEntry& entry, const ValueId& units);
+    const PageSizeDictionaryEntry& SetOverrideDisplayString(const PageSizeDictionaryEntry& entry,
+                                                            const CKString& text);
+    const PageSizeDictionaryEntry& SetMsId(const PageSizeDictionaryEntry& entry, int32_t msId);
+    const PageSizeDictionaryEntry& SetMsFormName(const PageSizeDictionaryEntry& entry, const CKString& name);
+    const PageSizeDictionaryEntry& SetPageSizeType(const PageSizeDictionaryEntry& entry,
+                                                   DataModelIds::PageSizeTypeEnum type);
+    const PageSizeDictionaryEntry& SetMargins(const PageSizeDictionaryEntry& entry, const Dimension& margin1,
+                                              const Dimension& margin2, const Dimension& margin3,
+                                              const Dimension& margin4);
+
+    // A size of the given dimensions. Unless the type is a custom kind, a
+    // size that matches an entry of another kind in whole millimetres is
+    // merged into that entry (the non-empty names and a non-zero paper
+    // number are set on it). Otherwise a new entry gets a value of
+    // "kdrv-media-size-option" named after the override display string (or
+    // the form name, or text resource 713), with " 2", " 3", ... when taken.
+    const PageSizeDictionaryEntry& AddNewEntry(const Dimension& width, const Dimension& length,
+                                               const ValueId& displayUnits, DataModelIds::PageSizeTypeEnum type,
+                                               const CKString& overrideDisplayString, int32_t msId,
+                                               const CKString& msFormName);
+    // Adds a user's custom size (type 25003) under the value
+    // "custom_size[<name>]"; false, with nothing added, when that value is
+    // present.
+    bool AddCustomSize(const CKString& name, const Dimension& width, const Dimension& length,
+                       DataModelIds::tagValueEnum displayUnits, int32_t msId);
+    // Rebuilds the placeholder: Letter size for inches (7492), else A4.
+    void DefaultCustomSizeUnitsChanged(const ValueId& units);
+
+    // ---- statics
+    // "custom_size[" + name + "]".
+    static CKString CreateCustomSizeValueString(const CKString& name);
+    // The current user's form id of a custom size: the id stored for the
+    // name when it is 10000 or more, else a new one from the per-user
+    // counter (stored for the name).
+    static int32_t GetCustomSizeMsId(const CKString& name);
+    static CKString GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
+                                                    const ValueId& units, bool localized)
+    {
+        return PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(width, length, units, localized);
+    }
+
+    // ---- indexes
+    PageSizeValueEnumIndex& GetPageSizeValueEnumIndex() const noexcept { return *m_pValueEnumIndex; }
+    PageSizeDimensionIndex& GetPageSizeDimensionIndex() const noexcept { return *m_pDimensionIndex; }
+    PageSizeTypeIndex& GetPageSizeTypeIndex() const noexcept { return *m_pTypeIndex; }
+    // Made (under the lock) on first call and filled with every entry.
+    PageSizeMsIdIndex& GetPageSizeMsIdIndex();
+    PageSizeMsFormNameIndex& GetPageSizeMsFormNameIndex();
+    PageSizeKovraNameIndex& GetPageSizeKovraNameIndex();
+
+    size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
+
+private:
+    const PageSizeDictionaryEntry& GetCustomPageSizeDictionaryEntryRef();
+    // The stored entry of the fallback value, else the placeholder.
+    const PageSizeDictionaryEntry& GetFallbackEntryRef();
+    PageSizeDictionaryEntry MakeEntry(const ValueId& value, const Dimension& width, const Dimension& length,
+                                      const ValueId& units, const CKString& overrideDisplayString, int32_t msId,
+                                      DataModelIds::PageSizeTypeEnum type) const;
+    void AddBuiltInSizes(bool allSizes);
+    void LoadUserCustomSizes();
+
+    Dictionary<PageSizeDictionaryEntry> m_oDictionary;
+    ProductStringLoader* m_pProductStringLoader;
+    PageSizeValueEnumIndex* m_pValueEnumIndex = nullptr;
+    PageSizeDimensionIndex* m_pDimensionIndex = nullptr;
+    PageSizeTypeIndex* m_pTypeIndex = nullptr;
+    PageSizeMsIdIndex* m_pMsIdIndex = nullptr;
+    PageSizeMsFormNameIndex* m_pMsFormNameIndex = nullptr;
+    PageSizeKovraNameIndex* m_pKovraNameIndex = nullptr;
+    Dimension m_oInitialMarginValue;
+    Dimension m_aDefaultMargins[4];
+    std::unique_ptr<PageSizeDictionaryEntry> m_pCustomPageSizeEntry;
+};

@@ -1,0 +1,246 @@
+#pragma once
+// Settings: the value store of one settings instance (the current
+// settings, the default settings, the capabilities, temporary settings).
+//
+// Every setting is an Attribute in one tree of list values below the root
+// attribute (feature 2, a ListOfAttributes). A setting is named by its key
+// (SettingIdWithContext): the chain of context settings, each a collection
+// or a list of values, ends in the setting and optionally in the item of a
+// list that it picks. The store finds and creates the lists on that chain,
+// stores, replaces, merges and deletes values, and reports every change to
+// the notification manager of its own context.
+//
+// Value states, as every typed getter answers them:
+//   1 specified: present, of the kind asked, specified, and no list on the
+//     way from the root is unspecified;
+//   2 present but unspecified: present and of the kind asked, but the value
+//     or a list above it is unspecified;
+//   3 absent, or a value of another kind.
+// Out parameters are written only for 1 and 2.
+//
+// Changes. The store never opens or closes a transaction: callers open one
+// before they call a setter (on the current settings). Every change runs
+// through the attributes and values, which bracket it with BeginChange and
+// EndChange of their parent transactor, so transactions see it. A value
+// that does not fit the setting (wrong kind, an option of another feature)
+// is dropped without a report; list setters answer false then.
+//
+// THREADING: the thread that built the data model.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "modellib/datamodel/Attribute.h"
+#include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ListOfAttributes.h"
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/Resolution.h"
+#include "modellib/datamodel/RangeOfInteger.h"
+#include "modellib/datamodel/SettingIdSets.h"
+#include "modellib/datamodel/SettingsContext.h"
+#include "modellib/datamodel/SettingsReferences.h"
+
+class AttributeFilter;
+
+// Orders values by AttributeValue::LessThan (the list sorts use it).
+class AttributeValueLessComparison {
+public:
+    virtual ~AttributeValueLessComparison() = default;
+    bool operator()(const AttributeValue& a, const AttributeValue& b) const { return a.LessThan(b); }
+};
+
+// Shared values ordered by LessThan: equal values are kept once.
+struct SharedAttributeValueLess {
+    bool operator()(const SharedPtr<AttributeValue>& a, const SharedPtr<AttributeValue>& b) const
+    {
+        return a->LessThan(*b);
+    }
+};
+using SetOfAttributeValues = std::set<SharedPtr<AttributeValue>, SharedAttributeValueLess>;
+
+class Settings {
+public:
+    // Answers of the typed getters.
+    enum ValueStateEnum : int {
+        E_SPECIFIED = 1,
+        E_PRESENT_BUT_UNSPECIFIED = 2,
+        E_ABSENT = 3,
+    };
+
+    using ItemIdPtr = SharedPtr<ListOfValuesItemId>;
+    using FeatureIdVector = std::vector<SharedPtr<FeatureId>>;
+    using ItemMove = std::pair<ListOfValuesItemId, ListOfValuesItemId>;
+
+    // An empty tree below a specified root collection.
+    explicit Settings(const SettingsContext& context);
+    // The context, the whole tree and the caches.
+    Settings(const Settings& other);
+    // Keeps this instance's context and root; imports the other's settings,
+    // so that this instance's notification manager reports the changes.
+    Settings& operator=(const Settings& other);
+    ~Settings();
+
+    SettingsContext& GetSettingsContext() noexcept { return m_oContext; }
+    const SettingsContext& GetSettingsContext() const noexcept { return m_oContext; }
+    SettingsNotificationManager& GetSettingsNotificationManager() noexcept { return m_oContext; }
+    const SettingsInstanceId& GetSettingsInstanceId() const noexcept { return m_oContext.GetSettingsInstanceIdRef(); }
+    // The cached feature sets of the list-of-features settings.
+    ListOfFeaturesSetCache& GetFeatureListCaches() const noexcept { return m_oFeatureListCaches; }
+
+    // ---- typed getters (1, 2 or 3) -------------------------------------------
+    int GetOptionValue(const SettingIdWithContext& id, ValueId& value) const;
+    // A clone of the option's id, empty for 3.
+    std::unique_ptr<AttributeId> GetOptionAttributeId(const SettingIdWithContext& id, int& code) const;
+    int GetIntegerValue(const SettingIdWithContext& id, int32_t& value) const;
+    int GetDimensionValue(const SettingIdWithContext& id, Dimension& value) const;
+    int GetStringValue(const SettingIdWithContext& id, CKString& value) const;
+    int GetBooleanValue(const SettingIdWithContext& id, bool& value) const;
+    int GetRangeValue(const SettingIdWithContext& id, int32_t& lower, int32_t& upper) const;
+    int GetRangeOfDimensionValue(const SettingIdWithContext& id, Dimension& lower, Dimension& upper) const;
+    int GetResolutionValue(const SettingIdWithContext& id, int32_t& crossFeed, int32_t& feed,
+                           ResolutionValue::UnitsEnum& units) const;
+    int GetBytesValue(const SettingIdWithContext& id, ByteBuffer& value) const;
+    int GetDateTimeValue(const SettingIdWithContext& id, UtcTime& value) const;
+    int GetResolutionValues(const SettingIdWithContext& id, std::vector<Resolution>& values) const;
+    int GetStringValues(const SettingIdWithContext& id, std::vector<CKString>& values) const;
+    int GetRangeOfIntegerValues(const SettingIdWithContext& id, std::vector<RangeOfInteger>& values) const;
+    ListOfFeaturesSettingsReference GetListOfFeaturesValue(const SettingIdWithContext& id, int& code) const;
+    ListOfValuesSettingsReference GetListOfValuesReference(const SettingIdWithContext& id, int& code) const;
+    int GetVectorOfValues(const SettingIdWithContext& id, std::vector<ValueId>& values) const;
+
+    // ---- other queries ---------------------------------------------------------
+    bool IsSpecified(const SettingIdWithContext& id) const;
+    uint32_t GetNumberOfListItems(const SettingIdWithContext& id) const;
+    void GetChildSettingIds(const SettingIdWithContext& id, std::vector<SharedPtr<SettingIdWithContext>>& ids) const;
+    std::unique_ptr<AttributeValue> GetAttributeValueCopy(const SettingIdWithContext& id, int& code) const;
+    bool AreValuesTheSameExceptFor(const SettingIdWithContext& a, const SettingIdWithContext& b,
+                                   const FeatureIdVector& ignoredMembers) const;
+    bool AreValuesTheSame(const SettingIdWithContext& a, const SettingIdWithContext& b) const;
+    ListOfAttributes& GetRootListOfAttributes() noexcept;
+    const ListOfAttributes& GetRootListOfAttributes() const noexcept;
+    // The id of every attribute of the list (and of the lists inside it) below parent.
+    void CollectSettingIds(const SettingIdWithContext& parent, const ListValue& list, SetOfSettingIds& ids) const;
+    // Copies of the specified values stored for the id, every item of a
+    // list of values on the way taken.
+    void CollectValuesPresent(const SettingIdWithContext& id, SetOfAttributeValues& values) const;
+    // The specified status-feature members of a specified collection.
+    void ForEachCollectionMember(const SettingIdWithContext& id, FeatureIdSharedPtrSet& members) const;
+
+    // ---- setters ---------------------------------------------------------------
+    void SetValue(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value);
+    void SetOptionValue(const SettingIdWithContext& id, const ValueId& value, bool specified);
+    void SetIntegerValue(const SettingIdWithContext& id, int32_t value);
+    void SetDimensionValue(const SettingIdWithContext& id, const Dimension& value);
+    void SetStringValue(const SettingIdWithContext& id, const CKString& value);
+    void SetBooleanValue(const SettingIdWithContext& id, bool value);
+    void SetRangeValue(const SettingIdWithContext& id, int32_t lower, int32_t upper);
+    void SetRangeOfDimensionValue(const SettingIdWithContext& id, const Dimension& lower, const Dimension& upper);
+    void SetResolutionValue(const SettingIdWithContext& id, int32_t crossFeed, int32_t feed,
+                            ResolutionValue::UnitsEnum units);
+    void SetBytesValue(const SettingIdWithContext& id, const ByteBuffer& value);
+    void SetDateTimeValue(const SettingIdWithContext& id, const UtcTime& value);
+    void SetIsSpecified(const SettingIdWithContext& id, bool specified);
+
+    bool SetOptionsList(const SettingIdWithContext& id, const std::vector<ValueId>& values);
+    bool SetResolutionsList(const SettingIdWithContext& id, const std::vector<Resolution>& values);
+    bool SetRangesList(const SettingIdWithContext& id, const std::vector<RangeOfInteger>& values);
+    bool MergeOptionsList(const SettingIdWithContext& id, const std::vector<ValueId>& values);
+    bool MergeResolutionsList(const SettingIdWithContext& id, const std::vector<Resolution>& values);
+    bool MergeRangesList(const SettingIdWithContext& id, const std::vector<RangeOfInteger>& values);
+    bool SetListOfValues(const SettingIdWithContext& id, std::vector<SharedPtr<AttributeValue>>& values, bool merge,
+                         const bool* specified);
+
+    bool SetListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features);
+    bool SetListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features);
+    bool MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features);
+    bool MergeListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features);
+    bool SetListOfFeaturesHelper(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features, bool merge,
+                                 const bool* specified);
+    bool RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, const FeatureId& feature,
+                                         ListOfFeaturesSettingsReference& reference);
+
+    void DeleteListItem(const SettingIdWithContext& itemId);
+    void DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items);
+    void DeleteAllListItems(const SettingIdWithContext& id);
+    void SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b);
+
+    // ---- copying, intersecting -------------------------------------------------
+    void SetValueOrClear(std::unique_ptr<AttributeValue> value, const SettingIdWithContext& id, bool keepUnspecified);
+    void SetValueFromCopy(const SettingIdWithContext& id, const AttributeValue& value);
+    void CopyValueFrom(const Settings& source, const SettingIdWithContext& sourceId,
+                       const SettingIdWithContext& targetId, bool keepUnspecified);
+    void CopyValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId);
+    void CopySpecifiedValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId,
+                            const FeatureIdVector& members);
+    void CopyCollectionValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId,
+                             const FeatureIdVector* members);
+    void IntersectValueWith(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId);
+
+    // Puts the root attribute (and so the whole tree) under a parent transactor.
+    void SetParentTransactor(Transactor* parent);
+
+    // ---- reports (gated by the notification manager's state) -------------------
+    void ReportValueChanged(const SettingIdWithContext& id);
+    void ReportValuesChanged(const SetOfSettingIds& ids);
+    void ReportListItemsDeleted(const SettingIdWithContext& listId, const std::vector<ListOfValuesItemId>& items,
+                                uint32_t oldCount);
+    void ReportAllListItemsDeleted(const SettingIdWithContext& listId, uint32_t oldCount);
+    void ReportListItemsReordered(const SettingIdWithContext& listId, const std::vector<ItemMove>& moves);
+    void ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(const SettingIdWithContext& parentId,
+                                                                              ListValue& list, bool forceParentReport,
+                                                                              bool reportParentCreated);
+
+    // The key of an item of a list setting; empty when none can be formed.
+    std::unique_ptr<SettingIdWithContext> CreateChildSettingId(const SettingIdWithContext& parentId,
+                                                               const AttributeId& child, bool mapCpssContext) const;
+    // The default of a setting (provider first, else a fresh value).
+    std::unique_ptr<AttributeValue> GetDefaultValueFromProvider(const SettingIdWithContext& id, const SettingId& setting,
+                                                                const ItemIdPtr& item, bool listWanted) const;
+    // A capability of unique syntax 11, syntax option, CPSS syntax 419 and
+    // type supported, required or user-definable features.
+    static bool IsListOfFeaturesCapabilityId(const SettingIdWithContext& id);
+
+    // ---- walks of the tree -----------------------------------------------------
+    ListValue* FindOrCreateContainingList(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
+                                          bool createLast, bool createParents, bool* memberCreated,
+                                          bool* parentUnspecified);
+    const ListValue* GetContainingList(const ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
+                                       bool* parentUnspecified) const;
+    ListValue* CreateParentLists(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item, bool createLast,
+                                 bool* memberCreated, bool* parentUnspecified);
+    const ListOfValues* GetContainingListOfValues(const ListValue& root, const SettingIdWithContext& id,
+                                                  ItemIdPtr& item, AttributeValue::AttributeValueEnum kind,
+                                                  bool* parentUnspecified) const;
+    const Attribute* FindAttribute(const ListValue& root, const SettingIdWithContext& id,
+                                   bool* parentUnspecified) const;
+    const AttributeValue* FindValue(const ListValue& root, const SettingIdWithContext& id,
+                                    bool* parentUnspecified) const;
+
+private:
+    void SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
+                        const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
+                        const FeatureIdVector* members);
+    const AttributeValue* FindValueInList(const ListValue& list, const SettingIdWithContext& id,
+                                          const ItemIdPtr& item) const;
+    void CollectChildChanges(const SettingIdWithContext& parentId, const ListValue& list, const AttributeFilter* filter,
+                             bool parentUnspecified, SetOfSettingIds& valueChanged, SetOfSettingIds& parentSpecified,
+                             bool skipSupported);
+    void CollectMatchingValues(const ListValue& list, const SettingIdWithContext& id, uint32_t index,
+                               SetOfAttributeValues& values) const;
+    std::unique_ptr<AttributeFilter> CreateFilter(bool custom) const;
+    ListOfValues* GetContainingListOfValuesForChange(const SettingIdWithContext& id, ItemIdPtr& item);
+    void ReportDeferredOrUnchanged(const SettingIdWithContext& id, bool& changed);
+    template <class V>
+    int FindTyped(const SettingIdWithContext& id, const V*& value) const;
+    template <class V, class T>
+    int GetListItems(const SettingIdWithContext& id, AttributeValue::AttributeValueEnum kind,
+                     std::vector<T>& values) const;
+
+    SettingsContext m_oContext;
+    std::unique_ptr<Attribute> m_pRoot;
+    mutable ListOfFeaturesSetCache m_oFeatureListCaches;
+};

@@ -1,0 +1,380 @@
+#include "modellib/datamodel/SettingsNotificationManager.h"
+
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/KovraUtilities.h"
+
+#if __has_include("modellib/datamodel/StatusFeatureManager.h")
+#include "modellib/datamodel/StatusFeatureManager.h"
+#define KOVRA_HAVE_STATUS_FEATURE_MANAGER 1
+#endif
+
+using namespace DataModelIds;
+
+namespace {
+
+// The item index of the entry of id that directly follows prefix, or -1.
+int64_t ItemIndexAfter(const SettingIdWithContext& id, const SettingIdWithContext& prefix)
+{
+    int32_t next = -1;
+    if (!id.StartsWith(prefix, next) || next < 0)
+        return -1;
+    const AttributeId& entry = id.GetEntry(static_cast<uint32_t>(next));
+    if (entry.GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+        return -1;
+    return static_cast<const ListOfValuesItemId&>(entry).GetItemIndex();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Operators
+// ---------------------------------------------------------------------------
+
+void SettingsNotificationRevoker::operator()(const SharedPtr<SettingIdWithContext>& id) const
+{
+    m_manager.RevokeQueuedNotification(*id, m_change);
+}
+
+bool SettingsNotificationRemover::operator()(SharedPtr<SettingIdWithContext>& id)
+{
+    const int64_t index = ItemIndexAfter(*id, *m_pList);
+    if (index < 0 || m_deleted.find(static_cast<uint32_t>(index)) == m_deleted.end())
+        return false;
+    if (m_bRevoke)
+        m_manager.RevokeQueuedNotification(*id, m_change);
+    return true;
+}
+
+bool SettingsNotificationReorderer::operator()(SharedPtr<SettingIdWithContext>& id)
+{
+    const int64_t index = ItemIndexAfter(*id, *m_pList);
+    if (index < 0)
+        return false;
+    const auto move = m_moves.find(static_cast<uint32_t>(index));
+    if (move == m_moves.end())
+        return false;
+    if (m_bRevoke)
+        m_manager.RevokeQueuedNotification(*id, m_change);
+    SettingIdWithContextIndexChanger changer(*m_pList, move->second, false);
+    changer(id);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// SettingsNotificationManager
+// ---------------------------------------------------------------------------
+
+SettingsNotificationManager::SettingsNotificationManager(const SettingsInstanceId& instance,
+                                                         FeatureChangeObserverManager* featureChangeManager,
+                                                         EventObserverManager* eventManager)
+    : m_instance(instance), m_pFeatureChangeManager(featureChangeManager), m_pEventManager(eventManager)
+{
+}
+
+SettingsNotificationManager::SettingsNotificationManager(const SettingsNotificationManager& other)
+    : IObserver(other), m_instance(other.m_instance), m_pFeatureChangeManager(other.m_pFeatureChangeManager),
+      m_pEventManager(other.m_pEventManager), m_pStatusFeatureManager(other.m_pStatusFeatureManager)
+{
+    // The reported sets keep sharing the ids of the notifications in flight.
+    for (const auto& entry : other.m_reported)
+        m_reported[entry.first].InsertSettings(entry.second);
+    // The deferral registration belongs to the other observer: this copy
+    // registers itself when it first defers, or its deferred changes
+    // would never be released.
+    m_bDeferralRegistered = false;
+}
+
+SettingsNotificationManager::~SettingsNotificationManager() = default;
+
+CKString SettingsNotificationManager::GetObserverClassNameHeirarchy() const
+{
+    return CKString(u"SettingsNotificationManager : IObserver");
+}
+
+CKString SettingsNotificationManager::GetDumpDisplayString(bool) const
+{
+    return KovraUtilities::formatString(u"SettingsNotificationManager(%s): disable count %ld, deferral count %ld",
+                                        m_instance.GetEnumDebugDisplayString(), m_iDisableCount, m_iDeferralCount);
+}
+
+void SettingsNotificationManager::DisableNotifications(bool keep)
+{
+    ++m_iDisableCount;
+    m_bKeep = keep;
+}
+
+void SettingsNotificationManager::EnableNotifications()
+{
+    if (m_iDisableCount > 0)
+        --m_iDisableCount;
+    if (m_iDisableCount == 0)
+        m_bKeep = true;
+}
+
+bool SettingsNotificationManager::HasObservers() const
+{
+    return m_pFeatureChangeManager && m_pFeatureChangeManager->HasObservers();
+}
+
+bool SettingsNotificationManager::AreNotificationsEnabled() const
+{
+    return m_iDisableCount == 0 && HasObservers();
+}
+
+bool SettingsNotificationManager::AreChangesRecorded() const
+{
+    return HasObservers() && (m_iDisableCount == 0 || m_bKeep);
+}
+
+SharedPtr<SettingIdWithContext> SettingsNotificationManager::CreateDeferralMarkerSetting()
+{
+    return SharedPtr<SettingIdWithContext>(
+        new FeatureIdWithContext(FeatureId(FEATURE_KDRV_SETTINGS_SEND_DEFERRED_NOTIFICATIONS)));
+}
+
+SharedPtr<SettingIdWithContext> SettingsNotificationManager::CopyWithItemIds(const SettingIdWithContext& setting)
+{
+    SharedPtr<SettingIdWithContext> copy(setting.Clone().release());
+    copy->EnsureParentListOfValuesHaveItemIds();
+    return copy;
+}
+
+void SettingsNotificationManager::BeginDeferringNotifications()
+{
+    ++m_iDeferralCount;
+    if (m_bDeferralRegistered)
+        return;
+    m_bDeferralRegistered = true;
+    if (m_pFeatureChangeManager)
+        m_pFeatureChangeManager->RegisterObserver(*this, m_instance, CreateDeferralMarkerSetting(),
+                                                  FEAT_CHANGE_VALUE_CHANGED,
+                                                  OBSERVER_PRIORITY_SEND_DEFERRED_NOTIFICATIONS);
+}
+
+void SettingsNotificationManager::EndDeferringNotifications()
+{
+    if (m_iDeferralCount == 0)
+        return;
+    if (--m_iDeferralCount > 0)
+        return;
+    bool anyDeferred = false;
+    for (const auto& entry : m_deferred)
+        anyDeferred = anyDeferred || !entry.second.IsEmpty();
+    if (anyDeferred && m_pFeatureChangeManager)
+        m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, CreateDeferralMarkerSetting(),
+                                                              FEAT_CHANGE_VALUE_CHANGED);
+}
+
+bool SettingsNotificationManager::IsChangeDeferred(const SettingIdWithContext& setting,
+                                                   const FeatureChangeId& change) const
+{
+    const auto it = m_deferred.find(change);
+    if (it == m_deferred.end())
+        return false;
+    return it->second.Contains(*CopyWithItemIds(setting));
+}
+
+void SettingsNotificationManager::ProcessNotification(const INotification& notification, unsigned)
+{
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle)
+        return;
+    for (const SharedPtr<Notification>& n : bundle->GetNotificationSet()) {
+        const auto* change = dynamic_cast<const FeatureChangeNotification*>(n.get());
+        if (!change || change->GetFeatureChangeId() != FEAT_CHANGE_VALUE_CHANGED || m_iDeferralCount != 0)
+            continue;
+        ExecutionContextLifetime context(new BasicExecutionContext(
+            ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES, CKString(__FILE__),
+            CKString(u"SettingsNotificationManager::ProcessNotification"), __LINE__, false, CKString()));
+        for (auto& entry : m_deferred) {
+            if (entry.second.IsEmpty())
+                continue;
+            SetOfSettingIds held;
+            held.swap(entry.second);
+            PostChanges(held, entry.first, true);
+        }
+    }
+}
+
+void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setting, const FeatureChangeId& change)
+{
+    if (AreNotificationsEnabled() || (AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes())) {
+        SetOfSettingIds one;
+        one.InsertSetting(setting);
+        PostChanges(one, change, false);
+    }
+}
+
+void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings, const FeatureChangeId& change)
+{
+    if ((AreNotificationsEnabled() || AreChangesRecorded()) && !settings.IsEmpty())
+        PostChanges(settings, change, false);
+}
+
+void SettingsNotificationManager::PostChanges(const SetOfSettingIds& settings, const FeatureChangeId& change,
+                                              bool itemIdsPresent)
+{
+    const bool enabled = AreNotificationsEnabled();
+    if (!enabled && !AreChangesRecorded())
+        return;
+    SetOfSettingIds copy(settings);
+    if (!enabled) {
+        IsNotLovOfLoaSettingIdWithContext notLovOfLoa;
+        copy.ForEachConditionallyRemove(notLovOfLoa);
+    }
+    if (!itemIdsPresent)
+        copy.EnsureParentListOfValuesHaveItemIds();
+    if (copy.IsEmpty())
+        return;
+
+    if (m_iDeferralCount > 0) {
+        m_deferred[change].InsertSettings(copy);
+        return;
+    }
+    SetOfSettingIds& reported = m_reported[change];
+    reported.RemoveUnsharedIds();
+    reported.InsertSettingsAndSyncSource(copy);
+    const auto deferred = m_deferred.find(change);
+    if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
+        deferred->second.RemoveSettingsIfInThisSet(copy);
+
+#ifdef KOVRA_HAVE_STATUS_FEATURE_MANAGER
+    if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
+        m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, copy);
+#endif
+
+    std::vector<SharedPtr<SettingIdWithContext>> ids;
+    copy.PopulateVector(ids);
+    m_pFeatureChangeManager->AddFeatureChangeNotifications(m_instance, ids, change);
+}
+
+void SettingsNotificationManager::RevokeQueuedNotification(const SettingIdWithContext& setting,
+                                                           const FeatureChangeId& change)
+{
+    if (m_pFeatureChangeManager)
+        m_pFeatureChangeManager->RevokeFeatureChangeNotification(m_instance, setting, change);
+}
+
+void SettingsNotificationManager::RevokeNotifications(const SetOfSettingIds& settings, const FeatureChangeId& change)
+{
+    for (auto& entry : m_reported)
+        entry.second.RemoveUnsharedIds();
+    for (ChangeMap* changes : {&m_reported, &m_deferred}) {
+        for (auto& entry : *changes)
+            if (!entry.second.IsEmpty() && entry.first.IsEqualWithWildcards(change))
+                entry.second.RemoveSettingsIfInThisSet(settings);
+    }
+    SettingsNotificationRevoker revoker(*this, change);
+    settings.ForEach(revoker);
+}
+
+bool SettingsNotificationManager::AnythingInFlight()
+{
+    bool any = false;
+    for (auto& entry : m_reported) {
+        entry.second.RemoveUnsharedIds();
+        any = any || !entry.second.IsEmpty();
+    }
+    for (const auto& entry : m_deferred)
+        any = any || !entry.second.IsEmpty();
+    return any;
+}
+
+void SettingsNotificationManager::ReindexChangeSets(ChangeMap& changes, const SharedPtr<SettingIdWithContext>& list,
+                                                    const std::map<uint32_t, uint32_t>& moves, bool queue)
+{
+    for (auto& entry : changes) {
+        if (entry.second.IsEmpty())
+            continue;
+        SetOfSettingIds moved;
+        SettingsNotificationReorderer reorderer(*this, entry.first, list, moves, queue);
+        entry.second.ForEach(reorderer, moved);
+        entry.second.InsertSettings(moved);
+        if (queue && !moved.IsEmpty() && m_pFeatureChangeManager) {
+            std::vector<SharedPtr<SettingIdWithContext>> ids;
+            moved.PopulateVector(ids);
+            m_pFeatureChangeManager->AddFeatureChangeNotifications(m_instance, ids, entry.first);
+        }
+    }
+}
+
+void SettingsNotificationManager::ReportListItemsDeleted(const SettingIdWithContext& listSetting,
+                                                         const std::vector<ListOfValuesItemId>& deletedItems,
+                                                         uint32_t oldCount)
+{
+    if (deletedItems.empty())
+        return;
+    if (m_pEventManager && m_instance == SETTINGS_CURRENT &&
+        listSetting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        m_pEventManager->SendNotification(EventWithFeatureNotification(
+            EVENT_SETTINGS_LIST_ITEMS_DELETED, FeatureIdWithContext(listSetting),
+            const_cast<std::vector<ListOfValuesItemId>*>(&deletedItems)));
+    }
+    if (!AreNotificationsEnabled() && !AreChangesRecorded())
+        return;
+    if (!AnythingInFlight())
+        return;
+
+    std::set<uint32_t> deleted;
+    for (const ListOfValuesItemId& item : deletedItems)
+        deleted.insert(item.GetItemIndex());
+    std::map<uint32_t, uint32_t> moves;
+    uint32_t below = 0;
+    for (uint32_t k = *deleted.begin(); k < oldCount; ++k) {
+        if (deleted.count(k)) {
+            ++below;
+            continue;
+        }
+        moves[k] = k - below;
+    }
+    const SharedPtr<SettingIdWithContext> list = CopyWithItemIds(listSetting);
+
+    for (auto& entry : m_reported) {
+        if (entry.second.IsEmpty())
+            continue;
+        SettingsNotificationRemover remover(*this, entry.first, list, deleted, true);
+        entry.second.ForEachConditionallyRemove(remover);
+    }
+    for (auto& entry : m_deferred) {
+        if (entry.second.IsEmpty())
+            continue;
+        SettingsNotificationRemover remover(*this, entry.first, list, deleted, false);
+        entry.second.ForEachConditionallyRemove(remover);
+    }
+    ReindexChangeSets(m_reported, list, moves, true);
+    ReindexChangeSets(m_deferred, list, moves, false);
+}
+
+void SettingsNotificationManager::ReportAllListItemsDeleted(const SettingIdWithContext& listSetting, uint32_t count)
+{
+    if (!AreNotificationsEnabled() && !AreChangesRecorded())
+        return;
+    std::vector<ListOfValuesItemId> items;
+    items.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        items.emplace_back(i);
+    ReportListItemsDeleted(listSetting, items, count);
+}
+
+void SettingsNotificationManager::ReportListItemsReordered(const SettingIdWithContext& listSetting,
+                                                           const std::vector<ItemMove>& moves)
+{
+    if (m_pEventManager && listSetting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        m_pEventManager->SendNotification(EventWithFeatureNotification(
+            EVENT_SETTINGS_LIST_ITEMS_REORDERED, FeatureIdWithContext(listSetting),
+            const_cast<std::vector<ItemMove>*>(&moves)));
+    }
+    if ((!AreNotificationsEnabled() && !AreChangesRecorded()) || moves.empty())
+        return;
+    if (!AnythingInFlight())
+        return;
+    std::map<uint32_t, uint32_t> moveMap;
+    for (const ItemMove& move : moves)
+        moveMap[move.first.GetItemIndex()] = move.second.GetItemIndex();
+    const SharedPtr<SettingIdWithContext> list = CopyWithItemIds(listSetting);
+    ReindexChangeSets(m_reported, list, moveMap, true);
+    ReindexChangeSets(m_deferred, list, moveMap, false);
+}

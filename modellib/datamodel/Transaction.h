@@ -1,0 +1,84 @@
+#pragma once
+// Transaction: the backups recorded while one transaction was open, and the
+// undo that puts them back. TransactionStatus: whether a transaction is open
+// (BeginTransaction calls not yet ended) and whether it is to be kept.
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "modellib/datamodel/Transactor.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+class FeatureChangeObserverManager;
+
+class TransactionStatus {
+public:
+    TransactionStatus() noexcept = default;
+    virtual ~TransactionStatus() = default;
+    TransactionStatus(const TransactionStatus&) noexcept = default;
+    TransactionStatus& operator=(const TransactionStatus&) noexcept = default;
+
+    // "TransactionStatus(0x..): Transaction is OPEN with 1 BeginTransaction
+    // calls still in play. Expecting to KEEP changes"
+    virtual CKString GetDumpDisplayString() const;
+    virtual void Dump() const {}
+
+    bool IsOpen() const noexcept { return m_uOpenCount > 0; }
+    uint32_t GetOpenCount() const noexcept { return m_uOpenCount; }
+    bool IsKeep() const noexcept { return m_bKeep; }
+    void Begin() noexcept { ++m_uOpenCount; }
+    // One end: a keep flag still set takes the value of keep.
+    void End(bool keep) noexcept
+    {
+        if (m_uOpenCount > 0)
+            --m_uOpenCount;
+        if (m_bKeep)
+            m_bKeep = keep;
+    }
+    void Reset() noexcept
+    {
+        m_uOpenCount = 0;
+        m_bKeep = true;
+    }
+
+private:
+    uint32_t m_uOpenCount = 0;
+    bool m_bKeep = true;
+};
+
+
+class Transaction {
+public:
+    explicit Transaction(FeatureChangeObserverManager* manager) noexcept : m_pFeatureChangeManager(manager) {}
+    virtual ~Transaction() = default;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    virtual void Dump() const {}
+
+    // Records a backup copy of an attribute: scalar attributes once per
+    // transaction, list-valued attributes at every change.
+    void RecordBackup(Transactor* transactor);
+    // Restores the recorded attributes, newest first, and reports the
+    // restored settings changed (one FEAT_CHANGE_VALUE_CHANGED per setting,
+    // none for the items of a restored list of values).
+    void Undo();
+    // Appends the other's backups after these.
+    void Merge(const Transaction& other);
+    // Cuts the oldest version off the backup chain of every recorded attribute.
+    void DiscardOldestVersions();
+    // Every backup entry pointing at the transactor is emptied.
+    void ForgetTransactor(const Transactor* transactor) noexcept;
+    bool IsEmpty() const noexcept { return m_vBackups.empty(); }
+    size_t GetNumberOfBackups() const noexcept { return m_vBackups.size(); }
+
+private:
+    FeatureChangeObserverManager* m_pFeatureChangeManager;
+    // The live transactors whose backups were recorded (not owned), in
+    // recording order; null once a transactor was forgotten.
+    std::vector<Transactor*> m_vBackups;
+    // The scalar attributes already recorded.
+    std::unordered_set<const Transactor*> m_recorded;
+};
+

@@ -1,0 +1,428 @@
+// Observer managers: registration, immediate and bundled delivery, nesting,
+// the loop guard and observer exceptions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include "modellib/datamodel/EventObserverManager.h"
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/tests/test_notify_support.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace DataModelIds;
+using notifytest::Delivery;
+using notifytest::F;
+using notifytest::Key;
+using notifytest::RecordingObserver;
+
+namespace {
+
+class NotifyDelivery : public ::testing::Test {
+protected:
+    FeatureChangeObserverManager manager{CKString(u"DataModelFeatureChangeObserverManager")};
+    std::vector<Delivery> log;
+
+    RecordingObserver& Make()
+    {
+        observers.push_back(std::make_unique<RecordingObserver>(log));
+        return *observers.back();
+    }
+    void Watch(RecordingObserver& o, int32_t feature, unsigned priority,
+               FeatureChangeEnum change = FEAT_CHANGE_VALUE_CHANGED, SettingsEnum instance = SETTINGS_CURRENT)
+    {
+        manager.RegisterObserver(o, instance, Key(F(feature)), change, priority);
+    }
+    void Change(int32_t feature, FeatureChangeEnum change = FEAT_CHANGE_VALUE_CHANGED,
+                SettingsEnum instance = SETTINGS_CURRENT)
+    {
+        manager.AddFeatureChangeNotification(instance, Key(F(feature)), change);
+    }
+    std::vector<unsigned> Order() const
+    {
+        std::vector<unsigned> ids;
+        for (const Delivery& d : log)
+            ids.push_back(d.observerId);
+        return ids;
+    }
+
+    std::vector<std::unique_ptr<RecordingObserver>> observers;
+};
+
+TEST_F(NotifyDelivery, BundlesArriveByPriorityThenObserverId)
+{
+    std::vector<unsigned> priorities;
+    for (unsigned p = OBSERVER_PRIORITY_LISTOFVALUES_FILTERING; p <= OBSERVER_PRIORITY_EVENT_DELAYED; ++p)
+        priorities.push_back(p);
+    priorities.push_back(OBSERVER_PRIORITY_CONSTRAINTS);  // two observers share one priority
+    std::mt19937 random(7);
+    std::shuffle(priorities.begin(), priorities.end(), random);
+    std::vector<std::pair<unsigned, unsigned>> expected;  // (priority, id)
+    for (unsigned p : priorities) {
+        RecordingObserver& o = Make();
+        Watch(o, 5, p);
+        expected.emplace_back(p, o.GetObserverId());
+    }
+    std::sort(expected.begin(), expected.end());
+
+    Change(5);
+    EXPECT_TRUE(log.empty());  // nothing before NotifyObservers
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), expected.size());
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].priority, expected[i].first);
+        EXPECT_EQ(log[i].observerId, expected[i].second);
+        EXPECT_TRUE(log[i].bundle);
+    }
+    log.clear();
+    manager.NotifyObservers();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(NotifyDelivery, PriorityZeroIsImmediateEvenWhileDisabled)
+{
+    RecordingObserver& immediate = Make();
+    RecordingObserver& bundled = Make();
+    Watch(immediate, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Watch(bundled, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    manager.DisableObserverNotification();
+    manager.DisableObserverNotification();
+    Change(5);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, immediate.GetObserverId());
+    EXPECT_FALSE(log[0].bundle);
+    manager.NotifyObservers();
+    EXPECT_EQ(log.size(), 1u);
+    manager.EnableObserverNotification();
+    EXPECT_EQ(log.size(), 1u);
+    manager.EnableObserverNotification();  // back at 0: delivers
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].observerId, bundled.GetObserverId());
+}
+
+TEST_F(NotifyDelivery, UnpairedEnableDoesNotBlockDelivery)
+{
+    RecordingObserver& o = Make();
+    Watch(o, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    manager.EnableObserverNotification();
+    EXPECT_EQ(manager.GetDisableCount(), 0u);
+    Change(5);
+    manager.NotifyObservers();
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(NotifyDelivery, ChangesBeforeDeliveryShareOneBundle)
+{
+    RecordingObserver& o = Make();
+    Watch(o, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(o, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Change(5);
+    Change(5);
+    Change(6);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features.size(), 2u);
+}
+
+TEST_F(NotifyDelivery, WildcardInstanceAndChangeExpandIntoExactRegistrations)
+{
+    RecordingObserver& o = Make();
+    Watch(o, 5, OBSERVER_PRIORITY_FEATURE_SYNC, FEAT_CHANGE_ANY, SETTINGS_ANY);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 7u * 12u);
+    EXPECT_EQ(manager.GetNumberOfWildcardSubjects(), 0u);
+    Change(5, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, SETTINGS_TEMP);
+    Change(5, FEAT_CHANGE_STATE_CHANGED, SETTINGS_DEFAULT);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].changes.size(), 2u);
+
+    RecordingObserver& notParent = Make();
+    Watch(notParent, 6, OBSERVER_PRIORITY_FEATURE_SYNC, FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 7u * 12u + 11u);
+
+    manager.UnregisterObserver(o, SETTINGS_ANY, Key(F(5)), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 11u);
+}
+
+TEST_F(NotifyDelivery, WildcardSettingMatchesAtFeatureLevelAndCarriesTheRegisteredSetting)
+{
+    RecordingObserver& o = Make();
+    const SharedPtr<SettingIdWithContext> any = Key(FEATURE_ANY);
+    const NotificationBundle* seen = nullptr;
+    bool registeredPresent = false;
+    o.action = [&](const INotification& n) {
+        seen = dynamic_cast<const NotificationBundle*>(&n);
+        const auto& fc = static_cast<const FeatureChangeNotification&>(**seen->GetNotificationSet().begin());
+        registeredPresent = fc.GetOriginallyRegisteredSetting() &&
+                            fc.GetOriginallyRegisteredSetting()->IsEqual(*any);
+    };
+    manager.RegisterObserver(o, SETTINGS_CURRENT, any, FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_EQ(manager.GetNumberOfWildcardSubjects(), 1u);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 0u);
+    Change(9);
+    Change(9, FEAT_CHANGE_STATE_CHANGED);  // another change: no match
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{9});
+    EXPECT_TRUE(registeredPresent);
+}
+
+TEST_F(NotifyDelivery, UnregisteredDuringASendIsNotCalledAndIsPurgedAfterwards)
+{
+    RecordingObserver& first = Make();
+    RecordingObserver& second = Make();
+    Watch(first, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Watch(second, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    first.action = [&](const INotification&) {
+        manager.UnregisterObserver(second, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        EXPECT_TRUE(manager.HasObservers());  // marked, not yet purged
+    };
+    Change(5);
+    EXPECT_EQ(Order(), std::vector<unsigned>{first.GetObserverId()});
+    first.action = nullptr;
+    manager.UnregisterObserver(first, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                               OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    EXPECT_FALSE(manager.HasObservers());
+}
+
+TEST_F(NotifyDelivery, NestedDeliveryServesOnlyObserversOrderedBefore)
+{
+    RecordingObserver& changer = Make();  // 26005, changes feature 6 when told of 5
+    RecordingObserver& early = Make();    // 26002 on 6: served inside the nested delivery
+    RecordingObserver& middle = Make();   // 26008 on 6: after the changer
+    RecordingObserver& late = Make();     // 26010 on 5
+    Watch(changer, 5, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+    Watch(late, 5, OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES);
+    Watch(early, 6, OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+    Watch(middle, 6, OBSERVER_PRIORITY_FEATURE_SYNC_LOW);
+    size_t deliveredInsideChanger = 0;
+    changer.action = [&](const INotification&) {
+        const size_t before = log.size();
+        Change(6);
+        manager.NotifyObservers();
+        deliveredInsideChanger = log.size() - before;
+    };
+    Change(5);
+    manager.NotifyObservers();
+    EXPECT_EQ(Order(), (std::vector<unsigned>{changer.GetObserverId(), early.GetObserverId(), middle.GetObserverId(),
+                                              late.GetObserverId()}));
+    EXPECT_EQ(deliveredInsideChanger, 1u);
+    EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfBundlesInDelivery(), 0u);
+}
+
+TEST_F(NotifyDelivery, LoopGuardDropsThe22ndBundleInARowAndThe13thEqualOne)
+{
+    struct Case {
+        bool equalBundles;
+        size_t delivered;
+    } cases[] = {{false, 21}, {true, 12}};
+    for (const Case& c : cases) {
+        FeatureChangeObserverManager m(CKString(u"loop"));
+        std::vector<Delivery> l;
+        RecordingObserver looping(l), next(l);
+        m.RegisterObserver(looping, SETTINGS_CURRENT, Key(F(1000)), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_FEATURE_SYNC);
+        m.RegisterObserver(next, SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED,
+                           OBSERVER_PRIORITY_CONSTRAINTS);
+        int round = 0;
+        looping.action = [&](const INotification&) {
+            ++round;
+            // A different change each round gives a different bundle.
+            const FeatureChangeEnum change =
+                c.equalBundles ? FEAT_CHANGE_VALUE_CHANGED
+                               : static_cast<FeatureChangeEnum>(FEAT_CHANGE_STATE_CHANGED + round % 2);
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1000)), change);
+        };
+        m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1000)), FEAT_CHANGE_VALUE_CHANGED);
+        m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED);
+        m.NotifyObservers();
+        ASSERT_EQ(l.size(), c.delivered + 1) << c.equalBundles;
+        EXPECT_EQ(l.back().observerId, next.GetObserverId());
+        EXPECT_EQ(m.GetNotificationStagingArea().GetNumberOfDroppedBundles(), 1u);
+        EXPECT_EQ(m.GetNotificationStagingArea().GetNumberOfPendingBundles(), 0u);
+    }
+}
+
+TEST_F(NotifyDelivery, BundleExceptionsOfTheFamilyPropagateAndLeaveDeliveryWorking)
+{
+    RecordingObserver& thrower = Make();
+    RecordingObserver& after = Make();
+    Watch(thrower, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(after, 5, OBSERVER_PRIORITY_CONSTRAINTS);
+    thrower.action = [](const INotification&) { KOVRA_THROW(ExceptionInvalidArgument, ""); };
+    Change(5);
+    EXPECT_THROW(manager.NotifyObservers(), ExceptionInvalidArgument);
+    EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfBundlesInDelivery(), 0u);
+    // The rest was kept and goes out with the next delivery; later changes
+    // are not held back by a stale record.
+    thrower.action = nullptr;
+    Change(5);
+    manager.NotifyObservers();
+    // The lower priority number goes first again.
+    EXPECT_EQ(Order(), (std::vector<unsigned>{thrower.GetObserverId(), thrower.GetObserverId(), after.GetObserverId()}));
+}
+
+TEST_F(NotifyDelivery, OtherBundleExceptionsAreSwallowed)
+{
+    RecordingObserver& thrower = Make();
+    RecordingObserver& after = Make();
+    Watch(thrower, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(after, 5, OBSERVER_PRIORITY_CONSTRAINTS);
+    thrower.action = [](const INotification&) { throw 42; };
+    Change(5);
+    EXPECT_NO_THROW(manager.NotifyObservers());
+    EXPECT_EQ(Order(), (std::vector<unsigned>{thrower.GetObserverId(), after.GetObserverId()}));
+}
+
+TEST_F(NotifyDelivery, ImmediateObserverExceptions)
+{
+    RecordingObserver& family = Make();
+    Watch(family, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    family.action = [](const INotification&) { throw std::runtime_error("x"); };
+    EXPECT_THROW(Change(5), std::runtime_error);
+    EXPECT_EQ(manager.GetSendDepth(), 0);
+    EXPECT_TRUE(manager.HasObservers());
+
+    RecordingObserver& other = Make();
+    Watch(other, 6, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    RecordingObserver& second = Make();
+    Watch(second, 6, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    other.action = [](const INotification&) { throw 7; };
+    EXPECT_NO_THROW(Change(6));
+    EXPECT_EQ(log.size(), 3u);  // family, other, second
+    log.clear();
+    Change(6);  // other was unregistered
+    EXPECT_EQ(Order(), std::vector<unsigned>{second.GetObserverId()});
+}
+
+TEST_F(NotifyDelivery, RevokeLeavesEmptyBundlesAndReplaceReachesOnlyLosers)
+{
+    RecordingObserver& a = Make();
+    RecordingObserver& b = Make();
+    Watch(a, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(a, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(b, 6, OBSERVER_PRIORITY_CONSTRAINTS);
+    Change(5);
+    Change(6);
+    // Revoking with a wildcard change removes every change of feature 6.
+    manager.RevokeFeatureChangeNotification(SETTINGS_CURRENT, *Key(F(6)), FEAT_CHANGE_ANY);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{5});
+    EXPECT_TRUE(log[1].features.empty());  // b's bundle was emptied but delivered
+    log.clear();
+
+    Watch(b, 5, OBSERVER_PRIORITY_CONSTRAINTS);
+    Change(6);  // a and b hold it
+    Change(5);  // a and b
+    manager.RevokeFeatureChangeNotification(SETTINGS_CURRENT, *Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    manager.GetNotificationStagingArea().RemoveObserver(b.GetObserverRef(OBSERVER_PRIORITY_CONSTRAINTS));
+    // Only a held the old notification now: only a gets the new one.
+    manager.ReplaceNotification(FeatureChangeNotification(SETTINGS_CURRENT, Key(F(6)), FEAT_CHANGE_VALUE_CHANGED),
+                                FeatureChangeNotification(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, a.GetObserverId());
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{5});
+}
+
+TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
+{
+    EventObserverManager events(CKString(u"DataModelEventObserverManager"));
+    std::vector<Delivery> log;
+    RecordingObserver anyLow(log), anyHigh(log), exactLow(log), exactHigh(log), other(log);
+    events.RegisterObserver(anyHigh, EventObserverSubject(EventId()), OBSERVER_PRIORITY_EVENT_DELAYED);
+    events.RegisterObserver(anyLow, EventObserverSubject(EventId()), OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+    events.RegisterObserver(exactHigh, EventObserverSubject(EVENT_DRIVER_UI_ADD), OBSERVER_PRIORITY_EVENT_DELAYED);
+    events.RegisterObserver(exactLow, EventObserverSubject(EVENT_DRIVER_UI_ADD), OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+    events.RegisterObserver(other, EventObserverSubject(EVENT_DRIVER_UI_REMOVE), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    events.SendNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    std::vector<unsigned> order;
+    for (const Delivery& d : log)
+        order.push_back(d.observerId);
+    EXPECT_EQ(order, (std::vector<unsigned>{exactLow.GetObserverId(), exactHigh.GetObserverId(),
+                                            anyLow.GetObserverId(), anyHigh.GetObserverId()}));
+    EXPECT_EQ(log[0].priority, OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+}
+
+TEST(NotifyEvents, ManagerForwardsBundlesItReceives)
+{
+    // A manager registered with another manager re-sends what it is handed.
+    FeatureChangeObserverManager upstream(CKString(u"up"));
+    EventObserverManager downstream(CKString(u"down"));
+    std::vector<Delivery> log;
+    RecordingObserver o(log);
+    downstream.RegisterObserver(o, EventObserverSubject(EVENT_DRIVER_UI_ADD), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    NotificationBundle bundle;
+    bundle.AddNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    bundle.AddNotification(EventNotification(EVENT_DRIVER_UI_REMOVE));
+    downstream.ProcessNotification(bundle, 0);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The loop guard's drops are written to the debug facility.
+// ---------------------------------------------------------------------------
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/registry/Registry.h"
+#include "toolbox/core/DebugMessageConfig.h"
+#include "toolbox/core/DebugMessageManager.h"
+
+namespace {
+
+TEST(NotifyLoopGuard, DropIsReportedToTheDebugFacility)
+{
+    char pattern[] = "/tmp/kovra-notify-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const char* previous = std::getenv("KOVRA_ROOT");
+    const std::string previousRoot = previous ? previous : "";
+    ::setenv("KOVRA_ROOT", pattern, 1);
+    plat::ResetRegistryForTests();
+    const CKString component(u"NotifyLoopGuardTest");
+    const CKString key = DebugMessageConfig::GetComponentKeyPath(component);
+    DebugMessageManager::SetComponentName(component);
+    ASSERT_TRUE(DebugMessageConfig::WriteDword(key, u"DebugMessagesEnabled", 1));
+    ASSERT_TRUE(DebugMessageConfig::WriteString(key, u"DebugMessageCategories", u"0x400"));
+    DebugMessageManager::ReloadConfiguration();
+
+    {
+        FeatureChangeObserverManager m(CKString(u"loop"));
+        std::vector<Delivery> l;
+        RecordingObserver looping(l);
+        m.RegisterObserver(looping, SETTINGS_CURRENT, Key(F(1000)), FEAT_CHANGE_VALUE_CHANGED,
+                           OBSERVER_PRIORITY_FEATURE_SYNC);
+        looping.action = [&](const INotification&) {
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1000)), FEAT_CHANGE_VALUE_CHANGED);
+        };
+        m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1000)), FEAT_CHANGE_VALUE_CHANGED);
+        m.NotifyObservers();
+        EXPECT_EQ(l.size(), 12u);
+    }
+
+    const std::filesystem::path log = std::filesystem::path(pattern) / "logs" / "NotifyLoopGuardTest.log";
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("feedback loop"), std::string::npos) << text.str();
+
+    DebugMessageManager::SetComponentName(CKString());
+    if (previous)
+        ::setenv("KOVRA_ROOT", previousRoot.c_str(), 1);
+    else
+        ::unsetenv("KOVRA_ROOT");
+    plat::ResetRegistryForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+}
+
+} // namespace

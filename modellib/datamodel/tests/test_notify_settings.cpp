@@ -1,0 +1,248 @@
+// The settings notification manager: gates, deferral, revocation and the
+// re-indexing of pending notifications when list items move.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "modellib/datamodel/SettingsNotificationManager.h"
+#include "modellib/datamodel/tests/test_notify_support.h"
+
+using namespace DataModelIds;
+using notifytest::Delivery;
+using notifytest::F;
+using notifytest::Key;
+using notifytest::RecordingObserver;
+
+namespace {
+
+// A list-of-values-of-collections feature of the vocabulary.
+tagFeatureEnum FindListOfCollectionsFeature()
+{
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            if (FeatureIdWithContext(FeatureId(F(f))).IsListOfValuesOfListOfAttributes())
+                return F(f);
+        } catch (...) {
+        }
+    }
+    return FEATURE_ANY;
+}
+
+// "list, item index, member".
+SharedPtr<SettingIdWithContext> Item(int32_t list, uint32_t index, int32_t member)
+{
+    auto* key = new FeatureIdWithContext(FeatureId(F(list)), ListOfValuesItemId(index));
+    key->PushFeature(FeatureId(F(member)));
+    return SharedPtr<SettingIdWithContext>(key);
+}
+
+class NotifySettings : public ::testing::Test {
+protected:
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    EventObserverManager events{CKString(u"DataModelEventObserverManager")};
+    SettingsNotificationManager snm{SETTINGS_CURRENT, &changes, &events};
+    std::vector<Delivery> log;
+    RecordingObserver watcher{log};
+
+    void SetUp() override
+    {
+        // Every change of every setting, before and after the deferral marker.
+        changes.RegisterObserver(watcher, SETTINGS_ANY, Key(FEATURE_ANY), FEAT_CHANGE_ANY,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+    // The features delivered to the watcher, marker left out.
+    std::vector<std::vector<int32_t>> Features() const
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (const Delivery& d : log) {
+            std::vector<int32_t> f;
+            for (int32_t x : d.features)
+                if (x != FEATURE_KDRV_SETTINGS_SEND_DEFERRED_NOTIFICATIONS)
+                    f.push_back(x);
+            out.push_back(f);
+        }
+        return out;
+    }
+    std::vector<int64_t> PendingItems(int32_t list) const
+    {
+        std::vector<int64_t> out;
+        for (const auto& pending : changes.GetNotificationStagingArea().GetPendingBundles())
+            for (const auto& n : pending.second->GetNotificationSet()) {
+                const auto& fc = static_cast<const FeatureChangeNotification&>(*n);
+                if (fc.GetSettingIdWithContext().GetEntry(0).IsEqual(FeatureId(F(list))))
+                    out.push_back(notifytest::FirstItemIndex(fc.GetSettingIdWithContext()));
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(NotifySettings, GatesWithoutObserversAndWhileDisabled)
+{
+    SettingsNotificationManager lonely(SETTINGS_CURRENT, nullptr, nullptr);
+    EXPECT_FALSE(lonely.AreNotificationsEnabled());
+    EXPECT_FALSE(lonely.AreChangesRecorded());
+    lonely.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    lonely.BeginDeferringNotifications();
+    lonely.EndDeferringNotifications();
+
+    EXPECT_TRUE(snm.AreNotificationsEnabled());
+    snm.EnableNotifications();  // at 0: stays 0
+    EXPECT_EQ(snm.GetDisableCount(), 0);
+    EXPECT_TRUE(snm.GetKeepFlag());
+
+    const tagFeatureEnum lovOfLoa = FindListOfCollectionsFeature();
+    ASSERT_NE(lovOfLoa, FEATURE_ANY);
+    snm.DisableNotifications(true);
+    EXPECT_FALSE(snm.AreNotificationsEnabled());
+    EXPECT_TRUE(snm.AreChangesRecorded());
+    snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportChange(*Key(lovOfLoa), FEAT_CHANGE_VALUE_CHANGED);
+    {
+        DisableSettingsNotifications off(snm);  // keep false: nothing recorded
+        EXPECT_FALSE(snm.AreChangesRecorded());
+        snm.ReportChange(*Key(F(6)), FEAT_CHANGE_VALUE_CHANGED);
+    }
+    EXPECT_EQ(snm.GetDisableCount(), 1);
+    snm.EnableNotifications();
+    EXPECT_TRUE(snm.GetKeepFlag());
+    changes.NotifyObservers();
+    EXPECT_EQ(Features(), (std::vector<std::vector<int32_t>>{{lovOfLoa}}));
+}
+
+TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
+{
+    std::vector<Delivery> lateLog;
+    RecordingObserver late(lateLog);  // served after the marker's priority
+    changes.RegisterObserver(late, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_EVENT_DEFAULT);
+    {
+        DeferSettingsNotifications outer(snm);
+        {
+            DeferSettingsNotifications inner(snm);
+            snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+        }
+        snm.ReportChange(*Key(F(7)), FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_TRUE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+        changes.NotifyObservers();
+        EXPECT_TRUE(log.empty());
+    }
+    // Reported after the deferral, queued together with the marker.
+    snm.ReportChange(*Key(F(6)), FEAT_CHANGE_VALUE_CHANGED);
+    changes.NotifyObservers();
+    // First the marker's bundle (with feature 6), then the released changes.
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(Features()[0], std::vector<int32_t>{6});
+    std::vector<int32_t> released = Features()[1];
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<int32_t>{5, 7}));
+    EXPECT_EQ(log[0].priority, OBSERVER_PRIORITY_FEATURE_SYNC);
+    // The observer after 26020 sees feature 5 once, released.
+    ASSERT_EQ(lateLog.size(), 1u);
+    EXPECT_EQ(lateLog[0].features, std::vector<int32_t>{5});
+    EXPECT_FALSE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+}
+
+TEST_F(NotifySettings, ReportedAgainAfterTheDeferralIsPostedOnce)
+{
+    snm.BeginDeferringNotifications();
+    snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    snm.EndDeferringNotifications();
+    snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_FALSE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+    changes.NotifyObservers();
+    size_t fives = 0;
+    for (const auto& f : Features())
+        fives += std::count(f.begin(), f.end(), 5);
+    EXPECT_EQ(fives, 1u);
+}
+
+TEST_F(NotifySettings, RevokeWithdrawsQueuedAndDeferred)
+{
+    snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportChange(*Key(F(6)), FEAT_CHANGE_VALUE_CHANGED);
+    SetOfSettingIds revoke;
+    revoke.InsertSetting(*Key(F(5)));
+    snm.RevokeNotifications(revoke, FEAT_CHANGE_VALUE_CHANGED);
+    changes.NotifyObservers();
+    EXPECT_EQ(Features(), (std::vector<std::vector<int32_t>>{{6}}));
+}
+
+TEST_F(NotifySettings, DeletingItemsReindexesPendingNotifications)
+{
+    const int32_t list = 9, member = 11;
+    for (uint32_t i = 0; i < 6; ++i)
+        snm.ReportChange(*Item(list, i, member), FEAT_CHANGE_VALUE_CHANGED);
+    // A change outside the list stays as it is.
+    snm.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    ASSERT_EQ(PendingItems(list), (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+
+    std::vector<Delivery> eventLog;
+    RecordingObserver eventWatcher(eventLog);
+    events.RegisterObserver(eventWatcher, EventObserverSubject(EventId()), OBSERVER_PRIORITY_EVENT_DEFAULT);
+
+    snm.ReportListItemsDeleted(*Key(F(list)), {ListOfValuesItemId(1), ListOfValuesItemId(3)}, 6);
+    // 0 stays, 1 and 3 are gone, 2 -> 1, 4 -> 2, 5 -> 3.
+    EXPECT_EQ(PendingItems(list), (std::vector<int64_t>{0, 1, 2, 3}));
+    ASSERT_EQ(eventLog.size(), 1u);
+    EXPECT_EQ(eventLog[0].changes, std::vector<int32_t>{EVENT_SETTINGS_LIST_ITEMS_DELETED});
+
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    std::vector<int64_t> delivered = log[0].items;
+    std::sort(delivered.begin(), delivered.end());
+    EXPECT_EQ(delivered, (std::vector<int64_t>{-1, 0, 1, 2, 3}));
+}
+
+TEST_F(NotifySettings, SwappingItemsExchangesPendingNotificationsOnce)
+{
+    const int32_t list = 9;
+    snm.ReportChange(*Item(list, 0, 11), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportChange(*Item(list, 2, 12), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportListItemsReordered(*Key(F(list)), {{ListOfValuesItemId(0), ListOfValuesItemId(2)},
+                                                 {ListOfValuesItemId(2), ListOfValuesItemId(0)}});
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log[0].items.size(), 2u);
+    // The member that was at item 0 (feature 11) is now at item 2, and back.
+    std::vector<std::pair<int32_t, int64_t>> pairs;
+    for (size_t i = 0; i < log[0].items.size(); ++i)
+        pairs.emplace_back(log[0].features[i], log[0].items[i]);
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int64_t>>{{11, 2}, {12, 0}}));
+}
+
+TEST_F(NotifySettings, ListEventsByInstance)
+{
+    std::vector<Delivery> eventLog;
+    RecordingObserver eventWatcher(eventLog);
+    events.RegisterObserver(eventWatcher, EventObserverSubject(EventId()), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    SettingsNotificationManager defaults(SETTINGS_DEFAULT, &changes, &events);
+    defaults.ReportListItemsDeleted(*Key(F(9)), {ListOfValuesItemId(0)}, 1);
+    EXPECT_TRUE(eventLog.empty());
+    defaults.ReportListItemsReordered(*Key(F(9)), {{ListOfValuesItemId(0), ListOfValuesItemId(1)}});
+    ASSERT_EQ(eventLog.size(), 1u);
+    EXPECT_EQ(eventLog[0].changes, std::vector<int32_t>{EVENT_SETTINGS_LIST_ITEMS_REORDERED});
+    // Nothing for an empty deletion.
+    snm.ReportListItemsDeleted(*Key(F(9)), {}, 3);
+    EXPECT_EQ(eventLog.size(), 1u);
+}
+
+TEST_F(NotifySettings, ACopyReleasesItsOwnDeferredChanges)
+{
+    snm.BeginDeferringNotifications();  // the original registers for the marker
+    snm.EndDeferringNotifications();
+    SettingsNotificationManager copy(snm);
+    EXPECT_EQ(copy.GetDeferralCount(), 0);
+    copy.BeginDeferringNotifications();
+    copy.ReportChange(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    copy.EndDeferringNotifications();
+    changes.NotifyObservers();
+    bool sawFive = false;
+    for (const auto& f : Features())
+        sawFive = sawFive || std::count(f.begin(), f.end(), 5) > 0;
+    EXPECT_TRUE(sawFive);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// Identifier sets (shared feature sets, indexed sets, sets of settings keys,
+// the list-of-features cache) and settings-instance ids.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/SettingIdSets.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+SharedFeatureIdSet Features(std::initializer_list<int> enums)
+{
+    SharedFeatureIdSet set;
+    for (int e : enums)
+        set.Insert(FeatureId(tagFeatureEnum(e)));
+    return set;
+}
+
+std::vector<int> Enums(const SharedFeatureIdSet& set)
+{
+    std::vector<int> enums;
+    for (const SharedFeatureIdPtr& f : set.GetSet())
+        enums.push_back(f->GetFeatureEnum());
+    return enums;
+}
+
+SharedPtr<SettingIdWithContext> KeyPtr(std::initializer_list<int> features)
+{
+    FeatureIdWithContext* key = new FeatureIdWithContext();
+    for (int f : features)
+        key->PushFeature(FeatureId(tagFeatureEnum(f)));
+    return SharedPtr<SettingIdWithContext>(key);
+}
+
+// ---------------------------------------------------------------------------
+// Settings instances
+// ---------------------------------------------------------------------------
+
+TEST(SettingsInstanceId, NamesAndWildcards)
+{
+    const char* names[] = {"SETTINGS_ANY", "SETTINGS_CURRENT", "SETTINGS_DEFAULT", "SETTINGS_CAPABILITIES",
+                           "SETTINGS_SUPPLEMENTAL_DEFAULT", "SETTINGS_PRINTER_DEFAULT", "SETTINGS_CBRS",
+                           "SETTINGS_TEMP"};
+    for (int i = 0; i < 8; ++i) {
+        const SettingsInstanceId id(SettingsEnum(23001 + i));
+        EXPECT_EQ(id.GetEnumDebugDisplayString().ToUtf8(), names[i]);
+        EXPECT_EQ(id.GetValueForChecksum(), uint32_t(23001 + i));
+        EXPECT_EQ(id.GetParent(), SettingsInstanceId(SETTINGS_ANY));
+        EXPECT_EQ(id.HasParent(), i != 0);
+    }
+    EXPECT_EQ(SettingsInstanceId::GetDebugDisplayString(SettingsEnum(23009)).ToUtf8(), "UNKNOWN!");
+    EXPECT_EQ(SettingsInstanceId::GetDebugDisplayString(SettingsEnum(23000)).ToUtf8(), "UNKNOWN!");
+    EXPECT_EQ(SettingsInstanceId().GetSettingsEnum(), SETTINGS_ANY);
+
+    const SettingsInstanceId any;
+    const SettingsInstanceId current(SETTINGS_CURRENT);
+    const SettingsInstanceId defaults(SETTINGS_DEFAULT);
+    EXPECT_TRUE(current.IsEqualWithWildcards(any));
+    EXPECT_TRUE(any.IsEqualWithWildcards(current));
+    EXPECT_FALSE(current.IsEqualWithWildcards(defaults));
+    EXPECT_TRUE(current.IsEqualWithWildcardsOnlyOnRight(any));
+    EXPECT_FALSE(any.IsEqualWithWildcardsOnlyOnRight(current));
+    EXPECT_TRUE(current < defaults);
+}
+
+// ---------------------------------------------------------------------------
+// Shared feature sets
+// ---------------------------------------------------------------------------
+
+TEST(SharedFeatureIdSet, EqualityOrderAndSharing)
+{
+    EXPECT_TRUE(Features({1, 2}) == Features({2, 1}));
+    EXPECT_TRUE(Features({1, 2}) < Features({1, 3}));
+    EXPECT_TRUE(Features({1, 2}) < Features({1, 2, 3}));
+    EXPECT_FALSE(Features({1, 2, 3}) < Features({1, 2}));
+
+    SharedFeatureIdSet a = Features({5});
+    SharedFeatureIdSet b = Features({6});
+    a = b;
+    b.Insert(FeatureId(tagFeatureEnum(7)));
+    EXPECT_TRUE(a.IsFeatureIdInSet(FeatureId(tagFeatureEnum(7))));
+    a = SharedFeatureIdSet::CreateDeepCopy(b);
+    b.Insert(FeatureId(tagFeatureEnum(8)));
+    EXPECT_FALSE(a.IsFeatureIdInSet(FeatureId(tagFeatureEnum(8))));
+    EXPECT_EQ(Enums(a), (std::vector<int>{6, 7}));
+
+    // The same feature twice is one entry; the intersection keeps this set's objects.
+    SharedFeatureIdSet c = Features({1, 2, 3});
+    c.Insert(FeatureId(tagFeatureEnum(2)));
+    EXPECT_EQ(c.GetSize(), 3u);
+    SharedFeatureIdSet i = c.GetIntersection(Features({2, 3, 4}));
+    EXPECT_EQ(Enums(i), (std::vector<int>{2, 3}));
+    EXPECT_EQ(i.GetSet().begin()->get(), std::next(c.GetSet().begin())->get());
+    EXPECT_TRUE(c.Erase(FeatureId(tagFeatureEnum(1))));
+    EXPECT_FALSE(c.Erase(FeatureId(tagFeatureEnum(1))));
+}
+
+TEST(SharedFeatureIdIndexedSets, SetsPerIndex)
+{
+    SharedFeatureIdIndexedSets sets;
+    EXPECT_FALSE(sets.IsVectorMemberInitialized());
+    EXPECT_EQ(sets.GetNumSharedFeatureIdSets(), 0u);
+    EXPECT_TRUE(sets.AreAllEmpty());
+    SharedFeatureIdSet third = Features({9});
+    sets.SetSharedFeatureIdSet(third, 3);
+    ASSERT_EQ(sets.GetNumSharedFeatureIdSets(), 4u);
+    EXPECT_TRUE(sets.GetSharedFeatureIdSetRef(0).IsEmpty());
+    EXPECT_TRUE(sets.GetSharedFeatureIdSetRef(3).SharesBodyWith(third));
+    EXPECT_EQ(&sets.GetSharedFeatureIdSetRef(9), &sets.GetSharedFeatureIdSetRef(0));
+    EXPECT_FALSE(sets.AreAllEmpty());
+    EXPECT_TRUE(sets.IsFeatureIdInAnySet(FeatureId(tagFeatureEnum(9))));
+
+    SharedFeatureIdIndexedSets left(Features({1, 2}));
+    SharedFeatureIdSet five = Features({5});
+    left.SetSharedFeatureIdSet(five, 1);
+    SharedFeatureIdIndexedSets right(Features({2}));
+    SharedFeatureIdSet fiveSeven = Features({5, 7});
+    right.SetSharedFeatureIdSet(fiveSeven, 1);
+    EXPECT_EQ(Enums(left.GetIntersection(right)), (std::vector<int>{2, 5}));
+    EXPECT_TRUE(left.GetIntersection(SharedFeatureIdIndexedSets()).IsEmpty());
+    EXPECT_EQ(left.GetTotalSize(), 3u);
+
+    SharedFeatureIdIndexedSets shared = left;
+    SharedFeatureIdIndexedSets deep = SharedFeatureIdIndexedSets::CreateDeepCopy(left);
+    left.GetSharedFeatureIdSetRef(1).Insert(FeatureId(tagFeatureEnum(6)));
+    EXPECT_TRUE(shared.IsFeatureIdInAnySet(FeatureId(tagFeatureEnum(6))));
+    EXPECT_FALSE(deep.IsFeatureIdInAnySet(FeatureId(tagFeatureEnum(6))));
+    EXPECT_EQ(deep.GetNumSharedFeatureIdSets(), 2u);
+    EXPECT_FALSE(SharedFeatureIdIndexedSets::CreateDeepCopy(SharedFeatureIdIndexedSets()).IsVectorMemberInitialized());
+}
+
+// ---------------------------------------------------------------------------
+// Sets of settings keys
+// ---------------------------------------------------------------------------
+
+TEST(SetOfSettingIds, InsertRemoveAndShare)
+{
+    SetOfSettingIds set;
+    SharedPtr<SettingIdWithContext> a = KeyPtr({46});
+    set.InsertSetting(a);
+    set.InsertSetting(*KeyPtr({46}));  // equal: nothing
+    set.InsertSetting(*KeyPtr({210, 174}));
+    EXPECT_EQ(set.GetSize(), 2u);
+    EXPECT_TRUE(set.Contains(*KeyPtr({210, 174})));
+    // Keys whose checksum values coincide are two members.
+    FeatureIdWithContext item1;
+    item1.PushListOfValuesItemId(ListOfValuesItemId(1));
+    set.InsertSetting(item1);
+    set.InsertSetting(*KeyPtr({4096}));
+    EXPECT_EQ(set.GetSize(), 4u);
+
+    SetOfSettingIds copy(set);  // clones
+    std::vector<SharedPtr<SettingIdWithContext>> members;
+    copy.PopulateVector(members);
+    EXPECT_EQ(members.size(), 4u);
+    for (const auto& m : members)
+        EXPECT_NE(m.get(), a.get());
+
+    // Only the ids someone else holds survive.
+    members.clear();
+    set.RemoveUnsharedIds();
+    EXPECT_EQ(set.GetSize(), 1u);
+    EXPECT_TRUE(set.Contains(*a));
+    EXPECT_TRUE(set.RemoveSetting(*a));
+    EXPECT_FALSE(set.RemoveSetting(*a));
+
+    copy.RemoveSettingsIfInThisSet(copy);
+    EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(SetOfSettingIds, SyncSourceSharesOneObjectPerId)
+{
+    SetOfSettingIds target;
+    SharedPtr<SettingIdWithContext> held = KeyPtr({46});
+    target.InsertSetting(held);
+    SetOfSettingIds source;
+    source.InsertSetting(*KeyPtr({46}));
+    source.InsertSetting(*KeyPtr({210}));
+    target.InsertSettingsAndSyncSource(source);
+    EXPECT_EQ(target.GetSize(), 2u);
+    for (const auto& key : source) {
+        for (const auto& mine : target) {
+            if (key->IsEqual(*mine)) {
+                EXPECT_EQ(key.get(), mine.get());
+            }
+        }
+    }
+}
+
+TEST(SetOfSettingIds, Operators)
+{
+    SetOfSettingIds set;
+    set.InsertSetting(*KeyPtr({144}));
+    set.InsertSetting(*KeyPtr({1, 46}));
+    set.InsertSetting(*KeyPtr({210, 174}));
+
+    struct CountAll : SettingIdWithContextOperator {
+        using SettingIdWithContextOperator::operator();
+        void operator()(const SharedPtr<SettingIdWithContext>&) const override { ++count; }
+        mutable int count = 0;
+    } counter;
+    set.ForEach(counter);
+    EXPECT_EQ(counter.count, 3);
+
+    struct StartsWithMediaCol : SettingIdWithContextOperator {
+        using SettingIdWithContextOperator::operator();
+        bool operator()(SharedPtr<SettingIdWithContext>& key) override
+        {
+            return key->GetNumberOfEntries() > 0 && key->GetEntry(0).IsEqual(FeatureId(FEATURE_MEDIA_COL));
+        }
+    } mediaCol;
+    set.ForEach(mediaCol, set);  // the set itself as target: nothing
+    EXPECT_EQ(set.GetSize(), 3u);
+    SetOfSettingIds moved;
+    set.ForEach(mediaCol, moved);
+    EXPECT_EQ(set.GetSize(), 2u);
+    EXPECT_EQ(moved.GetSize(), 1u);
+
+    set.RemoveEachThatContainsWildcards();
+    EXPECT_EQ(set.GetSize(), 1u);
+    set.ForEachConditionallyRemove(mediaCol);
+    EXPECT_EQ(set.GetSize(), 1u);
+    moved.ForEachConditionallyRemove(mediaCol);
+    EXPECT_TRUE(moved.IsEmpty());
+}
+
+TEST(SetOfSettingIds, ReindexingAndItemIdsRebuildTheTable)
+{
+    SetOfSettingIds set;
+    FeatureIdWithContext listMember;
+    listMember.PushFeature(FeatureId(FEATURE_FINISHINGS));
+    listMember.PushFeature(FeatureId(FEATURE_SIDES));
+    set.InsertSetting(listMember);
+    EXPECT_FALSE(set.EnsureParentListOfValuesHaveItemIds());
+    FeatureIdWithContext withItem;
+    withItem.PushFeature(FeatureId(FEATURE_FINISHINGS), ListOfValuesItemId(0));
+    withItem.PushFeature(FeatureId(FEATURE_SIDES));
+    EXPECT_TRUE(set.Contains(withItem));
+    EXPECT_TRUE(set.EnsureParentListOfValuesHaveItemIds());
+
+    const FeatureIdWithContext prefix{FeatureId(FEATURE_FINISHINGS)};
+    SettingIdWithContextIndexChanger changer(prefix, 4, false);
+    set.ForEachAndRebuild(changer);
+    FeatureIdWithContext item4;
+    item4.PushFeature(FeatureId(FEATURE_FINISHINGS), ListOfValuesItemId(4));
+    item4.PushFeature(FeatureId(FEATURE_SIDES));
+    EXPECT_TRUE(set.Contains(item4));
+    EXPECT_FALSE(set.Contains(withItem));
+}
+
+// ---------------------------------------------------------------------------
+// List-of-features cache
+// ---------------------------------------------------------------------------
+
+TEST(ListOfFeaturesSetCache, ComputesOnceAndCaches)
+{
+    ListOfFeaturesSetCache cache(CKString(u"test"));
+    FeatureIdWithContext setting(FeatureId(tagFeatureEnum(2001)));
+    ListOfValues list;
+    list.AddAttributeValue(std::make_unique<OptionValue>(FeatureId(FEATURE_SIDES)));
+    list.AddAttributeValue(std::make_unique<OptionValue>(FeatureId(FEATURE_MEDIA_COL)));
+    EXPECT_FALSE(cache.Contains(setting));
+    SharedFeatureIdSet set = cache.GetSet(setting, &list);
+    EXPECT_EQ(Enums(set), (std::vector<int>{46, 210}));
+    list.DeleteAllAttributes();
+    EXPECT_EQ(cache.GetSet(setting, &list).GetSize(), 2u);  // cached
+    SharedFeatureIdSet out;
+    EXPECT_TRUE(cache.GetCachedSet(setting, out));
+    EXPECT_TRUE(out.SharesBodyWith(set));
+
+    cache.RemoveFeature(setting, FeatureId(FEATURE_SIDES));
+    EXPECT_EQ(Enums(set), (std::vector<int>{210}));
+    cache.ReplaceFeatures(setting, Features({5, 6}));
+    EXPECT_EQ(Enums(cache.GetCachedSet(setting)), (std::vector<int>{5, 6}));
+    EXPECT_EQ(Enums(set), (std::vector<int>{210}));  // the old body is no longer the cache's
+
+    // AddFeatures ignores the setting's list and starts from an empty set.
+    FeatureIdWithContext other(FeatureId(tagFeatureEnum(2002)));
+    ListOfValues full;
+    full.AddAttributeValue(std::make_unique<OptionValue>(FeatureId(FEATURE_OUTPUT_BIN)));
+    EXPECT_EQ(Enums(cache.AddFeatures(other, Features({7}))), (std::vector<int>{7}));
+    EXPECT_EQ(Enums(cache.GetSet(other, &full)), (std::vector<int>{7}));
+
+    FeatureIdWithContext none(FeatureId(tagFeatureEnum(2003)));
+    EXPECT_TRUE(cache.GetSet(none, nullptr).IsEmpty());
+    EXPECT_TRUE(cache.Contains(none));
+    EXPECT_EQ(cache.GetSize(), 3u);
+    EXPECT_TRUE(cache.RemoveEntry(none));
+    EXPECT_FALSE(cache.Contains(none));
+    int entries = 0;
+    for (auto it = cache.Begin(); it != cache.End(); ++it)
+        entries += ListOfFeaturesSetCache::GetKey(it) ? 1 : 0;
+    EXPECT_EQ(entries, 2);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// Transactions and undo over a small stand-in settings tree: a root
+// attribute (feature 2, a collection) under the manager's root transactor,
+// with integer members and one list of integers.
+
+#include "modellib/datamodel/TransactionRef.h"
+
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "modellib/datamodel/Attribute.h"
+#include "modellib/datamodel/ListOfAttributes.h"
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/tests/test_notify_support.h"
+
+using namespace DataModelIds;
+using notifytest::Delivery;
+using notifytest::F;
+using notifytest::Key;
+using notifytest::RecordingObserver;
+
+namespace {
+
+// Features the stand-in policies refuse.
+constexpr int32_t kNotTransactable = 28;
+
+bool StandInPolicies(const FeaturePolicies&, const SettingIdWithContext& id)
+{
+    return id.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           id.GetSetting().GetFeatureEnum() != kNotTransactable;
+}
+
+// A list of simple values of the vocabulary (unique syntax 11).
+tagFeatureEnum FindListOfValuesFeature()
+{
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            const FeatureId id(F(f));
+            if (id.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES &&
+                id.GetSyntax() != AttributeValueKinds::AVTE_LISTOFVALUES &&
+                id.GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES)
+                return F(f);
+        } catch (...) {
+        }
+    }
+    return FEATURE_ANY;
+}
+
+class Transactions : public ::testing::Test {
+protected:
+    // Declared first: outlives every transactor.
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    TransactionManager manager{nullptr, &changes, 1};
+    int policiesObject = 0;
+    const FeaturePolicies* policies = reinterpret_cast<const FeaturePolicies*>(&policiesObject);
+    FeatureIdWithContext jobLevel;
+    SharedPtr<Transactor> root{new Transactor(&manager, policies, &jobLevel)};
+    std::unique_ptr<Attribute> settings;
+    std::vector<Delivery> log;
+    RecordingObserver watcher{log};
+    int undoStateEvents = 0;
+
+    void SetUp() override
+    {
+        Transactor::SetTransactablePolicyFunction(&StandInPolicies);
+        manager.SetRootTransactor(root);
+        manager.SetEventHandler([this](const EventNotification& e) {
+            if (e.GetEventId() == EVENT_SETTINGS_UNDO_STATE_CHANGED)
+                ++undoStateEvents;
+        });
+        settings = std::make_unique<Attribute>(FeatureId(FEATURE_JOB_LEVEL), std::make_unique<ListOfAttributes>());
+        settings->ProcessParentTransactorChange(root.get());
+        manager.RecordTransactions();
+        changes.RegisterObserver(watcher, SETTINGS_CURRENT, Key(FEATURE_ANY), FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+    void TearDown() override
+    {
+        settings.reset();
+        Transactor::SetTransactablePolicyFunction(nullptr);
+    }
+
+    ListOfAttributes& Members() { return static_cast<ListOfAttributes&>(settings->GetValue()); }
+    Attribute* Member(int32_t feature) { return Members().GetAttribute(FeatureId(F(feature))); }
+    // The setter of the stand-in store: a new member, or a new value.
+    void Set(int32_t feature, int32_t value)
+    {
+        if (Attribute* a = Member(feature))
+            a->SetValue(std::make_unique<IntegerValue>(value));
+        else
+            Members().AddOrReplaceAttribute(FeatureId(F(feature)), std::make_unique<IntegerValue>(value));
+    }
+    // A change made through the value object itself.
+    void SetThroughValue(int32_t feature, int32_t value)
+    {
+        static_cast<IntegerValue&>(Member(feature)->GetValue()).SetValue(value);
+    }
+    int32_t Get(int32_t feature)
+    {
+        Attribute* a = Member(feature);
+        return a ? static_cast<const IntegerValue&>(a->GetValue()).GetValue() : -1;
+    }
+    void InTransaction(const std::function<void()>& change, bool keep = true)
+    {
+        TransactionRef ref(manager, false);
+        change();
+        changes.NotifyObservers();
+        ref.Close(keep);
+    }
+    // The features of the notifications delivered since the last call.
+    std::vector<std::vector<int32_t>> TakeDeliveries()
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (const Delivery& d : log)
+            out.push_back(d.features);
+        log.clear();
+        return out;
+    }
+};
+
+TEST_F(Transactions, UndoRestoresTheValueBeforeTheFirstChangeWithOneNotification)
+{
+    InTransaction([&] { Set(5, 1); });
+    InTransaction([&] {
+        Set(5, 2);
+        SetThroughValue(5, 3);
+    });
+    EXPECT_EQ(Get(5), 3);
+    EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
+    ASSERT_TRUE(manager.CanUndo());
+    log.clear();
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_EQ(TakeDeliveries(), (std::vector<std::vector<int32_t>>{{5}}));
+    EXPECT_FALSE(manager.CanUndo());
+}
+
+TEST_F(Transactions, EmptyTransactionIsDroppedAndKeepFalseUndoesAtOnce)
+{
+    InTransaction([] {});
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_EQ(manager.GetNumberOfTransactionsInLastGroup(), 0u);
+
+    InTransaction([&] { Set(5, 1); });
+    InTransaction([&] { Set(5, 2); }, false);
+    EXPECT_EQ(Get(5), 1);
+    // The undone transaction is gone; the one before stays undoable.
+    EXPECT_TRUE(manager.CanUndo());
+}
+
+TEST_F(Transactions, HistoryDepthOneKeepsOnlyTheLastTransaction)
+{
+    InTransaction([&] { Set(5, 1); });
+    InTransaction([&] { Set(5, 2); });
+    InTransaction([&] { Set(5, 3); });
+    EXPECT_EQ(manager.GetNumberOfTransactionsInLastGroup(), 1u);
+    // The discarded versions are cut from the chain.
+    EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 2);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 2);
+}
+
+TEST_F(Transactions, NestedBeginsCloseOnceAndOneUndoEndMakesAllUndo)
+{
+    InTransaction([&] { Set(5, 1); });
+    {
+        TransactionRef outer(manager, false);
+        Set(5, 2);
+        {
+            TransactionRef inner(manager, false);
+            Set(6, 7);
+            inner.Close(false);
+        }
+        EXPECT_TRUE(manager.GetLastGroupStatus()->IsOpen());
+        outer.Close(true);
+        outer.Close(true);  // acts once
+    }
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_EQ(Member(6), nullptr);
+}
+
+TEST_F(Transactions, GroupBecomesOneTransactionOfTheEnclosingGroup)
+{
+    InTransaction([&] { Set(5, 1); });
+    {
+        TransactionRef group(manager, true);
+        InTransaction([&] { Set(5, 2); });
+        InTransaction([&] { Set(6, 3); });
+        InTransaction([&] { Set(5, 4); });
+        EXPECT_EQ(manager.GetNumberOfGroups(), 2u);
+        group.Close(true);
+    }
+    EXPECT_EQ(manager.GetNumberOfGroups(), 1u);
+    EXPECT_EQ(manager.GetNumberOfTransactionsInLastGroup(), 1u);
+    ASSERT_TRUE(manager.CanUndo());
+    log.clear();
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_EQ(Member(6), nullptr);
+    // One bundle: the restored member and the root collection.
+    ASSERT_EQ(log.size(), 1u);
+}
+
+TEST_F(Transactions, RejectedFeaturesAreNotRestored)
+{
+    InTransaction([&] {
+        Set(5, 1);
+        Set(kNotTransactable, 1);
+    });
+    InTransaction([&] {
+        Set(5, 2);
+        Set(kNotTransactable, 2);
+    });
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_EQ(Get(kNotTransactable), 2);
+}
+
+TEST_F(Transactions, UndoStateEventFollowsTheFlag)
+{
+    const int before = undoStateEvents;
+    InTransaction([&] { Set(5, 1); });
+    EXPECT_TRUE(manager.CanUndo());
+    EXPECT_EQ(undoStateEvents, before + 1);
+    {
+        TransactionRef ref(manager, false);
+        EXPECT_FALSE(manager.CanUndo());  // open again
+        EXPECT_EQ(undoStateEvents, before + 2);
+        Set(5, 2);
+        ref.Close(true);
+    }
+    EXPECT_EQ(undoStateEvents, before + 3);
+    manager.UndoLastTransaction();
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_EQ(undoStateEvents, before + 4);
+}
+
+TEST_F(Transactions, AnExceptionInASetterUndoesAndClosesTheTransaction)
+{
+    InTransaction([&] { Set(5, 1); });
+    try {
+        TransactionRef ref(manager, false);
+        Set(5, 2);
+        throw std::runtime_error("setter failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_FALSE(manager.GetLastGroupStatus()->IsOpen());
+    // Later transactions are not nested in a dead one: they close and undo.
+    InTransaction([&] { Set(5, 3); });
+    EXPECT_TRUE(manager.CanUndo());
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+
+    // Without an exception an unclosed reference leaves its transaction open.
+    { TransactionRef unclosed(manager, false); }
+    EXPECT_TRUE(manager.GetLastGroupStatus()->IsOpen());
+    manager.EndTransaction(true);
+}
+
+TEST_F(Transactions, DeletedListItemsComeBackAndOnlyTheListIsReported)
+{
+    const tagFeatureEnum listFeature = FindListOfValuesFeature();
+    ASSERT_NE(listFeature, FEATURE_ANY);
+    InTransaction([&] {
+        Members().AddOrReplaceAttribute(FeatureId(listFeature), std::make_unique<ListOfValues>());
+        auto& list = static_cast<ListOfValues&>(Member(listFeature)->GetValue());
+        for (int32_t v : {10, 20, 30})
+            list.AddAttributeValue(std::make_unique<IntegerValue>(v));
+    });
+    auto list = [&]() -> ListOfValues& { return static_cast<ListOfValues&>(Member(listFeature)->GetValue()); };
+    InTransaction([&] {
+        // An item changed through its value, then an item deleted.
+        static_cast<IntegerValue&>(list().GetAttributeValueByIndex(1)).SetValue(21);
+        list().DeleteAttributeByIndex(0);
+    });
+    ASSERT_EQ(list().GetSize(), 2u);
+    log.clear();
+    manager.UndoLastTransaction();
+    ASSERT_EQ(list().GetSize(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<const IntegerValue&>(list().GetAttributeValueByIndex(i)).GetValue(),
+                  static_cast<int32_t>(10 * (i + 1)));
+        EXPECT_EQ(static_cast<const ListOfValuesItemId&>(list().GetAttributeByIndex(i).GetAttributeId()).GetItemIndex(),
+                  i);
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{listFeature});
+    EXPECT_EQ(log[0].items, std::vector<int64_t>{-1});
+}
+
+} // namespace
+

@@ -1,0 +1,115 @@
+#include "platform/resources/StringTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace plat {
+
+namespace {
+
+struct Entry {
+    uint32_t id;
+    const char16_t* text;
+};
+
+// Sorted by id.
+constexpr Entry kStrings[] = {
+    {63, u"Relative Colorimetric"},
+    {342, u"16 pages per sheet"},
+    {367, u"Staple"},
+    {533, u"Resolution"},
+    {564, u"Private"},
+    {619, u"Subject:"},
+    {632, u"[Windows Login Name]"},
+    {713, u"Custom Size"},
+    {722, u"1 page per sheet"},
+    {771, u"name@example.com"},
+    {816, u"Paper Type"},
+    {982, u"Every day"},
+    {1021, u"Cloud Printing"},
+    {1027, u"%d x %d dots per centimeter"},
+    {1044, u"None"},
+    {1093, u"Business Graphics"},
+    {1151, u"Ready"},
+    {1161, u"Collated"},
+    {1224, u"The document defaults could not be saved to the file."},
+    {1231, u"E-mail address"},
+    {1311, u"Custom (%s)"},
+    {1316, u"None"},
+    {1366, u"Fax"},
+    {1399, u"Sign in with your e-mail address"},
+    {1514, u"Automatically Select"},
+    {1569, u"Paper Source"},
+    {1687, u"%s"},
+    {1720, u"Output Quality"},
+    {1721, u"All applications except:"},
+    {1817, u"Eco Print"},
+    {1838, u"%s x %s in"},
+    {1859, u"%s x %s mm"},
+    {1860, u"Printer Default"},
+    {1910, u"New Watermark"},
+    {1930, u"Height"},
+    {2045, u"Paper Size"},
+    {2096, u"9 pages per sheet"},
+    {2143, u"Delete Watermark"},
+    {2189, u"Width"},
+    {2218, u"Printer Auto Select"},
+    {2233, u"Absolute Colorimetric"},
+    {2240, u"None"},
+    {2376, u"One-sided"},
+    {2549, u"-%d"},
+    {2565, u"The %s service sent an answer that could not be understood."},
+    {2632, u"Voice"},
+    {2685, u"Printer Default"},
+    {2704, u"User-Defined Size"},
+    {2747, u"Color Management"},
+    {2842, u"Applications:"},
+    {2879, u"All day"},
+    {2881, u"6 pages per sheet"},
+    {2913, u"Pages per Sheet"},
+    {2926, u"Two-sided (short edge)"},
+    {2959, u"Restricted to:"},
+    {2976, u"Mixed Sizes"},
+    {3105, u"Photographs"},
+    {3188, u"%d"},
+    {3252, u"Collate"},
+    {3289, u"4 pages per sheet"},
+    {3339, u"System"},
+    {3425, u","},
+    {3451, u"Two-sided (long edge)"},
+    {3470, u"From:"},
+    {3476, u"Notes:"},
+    {3659, u"Copies"},
+    {3662, u"Rendering Intent"},
+    {3697, u"Device"},
+    {3715, u"%d x %d dots per inch"},
+    {3757, u"Do you want to delete the selected watermark?"},
+    {3792, u"."},
+    {3878, u"Allowed:"},
+    {4083, u"Two-sided Printing"},
+    {4099, u"ENU"},
+    {4173, u"Public"},
+    {4332, u"Uncollated"},
+    {4336, u"2 pages per sheet"},
+};
+
+}  // namespace
+
+const char16_t* FindStringResource(uint32_t id, uint16_t) noexcept {
+    const auto found = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                                        [](const Entry& e, uint32_t wanted) { return e.id < wanted; });
+    if (found == std::end(kStrings) || found->id != id)
+        return nullptr;
+    return found->text;
+}
+
+std::vector<uint32_t> GetStringResourceIds() {
+    std::vector<uint32_t> ids;
+    for (const Entry& e : kStrings)
+        ids.push_back(e.id);
+    return ids;
+}
+
+std::vector<uint16_t> GetStringResourceLanguages() { return {kStringTableLanguage}; }
+
+}  // namespace plat

@@ -1,0 +1,543 @@
+#include "platform/spooler/SpoolerStore.h"
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/win/Text.h"
+
+namespace plat::spooler_detail {
+
+// ====================================================================== values
+
+std::optional<std::u16string> ReadString(HKEY key, RegName name) {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &type, &data) != ERROR_SUCCESS) return std::nullopt;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+    return RegDecodeString(data.data(), data.size());
+}
+
+std::optional<uint32_t> ReadDword(HKEY key, RegName name) {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &type, &data) != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    uint32_t v = 0;
+    if (!RegDecodeDword(data.data(), data.size(), v)) return std::nullopt;
+    return v;
+}
+
+std::optional<uint64_t> ReadQword(HKEY key, RegName name) {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &type, &data) != ERROR_SUCCESS || type != REG_QWORD) return std::nullopt;
+    uint64_t v = 0;
+    if (!RegDecodeQword(data.data(), data.size(), v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::vector<uint8_t>> ReadBinary(HKEY key, RegName name) {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &type, &data) != ERROR_SUCCESS || type != REG_BINARY) return std::nullopt;
+    return data;
+}
+
+std::optional<std::vector<std::u16string>> ReadMulti(HKEY key, RegName name) {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &type, &data) != ERROR_SUCCESS || type != REG_MULTI_SZ) return std::nullopt;
+    return RegDecodeMultiString(data.data(), data.size());
+}
+
+int ProbeValue(HKEY key, RegName name, uint32_t type) {
+    uint32_t t = REG_NONE;
+    std::vector<uint8_t> data;
+    if (RegQueryValue(key, name, &t, &data) != ERROR_SUCCESS) return 0;
+    if (type == REG_SZ) return (t == REG_SZ || t == REG_EXPAND_SZ) ? 1 : -1;
+    if (t != type) return -1;
+    if (type == REG_DWORD && data.size() != 4) return -1;
+    if (type == REG_QWORD && data.size() != 8) return -1;
+    return 1;
+}
+
+uint32_t WriteString(HKEY key, RegName name, std::u16string_view text) {
+    const std::vector<uint8_t> b = RegEncodeString(text);
+    return RegSetValueEx(key, name, REG_SZ, b.data(), static_cast<uint32_t>(b.size()));
+}
+
+uint32_t WriteDword(HKEY key, RegName name, uint32_t value) {
+    const std::vector<uint8_t> b = RegEncodeDword(value);
+    return RegSetValueEx(key, name, REG_DWORD, b.data(), 4);
+}
+
+uint32_t WriteQword(HKEY key, RegName name, uint64_t value) {
+    const std::vector<uint8_t> b = RegEncodeQword(value);
+    return RegSetValueEx(key, name, REG_QWORD, b.data(), 8);
+}
+
+uint32_t WriteBinary(HKEY key, RegName name, const std::vector<uint8_t>& bytes) {
+    return RegSetValueEx(key, name, REG_BINARY, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+uint32_t WriteMulti(HKEY key, RegName name, const std::vector<std::u16string>& texts) {
+    std::vector<std::u16string> nonEmpty;
+    for (const std::u16string& t : texts)
+        if (!t.empty()) nonEmpty.push_back(t);
+    const std::vector<uint8_t> b = RegEncodeMultiString(nonEmpty);
+    return RegSetValueEx(key, name, REG_MULTI_SZ, b.data(), static_cast<uint32_t>(b.size()));
+}
+
+// ====================================================================== layout
+
+std::u16string PrintRootPath() { return u"SYSTEM\\CurrentControlSet\\Control\\Print"; }
+std::u16string PrintersPath() { return PrintRootPath() + u"\\Printers"; }
+
+std::u16string QueueKeyName(std::u16string_view queueName) {
+    std::u16string key(queueName);
+    std::replace(key.begin(), key.end(), u'\\', u',');
+    return key;
+}
+
+uint32_t OpenQueueKey(std::u16string_view queueName, uint32_t access, RegKey& out) {
+    if (queueName.empty() || queueName.size() > 260) return ERROR_INVALID_NAME;
+    return RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath() + u"\\" + QueueKeyName(queueName), 0, access, out.put());
+}
+
+namespace {
+std::mutex g_initLock;
+std::string g_initializedStore;
+
+std::u16string MonitorPortsPath(std::u16string_view monitor) {
+    return PrintRootPath() + u"\\Monitors\\" + std::u16string(monitor) + u"\\Ports";
+}
+}  // namespace
+
+void EnsureSpoolerInitialized() {
+    const std::string store = GetRegistryStorePath();
+    std::lock_guard<std::mutex> lock(g_initLock);
+    if (g_initializedStore == store) return;
+    RegKey root;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintRootPath() + u"\\Monitors", 0, KEY_READ, root.put()) !=
+        ERROR_SUCCESS) {
+        AsSpooler self;
+        RegKey local;
+        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kLocalPortMonitor), 0, KEY_ALL_ACCESS,
+                           local.put()) != ERROR_SUCCESS)
+            return;
+        for (const char16_t* port : {u"LPT1:", u"COM1:", u"FILE:", u"PORTPROMPT:", u"nul:"})
+            WriteString(local.get(), port, u"");
+        RegKey tcp;
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kTcpPortMonitor), 0, KEY_ALL_ACCESS, tcp.put());
+    }
+    g_initializedStore = store;
+}
+
+void ForgetSpoolerInitialization() {
+    std::lock_guard<std::mutex> lock(g_initLock);
+    g_initializedStore.clear();
+}
+
+// ====================================================================== ports
+
+namespace {
+bool IsValidPortName(std::u16string_view name, bool tcp) {
+    if (name.empty() || name.size() > 63) return false;
+    for (char16_t c : name) {
+        if (c < 0x20 || c == u',') return false;
+        if (tcp && c == u'\\') return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool FindPort(std::u16string_view name, PortInfo& out) {
+    if (name.empty()) return false;
+    std::vector<PortInfo> all;
+    ListPorts(all);
+    for (PortInfo& p : all) {
+        if (EqualsNoCase(p.name, name)) {
+            out = std::move(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListPorts(std::vector<PortInfo>& out) {
+    out.clear();
+    RegKey local;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kLocalPortMonitor), 0, KEY_READ, local.put()) ==
+        ERROR_SUCCESS) {
+        std::vector<std::u16string> names;
+        RegEnumValueNames(local.get(), names);
+        for (const std::u16string& n : names)
+            out.push_back(PortInfo{n, kLocalPortMonitor, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ});
+    }
+    RegKey tcp;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kTcpPortMonitor), 0, KEY_READ, tcp.put()) ==
+        ERROR_SUCCESS) {
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(tcp.get(), names);
+        for (const std::u16string& n : names)
+            out.push_back(PortInfo{n, kTcpPortMonitor, u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_READ});
+    }
+}
+
+uint32_t StoreLocalPort(std::u16string_view name) {
+    if (!IsValidPortName(name, false)) return ERROR_INVALID_PARAMETER;
+    PortInfo existing;
+    if (FindPort(name, existing)) return ERROR_ALREADY_EXISTS;
+    RegKey local;
+    const uint32_t rc =
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kLocalPortMonitor), 0, KEY_ALL_ACCESS, local.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    return WriteString(local.get(), name, u"");
+}
+
+uint32_t StoreTcpPort(const PortData1& port, bool replace) {
+    if (!IsValidPortName(port.portName, true)) return ERROR_INVALID_PARAMETER;
+    if (port.hostAddress.empty() || port.hostAddress.size() > 48) return ERROR_INVALID_PARAMETER;
+    if (port.protocol != PROTOCOL_RAWTCP_TYPE && port.protocol != PROTOCOL_LPR_TYPE) return ERROR_INVALID_PARAMETER;
+    if (port.protocol == PROTOCOL_RAWTCP_TYPE && (port.portNumber == 0 || port.portNumber > 65535))
+        return ERROR_INVALID_PARAMETER;
+    PortInfo existing;
+    const bool exists = FindPort(port.portName, existing);
+    if (replace && (!exists || existing.monitorName != kTcpPortMonitor)) return ERROR_UNKNOWN_PORT;
+    if (!replace && exists) return ERROR_ALREADY_EXISTS;
+    RegKey key;
+    const uint32_t rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE,
+                                       MonitorPortsPath(kTcpPortMonitor) + u"\\" +
+                                           (replace ? existing.name : port.portName),
+                                       0, KEY_ALL_ACCESS, key.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    WriteString(key.get(), u"HostName", port.hostAddress);
+    WriteString(key.get(), u"IPAddress", port.ipAddress);
+    WriteDword(key.get(), u"Protocol", port.protocol);
+    WriteDword(key.get(), u"Version", 1);
+    WriteDword(key.get(), u"PortNumber", port.portNumber);
+    WriteString(key.get(), u"Queue", port.queue);
+    WriteString(key.get(), u"SNMP Community", port.snmpCommunity);
+    WriteDword(key.get(), u"SNMP Enabled", port.snmpEnabled);
+    WriteDword(key.get(), u"SNMP Index", port.snmpDevIndex);
+    return WriteDword(key.get(), u"Double Spool", port.doubleSpool);
+}
+
+bool ReadTcpPort(std::u16string_view name, PortData1& out) {
+    RegKey key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kTcpPortMonitor) + u"\\" + std::u16string(name), 0,
+                     KEY_READ, key.put()) != ERROR_SUCCESS)
+        return false;
+    out = PortData1();
+    out.portName = std::u16string(name);
+    const std::optional<std::u16string> host = ReadString(key.get(), u"HostName");
+    const std::optional<uint32_t> protocol = ReadDword(key.get(), u"Protocol");
+    if (!host || !protocol) return false;
+    out.hostAddress = *host;
+    out.protocol = *protocol;
+    out.ipAddress = ReadString(key.get(), u"IPAddress").value_or(u"");
+    out.portNumber = ReadDword(key.get(), u"PortNumber").value_or(9100);
+    out.queue = ReadString(key.get(), u"Queue").value_or(u"");
+    out.snmpCommunity = ReadString(key.get(), u"SNMP Community").value_or(u"");
+    out.snmpEnabled = ReadDword(key.get(), u"SNMP Enabled").value_or(0);
+    out.snmpDevIndex = ReadDword(key.get(), u"SNMP Index").value_or(1);
+    out.doubleSpool = ReadDword(key.get(), u"Double Spool").value_or(0);
+    return true;
+}
+
+uint32_t RemovePort(std::u16string_view name) {
+    PortInfo info;
+    if (!FindPort(name, info)) return ERROR_UNKNOWN_PORT;
+    // A port in use by a queue stays.
+    RegKey printers;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath(), 0, KEY_READ, printers.put()) == ERROR_SUCCESS) {
+        std::vector<std::u16string> queues;
+        RegEnumKeyNames(printers.get(), queues);
+        for (const std::u16string& q : queues) {
+            RegKey queue;
+            if (RegOpenKeyEx(printers.get(), q, 0, KEY_READ, queue.put()) != ERROR_SUCCESS) continue;
+            if (EqualsNoCase(ReadString(queue.get(), u"Port").value_or(u""), info.name) &&
+                ReadString(queue.get(), u"Server").value_or(u"").empty())
+                return ERROR_BUSY;
+        }
+    }
+    RegKey monitor;
+    uint32_t rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(info.monitorName), 0, KEY_ALL_ACCESS,
+                               monitor.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    if (info.monitorName == kLocalPortMonitor) return RegDeleteValue(monitor.get(), info.name);
+    return RegDeleteTree(monitor.get(), info.name);
+}
+
+// ====================================================================== jobs
+
+namespace {
+
+std::u16string JobKeyName(uint32_t id) {
+    std::string digits = std::to_string(id);
+    while (digits.size() < 10) digits.insert(digits.begin(), '0');
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string JobIdsPath() { return PrintRootPath() + u"\\JobIds"; }
+
+std::vector<uint8_t> EncodeSystemTime(const SystemTime& t) {
+    std::vector<uint8_t> b;
+    for (uint16_t v : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds}) {
+        b.push_back(uint8_t(v & 0xFF));
+        b.push_back(uint8_t(v >> 8));
+    }
+    return b;
+}
+
+SystemTime DecodeSystemTime(const std::vector<uint8_t>& b) {
+    SystemTime t;
+    if (b.size() != 16) return t;
+    uint16_t v[8];
+    for (int i = 0; i < 8; ++i) v[i] = uint16_t(b[2 * i] | (b[2 * i + 1] << 8));
+    t.year = v[0], t.month = v[1], t.dayOfWeek = v[2], t.day = v[3];
+    t.hour = v[4], t.minute = v[5], t.second = v[6], t.milliseconds = v[7];
+    return t;
+}
+
+SystemTime NowUtc() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm parts{};
+    gmtime_r(&ts.tv_sec, &parts);
+    SystemTime t;
+    t.year = uint16_t(parts.tm_year + 1900);
+    t.month = uint16_t(parts.tm_mon + 1);
+    t.dayOfWeek = uint16_t(parts.tm_wday);
+    t.day = uint16_t(parts.tm_mday);
+    t.hour = uint16_t(parts.tm_hour);
+    t.minute = uint16_t(parts.tm_min);
+    t.second = uint16_t(parts.tm_sec);
+    t.milliseconds = uint16_t(ts.tv_nsec / 1000000);
+    return t;
+}
+
+void WriteJob(HKEY key, const JobInfo& job) {
+    WriteString(key, u"Document", job.document);
+    WriteString(key, u"User", job.userName);
+    WriteString(key, u"Machine", job.machineName);
+    WriteString(key, u"NotifyName", job.notifyName);
+    WriteString(key, u"Datatype", job.dataType);
+    WriteString(key, u"PrintProcessor", job.printProcessor);
+    WriteString(key, u"Parameters", job.parameters);
+    WriteString(key, u"Driver", job.driverName);
+    WriteBinary(key, u"DevMode", job.devMode);
+    WriteString(key, u"StatusText", job.statusText);
+    WriteDword(key, u"Status", job.status);
+    WriteDword(key, u"Priority", job.priority);
+    WriteDword(key, u"Position", job.position);
+    WriteDword(key, u"StartTime", job.startTime);
+    WriteDword(key, u"UntilTime", job.untilTime);
+    WriteDword(key, u"TotalPages", job.totalPages);
+    WriteDword(key, u"Size", job.size);
+    WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted));
+    WriteDword(key, u"Time", job.time);
+    WriteDword(key, u"PagesPrinted", job.pagesPrinted);
+}
+
+uint32_t OpenJobsKey(const std::u16string& queueName, RegKey& out) {
+    RegKey queue;
+    uint32_t rc = OpenQueueKey(queueName, KEY_ALL_ACCESS, queue);
+    if (rc == ERROR_FILE_NOT_FOUND) return ERROR_PRINTER_DELETED;
+    if (rc != ERROR_SUCCESS) return rc;
+    return RegCreateKeyEx(queue.get(), u"Jobs", 0, KEY_ALL_ACCESS, out.put());
+}
+
+uint32_t CountJobsOf(HKEY jobs) {
+    std::vector<std::u16string> names;
+    RegEnumKeyNames(jobs, names);
+    return static_cast<uint32_t>(names.size());
+}
+
+void ReleaseJobId(uint32_t id) {
+    RegKey ids;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, JobIdsPath(), 0, KEY_ALL_ACCESS, ids.put()) == ERROR_SUCCESS)
+        RegDeleteKey(ids.get(), JobKeyName(id));
+}
+
+}  // namespace
+
+uint32_t CountJobs(HKEY queue) {
+    RegKey jobs;
+    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) return 0;
+    std::vector<std::u16string> names;
+    RegEnumKeyNames(jobs.get(), names);
+    return static_cast<uint32_t>(names.size());
+}
+
+void PurgeJobs(HKEY queue) {
+    RegKey jobs;
+    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_ALL_ACCESS, jobs.put()) != ERROR_SUCCESS) return;
+    std::vector<std::u16string> names;
+    RegEnumKeyNames(jobs.get(), names);
+    for (const std::u16string& n : names) {
+        const std::string digits(n.begin(), n.end());
+        ReleaseJobId(static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10)));
+    }
+    RegDeleteTree(jobs.get(), nullptr);
+}
+
+void ReleaseJobIdsOfQueue(HKEY printers, const std::u16string& queueKey) {
+    RegKey queue;
+    if (RegOpenKeyEx(printers, queueKey, 0, KEY_ALL_ACCESS, queue.put()) == ERROR_SUCCESS) PurgeJobs(queue.get());
+}
+
+uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& jobIn, uint32_t ownerUid, uint32_t& jobId) {
+    RegKey jobs;
+    uint32_t rc = OpenJobsKey(queueName, jobs);
+    if (rc != ERROR_SUCCESS) return rc;
+    RegKey root;
+    rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, PrintRootPath(), 0, KEY_ALL_ACCESS, root.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    RegKey ids;
+    rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, JobIdsPath(), 0, KEY_ALL_ACCESS, ids.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    // Ids are server-wide: one creates a key for its id, and the process
+    // whose create made the key owns the id.
+    uint32_t id = std::max<uint32_t>(ReadDword(root.get(), u"NextJobId").value_or(1), 1);
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 100000) return ERROR_NOT_ENOUGH_MEMORY;
+        RegKey claim;
+        uint32_t disposition = 0;
+        rc = RegCreateKeyEx(ids.get(), JobKeyName(id), 0, KEY_ALL_ACCESS, claim.put(), &disposition);
+        if (rc != ERROR_SUCCESS) return rc;
+        if (disposition == REG_CREATED_NEW_KEY) {
+            WriteString(claim.get(), u"Queue", QueueKeyName(queueName));
+            break;
+        }
+        id = id >= 99999 ? 1 : id + 1;
+    }
+    WriteDword(root.get(), u"NextJobId", id >= 99999 ? 1 : id + 1);
+    JobInfo job = jobIn;
+    job.position = CountJobsOf(jobs.get()) + 1;
+    job.submitted = NowUtc();
+    RegKey key;
+    rc = RegCreateKeyEx(jobs.get(), JobKeyName(id), 0, KEY_ALL_ACCESS, key.put());
+    if (rc != ERROR_SUCCESS) {
+        ReleaseJobId(id);
+        return rc;
+    }
+    WriteJob(key.get(), job);
+    WriteDword(key.get(), u"OwnerUid", ownerUid);
+    jobId = id;
+    return ERROR_SUCCESS;
+}
+
+void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::vector<JobInfo>& out,
+              std::vector<uint32_t>* owners) {
+    out.clear();
+    if (owners) owners->clear();
+    RegKey jobs;
+    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) return;
+    std::vector<std::u16string> names;
+    RegEnumKeyNames(jobs.get(), names);
+    struct Entry {
+        JobInfo job;
+        uint32_t owner;
+    };
+    std::vector<Entry> entries;
+    for (const std::u16string& n : names) {
+        RegKey key;
+        if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
+        JobInfo j;
+        const std::string digits(n.begin(), n.end());
+        j.jobId = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
+        j.printerName = queueName;
+        j.machineName = ReadString(key.get(), u"Machine").value_or(u"");
+        j.userName = ReadString(key.get(), u"User").value_or(u"");
+        j.document = ReadString(key.get(), u"Document").value_or(u"");
+        j.dataType = ReadString(key.get(), u"Datatype").value_or(u"");
+        j.statusText = ReadString(key.get(), u"StatusText").value_or(u"");
+        j.status = ReadDword(key.get(), u"Status").value_or(0);
+        j.priority = ReadDword(key.get(), u"Priority").value_or(1);
+        j.position = ReadDword(key.get(), u"Position").value_or(0);
+        j.totalPages = ReadDword(key.get(), u"TotalPages").value_or(0);
+        j.pagesPrinted = ReadDword(key.get(), u"PagesPrinted").value_or(0);
+        j.submitted = DecodeSystemTime(ReadBinary(key.get(), u"Submitted").value_or(std::vector<uint8_t>()));
+        if (level >= 2) {
+            j.notifyName = ReadString(key.get(), u"NotifyName").value_or(u"");
+            j.printProcessor = ReadString(key.get(), u"PrintProcessor").value_or(u"");
+            j.parameters = ReadString(key.get(), u"Parameters").value_or(u"");
+            j.driverName = ReadString(key.get(), u"Driver").value_or(u"");
+            j.devMode = ReadBinary(key.get(), u"DevMode").value_or(std::vector<uint8_t>());
+            j.startTime = ReadDword(key.get(), u"StartTime").value_or(0);
+            j.untilTime = ReadDword(key.get(), u"UntilTime").value_or(0);
+            j.size = ReadDword(key.get(), u"Size").value_or(0);
+            j.time = ReadDword(key.get(), u"Time").value_or(0);
+        }
+        entries.push_back(Entry{std::move(j), ReadDword(key.get(), u"OwnerUid").value_or(0)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.job.position != b.job.position ? a.job.position < b.job.position : a.job.jobId < b.job.jobId;
+    });
+    uint32_t position = 1;
+    for (Entry& e : entries) {
+        e.job.position = position++;
+        if (owners) owners->push_back(e.owner);
+        out.push_back(std::move(e.job));
+    }
+}
+
+uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs, size_t index, uint32_t level,
+                         const JobInfo* info, uint32_t command) {
+    RegKey jobsKey;
+    uint32_t rc = OpenJobsKey(queueName, jobsKey);
+    if (rc != ERROR_SUCCESS) return rc;
+    JobInfo& job = jobs[index];
+    if (level == 0) {
+        switch (command) {
+            case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
+            case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; break;
+            case JOB_CONTROL_RESTART: job.status &= ~JOB_STATUS_PRINTED; job.pagesPrinted = 0; break;
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                rc = RegDeleteTree(jobsKey.get(), JobKeyName(job.jobId));
+                if (rc == ERROR_SUCCESS) ReleaseJobId(job.jobId);
+                return rc;
+            default: return ERROR_INVALID_PARAMETER;
+        }
+    } else {
+        if (info->priority < 1 || info->priority > 99) return ERROR_INVALID_PARAMETER;
+        job.document = info->document;
+        if (!info->dataType.empty()) job.dataType = info->dataType;
+        job.statusText = info->statusText;
+        job.priority = info->priority;
+        job.totalPages = info->totalPages;
+        job.pagesPrinted = info->pagesPrinted;
+        if (level == 2) {
+            job.notifyName = info->notifyName;
+            if (!info->printProcessor.empty()) job.printProcessor = info->printProcessor;
+            job.parameters = info->parameters;
+            if (!info->driverName.empty()) job.driverName = info->driverName;
+            job.devMode = info->devMode;
+        }
+        if (info->position != JOB_POSITION_UNSPECIFIED) {
+            JobInfo moved = job;
+            jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(index));
+            const size_t to = std::min<size_t>(info->position - 1, jobs.size());
+            jobs.insert(jobs.begin() + static_cast<ptrdiff_t>(to), moved);
+            index = to;
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        RegKey key;
+        if (RegOpenKeyEx(jobsKey.get(), JobKeyName(jobs[i].jobId), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
+            continue;
+        WriteDword(key.get(), u"Position", static_cast<uint32_t>(i + 1));
+        if (i == index) {
+            JobInfo stored = jobs[i];
+            stored.position = static_cast<uint32_t>(i + 1);
+            WriteJob(key.get(), stored);
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace plat::spooler_detail

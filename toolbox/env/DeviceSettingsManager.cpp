@@ -1,0 +1,112 @@
+#include "toolbox/env/DeviceSettingsManager.h"
+
+#include "platform/registry/Registry.h"
+#include "toolbox/core/Crc32.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+DeviceSettingsManager::DeviceSettingsManager(Printer& printer) : m_oPrinter(printer) {}
+
+DeviceSettingsManager::DeviceSettingsManager(const DeviceSettingsManager& other)
+    : AttributeBytesReader(other),
+      m_oPrinter(other.m_oPrinter),
+      m_pList(other.m_pList ? std::make_unique<AttributeBytesIndexedList>(*other.m_pList) : nullptr),
+      m_bCrcKnown(other.m_bCrcKnown),
+      m_uCrc(other.m_uCrc) {}
+
+DeviceSettingsManager::~DeviceSettingsManager() = default;
+
+const AttributeBytesIndexedList& DeviceSettingsManager::GetAttributeBytesIndexedListRef() const {
+    return const_cast<DeviceSettingsManager*>(this)->GetAttributeBytesIndexedListRef();
+}
+
+AttributeBytesIndexedList& DeviceSettingsManager::GetAttributeBytesIndexedListRef() {
+    if (!m_pList) {
+        m_pList = std::make_unique<AttributeBytesIndexedList>();
+        AttributeBytesRawList raw;
+        if (GetDeviceSettingsRawListForDataModel(raw))
+            m_pList->ImportFromRawList(raw);
+    }
+    return *m_pList;
+}
+
+bool DeviceSettingsManager::GetDeviceSettingsDataFromStorage(ByteBuffer& out, uint32_t& crc) const {
+    bool read = false;
+    try {
+        read = m_oPrinter.GetPrinterData(kDeviceSettingsValueName, out);
+    } catch (const KovraException&) {
+        read = false;
+    }
+    if (!read) {
+        out.clear();
+        m_bCrcKnown = false;
+        m_uCrc = 0;
+        crc = 0;
+        return false;
+    }
+    m_uCrc = Crc32::GetCrc(out.data(), out.size());
+    m_bCrcKnown = true;
+    crc = m_uCrc;
+    return true;
+}
+
+bool DeviceSettingsManager::GetDeviceSettingsRawListForDataModel(AttributeBytesRawList& list) const {
+    ByteBuffer data;
+    uint32_t crc = 0;
+    if (!GetDeviceSettingsDataFromStorage(data, crc))
+        return false;
+    try {
+        PersistentAttributes container(data, false, nullptr);
+        container.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
+    } catch (const KovraException&) {
+        list = AttributeBytesRawList();  // damaged settings count as none
+    }
+    return true;
+}
+
+void DeviceSettingsManager::SaveDeviceSettingsRawList(const AttributeBytesRawList& list) {
+    PersistentAttributes container;
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
+    ByteBuffer state;
+    container.GetPersistentAttributesState(state);
+    WriteDeviceSettingsDataToStorage(state);
+}
+
+bool DeviceSettingsManager::WriteDeviceSettingsDataToStorage(const ByteBuffer& data) const {
+    try {
+        if (!m_oPrinter.SetPrinterData(kDeviceSettingsValueName, plat::REG_BINARY, data.data(), data.getDword()))
+            return false;
+        ByteBuffer crc;
+        crc.appendDword(Crc32::GetCrc(data.data(), data.size()));
+        return m_oPrinter.SetPrinterData(kDeviceSettingsCrcValueName, plat::REG_BINARY, crc.data(), crc.getDword());
+    } catch (const KovraException&) {
+        return false;
+    }
+}
+
+bool DeviceSettingsManager::GetDeviceSettingsCrcOnly(uint32_t& crc) const {
+    ByteBuffer data;
+    try {
+        if (!m_oPrinter.GetPrinterData(kDeviceSettingsCrcValueName, data) || data.size() < 4)
+            return false;
+    } catch (const KovraException&) {
+        return false;
+    }
+    const uint8_t* p = data.data();
+    crc = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return true;
+}
+
+void DeviceSettingsManager::SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list) {
+    m_pList.reset();
+    SaveDeviceSettingsRawList(list);
+}
+
+void DeviceSettingsManager::SaveUpdatedAttributeBytesIndexedList() {
+    if (!m_pList)
+        return;
+    AttributeBytesRawList raw;
+    raw.ImportFromIndexedList(*m_pList);
+    SaveDeviceSettingsRawList(raw);
+}

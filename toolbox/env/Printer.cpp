@@ -1,0 +1,378 @@
+#include "toolbox/env/Printer.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/win/Identity.h"
+#include "platform/win/WinError.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+
+CriticalResource Printer::m_scPortCachesResource(u"PrinterPortCaches");
+
+std::map<CKString, CKString>& Printer::PortCaches() {
+    static std::map<CKString, CKString> caches;
+    return caches;
+}
+
+namespace {
+
+std::u16string U16(const CKString& s) { return s.ToU16String(); }
+
+// Inside the spooler the thread acts as the spooler itself for writes, not
+// as the client it may be impersonating.
+class SpoolerSelfForWrites {
+public:
+    SpoolerSelfForWrites() {
+        plat::PrintExecutionData data;
+        plat::GetPrintExecutionData(data);
+        if (data.context == plat::PrintExecutionContext::SpoolerService ||
+            data.context == plat::PrintExecutionContext::SpoolerIsolationHost)
+            m_self.emplace(static_cast<uint32_t>(geteuid()), false);
+    }
+
+private:
+    std::optional<plat::ScopedThreadIdentity> m_self;
+};
+
+}  // namespace
+
+// ====================================================================== construction
+
+Printer::Printer() = default;
+
+Printer::Printer(PrinterHandle handle, bool owned) : m_handle(handle), m_owned(owned) {}
+
+Printer::Printer(const CKString& printerName, bool allAccess) {
+    const PrinterHandle h = allAccess ? CreateAllAccessHandle(printerName) : CreateHandle(printerName);
+    if (!h) KOVRA_THROW(ExceptionPrinterFailure, "");
+}
+
+Printer::~Printer() { ClosePrinterHandleIfOwned(); }
+
+// ====================================================================== handles
+
+PrinterHandle Printer::CreateHandle(const CKString& printerName, const plat::PrinterDefaults* defaults) {
+    ClosePrinterHandleIfOwned();
+    m_handle = nullptr;
+    m_owned = false;
+    m_infoLevel = -1;
+    PrinterHandle h = nullptr;
+    const uint32_t rc = plat::OpenPrinter(printerName.View(), &h, defaults);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) return nullptr;
+    m_handle = h;
+    m_owned = true;
+    return h;
+}
+
+PrinterHandle Printer::CreateAllAccessHandle(const CKString& printerName) {
+    plat::PrinterDefaults defaults;
+    defaults.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    return CreateHandle(printerName, &defaults);
+}
+
+PrinterHandle Printer::CreateGreatestAccessHandleAllowed(const CKString& printerName) {
+    if (PrinterHandle h = CreateAllAccessHandle(printerName)) return h;
+    if (plat::GetLastError() != plat::ERROR_ACCESS_DENIED) return nullptr;
+    plat::PrinterDefaults defaults;
+    defaults.desiredAccess = plat::PRINTER_ACCESS_USE;
+    return CreateHandle(printerName, &defaults);
+}
+
+void Printer::SetPrinterHandle(PrinterHandle handle, bool owned) {
+    if (handle != m_handle) ClosePrinterHandleIfOwned();
+    m_handle = handle;
+    m_owned = owned;
+    m_infoLevel = -1;
+}
+
+bool Printer::ClosePrinterHandleIfOwned() {
+    if (!m_owned || plat::IsNullOrInvalidPrinterHandle(m_handle)) return false;
+    plat::ClosePrinter(m_handle);
+    m_handle = nullptr;
+    m_owned = false;
+    return true;
+}
+
+bool Printer::IsValidHandle(PrinterHandle handle) noexcept {
+    return !plat::IsNullOrInvalidPrinterHandle(handle) && plat::GetPrinterHandleAccess(handle) != 0;
+}
+
+bool Printer::TestPrinterHandle(PrinterHandle handle, CKString* nameOrMessage) {
+    const uint32_t rc = plat::TestPrinterHandle(handle);
+    if (rc != plat::ERROR_SUCCESS) {
+        if (nameOrMessage) *nameOrMessage = KovraUtilities::FormatLastErrorDisplayString(rc, true);
+        return false;
+    }
+    if (nameOrMessage) GetPrinterName(handle, *nameOrMessage);
+    return true;
+}
+
+void Printer::ThrowIfUnbound(const char*) const {
+    if (!IsValidHandle(m_handle)) KOVRA_THROW(ExceptionPrinterFailure, "");
+}
+
+// ====================================================================== names
+
+bool Printer::GetPrinterName(PrinterHandle handle, CKString& name) {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(handle, 4, info) != plat::ERROR_SUCCESS) return false;
+    name = CKString(std::u16string_view(info.printerName));
+    return true;
+}
+
+CKString Printer::GetPrinterName() const {
+    CKString name;
+    if (!GetPrinterName(m_handle, name)) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return name;
+}
+
+bool Printer::GetPrinterPort(PrinterHandle handle, CKString& port) {
+    CKString name;
+    if (!GetPrinterName(handle, name)) return false;
+    {
+        OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
+        auto it = PortCaches().find(name);
+        if (it != PortCaches().end()) {
+            port = it->second;
+            return true;
+        }
+    }
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(handle, 5, info) != plat::ERROR_SUCCESS) return false;
+    port = CKString(std::u16string_view(info.portName));
+    OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
+    PortCaches()[name] = port;
+    return true;
+}
+
+CKString Printer::GetPrinterPort() const {
+    CKString port;
+    if (!GetPrinterPort(m_handle, port)) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return port;
+}
+
+void Printer::UpdatePortCacheAsPortChanged(PrinterHandle handle) {
+    CKString name;
+    if (!GetPrinterName(handle, name)) return;
+    OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
+    PortCaches().erase(name);
+}
+
+CKString Printer::GetPrintDriverName() const {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(m_handle, 2, info) != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return CKString(std::u16string_view(info.driverName));
+}
+
+CKString Printer::GetServerName() const {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(m_handle, 4, info) != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return CKString(std::u16string_view(info.serverName));
+}
+
+bool Printer::IsRemotePrinterConnection(PrinterHandle handle) {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(handle, 4, info) != plat::ERROR_SUCCESS) return false;
+    return !info.serverName.empty() && (info.attributes & plat::PRINTER_ATTRIBUTE_NETWORK) != 0;
+}
+
+bool Printer::IsHiddenGuidPrinter(const CKString& printerName) {
+    return KovraUtilities::IsHiddenGuidPrinterName(printerName);
+}
+
+bool Printer::GetPrinterNameInStandardFormForUseAsRegKey(CKString& keyName) const {
+    CKString name;
+    if (!GetPrinterName(m_handle, name)) return false;
+    keyName = KovraUtilities::ConvertPrinterNameToRegistryKey(name, m_handle);
+    return !keyName.IsEmpty();
+}
+
+CKString Printer::GetPrinterModelIdFromIniFile() const {
+    CKString text;
+    Printer self(m_handle);
+    if (!self.GetPrinterDataString(text, plat::kPrinterDriverDataKey, u"kModelId")) return CKString();
+    if (text.GetLength() < 2 || text == u"0") return CKString();
+    return text;
+}
+
+CKString Printer::GetPrinterProductUniqueIdFromIniFile() const {
+    CKString text;
+    Printer self(m_handle);
+    if (!self.GetPrinterDataString(text, plat::kPrinterDriverDataKey, u"kProdUID")) return CKString();
+    if (text.GetLength() < 3 || text.GetLength() > 4) return CKString();
+    return text;
+}
+
+// ====================================================================== information
+
+const plat::PrinterInfo* Printer::GetPrinterInfo(uint32_t level) {
+    m_infoLevel = -1;
+    if (!GetPrinterInfo(m_handle, level, m_info)) return nullptr;
+    m_infoLevel = static_cast<int32_t>(level);
+    return &m_info;
+}
+
+const plat::PrinterInfo* Printer::GetPrinterInfo(PrinterHandle handle, uint32_t level, plat::PrinterInfo& out) {
+    const uint32_t rc = plat::GetPrinter(handle, level, out);
+    plat::SetLastError(rc);
+    return rc == plat::ERROR_SUCCESS ? &out : nullptr;
+}
+
+bool Printer::SetPrinterInfo(uint32_t level, const plat::PrinterInfo& info, uint32_t command) {
+    SpoolerSelfForWrites self;
+    const uint32_t rc = plat::SetPrinter(m_handle, level, &info, command);
+    plat::SetLastError(rc);
+    m_infoLevel = -1;
+    return rc == plat::ERROR_SUCCESS;
+}
+
+bool Printer::RepublishInformation() {
+    plat::PrinterInfo info;
+    info.dsAction = plat::DSPRINT_UPDATE;
+    return SetPrinterInfo(7, info, 0);
+}
+
+bool Printer::EnumeratePrinters(uint32_t flags, uint32_t level, std::vector<plat::PrinterInfo>& out,
+                                uint32_t& count) {
+    count = 0;
+    const uint32_t rc = plat::EnumPrinters(flags, u"", level, out);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) {
+        out.clear();
+        return false;
+    }
+    count = static_cast<uint32_t>(out.size());
+    return true;
+}
+
+bool Printer::EnumLocalPrinters(std::vector<plat::PrinterInfo>& out) {
+    uint32_t count = 0;
+    return EnumeratePrinters(plat::PRINTER_ENUM_LOCAL, 2, out, count);
+}
+
+// ====================================================================== printer data
+
+bool Printer::NextGen_cannot_use_GetPrinterDataEx_use_GetPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+    PrinterHandle handle, const CKString& keyName, const CKString& valueName) {
+    m_dataType = plat::REG_NONE;
+    m_data.clear();
+    uint32_t type = plat::REG_NONE;
+    std::vector<uint8_t> bytes;
+    const uint32_t rc = plat::GetPrinterDataEx(handle, U16(keyName), U16(valueName), &type, &bytes);
+    plat::SetLastError(rc);
+    if (rc == plat::ERROR_FILE_NOT_FOUND) return false;
+    if (rc != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    m_dataType = type;
+    m_data = ByteBuffer(std::move(bytes));
+    return true;
+}
+
+const uint8_t*
+Printer::NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+    const CKString& valueName) {
+    if (!GetPrinterDataEx(m_handle, plat::kPrinterDriverDataKey, valueName)) return nullptr;
+    return GetPrinterDataPtr();
+}
+
+bool Printer::NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+    const CKString& valueName, ByteBuffer& out) {
+    return NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        m_handle, valueName, out);
+}
+
+bool Printer::NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+    PrinterHandle handle, const CKString& valueName, ByteBuffer& out) {
+    out.clear();
+    if (!GetPrinterDataEx(handle, plat::kPrinterDriverDataKey, valueName)) return false;
+    out = m_data;
+    return true;
+}
+
+bool Printer::NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+    const CKString& valueName, uint32_t type, const uint8_t* data, uint32_t size) {
+    return NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        m_handle, valueName, type, data, size);
+}
+
+bool Printer::NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+    PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data, uint32_t size) {
+    return SetPrinterDataExMandatoryWrapper(handle, plat::kPrinterDriverDataKey, valueName, type, data, size) ==
+           plat::ERROR_SUCCESS;
+}
+
+bool Printer::NextGen_cannot_use_DeletePrinterData_use_DeletePrinterDataMandatoryWrapper_in_Printer_class_instead(
+    const CKString& valueName) {
+    return DeletePrinterDataEx(m_handle, plat::kPrinterDriverDataKey, valueName);
+}
+
+bool Printer::NextGen_cannot_use_EnumPrinterDataEx_use_EnumPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+    PrinterHandle handle, const CKString& keyName, std::vector<CKString>& valueNames) {
+    valueNames.clear();
+    std::vector<plat::PrinterDataValue> values;
+    const uint32_t rc = plat::EnumPrinterDataEx(handle, U16(keyName), values);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) return false;
+    for (const plat::PrinterDataValue& v : values) valueNames.emplace_back(std::u16string_view(v.name));
+    return true;
+}
+
+bool Printer::SetPrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName,
+                               uint32_t type, const uint8_t* data, uint32_t size) {
+    return SetPrinterDataExMandatoryWrapper(handle, keyName, valueName, type, data, size) == plat::ERROR_SUCCESS;
+}
+
+bool Printer::DeletePrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName) {
+    SpoolerSelfForWrites self;
+    const uint32_t rc = plat::DeletePrinterDataEx(handle, U16(keyName), U16(valueName));
+    plat::SetLastError(rc);
+    return rc == plat::ERROR_SUCCESS;
+}
+
+bool Printer::GetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKString& keyName,
+                                               const CKString& valueName, uint32_t* type, uint8_t* buffer,
+                                               uint32_t size, uint32_t* needed) {
+    uint32_t t = plat::REG_NONE;
+    std::vector<uint8_t> bytes;
+    const uint32_t rc = plat::GetPrinterDataEx(handle, U16(keyName), U16(valueName), &t, &bytes);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) return false;
+    if (needed) *needed = static_cast<uint32_t>(bytes.size());
+    if (bytes.size() > size || (!buffer && !bytes.empty())) {
+        plat::SetLastError(plat::ERROR_MORE_DATA);
+        return false;
+    }
+    if (type) *type = t;
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    return true;
+}
+
+uint32_t Printer::SetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKString& keyName,
+                                                   const CKString& valueName, uint32_t type, const uint8_t* data,
+                                                   uint32_t size) {
+    SpoolerSelfForWrites self;
+    const uint32_t rc = plat::SetPrinterDataEx(handle, U16(keyName), U16(valueName), type, data, size);
+    plat::SetLastError(rc);
+    return rc;
+}
+
+bool Printer::ZeroOutPrinterData(PrinterHandle handle, const CKString& keyName, const CKString& valueName,
+                                 uint32_t type) {
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    return SetPrinterDataExMandatoryWrapper(handle, keyName, valueName, type, zero, 4) == plat::ERROR_SUCCESS;
+}
+
+bool Printer::GetPrinterDataString(CKString& text, const CKString& keyName, const CKString& valueName) {
+    if (!GetPrinterDataEx(m_handle, keyName, valueName)) return false;
+    if (m_dataType != plat::REG_SZ && m_dataType != plat::REG_EXPAND_SZ) return false;
+    text = CKString(std::u16string_view(plat::RegDecodeString(m_data.data(), m_data.size())));
+    return true;
+}
+
+bool Printer::SetPrinterDataString(const CKString& valueName, const CKString& text) {
+    const std::vector<uint8_t> bytes = plat::RegEncodeString(text.View());
+    return SetPrinterData(valueName, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}

@@ -1,0 +1,174 @@
+#pragma once
+// Printer: a print queue of the spooler behind a printer handle: its names,
+// port, driver, information records and printer data.
+//
+// A Printer is bound to a handle (not owned) or opens one by name (owned,
+// closed with the object). Failures that callers do not test surface as
+// ExceptionPrinterFailure; reads of printer data that may harmlessly be
+// missing answer false instead.
+//
+// Printer-data writes made inside the spooler (DriverLoadedContext's
+// spooler roles) are made with the spooler's own identity, not the client's
+// it may be impersonating.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/spooler/Spooler.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/CriticalResource.h"
+
+using PrinterHandle = plat::PrinterHandle;
+
+class Printer {
+public:
+    Printer();
+    // Bound to handle; with owned, the object closes it.
+    explicit Printer(PrinterHandle handle, bool owned = false);
+    // Opens the named queue (all access when allAccess, else normal access);
+    // ExceptionPrinterFailure when it can't be opened.
+    explicit Printer(const CKString& printerName, bool allAccess = false);
+    virtual ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // ---- handles
+    // Opens the named queue with the defaults (null: normal access); the
+    // handle is owned by the object (a handle it owned before is closed).
+    // Null when the queue can't be opened (GetLastError tells why).
+    PrinterHandle CreateHandle(const CKString& printerName, const plat::PrinterDefaults* defaults = nullptr);
+    PrinterHandle CreateAllAccessHandle(const CKString& printerName);
+    // All access when granted, else normal access.
+    PrinterHandle CreateGreatestAccessHandleAllowed(const CKString& printerName);
+    void SetPrinterHandle(PrinterHandle handle, bool owned);
+    // True when it closed a handle it owned.
+    bool ClosePrinterHandleIfOwned();
+    PrinterHandle GetPrinterHandle() const noexcept { return m_handle; }
+    // False for null and -1 and for handles the spooler doesn't know.
+    static bool IsValidHandle(PrinterHandle handle) noexcept;
+    // True for a handle whose queue answers; otherwise false and, when
+    // given, a message in nameOrMessage (else the queue's name).
+    static bool TestPrinterHandle(PrinterHandle handle, CKString* nameOrMessage = nullptr);
+
+    // ---- names and kinds
+    static bool GetPrinterName(PrinterHandle handle, CKString& name);
+    CKString GetPrinterName() const;
+    // The port of the queue, from the process-wide port cache
+    // ("PrinterPortCaches") when it knows the queue.
+    static bool GetPrinterPort(PrinterHandle handle, CKString& port);
+    CKString GetPrinterPort() const;
+    // Forgets the cached port of the handle's queue.
+    static void UpdatePortCacheAsPortChanged(PrinterHandle handle);
+    CKString GetPrintDriverName() const;
+    // "\\server" of a connection, empty for a local queue.
+    CKString GetServerName() const;
+    static bool IsRemotePrinterConnection(PrinterHandle handle);
+    bool IsRemotePrinterConnection() const { return IsRemotePrinterConnection(m_handle); }
+    // A queue the system names by a GUID: the last component of the name is
+    // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (hexadecimal digits).
+    static bool IsHiddenGuidPrinter(const CKString& printerName);
+    bool GetPrinterNameInStandardFormForUseAsRegKey(CKString& keyName) const;
+    // "kModelId" when it has at least 2 characters and is not "0", else empty.
+    CKString GetPrinterModelIdFromIniFile() const;
+    // "kProdUID" when it has 3 or 4 characters, else empty.
+    CKString GetPrinterProductUniqueIdFromIniFile() const;
+
+    // ---- information records
+    // The record of the level, held in the object (null when it can't be read).
+    const plat::PrinterInfo* GetPrinterInfo(uint32_t level);
+    static const plat::PrinterInfo* GetPrinterInfo(PrinterHandle handle, uint32_t level, plat::PrinterInfo& out);
+    const plat::PrinterInfo* GetPrinterInfoPtr() const { return m_infoLevel < 0 ? nullptr : &m_info; }
+    // SetPrinter on the bound handle; false with the last error set.
+    bool SetPrinterInfo(uint32_t level, const plat::PrinterInfo& info, uint32_t command);
+    bool RepublishInformation();
+    // The spooler's queues of the kind (PRINTER_ENUM_*) at the level.
+    static bool EnumeratePrinters(uint32_t flags, uint32_t level, std::vector<plat::PrinterInfo>& out,
+                                  uint32_t& count);
+    static bool EnumLocalPrinters(std::vector<plat::PrinterInfo>& out);
+
+    // ---- printer data
+    // Reads a value into the object: true when read, false when it doesn't
+    // exist; ExceptionPrinterFailure when the spooler refuses (invalid
+    // handle, deleted queue).
+    bool NextGen_cannot_use_GetPrinterDataEx_use_GetPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+        PrinterHandle handle, const CKString& keyName, const CKString& valueName);
+    bool GetPrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName) {
+        return NextGen_cannot_use_GetPrinterDataEx_use_GetPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+            handle, keyName, valueName);
+    }
+    // The same under "PrinterDriverData" on the bound handle: a pointer to
+    // the data held in the object, null when there is no such value.
+    const uint8_t* NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        const CKString& valueName);
+    // A value of "PrinterDriverData" into out; false when missing.
+    bool NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        const CKString& valueName, ByteBuffer& out);
+    bool NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        PrinterHandle handle, const CKString& valueName, ByteBuffer& out);
+    bool GetPrinterData(const CKString& valueName, ByteBuffer& out) {
+        return NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+            valueName, out);
+    }
+    uint32_t GetPrinterDataType() const noexcept { return m_dataType; }
+    const uint8_t* GetPrinterDataPtr() const noexcept { return m_data.empty() ? nullptr : m_data.data(); }
+    uint32_t GetPrinterDataSize() const noexcept { return m_data.getDword(); }
+
+    // Writes a value under "PrinterDriverData": true on success.
+    bool NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        const CKString& valueName, uint32_t type, const uint8_t* data, uint32_t size);
+    bool NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+        PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data, uint32_t size);
+    bool SetPrinterData(const CKString& valueName, uint32_t type, const uint8_t* data, uint32_t size) {
+        return NextGen_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+            valueName, type, data, size);
+    }
+    bool NextGen_cannot_use_DeletePrinterData_use_DeletePrinterDataMandatoryWrapper_in_Printer_class_instead(
+        const CKString& valueName);
+    bool DeletePrinterData(const CKString& valueName) {
+        return NextGen_cannot_use_DeletePrinterData_use_DeletePrinterDataMandatoryWrapper_in_Printer_class_instead(
+            valueName);
+    }
+    // The value names of a key; false when the key can't be read.
+    bool NextGen_cannot_use_EnumPrinterDataEx_use_EnumPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+        PrinterHandle handle, const CKString& keyName, std::vector<CKString>& valueNames);
+    bool EnumPrinterDataEx(PrinterHandle handle, const CKString& keyName, std::vector<CKString>& valueNames) {
+        return NextGen_cannot_use_EnumPrinterDataEx_use_EnumPrinterDataExMandatoryWrapper_in_Printer_class_instead(
+            handle, keyName, valueNames);
+    }
+    static bool SetPrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName,
+                                 uint32_t type, const uint8_t* data, uint32_t size);
+    static bool DeletePrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName);
+
+    // Reads into a caller's buffer: true when the value was read; a missing
+    // value (or one that doesn't fit) leaves the buffer unchanged. *needed
+    // receives the value's size when it exists.
+    static bool GetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKString& keyName,
+                                                 const CKString& valueName, uint32_t* type, uint8_t* buffer,
+                                                 uint32_t size, uint32_t* needed);
+    // The spooler's result.
+    static uint32_t SetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKString& keyName,
+                                                     const CKString& valueName, uint32_t type, const uint8_t* data,
+                                                     uint32_t size);
+    // Four zero bytes of the type; true on success.
+    static bool ZeroOutPrinterData(PrinterHandle handle, const CKString& keyName, const CKString& valueName,
+                                   uint32_t type);
+    // A string value (type 1 or 2); false when missing or of another type.
+    bool GetPrinterDataString(CKString& text, const CKString& keyName, const CKString& valueName);
+    // A string (type 1, with its terminator) under "PrinterDriverData".
+    bool SetPrinterDataString(const CKString& valueName, const CKString& text);
+
+private:
+    void ThrowIfUnbound(const char* what) const;
+
+    PrinterHandle m_handle = nullptr;
+    bool m_owned = false;
+    plat::PrinterInfo m_info;
+    int32_t m_infoLevel = -1;
+    uint32_t m_dataType = 0;
+    ByteBuffer m_data;
+
+    static CriticalResource m_scPortCachesResource;
+    static std::map<CKString, CKString>& PortCaches();
+};

@@ -1,0 +1,183 @@
+#include "toolbox/env/ProductDataDemo.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/ProductDataSystem.h"
+#include "toolbox/persist/SimpleFile.h"
+
+namespace sys = ProductDataSystem;
+
+namespace ProductDataDemo {
+
+namespace {
+
+ByteBuffer Ansi(const char* text) { return ByteBuffer(reinterpret_cast<const uint8_t*>(text), std::strlen(text)); }
+
+// The mapping file of the demo product line.
+const char kDemoMap[] =
+    "comment; product mappings of the demo product line\r\n"
+    "Model: Kovra Demo 4020, 1.3.6.1.4.1.53900.1.4020\r\n"
+    "Model: Kovra Demo 4020 Plus, 1.3.6.1.4.1.53900.1.4021\r\n"
+    "Model: Kovra H10 Copier-Printer\r\n"
+    "CONTROLLERFAMILY: J\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: DM01\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "COMPANYNAME: KC\r\n"
+    "RATEDSPEED: 40\r\n"
+    "PLATFORMVERSION: 2.5\r\n"
+    "USB_PRODUCT_ID: 4020\r\n"
+    "PDL: DM01\\DM01pdl.xml\r\n"
+    "KCAP: DM01\\DM01cap.xml\r\n"
+    "ACCOUNTINGPROMPTS: color,fax,KSA\r\n"
+    "KCPT_SUPPORT: 1.2\r\n"
+    "\r\n"
+    "Model: Kovra Demo 3010, 1.3.6.1.4.1.53900.1.3010\r\n"
+    "CONTROLLERFAMILY: R\r\n"
+    "COLORCAPABLE: monochrome\r\n"
+    "FAMPATH: DM01\r\n"
+    "PRINTERLANG: pcl5,pcl6\r\n"
+    "RATEDSPEED: 30\r\n"
+    "Model: ALL_MODELS\r\n"
+    "LANFAX: yes\r\n"
+    "DEVICEFONTS: no\r\n"
+    "DCPVERSION: 5.303.24.1\r\n";
+
+// A further model of the product, in a mapping file of its own.
+const char kDemoOptionsMap[] =
+    "Model: Kovra Demo 5050, 1.3.6.1.4.1.53900.1.5050\r\n"
+    "CONTROLLERFAMILY: Y\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: DM01\r\n"
+    "PRINTERLANG: xps\r\n";
+
+const char kDemoPdl[] =
+    "<PDLCommands>\r\n"
+    "<FeatureSet><Description>PageOrigin</Description>\r\n"
+    "  <FeatureItem><Description>Default</Description>\r\n"
+    "    <PDLSet><PDL>PCL6</PDL><Instruction>&ubyte;&eEnable;&PhysicalAreaXY;</Instruction></PDLSet>\r\n"
+    "    <PDLSet><PDL>PS</PDL><Instruction>\"<< /PageOffset [0 0] >> setpagedevice\"</Instruction></PDLSet>\r\n"
+    "  </FeatureItem>\r\n"
+    "</FeatureSet>\r\n"
+    "<FeatureSet><Description>JobStart</Description>\r\n"
+    "  <FeatureItem><Description>On</Description>\r\n"
+    "    <PDLSet><PDL>PJL</PDL><Instruction>&esc;%-12345X@PJL JOB</Instruction></PDLSet>\r\n"
+    "  </FeatureItem>\r\n"
+    "</FeatureSet>\r\n"
+    "</PDLCommands>\r\n";
+
+const char kDemoCapabilities[] = "<Capabilities product=\"DM01\"/>\r\n";
+
+ByteBuffer DemoColorProfile() {
+    // A minimal profile header: size, preferred CMM, version, class, spaces, "acsp".
+    ByteBuffer b;
+    b.appendDword(0x80000000u);  // size 128 (big-endian in the profile)
+    b.appendAscii(CKString(u"KVR "));
+    b.appendDword(0x00000402u);
+    b.appendAscii(CKString(u"prtrRGB XYZ "));
+    b.resize(36, 0);
+    b.appendAscii(CKString(u"acsp"));
+    b.resize(128, 0);
+    return b;
+}
+
+}  // namespace
+
+std::vector<CabFileMember> GetDemoNestedCabinetMembers() {
+    return {CabFileMember::FromBytes(CKString(u"DM01pdl.xml"), Ansi(kDemoPdl)),
+            CabFileMember::FromBytes(CKString(u"Kovra Demo Color.icc"), DemoColorProfile())};
+}
+
+std::vector<CabFileMember> GetDemoCabinetMembers(const ByteBuffer& nested) {
+    return {CabFileMember::FromBytes(CKString(u"V5.0\\Kovra.map"), Ansi(kDemoMap)),
+            CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01options.map"), Ansi(kDemoOptionsMap)),
+            CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01cap.xml"), Ansi(kDemoCapabilities)),
+            CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DCPVersion.txt"), Ansi("5.303.24.1")),
+            CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01data.cab"), nested)};
+}
+
+void BuildDemoProductCabinet(const CKString& cabinetPath) {
+    std::string linux;
+    if (!sys::ToLinuxPath(cabinetPath, linux)) KOVRA_THROW(ExceptionInvalidArgument, "");
+    const std::string nestedPath = linux + ".nested";
+    CCabFileMpt::CreateCabFile(CKString::FromUtf8(nestedPath), GetDemoNestedCabinetMembers());
+    ByteBuffer nested;
+    SimpleFile(CKString::FromUtf8(nestedPath)).ReadTheFile(nested);
+    ::unlink(nestedPath.c_str());
+    CCabFileMpt::CreateCabFile(cabinetPath, GetDemoCabinetMembers(nested));
+}
+
+bool InstallDemoProductDataForQueue(void* queueHandle, const CKString& model, CKString* error) {
+    auto fail = [error](const char16_t* why) {
+        if (error) *error = why;
+        return false;
+    };
+    try {
+        CKString name;
+        if (!Printer::IsValidHandle(queueHandle) || !Printer::GetPrinterName(queueHandle, name))
+            return fail(u"not a queue");
+        Printer queue;
+        if (!queue.CreateAllAccessHandle(name)) return fail(u"the queue can't be opened for administration");
+        const PrinterHandle handle = queue.GetPrinterHandle();
+        if (!queue.SetPrinterDataString(CKString(u"kProdUID"), CKString(kProductId)) ||
+            !queue.SetPrinterDataString(CKString(u"kModelId"), model.IsEmpty() ? CKString(kModelName) : model))
+            return fail(u"the queue's product data can't be written");
+
+        CKString cabinet = sys::GetDriverFile(handle, 27);
+        if (cabinet.IsEmpty()) {
+            const CKString folder = sys::GetDriverFolder(handle);
+            if (folder.IsEmpty()) return fail(u"the queue's driver can't be read");
+            cabinet = folder + u"\\q5" + kProductId + u"VL.cab";
+        }
+        BuildDemoProductCabinet(cabinet);
+
+        ProductData product(handle, CKString(), ProductData::eModelTypeQueueProductId);
+        if (!product.UnpackProductCabFile(3, cabinet, CKString()))
+            return fail(u"the product cabinet can't be unpacked or its mappings stored");
+        ProductData check(handle, CKString(), ProductData::eModelTypeQueueModelId);
+        if (!check.IsValidated()) return fail(u"the queue's model is not in the product mappings");
+        check.UpdateRegistryWithProductDataValues();
+        return true;
+    } catch (const KovraException& e) {
+        if (error) *error = CKString::FromUtf8(e.what());
+        return false;
+    }
+}
+
+bool InstallDemoProductData(const CKString& queueName, CKString* error) {
+    Printer queue;
+    if (!queue.CreateHandle(queueName)) {
+        if (error) *error = u"queue not found";
+        return false;
+    }
+    return InstallDemoProductDataForQueue(queue.GetPrinterHandle(), CKString(), error);
+}
+
+CKString DescribeProductFacts(const CKString& queueName) {
+    Printer queue;
+    if (!queue.CreateHandle(queueName)) return CKString(u"queue not found\n");
+    ProductData product(queue.GetPrinterHandle(), CKString(), ProductData::eModelTypeQueueModelId);
+    CKString text;
+    text.AppendFormat(u"validated: %s\n", product.IsValidated() ? u"yes" : u"no");
+    text.AppendFormat(u"model: %s\n", product.GetModelName().c_str());
+    text.AppendFormat(u"product id: %s\n", product.GetPrinterProductUniqueId().c_str());
+    text.AppendFormat(u"controller family: %d\n", product.GetControllerFamily(true));
+    text.AppendFormat(u"company: %d\n", product.GetCompanyName());
+    text.AppendFormat(u"colour: %s\n", product.IsColorCapable() ? u"yes" : u"no");
+    text.AppendFormat(u"rated speed: %d\n", product.GetRatedSpeed());
+    text.AppendFormat(u"PDL flags: 0x%I64x\n", product.GetSupportedPDLS());
+    text.AppendFormat(u"fax: %s\n", product.IsFaxCapable() ? u"yes" : u"no");
+    CKString path;
+    text.AppendFormat(u"PDL command file: %s\n", product.GetPath(ProductData::eInfoPdl, path) ? path.c_str() : u"-");
+    ByteBuffer bytes;
+    if (product.GetPDLCommand(CKString(u"JobStart"), CKString(u"On"), ProductData::ePdlPcl, bytes))
+        text.AppendFormat(u"PDL command JobStart/On: %s\n", ByteBuffer::ConvertByteBufferToHexBinaryString(bytes).c_str());
+    return text;
+}
+
+}  // namespace ProductDataDemo

@@ -1,0 +1,119 @@
+// WSD function discovery: the device's address from its property store.
+
+#include <gtest/gtest.h>
+
+#include "toolbox/env/WSDFunctionDiscovery.h"
+
+namespace {
+
+class FakeDiscovery : public WsdDiscoveryProvider {
+public:
+    bool FindFirstInstance(const CKString& category, const CKString& deviceId, WsdPropertyStore& store) override {
+        lastCategory = category;
+        lastId = deviceId;
+        if (deviceId != CKString(u"UUID:ABC-123"))
+            return false;
+        store = this->store;
+        return true;
+    }
+    CKString lastCategory, lastId;
+    WsdPropertyStore store;
+};
+
+WsdPropertyValue Text(const char16_t* text) {
+    WsdPropertyValue v;
+    v.kind = WsdPropertyValue::STRING;
+    v.strings = {text};
+    return v;
+}
+
+WsdPropertyValue Texts(std::vector<CKString> texts) {
+    WsdPropertyValue v;
+    v.kind = WsdPropertyValue::STRING_VECTOR;
+    v.strings = std::move(texts);
+    return v;
+}
+
+WsdPropertyKey Key(uint32_t pid) { return {CWSDFunctionDiscovery::kPnpxFormat, pid}; }
+
+struct Installed {
+    explicit Installed(WsdDiscoveryProvider* p) { CWSDFunctionDiscovery::SetDiscoveryProvider(p); }
+    ~Installed() { CWSDFunctionDiscovery::SetDiscoveryProvider(nullptr); }
+};
+
+}  // namespace
+
+TEST(WsdDiscovery, HostFromUrl) {
+    const struct {
+        const char16_t* url;
+        const char16_t* host;
+    } cases[] = {
+        {u"http://[fe80::1%4]:5357/abc", u"fe80::1%4"},
+        {u"http://192.168.0.5:80/wsd", u"192.168.0.5"},
+        {u"http://printer.example/x", u"printer.example"},
+        {u"http://192.168.0.5:80", u""},
+        {u"\\\\server\\share", u"server"},
+        {u"no-scheme", u""},
+        {u"http://]bad[/", u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CKString(c.host), CWSDFunctionDiscovery::GetHostFromUrl(c.url)) << CKString(c.url).ToUtf8();
+}
+
+TEST(WsdDiscovery, AddressOfTheDevice) {
+    FakeDiscovery fake;
+    Installed installed(&fake);
+    CWSDFunctionDiscovery discovery;
+    CKString address;
+
+    // A transport address: its host, without the zone index.
+    fake.store = {{Key(CWSDFunctionDiscovery::kPidTransportAddresses), Texts({u"http://[fe80::1%4]:5357/x", u"http://b/"})}};
+    ASSERT_TRUE(discovery.GetDeviceHostAddress(u"uuid:abc-123", address));
+    EXPECT_EQ(CKString(u"fe80::1"), address);
+    EXPECT_EQ(CKString(u"UUID:ABC-123"), fake.lastId);
+    EXPECT_EQ(CKString(u"Provider\\Microsoft.Base.PnP"), fake.lastCategory);
+
+    // The IP address wins over the transport addresses; the last value of a key counts.
+    fake.store = {{Key(CWSDFunctionDiscovery::kPidIpAddress), Text(u"10.1.1.1")},
+                  {Key(CWSDFunctionDiscovery::kPidTransportAddresses), Text(u"http://192.168.0.5:80/x")},
+                  {Key(CWSDFunctionDiscovery::kPidIpAddress), Text(u"10.2.2.2")},
+                  {{CWSDFunctionDiscovery::kDeviceIdFormat, CWSDFunctionDiscovery::kPidIpAddress}, Text(u"9.9.9.9")}};
+    ASSERT_TRUE(discovery.GetDeviceHostAddress(u"UUID:ABC-123", address));
+    EXPECT_EQ(CKString(u"10.2.2.2"), address);
+
+    // An unusable IP value leaves the transport address to decide.
+    WsdPropertyValue other;
+    other.kind = WsdPropertyValue::OTHER;
+    fake.store = {{Key(CWSDFunctionDiscovery::kPidIpAddress), other},
+                  {Key(CWSDFunctionDiscovery::kPidTransportAddresses), Text(u"http://192.168.0.5:80/x")}};
+    ASSERT_TRUE(discovery.GetDeviceHostAddress(u"UUID:ABC-123", address));
+    EXPECT_EQ(CKString(u"192.168.0.5"), address);
+
+    // No "/" after the authority: no host, false.
+    fake.store = {{Key(CWSDFunctionDiscovery::kPidTransportAddresses), Text(u"http://192.168.0.5:80")}};
+    EXPECT_FALSE(discovery.GetDeviceHostAddress(u"UUID:ABC-123", address));
+    EXPECT_TRUE(address.IsEmpty());
+    fake.store = {{Key(CWSDFunctionDiscovery::kPidTransportAddresses), Texts({})}};
+    EXPECT_FALSE(discovery.GetDeviceHostAddress(u"UUID:ABC-123", address));
+    EXPECT_FALSE(discovery.GetDeviceHostAddress(u"uuid:other", address));
+}
+
+TEST(WsdDiscovery, WithoutTheServiceAndAsComObject) {
+    CWSDFunctionDiscovery discovery;
+    CKString address = u"stale";
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, discovery.CreateFunctionDiscovery());
+    EXPECT_FALSE(discovery.GetDeviceHostAddress(u"uuid:abc-123", address));
+    EXPECT_TRUE(address.IsEmpty());
+
+    auto* object = new CWSDFunctionDiscovery();
+    void* out = nullptr;
+    EXPECT_EQ(S_OK, object->QueryInterface(CWSDFunctionDiscovery::kIidFunctionDiscoveryNotification, &out));
+    EXPECT_EQ(static_cast<IFunctionDiscoveryNotification*>(object), out);
+    EXPECT_EQ(E_NOINTERFACE, object->QueryInterface(CWSDFunctionDiscovery::kPnpxFormat, &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(E_POINTER, object->QueryInterface(CWSDFunctionDiscovery::kIidUnknown, nullptr));
+    EXPECT_EQ(1u, object->Release());
+    EXPECT_EQ(S_OK, object->OnEvent(0, 0, nullptr));
+    EXPECT_EQ(0u, object->Release());  // deleted
+}

@@ -1,0 +1,590 @@
+// Printer, PrintDriver and PrintJob over the stand-in spooler.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "platform/win/Identity.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/PrintJob.h"
+#include "toolbox/env/Printer.h"
+
+namespace {
+
+constexpr char16_t kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+CKString K(const char16_t* s) { return CKString(s); }
+CKString Lower(CKString s) {
+    s.MakeLower();
+    return s;
+}
+CKString InFolder(const char16_t* file) { return CKString(kFolder) + u"\\" + file; }
+
+class PrintDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ResetSpoolerForTests();
+        plat::SetSpoolerAdministratorOverride(true);
+        PrintDriver::m_CapabilityCaches.ClearForTests();
+        m_staging = m_root.Path() + "/staging";
+        std::filesystem::create_directories(m_staging);
+        for (const char* f : {"unidrv.dll", "unidrvui.dll", "pscript5.dll", "ps5ui.dll", "mxdwdrv.dll", "other.dll",
+                              "KHFQFPCL6.GPD", "KHFQFPSCR.PPD", "NODOTNAME", "uiplug.dll", "flowlib2.dll",
+                              "kvrdrv.ini", "kvrdrv.cfg", "gamutmap.dll"})
+            WriteFile(m_staging + "/" + f, f);
+        InstallDriver(u"Kovra Test Driver", u"unidrv.dll", u"unidrvui.dll", u"KHFQFPCL6.GPD",
+                      {u"uiplug.dll", u"flowlib2.dll", u"kvrdrv.ini", u"kvrdrv.cfg", u"gamutmap.dll"});
+        m_queue = AddQueue(u"Q", u"Kovra Test Driver");
+        m_queue2 = AddQueue(u"Q2", u"Kovra Test Driver");
+    }
+
+    void TearDown() override {
+        plat::ClosePrinter(m_queue);
+        plat::ClosePrinter(m_queue2);
+        plat::SetSpoolerAdministratorOverride(false);
+        plat::ResetSpoolerForTests();
+    }
+
+    void InstallDriver(const char16_t* name, const char16_t* driver, const char16_t* config, const char16_t* data,
+                       std::vector<std::u16string> dependents = {}) {
+        const std::u16string s = plat::Utf8ToUtf16(m_staging) + u"/";
+        plat::DriverInfo d;
+        d.name = name;
+        d.driverPath = s + driver;
+        d.configFile = s + config;
+        d.dataFile = s + data;
+        for (std::u16string& dep : dependents) d.dependentFiles.push_back(s + dep);
+        ASSERT_EQ(plat::AddPrinterDriverEx(u"", 3, d, plat::APD_COPY_ALL_FILES), plat::ERROR_SUCCESS);
+    }
+
+    plat::PrinterHandle AddQueue(const char16_t* name, const char16_t* driver) {
+        plat::PrinterInfo q;
+        q.printerName = name;
+        q.driverName = driver;
+        q.portName = u"LPT1:";
+        plat::PrinterHandle h = nullptr;
+        EXPECT_EQ(plat::AddPrinter(q, &h), plat::ERROR_SUCCESS);
+        return h;
+    }
+
+    static void SetString(plat::PrinterHandle h, const char16_t* value, const char16_t* text,
+                          const char16_t* key = plat::kPrinterDriverDataKey) {
+        const std::vector<uint8_t> b = plat::RegEncodeString(text);
+        ASSERT_EQ(plat::SetPrinterDataEx(h, key, value, plat::REG_SZ, b.data(), uint32_t(b.size())),
+                  plat::ERROR_SUCCESS);
+    }
+
+    plat::ScopedKovraRoot m_root;
+    std::string m_staging;
+    plat::PrinterHandle m_queue = nullptr;
+    plat::PrinterHandle m_queue2 = nullptr;
+};
+
+// Exposes the protected reader of the product id.
+class ProbeDriver : public PrintDriver {
+public:
+    using PrintDriver::GetProductUniqueIdUsedInTheDriverFilenames;
+};
+
+// ---------------------------------------------------------------- the driver record
+
+TEST_F(PrintDriverTest, DriverRecordAndFolder) {
+    PrintDriver d;
+    EXPECT_EQ(d.GetDriverInfoPtr(), nullptr);
+    const plat::DriverInfo* info = d.GetDriverInfo(m_queue, 3);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, d.GetDriverInfoPtr());
+    EXPECT_EQ(d.GetDriverInfoLevel(), 3);
+    EXPECT_GT(d.GetDriverInfoSize(), 80u);
+    EXPECT_EQ(d.GetDriverName(m_queue), u"Kovra Test Driver");
+    EXPECT_EQ(d.GetDriverName(K(u"Q2")), u"Kovra Test Driver");
+    EXPECT_EQ(d.GetDriverPathFromHandle(m_queue), kFolder);
+    EXPECT_EQ(d.GetDriverPathFromName(K(u"Q")), kFolder);
+    EXPECT_EQ(d.GetDriverDependentFiles(m_queue),
+              (std::vector<CKString>{K(u"uiplug.dll"), K(u"flowlib2.dll"), K(u"kvrdrv.ini"), K(u"kvrdrv.cfg"),
+                                     K(u"gamutmap.dll")}));
+    EXPECT_EQ(PrintDriver::GetPrinterDriverDirectoryRoot(), kFolder);
+    EXPECT_EQ(PrintDriver::GetKovraDriverDataFilePath(), CKString(kFolder) + u"\\Kovra");
+    EXPECT_EQ(PrintDriver::GetKovraDriverDataFilePathFromHandle(nullptr), CKString(kFolder) + u"\\Kovra");
+}
+
+TEST_F(PrintDriverTest, BadHandlesAndMissingQueuesFail) {
+    PrintDriver d;
+    for (plat::PrinterHandle h : {plat::PrinterHandle(nullptr), plat::InvalidPrinterHandle(),
+                                  reinterpret_cast<plat::PrinterHandle>(uintptr_t(0x999))}) {
+        EXPECT_THROW(d.GetDriverInfo(h, 2), ExceptionPrintDriverFailure);
+        EXPECT_THROW(d.GetDriverCapability(h, PrintDriver::kPdlGroup), ExceptionPrintDriverFailure);
+        EXPECT_THROW(d.GetDisplayableDriverVersion(h), ExceptionPrintDriverFailure);
+        EXPECT_THROW(d.GetDriverPathFromHandle(h), ExceptionPrintDriverFailure);
+        EXPECT_TRUE(d.GetDriverName(h).IsEmpty());
+        EXPECT_EQ(d.GetInstallationStateFromHandle(h), 1);
+        EXPECT_EQ(d.GetPDLTypeFromHandle(h), 0u);
+    }
+    EXPECT_THROW(d.GetDriverInfo(K(u"No Such Queue"), 3), ExceptionPrintDriverFailure);
+    EXPECT_TRUE(d.GetDriverName(K(u"No Such Queue")).IsEmpty());
+    EXPECT_TRUE(PrintDriver::GetDeviceFeatureValueString(K(u"No Such Queue"), u"kPDL").IsEmpty());
+    EXPECT_THROW(PrintDriver::GetDeviceFeatureValueDWORD(K(u"No Such Queue"), u"kX"), ExceptionPrintDriverFailure);
+    EXPECT_THROW(d.GetDriverFiles(K(u"No Such Queue"), PrintDriver::UiPlug), ExceptionPrintDriverFailure);
+    EXPECT_THROW(PrintDriver::BackupDriverStore(m_queue), ExceptionPrintDriverFailure);
+    EXPECT_THROW(PrintDriver::RestoreDriverStore(K(u"Q")), ExceptionPrintDriverFailure);
+}
+
+TEST_F(PrintDriverTest, DamagedDriverRecordIsAFailureNotARepairedRecord) {
+    {
+        plat::ScopedThreadIdentity system(0);
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE,
+                                     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\"
+                                     u"Drivers\\Version-3\\Kovra Test Driver",
+                                     0, plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        const std::vector<uint8_t> bad = {0xFF, 0xFE, 0x00};
+        ASSERT_EQ(plat::RegSetValueEx(key, u"Dependent Files", plat::REG_BINARY, bad.data(), 3), plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }
+    PrintDriver d;
+    EXPECT_THROW(d.GetDriverInfo(m_queue, 8), ExceptionPrintDriverFailure);
+    EXPECT_EQ(d.GetDriverInfoPtr(), nullptr);
+    EXPECT_EQ(d.GetDriverInfoLevel(), -1);
+    EXPECT_TRUE(d.GetDriverName(m_queue).IsEmpty());
+    EXPECT_THROW(d.GetDriverDependentFiles(m_queue), ExceptionPrintDriverFailure);
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(PrintDriverTest, DriverFilesByType) {
+    SetString(m_queue, u"kResDll", u"dk");
+    const struct {
+        int32_t type;
+        const char16_t* text;
+        CKString expected;
+    } cases[] = {
+        {PrintDriver::DataFile, u"", InFolder(u"KHFQFPCL6.GPD")},
+        {PrintDriver::DriverModule, u"", InFolder(u"unidrv.dll")},
+        {PrintDriver::PsRender, u"", InFolder(u"psrender.dll")},
+        {PrintDriver::UiPlug, u"", InFolder(u"uiplug.dll")},
+        {PrintDriver::ModelLib, u"", InFolder(u"modellib.dll")},
+        {PrintDriver::Reserved7, u"", CKString()},
+        {PrintDriver::FlowLibDependent, u"", Lower(InFolder(u"flowlib2.dll"))},
+        {PrintDriver::FlowLib2, u"", InFolder(u"flowlib2.dll")},
+        {PrintDriver::PbkStore, u"", InFolder(u"pbkstore.dll")},
+        {PrintDriver::FaxDirV1, u"", InFolder(u"faxdirv1.exe")},
+        {PrintDriver::IniDependent, u"", Lower(InFolder(u"kvrdrv.ini"))},
+        {PrintDriver::CfgDependent, u"", Lower(InFolder(u"kvrdrv.cfg"))},
+        {PrintDriver::PrecompiledDataFile, u"", Lower(InFolder(u"KHFQFPCL6.bud"))},
+        {PrintDriver::ProductDll, u"", InFolder(u"q5_HFQF.dll")},
+        {PrintDriver::ProductDataCab, u"", InFolder(u"q5HFQFVL.cab")},
+        {PrintDriver::ProductDataCab, u"ZZ01", InFolder(u"q5ZZ01VL.cab")},
+        {PrintDriver::TextResourceCab, u"", InFolder(u"langresdk.cab")},
+        {PrintDriver::DtdCab, u"", InFolder(u"q5DTDVL.cab")},
+        {PrintDriver::JarCab, u"", InFolder(u"q5JARVL.cab")},
+        {PrintDriver::IppClientClassPath, u"",
+         K(u".;jippstack.jar;jippask.jar;jippops.jar;jippdata.jar;jipputil.jar com.kovra.IppUtil.Client")},
+        {PrintDriver::ConfigModule, u"", InFolder(u"unidrvui.dll")},
+        {PrintDriver::XpsHelper, u"", InFolder(u"xpshelper.exe")},
+        {34, u"", CKString()},
+    };
+    PrintDriver d;
+    for (const auto& c : cases)
+        EXPECT_EQ(d.GetDriverFiles(m_queue, c.type, CKString(c.text)), c.expected) << c.type;
+
+    const struct {
+        const char16_t* code;
+        CKString expected;
+    } resources[] = {{u"K", InFolder(u"langres.cab")}, {u"o", InFolder(u"langreso.cab")},
+                     {u"Z", InFolder(u"langresz.cab")}, {u"X", CKString()}};
+    for (const auto& r : resources) {
+        SetString(m_queue, u"kResDll", r.code);
+        EXPECT_EQ(d.GetDriverFiles(m_queue, PrintDriver::TextResourceCab), r.expected);
+    }
+    // No flowlib, .ini or .cfg among the dependents of the second driver.
+    InstallDriver(u"PostScript Driver", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPSCR.PPD");
+    plat::PrinterHandle ps = AddQueue(u"PS", u"PostScript Driver");
+    EXPECT_EQ(d.GetDriverFiles(ps, PrintDriver::PrecompiledDataFile), Lower(InFolder(u"KHFQFPSCR.bpd")));
+    EXPECT_TRUE(d.GetDriverFiles(ps, PrintDriver::FlowLibDependent).IsEmpty());
+    EXPECT_TRUE(d.GetDriverFiles(ps, PrintDriver::IniDependent).IsEmpty());
+    plat::ClosePrinter(ps);
+}
+
+TEST_F(PrintDriverTest, ProductIdFromTheDataFileName) {
+    ProbeDriver d;
+    EXPECT_EQ(d.GetProductUniqueIdUsedInTheDriverFilenames(m_queue), u"HFQF");
+    InstallDriver(u"No Dot", u"unidrv.dll", u"unidrvui.dll", u"NODOTNAME");
+    plat::PrinterHandle h = AddQueue(u"ND", u"No Dot");
+    EXPECT_TRUE(d.GetProductUniqueIdUsedInTheDriverFilenames(h).IsEmpty());
+    plat::ClosePrinter(h);
+}
+
+TEST_F(PrintDriverTest, ProductDataCabinetNameAndTime) {
+    PrintDriver d;
+    CKString name;
+    uint64_t time = 1;
+    EXPECT_FALSE(d.GetProductDataCabFileNameAndFileTime(m_queue, name, nullptr));
+    EXPECT_FALSE(d.GetProductDataCabFileNameAndFileTime(m_queue, name, &time));
+    EXPECT_EQ(time, 0u);
+    EXPECT_EQ(name, u"q5HFQFVL.cab");
+    std::string cab;
+    ASSERT_EQ(plat::MapWindowsPath(InFolder(u"q5HFQFVL.cab").View(), cab), plat::ERROR_SUCCESS);
+    WriteFile(cab, "MSCF");
+    EXPECT_TRUE(d.GetProductDataCabFileNameAndFileTime(m_queue, name, &time));
+    EXPECT_GT(time >> 32, 0u);
+}
+
+// ---------------------------------------------------------------- printer data
+
+TEST_F(PrintDriverTest, DeviceFeatureValues) {
+    SetString(m_queue, u"kText", u"hello");
+    const std::vector<uint8_t> seven = plat::RegEncodeDword(7), zero = plat::RegEncodeDword(0);
+    plat::SetPrinterData(m_queue, u"kSeven", plat::REG_DWORD, seven.data(), 4);
+    plat::SetPrinterData(m_queue, u"kZero", plat::REG_DWORD, zero.data(), 4);
+    const std::vector<uint8_t> multi = plat::RegEncodeMultiString({u"a", u"b"});
+    plat::SetPrinterDataEx(m_queue, plat::kDsDriverKey, u"printLanguage", plat::REG_MULTI_SZ, multi.data(),
+                           uint32_t(multi.size()));
+    const struct {
+        const char16_t* value;
+        uint32_t dword;
+        const char16_t* text;
+        bool boolean;
+    } cases[] = {
+        {u"kSeven", 7, u"", false},
+        {u"kZero", 0, u"", true},
+        {u"kText", 0, u"hello", true},
+        {u"kMissing", 0, u"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PrintDriver::GetDeviceFeatureValueDWORD(m_queue, c.value), c.dword);
+        EXPECT_EQ(PrintDriver::GetDeviceFeatureValueString(m_queue, c.value), c.text);
+        EXPECT_EQ(PrintDriver::GetDeviceFeatureValueBOOL(m_queue, c.value), c.boolean);
+        EXPECT_EQ(PrintDriver::GetDeviceFeatureValueString(K(u"Q"), c.value), c.text);
+    }
+    EXPECT_EQ(PrintDriver::GetDeviceFeatureValueStringsEx(m_queue, plat::kDsDriverKey, u"printLanguage"),
+              (std::vector<CKString>{K(u"a"), K(u"b")}));
+    EXPECT_TRUE(PrintDriver::GetDeviceFeatureValueStrings(m_queue, u"kText").empty());
+
+    // A queue deleted under the handle: the printer class fails, the driver
+    // class says so in its own terms (the strings reader passes it through).
+    plat::PrinterHandle doomed = AddQueue(u"Doomed", u"Kovra Test Driver");
+    ASSERT_EQ(plat::DeletePrinter(doomed), plat::ERROR_SUCCESS);
+    EXPECT_THROW(PrintDriver::GetDeviceFeatureValueDWORD(doomed, u"kSeven"), ExceptionPrintDriverFailure);
+    EXPECT_THROW(PrintDriver::GetDeviceFeatureValueString(doomed, u"kText"), ExceptionPrintDriverFailure);
+    EXPECT_THROW(PrintDriver::GetDeviceFeatureValueStrings(doomed, u"kText"), ExceptionPrinterFailure);
+    plat::ClosePrinter(doomed);
+}
+
+// ---------------------------------------------------------------- capabilities
+
+TEST_F(PrintDriverTest, BaseDriverType) {
+    InstallDriver(u"PS", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPSCR.PPD");
+    InstallDriver(u"XPS PS", u"mxdwdrv.dll", u"ps5ui.dll", u"KHFQFPCL6.GPD");
+    InstallDriver(u"XPS Uni", u"mxdwdrv.dll", u"unidrvui.dll", u"KHFQFPCL6.GPD");
+    InstallDriver(u"XPS Odd", u"mxdwdrv.dll", u"other.dll", u"KHFQFPCL6.GPD");
+    InstallDriver(u"Other", u"other.dll", u"other.dll", u"KHFQFPCL6.GPD");
+    const struct {
+        const char16_t* driver;
+        uint64_t expected;
+    } cases[] = {{u"Kovra Test Driver", 0x1}, {u"PS", 0x202}, {u"XPS PS", 0x424}, {u"XPS Uni", 0x428},
+                 {u"Other", 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::u16string name = u"B" + std::u16string(1, char16_t(u'0' + n++));
+        plat::PrinterHandle h = AddQueue(name.c_str(), c.driver);
+        PrintDriver d;
+        EXPECT_EQ(d.GetBaseDriverTypeFromDriverInfo2(h), c.expected) << plat::Utf16ToUtf8(c.driver);
+        EXPECT_EQ(d.GetDriverCapability(h, PrintDriver::kBaseTypeGroup), c.expected & 0xF);
+        plat::ClosePrinter(h);
+    }
+    plat::PrinterHandle odd = AddQueue(u"Odd", u"XPS Odd");
+    PrintDriver d;
+    EXPECT_THROW(d.GetBaseDriverTypeFromDriverInfo2(odd), ExceptionPrintDriverFailure);
+    // A stored "kBaseDriverCaps" is the answer, whatever the files are.
+    const std::vector<uint8_t> caps = {0x02, 0x02, 0, 0, 0, 0, 0, 0x01};
+    plat::SetPrinterData(odd, u"kBaseDriverCaps", plat::REG_BINARY, caps.data(), 8);
+    EXPECT_EQ(d.GetBaseDriverTypeFromDriverInfo2(odd), 0x0100000000000202ull);
+    plat::ClosePrinter(odd);
+}
+
+TEST_F(PrintDriverTest, PageDescriptionLanguage) {
+    const struct {
+        const char16_t* pdl;
+        const char16_t* dsLanguage;
+        uint64_t expected;
+    } cases[] = {
+        {u"PostScript", u"", 0x200}, {u"HPGL2", u"", 0x80},         {u"pclxl", u"", 0x40},
+        {u"KRaster", u"", 0x100},    {u"XPS", u"", 0x400},          {u"pcl5e", u"", 0},
+        {u"", u"PCLXL", 0x40},       {u"", u"", 0},                 {u"postscript pclxl", u"", 0x200},
+    };
+    for (const auto& c : cases) {
+        plat::DeletePrinterData(m_queue, u"kPDL");
+        plat::DeletePrinterKey(m_queue, plat::kDsDriverKey);
+        if (*c.pdl) SetString(m_queue, u"kPDL", c.pdl);
+        if (*c.dsLanguage) {
+            const std::vector<uint8_t> m = plat::RegEncodeMultiString({c.dsLanguage, u"PostScript"});
+            plat::SetPrinterDataEx(m_queue, plat::kDsDriverKey, u"printLanguage", plat::REG_MULTI_SZ, m.data(),
+                                   uint32_t(m.size()));
+        }
+        PrintDriver d;
+        EXPECT_EQ(d.GetPDLTypeFromHandle(m_queue), c.expected) << plat::Utf16ToUtf8(c.pdl);
+    }
+}
+
+TEST_F(PrintDriverTest, CapabilityWordIsCachedPerDriverButColourPerPrinter) {
+    SetString(m_queue, u"kPDL", u"pclxl");
+    SetString(m_queue, u"kColor", u"Color");
+    SetString(m_queue2, u"kColor", u"Monochrome");
+    PrintDriver first;
+    EXPECT_EQ(first.GetDriverCapability(m_queue, PrintDriver::kColorGroup), 0x800u);
+    EXPECT_EQ(first.GetDriverCapability(m_queue, 1984), 0x40u);
+
+    // Known groups answer without the spooler: a changed value isn't seen,
+    // by this object or by a new one for the same driver.
+    SetString(m_queue, u"kPDL", u"postscript");
+    EXPECT_EQ(first.GetDriverCapability(m_queue, PrintDriver::kPdlGroup), 0x40u);
+    PrintDriver second;
+    EXPECT_EQ(second.GetDriverCapability(m_queue2, PrintDriver::kPdlGroup), 0x40u);
+    EXPECT_GE(PrintDriver::m_CapabilityCaches.GetUseCount(K(u"Kovra Test Driver")), 1u);
+
+    // Colour is the printer's own, even after the other printer's word was stored.
+    EXPECT_EQ(second.GetDriverCapability(m_queue2, PrintDriver::kColorGroup), 0x1000u);
+    PrintDriver third;
+    EXPECT_EQ(third.GetDriverCapability(m_queue, PrintDriver::kColorGroup), 0x800u);
+
+    PrintDriver all;
+    const uint64_t word = all.GetCapabilities(m_queue);
+    EXPECT_EQ(word & 0xF, 0x1u);
+    EXPECT_EQ(word & PrintDriver::kPdlGroup, 0x40u);
+    EXPECT_EQ(word & PrintDriver::kColorGroup, 0x800u);
+    EXPECT_EQ(word & PrintDriver::kInboxGroup, 0x2000u);
+    EXPECT_EQ(PrintDriver().GetDriverCapability(m_queue, 0x20000), 0u);  // not a group
+}
+
+TEST_F(PrintDriverTest, InboxPrintProcessorAndWcs) {
+    SetString(m_queue, u"kInbox", u"Yes");
+    SetString(m_queue, u"kPrintProc", u"yes");
+    PrintDriver d;
+    EXPECT_EQ(d.GetInboxModeFromHandle(m_queue), 0x4000u);
+    EXPECT_EQ(d.GetPrintProcessorInstalledFromHandle(m_queue), 0x10000u);
+    SetString(m_queue, u"kPrintProc", u"no");
+    EXPECT_EQ(d.GetPrintProcessorInstalledFromHandle(m_queue), 0x10000u);  // kept in the word
+    PrintDriver fresh;
+    EXPECT_EQ(fresh.GetPrintProcessorInstalledFromName(K(u"Q")), 0x8000u);
+    EXPECT_EQ(fresh.GetInboxModeFromHandle(m_queue2), 0x2000u);
+
+    SetString(m_queue, u"kColor", u"color");
+    SetString(m_queue2, u"kColor", u"monochrome");
+    EXPECT_TRUE(PrintDriver().IsWcsSupported(m_queue));
+    EXPECT_FALSE(PrintDriver().IsWcsSupported(m_queue2));
+}
+
+TEST_F(PrintDriverTest, LanguageAndVersion) {
+    PrintDriver d;
+    EXPECT_EQ(d.GetDriverLanguage(m_queue), 0);
+    EXPECT_EQ(d.GetCapabilityWord() & PrintDriver::kLanguageKnown, 0u);  // nothing cached
+    EXPECT_EQ(d.GetDriverLanguageString(m_queue), u"Unknown");
+    EXPECT_EQ(PrintDriver::GetDisplayableDriverVersion(), u"5.303.24.0N 2013.03.29");
+    EXPECT_EQ(d.GetDisplayableDriverVersion(m_queue),
+              OperatingSystem().GetDisplayableFileVersion(InFolder(u"uiplug.dll")));
+}
+
+// ---------------------------------------------------------------- installation
+
+TEST_F(PrintDriverTest, InstallationState) {
+    PrintDriver d;
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 1);  // nothing stored
+    const struct {
+        const char16_t* stored;
+        uint16_t expected;
+    } texts[] = {{u"No", 1},           {u"Phase1Started", 2}, {u"PHASE1DONE", 4}, {u"phase2adone", 8},
+                 {u"Phase2BDone", 16}, {u"PhAsE2cDoNe", 32},  {u"yes", 32},       {u"unknown", 1},
+                 {u"garbage", 1}};
+    for (const auto& t : texts) {
+        SetString(m_queue, u"kInstallCompleted", t.stored);
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), t.expected) << plat::Utf16ToUtf8(t.stored);
+    }
+    const struct {
+        uint16_t state;
+        const char16_t* stored;
+    } states[] = {{1, u"No"}, {2, u"Phase1Started"}, {4, u"Phase1Done"}, {8, u"Phase2ADone"},
+                  {16, u"Phase2BDone"}, {32, u"yes"}, {3, u"No"}, {64, u"No"}};
+    for (const auto& s : states) {
+        EXPECT_EQ(PrintDriver::SetInstallationState(m_queue, s.state), 0);
+        EXPECT_EQ(PrintDriver::GetDeviceFeatureValueString(m_queue, u"kInstallCompleted"), s.stored) << s.state;
+    }
+    EXPECT_THROW(PrintDriver::SetInstallationState(nullptr, 2), ExceptionPrintDriverFailure);
+}
+
+TEST_F(PrintDriverTest, AddPrintDriverTakesItsArgumentsOneByOne) {
+    const std::string inf =
+        "[Manufacturer]\r\n\"Kovra\"=M,NTamd64\r\n"
+        "[M.NTamd64]\r\n\"Kovra Plain\" = I\r\n"
+        "[I]\r\nCopyFiles=@uiplug.dll\r\nDriverFile=unidrv.dll\r\nConfigFile=unidrvui.dll\r\nDataFile=KHFQFPCL6.GPD\r\n";
+    WriteFile(m_staging + "/k.inf", inf);
+    std::u16string folder;
+    ASSERT_EQ(plat::MapLinuxPath(m_staging, folder), plat::ERROR_SUCCESS);
+    const CKString f(std::u16string_view{folder});
+    EXPECT_TRUE(PrintDriver::AddPrintDriver(K(u"k.inf"), K(u"Kovra Plain"), f));
+    // A quote in the model name is part of the name, not of a command.
+    EXPECT_FALSE(PrintDriver::AddPrintDriver(K(u"k.inf"), K(u"Kovra Plain\" /f \"other.inf"), f));
+    EXPECT_FALSE(PrintDriver::AddPrintDriver(K(u"..\\k.inf"), K(u"Kovra Plain"), f));
+    EXPECT_FALSE(PrintDriver::AddPrintDriver(K(u"missing.inf"), K(u"Kovra Plain"), f));
+
+    std::vector<plat::DriverInfo> drivers;
+    uint32_t count = 0;
+    EXPECT_FALSE(PrintDriver::EnumeratePrinterDrivers(2, drivers, nullptr));
+    ASSERT_TRUE(PrintDriver::EnumeratePrinterDrivers(2, drivers, &count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(drivers[0].name, u"Kovra Plain");
+    EXPECT_FALSE(PrintDriver::EnumeratePrinterDrivers(7, drivers, &count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(drivers.empty());
+}
+
+// ---------------------------------------------------------------- printer
+
+TEST_F(PrintDriverTest, PrinterHandlesAndNames) {
+    EXPECT_FALSE(Printer::IsValidHandle(nullptr));
+    EXPECT_FALSE(Printer::IsValidHandle(plat::InvalidPrinterHandle()));
+    EXPECT_TRUE(Printer::IsValidHandle(m_queue));
+    CKString message;
+    EXPECT_FALSE(Printer::TestPrinterHandle(plat::InvalidPrinterHandle(), &message));
+    EXPECT_FALSE(message.IsEmpty());
+    EXPECT_TRUE(Printer::TestPrinterHandle(m_queue, &message));
+    EXPECT_EQ(message, u"Q");
+
+    Printer p;
+    EXPECT_NE(p.CreateHandle(K(u"Q")), nullptr);
+    EXPECT_EQ(p.GetPrinterName(), u"Q");
+    EXPECT_EQ(p.GetPrinterPort(), u"LPT1:");
+    EXPECT_EQ(p.GetPrintDriverName(), u"Kovra Test Driver");
+    EXPECT_TRUE(p.GetServerName().IsEmpty());
+    EXPECT_FALSE(p.IsRemotePrinterConnection());
+    EXPECT_EQ(p.CreateHandle(K(u"Nope")), nullptr);
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_PRINTER_NAME);
+    EXPECT_THROW(Printer(K(u"Nope")), ExceptionPrinterFailure);
+
+    plat::SetSpoolerAdministratorOverride(false);
+    {
+        plat::ScopedThreadIdentity user(4242);
+        Printer q;
+        EXPECT_EQ(q.CreateAllAccessHandle(K(u"Q")), nullptr);
+        ASSERT_NE(q.CreateGreatestAccessHandleAllowed(K(u"Q")), nullptr);
+        EXPECT_EQ(plat::GetPrinterHandleAccess(q.GetPrinterHandle()) & plat::PRINTER_ACCESS_ADMINISTER, 0u);
+        EXPECT_FALSE(q.SetPrinterDataString(u"kX", u"y"));
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_ACCESS_DENIED);
+    }
+    plat::SetSpoolerAdministratorOverride(true);
+    Printer admin;
+    ASSERT_NE(admin.CreateGreatestAccessHandleAllowed(K(u"Q")), nullptr);
+    EXPECT_TRUE(admin.SetPrinterDataString(u"kX", u"y"));
+}
+
+TEST_F(PrintDriverTest, PrinterDataThroughThePrinter) {
+    Printer p(m_queue);
+    EXPECT_FALSE(p.GetPrinterDataEx(m_queue, K(plat::kPrinterDriverDataKey), u"kModelId"));
+    EXPECT_EQ(p.NextGen_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                  K(u"kModelId")),
+              nullptr);
+    const struct {
+        const char16_t* modelId;
+        const char16_t* prodUid;
+        const char16_t* expectedModel;
+        const char16_t* expectedUid;
+    } cases[] = {{u"H10", u"HFQF", u"H10", u"HFQF"}, {u"0", u"YST", u"", u"YST"}, {u"A", u"TOOLONG", u"", u""},
+                 {u"AB", u"AB", u"AB", u""}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(p.SetPrinterDataString(u"kModelId", c.modelId));
+        ASSERT_TRUE(p.SetPrinterDataString(u"kProdUID", c.prodUid));
+        EXPECT_EQ(p.GetPrinterModelIdFromIniFile(), c.expectedModel);
+        EXPECT_EQ(p.GetPrinterProductUniqueIdFromIniFile(), c.expectedUid);
+    }
+    ASSERT_TRUE(p.GetPrinterDataEx(m_queue, K(plat::kPrinterDriverDataKey), u"kModelId"));
+    EXPECT_EQ(p.GetPrinterDataType(), plat::REG_SZ);
+    EXPECT_EQ(p.GetPrinterDataSize(), 6u);
+
+    uint8_t buffer[4] = {9, 9, 9, 9};
+    uint32_t type = 0, needed = 0;
+    EXPECT_FALSE(Printer::GetPrinterDataExMandatoryWrapper(m_queue, plat::kPrinterDriverDataKey, u"missing", &type,
+                                                           buffer, 4, &needed));
+    EXPECT_EQ(buffer[0], 9);  // unchanged
+    EXPECT_TRUE(Printer::ZeroOutPrinterData(m_queue, plat::kPrinterDriverDataKey, u"kZero", plat::REG_DWORD));
+    EXPECT_TRUE(Printer::GetPrinterDataExMandatoryWrapper(m_queue, plat::kPrinterDriverDataKey, u"kZero", &type,
+                                                          buffer, 4, &needed));
+    EXPECT_EQ(type, plat::REG_DWORD);
+    EXPECT_EQ(buffer[0], 0);
+    std::vector<CKString> names;
+    ASSERT_TRUE(p.EnumPrinterDataEx(m_queue, K(plat::kPrinterDriverDataKey), names));
+    EXPECT_EQ(names, (std::vector<CKString>{K(u"kModelId"), K(u"kProdUID"), K(u"kZero")}));
+    EXPECT_TRUE(p.DeletePrinterData(u"kZero"));
+    EXPECT_FALSE(p.DeletePrinterData(u"kZero"));
+
+    EXPECT_THROW(p.GetPrinterDataEx(plat::InvalidPrinterHandle(), K(plat::kPrinterDriverDataKey), u"kModelId"),
+                 ExceptionPrinterFailure);
+    const plat::PrinterInfo* info = p.GetPrinterInfo(5);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->portName, u"LPT1:");
+    EXPECT_EQ(p.GetPrinterInfoPtr(), info);
+    std::vector<plat::PrinterInfo> queues;
+    uint32_t count = 0;
+    ASSERT_TRUE(Printer::EnumeratePrinters(plat::PRINTER_ENUM_LOCAL, 2, queues, count));
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(PrintDriverTest, HiddenGuidPrinterIsKeyedByItsUncName) {
+    const CKString guidName(u"\\\\srv\\{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}");
+    EXPECT_TRUE(Printer::IsHiddenGuidPrinter(guidName));
+    EXPECT_FALSE(Printer::IsHiddenGuidPrinter(K(u"{0A1B2C3D-4E5F-6789-ABCD-EF012345678}")));
+    EXPECT_FALSE(Printer::IsHiddenGuidPrinter(K(u"Office")));
+    plat::PrinterInfo c;
+    c.serverName = u"\\\\srv";
+    c.printerName = guidName.ToU16String();
+    c.driverName = u"Kovra Test Driver";
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::AddPrinter(c, &h), plat::ERROR_SUCCESS);
+    EXPECT_TRUE(Printer::IsRemotePrinterConnection(h));
+    SetString(h, u"UNCName", u"\\\\srv.corp.example\\Office Color", plat::kDsSpoolerKey);
+    EXPECT_EQ(KovraUtilities::ConvertPrinterNameToRegistryKey(guidName, h), u"``srv`Office Color");
+    EXPECT_EQ(KovraUtilities::ConvertPrinterNameToRegistryKey(guidName, nullptr),
+              u"``srv`{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}");
+    plat::ClosePrinter(h);
+}
+
+// ---------------------------------------------------------------- jobs
+
+TEST_F(PrintDriverTest, PrintJobRecordAndKey) {
+    uint32_t id = 0;
+    ASSERT_EQ(plat::AddJob(m_queue, &id, nullptr), plat::ERROR_SUCCESS);
+    PrintJob job(m_queue, id, 1);
+    ASSERT_NE(job.GetJobInfoPtr(), nullptr);
+    EXPECT_EQ(job.GetJobInfoPtr()->jobId, id);
+    EXPECT_EQ(job.GetJobInfoPtr()->dataType, u"RAW");
+    EXPECT_GT(job.GetJobInfoSize(), 96u);
+    const plat::SystemTime t = job.GetJobInfoPtr()->submitted;
+    const CKString time = KovraUtilities::formatString(u"%02d%02d%02d%02d", int32_t(t.hour), int32_t(t.minute),
+                                                       int32_t(t.second), int32_t(t.milliseconds / 10));
+
+    const CKString longText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghi");  // 45 characters
+    EXPECT_EQ(job.GetTuvrelPrintJobIDkey(m_queue, id, longText), u"8" + longText.Left(39) + time);
+    EXPECT_EQ(job.GetTuvrelPrintJobIDkey(m_queue, id, K(u"bob")), u"8bob" + CKString(u' ', 36) + time);
+    // No job: the name part only.
+    EXPECT_EQ(job.GetTuvrelPrintJobIDkey(m_queue, 99999, K(u"bob")), u"8bob" + CKString(u' ', 36));
+    EXPECT_EQ(job.GetJobInfo(plat::InvalidPrinterHandle(), id, 1), nullptr);
+    EXPECT_EQ(job.GetJobInfoSize(), 0u);
+    EXPECT_EQ(PrintJob(m_queue, id, 2).GetJobInfoPtr()->jobId, id);
+}
+
+}  // namespace
