@@ -41,7 +41,7 @@ constexpr const char* kDemoInf =
     "CopyFiles=KOVRA_FILES\r\n"
     "DriverFile=unidrv.dll\r\n"
     "ConfigFile=unidrvui.dll\r\n"
-    "DataFile=KUNIVPCL6.GPD\r\n"
+    "DataFile=KUNIVUVL.GPD\r\n"
     "HelpFile=unidrv.hlp\r\n"
     "DefaultDataType=RAW\r\n"
     "\r\n"
@@ -54,7 +54,7 @@ constexpr const char* kDemoInf =
     "\r\n"
     "[Strings]\r\n"
     "Kovra=\"Kovra\"\r\n";
-constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVPCL6.GPD", "unidrv.hlp", "uiplug.dll",
+constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVUVL.GPD", "unidrv.hlp", "uiplug.dll",
                                       "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
 
 bool WriteTextFile(const std::string& path, const std::string& text) {

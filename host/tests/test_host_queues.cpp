@@ -106,7 +106,7 @@ TEST(HostDemo, SetsUpTheDemoQueueOnce) {
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("queue:      Kovra Demo Printer"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("driver:     Kovra Universal Driver"), std::string::npos);
-    EXPECT_NE(first.output.find("data file:     C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KUNIVPCL6.GPD"),
+    EXPECT_NE(first.output.find("data file:     C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KUNIVUVL.GPD"),
               std::string::npos);
     EXPECT_NE(first.output.find("product cab:   C:\\Windows\\System32\\spool\\drivers\\x64\\3\\q5UNIVVL.cab"),
               std::string::npos);

@@ -47,8 +47,8 @@ protected:
     // stateInfo may be null.
     CapabilitiesNode(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
                      const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
-    CapabilitiesNode(const CapabilitiesNode&) = default;
-    CapabilitiesNode& operator=(const CapabilitiesNode&) = default;
+    CapabilitiesNode(const CapabilitiesNode&) = delete;
+    CapabilitiesNode& operator=(const CapabilitiesNode&) = delete;
 
     // The feature without its CPSS context settings.
     const FeatureIdWithContext& GetFeatureIdWithContextRef() const noexcept { return *m_pFeature; }

@@ -12,7 +12,8 @@
 //
 // The setters do not test the value against the capabilities; that is a
 // separate validation pass of the data model. A failure inside a change
-// leaves the transaction unclosed and skips the notification pass.
+// skips the rest of the frame; the transaction reference, destroyed while
+// the exception passes, closes the transaction with undo.
 //
 // The handle's kind is tested once, at construction, against the feature's
 // syntax (ExceptionFeatureIsOfADifferentType on a mismatch). A handle that
@@ -148,7 +149,8 @@ protected:
 
     // The transaction frame of every change: open a transaction, make the
     // change, deliver the notifications, close with keep. An exception
-    // leaves the transaction unclosed and delivers nothing.
+    // (from the change or from an observer) skips the rest; the reference,
+    // destroyed while it passes, closes the transaction with undo.
     template <class Change>
     void RunChange(Change&& change) const
     {

@@ -4,13 +4,14 @@
 // policies, the capabilities and the default settings, and the constraint
 // engine's interpreted states.
 //
-// INTERIM: the settings store, the feature services, the capabilities
-// manager and the default settings are not in place yet. Until they are,
-// the handles talk to them through the abstract classes below, one per
-// collaborator, whose operations carry the names and arguments of the
-// real classes' operations. When a real class arrives it implements its
-// interface here (or a thin adapter does), and nothing in the handles
-// changes. The constraint engine's InterpretedState and IStateInfoManager
+// The current Settings and the TransactionRef are reached through the
+// adapters of FeatureRefAdapters.h. INTERIM: the feature services, the
+// feature policies, the capabilities manager and the default settings are
+// not in place yet. Until they are, the handles talk to them through the
+// abstract classes below, one per collaborator, whose operations carry the
+// names and arguments of the real classes' operations. When a real class
+// arrives it implements its interface here (or a thin adapter does), and
+// nothing in the handles changes. The constraint engine's InterpretedState and IStateInfoManager
 // are taken from the constraint engine when its header exists.
 //
 // THREADING: the thread that owns the data model.

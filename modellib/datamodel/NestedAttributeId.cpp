@@ -1,6 +1,7 @@
 #include "modellib/datamodel/NestedAttributeId.h"
 
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/NestedAttributeIdPaths.h"
 
 namespace {
 
@@ -129,4 +130,29 @@ bool NestedAttributeId::operator==(const NestedAttributeId& other) const
     if (!m_pParent || !other.m_pParent)
         return !m_pParent && !other.m_pParent;
     return m_pParent->IsEqual(*other.m_pParent) && m_sParentName == other.m_sParentName;
+}
+
+ListValue* NestedAttributeId::FindOrCreateParentListValue(ListValue& top, const SharedPtr<ListOfValuesItemId>& item,
+                                                          bool lookUp, bool create, bool& created,
+                                                          NestedAttributePathRecord& parentRecord,
+                                                          bool& unspecified) const
+{
+    return NestedAttributeIdPaths::FindOrCreateParentListValue(*this, top, item, lookUp, create, created,
+                                                               parentRecord, unspecified);
+}
+
+ListValue* NestedAttributeId::FindParentListValue(ListValue& top, const SharedPtr<ListOfValuesItemId>& item,
+                                                  bool lookUp, bool& created, NestedAttributePathRecord& parentRecord,
+                                                  bool& unspecified) const
+{
+    return NestedAttributeIdPaths::FindParentListValue(*this, top, item, lookUp, created, parentRecord, unspecified);
+}
+
+Attribute* NestedAttributeId::GetOrCreateAttribute(ListValue& top, SharedPtr<ListOfValuesItemId>& item,
+                                                   AttributeValueKinds::AttributeValueEnum syntax, bool& created,
+                                                   std::vector<NestedAttributePathRecord>& path, bool& listOfValues,
+                                                   bool& unspecified) const
+{
+    return NestedAttributeIdPaths::GetOrCreateAttribute(*this, top, item, syntax, created, path, listOfValues,
+                                                        unspecified);
 }

@@ -13,12 +13,19 @@
 // process, so a nested id never refers to another thread's objects).
 
 #include <memory>
+#include <vector>
 
 #include "modellib/datamodel/AttributeId.h"
 #include "modellib/datamodel/AttributeValueEnum.h"
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/DictionaryName.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+class Attribute;
+class ListOfValuesItemId;
+class ListValue;
+struct NestedAttributePathRecord;
 
 class NestedAttributeId {
 public:
@@ -67,6 +74,17 @@ public:
     // absent or both present with equal identifiers and names.
     bool operator==(const NestedAttributeId& other) const;
     bool operator!=(const NestedAttributeId& other) const { return !(*this == other); }
+
+    // The walks into a settings tree (see NestedAttributeIdPaths).
+    ListValue* FindOrCreateParentListValue(ListValue& top, const SharedPtr<ListOfValuesItemId>& item, bool lookUp,
+                                           bool create, bool& created, NestedAttributePathRecord& parentRecord,
+                                           bool& unspecified) const;
+    ListValue* FindParentListValue(ListValue& top, const SharedPtr<ListOfValuesItemId>& item, bool lookUp,
+                                   bool& created, NestedAttributePathRecord& parentRecord, bool& unspecified) const;
+    Attribute* GetOrCreateAttribute(ListValue& top, SharedPtr<ListOfValuesItemId>& item,
+                                    AttributeValueKinds::AttributeValueEnum syntax, bool& created,
+                                    std::vector<NestedAttributePathRecord>& path, bool& listOfValues,
+                                    bool& unspecified) const;
 
     void Dump() const {}
 

@@ -151,10 +151,10 @@ uint32_t SideKey(const Dimension& side)
 {
     double millimetres = side.GetDoubleValue(Dimension::UNITS_MMS, 0, kRounding);
     // Out-of-range values (from outside data) must not reach the integer conversion.
-    millimetres = std::clamp(millimetres, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                             static_cast<double>(std::numeric_limits<int32_t>::max()));
     if (millimetres != millimetres)
         millimetres = 0;
+    millimetres = std::clamp(millimetres, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                             static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<uint32_t>(static_cast<int32_t>(millimetres)) & 0xFFFFu;
 }
 
@@ -370,12 +370,12 @@ bool PageSizeDictionary::AnyExist(DataModelIds::PageSizeTypeEnum type) const
     return m_pTypeIndex->IsKeyIndexed(static_cast<int32_t>(type));
 }
 
-bool PageSizeDictionary::AnyExist(int32_t msId)
+bool PageSizeDictionary::AnyExist(int32_t msId) const
 {
     return msId != 0 && GetPageSizeMsIdIndex().IsKeyIndexed(msId);
 }
 
-bool PageSizeDictionary::AnyExist(const CKString& name)
+bool PageSizeDictionary::AnyExist(const CKString& name) const
 {
     PageSizeKovraNameIndex& names = GetPageSizeKovraNameIndex();
     PageSizeMsFormNameIndex& formNames = GetPageSizeMsFormNameIndex();
@@ -393,14 +393,14 @@ PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(DataModel
     return m_pTypeIndex->GetEntryRefs(static_cast<int32_t>(type), false);
 }
 
-PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(int32_t msId)
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(int32_t msId) const
 {
     if (!AnyExist(msId))
         return {};
     return GetPageSizeMsIdIndex().GetEntryRefs(msId, false);
 }
 
-PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(const CKString& name)
+PageSizeDictionary::EntryRefs PageSizeDictionary::GetPageSizeEntryRefs(const CKString& name) const
 {
     EntryRefs result = GetPageSizeKovraNameIndex().GetEntryRefs(name, false);
     const EntryRefs formNames = GetPageSizeMsFormNameIndex().GetEntryRefs(name, false);
@@ -426,14 +426,14 @@ void PageSizeDictionary::SetDefaultMargins(const Dimension& margin1, const Dimen
     m_aDefaultMargins[3] = margin4;
 }
 
-PageSizeMsIdIndex& PageSizeDictionary::GetPageSizeMsIdIndex()
+PageSizeMsIdIndex& PageSizeDictionary::GetPageSizeMsIdIndex() const
 {
     if (!m_pMsIdIndex)
         m_pMsIdIndex = static_cast<PageSizeMsIdIndex*>(m_oDictionary.AddIndex(std::make_unique<PageSizeMsIdIndex>()));
     return *m_pMsIdIndex;
 }
 
-PageSizeMsFormNameIndex& PageSizeDictionary::GetPageSizeMsFormNameIndex()
+PageSizeMsFormNameIndex& PageSizeDictionary::GetPageSizeMsFormNameIndex() const
 {
     if (!m_pMsFormNameIndex)
         m_pMsFormNameIndex =
@@ -441,7 +441,7 @@ PageSizeMsFormNameIndex& PageSizeDictionary::GetPageSizeMsFormNameIndex()
     return *m_pMsFormNameIndex;
 }
 
-PageSizeKovraNameIndex& PageSizeDictionary::GetPageSizeKovraNameIndex()
+PageSizeKovraNameIndex& PageSizeDictionary::GetPageSizeKovraNameIndex() const
 {
     if (!m_pKovraNameIndex)
         m_pKovraNameIndex =
@@ -586,8 +586,14 @@ void PageSizeDictionary::DefaultCustomSizeUnitsChanged(const ValueId& units)
     const Dimension length(inches ? 279400 : 297000, Dimension::UNITS_1000THS_OF_MMS);
     const CKString displayName =
         m_pProductStringLoader ? m_pProductStringLoader->GetStringForValue(kCustomSizeValueEnum) : CKString();
-    m_pCustomPageSizeEntry = std::make_unique<PageSizeDictionaryEntry>(MakeEntry(
-        ValueId(kCustomSizeValueEnum), width, length, units, displayName, 0, DataModelIds::PAGE_SIZE_TYPE_PRIVATE));
+    PageSizeDictionaryEntry placeholder = MakeEntry(ValueId(kCustomSizeValueEnum), width, length, units, displayName,
+                                                    0, DataModelIds::PAGE_SIZE_TYPE_PRIVATE);
+    // The object stays: references and handles given out for the placeholder
+    // keep working and see the new size.
+    if (m_pCustomPageSizeEntry)
+        *m_pCustomPageSizeEntry = placeholder;
+    else
+        m_pCustomPageSizeEntry = std::make_unique<PageSizeDictionaryEntry>(placeholder);
 }
 
 // ====================================================================== statics

@@ -114,18 +114,18 @@ public:
     bool AnyExist(const Dimension& width, const Dimension& length) const;
     bool AnyExist(DataModelIds::PageSizeTypeEnum type) const;
     // False for 0.
-    bool AnyExist(int32_t msId);
+    bool AnyExist(int32_t msId) const;
     // The name index or the form-name index has the text.
-    bool AnyExist(const CKString& name);
+    bool AnyExist(const CKString& name) const;
 
     // Empty when nothing matches. Several entries of one key come in index
     // order: the second, third, ... added, then the first.
     EntryRefs GetPageSizeEntryRefs(const Dimension& width, const Dimension& length) const;
     EntryRefs GetPageSizeEntryRefs(DataModelIds::PageSizeTypeEnum type) const;
-    EntryRefs GetPageSizeEntryRefs(int32_t msId);
+    EntryRefs GetPageSizeEntryRefs(int32_t msId) const;
     // The matches of the name index, then those of the form-name index (an
     // entry that matches both comes twice).
-    EntryRefs GetPageSizeEntryRefs(const CKString& name);
+    EntryRefs GetPageSizeEntryRefs(const CKString& name) const;
 
     const Dimension& GetInitialMarginValue() const noexcept { return m_oInitialMarginValue; }
     void GetDefaultMargins(Dimension& margin1, Dimension& margin2, Dimension& margin3, Dimension& margin4) const;
@@ -167,7 +167,8 @@ public:
     // present.
     bool AddCustomSize(const CKString& name, const Dimension& width, const Dimension& length,
                        DataModelIds::tagValueEnum displayUnits, int32_t msId);
-    // Rebuilds the placeholder: Letter size for inches (7492), else A4.
+    // Rebuilds the placeholder: Letter size for inches (7492), else A4. The
+    // placeholder object is kept, so references to it stay valid.
     void DefaultCustomSizeUnitsChanged(const ValueId& units);
 
     // ---- statics
@@ -187,10 +188,11 @@ public:
     PageSizeValueEnumIndex& GetPageSizeValueEnumIndex() const noexcept { return *m_pValueEnumIndex; }
     PageSizeDimensionIndex& GetPageSizeDimensionIndex() const noexcept { return *m_pDimensionIndex; }
     PageSizeTypeIndex& GetPageSizeTypeIndex() const noexcept { return *m_pTypeIndex; }
-    // Made (under the lock) on first call and filled with every entry.
-    PageSizeMsIdIndex& GetPageSizeMsIdIndex();
-    PageSizeMsFormNameIndex& GetPageSizeMsFormNameIndex();
-    PageSizeKovraNameIndex& GetPageSizeKovraNameIndex();
+    // Made (under the lock) on first call and filled with every entry; the
+    // look-ups that need them make them too, also on a const dictionary.
+    PageSizeMsIdIndex& GetPageSizeMsIdIndex() const;
+    PageSizeMsFormNameIndex& GetPageSizeMsFormNameIndex() const;
+    PageSizeKovraNameIndex& GetPageSizeKovraNameIndex() const;
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
 
@@ -204,14 +206,15 @@ private:
     void AddBuiltInSizes(bool allSizes);
     void LoadUserCustomSizes();
 
-    Dictionary<PageSizeDictionaryEntry> m_oDictionary;
+    // Mutable for the indexes made on first use.
+    mutable Dictionary<PageSizeDictionaryEntry> m_oDictionary;
     ProductStringLoader* m_pProductStringLoader;
     PageSizeValueEnumIndex* m_pValueEnumIndex = nullptr;
     PageSizeDimensionIndex* m_pDimensionIndex = nullptr;
     PageSizeTypeIndex* m_pTypeIndex = nullptr;
-    PageSizeMsIdIndex* m_pMsIdIndex = nullptr;
-    PageSizeMsFormNameIndex* m_pMsFormNameIndex = nullptr;
-    PageSizeKovraNameIndex* m_pKovraNameIndex = nullptr;
+    mutable PageSizeMsIdIndex* m_pMsIdIndex = nullptr;
+    mutable PageSizeMsFormNameIndex* m_pMsFormNameIndex = nullptr;
+    mutable PageSizeKovraNameIndex* m_pKovraNameIndex = nullptr;
     Dimension m_oInitialMarginValue;
     Dimension m_aDefaultMargins[4];
     std::unique_ptr<PageSizeDictionaryEntry> m_pCustomPageSizeEntry;

@@ -355,6 +355,14 @@ void SetOfSettingIds::PopulateVector(std::vector<KeyPtr>& out) const
         out.push_back(entry.m_pKey);
 }
 
+void SetOfSettingIds::PopulateVector(std::vector<SharedPtr<const SettingIdWithContext>>& out) const
+{
+    out.clear();
+    out.reserve(m_oTable.size());
+    for (const SetOfSettingIdsDetail::Entry& entry : m_oTable)
+        out.emplace_back(entry.m_pKey);
+}
+
 bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
 {
     bool allUnchanged = true;

@@ -227,6 +227,8 @@ public:
 
     // The vector is emptied, then receives every id (shared), in the set's order.
     void PopulateVector(std::vector<KeyPtr>& out) const;
+    // The same, as read-only ids (still shared with the set).
+    void PopulateVector(std::vector<SharedPtr<const SettingIdWithContext>>& out) const;
 
     // EnsureParentListOfValuesHaveItemIds on every id (which may change its
     // hash: the table is rebuilt); false when any call answered false.

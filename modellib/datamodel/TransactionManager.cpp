@@ -9,7 +9,12 @@ TransactionManager::TransactionManager(FeatureServices* owner, FeatureChangeObse
 {
 }
 
-TransactionManager::~TransactionManager() = default;
+TransactionManager::~TransactionManager()
+{
+    // The root transactor forgets itself here when this manager holds the
+    // last reference, while the groups and the pending set still exist.
+    m_pRootTransactor.Reset();
+}
 
 void TransactionManager::RecordTransactions()
 {
@@ -114,7 +119,7 @@ void TransactionManager::UndoLastTransaction()
                                                                __LINE__, false, CKString()));
     if (!m_bRecording)
         return;
-    if (m_bCanUndo) {
+    if (m_bCanUndo && !m_vGroups.empty() && !m_vGroups.back().m_vTransactions.empty()) {
         TransactionGroup& group = m_vGroups.back();
         SharedPtr<Transaction> last = group.m_vTransactions.back();
         group.m_vTransactions.pop_back();
@@ -126,7 +131,15 @@ void TransactionManager::UndoLastTransaction()
             explicit RecordingOff(bool& r) : recording(r) { recording = false; }
             ~RecordingOff() { recording = true; }
         } off(m_bRecording);
-        last->Undo();
+        try {
+            last->Undo();
+        } catch (...) {
+            // An observer's exception during the delivery of the restore:
+            // the transaction is gone, so the flag must say so, or a later
+            // undo would reach for a transaction that is not there.
+            UpdateUndoState();
+            throw;
+        }
     }
     UpdateUndoState();
     ProcessPendingTransactors();

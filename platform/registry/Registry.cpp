@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -1009,6 +1010,22 @@ void ResetRegistryForTests() {
     t_connection = nullptr;
 }
 
+// The common start of a change below a key: the sub-key path split, the key
+// resolved with write access, a write transaction begun and the sub-key found.
+uint32_t BeginSubKeyWrite(HKEY key, RegName subKey, std::vector<std::u16string_view>& comps, Target& t,
+                          std::optional<Transaction>& txn, KeyRow& row) {
+    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
+        return rc;
+    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!t.base.predefined && !HasWriteRight(t.base.granted))
+        return ERROR_ACCESS_DENIED;
+    txn.emplace(*t.conn);
+    if (const uint32_t rc = txn->Begin(true); rc != ERROR_SUCCESS)
+        return rc;
+    return WalkPath(*t.conn, t.base.row.id, comps, row);
+}
+
 uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_t access, HKEY* result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -1339,21 +1356,13 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
 
 uint32_t RegDeleteKey(HKEY key, RegName subKey) {
     std::vector<std::u16string_view> comps;
-    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
-        return rc;
     Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!t.base.predefined && !HasWriteRight(t.base.granted))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    std::optional<Transaction> txn;
+    KeyRow row;
+    uint32_t rc = BeginSubKeyWrite(key, subKey, comps, t, txn, row);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = *t.conn;
     if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
         return ERROR_ACCESS_DENIED;
     {
@@ -1369,26 +1378,18 @@ uint32_t RegDeleteKey(HKEY key, RegName subKey) {
         return rc;
     if ((rc = TouchKey(c, row.parent)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return txn->Commit();
 }
 
 uint32_t RegDeleteTree(HKEY key, RegName subKey) {
     std::vector<std::u16string_view> comps;
-    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
-        return rc;
     Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!t.base.predefined && !HasWriteRight(t.base.granted))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    std::optional<Transaction> txn;
+    KeyRow row;
+    uint32_t rc = BeginSubKeyWrite(key, subKey, comps, t, txn, row);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = *t.conn;
     const bool deleteRoot = !comps.empty();
     if (deleteRoot && IsHiveRoot(row))
         return ERROR_ACCESS_DENIED;
@@ -1403,28 +1404,20 @@ uint32_t RegDeleteTree(HKEY key, RegName subKey) {
             return rc;
     if ((rc = TouchKey(c, deleteRoot ? row.parent : row.id)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return txn->Commit();
 }
 
 uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     if (const uint32_t rc = CheckKeyName(newName.view()); rc != ERROR_SUCCESS)
         return ERROR_INVALID_PARAMETER;
     std::vector<std::u16string_view> comps;
-    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
-        return rc;
     Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!t.base.predefined && !HasWriteRight(t.base.granted))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    std::optional<Transaction> txn;
+    KeyRow row;
+    uint32_t rc = BeginSubKeyWrite(key, subKey, comps, t, txn, row);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = WalkPath(c, t.base.row.id, comps, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = *t.conn;
     if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
         return ERROR_ACCESS_DENIED;
     KeyRow sibling;
@@ -1447,7 +1440,7 @@ uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     }
     if ((rc = TouchKey(c, row.parent)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return txn->Commit();
 }
 
 uint32_t RegEnumKeyEx(HKEY key, uint32_t index, std::u16string* name) {

@@ -989,6 +989,24 @@ uint32_t EnumPrinterDrivers(std::u16string_view serverName, std::u16string_view 
     return ListDriverRecords(environment, level, out);
 }
 
+uint32_t EnumPrintProcessors(std::u16string_view serverName, std::u16string_view environment,
+                             std::vector<std::u16string>& out) {
+    out.clear();
+    if (!IsLocalServerName(serverName)) return ERROR_BAD_NETPATH;
+    std::vector<DriverInfo> drivers;
+    const uint32_t rc = ListDriverRecords(environment, 8, drivers);
+    if (rc != ERROR_SUCCESS) return rc;
+    out.push_back(kBuiltInPrintProcessor);
+    for (const DriverInfo& d : drivers) {
+        if (d.printProcessor.empty()) continue;
+        bool known = false;
+        for (const std::u16string& p : out)
+            if (EqualsNoCase(p, d.printProcessor)) known = true;
+        if (!known) out.push_back(d.printProcessor);
+    }
+    return ERROR_SUCCESS;
+}
+
 uint32_t GetPrinterDriverDirectory(std::u16string_view serverName, std::u16string_view environment, uint32_t level,
                                    std::u16string& out) {
     out.clear();

@@ -440,6 +440,13 @@ uint32_t GetPrinterDriver(PrinterHandle handle, std::u16string_view environment,
 uint32_t EnumPrinterDrivers(std::u16string_view serverName, std::u16string_view environment, uint32_t level,
                             std::vector<DriverInfo>& out);
 
+// The print processors of an environment: the built-in "winprint" first,
+// then those the installed drivers brought (their level-8 print processor),
+// each once (names compared without regard to case).
+inline constexpr char16_t kBuiltInPrintProcessor[] = u"winprint";
+uint32_t EnumPrintProcessors(std::u16string_view serverName, std::u16string_view environment,
+                             std::vector<std::u16string>& out);
+
 // Installs the driver of a model from a setup information file (the print
 // UI's "install driver" action, with its arguments given one by one): the
 // INF is read as untrusted text; the model is looked up in the models

@@ -445,6 +445,24 @@ TEST_F(SpoolerTest, DriverRecordsAndFiles) {
     EXPECT_EQ(DeletePrinterDriver(u"", u"", u"spare"), ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
+TEST_F(SpoolerTest, PrintProcessorsOfTheInstalledDrivers) {
+    std::vector<std::u16string> names;
+    ASSERT_EQ(EnumPrintProcessors(u"", u"", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"winprint"});
+    for (const char16_t* n : {u"One", u"Two", u"Three"}) {
+        DriverInfo d = StagedDriver(n);
+        d.printProcessor = n[0] == u'T' ? u"KovraV5Print" : u"WINPRINT";  // the second brings nothing new
+        if (n[1] == u'h') d.printProcessor = u"kovrav5print";           // nor the third
+        ASSERT_EQ(AddPrinterDriverEx(u"", 8, d, APD_COPY_NEW_FILES), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(EnumPrintProcessors(u"", u"", names), ERROR_SUCCESS);
+    // Drivers in name order: "Three" brings the second one first.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"winprint", u"kovrav5print"}));
+    EXPECT_EQ(EnumPrintProcessors(u"\\\\elsewhere", u"", names), ERROR_BAD_NETPATH);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(EnumPrintProcessors(u"", u"No Such Environment", names), ERROR_INVALID_ENVIRONMENT);
+}
+
 TEST_F(SpoolerTest, DriverFilesAreConfinedToTheDriverFolder) {
     struct Case {
         const char16_t* dataFile;

@@ -75,6 +75,8 @@ void Dimension::SetValue(const Number& value, UnitsEnum units) {
     m_eUnits = units;
 }
 
+void Dimension::SetDoubleValue(double value, UnitsEnum units) { SetValue(Number(value), units); }
+
 CKString Dimension::GetStringValue(UnitsEnum units, unsigned decimals, double rounding, bool trimTrailingZeros,
                                    bool useTextResources) const {
     return GetValue(units).GetStringValue(decimals, rounding, false, trimTrailingZeros, useTextResources);

@@ -44,11 +44,18 @@ public:
     // The same, rounded to `decimals` places with the rounding constant.
     Number GetValue(UnitsEnum units, unsigned decimals, double rounding) const;
     double GetDoubleValue(UnitsEnum units, unsigned decimals, double rounding) const;
+    // The length in whole units, rounded with the rounding addend.
+    double GetDoubleValue(UnitsEnum units, double rounding) const { return GetDoubleValue(units, 0, rounding); }
     void SetValue(const Number& value, UnitsEnum units);
+    void SetDoubleValue(double value, UnitsEnum units);
 
     // Number::GetStringValue of the length in the units, without group separators.
     CKString GetStringValue(UnitsEnum units, unsigned decimals, double rounding, bool trimTrailingZeros,
                             bool useTextResources) const;
+    // The same, trailing zeros kept, without text resources.
+    CKString GetStringValue(UnitsEnum units, unsigned decimals, double rounding) const {
+        return GetStringValue(units, decimals, rounding, false, false);
+    }
     // "<value> <unit name>", e.g. "215.9 [MMs]".
     CKString GetDumpDisplayString(bool verbose = false) const;
     // The unit's debug name ("[Inches]" ... "[10ths of DIUs]", "UNKNOWN!" for other numbers).

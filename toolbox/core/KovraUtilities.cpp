@@ -128,6 +128,17 @@ bool KovraUtilities::Base64Decode(const char16_t* text, int length, uint8_t* out
 
 // ---------------------------------------------------------------- parsing
 
+namespace {
+// The digits a whole decimal number is made of (constant data: usable by
+// other units' start-up and clean-up code whatever their order).
+constexpr char16_t kDecimalDigits[] = u"0123456789";
+bool IsDecimalDigit(char16_t c) noexcept {
+    for (const char16_t* d = kDecimalDigits; *d; ++d)
+        if (*d == c) return true;
+    return false;
+}
+}  // namespace
+
 bool KovraUtilities::WalkBufferToParseWholeDecimalNumber(const char16_t*& text, int& remaining,
                                                          NegativeNumbersEnum negative, int32_t& value) {
     if (!text || remaining <= 0) return false;
@@ -139,11 +150,11 @@ bool KovraUtilities::WalkBufferToParseWholeDecimalNumber(const char16_t*& text, 
         ++p;
         --left;
     }
-    if (left <= 0 || *p < u'0' || *p > u'9') return false;
+    if (left <= 0 || !IsDecimalDigit(*p)) return false;
     // Accumulate the magnitude; the most negative value is one larger.
     const int64_t limit = minus ? int64_t(INT32_MAX) + 1 : int64_t(INT32_MAX);
     int64_t v = 0;
-    while (left > 0 && *p >= u'0' && *p <= u'9') {
+    while (left > 0 && IsDecimalDigit(*p)) {
         v = v * 10 + (*p - u'0');
         if (v > limit) return false;
         ++p;

@@ -25,10 +25,14 @@
 // only to another null pointee and orders before every object.
 // SharedPtrCompare<T> (the default) uses the pointees' operator== and
 // operator<.
+//
+// A SharedPtr<const T> can be made from (or assigned) a SharedPtr<T> of any
+// policy: both then share one block and one count.
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // The untyped form of a control block; every block has this size and comes
@@ -72,7 +76,24 @@ public:
     // source stays a valid SharedPtr of the same object.
     SharedPtr(SharedPtr&& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
 
+    // From a pointer to the same, non-const type: shares its block.
+    template <class U, class C2,
+              std::enable_if_t<std::is_const_v<T> && std::is_same_v<const U, T> && !std::is_same_v<U, T>, int> = 0>
+    SharedPtr(const SharedPtr<U, C2>& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
+
     ~SharedPtr() { Release(); }
+
+    template <class U, class C2,
+              std::enable_if_t<std::is_const_v<T> && std::is_same_v<const U, T> && !std::is_same_v<U, T>, int> = 0>
+    SharedPtr& operator=(const SharedPtr<U, C2>& other) noexcept {
+        if (m_pInfo != other.m_pInfo) {
+            Info* old = m_pInfo;
+            m_pInfo = other.m_pInfo;
+            AddRef();
+            ReleaseInfo(old);
+        }
+        return *this;
+    }
 
     SharedPtr& operator=(const SharedPtr& other) noexcept {
         if (m_pInfo != other.m_pInfo) {
@@ -88,13 +109,13 @@ public:
     // Replaces the object (nothing happens when it is the one already held):
     // this copy's reference to the old object is released first.
     void Reset(T* object = nullptr, bool owns = true) {
-        if (m_pInfo && object == m_pInfo->m_pObject)
+        if (m_pInfo && object == ObjectOf(m_pInfo))
             return;
         if (m_pInfo && m_pInfo->m_iReferenceCount == 1) {
             // Sole holder: reuse the block.
-            T* old = m_pInfo->m_pObject;
+            T* old = ObjectOf(m_pInfo);
             const bool ownedOld = m_pInfo->m_bOwnsObject;
-            m_pInfo->m_pObject = object;
+            m_pInfo->m_pvObject = ToVoid(object);
             m_pInfo->m_bOwnsObject = owns;
             if (ownedOld)
                 delete old;
@@ -109,7 +130,7 @@ public:
     // Drops this copy's reference; afterwards this SharedPtr is empty.
     void Unshare() { Reset(nullptr, true); }
 
-    T* get() const noexcept { return m_pInfo ? m_pInfo->m_pObject : nullptr; }
+    T* get() const noexcept { return m_pInfo ? ObjectOf(m_pInfo) : nullptr; }
     T* GetPointer() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
     T* operator->() const noexcept { return get(); }
@@ -155,17 +176,21 @@ public:
     }
 
 private:
-    struct Info {
-        T* m_pObject;
-        int32_t m_iReferenceCount;
-        bool m_bOwnsObject;
-    };
-    static_assert(sizeof(Info) == sizeof(SharedPtrInfoStruct), "control blocks share one pool");
-    static_assert(alignof(Info) <= alignof(SharedPtrInfoStruct), "control blocks share one pool");
+    template <class, class>
+    friend class SharedPtr;
+
+    // One block layout for every T, so that a SharedPtr<const T> can share
+    // the block of a SharedPtr<T>.
+    using Info = SharedPtrInfoStruct;
+
+    static void* ToVoid(T* object) noexcept {
+        return const_cast<void*>(static_cast<const volatile void*>(object));
+    }
+    static T* ObjectOf(const Info* info) noexcept { return static_cast<T*>(info->m_pvObject); }
 
     static Info* NewInfo(T* object, bool owns) {
         void* block = SharedPtrInfoPool::AllocateInfoBlock();
-        return ::new (block) Info{object, 1, owns};
+        return ::new (block) Info{ToVoid(object), 1, owns};
     }
     // As NewInfo, but an object handed over is not leaked when no block can be had.
     static Info* NewInfoOrDelete(T* object, bool owns) {
@@ -190,7 +215,7 @@ private:
     static void ReleaseInfo(Info* info) noexcept {
         if (!info || --info->m_iReferenceCount > 0)
             return;
-        T* object = info->m_pObject;
+        T* object = ObjectOf(info);
         const bool owns = info->m_bOwnsObject;
         SharedPtrInfoPool::ReturnInfoBlock(info);
         if (owns)

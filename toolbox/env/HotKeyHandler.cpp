@@ -2,13 +2,10 @@
 
 #include "toolbox/env/OperatingSystem.h"
 
-namespace {
-// The atom the system's global atom table gives the first text added in a
-// process here (string atoms are numbered from 0xC000).
-constexpr uint16_t kForegroundHotKeyAtom = 0xC000;
-}  // namespace
-
-uint16_t HotKeyHandler::m_foregroundWindowHotKey = kForegroundHotKeyAtom;
+// Made when the library is loaded: the global atom of
+// "KVR SET FOREGROUND HOTKEY ATOM". The system has no global atom table, so
+// adding the text fails and the atom is 0, as after a failed add.
+uint16_t HotKeyHandler::m_foregroundWindowHotKey = 0;
 
 bool HotKeyHandler::RegisterSetForegroundWindowHotKey(WindowHandle) { return false; }
 

@@ -18,8 +18,9 @@
 OperatingSystem::OperatingSystemType OperatingSystem::m_eOS = OperatingSystem::OS_UNKNOWN;
 OperatingSystem::TriValueType OperatingSystem::m_b64bitOS = OperatingSystem::TRI_UNKNOWN;
 bool OperatingSystem::m_bInProtectedModeProcess = false;
-CKString OperatingSystem::m_csDLLPath;
+// The lock before the path it guards.
 StaticLibCriticalResource OperatingSystem::m_StaticLibCriticalResource;
+CKString OperatingSystem::m_csDLLPath;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/TextResourceLoader.h"
 
 StaticLibCriticalResource PrintDriver::m_StaticLibCriticalResource;
 PrintDriver::CapabilityCache PrintDriver::m_CapabilityCaches;
@@ -47,14 +49,25 @@ uint64_t ReadModuleFileVersion(const CKString& path) {
     return version;
 }
 
-// The language of the driver's text-resource module; nullopt when it can't
-// be read. Workaround until TextResourceLoader::GenerateTextDllFilePath and
-// OperatingSystem::GetFileLanguage exist: no language is known.
-std::optional<uint16_t> ReadTextResourceLanguage(PrinterHandle) { return std::nullopt; }
-
-// Whether the queue's product cabinet was unpacked. Workaround until
-// ProductData::HasProductCabBeenExtracted exists: never.
-bool QueryProductCabExtracted(PrinterHandle) { return false; }
+// The language of the driver's localised texts: that of its text-resource
+// module when the module carries a version block, else the language the
+// text-resource loader serves its texts in; nullopt when the driver can't
+// be read.
+std::optional<uint16_t> ReadTextResourceLanguage(PrinterHandle handle) {
+    CKString path;
+    try {
+        path = TextResourceLoader::GenerateTextDllFilePath(handle);
+    } catch (const KovraException&) {
+        return std::nullopt;
+    }
+    if (path.IsEmpty()) return std::nullopt;
+    try {
+        if (const uint16_t language = uint16_t(OperatingSystem().GetFileLanguage(path) & 0xFFFF)) return language;
+    } catch (const KovraException&) {
+        // No module of its own: the loader's texts.
+    }
+    return TextResourceLoader::GetTextsLanguageId();
+}
 
 // Inside the spooler the thread acts as the spooler itself for the write.
 class SpoolerSelf {
@@ -190,11 +203,16 @@ std::vector<CKString> PrintDriver::GetDriverDependentFiles(const CKString& print
 
 CKString PrintDriver::GetProductUniqueIdUsedInTheDriverFilenames(PrinterHandle handle) {
     PrintDriver driver;
-    const CKString name = FileNamePart(CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->dataFile)));
-    const int dot = name.Find(u'.');
+    return ProductUniqueIdFromDataFileName(
+        FileNamePart(CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->dataFile))));
+}
+
+CKString PrintDriver::ProductUniqueIdFromDataFileName(const CKString& fileName) {
+    // "kdm01uvl.gpd": the maker letter, the id, the driver kind and "vl".
+    const int dot = fileName.Find(u'.');
     if (dot < 0) return CKString();
-    const int count = dot - 4 - 1;
-    return count > 0 ? name.Mid(1, count) : CKString();
+    const int count = dot - 4;
+    return count > 0 ? fileName.Mid(1, count) : CKString();
 }
 
 CKString PrintDriver::GetDriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text) {
@@ -648,7 +666,7 @@ bool PrintDriver::IsWcsSupported(PrinterHandle handle) {
 
 bool PrintDriver::HasProductCabBeenExtracted(PrinterHandle handle) {
     try {
-        return QueryProductCabExtracted(handle);
+        return ProductData::HasProductCabBeenExtracted(handle);
     } catch (const KovraException& e) {
         KovraException::DisplayExceptionMessage(false, false, &e, CKString(__FILE__), __LINE__,
                                                 CKString(u"PrintDriver::HasProductCabBeenExtracted"), nullptr,

@@ -189,7 +189,13 @@ public:
     static StaticLibCriticalResource m_StaticLibCriticalResource;
     static CapabilityCache m_CapabilityCaches;
 
+    // From a data file's name: the characters from the second one up to and
+    // including the fourth before the first "." ("kdm01uvl.gpd" gives
+    // "dm01"); empty when there is no "." or nothing lies between.
+    static CKString ProductUniqueIdFromDataFileName(const CKString& fileName);
+
 protected:
+    // The same for the queue's driver (its level-3 data file).
     CKString GetProductUniqueIdUsedInTheDriverFilenames(PrinterHandle handle);
 
 private:

@@ -9,13 +9,13 @@
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/TCPMonPort.h"
+#include "toolbox/env/User.h"
 
+// The lock before the map it guards: both are made when the library is
+// loaded and neither is used by another static object's destructor.
 CriticalResource Printer::m_scPortCachesResource(u"PrinterPortCaches");
-
-std::map<CKString, CKString>& Printer::PortCaches() {
-    static std::map<CKString, CKString> caches;
-    return caches;
-}
+std::map<CKString, CKString> Printer::m_PortCaches;
 
 namespace {
 
@@ -135,8 +135,8 @@ bool Printer::GetPrinterPort(PrinterHandle handle, CKString& port) {
     if (!GetPrinterName(handle, name)) return false;
     {
         OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
-        auto it = PortCaches().find(name);
-        if (it != PortCaches().end()) {
+        auto it = m_PortCaches.find(name);
+        if (it != m_PortCaches.end()) {
             port = it->second;
             return true;
         }
@@ -145,7 +145,7 @@ bool Printer::GetPrinterPort(PrinterHandle handle, CKString& port) {
     if (plat::GetPrinter(handle, 5, info) != plat::ERROR_SUCCESS) return false;
     port = CKString(std::u16string_view(info.portName));
     OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
-    PortCaches()[name] = port;
+    m_PortCaches[name] = port;
     return true;
 }
 
@@ -159,7 +159,7 @@ void Printer::UpdatePortCacheAsPortChanged(PrinterHandle handle) {
     CKString name;
     if (!GetPrinterName(handle, name)) return;
     OwnedCriticalResource lock(m_scPortCachesResource, __FILE__, __LINE__);
-    PortCaches().erase(name);
+    m_PortCaches.erase(name);
 }
 
 CKString Printer::GetPrintDriverName() const {
@@ -326,8 +326,13 @@ bool Printer::SetPrinterDataEx(PrinterHandle handle, const CKString& keyName, co
 }
 
 bool Printer::DeletePrinterDataEx(PrinterHandle handle, const CKString& keyName, const CKString& valueName) {
-    SpoolerSelfForWrites self;
-    const uint32_t rc = plat::DeletePrinterDataEx(handle, U16(keyName), U16(valueName));
+    uint32_t rc;
+    {
+        SpoolerSelfForWrites self;
+        rc = plat::DeletePrinterDataEx(handle, U16(keyName), U16(valueName));
+    }
+    if (rc == plat::ERROR_SUCCESS && keyName.CompareNoCase(plat::kPrinterDriverDataKey) == 0)
+        MirrorValue(handle, valueName, plat::REG_NONE, nullptr, 0, true);
     plat::SetLastError(rc);
     return rc == plat::ERROR_SUCCESS;
 }
@@ -353,8 +358,13 @@ bool Printer::GetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKStr
 uint32_t Printer::SetPrinterDataExMandatoryWrapper(PrinterHandle handle, const CKString& keyName,
                                                    const CKString& valueName, uint32_t type, const uint8_t* data,
                                                    uint32_t size) {
-    SpoolerSelfForWrites self;
-    const uint32_t rc = plat::SetPrinterDataEx(handle, U16(keyName), U16(valueName), type, data, size);
+    uint32_t rc;
+    {
+        SpoolerSelfForWrites self;
+        rc = plat::SetPrinterDataEx(handle, U16(keyName), U16(valueName), type, data, size);
+    }
+    if (rc == plat::ERROR_SUCCESS && keyName.CompareNoCase(plat::kPrinterDriverDataKey) == 0)
+        MirrorValue(handle, valueName, type, data, size);
     plat::SetLastError(rc);
     return rc;
 }
@@ -375,4 +385,252 @@ bool Printer::GetPrinterDataString(CKString& text, const CKString& keyName, cons
 bool Printer::SetPrinterDataString(const CKString& valueName, const CKString& text) {
     const std::vector<uint8_t> bytes = plat::RegEncodeString(text.View());
     return SetPrinterData(valueName, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// ====================================================================== kinds of driver
+
+bool Printer::IsKovraPocketTransitDriver() const {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(m_handle, 2, info) != plat::ERROR_SUCCESS) return false;
+    CKString driver = CKString(std::u16string_view(info.driverName));
+    driver.MakeLower();
+    return driver.Find(u"pockettransit") >= 0;
+}
+
+// ====================================================================== devmodes
+
+ByteBuffer Printer::GetRawUserDefaultDevmode() const {
+    plat::PrinterInfo info;
+    const uint32_t rc = plat::GetPrinter(m_handle, 9, info);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return ByteBuffer(std::move(info.devMode));
+}
+
+ByteBuffer Printer::GetRawSystemDefaultDevmode() const {
+    plat::PrinterInfo info;
+    const uint32_t rc = plat::GetPrinter(m_handle, 8, info);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    return ByteBuffer(std::move(info.devMode));
+}
+
+// ====================================================================== addresses
+
+namespace {
+
+// The host of "scheme://host[:port]/..." ("[v6]" keeps its brackets' content).
+CKString HostOfUrl(const CKString& url) {
+    const int scheme = url.Find(u"://");
+    if (scheme < 0) return CKString();
+    CKString rest = url.Mid(scheme + 3);
+    const int end = rest.FindOneOf(u"/\\?#");
+    if (end >= 0) rest = rest.Left(end);
+    const int at = rest.ReverseFind(u'@');
+    if (at >= 0) rest = rest.Mid(at + 1);
+    if (rest.Left(1) == u"[") {
+        const int close = rest.Find(u']');
+        return close > 1 ? rest.Mid(1, close - 1) : CKString();
+    }
+    const int colon = rest.Find(u':');
+    return colon >= 0 ? rest.Left(colon) : rest;
+}
+
+bool IsInternetPortName(const CKString& port) {
+    CKString lower = port;
+    lower.MakeLower();
+    return lower.Left(7) == u"http://" || lower.Left(8) == u"https://";
+}
+
+}  // namespace
+
+bool Printer::GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address, CKString& portKind) {
+    CKString port;
+    if (!GetPrinterPort(handle, port) || port.IsEmpty()) return false;
+    if (IsInternetPortName(port)) {
+        const CKString host = HostOfUrl(port);
+        if (host.IsEmpty()) return false;
+        address = host;
+        portKind = u"Internet Port";
+        return true;
+    }
+    TCPMonPort tcp;
+    if (!tcp.OpenPort(port)) return false;
+    const plat::PortData1& data = tcp.GetPortData();
+    const CKString found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
+                                                     : CKString(std::u16string_view(data.ipAddress));
+    if (found.IsEmpty()) return false;
+    address = found;
+    portKind = plat::kTcpPortMonitor;
+    return true;
+}
+
+bool Printer::GetCurrentPrinterIPOrHost(PrinterHandle handle, CKString& address, const void*) {
+    CKString kind;
+    return GetPrinterIPOrHostFromPort(handle, address, kind);
+}
+
+CKString Printer::GetCurrentPrinterIPOrHost(PrinterHandle handle, const void* deviceSettings) {
+    CKString address;
+    GetCurrentPrinterIPOrHost(handle, address, deviceSettings);
+    return address;
+}
+
+// ====================================================================== print processor
+
+namespace {
+bool QueueUsesPrintProcessor(PrinterHandle handle, const char16_t* name) {
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(handle, 2, info) != plat::ERROR_SUCCESS) return false;
+    return CKString(std::u16string_view(info.printProcessor)).CompareNoCase(name) == 0;
+}
+constexpr uint32_t kErrorUnknownPrintProcessor = 1798;
+}  // namespace
+
+bool Printer::IsUsingMs_XpsPrintProcessor(PrinterHandle handle) {
+    return QueueUsesPrintProcessor(handle, kMsXpsPrintProcessor);
+}
+
+bool Printer::IsUsingKovraNextGenPrintProcessor(PrinterHandle handle) {
+    return QueueUsesPrintProcessor(handle, kKovraNextGenPrintProcessor);
+}
+
+bool Printer::IsPrintProcessorInstalled(const CKString& name) {
+    if (name.IsEmpty()) return false;
+    std::vector<std::u16string> processors;
+    const uint32_t rc = plat::EnumPrintProcessors(u"", u"", processors);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) return false;
+    for (const std::u16string& p : processors)
+        if (name.CompareNoCase(CKString(std::u16string_view(p))) == 0) return true;
+    return false;
+}
+
+bool Printer::SetPrintProcessorName(const CKString& name) {
+    if (!IsPrintProcessorInstalled(name)) {
+        plat::SetLastError(kErrorUnknownPrintProcessor);
+        return false;
+    }
+    plat::PrinterInfo info;
+    const uint32_t rc = plat::GetPrinter(m_handle, 2, info);
+    plat::SetLastError(rc);
+    if (rc != plat::ERROR_SUCCESS) return false;
+    info.printProcessor = name.ToU16String();
+    return SetPrinterInfo(2, info, 0);
+}
+
+// ====================================================================== mirrored printer data
+
+namespace {
+constexpr char16_t kMirroringEnabled[] = u"MirroringEnabled";
+
+// Keys of the mirror are the spooler's: written as the process itself.
+class MirrorKey {
+public:
+    MirrorKey(const CKString& path, bool create) {
+        const std::u16string p = path.ToU16String();
+        const uint32_t rc = create ? plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, p, 0, plat::KEY_ALL_ACCESS, &m_key)
+                                   : plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, p, 0, plat::KEY_READ, &m_key);
+        if (rc != plat::ERROR_SUCCESS) m_key = plat::kNullKey;
+    }
+    ~MirrorKey() {
+        if (m_key != plat::kNullKey) plat::RegCloseKey(m_key);
+    }
+    MirrorKey(const MirrorKey&) = delete;
+    MirrorKey& operator=(const MirrorKey&) = delete;
+    plat::HKEY get() const noexcept { return m_key; }
+
+private:
+    plat::HKEY m_key = plat::kNullKey;
+};
+}  // namespace
+
+CKString Printer::GetRegPathForMirroredPrinterData(PrinterHandle handle) {
+    CKString name;
+    if (!GetPrinterName(handle, name)) return CKString();
+    const CKString keyName = KovraUtilities::ConvertPrinterNameToRegistryKey(name, handle);
+    if (keyName.IsEmpty()) return CKString();
+    return User::GetUserBasePathFromRegistry(true) + keyName + u"\\" + plat::kPrinterDriverDataKey;
+}
+
+bool Printer::IsPrinterDataMirrored(const CKString& path) {
+    if (path.IsEmpty()) return false;
+    MirrorKey key(path, false);
+    if (key.get() == plat::kNullKey) return false;
+    uint32_t type = plat::REG_NONE;
+    uint8_t bytes[4] = {};
+    uint32_t size = sizeof bytes;
+    if (plat::RegQueryValueEx(key.get(), kMirroringEnabled, &type, bytes, &size) != plat::ERROR_SUCCESS) return false;
+    return type == plat::REG_DWORD && size == 4 && (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+}
+
+bool Printer::SetFlagToEnablePrinterDriverDataMirroring(PrinterHandle handle, bool enable) {
+    const CKString path = GetRegPathForMirroredPrinterData(handle);
+    if (path.IsEmpty()) return false;
+    SpoolerSelfForWrites self;
+    if (!enable) {
+        const uint32_t rc = plat::RegDeleteTree(plat::HKEY_LOCAL_MACHINE, path.ToU16String());
+        return rc == plat::ERROR_SUCCESS || rc == plat::ERROR_FILE_NOT_FOUND;
+    }
+    std::vector<plat::PrinterDataValue> values;
+    if (plat::EnumPrinterDataEx(handle, plat::kPrinterDriverDataKey, values) != plat::ERROR_SUCCESS) return false;
+    MirrorKey key(path, true);
+    if (key.get() == plat::kNullKey) return false;
+    for (const plat::PrinterDataValue& v : values)
+        if (plat::RegSetValueEx(key.get(), v.name, v.type, v.data.data(), static_cast<uint32_t>(v.data.size())) !=
+            plat::ERROR_SUCCESS)
+            return false;
+    const std::vector<uint8_t> one = {1, 0, 0, 0};
+    return plat::RegSetValueEx(key.get(), kMirroringEnabled, plat::REG_DWORD, one.data(), 4) == plat::ERROR_SUCCESS;
+}
+
+void Printer::MirrorValue(PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data,
+                          uint32_t size, bool removed) {
+    // The flag's own name is the mirror's: a printer-data value of that
+    // name is not copied over it.
+    if (valueName.CompareNoCase(kMirroringEnabled) == 0) return;
+    const uint32_t lastError = plat::GetLastError();
+    const CKString path = GetRegPathForMirroredPrinterData(handle);
+    if (IsPrinterDataMirrored(path)) {
+        SpoolerSelfForWrites self;
+        MirrorKey key(path, true);
+        if (key.get() != plat::kNullKey) {
+            if (removed)
+                plat::RegDeleteValue(key.get(), valueName.ToU16String());
+            else
+                plat::RegSetValueEx(key.get(), valueName.ToU16String(), type, data, size);
+        }
+    }
+    plat::SetLastError(lastError);
+}
+
+// ====================================================================== per-user caches
+
+bool Printer::SetCacheDirtyFlags(PrinterHandle handle, std::initializer_list<const char16_t*> names) {
+    plat::HKEY root = plat::kNullKey;
+    CKString path;
+    if (!User::GetCurrentUsersRegKeyNameForPrinter(handle, CKString(), root, path)) return false;
+    plat::HKEY key = plat::kNullKey;
+    if (plat::RegCreateKeyEx(root, path.ToU16String(), 0, plat::KEY_ALL_ACCESS, &key) != plat::ERROR_SUCCESS)
+        return false;
+    const uint8_t one[4] = {1, 0, 0, 0};
+    bool all = true;
+    for (const char16_t* n : names)
+        if (plat::RegSetValueEx(key, n, plat::REG_DWORD, one, 4) != plat::ERROR_SUCCESS) all = false;
+    plat::RegCloseKey(key);
+    return all;
+}
+
+bool Printer::Invalidate1stLevelDevmodeCache(PrinterHandle handle) {
+    return SetCacheDirtyFlags(handle, {u"1stLevelDmMemCacheDirty"});
+}
+
+bool Printer::Invalidate1stLevelDevmodeCache() const { return Invalidate1stLevelDevmodeCache(m_handle); }
+
+bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(PrinterHandle handle) {
+    return SetCacheDirtyFlags(handle, {u"1stLevelDmMemCacheDirty", u"2ndLevelDmCacheDirty", u"PtPcCachesDirty"});
+}
+
+bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches() const {
+    return InvalidateAllDevmodeAndPrintTicketProviderCaches(m_handle);
 }

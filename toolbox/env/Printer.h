@@ -12,6 +12,7 @@
 // it may be impersonating.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -159,8 +160,86 @@ public:
     // A string (type 1, with its terminator) under "PrinterDriverData".
     bool SetPrinterDataString(const CKString& valueName, const CKString& text);
 
+    // ---- kinds of driver
+    // The queue's driver is of the PocketTransit kind: its name contains
+    // "PocketTransit" (compared without regard to case). False when the
+    // driver can't be read.
+    bool IsKovraPocketTransitDriver() const;
+
+    // ---- devmodes
+    // The calling user's (level 9) and the queue's global (level 8) default
+    // devmode bytes; empty when there is none. ExceptionPrinterFailure when
+    // the spooler refuses the handle.
+    ByteBuffer GetRawUserDefaultDevmode() const;
+    ByteBuffer GetRawSystemDefaultDevmode() const;
+    // SetPrinter on the bound handle (levels 8 and 9 carry the devmode);
+    // false with the last error set.
+    bool SetPrinterW(uint32_t level, const plat::PrinterInfo& info, uint32_t command) {
+        return SetPrinterInfo(level, info, command);
+    }
+
+    // ---- addresses
+    // The host name or IP address that the queue's port names: a port of
+    // the standard TCP/IP monitor gives its host address (else its IP
+    // address) and portKind "Standard TCP/IP Port"; an internet port
+    // ("http://host[:port]/...", "https://...") gives the host and portKind
+    // "Internet Port". False (outputs unchanged) for any other port.
+    static bool GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address, CKString& portKind);
+    // The device's current address or host name. The device settings are
+    // not consulted (the address always comes from the port); empty when
+    // the port names none.
+    static CKString GetCurrentPrinterIPOrHost(PrinterHandle handle, const void* deviceSettings = nullptr);
+    static bool GetCurrentPrinterIPOrHost(PrinterHandle handle, CKString& address,
+                                          const void* deviceSettings = nullptr);
+    CKString GetCurrentPrinterIPOrHost() const { return GetCurrentPrinterIPOrHost(m_handle); }
+
+    // ---- print processor
+    static constexpr const char16_t* kMsXpsPrintProcessor = u"MS_XPS";
+    static constexpr const char16_t* kKovraNextGenPrintProcessor = u"KovraV5Print";
+    static bool IsUsingMs_XpsPrintProcessor(PrinterHandle handle);
+    static bool IsUsingKovraNextGenPrintProcessor(PrinterHandle handle);
+    // Whether the local spooler has the print processor (any case).
+    static bool IsPrintProcessorInstalled(const CKString& name);
+    // Makes the queue use an installed print processor; false (last error
+    // ERROR_UNKNOWN_PRINTPROCESSOR) for one that isn't installed.
+    bool SetPrintProcessorName(const CKString& name);
+
+    // ---- mirrored printer data
+    // Printer-data values of "PrinterDriverData" written through this class
+    // are copied, when mirroring is on for the queue, into the machine hive
+    // at this path: "Software\Kovra\PrinterDriver\V5.0\" + the queue's
+    // registry key name + "\PrinterDriverData", where processes that may
+    // not open the queue read them. Empty when the name can't be read.
+    static CKString GetRegPathForMirroredPrinterData(PrinterHandle handle);
+    // Mirroring is on for the key path: its DWORD "MirroringEnabled" is not 0.
+    static bool IsPrinterDataMirrored(const CKString& path);
+    // Switches mirroring on (copying the present "PrinterDriverData" values)
+    // or off (removing the copy). True on success.
+    static bool SetFlagToEnablePrinterDriverDataMirroring(PrinterHandle handle, bool enable);
+
+    // ---- per-user caches of the queue's devmodes and print tickets
+    // Marks the calling user's first-level devmode cache of the queue
+    // dirty; true when written.
+    bool Invalidate1stLevelDevmodeCache() const;
+    static bool Invalidate1stLevelDevmodeCache(PrinterHandle handle);
+    // Sets "1stLevelDmMemCacheDirty", "2ndLevelDmCacheDirty" and
+    // "PtPcCachesDirty" (DWORD 1) in the current user's key for the queue;
+    // true when all three were written.
+    bool InvalidateAllDevmodeAndPrintTicketProviderCaches() const;
+    static bool InvalidateAllDevmodeAndPrintTicketProviderCaches(PrinterHandle handle);
+
+    // The process-wide port cache: printer name to port name, guarded by
+    // the named lock "PrinterPortCaches".
+    static CriticalResource m_scPortCachesResource;
+    static std::map<CKString, CKString> m_PortCaches;
+
 private:
     void ThrowIfUnbound(const char* what) const;
+    // Copies one written (or, with removed, deleted) value into the mirror
+    // when mirroring is on for the queue; mirror failures are not reported.
+    static void MirrorValue(PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data,
+                            uint32_t size, bool removed = false);
+    static bool SetCacheDirtyFlags(PrinterHandle handle, std::initializer_list<const char16_t*> names);
 
     PrinterHandle m_handle = nullptr;
     bool m_owned = false;
@@ -169,6 +248,5 @@ private:
     uint32_t m_dataType = 0;
     ByteBuffer m_data;
 
-    static CriticalResource m_scPortCachesResource;
-    static std::map<CKString, CKString>& PortCaches();
+
 };

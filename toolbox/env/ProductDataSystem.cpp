@@ -212,11 +212,8 @@ CKString GetDriverFolder(void* printerHandle) {
 CKString GetProductUniqueIdUsedInTheDriverFilenames(void* printerHandle) {
     plat::DriverInfo info;
     if (!GetDriverRecord(printerHandle, info)) return CKString();
-    const CKString name = KovraUtilities::getFileNameFromFullPath(CKString(std::u16string_view(info.dataFile)));
-    const int dot = name.Find(u'.');
-    if (dot < 0) return CKString();
-    const int count = dot - 4;  // from the second character up to the fourth before the dot
-    return count > 0 ? name.Mid(1, count) : CKString();
+    return PrintDriver::ProductUniqueIdFromDataFileName(
+        KovraUtilities::getFileNameFromFullPath(CKString(std::u16string_view(info.dataFile))));
 }
 
 CKString GetDriverFile(void* printerHandle, int type) {

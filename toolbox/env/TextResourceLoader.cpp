@@ -51,6 +51,8 @@ CKString TextResourceLoader::LoadStringW(uint32_t id) {
     return text ? CKString(text) : CKString();
 }
 
+uint16_t TextResourceLoader::GetTextsLanguageId() noexcept { return plat::kStringTableLanguage; }
+
 bool TextResourceLoader::IsRightToLeftLanguage() {
     // The texts are those of the table's language.
     const uint16_t primary = plat::kStringTableLanguage & 0x3FF;

@@ -50,6 +50,8 @@ public:
     // The language code the maker's web links take ("en-us").
     static CKString GetHyperlinkLanguageCodes();
     static ModuleHandle GetInstance() noexcept { return nullptr; }
+    // The language identifier of the texts LoadStringW serves.
+    static uint16_t GetTextsLanguageId() noexcept;
     // The text library path a driver would carry: the driver's folder +
     // "\KvrText" + language + ".dll".
     static CKString GenerateTextDllFilePath(PrinterHandle printer);

@@ -30,7 +30,7 @@ CKString Sid(const char16_t* sid) { return CKString(sid); }
 }  // namespace
 
 plat::HKEY User::RootByContext() {
-    return DriverLoadedContext().IsSpoolerContext() ? plat::HKEY_LOCAL_MACHINE : plat::HKEY_CURRENT_USER;
+    return KovraUtilities::GetRegistryHiveByContext();
 }
 
 User::User(const CKString& component)

@@ -88,6 +88,7 @@ public:
     // ---- identity and rights
     static bool GetCurrentUserName(CKString& name);
     static CKString GetUserNameW();
+    static CKString GetUserName() { return GetUserNameW(); }
     static bool GetCurrentUsersDomain(CKString& domain);
     static bool GetFullyQualifyDomainName(CKString& name);
     // The part of a canonical name ("domain/Users/name") before its first

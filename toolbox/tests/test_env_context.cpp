@@ -247,11 +247,13 @@ TEST(TextResources, TheStringTableAndTheLoaders) {
 }
 
 TEST(EnvironmentHelpers, HotKeyAndShellFolders) {
-    const uint16_t atom = HotKeyHandler::GetForegroundWindowHotKey();
-    EXPECT_NE(0, atom);
+    // No global atom table here: the atom is 0, as after a failed add, and
+    // no hot key (not even id 0) is ever handled.
+    EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
     EXPECT_FALSE(HotKeyHandler::RegisterSetForegroundWindowHotKey(nullptr));
-    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, static_cast<uint16_t>(atom + 1)));
-    EXPECT_EQ(atom, HotKeyHandler::GetForegroundWindowHotKey());
+    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0));
+    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0xC000));
+    EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
 
     plat::ScopedKovraRoot root;
     CKString path;

@@ -234,9 +234,15 @@ TEST(DimensionUnits, DefaultAndAccessors) {
     EXPECT_EQ(e.GetStringValue(Dimension::UNITS_MMS, 2, kR, true, false), CKString(u"215.9"));
     EXPECT_EQ(e.GetStringValue(Dimension::UNITS_1000THS_OF_MMS, 0, kR, false, false), CKString(u"215900"));  // no groups
 
+    EXPECT_EQ(e.GetDoubleValue(Dimension::UNITS_MMS, kR), 216.0);
+    EXPECT_EQ(e.GetStringValue(Dimension::UNITS_MMS, 1, kR), CKString(u"215.9"));
+
     e.SetValue(Number(297), Dimension::UNITS_MMS);
     EXPECT_EQ(e.GetUnits(), Dimension::UNITS_MMS);
     EXPECT_EQ(e.GetDumpDisplayString(), CKString(u"297 [MMs]"));
+    e.SetDoubleValue(2159, Dimension::UNITS_10000THS_OF_INCHES);
+    EXPECT_EQ(e.GetUnits(), Dimension::UNITS_10000THS_OF_INCHES);
+    EXPECT_EQ(e.GetDoubleValue(Dimension::UNITS_10000THS_OF_INCHES, kR), 2159.0);
     EXPECT_EQ(Dimension(215.9, Dimension::UNITS_MMS).GetDumpDisplayString(), CKString(u"215.9 [MMs]"));
 }
 

@@ -17,8 +17,11 @@
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/PrintJob.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/User.h"
 
 namespace {
 
@@ -45,10 +48,10 @@ protected:
         m_staging = m_root.Path() + "/staging";
         std::filesystem::create_directories(m_staging);
         for (const char* f : {"unidrv.dll", "unidrvui.dll", "pscript5.dll", "ps5ui.dll", "mxdwdrv.dll", "other.dll",
-                              "KHFQFPCL6.GPD", "KHFQFPSCR.PPD", "NODOTNAME", "uiplug.dll", "flowlib2.dll",
+                              "KHFQFUVL.GPD", "KHFQFPVL.PPD", "NODOTNAME", "uiplug.dll", "flowlib2.dll",
                               "kvrdrv.ini", "kvrdrv.cfg", "gamutmap.dll"})
             WriteFile(m_staging + "/" + f, f);
-        InstallDriver(u"Kovra Test Driver", u"unidrv.dll", u"unidrvui.dll", u"KHFQFPCL6.GPD",
+        InstallDriver(u"Kovra Test Driver", u"unidrv.dll", u"unidrvui.dll", u"KHFQFUVL.GPD",
                       {u"uiplug.dll", u"flowlib2.dll", u"kvrdrv.ini", u"kvrdrv.cfg", u"gamutmap.dll"});
         m_queue = AddQueue(u"Q", u"Kovra Test Driver");
         m_queue2 = AddQueue(u"Q2", u"Kovra Test Driver");
@@ -175,7 +178,7 @@ TEST_F(PrintDriverTest, DriverFilesByType) {
         const char16_t* text;
         CKString expected;
     } cases[] = {
-        {PrintDriver::DataFile, u"", InFolder(u"KHFQFPCL6.GPD")},
+        {PrintDriver::DataFile, u"", InFolder(u"KHFQFUVL.GPD")},
         {PrintDriver::DriverModule, u"", InFolder(u"unidrv.dll")},
         {PrintDriver::PsRender, u"", InFolder(u"psrender.dll")},
         {PrintDriver::UiPlug, u"", InFolder(u"uiplug.dll")},
@@ -187,7 +190,7 @@ TEST_F(PrintDriverTest, DriverFilesByType) {
         {PrintDriver::FaxDirV1, u"", InFolder(u"faxdirv1.exe")},
         {PrintDriver::IniDependent, u"", Lower(InFolder(u"kvrdrv.ini"))},
         {PrintDriver::CfgDependent, u"", Lower(InFolder(u"kvrdrv.cfg"))},
-        {PrintDriver::PrecompiledDataFile, u"", Lower(InFolder(u"KHFQFPCL6.bud"))},
+        {PrintDriver::PrecompiledDataFile, u"", Lower(InFolder(u"KHFQFUVL.bud"))},
         {PrintDriver::ProductDll, u"", InFolder(u"q5_HFQF.dll")},
         {PrintDriver::ProductDataCab, u"", InFolder(u"q5HFQFVL.cab")},
         {PrintDriver::ProductDataCab, u"ZZ01", InFolder(u"q5ZZ01VL.cab")},
@@ -214,15 +217,26 @@ TEST_F(PrintDriverTest, DriverFilesByType) {
         EXPECT_EQ(d.GetDriverFiles(m_queue, PrintDriver::TextResourceCab), r.expected);
     }
     // No flowlib, .ini or .cfg among the dependents of the second driver.
-    InstallDriver(u"PostScript Driver", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPSCR.PPD");
+    InstallDriver(u"PostScript Driver", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPVL.PPD");
     plat::PrinterHandle ps = AddQueue(u"PS", u"PostScript Driver");
-    EXPECT_EQ(d.GetDriverFiles(ps, PrintDriver::PrecompiledDataFile), Lower(InFolder(u"KHFQFPSCR.bpd")));
+    EXPECT_EQ(d.GetDriverFiles(ps, PrintDriver::PrecompiledDataFile), Lower(InFolder(u"KHFQFPVL.bpd")));
     EXPECT_TRUE(d.GetDriverFiles(ps, PrintDriver::FlowLibDependent).IsEmpty());
     EXPECT_TRUE(d.GetDriverFiles(ps, PrintDriver::IniDependent).IsEmpty());
     plat::ClosePrinter(ps);
 }
 
 TEST_F(PrintDriverTest, ProductIdFromTheDataFileName) {
+    // The maker letter, the id, the driver kind and "vl" before the dot; the
+    // product data folders of installed drivers are named by the same id.
+    const struct {
+        const char16_t* file;
+        const char16_t* id;
+    } names[] = {{u"kdm01uvl.gpd", u"dm01"}, {u"KHFQFPVL.PPD", u"HFQF"}, {u"k5544uvl.gpd", u"5544"},
+                 {u"kyst.gpd", u""}, {u"kab.gpd", u""}, {u".gpd", u""}, {u"NODOTNAME", u""},
+                 {u"kdm01uvl.gpd.bak", u"dm01"}};
+    for (const auto& n : names)
+        EXPECT_EQ(PrintDriver::ProductUniqueIdFromDataFileName(n.file), CKString(n.id)) << CKString(n.file).ToUtf8();
+
     ProbeDriver d;
     EXPECT_EQ(d.GetProductUniqueIdUsedInTheDriverFilenames(m_queue), u"HFQF");
     InstallDriver(u"No Dot", u"unidrv.dll", u"unidrvui.dll", u"NODOTNAME");
@@ -290,11 +304,11 @@ TEST_F(PrintDriverTest, DeviceFeatureValues) {
 // ---------------------------------------------------------------- capabilities
 
 TEST_F(PrintDriverTest, BaseDriverType) {
-    InstallDriver(u"PS", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPSCR.PPD");
-    InstallDriver(u"XPS PS", u"mxdwdrv.dll", u"ps5ui.dll", u"KHFQFPCL6.GPD");
-    InstallDriver(u"XPS Uni", u"mxdwdrv.dll", u"unidrvui.dll", u"KHFQFPCL6.GPD");
-    InstallDriver(u"XPS Odd", u"mxdwdrv.dll", u"other.dll", u"KHFQFPCL6.GPD");
-    InstallDriver(u"Other", u"other.dll", u"other.dll", u"KHFQFPCL6.GPD");
+    InstallDriver(u"PS", u"pscript5.dll", u"ps5ui.dll", u"KHFQFPVL.PPD");
+    InstallDriver(u"XPS PS", u"mxdwdrv.dll", u"ps5ui.dll", u"KHFQFUVL.GPD");
+    InstallDriver(u"XPS Uni", u"mxdwdrv.dll", u"unidrvui.dll", u"KHFQFUVL.GPD");
+    InstallDriver(u"XPS Odd", u"mxdwdrv.dll", u"other.dll", u"KHFQFUVL.GPD");
+    InstallDriver(u"Other", u"other.dll", u"other.dll", u"KHFQFUVL.GPD");
     const struct {
         const char16_t* driver;
         uint64_t expected;
@@ -393,9 +407,15 @@ TEST_F(PrintDriverTest, InboxPrintProcessorAndWcs) {
 
 TEST_F(PrintDriverTest, LanguageAndVersion) {
     PrintDriver d;
-    EXPECT_EQ(d.GetDriverLanguage(m_queue), 0);
-    EXPECT_EQ(d.GetCapabilityWord() & PrintDriver::kLanguageKnown, 0u);  // nothing cached
-    EXPECT_EQ(d.GetDriverLanguageString(m_queue), u"Unknown");
+    // The driver has no text module of its own: the loader's texts tell.
+    EXPECT_EQ(d.GetDriverLanguage(m_queue), TextResourceLoader::GetTextsLanguageId());
+    EXPECT_NE(d.GetCapabilityWord() & PrintDriver::kLanguageKnown, 0u);  // cached in the word
+    EXPECT_EQ(d.GetDriverLanguageString(m_queue), u"English");
+    // A handle the spooler doesn't know reads no language and caches none.
+    PrintDriver none;
+    EXPECT_EQ(none.GetDriverLanguage(plat::InvalidPrinterHandle()), 0);
+    EXPECT_EQ(none.GetCapabilityWord() & PrintDriver::kLanguageKnown, 0u);
+    EXPECT_EQ(none.GetDriverLanguageString(plat::InvalidPrinterHandle()), u"Unknown");
     EXPECT_EQ(PrintDriver::GetDisplayableDriverVersion(), u"5.303.24.0N 2013.03.29");
     EXPECT_EQ(d.GetDisplayableDriverVersion(m_queue),
               OperatingSystem().GetDisplayableFileVersion(InFolder(u"uiplug.dll")));
@@ -432,7 +452,7 @@ TEST_F(PrintDriverTest, AddPrintDriverTakesItsArgumentsOneByOne) {
     const std::string inf =
         "[Manufacturer]\r\n\"Kovra\"=M,NTamd64\r\n"
         "[M.NTamd64]\r\n\"Kovra Plain\" = I\r\n"
-        "[I]\r\nCopyFiles=@uiplug.dll\r\nDriverFile=unidrv.dll\r\nConfigFile=unidrvui.dll\r\nDataFile=KHFQFPCL6.GPD\r\n";
+        "[I]\r\nCopyFiles=@uiplug.dll\r\nDriverFile=unidrv.dll\r\nConfigFile=unidrvui.dll\r\nDataFile=KHFQFUVL.GPD\r\n";
     WriteFile(m_staging + "/k.inf", inf);
     std::u16string folder;
     ASSERT_EQ(plat::MapLinuxPath(m_staging, folder), plat::ERROR_SUCCESS);
@@ -585,6 +605,165 @@ TEST_F(PrintDriverTest, PrintJobRecordAndKey) {
     EXPECT_EQ(job.GetJobInfo(plat::InvalidPrinterHandle(), id, 1), nullptr);
     EXPECT_EQ(job.GetJobInfoSize(), 0u);
     EXPECT_EQ(PrintJob(m_queue, id, 2).GetJobInfoPtr()->jobId, id);
+}
+
+// ---------------------------------------------------------------- printer services
+
+namespace {
+uint32_t ReadDword(plat::HKEY root, const CKString& path, const char16_t* name) {
+    plat::HKEY key = plat::kNullKey;
+    if (plat::RegOpenKeyEx(root, path.ToU16String(), 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) return 0xFFFFFFFF;
+    uint32_t type = 0, value = 0xFFFFFFFF, size = 4;
+    uint8_t b[4] = {};
+    if (plat::RegQueryValueEx(key, name, &type, b, &size) == plat::ERROR_SUCCESS && type == plat::REG_DWORD)
+        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    plat::RegCloseKey(key);
+    return value;
+}
+}  // namespace
+
+TEST_F(PrintDriverTest, PrintProcessorOfTheQueue) {
+    EXPECT_FALSE(Printer::IsUsingMs_XpsPrintProcessor(m_queue));
+    EXPECT_FALSE(Printer::IsUsingKovraNextGenPrintProcessor(m_queue));
+    EXPECT_TRUE(Printer::IsPrintProcessorInstalled(u"WinPrint"));
+    EXPECT_FALSE(Printer::IsPrintProcessorInstalled(u"KovraV5Print"));
+    EXPECT_FALSE(Printer::IsPrintProcessorInstalled(CKString()));
+    EXPECT_FALSE(Printer::IsUsingKovraNextGenPrintProcessor(plat::InvalidPrinterHandle()));
+
+    Printer p(m_queue);
+    EXPECT_FALSE(p.SetPrintProcessorName(u"KovraV5Print"));  // not installed
+    EXPECT_EQ(plat::GetLastError(), 1798u);
+
+    // A driver that brings its own print processor installs it.
+    const std::u16string s = plat::Utf8ToUtf16(m_staging) + u"/";
+    plat::DriverInfo d;
+    d.name = u"Next Gen";
+    d.driverPath = s + u"unidrv.dll";
+    d.configFile = s + u"unidrvui.dll";
+    d.dataFile = s + u"KHFQFUVL.GPD";
+    d.printProcessor = u"KovraV5Print";
+    ASSERT_EQ(plat::AddPrinterDriverEx(u"", 8, d, plat::APD_COPY_ALL_FILES), plat::ERROR_SUCCESS);
+    EXPECT_TRUE(Printer::IsPrintProcessorInstalled(u"kovrav5print"));
+    EXPECT_TRUE(p.SetPrintProcessorName(u"KovraV5Print"));
+    EXPECT_TRUE(Printer::IsUsingKovraNextGenPrintProcessor(m_queue));
+    EXPECT_FALSE(Printer::IsUsingKovraNextGenPrintProcessor(m_queue2));
+}
+
+TEST_F(PrintDriverTest, AddressFromThePort) {
+    CKString address = u"unchanged", kind = u"unchanged";
+    EXPECT_FALSE(Printer::GetPrinterIPOrHostFromPort(m_queue, address, kind));  // LPT1:
+    EXPECT_EQ(address, u"unchanged");
+    EXPECT_FALSE(Printer::GetPrinterIPOrHostFromPort(plat::InvalidPrinterHandle(), address, kind));
+    EXPECT_TRUE(Printer::GetCurrentPrinterIPOrHost(m_queue).IsEmpty());
+
+    const struct {
+        const char16_t* port;
+        const char16_t* host;
+        const char16_t* ip;
+        const char16_t* expected;
+    } ports[] = {{u"K_printer", u"printer.example", u"", u"printer.example"},
+                 {u"K_10_1_2_3", u"10.1.2.3", u"", u"10.1.2.3"}};
+    for (const auto& c : ports) {
+        plat::PortData1 data;
+        data.portName = c.port;
+        data.hostAddress = c.host;
+        data.ipAddress = c.ip;
+        ASSERT_EQ(plat::AddTcpPort(data), plat::ERROR_SUCCESS);
+        plat::PrinterInfo info;
+        ASSERT_EQ(plat::GetPrinter(m_queue2, 2, info), plat::ERROR_SUCCESS);
+        info.portName = c.port;
+        ASSERT_EQ(plat::SetPrinter(m_queue2, 2, &info, 0), plat::ERROR_SUCCESS);
+        Printer::UpdatePortCacheAsPortChanged(m_queue2);
+        ASSERT_TRUE(Printer::GetPrinterIPOrHostFromPort(m_queue2, address, kind)) << CKString(c.port).ToUtf8();
+        EXPECT_EQ(address, c.expected);
+        EXPECT_EQ(kind, u"Standard TCP/IP Port");
+        EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), c.expected);
+    }
+    Printer::UpdatePortCacheAsPortChanged(m_queue2);  // the next "Q2" has another port
+}
+
+TEST_F(PrintDriverTest, PocketTransitDriverAndDevmodes) {
+    InstallDriver(u"Kovra POCKETTRANSIT PCL6", u"unidrv.dll", u"unidrvui.dll", u"KHFQFUVL.GPD");
+    plat::PrinterHandle pt = AddQueue(u"PT", u"Kovra POCKETTRANSIT PCL6");
+    EXPECT_TRUE(Printer(pt).IsKovraPocketTransitDriver());
+    EXPECT_FALSE(Printer(m_queue).IsKovraPocketTransitDriver());
+    EXPECT_FALSE(Printer(plat::InvalidPrinterHandle()).IsKovraPocketTransitDriver());
+    plat::ClosePrinter(pt);
+
+    Printer p(m_queue);
+    plat::PrinterInfo user, global;
+    user.devMode = {1, 2, 3, 4};
+    global.devMode = {9, 8, 7};
+    ASSERT_TRUE(p.SetPrinterW(9, user, 0));
+    ASSERT_TRUE(p.SetPrinterW(8, global, 0));
+    EXPECT_EQ(p.GetRawUserDefaultDevmode().bytes(), user.devMode);
+    EXPECT_EQ(p.GetRawSystemDefaultDevmode().bytes(), global.devMode);
+    EXPECT_THROW(Printer(plat::InvalidPrinterHandle()).GetRawUserDefaultDevmode(), ExceptionPrinterFailure);
+}
+
+TEST_F(PrintDriverTest, MirroredPrinterData) {
+    const CKString path = Printer::GetRegPathForMirroredPrinterData(m_queue);
+    EXPECT_EQ(path, u"Software\\Kovra\\PrinterDriver\\V5.0\\Q\\PrinterDriverData");
+    EXPECT_TRUE(Printer::GetRegPathForMirroredPrinterData(plat::InvalidPrinterHandle()).IsEmpty());
+    EXPECT_FALSE(Printer::IsPrinterDataMirrored(path));
+
+    Printer p(m_queue);
+    ASSERT_TRUE(p.SetPrinterDataString(u"kBefore", u"1"));
+    ASSERT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(m_queue, true));
+    EXPECT_TRUE(Printer::IsPrinterDataMirrored(path));
+    EXPECT_FALSE(Printer::IsPrinterDataMirrored(Printer::GetRegPathForMirroredPrinterData(m_queue2)));
+
+    auto mirrored = [&](const char16_t* name) {
+        plat::HKEY key = plat::kNullKey;
+        if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path.ToU16String(), 0, plat::KEY_READ, &key) !=
+            plat::ERROR_SUCCESS)
+            return false;
+        const bool found = plat::RegQueryValueEx(key, name, nullptr, nullptr, nullptr) == plat::ERROR_SUCCESS;
+        plat::RegCloseKey(key);
+        return found;
+    };
+    EXPECT_TRUE(mirrored(u"kBefore"));  // copied when switched on
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    ASSERT_TRUE(p.SetPrinterData(u"kAfter", plat::REG_DWORD, seven, 4));
+    EXPECT_EQ(ReadDword(plat::HKEY_LOCAL_MACHINE, path, u"kAfter"), 7u);
+    ASSERT_TRUE(p.DeletePrinterData(u"kAfter"));
+    EXPECT_FALSE(mirrored(u"kAfter"));
+    // Another key's values and a value named like the flag stay out.
+    ASSERT_TRUE(Printer::SetPrinterDataEx(m_queue, u"DsDriver", u"kOther", plat::REG_DWORD, seven, 4));
+    EXPECT_FALSE(mirrored(u"kOther"));
+    const uint8_t zero[4] = {};
+    ASSERT_TRUE(p.SetPrinterData(u"MirroringEnabled", plat::REG_DWORD, zero, 4));
+    EXPECT_TRUE(Printer::IsPrinterDataMirrored(path));
+
+    ASSERT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(m_queue, false));
+    EXPECT_FALSE(Printer::IsPrinterDataMirrored(path));
+    EXPECT_FALSE(mirrored(u"kBefore"));
+    EXPECT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(m_queue, false));  // already off
+}
+
+TEST_F(PrintDriverTest, InvalidatingTheUsersCaches) {
+    plat::HKEY root = plat::kNullKey;
+    CKString key;
+    ASSERT_TRUE(User::GetCurrentUsersRegKeyNameForPrinter(m_queue, CKString(), root, key));
+    Printer p(m_queue);
+    ASSERT_TRUE(p.Invalidate1stLevelDevmodeCache());
+    EXPECT_EQ(ReadDword(root, key, u"1stLevelDmMemCacheDirty"), 1u);
+    EXPECT_EQ(ReadDword(root, key, u"PtPcCachesDirty"), 0xFFFFFFFFu);  // not written
+    ASSERT_TRUE(p.InvalidateAllDevmodeAndPrintTicketProviderCaches());
+    for (const char16_t* n : {u"1stLevelDmMemCacheDirty", u"2ndLevelDmCacheDirty", u"PtPcCachesDirty"})
+        EXPECT_EQ(ReadDword(root, key, n), 1u) << CKString(n).ToUtf8();
+    EXPECT_FALSE(Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(plat::InvalidPrinterHandle()));
+}
+
+TEST_F(PrintDriverTest, ProductCabinetExtractedForConnections) {
+    PrintDriver d;
+    EXPECT_FALSE(d.HasProductCabBeenExtracted(m_queue));
+    ProductData data(m_queue, CKString(), ProductData::eModelTypeQueueProductId);
+    const CKString folder = data.GetPublicDCPFolderPath(true);
+    ASSERT_FALSE(folder.IsEmpty());
+    ASSERT_TRUE(OperatingSystem::CreateDirectoryW(folder));
+    EXPECT_TRUE(d.HasProductCabBeenExtracted(m_queue));
+    EXPECT_FALSE(d.HasProductCabBeenExtracted(plat::InvalidPrinterHandle()));
 }
 
 }  // namespace

@@ -117,3 +117,35 @@ TEST(NestedAttributeIdPaths, FindWithoutCreation)
 }
 
 } // namespace
+
+TEST(NestedAttributeIdPaths, MemberWalksMatchTheStaticOnes)
+{
+    ListOfAttributes top;
+    const NestedAttributeId nested = FinishingsItem();
+    bool created = true;
+    bool unspecified = false;
+    NestedAttributePathRecord record;
+    EXPECT_EQ(nested.FindParentListValue(top, NestedAttributeIdPaths::ItemIdPtr(), true, created, record, unspecified),
+              nullptr);
+    EXPECT_FALSE(created);
+
+    NestedAttributeIdPaths::ItemIdPtr item;
+    std::vector<NestedAttributePathRecord> path;
+    bool listOfValues = false;
+    Attribute* made = nested.GetOrCreateAttribute(top, item, AttributeValue::AVTE_OPTION, created, path, listOfValues,
+                                                  unspecified);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(listOfValues);
+    EXPECT_EQ(path.size(), 2u);
+
+    ListValue* parentList = nested.FindOrCreateParentListValue(top, NestedAttributeIdPaths::ItemIdPtr(), true, false,
+                                                               created, record, unspecified);
+    ASSERT_NE(parentList, nullptr);
+    EXPECT_EQ(parentList, &top.GetAttribute(FeatureId(FEATURE_FINISHINGS))->GetValue().GetListValue());
+    EXPECT_EQ(parentList->GetSize(), 1u);
+    // The same walk through the static form finds the same attribute.
+    Walk again = GetOrCreate(nested, top, NestedAttributeIdPaths::ItemIdPtr(), AttributeValue::AVTE_OPTION);
+    EXPECT_EQ(again.attribute, made);
+    EXPECT_FALSE(again.created);
+}

@@ -160,6 +160,28 @@ TEST(SetOfSettingIds, InsertRemoveAndShare)
     EXPECT_EQ(members.size(), 4u);
     for (const auto& m : members)
         EXPECT_NE(m.get(), a.get());
+    {
+        // Read-only copies share the set's objects and counts.
+        std::vector<SharedPtr<const SettingIdWithContext>> readOnly;
+        readOnly.push_back(SharedPtr<const SettingIdWithContext>());
+        copy.PopulateVector(readOnly);
+        ASSERT_EQ(readOnly.size(), 4u);
+        for (const auto& m : readOnly) {
+            EXPECT_EQ(m.GetReferenceCount(), 3);  // the set, members, readOnly
+            EXPECT_TRUE(copy.Contains(*m));
+        }
+        SharedPtr<const SettingIdWithContext> assigned;
+        assigned = members[0];
+        EXPECT_EQ(assigned.get(), members[0].get());
+        EXPECT_EQ(members[0].GetReferenceCount(), 4);
+    }
+    for (const auto& m : members)
+        EXPECT_EQ(m.GetReferenceCount(), 2);
+    {
+        // The last holder deletes the object through the read-only pointer.
+        SharedPtr<const SettingIdWithContext> last(KeyPtr({46}));
+        EXPECT_EQ(last.GetReferenceCount(), 1);
+    }
 
     // Only the ids someone else holds survive.
     members.clear();

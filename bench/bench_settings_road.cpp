@@ -1,0 +1,303 @@
+// One change of a setting along the whole road, against plain std::function
+// calls: a feature handle opens a transaction reference, the real settings
+// store changes the value (the transaction records the backup), the
+// settings' notification manager queues the change, the feature-change
+// manager delivers the bundles by priority, the reference closes.
+//
+// road_one_change_40_observers: one integer change delivered to 40
+// observers of priorities 26001 to 26024.
+// road_nested_NxM: M changes, each observed by N-1 observers; each of them,
+// when told, changes a setting through a handle that observer 0 (served
+// first) watches, which starts a nested delivery.
+// The summary lines give the cost per change and the ratio to the same
+// number of std::function calls as there are observer calls per change.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/FeatureRefAdapters.h"
+#include "modellib/datamodel/Settings.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+std::map<std::string, double> g_seconds;  // per change
+std::map<std::string, double> g_calls;    // observer calls per change
+
+template <class F>
+void Run(benchmark::State& state, const std::string& name, double changesPerIteration, double callsPerChange, F f)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        f();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (state.iterations()) {
+        g_seconds[name] = seconds / double(state.iterations()) / changesPerIteration;
+        g_calls[name] = callsPerChange;
+    }
+}
+
+// Every setting transactable, nothing special.
+class BenchPolicies : public FeaturePolicies {
+public:
+    bool IsRequiredFeature(const FeatureIdWithContext&, bool) const override { return false; }
+    bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return false; }
+    bool IsExportKpifCapable(const FeatureIdWithContext&) const override { return true; }
+    bool IsImportKpifCapable(const FeatureIdWithContext&) const override { return true; }
+    bool IsPrintedKpifCapable(const FeatureIdWithContext&) const override { return true; }
+    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return false; }
+    bool IsStatusFeature(const FeatureId&) const override { return false; }
+    bool IsStatusFeature(const FeatureIdWithContext&) const override { return false; }
+    bool IsManagedParent(const FeatureIdWithContext&) const override { return false; }
+    bool IsContextParent(const FeatureIdWithContext&) const override { return false; }
+    bool IsTransactable(const SettingIdWithContext&) const override { return true; }
+    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
+};
+
+// The handles' side of the data model that the road does not use.
+class BenchHandlePolicies : public IFeatureRefPolicies {
+public:
+    bool IsRequiredFeature(const FeatureIdWithContext&, bool) const override { return false; }
+    bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return false; }
+    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
+    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return false; }
+    bool IsImportKpifCapable(const FeatureIdWithContext&) const override { return true; }
+    bool IsExportKpifCapable(const FeatureIdWithContext&) const override { return true; }
+    bool IsPrintedKpifCapable(const FeatureIdWithContext&) const override { return true; }
+};
+
+class BenchCapabilities : public IFeatureRefCapabilities {
+public:
+    void GetDimensionRange(const FeatureIdWithContext&, Dimension&, Dimension&, bool) const override {}
+    void GetIntegerRange(const FeatureIdWithContext&, int32_t&, int32_t&) const override {}
+    void GetListOfRanges(const FeatureIdWithContext&, std::vector<RangeOfInteger>&, bool) const override {}
+    void GetOptions(const FeatureIdWithContext&, std::vector<ValueId>&) const override {}
+    void GetResolutions(const FeatureIdWithContext&, std::vector<Resolution>&, bool) const override {}
+    CKString GetSupportedCharacters(const FeatureIdWithContext&, bool) const override { return CKString(); }
+    SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext&, bool) const override
+    {
+        return SharedFeatureIdIndexedSets();
+    }
+    ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const override
+    {
+        return ValueId(feature, text);
+    }
+    bool IsFeatureUserDefinableInParent(const FeatureIdWithContext&, bool) const override { return false; }
+    bool IsSupported(const SettingIdWithContext&, bool, bool) const override { return true; }
+};
+
+class BenchDefaults : public IFeatureRefDefaults {
+public:
+    std::unique_ptr<AttributeValue> GetDefaultAttributeValue(const FeatureIdWithContext&) const override
+    {
+        return nullptr;
+    }
+};
+
+class BenchServices : public IFeatureRefServices {
+public:
+    BenchServices(TransactionManager& transactions, FeatureChangeObserverManager& changes)
+        : m_transactions(transactions), m_changes(changes)
+    {
+    }
+    std::unique_ptr<IFeatureRefTransaction> GetOpenTransactionRef() override
+    {
+        return TransactionRefAdapter::Open(m_transactions);
+    }
+    void NotifyObservers() override { m_changes.NotifyObservers(); }
+    const IStateInfoManager* GetStateInfoManagerPtr() const override { return nullptr; }
+    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                          unsigned priority) override
+    {
+        m_changes.RegisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
+                                   FEAT_CHANGE_ANY, priority);
+    }
+    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                            const SettingIdWithContext& setting, unsigned priority) override
+    {
+        m_changes.UnregisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
+                                     FEAT_CHANGE_ANY, priority);
+    }
+    std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
+        const FeatureIdWithContext& feature) const override
+    {
+        return feature.CloneFeature();
+    }
+
+private:
+    TransactionManager& m_transactions;
+    FeatureChangeObserverManager& m_changes;
+};
+
+// One data model's current settings with transactions and delivery.
+struct Road {
+    Road()
+    {
+        transactions.SetRootTransactor(root);
+        settings.SetParentTransactor(root.get());
+        transactions.RecordTransactions();
+    }
+    BenchPolicies storePolicies;
+    FeatureChangeObserverManager featureChanges{CKString(u"DataModelFeatureChangeObserverManager")};
+    EventObserverManager events{CKString(u"DataModelEventObserverManager")};
+    TransactionManager transactions{nullptr, &featureChanges, 1};
+    FeatureIdWithContext jobLevel;
+    SharedPtr<Transactor> root{new Transactor(&transactions, &storePolicies, &jobLevel)};
+    Settings settings{SettingsContext(SETTINGS_CURRENT, featureChanges, events, nullptr, nullptr, nullptr,
+                                      &storePolicies, nullptr, true, IOECONTEXT_EXCLUSIVE, true, false, 0)};
+    SettingsFeatureRefAdapter current{settings};
+    BenchServices services{transactions, featureChanges};
+    BenchHandlePolicies handlePolicies;
+    BenchCapabilities capabilities;
+    BenchDefaults defaults;
+    FeatureRefComponents components{services, current, handlePolicies, capabilities, defaults};
+
+    void Watch(IObserver& observer, tagFeatureEnum feature, unsigned priority)
+    {
+        featureChanges.RegisterObserver(observer, SETTINGS_CURRENT,
+                                        SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId(feature))),
+                                        FEAT_CHANGE_VALUE_CHANGED, priority);
+    }
+};
+
+class CountingObserver : public IObserver {
+public:
+    std::function<void()> action;
+    uint64_t calls = 0;
+    void ProcessNotification(const INotification&, unsigned) override
+    {
+        ++calls;
+        if (action)
+            action();
+    }
+};
+
+// Job-level integer features of the vocabulary, copies excluded.
+std::vector<tagFeatureEnum> IntegerFeatures(size_t count)
+{
+    std::vector<tagFeatureEnum> out;
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum && out.size() < count; ++f) {
+        try {
+            const FeatureId id(static_cast<tagFeatureEnum>(f));
+            if (f != FEATURE_COPIES && id.GetSyntax() == AttributeValueKinds::AVTE_INTEGER &&
+                id.GetUniqueSyntax() == AttributeValueKinds::AVTE_INTEGER)
+                out.push_back(static_cast<tagFeatureEnum>(f));
+        } catch (...) {
+        }
+    }
+    return out;
+}
+
+uint64_t g_sink = 0;
+
+void BM_RoadOneChange40Observers(benchmark::State& state)
+{
+    Road road;
+    std::vector<std::unique_ptr<CountingObserver>> observers;
+    for (unsigned i = 0; i < 40; ++i) {
+        observers.push_back(std::make_unique<CountingObserver>());
+        road.Watch(*observers.back(), FEATURE_COPIES, 26001 + i % 24);
+    }
+    const IntegerFeatureRef copies(road.components, FeatureIdWithContext(FeatureId(FEATURE_COPIES)));
+    int32_t value = 0;
+    Run(state, "road_one_change_40_observers", 1, 40, [&] { copies.SetValue(++value % 2 + 1); });
+    if (observers.front()->calls != static_cast<uint64_t>(value))
+        state.SkipWithError("an observer missed a change");
+    benchmark::DoNotOptimize(observers.front()->calls);
+}
+BENCHMARK(BM_RoadOneChange40Observers);
+
+void BM_RoadNested(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int m = static_cast<int>(state.range(1));
+    Road road;
+    const std::vector<tagFeatureEnum> features = IntegerFeatures(static_cast<size_t>(m));
+    if (features.size() < static_cast<size_t>(m)) {
+        state.SkipWithError("not enough integer features in the vocabulary");
+        return;
+    }
+    std::vector<IntegerFeatureRef> changed;
+    for (tagFeatureEnum f : features)
+        changed.emplace_back(road.components, FeatureIdWithContext(FeatureId(f)));
+    const IntegerFeatureRef inner(road.components, FeatureIdWithContext(FeatureId(FEATURE_COPIES)));
+
+    // Observer 0 (served first) watches copies; every other observer
+    // watches the M changed settings and, when told, changes copies.
+    std::vector<std::unique_ptr<CountingObserver>> observers;
+    int32_t innerValue = 0;
+    for (int i = 0; i < n; ++i) {
+        observers.push_back(std::make_unique<CountingObserver>());
+        CountingObserver& o = *observers.back();
+        if (i == 0) {
+            road.Watch(o, FEATURE_COPIES, 26001);
+            continue;
+        }
+        const unsigned priority = 26002 + static_cast<unsigned>(i % 23);
+        for (tagFeatureEnum f : features)
+            road.Watch(o, f, priority);
+        o.action = [&inner, &innerValue] { inner.SetValue(++innerValue); };
+    }
+    // Calls per change: n-1 bundles of the change, n-1 nested bundles for observer 0.
+    const double calls = 2.0 * (n - 1);
+    const std::string name = "road_nested_" + std::to_string(n) + "x" + std::to_string(m);
+    int32_t value = 0;
+    Run(state, name, m, calls, [&] {
+        ++value;
+        for (const IntegerFeatureRef& handle : changed)
+            handle.SetValue(value);
+    });
+    const uint64_t expected = static_cast<uint64_t>(value) * static_cast<uint64_t>(m) * static_cast<uint64_t>(n - 1);
+    if (observers.front()->calls != expected)
+        state.SkipWithError("observer 0 missed a nested delivery");
+    benchmark::DoNotOptimize(observers.front()->calls);
+}
+BENCHMARK(BM_RoadNested)->Args({8, 4})->Args({24, 16});
+
+void BM_StdFunctionCall(benchmark::State& state)
+{
+    std::vector<std::function<void()>> calls;
+    for (int i = 0; i < 40; ++i)
+        calls.emplace_back([i] { g_sink += static_cast<uint64_t>(i); });
+    Run(state, "std_function_x40", 1, 40, [&] {
+        for (const auto& f : calls)
+            f();
+    });
+    benchmark::DoNotOptimize(g_sink);
+}
+BENCHMARK(BM_StdFunctionCall);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto base = g_seconds.find("std_function_x40");
+    if (base == g_seconds.end())
+        return 0;
+    const double perCall = base->second / 40.0;
+    for (const auto& [name, seconds] : g_seconds) {
+        if (name == base->first)
+            continue;
+        const double calls = g_calls[name];
+        std::printf("%s: %.0f ns per change; baseline %.0f std::function calls %.1f ns; ratio %.1f\n", name.c_str(),
+                    seconds * 1e9, calls, perCall * calls * 1e9, seconds / (perCall * calls));
+    }
+    return 0;
+}

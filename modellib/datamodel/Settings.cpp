@@ -1,0 +1,638 @@
+// The settings store: the tree of a settings instance, its walks, getters
+// and setters.
+
+#include "modellib/datamodel/Settings.h"
+
+#include <set>
+
+#include "modellib/datamodel/AttributeValueFactory.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/IAttributeFilterCreator.h"
+#include "modellib/datamodel/IDefaultValuesProvider.h"
+#include "modellib/datamodel/IListOfFeaturesNotifier.h"
+#include "modellib/datamodel/NestedAttributeIdPaths.h"
+#include "modellib/datamodel/SettingsImporter.h"
+#include "toolbox/core/KovraException.h"
+
+namespace {
+
+using AVK = AttributeValueKinds;
+
+bool IsRootFeature(const SettingId& setting) noexcept
+{
+    return setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           setting.GetFeatureEnum() == DataModelIds::FEATURE_JOB_LEVEL;
+}
+
+bool LeafIsItem(const SettingIdWithContext& id)
+{
+    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+}
+
+std::unique_ptr<SettingIdWithContext> WithoutTrailingItem(const SettingIdWithContext& id)
+{
+    SharedPtr<ListOfValuesItemId> item;
+    return id.GetWithoutLeafListOfValuesItemId(item);
+}
+
+// The setting's own attribute id, resolved to the item when one is given.
+std::unique_ptr<AttributeId> ResolvedSettingId(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+{
+    SharedPtr<ListOfValuesItemId> specific = item;
+    return setting.GetAttributeId().ResolveToSpecificAttributeId(specific);
+}
+
+int StateOf(bool parentUnspecified, bool specified) noexcept
+{
+    return (parentUnspecified || !specified) ? Settings::E_PRESENT_BUT_UNSPECIFIED : Settings::E_SPECIFIED;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+Settings::Settings(const SettingsContext& context)
+    : m_oContext(context),
+      m_pRoot(std::make_unique<Attribute>(FeatureId(DataModelIds::FEATURE_JOB_LEVEL),
+                                          std::unique_ptr<AttributeValue>(std::make_unique<ListOfAttributes>()))),
+      m_oFeatureListCaches(CKString(u"Feature List Caches"))
+{
+}
+
+Settings::Settings(const Settings& other)
+    : m_oContext(other.m_oContext), m_pRoot(std::make_unique<Attribute>(*other.m_pRoot)),
+      m_oFeatureListCaches(other.m_oFeatureListCaches)
+{
+}
+
+Settings::~Settings() = default;
+
+ListOfAttributes& Settings::GetRootListOfAttributes() noexcept
+{
+    return static_cast<ListOfAttributes&>(m_pRoot->GetValue());
+}
+
+const ListOfAttributes& Settings::GetRootListOfAttributes() const noexcept
+{
+    return static_cast<const ListOfAttributes&>(m_pRoot->GetValue());
+}
+
+void Settings::SetParentTransactor(Transactor* parent)
+{
+    m_pRoot->ProcessParentTransactorChange(parent);
+}
+
+std::unique_ptr<AttributeFilter> Settings::CreateFilter(bool custom) const
+{
+    IAttributeFilterCreator* creator = m_oContext.GetAttributeFilterCreator();
+    if (!creator)
+        return nullptr;
+    return creator->CreateAttributeFilter(custom ? DataModelIds::FPE_CUSTOM_FEATURES : DataModelIds::FPE_ALL_FEATURES,
+                                          m_oContext.GetContextsSelection(),
+                                          custom ? DataModelIds::IOEFE_EXCLUSIVE : DataModelIds::IOEFE_INCLUSIVE);
+}
+
+bool Settings::IsListOfFeaturesCapabilityId(const SettingIdWithContext& id)
+{
+    const SettingId& setting = id.GetSetting();
+    if (setting.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID)
+        return false;
+    if (setting.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES || setting.GetSyntax() != AVK::AVTE_OPTION)
+        return false;
+    if (!(setting.GetCpssSyntax() == CpssSyntax(static_cast<CpssSyntax::CpssSyntaxEnum>(419))))
+        return false;
+    switch (static_cast<const CapabilityId&>(setting).GetCapabilityTypeEnum()) {
+    case DataModelIds::CAPTYPE_SUPPORTED_FEATURES:
+    case DataModelIds::CAPTYPE_REQUIRED_FEATURES:
+    case DataModelIds::CAPTYPE_USER_DEFINABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Walks
+
+ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
+                                                bool createLast, bool createParents, bool* memberCreated,
+                                                bool* parentUnspecified)
+{
+    bool localMember = false;
+    bool localUnspecified = false;
+    if (!memberCreated)
+        memberCreated = &localMember;
+    if (!parentUnspecified)
+        parentUnspecified = &localUnspecified;
+
+    const SettingId& setting = id.GetSetting(item);
+    if (IsRootFeature(setting))
+        return &root;
+    const bool mayCreate = createParents && m_oContext.MayCreateSettings();
+    auto noteHolder = [&](const ListValue& holder) {
+        if (&holder != &root && !*parentUnspecified)
+            *parentUnspecified = !holder.IsSpecified();
+    };
+
+    ListValue* reached = &root;
+    std::unique_ptr<SettingIdWithContext> parent = id.GetSettingParent();
+    if (parent && !parent->IsFeatJob() && !IsRootFeature(parent->GetSetting())) {
+        ItemIdPtr parentItem;
+        ListValue* holder = FindOrCreateContainingList(root, *parent, parentItem, true, createParents, memberCreated,
+                                                       parentUnspecified);
+        if (!holder)
+            return nullptr;
+        noteHolder(*holder);
+        const SettingId& parentSetting = parent->GetSetting();
+        std::unique_ptr<AttributeId> resolved = ResolvedSettingId(parentSetting, parentItem);
+        Attribute* parentAttribute = holder->GetAttribute(*resolved);
+        if (parentAttribute) {
+            if (!parentAttribute->GetValuePtr() || !parentAttribute->GetValue().IsList())
+                return nullptr;
+            reached = &parentAttribute->GetValue().GetListValue();
+        } else {
+            if (!mayCreate)
+                return nullptr;
+            ListValue& created = holder->AddListAttribute(*resolved, parentSetting.GetSyntax());
+            if (holder->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
+                ReportValueChanged(*WithoutTrailingItem(*parent));
+                if (created.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+                    std::unique_ptr<SettingIdWithContext> itemKey = parent->Clone();
+                    if (parentSetting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*parent))
+                        itemKey->PushListOfValuesItemId(ListOfValuesItemId(0));
+                    ItemIdPtr keyItem;
+                    itemKey->GetSetting(keyItem);
+                    std::unique_ptr<AttributeValue> defaults =
+                        GetDefaultValueFromProvider(*itemKey, parentSetting, keyItem, true);
+                    ReportValueChanged(*itemKey);
+                    if (defaults && defaults->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+                        DeferSettingsNotifications defer(m_oContext);
+                        SettingsImporter importer(CreateFilter(false), *this, *itemKey, *parentUnspecified, &created);
+                        importer.ImportSettings(defaults->GetListValue(),
+                                                AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                                                AttributeTranslator::E_ACTION_REPLACE, false);
+                    }
+                }
+            }
+            noteHolder(*holder);
+            if (!*parentUnspecified) {
+                ReportValueChanged(*parent);
+                ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(*parent, created, true, true);
+            }
+            reached = &created;
+        }
+    }
+
+    bool created = false;
+    bool walkUnspecified = false;
+    NestedAttributePathRecord record;
+    const NestedAttributeId& nested = setting.GetNestedAttributeId();
+    ListValue* answer =
+        mayCreate ? NestedAttributeIdPaths::FindOrCreateParentListValue(nested, *reached, item, createLast, true,
+                                                                         created, record, walkUnspecified)
+                  : NestedAttributeIdPaths::FindParentListValue(nested, *reached, item, createLast, created, record,
+                                                                walkUnspecified);
+    if (answer && created && record.m_pAttributeId) {
+        *memberCreated = true;
+        std::unique_ptr<SettingIdWithContext> base =
+            parent ? std::move(parent) : std::unique_ptr<SettingIdWithContext>(std::make_unique<FeatureIdWithContext>());
+        std::unique_ptr<SettingIdWithContext> memberId = CreateChildSettingId(*base, *record.m_pAttributeId, false);
+        if (memberId) {
+            ReportValueChanged(*memberId);
+            ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(*memberId, *answer, true, true);
+        }
+    }
+    if (answer && answer != reached && !*parentUnspecified)
+        *parentUnspecified = !reached->IsSpecified();
+    return answer;
+}
+
+const ListValue* Settings::GetContainingList(const ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
+                                             bool* parentUnspecified) const
+{
+    // Without createParents the walk changes and reports nothing.
+    return const_cast<Settings*>(this)->FindOrCreateContainingList(const_cast<ListValue&>(root), id, item, true,
+                                                                   false, nullptr, parentUnspecified);
+}
+
+ListValue* Settings::CreateParentLists(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
+                                       bool createLast, bool* memberCreated, bool* parentUnspecified)
+{
+    ListValue* list = FindOrCreateContainingList(root, id, item, createLast, true, memberCreated, parentUnspecified);
+    if (!list)
+        KOVRA_THROW(ExceptionFeatureNotFound, "");
+    return list;
+}
+
+const ListOfValues* Settings::GetContainingListOfValues(const ListValue& root, const SettingIdWithContext& id,
+                                                        ItemIdPtr& item, AttributeValue::AttributeValueEnum kind,
+                                                        bool* parentUnspecified) const
+{
+    const auto* list = dynamic_cast<const ListOfValues*>(GetContainingList(root, id, item, parentUnspecified));
+    if (!list || !(kind == AVK::AVTE_UNSPECIFIED || list->AcceptsElementType(kind)))
+        return nullptr;
+    return list;
+}
+
+ListOfValues* Settings::GetContainingListOfValuesForChange(const SettingIdWithContext& id, ItemIdPtr& item)
+{
+    bool parentUnspecified = false;
+    return const_cast<ListOfValues*>(
+        GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_UNSPECIFIED, &parentUnspecified));
+}
+
+const Attribute* Settings::FindAttribute(const ListValue& root, const SettingIdWithContext& id,
+                                         bool* parentUnspecified) const
+{
+    bool local = false;
+    if (!parentUnspecified)
+        parentUnspecified = &local;
+    ItemIdPtr item;
+    const ListValue* list = GetContainingList(root, id, item, parentUnspecified);
+    if (!list)
+        return nullptr;
+    const Attribute* attribute = list->GetAttribute(*ResolvedSettingId(id.GetSetting(), item));
+    if (attribute && list != &root && !*parentUnspecified)
+        *parentUnspecified = !list->IsSpecified();
+    return attribute;
+}
+
+const AttributeValue* Settings::FindValueInList(const ListValue& list, const SettingIdWithContext& id,
+                                                const ItemIdPtr& item) const
+{
+    const SettingId& setting = id.GetSetting();
+    if (const Attribute* attribute = list.GetAttribute(*ResolvedSettingId(setting, item)))
+        return attribute->GetValuePtr();
+    return IsRootFeature(setting) ? &list : nullptr;
+}
+
+const AttributeValue* Settings::FindValue(const ListValue& root, const SettingIdWithContext& id,
+                                          bool* parentUnspecified) const
+{
+    bool local = false;
+    if (!parentUnspecified)
+        parentUnspecified = &local;
+    ItemIdPtr item;
+    const ListValue* list = GetContainingList(root, id, item, parentUnspecified);
+    if (!list)
+        return nullptr;
+    const AttributeValue* value = FindValueInList(*list, id, item);
+    if (value && value != list && list != &root && !*parentUnspecified)
+        *parentUnspecified = !list->IsSpecified();
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+
+template <class V>
+int Settings::FindTyped(const SettingIdWithContext& id, const V*& value) const
+{
+    bool parentUnspecified = false;
+    const Attribute* attribute = FindAttribute(GetRootListOfAttributes(), id, &parentUnspecified);
+    const V* typed = attribute ? dynamic_cast<const V*>(attribute->GetValuePtr()) : nullptr;
+    if (!typed)
+        return E_ABSENT;
+    value = typed;
+    return StateOf(parentUnspecified, typed->IsSpecified());
+}
+
+int Settings::GetOptionValue(const SettingIdWithContext& id, ValueId& value) const
+{
+    const OptionValue* option = nullptr;
+    const int code = FindTyped(id, option);
+    if (code == E_ABSENT || option->GetValue().GetAttributeIdType() != AttributeId::E_VALUE_ID)
+        return E_ABSENT;
+    value = option->GetValueIdValueStaticCast();
+    return code;
+}
+
+std::unique_ptr<AttributeId> Settings::GetOptionAttributeId(const SettingIdWithContext& id, int& code) const
+{
+    const OptionValue* option = nullptr;
+    code = FindTyped(id, option);
+    return code == E_ABSENT ? nullptr : option->GetValue().Clone();
+}
+
+int Settings::GetIntegerValue(const SettingIdWithContext& id, int32_t& value) const
+{
+    const IntegerValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+int Settings::GetDimensionValue(const SettingIdWithContext& id, Dimension& value) const
+{
+    const DimensionValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+int Settings::GetStringValue(const SettingIdWithContext& id, CKString& value) const
+{
+    const StringValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+int Settings::GetBooleanValue(const SettingIdWithContext& id, bool& value) const
+{
+    const BooleanValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+int Settings::GetRangeValue(const SettingIdWithContext& id, int32_t& lower, int32_t& upper) const
+{
+    const RangeOfIntegerValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT) {
+        lower = typed->GetLowerBound();
+        upper = typed->GetUpperBound();
+    }
+    return code;
+}
+
+int Settings::GetRangeOfDimensionValue(const SettingIdWithContext& id, Dimension& lower, Dimension& upper) const
+{
+    const RangeOfDimensionValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT) {
+        lower = typed->GetLowerBound();
+        upper = typed->GetUpperBound();
+    }
+    return code;
+}
+
+int Settings::GetResolutionValue(const SettingIdWithContext& id, int32_t& crossFeed, int32_t& feed,
+                                 ResolutionValue::UnitsEnum& units) const
+{
+    const ResolutionValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT) {
+        crossFeed = typed->GetCrossFeedValue();
+        feed = typed->GetFeedValue();
+        units = static_cast<ResolutionValue::UnitsEnum>(typed->GetUnits());
+    }
+    return code;
+}
+
+int Settings::GetBytesValue(const SettingIdWithContext& id, ByteBuffer& value) const
+{
+    const BytesValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+int Settings::GetDateTimeValue(const SettingIdWithContext& id, UtcTime& value) const
+{
+    const DateTimeValue* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+template <class V, class T>
+int Settings::GetListItems(const SettingIdWithContext& id, AttributeValue::AttributeValueEnum kind,
+                           std::vector<T>& values) const
+{
+    ItemIdPtr item;
+    bool parentUnspecified = false;
+    const ListOfValues* list = GetContainingListOfValues(GetRootListOfAttributes(), id, item, kind, &parentUnspecified);
+    if (!list)
+        return E_ABSENT;
+    values.clear();
+    for (const auto& entry : list->GetItems()) {
+        const auto* typed = dynamic_cast<const V*>(entry->GetValuePtr());
+        if (!typed)
+            continue;
+        if constexpr (std::is_same_v<V, ResolutionValue>)
+            values.emplace_back(typed->GetCrossFeedValue(), typed->GetFeedValue(), typed->GetUnits());
+        else if constexpr (std::is_same_v<V, StringValue>)
+            values.push_back(typed->GetValue());
+        else
+            values.emplace_back(typed->GetLowerBound(), typed->GetUpperBound());
+    }
+    return StateOf(parentUnspecified, list->IsSpecified());
+}
+
+int Settings::GetResolutionValues(const SettingIdWithContext& id, std::vector<Resolution>& values) const
+{
+    return GetListItems<ResolutionValue>(id, AVK::AVTE_RESOLUTION, values);
+}
+
+int Settings::GetStringValues(const SettingIdWithContext& id, std::vector<CKString>& values) const
+{
+    return GetListItems<StringValue>(id, AVK::AVTE_STRING, values);
+}
+
+int Settings::GetRangeOfIntegerValues(const SettingIdWithContext& id, std::vector<RangeOfInteger>& values) const
+{
+    return GetListItems<RangeOfIntegerValue>(id, AVK::AVTE_RANGEOFINTEGER, values);
+}
+
+ListOfFeaturesSettingsReference Settings::GetListOfFeaturesValue(const SettingIdWithContext& id, int& code) const
+{
+    ItemIdPtr item;
+    bool parentUnspecified = false;
+    const ListOfValues* list =
+        GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_OPTION, &parentUnspecified);
+    if (!list) {
+        code = E_ABSENT;
+        return ListOfFeaturesSettingsReference(*this, id);
+    }
+    code = StateOf(parentUnspecified, list->IsSpecified());
+    return ListOfFeaturesSettingsReference(*this, id, const_cast<ListOfValues*>(list), parentUnspecified);
+}
+
+ListOfValuesSettingsReference Settings::GetListOfValuesReference(const SettingIdWithContext& id, int& code) const
+{
+    ItemIdPtr item;
+    bool parentUnspecified = false;
+    const ListOfValues* list =
+        GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_OPTION, &parentUnspecified);
+    if (!list) {
+        code = E_ABSENT;
+        return ListOfValuesSettingsReference();
+    }
+    code = StateOf(parentUnspecified, list->IsSpecified());
+    return ListOfValuesSettingsReference(const_cast<ListOfValues*>(list), parentUnspecified);
+}
+
+int Settings::GetVectorOfValues(const SettingIdWithContext& id, std::vector<ValueId>& values) const
+{
+    int code = E_ABSENT;
+    ListOfValuesSettingsReference reference = GetListOfValuesReference(id, code);
+    if (code != E_ABSENT)
+        reference.GetVectorOfValues(values);
+    return code;
+}
+
+// ---------------------------------------------------------------------------
+// Other queries
+
+bool Settings::IsSpecified(const SettingIdWithContext& id) const
+{
+    bool parentUnspecified = false;
+    const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
+    return value && StateOf(parentUnspecified, value->IsSpecified()) == E_SPECIFIED;
+}
+
+namespace {
+
+// The list value of a list-valued setting: the list of values of a
+// list-of-values setting named without an item, else the value itself.
+const ListValue* ListOfSetting(const Settings& settings, const SettingIdWithContext& id)
+{
+    const SettingId& setting = id.GetSetting();
+    if (setting.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES && !LeafIsItem(id)) {
+        Settings::ItemIdPtr item;
+        return settings.GetContainingListOfValues(settings.GetRootListOfAttributes(), id, item,
+                                                  AttributeValueKinds::AVTE_UNSPECIFIED, nullptr);
+    }
+    const AttributeValue* value = settings.FindValue(settings.GetRootListOfAttributes(), id, nullptr);
+    return value && value->IsList() ? &value->GetListValue() : nullptr;
+}
+
+} // namespace
+
+uint32_t Settings::GetNumberOfListItems(const SettingIdWithContext& id) const
+{
+    const ListValue* list = ListOfSetting(*this, id);
+    return list ? list->GetSize() : 0;
+}
+
+void Settings::GetChildSettingIds(const SettingIdWithContext& id,
+                                  std::vector<SharedPtr<SettingIdWithContext>>& ids) const
+{
+    ids.clear();
+    const ListValue* list = ListOfSetting(*this, id);
+    if (!list)
+        return;
+    for (auto it = list->GetListValueIterator(); list->IsIteratorNotAtEnd(*it); list->AdvanceIterator(*it)) {
+        std::unique_ptr<SettingIdWithContext> child =
+            CreateChildSettingId(id, list->GetAttributeAtIterator(*it)->GetAttributeId(), false);
+        if (child)
+            ids.emplace_back(child.release());
+    }
+}
+
+std::unique_ptr<AttributeValue> Settings::GetAttributeValueCopy(const SettingIdWithContext& id, int& code) const
+{
+    bool parentUnspecified = false;
+    const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
+    if (!value) {
+        code = E_ABSENT;
+        return nullptr;
+    }
+    code = StateOf(parentUnspecified, value->IsSpecified());
+    return value->Clone();
+}
+
+void Settings::CollectSettingIds(const SettingIdWithContext& parent, const ListValue& list, SetOfSettingIds& ids) const
+{
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        const Attribute* attribute = list.GetAttributeAtIterator(*it);
+        std::unique_ptr<SettingIdWithContext> child = CreateChildSettingId(parent, attribute->GetAttributeId(), false);
+        if (!child)
+            continue;
+        SharedPtr<SettingIdWithContext> shared(child.release());
+        ids.InsertSetting(shared);
+        if (attribute->GetValuePtr() && attribute->GetValue().IsList())
+            CollectSettingIds(*shared, attribute->GetValue().GetListValue(), ids);
+    }
+}
+
+void Settings::CollectMatchingValues(const ListValue& list, const SettingIdWithContext& id, uint32_t index,
+                                     SetOfAttributeValues& values) const
+{
+    if (index >= id.GetNumberOfEntries())
+        return;
+    const bool last = index + 1 == id.GetNumberOfEntries();
+    auto take = [&](const AttributeValue& value) {
+        if (!value.IsSpecified())
+            return;
+        if (last)
+            values.insert(SharedPtr<AttributeValue>(value.Clone().release()));
+        else if (value.IsList())
+            CollectMatchingValues(value.GetListValue(), id, index + 1, values);
+    };
+    const AttributeId& entry = id.GetEntry(index);
+    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES &&
+        entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID) {
+        for (const auto& item : static_cast<const ListOfValues&>(list).GetItems())
+            if (item->GetValuePtr())
+                take(item->GetValue());
+        return;
+    }
+    const Attribute* attribute = list.GetAttribute(entry);
+    if (attribute && attribute->GetValuePtr())
+        take(attribute->GetValue());
+}
+
+void Settings::CollectValuesPresent(const SettingIdWithContext& id, SetOfAttributeValues& values) const
+{
+    values.clear();
+    std::unique_ptr<SettingIdWithContext> key = id.Clone();
+    if (key->GetSetting().GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*key))
+        key->PushListOfValuesItemId(ListOfValuesItemId(0));
+    CollectMatchingValues(GetRootListOfAttributes(), *key, 0, values);
+}
+
+void Settings::ForEachCollectionMember(const SettingIdWithContext& id, FeatureIdSharedPtrSet& members) const
+{
+    members.clear();
+    const FeaturePolicies* policies = m_oContext.GetFeaturePolicies();
+    if (!policies)
+        return;
+    std::unique_ptr<SettingIdWithContext> key = id.Clone();
+    if (key->GetSetting().GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*key))
+        key->PushListOfValuesItemId(ListOfValuesItemId(0));
+    bool parentUnspecified = false;
+    const AttributeValue* value = FindValue(GetRootListOfAttributes(), *key, &parentUnspecified);
+    if (!value || value->GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES || !value->IsSpecified() ||
+        parentUnspecified)
+        return;
+    const ListValue& list = value->GetListValue();
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        const Attribute* member = list.GetAttributeAtIterator(*it);
+        if (member->GetAttributeId().GetAttributeIdType() != AttributeId::E_FEATURE_ID || !member->GetValuePtr() ||
+            !member->GetValue().IsSpecified())
+            continue;
+        const auto& feature = static_cast<const FeatureId&>(member->GetAttributeId());
+        if (policies->IsStatusFeature(feature))
+            members.insert(SharedFeatureIdPtr(new FeatureId(feature)));
+    }
+}
+
+std::unique_ptr<AttributeValue> Settings::GetDefaultValueFromProvider(const SettingIdWithContext& id,
+                                                                      const SettingId& setting, const ItemIdPtr& item,
+                                                                      bool listWanted) const
+{
+    std::unique_ptr<AttributeValue> value;
+    IDefaultValuesProvider* provider = m_oContext.GetDefaultValuesProvider();
+    if (provider && id.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        value = provider->GetFeatureDefaultAttributeValue(FeatureIdWithContext(id));
+        if (value && listWanted && value->IsList() && !value->IsSpecified())
+            value.reset();
+    }
+    if (value)
+        return value;
+    const bool wholeList = setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !item;
+    value = AttributeValueFactory::CreateAttributeValue(wholeList ? AVK::AVTE_LISTOFVALUES : setting.GetSyntax());
+    if (!value->IsList())
+        value->SetIsSpecified(false);
+    return value;
+}

@@ -1,0 +1,332 @@
+// The settings store: change reports, child keys, copying, intersecting,
+// comparing and assigning settings.
+
+#include <optional>
+
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/SettingsImporter.h"
+#include "modellib/datamodel/SettingsIntersecter.h"
+#include "modellib/datamodel/SupportedFeatureNotificationManager.h"
+#include "toolbox/core/ExecutionContext.h"
+
+namespace {
+
+using AVK = AttributeValueKinds;
+
+bool LeafIsItem(const SettingIdWithContext& id)
+{
+    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+}
+
+// The attribute filter as the supported-feature notification manager asks it.
+class SupportedFeatureFilterOf : public SupportedFeatureFilter {
+public:
+    explicit SupportedFeatureFilterOf(const AttributeFilter* filter) noexcept : m_pFilter(filter) {}
+    bool IsIncludeAll() const override { return !m_pFilter || m_pFilter->IsTakeAll(); }
+    bool Accepts(const SettingIdWithContext& setting, bool isList) const override
+    {
+        return !m_pFilter || m_pFilter->IsIncludedOnImport(setting, isList);
+    }
+
+private:
+    const AttributeFilter* m_pFilter;
+};
+
+// Member features of the media collection that are kept inside it.
+bool IsMediaCollectionMember(int32_t feature) noexcept
+{
+    switch (feature) {
+    case 163: case 164: case 168: case 193: case 238: case 443: case 444: case 483: case 578: case 711: case 732:
+        return true;
+    default:
+        return feature >= 174 && feature <= 185;
+    }
+}
+
+bool EndsInMediaCollection(const SettingIdWithContext& id)
+{
+    if (id.GetNumberOfEntries() == 0)
+        return false;
+    const AttributeId& last = id.GetEntry(id.GetNumberOfEntries() - 1);
+    return last.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           static_cast<const FeatureId&>(last).GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void Settings::ReportValueChanged(const SettingIdWithContext& id)
+{
+    if (m_oContext.AreNotificationsEnabled() ||
+        (m_oContext.AreChangesRecorded() && id.IsListOfValuesOfListOfAttributes()))
+        m_oContext.ReportChange(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+}
+
+void Settings::ReportValuesChanged(const SetOfSettingIds& ids)
+{
+    if (!ids.IsEmpty() && (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded()))
+        m_oContext.ReportChanges(ids, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+}
+
+void Settings::ReportListItemsDeleted(const SettingIdWithContext& listId, const std::vector<ListOfValuesItemId>& items,
+                                      uint32_t oldCount)
+{
+    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
+        m_oContext.ReportListItemsDeleted(listId, items, oldCount);
+}
+
+void Settings::ReportAllListItemsDeleted(const SettingIdWithContext& listId, uint32_t oldCount)
+{
+    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
+        m_oContext.ReportAllListItemsDeleted(listId, oldCount);
+}
+
+void Settings::ReportListItemsReordered(const SettingIdWithContext& listId, const std::vector<ItemMove>& moves)
+{
+    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
+        m_oContext.ReportListItemsReordered(listId, moves);
+}
+
+void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(
+    const SettingIdWithContext& parentId, ListValue& list, bool forceParentReport, bool reportParentCreated)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(
+        ECIE_SETTINGS_REPORT_CHANGES_DUE_TO_NEWLY_SPECIFIED_PARENT, __FILE__,
+        u"Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren", __LINE__, false,
+        CKString()));
+    const bool reportParent = forceParentReport || list.IsSpecified();
+    SetOfSettingIds valueChanged;
+    SetOfSettingIds parentSpecified;
+    SupportedFeatureNotificationManager* supported = m_oContext.GetSupportedFeatureNotificationManager();
+    if (!list.IsEmpty() || supported) {
+        std::unique_ptr<AttributeFilter> filter = CreateFilter(false);
+        CollectChildChanges(parentId, list, filter.get(), !list.IsSpecified(), valueChanged, parentSpecified, false);
+    }
+    std::optional<DeferSettingsNotifications> deferral;
+    if (reportParentCreated && supported) {
+        m_oContext.ReportChange(parentId, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+        deferral.emplace(m_oContext);
+    } else if (reportParent) {
+        parentSpecified.InsertSetting(parentId);
+    }
+    if (!valueChanged.IsEmpty())
+        ReportValuesChanged(valueChanged);
+    if (!parentSpecified.IsEmpty() && m_oContext.AreNotificationsEnabled())
+        m_oContext.ReportChanges(parentSpecified, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+}
+
+void Settings::CollectChildChanges(const SettingIdWithContext& parentId, const ListValue& list,
+                                   const AttributeFilter* filter, bool parentUnspecified,
+                                   SetOfSettingIds& valueChanged, SetOfSettingIds& parentSpecified,
+                                   bool skipSupported)
+{
+    SupportedFeatureNotificationManager* supported = m_oContext.GetSupportedFeatureNotificationManager();
+    if (supported && !parentUnspecified && !skipSupported &&
+        (!filter || filter->IsTakeAll() || filter->IsIncludedOnImport(parentId, true))) {
+        SupportedFeatureFilterOf asked(filter);
+        bool collected = false;
+        supported->CollectSupportedChildSettings(parentId, true, list, asked, valueChanged, collected);
+        skipSupported = collected;
+    }
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        const Attribute* item = list.GetAttributeAtIterator(*it);
+        const AttributeValue* value = item->GetValuePtr();
+        if (!value || !value->IsSpecified())
+            continue;
+        std::unique_ptr<SettingIdWithContext> child = CreateChildSettingId(parentId, item->GetAttributeId(), false);
+        if (!child)
+            continue;
+        SharedPtr<SettingIdWithContext> shared(child.release());
+        if (!supported || parentUnspecified)
+            valueChanged.InsertSetting(shared);
+        if (value->IsList()) {
+            if (!parentUnspecified)
+                parentSpecified.InsertSetting(shared);
+            CollectChildChanges(*shared, value->GetListValue(), filter, parentUnspecified, valueChanged,
+                                parentSpecified, skipSupported);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Child keys
+
+std::unique_ptr<SettingIdWithContext> Settings::CreateChildSettingId(const SettingIdWithContext& parentId,
+                                                                     const AttributeId& child,
+                                                                     bool mapCpssContext) const
+{
+    switch (child.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID: {
+        std::unique_ptr<SettingIdWithContext> key = parentId.Clone();
+        FeatureId feature = static_cast<const FeatureId&>(child);
+        if (mapCpssContext && feature.IsCpssContextFeature())
+            if (std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature())
+                feature = *parent;
+        const bool endsInMedia = EndsInMediaCollection(*key);
+        if (IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
+            key->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
+        if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
+            key->PushSetting(feature);
+        return key;
+    }
+    case AttributeId::E_CAPABILITY_ID: {
+        const auto& capability = static_cast<const CapabilityId&>(child);
+        if (parentId.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+            GetSettingsInstanceId().GetSettingsEnum() == DataModelIds::SETTINGS_CBRS)
+            return CapabilityIdWithContext::CreateCapabilityIdWithContextWithNonZeroItemIds(parentId, capability);
+        return std::make_unique<CapabilityIdWithContext>(parentId, capability);
+    }
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID: {
+        std::unique_ptr<SettingIdWithContext> key = parentId.Clone();
+        key->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(child));
+        return key;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Setting or clearing, copying
+
+void Settings::SetValueFromCopy(const SettingIdWithContext& id, const AttributeValue& value)
+{
+    SetValue(id, value.Clone());
+}
+
+void Settings::SetValueOrClear(std::unique_ptr<AttributeValue> value, const SettingIdWithContext& id,
+                               bool keepUnspecified)
+{
+    if (value && (value->IsSpecified() || value->IsList() || keepUnspecified)) {
+        SetValueFromCopy(id, *value);
+        return;
+    }
+    const SettingId& setting = id.GetSetting();
+    const bool leafIsSetting = !LeafIsItem(id);
+    if (!value && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && leafIsSetting) {
+        if (IsListOfFeaturesCapabilityId(id)) {
+            SetListOfFeaturesHelper(id, FeatureIdSharedPtrSet(), false, nullptr);
+        } else {
+            std::vector<SharedPtr<AttributeValue>> none;
+            SetListOfValues(id, none, false, nullptr);
+        }
+    } else if (!value && (setting.GetUniqueSyntax() == AVK::AVTE_LISTOFATTRIBUTES ||
+                          (setting.GetSyntax() == AVK::AVTE_LISTOFATTRIBUTES && !leafIsSetting))) {
+        SetValue(id, std::make_unique<ListOfAttributes>());
+    } else if (id.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
+        SetIsSpecified(id, false);
+    }
+}
+
+void Settings::CopyValueFrom(const Settings& source, const SettingIdWithContext& sourceId,
+                             const SettingIdWithContext& targetId, bool keepUnspecified)
+{
+    int code = E_ABSENT;
+    SetValueOrClear(source.GetAttributeValueCopy(sourceId, code), targetId, keepUnspecified);
+}
+
+void Settings::CopyValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId)
+{
+    CopyValueFrom(*this, sourceId, targetId, true);
+}
+
+namespace {
+
+bool NamesCollection(const SettingIdWithContext& id)
+{
+    const SettingId& setting = id.GetSetting();
+    return LeafIsItem(id) ? setting.GetSyntax() == AttributeValueKinds::AVTE_LISTOFATTRIBUTES
+                          : setting.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFATTRIBUTES;
+}
+
+} // namespace
+
+void Settings::CopyCollectionValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId,
+                                   const FeatureIdVector* members)
+{
+    int code = E_ABSENT;
+    std::unique_ptr<AttributeValue> copy = GetAttributeValueCopy(sourceId, code);
+    if (!copy)
+        copy = std::make_unique<ListOfAttributes>();
+    if (copy->GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES)
+        return;
+    if (NamesCollection(sourceId) && NamesCollection(targetId))
+        SetValueHelper(targetId, std::move(copy), nullptr, true, false, members);
+}
+
+void Settings::CopySpecifiedValue(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId,
+                                  const FeatureIdVector& members)
+{
+    int code = E_ABSENT;
+    std::unique_ptr<AttributeValue> copy = GetAttributeValueCopy(sourceId, code);
+    if (!copy)
+        return;
+    if (copy->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
+        SetValueHelper(targetId, std::move(copy), nullptr, true, true, members.empty() ? nullptr : &members);
+    else if (copy->IsSpecified())
+        SetValueFromCopy(targetId, *copy);
+}
+
+void Settings::IntersectValueWith(const SettingIdWithContext& sourceId, const SettingIdWithContext& targetId)
+{
+    bool parentUnspecified = false;
+    auto* target = const_cast<AttributeValue*>(FindValue(GetRootListOfAttributes(), targetId, &parentUnspecified));
+    if (!target)
+        return;
+    int code = E_ABSENT;
+    std::unique_ptr<AttributeValue> source = GetAttributeValueCopy(sourceId, code);
+    if (target->IsList()) {
+        const FeaturePolicies* policies = m_oContext.GetFeaturePolicies();
+        if (!policies || (source && !source->IsList()))
+            return;
+        SettingsIntersecter intersecter(CreateFilter(false), policies, *this, targetId, false,
+                                        &target->GetListValue());
+        intersecter.IntersectSettings(source ? &source->GetListValue() : nullptr, AttributeTranslator::E_ACTION_MERGE);
+    } else if (target->IsSpecified() && (!source || !source->IsEqual(*target))) {
+        SetIsSpecified(targetId, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Comparing and assigning
+
+bool Settings::AreValuesTheSameExceptFor(const SettingIdWithContext& a, const SettingIdWithContext& b,
+                                         const FeatureIdVector& ignoredMembers) const
+{
+    bool unspecifiedA = false;
+    bool unspecifiedB = false;
+    const AttributeValue* valueA = FindValue(GetRootListOfAttributes(), a, &unspecifiedA);
+    const AttributeValue* valueB = FindValue(GetRootListOfAttributes(), b, &unspecifiedB);
+    const bool noneA = !valueA || unspecifiedA || !valueA->IsSpecified();
+    const bool noneB = !valueB || unspecifiedB || !valueB->IsSpecified();
+    if (noneA || noneB)
+        return noneA && noneB;
+    if (valueA->GetAttributeValueType() != valueB->GetAttributeValueType())
+        return false;
+    if (!valueA->IsList())
+        return valueA->IsEqual(*valueB);
+    ListValue::AttributeIdPtrVector skipped;
+    for (const SharedPtr<FeatureId>& member : ignoredMembers)
+        if (member)
+            skipped.emplace_back(new FeatureId(*member));
+    return valueA->GetListValue().IsEquivalent(valueB->GetListValue(), skipped, true);
+}
+
+bool Settings::AreValuesTheSame(const SettingIdWithContext& a, const SettingIdWithContext& b) const
+{
+    return AreValuesTheSameExceptFor(a, b, FeatureIdVector());
+}
+
+Settings& Settings::operator=(const Settings& other)
+{
+    if (this == &other)
+        return *this;
+    m_oFeatureListCaches = other.m_oFeatureListCaches;
+    SettingsImporter importer(CreateFilter(false), *this);
+    importer.ImportSettings(other, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                            AttributeTranslator::E_ACTION_REPLACE, false);
+    return *this;
+}

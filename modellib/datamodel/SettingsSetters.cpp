@@ -1,0 +1,567 @@
+// The settings store: storing, replacing, merging and deleting values.
+
+#include "modellib/datamodel/AttributeValueFactory.h"
+#include "modellib/datamodel/IListOfFeaturesNotifier.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/SettingsImporter.h"
+#include "toolbox/core/KovraException.h"
+
+namespace {
+
+using AVK = AttributeValueKinds;
+
+bool LeafIsItem(const SettingIdWithContext& id)
+{
+    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+}
+
+std::unique_ptr<SettingIdWithContext> WithoutTrailingItem(const SettingIdWithContext& id)
+{
+    SharedPtr<ListOfValuesItemId> item;
+    return id.GetWithoutLeafListOfValuesItemId(item);
+}
+
+bool HoldsUnspecifiedOption(const AttributeValue& value)
+{
+    if (value.GetAttributeValueType() != AVK::AVTE_OPTION)
+        return false;
+    const AttributeId& id = static_cast<const OptionValue&>(value).GetValue();
+    return id.GetAttributeIdType() == AttributeId::E_VALUE_ID &&
+           static_cast<const ValueId&>(id).GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The general setters
+
+void Settings::ReportDeferredOrUnchanged(const SettingIdWithContext& id, bool& changed)
+{
+    if (changed)
+        return;
+    if (m_oContext.GetDeferralCount() == 0 &&
+        m_oContext.IsChangeDeferred(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED))) {
+        ReportValueChanged(id);
+        changed = true;
+    }
+}
+
+void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
+                              const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
+                              const FeatureIdVector* members)
+{
+    // 1. The kind must fit the setting.
+    const SettingId& setting = id.GetSetting();
+    const bool leafIsSetting = !LeafIsItem(id);
+    const AVK::AttributeValueEnum syntax = setting.GetSyntax();
+    const AVK::AttributeValueEnum uniqueSyntax = setting.GetUniqueSyntax();
+    const AVK::AttributeValueEnum expected = leafIsSetting ? uniqueSyntax : syntax;
+    if (value) {
+        const AVK::AttributeValueEnum kind = value->GetAttributeValueType();
+        if (anySyntax ? !setting.IsValidSyntax(kind) : kind != expected)
+            return;
+    }
+
+    // 2. The list that holds the setting.
+    const bool createLast =
+        anySyntax || specifiedRequest || uniqueSyntax != AVK::AVTE_LISTOFVALUES || !leafIsSetting;
+    ItemIdPtr item;
+    bool memberCreated = false;
+    bool parentUnspecified = false;
+    ListValue* list =
+        CreateParentLists(GetRootListOfAttributes(), id, item, createLast, &memberCreated, &parentUnspecified);
+
+    // 3. The attribute worked on.
+    std::unique_ptr<AttributeId> resolved;
+    {
+        ItemIdPtr specific = item;
+        resolved = (anySyntax || specifiedRequest ? setting.GetAttributeId() : id.GetLeafAttributeId())
+                       .ResolveToSpecificAttributeId(specific);
+    }
+    Attribute* attribute = nullptr;
+    AttributeValue* current = nullptr;
+    if (!anySyntax && specifiedRequest) {
+        current = const_cast<AttributeValue*>(FindValueInList(*list, id, item));
+    } else {
+        attribute = list->GetAttribute(*resolved);
+        current = attribute ? attribute->GetValuePtr() : nullptr;
+    }
+    if (!parentUnspecified)
+        parentUnspecified = !list->IsSpecified();
+
+    bool changed = false;
+    std::unique_ptr<AttributeValue> pendingList;
+    if (!current) {
+        // 4. A new attribute.
+        if (!m_oContext.MayCreateSettings())
+            KOVRA_THROW(ExceptionFeatureNotFound, "");
+        if (!value) {
+            // The item a list of values will hold, when the list is the container.
+            ItemIdPtr defaultItem = item;
+            if (!defaultItem && list->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES &&
+                resolved->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                defaultItem.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*resolved)));
+            value = GetDefaultValueFromProvider(id, setting, defaultItem, true);
+            if (!value)
+                return;
+            value->SetIsSpecified(*specifiedRequest);
+        }
+        changed = true;
+        std::unique_ptr<AttributeValue> toStore;
+        if (value->IsList()) {
+            toStore = AttributeValueFactory::CreateAttributeValue(anySyntax ? syntax : expected);
+            if (!toStore->IsList()) {
+                // A list given for a scalar place: nothing fits.
+                return;
+            }
+            pendingList = std::move(value);
+        } else {
+            toStore = std::move(value);
+        }
+        if (!onlySpecified || toStore->IsSpecified()) {
+            Attribute* added = list->AddAttribute(std::make_unique<Attribute>(*resolved, std::move(toStore)));
+            current = added->GetValuePtr();
+            if (current->IsList())
+                ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(id, current->GetListValue(), true,
+                                                                                  true);
+            if (list->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES)
+                ReportValueChanged(*WithoutTrailingItem(id));
+        }
+    } else if (value) {
+        // 5. A new value for an attribute.
+        if (current->IsList()) {
+            pendingList = std::move(value);
+        } else if (attribute && !current->IsEqual(*value) && (!onlySpecified || value->IsSpecified())) {
+            attribute->SetValue(std::move(value));
+            current = attribute->GetValuePtr();
+            changed = true;
+        }
+    } else if (current->IsSpecified() != *specifiedRequest) {
+        // 6. A change of the specified state only.
+        if (*specifiedRequest && HoldsUnspecifiedOption(*current)) {
+            if (std::unique_ptr<AttributeValue> defaults = GetDefaultValueFromProvider(id, setting, item, false))
+                current->Assign(*defaults);
+        }
+        current->SetIsSpecified(*specifiedRequest);
+        changed = true;
+        if (!parentUnspecified && current->IsList())
+            ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(id, current->GetListValue(), false,
+                                                                              false);
+    }
+
+    // 7. A list value is imported into the list held.
+    if (pendingList && current && current->IsList()) {
+        std::unique_ptr<AttributeFilter> filter = CreateFilter(members != nullptr);
+        if (filter && members)
+            if (auto* custom = dynamic_cast<CustomAttributeFilter*>(filter.get())) {
+                custom->SetExportSelection(*members, 1, false, 1, false);
+                custom->SetImportSelection(*members, 1, false, 1, false);
+            }
+        if (filter)
+            filter->SetUnspecifiedValuesClass(onlySpecified ? AttributeFilter::E_EXCLUDE_UNSPECIFIED
+                                                            : AttributeFilter::E_INCLUDE_UNSPECIFIED);
+        SettingsImporter importer(std::move(filter), *this, id, parentUnspecified, &current->GetListValue());
+        importer.ImportSettings(pendingList->GetListValue(), AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                                AttributeTranslator::E_ACTION_REPLACE, onlySpecified);
+        changed = true;
+    }
+
+    // 8. Reports.
+    if (changed)
+        ReportValueChanged(id);
+    else
+        ReportDeferredOrUnchanged(id, changed);
+    if (changed && !memberCreated && !leafIsSetting && uniqueSyntax == AVK::AVTE_LISTOFVALUES &&
+        syntax != AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFATTRIBUTES)
+        ReportValueChanged(*WithoutTrailingItem(id));
+}
+
+void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value)
+{
+    if (!value)
+        return;
+    const SettingId& setting = id.GetSetting();
+    const AVK::AttributeValueEnum kind = value->GetAttributeValueType();
+    if (kind == AVK::AVTE_OPTION) {
+        const AttributeId& held = static_cast<const OptionValue&>(*value).GetValue();
+        if (held.GetAttributeIdType() == AttributeId::E_VALUE_ID) {
+            const auto& valueId = static_cast<const ValueId&>(held);
+            if (!valueId.IsAssociatedWithAnyFeature() &&
+                !valueId.IsAssociatedWithThisFeature(FeatureId(setting.GetFeatureEnum())))
+                return;
+        }
+    }
+    const AVK::AttributeValueEnum syntax = setting.GetSyntax();
+    if (kind == AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFATTRIBUTES) {
+        auto& list = static_cast<ListOfValues&>(*value);
+        const Attribute* first = list.GetAttributeByIndexOrNull(0);
+        if (!first || !first->GetValuePtr() || !first->GetValue().IsList()) {
+            const bool specified = list.IsSpecified();
+            if (IsListOfFeaturesCapabilityId(id)) {
+                SharedFeatureIdSet features;
+                list.MoveFeatureIdsIntoSet(features);
+                SetListOfFeaturesHelper(id, features.GetSet(), false, &specified);
+            } else {
+                std::vector<SharedPtr<AttributeValue>> values;
+                list.TakeAllAttributeValues(values);
+                SetListOfValues(id, values, false, &specified);
+            }
+            return;
+        }
+    }
+    SetValueHelper(id, std::move(value), nullptr, kind != AVK::AVTE_LISTOFVALUES, false, nullptr);
+}
+
+void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
+{
+    SetValueHelper(id, nullptr, &specified, false, false, nullptr);
+}
+
+void Settings::SetOptionValue(const SettingIdWithContext& id, const ValueId& value, bool specified)
+{
+    auto option = std::make_unique<OptionValue>(value);
+    if (!specified)
+        option->SetIsSpecified(false);
+    SetValue(id, std::move(option));
+}
+
+void Settings::SetIntegerValue(const SettingIdWithContext& id, int32_t value)
+{
+    SetValue(id, std::make_unique<IntegerValue>(value));
+}
+
+void Settings::SetDimensionValue(const SettingIdWithContext& id, const Dimension& value)
+{
+    SetValue(id, std::make_unique<DimensionValue>(value));
+}
+
+void Settings::SetStringValue(const SettingIdWithContext& id, const CKString& value)
+{
+    SetValue(id, std::make_unique<StringValue>(value));
+}
+
+void Settings::SetBooleanValue(const SettingIdWithContext& id, bool value)
+{
+    SetValue(id, std::make_unique<BooleanValue>(value));
+}
+
+void Settings::SetRangeValue(const SettingIdWithContext& id, int32_t lower, int32_t upper)
+{
+    SetValue(id, std::make_unique<RangeOfIntegerValue>(lower, upper));
+}
+
+void Settings::SetRangeOfDimensionValue(const SettingIdWithContext& id, const Dimension& lower, const Dimension& upper)
+{
+    SetValue(id, std::make_unique<RangeOfDimensionValue>(lower, upper));
+}
+
+void Settings::SetResolutionValue(const SettingIdWithContext& id, int32_t crossFeed, int32_t feed,
+                                  ResolutionValue::UnitsEnum units)
+{
+    SetValue(id, std::make_unique<ResolutionValue>(crossFeed, feed, units));
+}
+
+void Settings::SetBytesValue(const SettingIdWithContext& id, const ByteBuffer& value)
+{
+    SetValue(id, std::make_unique<BytesValue>(value));
+}
+
+void Settings::SetDateTimeValue(const SettingIdWithContext& id, const UtcTime& value)
+{
+    SetValue(id, std::make_unique<DateTimeValue>(value));
+}
+
+// ---------------------------------------------------------------------------
+// Lists of values
+
+bool Settings::SetListOfValues(const SettingIdWithContext& id, std::vector<SharedPtr<AttributeValue>>& values,
+                               bool merge, const bool* specified)
+{
+    const SettingId& setting = id.GetSetting();
+    if (setting.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES)
+        return false;
+    if (!values.empty() && (!values.front() || !setting.IsValidSyntax(values.front()->GetAttributeValueType()) ||
+                            values.front()->IsList()))
+        return false;
+    ItemIdPtr item;
+    bool memberCreated = false;
+    bool parentUnspecified = false;
+    auto* list = dynamic_cast<ListOfValues*>(
+        CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
+    if (!list)
+        return false;
+    bool changed = false;
+    if (specified && *specified != list->IsSpecified()) {
+        list->SetIsSpecified(*specified);
+        if (!parentUnspecified)
+            changed = true;
+    }
+    if (merge) {
+        if (list->AddMissingAttributeValues(values))
+            changed = true;
+    } else {
+        const uint32_t count = list->GetSize();
+        if (count > 0) {
+            list->DeleteAllAttributes();
+            changed = true;
+            if (values.size() < count) {
+                std::vector<ListOfValuesItemId> deleted;
+                for (uint32_t i = static_cast<uint32_t>(values.size()); i < count; ++i)
+                    deleted.emplace_back(i);
+                ReportListItemsDeleted(id, deleted, count);
+            }
+        }
+        if (!values.empty()) {
+            list->AddSharedAttributeValues(values);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    ReportValueChanged(id);
+    return true;
+}
+
+namespace {
+
+template <class T, class Make>
+std::vector<SharedPtr<AttributeValue>> MakeValues(const std::vector<T>& items, Make make)
+{
+    std::vector<SharedPtr<AttributeValue>> values;
+    values.reserve(items.size());
+    for (const T& item : items)
+        values.emplace_back(make(item));
+    return values;
+}
+
+std::vector<SharedPtr<AttributeValue>> OptionValues(const std::vector<ValueId>& items)
+{
+    return MakeValues(items, [](const ValueId& v) -> AttributeValue* { return new OptionValue(v); });
+}
+
+std::vector<SharedPtr<AttributeValue>> ResolutionValues(const std::vector<Resolution>& items)
+{
+    return MakeValues(items, [](const Resolution& r) -> AttributeValue* {
+        return new ResolutionValue(r.GetCrossFeedValue(), r.GetFeedValue(), r.GetUnits());
+    });
+}
+
+std::vector<SharedPtr<AttributeValue>> RangeValues(const std::vector<RangeOfInteger>& items)
+{
+    return MakeValues(items, [](const RangeOfInteger& r) -> AttributeValue* {
+        return new RangeOfIntegerValue(r.GetLowerBound(), r.GetUpperBound());
+    });
+}
+
+FeatureIdSharedPtrSet FeatureSet(const std::vector<FeatureId>& features)
+{
+    FeatureIdSharedPtrSet set;
+    for (const FeatureId& feature : features)
+        set.insert(SharedFeatureIdPtr(new FeatureId(feature)));
+    return set;
+}
+
+} // namespace
+
+bool Settings::SetOptionsList(const SettingIdWithContext& id, const std::vector<ValueId>& values)
+{
+    auto list = OptionValues(values);
+    return SetListOfValues(id, list, false, nullptr);
+}
+
+bool Settings::SetResolutionsList(const SettingIdWithContext& id, const std::vector<Resolution>& values)
+{
+    auto list = ResolutionValues(values);
+    return SetListOfValues(id, list, false, nullptr);
+}
+
+bool Settings::SetRangesList(const SettingIdWithContext& id, const std::vector<RangeOfInteger>& values)
+{
+    auto list = RangeValues(values);
+    return SetListOfValues(id, list, false, nullptr);
+}
+
+bool Settings::MergeOptionsList(const SettingIdWithContext& id, const std::vector<ValueId>& values)
+{
+    auto list = OptionValues(values);
+    return SetListOfValues(id, list, true, nullptr);
+}
+
+bool Settings::MergeResolutionsList(const SettingIdWithContext& id, const std::vector<Resolution>& values)
+{
+    auto list = ResolutionValues(values);
+    return SetListOfValues(id, list, true, nullptr);
+}
+
+bool Settings::MergeRangesList(const SettingIdWithContext& id, const std::vector<RangeOfInteger>& values)
+{
+    auto list = RangeValues(values);
+    return SetListOfValues(id, list, true, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Lists of features
+
+bool Settings::SetListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features)
+{
+    return SetListOfFeaturesHelper(id, features, false, nullptr);
+}
+
+bool Settings::SetListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features)
+{
+    return SetListOfFeaturesHelper(id, FeatureSet(features), false, nullptr);
+}
+
+bool Settings::MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features)
+{
+    return SetListOfFeaturesHelper(id, features, true, nullptr);
+}
+
+bool Settings::MergeListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features)
+{
+    return SetListOfFeaturesHelper(id, FeatureSet(features), true, nullptr);
+}
+
+bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features,
+                                       bool merge, const bool* specified)
+{
+    if (id.GetSetting().GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES)
+        return false;
+    ItemIdPtr item;
+    bool memberCreated = false;
+    bool parentUnspecified = false;
+    auto* list = dynamic_cast<ListOfValues*>(
+        CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
+    if (!list)
+        return false;
+    bool changed = false;
+    if (specified && *specified != list->IsSpecified()) {
+        list->SetIsSpecified(*specified);
+        if (!parentUnspecified)
+            changed = true;
+    }
+
+    const SharedFeatureIdSet current = m_oFeatureListCaches.GetSet(id, list);
+    SharedFeatureIdSet added;
+    SharedFeatureIdSet removed;
+    IListOfFeaturesNotifier* notifier = m_oContext.GetListOfFeaturesNotifier();
+    if (merge || notifier) {
+        for (const SharedFeatureIdPtr& feature : features)
+            if (!current.IsFeatureIdInSet(feature))
+                added.Insert(feature);
+    }
+    if (!merge && notifier) {
+        for (const SharedFeatureIdPtr& feature : current.GetSet())
+            if (features.find(feature) == features.end())
+                removed.Insert(feature);
+    }
+    if (!merge && list->GetSize() > 0) {
+        list->DeleteAllAttributes();
+        changed = true;
+    }
+    const FeatureIdSharedPtrSet& toAppend = merge ? added.GetSet() : features;
+    if (!toAppend.empty()) {
+        std::vector<SharedPtr<AttributeValue>> values;
+        values.reserve(toAppend.size());
+        for (const SharedFeatureIdPtr& feature : toAppend)
+            values.emplace_back(new OptionValue(*feature));
+        list->AddSharedAttributeValues(values);
+        changed = true;
+    }
+    if (!merge)
+        m_oFeatureListCaches.ReplaceFeatures(id, SharedFeatureIdSet(features));
+    else if (!added.IsEmpty())
+        m_oFeatureListCaches.AddFeatures(id, added);
+
+    if (changed) {
+        ReportValueChanged(id);
+        if (notifier)
+            notifier->ListOfFeaturesChanged(id, added, removed, false);
+        return true;
+    }
+    ReportDeferredOrUnchanged(id, changed);
+    return false;
+}
+
+bool Settings::RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, const FeatureId& feature,
+                                               ListOfFeaturesSettingsReference& reference)
+{
+    if (!reference.RemoveFeatureIdFromList(feature))
+        return false;
+    m_oFeatureListCaches.GetSet(id, &reference.GetListOfValuesRef());
+    m_oFeatureListCaches.RemoveFeature(id, feature);
+    ReportValueChanged(id);
+    if (IListOfFeaturesNotifier* notifier = m_oContext.GetListOfFeaturesNotifier()) {
+        SharedFeatureIdSet removed;
+        removed.Insert(feature);
+        notifier->ListOfFeaturesChanged(id, SharedFeatureIdSet(), removed, false);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting and reordering list items
+
+void Settings::DeleteListItem(const SettingIdWithContext& itemId)
+{
+    if (!LeafIsItem(itemId))
+        return;
+    ItemIdPtr item;
+    ListOfValues* list = GetContainingListOfValuesForChange(itemId, item);
+    if (!list)
+        return;
+    const uint32_t index = static_cast<const ListOfValuesItemId&>(itemId.GetLeafAttributeId()).GetItemIndex();
+    list->DeleteAttributeByIndex(index);
+    std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(itemId);
+    ReportListItemsDeleted(*listId, {ListOfValuesItemId(index)}, list->GetSize() + 1);
+    ReportValueChanged(*listId);
+}
+
+void Settings::DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items)
+{
+    if (items.empty())
+        return;
+    ItemIdPtr item;
+    ListOfValues* list = GetContainingListOfValuesForChange(id, item);
+    if (!list)
+        return;
+    std::set<uint32_t> indexes;
+    for (const ListOfValuesItemId& entry : items)
+        indexes.insert(entry.GetItemIndex());
+    // Every index once: a repeated index must neither count twice in the
+    // old size nor make the pending notifications move twice.
+    const uint32_t oldCount = list->GetSize();
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        list->DeleteAttributeByIndex(*it);
+    std::vector<ListOfValuesItemId> deleted;
+    for (uint32_t index : indexes)
+        deleted.emplace_back(index);
+    std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+    ReportListItemsDeleted(*listId, deleted, oldCount);
+    ReportValueChanged(*listId);
+}
+
+void Settings::DeleteAllListItems(const SettingIdWithContext& id)
+{
+    ItemIdPtr item;
+    ListOfValues* list = GetContainingListOfValuesForChange(id, item);
+    if (!list || list->GetSize() == 0)
+        return;
+    const uint32_t count = list->GetSize();
+    list->DeleteAllAttributes();
+    std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+    ReportAllListItemsDeleted(*listId, count);
+    ReportValueChanged(*listId);
+}
+
+void Settings::SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b)
+{
+    ItemIdPtr item;
+    ListOfValues* list = GetContainingListOfValuesForChange(id, item);
+    if (!list || a.GetItemIndex() >= list->GetSize() || b.GetItemIndex() >= list->GetSize())
+        return;
+    list->SwapAttributes(a.GetItemIndex(), b.GetItemIndex());
+    std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+    ReportListItemsReordered(*listId, {ItemMove(a, b), ItemMove(b, a)});
+    ReportValueChanged(id);
+}

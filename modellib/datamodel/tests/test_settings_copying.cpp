@@ -1,0 +1,243 @@
+// Settings change reporting, child keys, copying, intersecting, comparing
+// and assignment; the list references and parent lists.
+
+#include "modellib/datamodel/ParentLists.h"
+#include "modellib/datamodel/tests/test_settings_support.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace settingstest;
+
+namespace {
+
+constexpr int32_t kValueChanged = FEAT_CHANGE_VALUE_CHANGED;
+
+class SettingsCopying : public SettingsFixture {};
+
+} // namespace
+
+TEST_F(SettingsCopying, ChildKeysOfMediaMembers)
+{
+    struct Case {
+        std::vector<int32_t> parent;
+        int32_t child;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {{}, FEATURE_MEDIA_SIZE, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}},
+        {{}, FEATURE_MEDIA_TYPE, {FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}},
+        {{FEATURE_MEDIA_COL}, FEATURE_MEDIA_SIZE, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}},
+        {{FEATURE_MEDIA_COL}, FEATURE_MEDIA_COL, {FEATURE_MEDIA_COL}},
+        {{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}, FEATURE_X_DIMENSION,
+         {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}},
+        {{}, FEATURE_COPIES, {FEATURE_COPIES}},
+    };
+    for (const Case& c : cases) {
+        FeatureIdWithContext parent;
+        for (int32_t f : c.parent)
+            parent.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
+        auto key = settings.CreateChildSettingId(parent, FeatureId(static_cast<tagFeatureEnum>(c.child)), false);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(Entries(*key), c.expected) << "child " << c.child;
+    }
+    auto item = settings.CreateChildSettingId(Key({FEATURE_FINISHINGS}), ListOfValuesItemId(2), false);
+    EXPECT_EQ(Entries(*item), (std::vector<int32_t>{FEATURE_FINISHINGS, Item(2)}));
+    EXPECT_FALSE(settings.CreateChildSettingId(Key({}), ValueId(VALUE_ANY), false));
+}
+
+TEST_F(SettingsCopying, ComparisonTreatsAbsentAndUnspecifiedAlike)
+{
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    const FeatureIdWithContext name = Key({FEATURE_JOB_NAME});
+    EXPECT_TRUE(settings.AreValuesTheSame(copies, name));
+    settings.SetIntegerValue(copies, 2);
+    EXPECT_FALSE(settings.AreValuesTheSame(copies, name));
+    settings.SetIsSpecified(copies, false);
+    EXPECT_TRUE(settings.AreValuesTheSame(copies, name));
+
+    // Collections compare by contents, with members to skip.
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    const FeatureIdWithContext y = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION});
+    settings.SetDimensionValue(x, Dimension(1.0, Dimension::UNITS_INCHES));
+    settings.SetDimensionValue(y, Dimension(2.0, Dimension::UNITS_INCHES));
+    std::unique_ptr<Settings> other = std::make_unique<Settings>(settings);
+    EXPECT_TRUE(other->AreValuesTheSame(Key({FEATURE_MEDIA_COL}), Key({FEATURE_MEDIA_COL})));
+}
+
+TEST_F(SettingsCopying, SetValueOrClearAndCopies)
+{
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    settings.SetIntegerValue(copies, 5);
+    // An unspecified scalar without keepUnspecified makes the setting unspecified.
+    settings.SetValueOrClear(std::make_unique<IntegerValue>(), copies, false);
+    int32_t n = 0;
+    EXPECT_EQ(settings.GetIntegerValue(copies, n), 2);
+    EXPECT_EQ(n, 5);
+    // With keepUnspecified the unspecified copy is stored.
+    settings.SetValueOrClear(std::make_unique<IntegerValue>(), copies, true);
+    EXPECT_EQ(settings.GetIntegerValue(copies, n), 2);
+    EXPECT_EQ(n, 0);
+
+    // Copy a collection into another settings instance and within one.
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    settings.SetDimensionValue(x, Dimension(3.0, Dimension::UNITS_INCHES));
+    Settings target(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, nullptr,
+                                    nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+    target.CopyValueFrom(settings, Key({FEATURE_MEDIA_COL}), Key({FEATURE_MEDIA_COL}), false);
+    Dimension d;
+    EXPECT_EQ(target.GetDimensionValue(x, d), 1);
+    EXPECT_EQ(d, Dimension(3.0, Dimension::UNITS_INCHES));
+
+    settings.CopyValue(Key({FEATURE_COPIES}), Key({FEATURE_JOB_NAME}));  // another kind: dropped
+    CKString text;
+    EXPECT_EQ(settings.GetStringValue(Key({FEATURE_JOB_NAME}), text), 3);
+}
+
+TEST_F(SettingsCopying, CollectionCopies)
+{
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    const FeatureIdWithContext y = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION});
+    const FeatureIdWithContext srgbX = Key({FEATURE_COLOR_SRGB_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    const FeatureIdWithContext srgbY = Key({FEATURE_COLOR_SRGB_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION});
+    settings.SetDimensionValue(x, Dimension(5.0, Dimension::UNITS_INCHES));
+    settings.SetDimensionValue(y, Dimension(6.0, Dimension::UNITS_INCHES));
+    settings.SetIsSpecified(y, false);
+    settings.SetDimensionValue(srgbY, Dimension(2.0, Dimension::UNITS_INCHES));
+
+    // Specified members only: x is taken, the target's y keeps its value.
+    settings.CopySpecifiedValue(Key({FEATURE_MEDIA_COL}), Key({FEATURE_COLOR_SRGB_COL}), {});
+    Dimension d;
+    EXPECT_EQ(settings.GetDimensionValue(srgbX, d), 1);
+    EXPECT_EQ(d, Dimension(5.0, Dimension::UNITS_INCHES));
+    EXPECT_EQ(settings.GetDimensionValue(srgbY, d), 1);
+    EXPECT_EQ(d, Dimension(2.0, Dimension::UNITS_INCHES));
+
+    // The whole collection: y arrives unspecified.
+    settings.CopyCollectionValue(Key({FEATURE_MEDIA_COL}), Key({FEATURE_COLOR_SRGB_COL}), nullptr);
+    EXPECT_EQ(settings.GetDimensionValue(srgbY, d), 2);
+    EXPECT_EQ(d, Dimension(6.0, Dimension::UNITS_INCHES));
+
+    // Self-assignment changes nothing.
+    observer.reports.clear();
+    Settings& self = settings;
+    settings = self;
+    EXPECT_TRUE(observer.reports.empty());
+    EXPECT_EQ(settings.GetDimensionValue(x, d), 1);
+}
+
+TEST_F(SettingsCopying, AssignmentUnspecifiesWhatTheSourceLacksAndReports)
+{
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    settings.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"kept"));
+    Settings source(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, nullptr,
+                                    nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+    source.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"kept"));
+    observer.reports.clear();
+    settings = source;
+    int32_t n = 0;
+    EXPECT_EQ(settings.GetIntegerValue(Key({FEATURE_COPIES}), n), 2);
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_COPIES}));
+    // An equal value that preparation unspecified in between is not reported.
+    EXPECT_FALSE(observer.Saw(kValueChanged, {FEATURE_JOB_NAME}));
+    CKString text;
+    EXPECT_EQ(settings.GetStringValue(Key({FEATURE_JOB_NAME}), text), 1);
+    EXPECT_EQ(settings.GetSettingsInstanceId(), SettingsInstanceId(SETTINGS_CURRENT));
+}
+
+TEST_F(SettingsCopying, IntersectionUnspecifiesWhatDiffers)
+{
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    settings.SetIntegerValue(copies, 3);
+    settings.IntersectValueWith(Key({FEATURE_JOB_NAME}), copies);  // absent source
+    EXPECT_FALSE(settings.IsSpecified(copies));
+
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    const FeatureIdWithContext y = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION});
+    const FeatureIdWithContext mediaType = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+    settings.SetDimensionValue(x, Dimension(1.0, Dimension::UNITS_INCHES));
+    settings.SetDimensionValue(y, Dimension(2.0, Dimension::UNITS_INCHES));
+    settings.SetOptionValue(mediaType, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    policies.required.insert(FEATURE_MEDIA_TYPE);
+    // The other list: the same x, another y, no media type.
+    Settings other(settings);
+    other.SetDimensionValue(y, Dimension(9.0, Dimension::UNITS_INCHES));
+    other.SetIsSpecified(mediaType, false);
+    int code = 0;
+    std::unique_ptr<AttributeValue> otherCollection = other.GetAttributeValueCopy(Key({FEATURE_MEDIA_COL}), code);
+    // Another collection setting holds the other list.
+    settings.SetValue(Key({FEATURE_COLOR_SRGB_COL}), std::move(otherCollection));
+    settings.IntersectValueWith(Key({FEATURE_COLOR_SRGB_COL}), Key({FEATURE_MEDIA_COL}));
+    EXPECT_TRUE(settings.IsSpecified(x));
+    EXPECT_FALSE(settings.IsSpecified(y));
+    EXPECT_TRUE(settings.IsSpecified(mediaType));  // required
+}
+
+TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
+{
+    Settings capabilities(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                          nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+    const CapabilityIdWithContext supported(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
+    ASSERT_TRUE(Settings::IsListOfFeaturesCapabilityId(supported));
+    EXPECT_TRUE(capabilities.SetListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE),
+                                                                     FeatureId(FEATURE_MEDIA_TYPE)}));
+    ASSERT_EQ(notifierSlot.calls.size(), 1u);
+    EXPECT_EQ(notifierSlot.calls[0].first, (std::vector<int32_t>{FEATURE_MEDIA_SIZE, FEATURE_MEDIA_TYPE}));
+    EXPECT_TRUE(capabilities.SetListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE)}));
+    EXPECT_EQ(notifierSlot.calls.back().second, (std::vector<int32_t>{FEATURE_MEDIA_TYPE}));
+    EXPECT_FALSE(capabilities.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE)}));
+
+    int code = 0;
+    ListOfFeaturesSettingsReference ref = capabilities.GetListOfFeaturesValue(supported, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(ref.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_SIZE)));
+    EXPECT_FALSE(ref.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_TYPE)));
+    // Adding to the reference's sets leaves the list and the cache as they are.
+    SharedFeatureIdSet more;
+    more.Insert(FeatureId(FEATURE_X_DIMENSION));
+    ref.AddFeaturesAtSpecificIndex(more, 0);
+    EXPECT_TRUE(ref.IsFeatureIdInList(FeatureId(FEATURE_X_DIMENSION)));
+    ListOfFeaturesSettingsReference fresh = capabilities.GetListOfFeaturesValue(supported, code);
+    EXPECT_FALSE(fresh.IsFeatureIdInList(FeatureId(FEATURE_X_DIMENSION)));
+    EXPECT_EQ(fresh.GetSize(), 1u);
+
+    EXPECT_TRUE(capabilities.RemoveFeatureFromListOfFeatures(supported, FeatureId(FEATURE_MEDIA_SIZE), fresh));
+    EXPECT_TRUE(fresh.IsEmpty());
+    EXPECT_FALSE(capabilities.RemoveFeatureFromListOfFeatures(supported, FeatureId(FEATURE_MEDIA_SIZE), fresh));
+
+    // A reference on a setting without a list.
+    const CapabilityIdWithContext none(Key({FEATURE_MEDIA_SIZE}), CAPTYPE_SUPPORTED_FEATURES);
+    ListOfFeaturesSettingsReference empty = capabilities.GetListOfFeaturesValue(none, code);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(empty.GetSize(), 0u);
+    EXPECT_FALSE(empty.HasAtLeastOneFeatureInCommon(ref));
+}
+
+TEST_F(SettingsCopying, ListOfValuesReference)
+{
+    const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
+    const ValueId a = Value(FEATURE_FINISHINGS, u"kovra-a");
+    const ValueId b = Value(FEATURE_FINISHINGS, u"kovra-b");
+    settings.SetOptionsList(finishings, {a, b});
+    int code = 0;
+    ListOfValuesSettingsReference ref = settings.GetListOfValuesReference(finishings, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(ref.GetCpssDisplayStringForValueList(), CKString(u"kovra-a, kovra-b"));
+    EXPECT_TRUE(ref.IsValueIdInList(b));
+    std::vector<int32_t> seen;
+    for (auto it = ref.GetIterator(); ref.IsValid(*it); ref.Increment(*it))
+        seen.push_back(ref.GetValue(*it).GetValueEnum());
+    EXPECT_EQ(seen, (std::vector<int32_t>{a.GetValueEnum(), b.GetValueEnum()}));
+    EXPECT_EQ(ListOfValuesSettingsReference().GetCpssDisplayStringForValueList(), CKString());
+
+    SetOfAttributeValues present;
+    settings.CollectValuesPresent(finishings, present);
+    EXPECT_EQ(present.size(), 2u);
+}
+
+TEST(ParentLists, IndexesAndBounds)
+{
+    ParentLists lists;
+    lists.AddParentInformation(7, Key({FEATURE_MEDIA_COL}));
+    SharedPtr<SettingIdWithContext> parent;
+    EXPECT_EQ(lists.GetParentInformationByIndex(0, parent), 7u);
+    EXPECT_EQ(Entries(*parent), (std::vector<int32_t>{FEATURE_MEDIA_COL}));
+    EXPECT_THROW(lists.GetParentInformationByIndex(1, parent), ExceptionIndexOutOfBounds);
+}
