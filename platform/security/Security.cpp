@@ -192,21 +192,7 @@ std::u16string GetGroupSidString(uint32_t gid) {
 }
 
 bool ParseGroupSidString(std::u16string_view sid, uint32_t& gid) noexcept {
-    if (sid.size() <= kGroupSidPrefix.size() || sid.substr(0, kGroupSidPrefix.size()) != kGroupSidPrefix)
-        return false;
-    const std::u16string_view digits = sid.substr(kGroupSidPrefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == u'0'))
-        return false;
-    uint64_t value = 0;
-    for (char16_t c : digits) {
-        if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + static_cast<uint64_t>(c - u'0');
-    }
-    if (value > 0xFFFFFFFFull)
-        return false;
-    gid = static_cast<uint32_t>(value);
-    return true;
+    return ParseIdSidString(sid, kGroupSidPrefix, gid);
 }
 
 bool IsValidSidString(std::u16string_view sid) noexcept {

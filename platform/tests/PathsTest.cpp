@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/paths/Paths.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/win/Identity.h"
@@ -15,28 +16,7 @@ using namespace plat;
 
 namespace {
 
-// Sets (or with nullptr, removes) an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedEnv = plat::ScopedEnvironmentVariable;
 
 TEST(Paths, RootComesFromTheEnvironment) {
     struct Case {

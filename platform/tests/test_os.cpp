@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/os/FileVersion.h"
 #include "platform/os/Files.h"
 #include "platform/os/Locale.h"
@@ -23,27 +24,7 @@ using namespace plat;
 
 namespace {
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using EnvVar = plat::ScopedEnvironmentVariable;
 
 std::string Linux(const std::u16string& windows) {
     std::string out;

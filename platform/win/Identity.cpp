@@ -56,10 +56,10 @@ std::u16string GetUserSidString(uint32_t uid) {
 
 std::u16string GetThreadUserSidString() { return GetUserSidString(GetThreadUid()); }
 
-bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept {
-    if (sid.size() <= kUserSidPrefix.size() || sid.substr(0, kUserSidPrefix.size()) != kUserSidPrefix)
+bool ParseIdSidString(std::u16string_view sid, std::u16string_view prefix, uint32_t& id) noexcept {
+    if (sid.size() <= prefix.size() || sid.substr(0, prefix.size()) != prefix)
         return false;
-    const std::u16string_view digits = sid.substr(kUserSidPrefix.size());
+    const std::u16string_view digits = sid.substr(prefix.size());
     if (digits.size() > 10 || (digits.size() > 1 && digits[0] == u'0'))
         return false;
     uint64_t value = 0;
@@ -70,8 +70,12 @@ bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept {
     }
     if (value > 0xFFFFFFFFull)
         return false;
-    uid = static_cast<uint32_t>(value);
+    id = static_cast<uint32_t>(value);
     return true;
+}
+
+bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept {
+    return ParseIdSidString(sid, kUserSidPrefix, uid);
 }
 
 std::u16string GetUserNameOfUid(uint32_t uid) {

@@ -43,6 +43,8 @@ std::u16string GetUserSidString(uint32_t uid);
 std::u16string GetThreadUserSidString();
 // Accepts exactly the form GetUserSidString writes.
 bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept;
+// The number of a SID made of `prefix` and a decimal 32-bit id (no leading zeros).
+bool ParseIdSidString(std::u16string_view sid, std::u16string_view prefix, uint32_t& id) noexcept;
 // The login name of a uid, or "user<uid>" when the system doesn't know it.
 std::u16string GetUserNameOfUid(uint32_t uid);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedKovraRoot.h"
@@ -21,29 +22,7 @@
 
 namespace envtest {
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    EnvVar(const EnvVar&) = delete;
-    EnvVar& operator=(const EnvVar&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using EnvVar = plat::ScopedEnvironmentVariable;
 
 inline std::string Linux(const CKString& windows) {
     std::string out;
