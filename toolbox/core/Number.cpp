@@ -188,9 +188,9 @@ CKString Number::GetStringValue(unsigned decimals, double rounding, bool groupSe
     const int places = static_cast<int>(decimals > 40 ? 40 : decimals);
 
     const int needed = std::snprintf(nullptr, 0, "%.*f", places, std::fabs(r));
-    std::string printed(static_cast<size_t>(needed > 0 ? needed : 0) + 1, '\0');
-    std::snprintf(printed.data(), printed.size(), "%.*f", places, std::fabs(r));
-    printed.resize(static_cast<size_t>(needed > 0 ? needed : 0));
+    std::string printed(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
+    // The string's own terminator slot takes snprintf's closing zero.
+    std::snprintf(printed.data(), printed.size() + 1, "%.*f", places, std::fabs(r));
 
     const size_t dot = printed.find('.');
     std::u16string whole(printed.begin(), dot == std::string::npos ? printed.end() : printed.begin() + dot);

@@ -1,5 +1,5 @@
 // The road of a change of the current settings, end to end on the real
-// pieces: feature handles on the vocabulary's features, the real Settings
+// classes: feature handles on the vocabulary's features, the real Settings
 // (through SettingsFeatureRefAdapter), TransactionRef and TransactionManager
 // (through TransactionRefAdapter), the settings' notification manager and
 // the data model's FeatureChangeObserverManager. Only the feature services,
