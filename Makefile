@@ -14,9 +14,10 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+CLANG_DIR := build/clang
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps demo test bench fuzz build clean
+.PHONY: all deps demo test bench fuzz build build-clang clean
 
 all: build
 
@@ -56,6 +57,14 @@ $(BENCH_DIR)/build.ninja:
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; KOVRA_ROOT=$(CURDIR)/build/bench-root $$b || exit 1; done
+
+# The second compiler: everything, tests included, must build with clang too.
+$(CLANG_DIR)/build.ninja:
+	cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_TESTS=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+build-clang: deps $(CLANG_DIR)/build.ninja
+	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 $(FUZZ_DIR)/build.ninja:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_TESTS=OFF -DKOVRA_FUZZ=ON \

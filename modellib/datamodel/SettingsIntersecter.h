@@ -40,6 +40,6 @@ private:
     const FeaturePolicies* m_pPolicies;
     Settings& m_rDestination;
     std::unique_ptr<SettingIdWithContext> m_pRoot;
-    bool m_bRootUnspecified;
+    [[maybe_unused]] bool m_bRootUnspecified;  // kept for the full intersecter; the simple rules ignore it
     ListValue* m_pList;
 };
