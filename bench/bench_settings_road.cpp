@@ -27,6 +27,7 @@
 #include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/FeatureRefAdapters.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/tests/test_dataservices_support.h"
 
 using namespace DataModelIds;
 
@@ -48,98 +49,6 @@ void Run(benchmark::State& state, const std::string& name, double changesPerIter
     }
 }
 
-// Every setting transactable, nothing special.
-class BenchPolicies : public FeaturePolicies {
-public:
-    bool IsRequiredFeature(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsExportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsImportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsPrintedKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsStatusFeature(const FeatureId&) const override { return false; }
-    bool IsStatusFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsManagedParent(const FeatureIdWithContext&) const override { return false; }
-    bool IsContextParent(const FeatureIdWithContext&) const override { return false; }
-    bool IsTransactable(const SettingIdWithContext&) const override { return true; }
-    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
-};
-
-// The handles' side of the data model that the road does not use.
-class BenchHandlePolicies : public IFeatureRefPolicies {
-public:
-    bool IsRequiredFeature(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsImportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsExportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsPrintedKpifCapable(const FeatureIdWithContext&) const override { return true; }
-};
-
-class BenchCapabilities : public IFeatureRefCapabilities {
-public:
-    void GetDimensionRange(const FeatureIdWithContext&, Dimension&, Dimension&, bool) const override {}
-    void GetIntegerRange(const FeatureIdWithContext&, int32_t&, int32_t&) const override {}
-    void GetListOfRanges(const FeatureIdWithContext&, std::vector<RangeOfInteger>&, bool) const override {}
-    void GetOptions(const FeatureIdWithContext&, std::vector<ValueId>&) const override {}
-    void GetResolutions(const FeatureIdWithContext&, std::vector<Resolution>&, bool) const override {}
-    CKString GetSupportedCharacters(const FeatureIdWithContext&, bool) const override { return CKString(); }
-    SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext&, bool) const override
-    {
-        return SharedFeatureIdIndexedSets();
-    }
-    ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const override
-    {
-        return ValueId(feature, text);
-    }
-    bool IsFeatureUserDefinableInParent(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsSupported(const SettingIdWithContext&, bool, bool) const override { return true; }
-};
-
-class BenchDefaults : public IFeatureRefDefaults {
-public:
-    std::unique_ptr<AttributeValue> GetDefaultAttributeValue(const FeatureIdWithContext&) const override
-    {
-        return nullptr;
-    }
-};
-
-class BenchServices : public IFeatureRefServices {
-public:
-    BenchServices(TransactionManager& transactions, FeatureChangeObserverManager& changes)
-        : m_transactions(transactions), m_changes(changes)
-    {
-    }
-    std::unique_ptr<IFeatureRefTransaction> GetOpenTransactionRef() override
-    {
-        return TransactionRefAdapter::Open(m_transactions);
-    }
-    void NotifyObservers() override { m_changes.NotifyObservers(); }
-    const IStateInfoManager* GetStateInfoManagerPtr() const override { return nullptr; }
-    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                          unsigned priority) override
-    {
-        m_changes.RegisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                   FEAT_CHANGE_ANY, priority);
-    }
-    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
-                            const SettingIdWithContext& setting, unsigned priority) override
-    {
-        m_changes.UnregisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                     FEAT_CHANGE_ANY, priority);
-    }
-    std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
-        const FeatureIdWithContext& feature) const override
-    {
-        return feature.CloneFeature();
-    }
-
-private:
-    TransactionManager& m_transactions;
-    FeatureChangeObserverManager& m_changes;
-};
-
 // One data model's current settings with transactions and delivery.
 struct Road {
     Road()
@@ -147,8 +56,11 @@ struct Road {
         transactions.SetRootTransactor(root);
         settings.SetParentTransactor(root.get());
         transactions.RecordTransactions();
+        services.parts.transactions = &transactions;
+        services.parts.featureChanges = &featureChanges;
+        services.parts.events = &events;
     }
-    BenchPolicies storePolicies;
+    servicestest::PlainPolicies storePolicies;
     FeatureChangeObserverManager featureChanges{CKString(u"DataModelFeatureChangeObserverManager")};
     EventObserverManager events{CKString(u"DataModelEventObserverManager")};
     TransactionManager transactions{nullptr, &featureChanges, 1};
@@ -157,11 +69,10 @@ struct Road {
     Settings settings{SettingsContext(SETTINGS_CURRENT, featureChanges, events, nullptr, nullptr, nullptr,
                                       &storePolicies, nullptr, true, IOECONTEXT_EXCLUSIVE, true, false, 0)};
     SettingsFeatureRefAdapter current{settings};
-    BenchServices services{transactions, featureChanges};
-    BenchHandlePolicies handlePolicies;
-    BenchCapabilities capabilities;
-    BenchDefaults defaults;
-    FeatureRefComponents components{services, current, handlePolicies, capabilities, defaults};
+    servicestest::PartsFeatureServices services;
+    servicestest::PlainCapabilities capabilities;
+    servicestest::NoDefaults defaults;
+    FeatureRefComponents components{services, current, storePolicies, capabilities, defaults};
 
     void Watch(IObserver& observer, tagFeatureEnum feature, unsigned priority)
     {

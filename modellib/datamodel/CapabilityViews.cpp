@@ -14,8 +14,8 @@ Dimension ThousandthsOfMillimetres(int32_t value)
 
 } // namespace
 
-CapabilitiesNode::CapabilitiesNode(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                                   const IFeatureRefCapabilities&, const IStateInfoManager* stateInfo)
+CapabilitiesNode::CapabilitiesNode(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                                   const ICapabilitiesIntegrator&, const IStateInfoManager* stateInfo)
     : m_pFeature(feature.GetFeatureWithoutCpssContextSettings()),
       m_bRequired(policies.IsRequiredFeature(*m_pFeature, true)),
       m_bReadOnly(policies.IsReadOnlyFeature(*m_pFeature, false)),
@@ -25,17 +25,17 @@ CapabilitiesNode::CapabilitiesNode(const FeatureIdWithContext& feature, const IF
       m_oUnspecifiedInterpretedState(false, CKString(), CKString())
 {
     if (stateInfo) {
-        if (SharedPtr<InterpretedState> state = stateInfo->GetInterpretedState(*m_pFeature))
+        if (SharedPtr<InterpretedState> state = stateInfo->GetFeatureInterpretedState(*m_pFeature))
             m_oInterpretedState = *state;
-        if (SharedPtr<InterpretedState> state = stateInfo->GetUnspecifiedInterpretedState(*m_pFeature))
+        if (SharedPtr<InterpretedState> state = stateInfo->GetFeatureControlInterpretedState(*m_pFeature))
             m_oUnspecifiedInterpretedState = *state;
     }
 }
 
 // ---------------------------------------------------------------------------
 
-OptionCapability::OptionCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                                   const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo)
+OptionCapability::OptionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                                   const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo),
       m_bSupportsUserDefinedValues(capabilities.IsFeatureUserDefinableInParent(GetFeatureIdWithContextRef(), true))
 {
@@ -45,7 +45,7 @@ OptionCapability::OptionCapability(const FeatureIdWithContext& feature, const IF
 
     if (stateInfo && own.GetFeatureId().GetUniqueSyntax() == AttributeValueKinds::AVTE_OPTION) {
         std::vector<InterpretedState> states;
-        stateInfo->GetOptionInterpretedStates(own, values, states, true, m_sCombinedInfoBtnMsg, m_sCombinedCbrBtnMsg);
+        stateInfo->GetValueInterpretedStates(own, values, states, true, m_sCombinedInfoBtnMsg, m_sCombinedCbrBtnMsg);
         const size_t n = std::min(values.size(), states.size());
         m_vOptions.reserve(n);
         for (size_t i = 0; i < n; ++i)
@@ -75,8 +75,8 @@ bool OptionCapability::ValueIsSupported(const ValueId& value) const
 
 // ---------------------------------------------------------------------------
 
-RangeCapability::RangeCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                                 const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo)
+RangeCapability::RangeCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                                 const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
     capabilities.GetListOfRanges(GetFeatureIdWithContextRef(), m_vRanges, false);
@@ -129,16 +129,16 @@ RangeOfInteger RangeCapability::GetLargestAndSmallestRangeValues() const
 // ---------------------------------------------------------------------------
 
 RangeOfDimensionCapability::RangeOfDimensionCapability(const FeatureIdWithContext& feature,
-                                                       const IFeatureRefPolicies& policies,
-                                                       const IFeatureRefCapabilities& capabilities,
+                                                       const FeaturePolicies& policies,
+                                                       const ICapabilitiesIntegrator& capabilities,
                                                        const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
     capabilities.GetDimensionRange(GetFeatureIdWithContextRef(), m_oLower, m_oUpper, false);
 }
 
-ResolutionCapability::ResolutionCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                                           const IFeatureRefCapabilities& capabilities,
+ResolutionCapability::ResolutionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                                           const ICapabilitiesIntegrator& capabilities,
                                            const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
@@ -152,8 +152,8 @@ Resolution ResolutionCapability::GetResolutionByIndex(unsigned index) const
     return m_vResolutions[index];
 }
 
-StringCapability::StringCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                                   const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo)
+StringCapability::StringCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                                   const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
     m_sSupportedCharacters = capabilities.GetSupportedCharacters(GetFeatureIdWithContextRef(), false);

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "modellib/datamodel/FeatureRefPorts.h"
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/RangeOfDimension.h"
 #include "modellib/datamodel/RangeOfInteger.h"
@@ -45,8 +47,8 @@ public:
 
 protected:
     // stateInfo may be null.
-    CapabilitiesNode(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                     const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    CapabilitiesNode(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                     const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilitiesNode(const CapabilitiesNode&) = delete;
     CapabilitiesNode& operator=(const CapabilitiesNode&) = delete;
 
@@ -87,8 +89,8 @@ private:
 
 class BooleanCapability : public CapabilitiesNode {
 public:
-    BooleanCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                      const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo)
+    BooleanCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                      const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
         : CapabilitiesNode(feature, policies, capabilities, stateInfo)
     {
     }
@@ -97,8 +99,8 @@ public:
 
 class OptionCapability : public CapabilitiesNode {
 public:
-    OptionCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                     const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    OptionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                     const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_OPTION; }
 
     int32_t GetNumberOfValues() const noexcept { return static_cast<int32_t>(m_vOptions.size()); }
@@ -121,8 +123,8 @@ private:
 // (or the feature's single integer range).
 class RangeCapability : public CapabilitiesNode {
 public:
-    RangeCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                    const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    RangeCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                    const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_RANGE; }
 
     unsigned GetNumberOfValues() const noexcept { return static_cast<unsigned>(m_vRanges.size()); }
@@ -142,8 +144,8 @@ private:
 
 class RangeOfDimensionCapability : public CapabilitiesNode {
 public:
-    RangeOfDimensionCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                               const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    RangeOfDimensionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                               const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_RANGE_OF_DIMENSION; }
 
     void GetRangeValues(Dimension& lower, Dimension& upper) const
@@ -159,8 +161,8 @@ private:
 
 class ResolutionCapability : public CapabilitiesNode {
 public:
-    ResolutionCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                         const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    ResolutionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                         const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_RESOLUTION; }
 
     unsigned GetNumberOfValues() const noexcept { return static_cast<unsigned>(m_vResolutions.size()); }
@@ -174,8 +176,8 @@ private:
 
 class StringCapability : public CapabilitiesNode {
 public:
-    StringCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                     const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    StringCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                     const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_STRING; }
 
     CKString GetSupportedCharacters() const { return m_sSupportedCharacters; }

@@ -2,6 +2,9 @@
 
 #include <ctime>
 
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/Number.h"
@@ -76,6 +79,12 @@ FeatureRef::FeatureRef(const FeatureRefComponents& components, const FeatureIdWi
     m_oFeature.EnsureParentListOfValuesHaveItemIds();
     SettingIdWithContext::ItemIdPtr item;
     const FeatureId& leaf = m_oFeature.GetFeatureId(item);
+    // A wildcard has no vocabulary entry; it is addressed as an option.
+    if (leaf.IsWildcard()) {
+        if (kind != FEATURE_REF_OPTION_FEATURE)
+            KOVRA_THROW(ExceptionFeatureIsOfADifferentType, "");
+        return;
+    }
     AVK::AttributeValueEnum syntax = leaf.GetSyntax();
     bool addressFirstItem = false;
     if (leaf.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !item) {
@@ -152,7 +161,24 @@ bool FeatureRef::IsDefaultSpecified() const
 
 std::unique_ptr<AttributeValue> FeatureRef::LookUpDefault() const
 {
-    return GetDefaultSettingsRef().GetDefaultAttributeValue(m_oFeature);
+    DefaultSettingsEnum foundIn = DEFAULT_SETTINGS_ACTIVE;
+    std::unique_ptr<FeatureIdWithContext> foundAt;
+    return GetDefaultSettingsRef().GetDefaultAttributeValue(m_oFeature, foundIn, foundAt);
+}
+
+std::unique_ptr<TransactionRef> FeatureRef::OpenTransaction() const
+{
+    return GetFeatureServices().GetOpenTransactionRef();
+}
+
+void FeatureRef::NotifyObservers() const
+{
+    GetFeatureServices().NotifyObservers();
+}
+
+const IStateInfoManager* FeatureRef::GetStateInfoManagerPtr() const
+{
+    return GetFeatureServices().GetStateInfoManagerPtr();
 }
 
 bool FeatureRef::IsFeatureSupported() const

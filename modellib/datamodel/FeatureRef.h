@@ -27,25 +27,31 @@
 
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/CapabilityViews.h"
+#include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/FeatureRefPorts.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/Resolution.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
+#include "modellib/datamodel/TransactionRef.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Dimension.h"
 #include "toolbox/core/UtcTime.h"
 
+class FeatureServices;
+class IDefaultSettings;
 class IObserver;
+class IStateInfoManager;
 
 // The collaborators every handle carries, made once per data model and
 // copied by value; the handle owns none of them.
 class FeatureRefComponents {
 public:
-    FeatureRefComponents(IFeatureRefServices& services, IFeatureRefSettings& currentSettings,
-                         const IFeatureRefPolicies& policies, const IFeatureRefCapabilities& capabilities,
-                         const IFeatureRefDefaults& defaults) noexcept
+    FeatureRefComponents(FeatureServices& services, IFeatureRefSettings& currentSettings,
+                         const FeaturePolicies& policies, const ICapabilitiesIntegrator& capabilities,
+                         const IDefaultSettings& defaults) noexcept
         : m_pFeatureServices(&services), m_pCurrentSettings(&currentSettings), m_pFeaturePolicies(&policies),
           m_pCapabilities(&capabilities), m_pDefaultSettings(&defaults)
     {
@@ -53,18 +59,18 @@ public:
     FeatureRefComponents(const FeatureRefComponents&) noexcept = default;
     FeatureRefComponents& operator=(const FeatureRefComponents&) noexcept = default;
 
-    IFeatureRefServices& GetFeatureServices() const noexcept { return *m_pFeatureServices; }
+    FeatureServices& GetFeatureServices() const noexcept { return *m_pFeatureServices; }
     IFeatureRefSettings& GetCurrentSettingsRef() const noexcept { return *m_pCurrentSettings; }
-    const IFeatureRefPolicies& GetFeaturePoliciesRef() const noexcept { return *m_pFeaturePolicies; }
-    const IFeatureRefCapabilities& GetCapabilitiesRef() const noexcept { return *m_pCapabilities; }
-    const IFeatureRefDefaults& GetDefaultSettingsRef() const noexcept { return *m_pDefaultSettings; }
+    const FeaturePolicies& GetFeaturePoliciesRef() const noexcept { return *m_pFeaturePolicies; }
+    const ICapabilitiesIntegrator& GetCapabilitiesRef() const noexcept { return *m_pCapabilities; }
+    const IDefaultSettings& GetDefaultSettingsRef() const noexcept { return *m_pDefaultSettings; }
 
 private:
-    IFeatureRefServices* m_pFeatureServices;
+    FeatureServices* m_pFeatureServices;
     IFeatureRefSettings* m_pCurrentSettings;
-    const IFeatureRefPolicies* m_pFeaturePolicies;
-    const IFeatureRefCapabilities* m_pCapabilities;
-    const IFeatureRefDefaults* m_pDefaultSettings;
+    const FeaturePolicies* m_pFeaturePolicies;
+    const ICapabilitiesIntegrator* m_pCapabilities;
+    const IDefaultSettings* m_pDefaultSettings;
 };
 
 class FeatureRef {
@@ -140,12 +146,12 @@ protected:
     FeatureRef(const FeatureRef& other) = default;
 
     const FeatureRefComponents& GetFeatureRefComponents() const noexcept { return m_oComponents; }
-    IFeatureRefServices& GetFeatureServices() const noexcept { return m_oComponents.GetFeatureServices(); }
-    IFeatureRefServices& GetDataModelFeatureServicesRef() const noexcept { return m_oComponents.GetFeatureServices(); }
+    FeatureServices& GetFeatureServices() const noexcept { return m_oComponents.GetFeatureServices(); }
+    FeatureServices& GetDataModelFeatureServicesRef() const noexcept { return m_oComponents.GetFeatureServices(); }
     IFeatureRefSettings& GetCurrentSettingsRef() const noexcept { return m_oComponents.GetCurrentSettingsRef(); }
-    const IFeatureRefPolicies& GetFeaturePoliciesRef() const noexcept { return m_oComponents.GetFeaturePoliciesRef(); }
-    const IFeatureRefCapabilities& GetCapabilitiesRef() const noexcept { return m_oComponents.GetCapabilitiesRef(); }
-    const IFeatureRefDefaults& GetDefaultSettingsRef() const noexcept { return m_oComponents.GetDefaultSettingsRef(); }
+    const FeaturePolicies& GetFeaturePoliciesRef() const noexcept { return m_oComponents.GetFeaturePoliciesRef(); }
+    const ICapabilitiesIntegrator& GetCapabilitiesRef() const noexcept { return m_oComponents.GetCapabilitiesRef(); }
+    const IDefaultSettings& GetDefaultSettingsRef() const noexcept { return m_oComponents.GetDefaultSettingsRef(); }
 
     // The transaction frame of every change: open a transaction, make the
     // change, deliver the notifications, close with keep. An exception
@@ -154,12 +160,15 @@ protected:
     template <class Change>
     void RunChange(Change&& change) const
     {
-        std::unique_ptr<IFeatureRefTransaction> transaction = GetFeatureServices().GetOpenTransactionRef();
+        std::unique_ptr<TransactionRef> transaction = OpenTransaction();
         change(GetCurrentSettingsRef());
-        GetDataModelFeatureServicesRef().NotifyObservers();
+        NotifyObservers();
         if (transaction)
             transaction->Close(true);
     }
+    std::unique_ptr<TransactionRef> OpenTransaction() const;
+    void NotifyObservers() const;
+    const IStateInfoManager* GetStateInfoManagerPtr() const;
 
     // The effective default of this feature, or null.
     std::unique_ptr<AttributeValue> LookUpDefault() const;
@@ -170,7 +179,7 @@ protected:
     std::unique_ptr<View> MakeCapabilityView() const
     {
         return std::make_unique<View>(m_oFeature, GetFeaturePoliciesRef(), GetCapabilitiesRef(),
-                                      GetFeatureServices().GetStateInfoManagerPtr());
+                                      GetStateInfoManagerPtr());
     }
 
 private:

@@ -1,15 +1,10 @@
 #pragma once
-// The real settings store and transactions behind the feature handles'
-// collaborator interfaces (FeatureRefPorts.h).
+// The real settings store behind the feature handles' view of the
+// settings (FeatureRefPorts.h).
 //
 // SettingsFeatureRefAdapter: the current Settings as IFeatureRefSettings.
 // The list changes answer whether the list changed (the store's own
 // deleters and swap answer nothing).
-//
-// TransactionRefAdapter: one open TransactionRef as IFeatureRefTransaction.
-// An adapter destroyed without Close while an exception passes has its
-// reference close the transaction with undo, so a change that fails half
-// way leaves the settings as they were and no transaction open.
 //
 // THREADING: the thread that owns the data model.
 
@@ -17,7 +12,6 @@
 
 #include "modellib/datamodel/FeatureRefPorts.h"
 #include "modellib/datamodel/Settings.h"
-#include "modellib/datamodel/TransactionRef.h"
 
 class SettingsFeatureRefAdapter : public IFeatureRefSettings {
 public:
@@ -73,23 +67,4 @@ public:
 
 private:
     Settings& m_settings;
-};
-
-class TransactionRefAdapter : public IFeatureRefTransaction {
-public:
-    explicit TransactionRefAdapter(TransactionManager& manager, bool group = false) : m_ref(manager, group) {}
-    TransactionRefAdapter(const TransactionRefAdapter&) = delete;
-    TransactionRefAdapter& operator=(const TransactionRefAdapter&) = delete;
-
-    void Close(bool keep) override { m_ref.Close(keep); }
-    bool IsClosed() const noexcept { return m_ref.IsClosed(); }
-
-    // An open transaction reference of the manager, as the handles take it.
-    static std::unique_ptr<IFeatureRefTransaction> Open(TransactionManager& manager, bool group = false)
-    {
-        return std::make_unique<TransactionRefAdapter>(manager, group);
-    }
-
-private:
-    TransactionRef m_ref;
 };

@@ -1,18 +1,7 @@
 #pragma once
-// What the feature handles and the capability views use of the rest of the
-// data model: the current settings, the feature services, the feature
-// policies, the capabilities and the default settings, and the constraint
-// engine's interpreted states.
-//
-// The current Settings and the TransactionRef are reached through the
-// adapters of FeatureRefAdapters.h. INTERIM: the feature services, the
-// feature policies, the capabilities manager and the default settings are
-// not in place yet. Until they are, the handles talk to them through the
-// abstract classes below, one per collaborator, whose operations carry the
-// names and arguments of the real classes' operations. When a real class
-// arrives it implements its interface here (or a thin adapter does), and
-// nothing in the handles changes. The constraint engine's InterpretedState and IStateInfoManager
-// are taken from the constraint engine when its header exists.
+// The settings that a feature handle reads and writes, as the handle sees
+// them. SettingsFeatureRefAdapter (FeatureRefAdapters.h) puts the real
+// Settings behind it; the data model binds its current settings so.
 //
 // THREADING: the thread that owns the data model.
 
@@ -34,58 +23,6 @@
 #include "toolbox/core/SharedPtr.h"
 #include "toolbox/core/UtcTime.h"
 
-class IObserver;
-
-#if __has_include("modellib/constraintengine/InterpretedState.h")
-#include "modellib/constraintengine/InterpretedState.h"
-#include "modellib/constraintengine/IStateInfoManager.h"
-#else
-
-// How the constraint engine shows a feature or an option: disabled, cleared
-// and hidden flags and the messages of the information and constraint buttons.
-class InterpretedState {
-public:
-    InterpretedState(bool disabled, const CKString& infoButtonMessage, const CKString& cbrButtonMessage)
-        : m_bDisabled(disabled), m_sInfoBtnMsg(infoButtonMessage), m_sCbrBtnMsg(cbrButtonMessage)
-    {
-    }
-    InterpretedState(const InterpretedState&) = default;
-    InterpretedState& operator=(const InterpretedState&) = default;
-    virtual ~InterpretedState() = default;
-
-    bool IsDisabled() const noexcept { return m_bDisabled; }
-    bool IsCleared() const noexcept { return m_bCleared; }
-    bool IsHidden() const noexcept { return m_bHidden; }
-    const CKString& GetInfoBtnMsg() const noexcept { return m_sInfoBtnMsg; }
-    const CKString& GetCbrBtnMsg() const noexcept { return m_sCbrBtnMsg; }
-
-private:
-    bool m_bDisabled;
-    bool m_bCleared = false;
-    bool m_bHidden = false;
-    CKString m_sInfoBtnMsg;
-    CKString m_sCbrBtnMsg;
-};
-
-class IStateInfoManager {
-public:
-    virtual ~IStateInfoManager() = default;
-    virtual SharedPtr<InterpretedState> GetInterpretedState(const FeatureIdWithContext& feature) const = 0;
-    virtual SharedPtr<InterpretedState> GetUnspecifiedInterpretedState(const FeatureIdWithContext& feature) const = 0;
-    // One state per value, in the order of values, and the combined messages.
-    virtual void GetOptionInterpretedStates(const FeatureIdWithContext& feature, const std::vector<ValueId>& values,
-                                            std::vector<InterpretedState>& states, bool flag,
-                                            CKString& infoButtonMessage, CKString& cbrButtonMessage) const = 0;
-};
-
-#endif
-
-// An open transaction of the data model (TransactionRef).
-class IFeatureRefTransaction {
-public:
-    virtual ~IFeatureRefTransaction() = default;
-    virtual void Close(bool keep) = 0;
-};
 
 // The current settings (Settings). The readers answer 1 (a value of the
 // kind is present and specified), 2 (present but unspecified) or 3 (absent
@@ -146,64 +83,4 @@ public:
     virtual bool DeleteAllListItems(const SettingIdWithContext& list) = 0;
     virtual bool SwapListItems(const SettingIdWithContext& list, const ListOfValuesItemId& first,
                                const ListOfValuesItemId& second) = 0;
-};
-
-// The data model's feature services (FeatureServices / DataModelFeatureServices).
-class IFeatureRefServices {
-public:
-    virtual ~IFeatureRefServices() = default;
-    virtual std::unique_ptr<IFeatureRefTransaction> GetOpenTransactionRef() = 0;
-    // Delivers the notifications collected since the last delivery.
-    virtual void NotifyObservers() = 0;
-    // Null when the data model has no constraint engine.
-    virtual const IStateInfoManager* GetStateInfoManagerPtr() const = 0;
-    virtual void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
-                                  const SettingIdWithContext& setting, unsigned priority) = 0;
-    virtual void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
-                                    const SettingIdWithContext& setting, unsigned priority) = 0;
-    virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
-        const FeatureIdWithContext& feature) const = 0;
-};
-
-// The feature policies (FeaturePolicies; the capabilities manager in the data model).
-class IFeatureRefPolicies {
-public:
-    virtual ~IFeatureRefPolicies() = default;
-    virtual bool IsRequiredFeature(const FeatureIdWithContext& feature, bool flag) const = 0;
-    virtual bool IsReadOnlyFeature(const FeatureIdWithContext& feature, bool flag) const = 0;
-    virtual bool IsUnknownFeature(const FeatureIdWithContext& feature) const = 0;
-    virtual bool IsStateOnlyFeature(const FeatureIdWithContext& feature) const = 0;
-    virtual bool IsImportKpifCapable(const FeatureIdWithContext& feature) const = 0;
-    virtual bool IsExportKpifCapable(const FeatureIdWithContext& feature) const = 0;
-    virtual bool IsPrintedKpifCapable(const FeatureIdWithContext& feature) const = 0;
-};
-
-// The capabilities (CapabilitiesManager, ICapabilitiesIntegrator).
-class IFeatureRefCapabilities {
-public:
-    virtual ~IFeatureRefCapabilities() = default;
-    virtual void GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower, Dimension& upper,
-                                   bool flag) const = 0;
-    // Leaves the bounds unchanged when the feature has no integer range.
-    virtual void GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const = 0;
-    virtual void GetListOfRanges(const FeatureIdWithContext& feature, std::vector<RangeOfInteger>& ranges,
-                                 bool flag) const = 0;
-    virtual void GetOptions(const FeatureIdWithContext& feature, std::vector<ValueId>& values) const = 0;
-    virtual void GetResolutions(const FeatureIdWithContext& feature, std::vector<Resolution>& resolutions,
-                                bool flag) const = 0;
-    virtual CKString GetSupportedCharacters(const FeatureIdWithContext& feature, bool flag) const = 0;
-    virtual SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting, bool flag) const = 0;
-    // Creates a dynamic value when the text names none.
-    virtual ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const = 0;
-    virtual bool IsFeatureUserDefinableInParent(const FeatureIdWithContext& feature, bool flag) const = 0;
-    virtual bool IsSupported(const SettingIdWithContext& setting, bool useCache, bool flag) const = 0;
-};
-
-// The default settings (DefaultSettings).
-class IFeatureRefDefaults {
-public:
-    virtual ~IFeatureRefDefaults() = default;
-    // The effective default over the default-settings instances, from the
-    // most to the least specific context; null when there is none.
-    virtual std::unique_ptr<AttributeValue> GetDefaultAttributeValue(const FeatureIdWithContext& feature) const = 0;
 };

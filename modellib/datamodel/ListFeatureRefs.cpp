@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ListOfAttributes.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "toolbox/core/KovraException.h"
@@ -33,8 +34,8 @@ FeatureId Feature(int32_t number)
 // ---- ListOfFeaturesCapability ------------------------------------------------
 
 ListOfFeaturesCapability::ListOfFeaturesCapability(const FeatureIdWithContext& feature,
-                                                   const IFeatureRefPolicies& policies,
-                                                   const IFeatureRefCapabilities& capabilities,
+                                                   const FeaturePolicies& policies,
+                                                   const ICapabilitiesIntegrator& capabilities,
                                                    const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {

@@ -32,8 +32,8 @@ class ListOfValuesRef;
 // them the job ticket reads, writes and prints.
 class ListOfFeaturesCapability : public CapabilitiesNode {
 public:
-    ListOfFeaturesCapability(const FeatureIdWithContext& feature, const IFeatureRefPolicies& policies,
-                             const IFeatureRefCapabilities& capabilities, const IStateInfoManager* stateInfo);
+    ListOfFeaturesCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
+                             const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo);
     CapabilityEnum GetCapabilityType() const override { return E_CAPABILITY_LIST_OF_FEATURES; }
 
     // Over all sets (a feature in two sets counts twice).

@@ -1,6 +1,6 @@
 #include "modellib/datamodel/TransactionManager.h"
 
-
+#include "modellib/datamodel/FeatureServices.h"
 #include "toolbox/core/ExecutionContext.h"
 
 TransactionManager::TransactionManager(FeatureServices* owner, FeatureChangeObserverManager* featureChangeManager,
@@ -32,8 +32,11 @@ void TransactionManager::UpdateUndoState()
     if (canUndo == m_bCanUndo)
         return;
     m_bCanUndo = canUndo;
-    if (m_fnEventHandler)
-        m_fnEventHandler(EventNotification(DataModelIds::EVENT_SETTINGS_UNDO_STATE_CHANGED));
+    const EventNotification event(DataModelIds::EVENT_SETTINGS_UNDO_STATE_CHANGED);
+    if (m_pOwner)
+        m_pOwner->ProcessEvent(event);
+    else if (m_fnEventHandler)
+        m_fnEventHandler(event);
 }
 
 void TransactionManager::ProcessPendingTransactors()

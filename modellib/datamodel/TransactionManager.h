@@ -47,8 +47,8 @@ public:
     FeatureServices* GetOwnerFeatureServices() const noexcept { return m_pOwner; }
     void SetRootTransactor(SharedPtr<Transactor>& root) { m_pRootTransactor = root; }
     const SharedPtr<Transactor>& GetRootTransactor() const noexcept { return m_pRootTransactor; }
-    // INTERIM until the feature services are built: where the undo-state
-    // event goes (their ProcessEvent).
+    // Where the undo-state event goes when the manager has no feature
+    // services (whose ProcessEvent takes it otherwise).
     void SetEventHandler(EventHandler handler) { m_fnEventHandler = std::move(handler); }
 
     void RecordTransactions();

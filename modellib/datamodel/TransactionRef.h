@@ -17,7 +17,7 @@ public:
     TransactionRef& operator=(const TransactionRef&) = delete;
     virtual void Dump() const {}
 
-    void Close(bool keep);
+    virtual void Close(bool keep);
     bool IsClosed() const noexcept { return m_bClosed; }
     bool IsGroup() const noexcept { return m_bGroup; }
 

@@ -15,6 +15,7 @@
 #include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/SettingsNotificationManager.h"
+#include "modellib/datamodel/tests/test_dataservices_support.h"
 
 namespace handletest {
 
@@ -291,7 +292,9 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> swapped;
 };
 
-class FakeServices : public IFeatureRefServices {
+// Feature services that count the transactions they open and the
+// deliveries they start; the references close on a real manager.
+class FakeServices : public servicestest::PartsFeatureServices {
 public:
     struct Log {
         int opened = 0;
@@ -300,32 +303,34 @@ public:
         int abandoned = 0;
         int notified = 0;
     };
-    class Transaction : public IFeatureRefTransaction {
+    class CountingTransactionRef : public TransactionRef {
     public:
-        explicit Transaction(Log& log) : m_log(log) { ++m_log.opened; }
-        ~Transaction() override
+        CountingTransactionRef(TransactionManager& manager, Log& log) : TransactionRef(manager, false), m_log(log)
         {
-            if (!m_bClosed)
+            ++m_log.opened;
+        }
+        ~CountingTransactionRef() override
+        {
+            if (!IsClosed())
                 ++m_log.abandoned;
         }
         void Close(bool keep) override
         {
-            m_bClosed = true;
+            TransactionRef::Close(keep);
             ++(keep ? m_log.closedKeep : m_log.closedUndo);
         }
 
     private:
         Log& m_log;
-        bool m_bClosed = false;
     };
 
     Log log;
     FeatureChangeObserverManager* manager = nullptr;
-    const IStateInfoManager* stateInfo = nullptr;
+    TransactionManager transactions{nullptr, nullptr, 1};
 
-    std::unique_ptr<IFeatureRefTransaction> GetOpenTransactionRef() override
+    std::unique_ptr<TransactionRef> GetOpenTransactionRef() override
     {
-        return std::make_unique<Transaction>(log);
+        return std::make_unique<CountingTransactionRef>(transactions, log);
     }
     void NotifyObservers() override
     {
@@ -333,27 +338,23 @@ public:
         if (manager)
             manager->NotifyObservers();
     }
-    const IStateInfoManager* GetStateInfoManagerPtr() const override { return stateInfo; }
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           unsigned priority) override
     {
-        manager->RegisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                  DataModelIds::FEAT_CHANGE_ANY, priority);
+        parts.featureChanges = manager;
+        PartsFeatureServices::RegisterObserver(observer, instance, setting, priority);
     }
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SettingIdWithContext& setting, unsigned priority) override
     {
-        manager->UnregisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                    DataModelIds::FEAT_CHANGE_ANY, priority);
+        parts.featureChanges = manager;
+        PartsFeatureServices::UnregisterObserver(observer, instance, setting, priority);
     }
-    std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
-        const FeatureIdWithContext& feature) const override
-    {
-        return feature.CloneFeature();
-    }
+    using PartsFeatureServices::RegisterObserver;
+    using PartsFeatureServices::UnregisterObserver;
 };
 
-class FakePolicies : public IFeatureRefPolicies {
+class FakePolicies : public servicestest::PlainPolicies {
 public:
     bool required = false, readOnly = false, stateOnly = false;
     std::set<int32_t> imported, exported, printed;
@@ -380,7 +381,7 @@ public:
 };
 
 // Capabilities keyed by the leaf feature number.
-class FakeCapabilities : public IFeatureRefCapabilities {
+class FakeCapabilities : public ICapabilitiesIntegrator {
 public:
     std::map<int32_t, std::pair<Dimension, Dimension>> dimensionRanges;
     std::map<int32_t, std::pair<int32_t, int32_t>> integerRanges;
@@ -456,10 +457,11 @@ public:
 };
 
 // Defaults keyed by the whole context.
-class FakeDefaults : public IFeatureRefDefaults {
+class FakeDefaults : public servicestest::NoDefaults {
 public:
     std::map<FeatureIdWithContext, std::unique_ptr<AttributeValue>, KeyLess> values;
-    std::unique_ptr<AttributeValue> GetDefaultAttributeValue(const FeatureIdWithContext& f) const override
+    std::unique_ptr<AttributeValue> GetDefaultAttributeValue(const FeatureIdWithContext& f, DefaultSettingsEnum&,
+                                                             std::unique_ptr<FeatureIdWithContext>&) const override
     {
         auto it = values.find(f);
         return it == values.end() ? nullptr : it->second->Clone();
@@ -474,21 +476,25 @@ public:
     CKString combinedInfo{u"combined-info"};
     CKString combinedCbr{u"combined-cbr"};
 
-    SharedPtr<InterpretedState> GetInterpretedState(const FeatureIdWithContext&) const override
+    SharedPtr<InterpretedState> GetFeatureInterpretedState(const FeatureIdWithContext&) const override
     {
         return SharedPtr<InterpretedState>(new InterpretedState(feature));
     }
-    SharedPtr<InterpretedState> GetUnspecifiedInterpretedState(const FeatureIdWithContext&) const override
+    SharedPtr<InterpretedState> GetFeatureControlInterpretedState(const FeatureIdWithContext&) const override
     {
         return SharedPtr<InterpretedState>(new InterpretedState(unspecified));
     }
-    void GetOptionInterpretedStates(const FeatureIdWithContext&, const std::vector<ValueId>&,
-                                    std::vector<InterpretedState>& states, bool, CKString& info,
-                                    CKString& cbr) const override
+    void GetValueInterpretedStates(const FeatureIdWithContext&, const std::vector<ValueId>&,
+                                   std::vector<InterpretedState>& states, bool, CKString& info,
+                                   CKString& cbr) const override
     {
         states = optionStates;
         info = combinedInfo;
         cbr = combinedCbr;
+    }
+    void AddOptionConstrAlias(const FeatureIdWithContext&, const ValueId&, const FeatureIdWithContext&,
+                              const ValueId&) override
+    {
     }
 };
 

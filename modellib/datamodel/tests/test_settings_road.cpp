@@ -1,9 +1,9 @@
 // The road of a change of the current settings, end to end on the real
 // classes: feature handles on the vocabulary's features, the real Settings
-// (through SettingsFeatureRefAdapter), TransactionRef and TransactionManager
-// (through TransactionRefAdapter), the settings' notification manager and
-// the data model's FeatureChangeObserverManager. Only the feature services,
-// the handles' policies, capabilities and defaults are small stand-ins.
+// (through SettingsFeatureRefAdapter), TransactionRef and TransactionManager,
+// the data model's feature services, the settings' notification manager and
+// the data model's FeatureChangeObserverManager. Only the handles' policies,
+// capabilities and defaults are small stand-ins.
 
 #include <gtest/gtest.h>
 
@@ -23,43 +23,6 @@
 using namespace DataModelIds;
 
 namespace {
-
-// What the data model's feature services do on the road: hand out open
-// transaction references of the current settings' manager and deliver.
-class RoadServices : public IFeatureRefServices {
-public:
-    RoadServices(TransactionManager& transactions, FeatureChangeObserverManager& changes)
-        : m_transactions(transactions), m_changes(changes)
-    {
-    }
-    std::unique_ptr<IFeatureRefTransaction> GetOpenTransactionRef() override
-    {
-        return TransactionRefAdapter::Open(m_transactions);
-    }
-    void NotifyObservers() override { m_changes.NotifyObservers(); }
-    const IStateInfoManager* GetStateInfoManagerPtr() const override { return nullptr; }
-    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                          unsigned priority) override
-    {
-        m_changes.RegisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                   FEAT_CHANGE_ANY, priority);
-    }
-    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
-                            const SettingIdWithContext& setting, unsigned priority) override
-    {
-        m_changes.UnregisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()),
-                                     FEAT_CHANGE_ANY, priority);
-    }
-    std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
-        const FeatureIdWithContext& feature) const override
-    {
-        return feature.CloneFeature();
-    }
-
-private:
-    TransactionManager& m_transactions;
-    FeatureChangeObserverManager& m_changes;
-};
 
 // "22003:210/#0/164": change, then the key (features by number, items as #index).
 std::string Describe(int32_t change, const SettingIdWithContext& key)
@@ -131,6 +94,9 @@ protected:
         transactions.SetRootTransactor(root);
         settings.SetParentTransactor(root.get());
         transactions.RecordTransactions();
+        services.parts.transactions = &transactions;
+        services.parts.featureChanges = &featureChanges;
+        services.parts.events = &events;
         transactions.SetEventHandler([this](const EventNotification& e) {
             if (e.GetEventId() == EVENT_SETTINGS_UNDO_STATE_CHANGED)
                 ++undoStateEvents;
@@ -190,7 +156,7 @@ protected:
                                       &storeDefaults, &storePolicies, nullptr, true, IOECONTEXT_EXCLUSIVE, true, false,
                                       0)};
     SettingsFeatureRefAdapter current{settings};
-    RoadServices services{transactions, featureChanges};
+    servicestest::PartsFeatureServices services;
     handletest::FakePolicies handlePolicies;
     handletest::FakeCapabilities capabilities;
     handletest::FakeDefaults defaults;
@@ -376,7 +342,7 @@ TEST_F(SettingsRoad, UndoRestoresWithOneNotification)
     Watcher& immediate = Watch("immediate", {FEATURE_COPIES}, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
     {
         // A client transaction around two handle changes: one transaction.
-        TransactionRefAdapter outer(transactions);
+        TransactionRef outer(transactions, false);
         copies.SetValue(5);
         copies.SetValue(7);
         outer.Close(true);
@@ -503,7 +469,7 @@ TEST_F(SettingsRoad, ExceptionInASetterClosesWithUndo)
     // Inside a client transaction: the failed change undoes what the
     // transaction did before it, once the client's reference unwinds too.
     try {
-        TransactionRefAdapter outer(transactions);
+        TransactionRef outer(transactions, false);
         copies.SetValue(9);
         EXPECT_EQ(Copies(), 9);
         finishings.DeleteItem(5);

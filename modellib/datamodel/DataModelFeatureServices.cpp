@@ -1,0 +1,249 @@
+#include "modellib/datamodel/DataModelFeatureServices.h"
+
+#include <vector>
+
+#include "modellib/datamodel/EventObserverManager.h"
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/FeatureRefAdapters.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/IDefaultSettings.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/TransactionManager.h"
+#include "modellib/datamodel/UpgradeServices.h"
+#include "toolbox/core/KovraException.h"
+
+using AVK = AttributeValueKinds;
+
+namespace {
+
+SharedPtr<SettingIdWithContext> SharedSetting(const SettingIdWithContext& setting)
+{
+    return SharedPtr<SettingIdWithContext>(setting.Clone().release());
+}
+
+}  // namespace
+
+DataModelFeatureServices::DataModelFeatureServices() = default;
+DataModelFeatureServices::~DataModelFeatureServices() = default;
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, const EventId& event, unsigned priority)
+{
+    GetEventObserverManagerRef().RegisterObserver(observer, EventObserverSubject(event), priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const EventId& event, unsigned priority)
+{
+    GetEventObserverManagerRef().UnregisterObserver(observer, EventObserverSubject(event), priority);
+}
+
+void DataModelFeatureServices::ProcessEvent(const EventNotification& notification)
+{
+    GetEventObserverManagerRef().SendNotification(notification);
+}
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                                unsigned priority)
+{
+    GetFeatureChangeObserverManagerRef().RegisterObserver(observer, instance, SharedSetting(setting), change, priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                  const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                                  unsigned priority)
+{
+    GetFeatureChangeObserverManagerRef().UnregisterObserver(observer, instance, SharedSetting(setting), change,
+                                                            priority);
+}
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                const SettingIdWithContext& setting, unsigned priority)
+{
+    RegisterObserver(observer, instance, setting, DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED,
+                     priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                  const SettingIdWithContext& setting, unsigned priority)
+{
+    UnregisterObserver(observer, instance, setting, DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED,
+                       priority);
+}
+
+void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                       const SettingIdWithContext& setting, unsigned priority)
+{
+    GetUpgradeServicesRef().RegisterUpgradeObserver(observer, instance, setting, priority);
+}
+
+void DataModelFeatureServices::UnregisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                         const SettingIdWithContext& setting, unsigned priority)
+{
+    GetUpgradeServicesRef().UnregisterUpgradeObserver(observer, instance, setting, priority);
+}
+
+void DataModelFeatureServices::RegisterForUpgradeEvent(IObserver& observer, unsigned priority)
+{
+    GetUpgradeServicesRef().RegisterForUpgradeEvent(observer, priority);
+}
+
+void DataModelFeatureServices::UnregisterForUpgradeEvent(IObserver& observer, unsigned priority)
+{
+    GetUpgradeServicesRef().UnregisterForUpgradeEvent(observer, priority);
+}
+
+void DataModelFeatureServices::BeginMassSet()
+{
+    GetFeatureChangeObserverManagerRef().DisableObserverNotification();
+}
+
+void DataModelFeatureServices::EndMassSet()
+{
+    GetFeatureChangeObserverManagerRef().EnableObserverNotification();
+    NotifyObservers();
+}
+
+void DataModelFeatureServices::NotifyObservers()
+{
+    GetFeatureChangeObserverManagerRef().NotifyObservers();
+}
+
+bool DataModelFeatureServices::IsFeatureSupported(const FeatureIdWithContext& feature, bool useCache)
+{
+    return GetCapabilitiesRef().IsSupported(feature, useCache, useCache);
+}
+
+bool DataModelFeatureServices::IsFeatureStateOnly(const FeatureIdWithContext& feature) const
+{
+    return GetFeaturePoliciesRef().IsStateOnlyFeature(feature);
+}
+
+const FeatureRefComponents& DataModelFeatureServices::GetFeatureRefComponents()
+{
+    if (!m_pFeatureRefComponents) {
+        auto adapter = std::make_unique<SettingsFeatureRefAdapter>(GetCurrentSettingsRef());
+        m_pFeatureRefComponents = std::make_unique<FeatureRefComponents>(
+            *this, *adapter, GetFeaturePoliciesRef(), GetCapabilitiesRef(), GetDefaultSettingsRef());
+        m_pCurrentSettingsAdapter = std::move(adapter);
+    }
+    return *m_pFeatureRefComponents;
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeatures(const FeatureId& feature)
+{
+    FeatureIdWithContext root;
+    root.PushFeature(feature);
+    return ListOfFeaturesRef(GetFeatureRefComponents(), root);
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeatures()
+{
+    return GetFeatures(FeatureId(DataModelIds::FEATURE_JOB_LEVEL));
+}
+
+std::unique_ptr<FeatureRef> DataModelFeatureServices::GetFeature(const FeatureIdWithContext& feature)
+{
+    return ListOfFeaturesRef::MakeFeatureRefBySyntax(GetFeatureRefComponents(), feature);
+}
+
+// Each typed getter tests the syntax itself, so that the exception names it.
+#define KOVRA_TYPED_FEATURE_GETTER(Getter, Handle, Syntax)                        \
+    Handle DataModelFeatureServices::Getter(const FeatureIdWithContext& feature)  \
+    {                                                                             \
+        if (!feature.GetFeatureId().IsValidSyntax(AVK::Syntax))                   \
+            KOVRA_THROW(ExceptionFeatureIsOfADifferentType, "");                  \
+        return Handle(GetFeatureRefComponents(), feature);                        \
+    }
+
+KOVRA_TYPED_FEATURE_GETTER(GetListOfFeatures, ListOfFeaturesRef, AVTE_LISTOFATTRIBUTES)
+KOVRA_TYPED_FEATURE_GETTER(GetBooleanFeature, BooleanFeatureRef, AVTE_BOOLEAN)
+KOVRA_TYPED_FEATURE_GETTER(GetIntegerFeature, IntegerFeatureRef, AVTE_INTEGER)
+KOVRA_TYPED_FEATURE_GETTER(GetDimensionFeature, DimensionFeatureRef, AVTE_DIMENSION)
+KOVRA_TYPED_FEATURE_GETTER(GetOptionFeature, OptionFeatureRef, AVTE_OPTION)
+KOVRA_TYPED_FEATURE_GETTER(GetRangeFeature, RangeFeatureRef, AVTE_RANGEOFINTEGER)
+KOVRA_TYPED_FEATURE_GETTER(GetRangeOfDimensionFeature, RangeOfDimensionFeatureRef, AVTE_RANGEOFDIMENSION)
+KOVRA_TYPED_FEATURE_GETTER(GetResolutionFeature, ResolutionFeatureRef, AVTE_RESOLUTION)
+KOVRA_TYPED_FEATURE_GETTER(GetBytesFeature, BytesFeatureRef, AVTE_BYTES)
+KOVRA_TYPED_FEATURE_GETTER(GetDateTimeFeature, DateTimeFeatureRef, AVTE_DATETIME)
+KOVRA_TYPED_FEATURE_GETTER(GetStringFeature, StringFeatureRef, AVTE_STRING)
+
+#undef KOVRA_TYPED_FEATURE_GETTER
+
+ListOfValuesRef DataModelFeatureServices::GetListOfValues(const FeatureIdWithContext& feature)
+{
+    // The context must address the list itself, not one of its items.
+    const SettingId& setting = feature.GetSetting();
+    if (setting.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES ||
+        !feature.GetLeafAttributeId().IsEqual(setting))
+        KOVRA_THROW(ExceptionFeatureIsOfADifferentType, "");
+    return ListOfValuesRef(GetFeatureRefComponents(), feature);
+}
+
+std::unique_ptr<FeatureIdWithContext> DataModelFeatureServices::GetAppropriateFeatureForDefaults(
+    const FeatureIdWithContext& feature) const
+{
+    std::vector<FeatureIdWithContext> components;
+    feature.GetComponents(components);
+    if (components.empty())
+        return feature.CloneFeature();
+    auto result = std::make_unique<FeatureIdWithContext>();
+    for (const FeatureIdWithContext& component : components) {
+        const FeatureId& leaf = component.GetFeatureId();
+        if (leaf.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
+            if (std::unique_ptr<FeatureId> context = leaf.TryToGetCorrespondingContextFeature()) {
+                result->PushFeature(*context);
+                continue;
+            }
+        }
+        result->PushSettingIdWithContext(component);
+    }
+    return result;
+}
+
+void DataModelFeatureServices::RecordTransactions()
+{
+    GetTransactionManagerRef().RecordTransactions();
+}
+
+bool DataModelFeatureServices::CanUndo() const
+{
+    return const_cast<DataModelFeatureServices*>(this)->GetTransactionManagerRef().CanUndo();
+}
+
+std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenTransactionRef()
+{
+    return std::make_unique<TransactionRef>(GetTransactionManagerRef(), false);
+}
+
+std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenGroupTransactionRef()
+{
+    return std::make_unique<TransactionRef>(GetTransactionManagerRef(), true);
+}
+
+void DataModelFeatureServices::UndoLastTransaction()
+{
+    GetTransactionManagerRef().UndoLastTransaction();
+}
+
+std::unique_ptr<AttributeValue> DataModelFeatureServices::GetFeatureDefaultAttributeValue(
+    const FeatureIdWithContext& feature)
+{
+    return GetFeature(feature)->GetDefaultAttributeValue();
+}
+
+std::unique_ptr<DeferSettingsNotifications> DataModelFeatureServices::GetDeferSettingsNotificationsAutoPtr(
+    const SettingsInstanceId& instance)
+{
+    if (instance != SettingsInstanceId(DataModelIds::SETTINGS_CURRENT))
+        return nullptr;
+    return std::make_unique<DeferSettingsNotifications>(GetCurrentSettingsRef().GetSettingsNotificationManager());
+}
+
+std::unique_ptr<DisableSettingsNotifications> DataModelFeatureServices::GetDisableSettingsNotificationsAutoPtr(
+    const SettingsInstanceId& instance)
+{
+    if (instance != SettingsInstanceId(DataModelIds::SETTINGS_CURRENT))
+        return nullptr;
+    return std::make_unique<DisableSettingsNotifications>(GetCurrentSettingsRef().GetSettingsNotificationManager());
+}

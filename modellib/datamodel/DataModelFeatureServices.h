@@ -1,0 +1,97 @@
+#pragma once
+// DataModelFeatureServices: the feature-access half of FeatureServices,
+// built entirely on the accessors that return the parts of the data model
+// (capabilities, default settings, current settings, observer managers,
+// transaction manager, feature policies). The data-model manager derives
+// from it, implements the accessors and the operations left open here, and
+// hands this part out as the model's FeatureServices.
+//
+// The one state of its own is the bundle of collaborators that every
+// feature handle carries, made on first use and kept for the object's
+// lifetime; it binds the current settings, so no handle may be asked for
+// before the parts exist.
+//
+// THREADING: the thread that owns the data model; nothing here locks.
+
+#include <memory>
+
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/IAttributeFilterCreator.h"
+#include "modellib/datamodel/IDefaultValuesProvider.h"
+#include "modellib/datamodel/SettingsNotificationManager.h"
+
+class SettingsFeatureRefAdapter;
+
+class DataModelFeatureServices : public FeatureServices, public IDefaultValuesProvider, public IAttributeFilterCreator {
+public:
+    DataModelFeatureServices();
+    ~DataModelFeatureServices() override;
+    DataModelFeatureServices(const DataModelFeatureServices&) = delete;
+    DataModelFeatureServices& operator=(const DataModelFeatureServices&) = delete;
+
+    void RegisterObserver(IObserver& observer, const EventId& event, unsigned priority) override;
+    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                          const FeatureChangeId& change, unsigned priority) override;
+    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                          unsigned priority) override;
+    void UnregisterObserver(IObserver& observer, const EventId& event, unsigned priority) override;
+    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                            const SettingIdWithContext& setting, const FeatureChangeId& change,
+                            unsigned priority) override;
+    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
+                            const SettingIdWithContext& setting, unsigned priority) override;
+    void ProcessEvent(const EventNotification& notification) override;
+    void RegisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                 const SettingIdWithContext& setting, unsigned priority) override;
+    void UnregisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                   const SettingIdWithContext& setting, unsigned priority) override;
+    void RegisterForUpgradeEvent(IObserver& observer, unsigned priority) override;
+    void UnregisterForUpgradeEvent(IObserver& observer, unsigned priority) override;
+    void BeginMassSet() override;
+    void EndMassSet() override;
+
+    bool IsFeatureSupported(const FeatureIdWithContext& feature, bool useCache) override;
+    ListOfFeaturesRef GetFeatures(const FeatureId& feature) override;
+    ListOfFeaturesRef GetFeatures() override;
+    std::unique_ptr<FeatureRef> GetFeature(const FeatureIdWithContext& feature) override;
+    ListOfFeaturesRef GetListOfFeatures(const FeatureIdWithContext& feature) override;
+    ListOfValuesRef GetListOfValues(const FeatureIdWithContext& feature) override;
+    BooleanFeatureRef GetBooleanFeature(const FeatureIdWithContext& feature) override;
+    IntegerFeatureRef GetIntegerFeature(const FeatureIdWithContext& feature) override;
+    DimensionFeatureRef GetDimensionFeature(const FeatureIdWithContext& feature) override;
+    OptionFeatureRef GetOptionFeature(const FeatureIdWithContext& feature) override;
+    RangeFeatureRef GetRangeFeature(const FeatureIdWithContext& feature) override;
+    RangeOfDimensionFeatureRef GetRangeOfDimensionFeature(const FeatureIdWithContext& feature) override;
+    ResolutionFeatureRef GetResolutionFeature(const FeatureIdWithContext& feature) override;
+    BytesFeatureRef GetBytesFeature(const FeatureIdWithContext& feature) override;
+    DateTimeFeatureRef GetDateTimeFeature(const FeatureIdWithContext& feature) override;
+    StringFeatureRef GetStringFeature(const FeatureIdWithContext& feature) override;
+    // Components of the context whose feature is a list of values are
+    // replaced by the corresponding context feature where there is one.
+    std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
+        const FeatureIdWithContext& feature) const override;
+    void RecordTransactions() override;
+    bool CanUndo() const override;
+    std::unique_ptr<TransactionRef> GetOpenTransactionRef() override;
+    std::unique_ptr<TransactionRef> GetOpenGroupTransactionRef() override;
+    void UndoLastTransaction() override;
+    bool IsFeatureStateOnly(const FeatureIdWithContext& feature) const override;
+    void NotifyObservers() override;
+
+    // The handle's default (IDefaultValuesProvider); may be empty.
+    std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(const FeatureIdWithContext& feature) override;
+
+    // Guards over the current settings' notifications for SETTINGS_CURRENT;
+    // empty for any other instance.
+    std::unique_ptr<DeferSettingsNotifications> GetDeferSettingsNotificationsAutoPtr(const SettingsInstanceId& instance);
+    std::unique_ptr<DisableSettingsNotifications> GetDisableSettingsNotificationsAutoPtr(
+        const SettingsInstanceId& instance);
+
+protected:
+    // Made on first use from this object and its accessors.
+    const FeatureRefComponents& GetFeatureRefComponents();
+
+private:
+    std::unique_ptr<SettingsFeatureRefAdapter> m_pCurrentSettingsAdapter;
+    std::unique_ptr<FeatureRefComponents> m_pFeatureRefComponents;
+};

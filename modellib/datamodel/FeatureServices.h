@@ -1,0 +1,110 @@
+#pragma once
+// FeatureServices: the one interface through which the clients of a data
+// model read and change its features: typed feature handles, defaults,
+// transactions and undo, observer registration and delivery. The data-model
+// manager implements it (through DataModelFeatureServices); its observer
+// part is what the data sources receive while the model is populated.
+//
+// The translators, media, special-pages, named-paper and constraint-based
+// restriction services join the interface with their own subsystems.
+//
+// THREADING: the thread that owns the data model; nothing here locks.
+
+#include <cstdint>
+#include <memory>
+
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/TransactionRef.h"
+#include "modellib/vocabulary/FeatureProperties.h"
+#include "toolbox/core/CKString.h"
+
+class EventObserverManager;
+class FeatureChangeObserverManager;
+class FeaturePolicies;
+class ICapabilitiesIntegrator;
+class IDefaultSettings;
+class IStateInfoManager;
+class Settings;
+class SupportedFeatureNotificationManager;
+class TransactionManager;
+class TranslatorUpgradeServices;
+class UpgradeServices;
+
+class FeatureServices : public DataModelObserverInterfaces {
+public:
+    // Handed on unchanged to the validation of the settings (the data
+    // model passes 1 or 2).
+    enum EnforceRequiredFeaturesEnum : int32_t {};
+
+    ~FeatureServices() override = default;
+
+    // ICapabilitiesIntegrator::IsSupported(feature, useCache, useCache).
+    virtual bool IsFeatureSupported(const FeatureIdWithContext& feature, bool useCache) = 0;
+    // The list of features of the feature in the root context; without an
+    // argument, of the root feature (2).
+    virtual ListOfFeaturesRef GetFeatures(const FeatureId& feature) = 0;
+    virtual ListOfFeaturesRef GetFeatures() = 0;
+    // The handle kind the feature's syntax calls for.
+    virtual std::unique_ptr<FeatureRef> GetFeature(const FeatureIdWithContext& feature) = 0;
+    // Typed handles: ExceptionFeatureIsOfADifferentType when the feature's
+    // syntax does not fit the kind.
+    virtual ListOfFeaturesRef GetListOfFeatures(const FeatureIdWithContext& feature) = 0;
+    virtual ListOfValuesRef GetListOfValues(const FeatureIdWithContext& feature) = 0;
+    virtual BooleanFeatureRef GetBooleanFeature(const FeatureIdWithContext& feature) = 0;
+    virtual IntegerFeatureRef GetIntegerFeature(const FeatureIdWithContext& feature) = 0;
+    virtual DimensionFeatureRef GetDimensionFeature(const FeatureIdWithContext& feature) = 0;
+    virtual OptionFeatureRef GetOptionFeature(const FeatureIdWithContext& feature) = 0;
+    virtual RangeFeatureRef GetRangeFeature(const FeatureIdWithContext& feature) = 0;
+    virtual RangeOfDimensionFeatureRef GetRangeOfDimensionFeature(const FeatureIdWithContext& feature) = 0;
+    virtual ResolutionFeatureRef GetResolutionFeature(const FeatureIdWithContext& feature) = 0;
+    virtual BytesFeatureRef GetBytesFeature(const FeatureIdWithContext& feature) = 0;
+    virtual DateTimeFeatureRef GetDateTimeFeature(const FeatureIdWithContext& feature) = 0;
+    virtual StringFeatureRef GetStringFeature(const FeatureIdWithContext& feature) = 0;
+    // The separate pass that brings the settings into line with the
+    // capabilities (the handles' setters do not validate).
+    virtual void ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce) = 0;
+    virtual void ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce) = 0;
+    // The context as the default settings know it.
+    virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
+        const FeatureIdWithContext& feature) const = 0;
+    virtual const UpgradeServices& GetUpgradeServicesRef() const = 0;
+    virtual UpgradeServices& GetUpgradeServicesRef() = 0;
+    virtual void RecordTransactions() = 0;
+    virtual bool CanUndo() const = 0;
+    // A new reference on an open transaction (a group for the second).
+    virtual std::unique_ptr<TransactionRef> GetOpenTransactionRef() = 0;
+    virtual std::unique_ptr<TransactionRef> GetOpenGroupTransactionRef() = 0;
+    virtual void UndoLastTransaction() = 0;
+    virtual void AddOptionConstrAlias(const FeatureIdWithContext& feature, const ValueId& value,
+                                      const FeatureIdWithContext& aliasFeature, const ValueId& aliasValue) = 0;
+    virtual DataModelIds::DataModelModeEnum GetDataModelMode() = 0;
+    // Null when the data model has no constraint engine.
+    virtual const IStateInfoManager* GetStateInfoManagerPtr() const = 0;
+    virtual bool IsFeatureStateOnly(const FeatureIdWithContext& feature) const = 0;
+    // Delivers the feature changes staged since the last delivery (nothing
+    // while a mass set is open).
+    virtual void NotifyObservers() = 0;
+
+protected:
+    FeatureServices() = default;
+    FeatureServices(const FeatureServices&) = default;
+    FeatureServices& operator=(const FeatureServices&) = default;
+
+    // The parts of the data model, for the handles and the translators.
+    virtual void ClearPrevious() = 0;
+    virtual ICapabilitiesIntegrator& GetCapabilitiesRef() = 0;
+    virtual const ICapabilitiesIntegrator& GetCapabilitiesRef() const = 0;
+    virtual IDefaultSettings& GetDefaultSettingsRef() = 0;
+    virtual const IDefaultSettings& GetDefaultSettingsRef() const = 0;
+    virtual Settings& GetCurrentSettingsRef() = 0;
+    virtual SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() = 0;
+    virtual TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() = 0;
+    virtual const TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() const = 0;
+    virtual EventObserverManager& GetEventObserverManagerRef() = 0;
+    virtual FeatureChangeObserverManager& GetFeatureChangeObserverManagerRef() = 0;
+    virtual const FeaturePolicies& GetFeaturePoliciesRef() const = 0;
+    virtual TransactionManager& GetTransactionManagerRef() = 0;
+    virtual CKString GetDataFilesRootPath() = 0;
+};
