@@ -27,7 +27,7 @@ bool SendXcv(const std::u16string& channel, const char16_t* operation, const std
                                     &needed, &status);
     if (result == plat::ERROR_SUCCESS && status == plat::ERROR_MORE_DATA && output && needed > buffer.size() &&
         needed <= 65536) {
-        buffer.resize(needed);
+        buffer.assign(needed, 0);
         result = plat::XcvData(handle, operation, input.data(), static_cast<uint32_t>(input.size()), buffer.data(),
                                static_cast<uint32_t>(buffer.size()), &needed, &status);
     }
