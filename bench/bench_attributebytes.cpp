@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/PersistentAttributes.h"
 
@@ -126,10 +127,7 @@ BENCHMARK(Memcpy);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
     std::printf("attribute list: %zu records, %zu bytes stored\n", List().GetNumberOfAttributeBytes(), State().size());
     const auto base = g_seconds.find("memcpy");
     if (base == g_seconds.end() || base->second <= 0) return 0;

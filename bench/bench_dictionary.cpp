@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "modellib/datamodel/CapabilityDictionary.h"
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DictionaryKeys.h"
@@ -27,30 +28,9 @@
 
 namespace {
 
-std::mutex g_lock;
-std::map<std::string, double> g_seconds;
-
-void Record(const char* name, double secondsPerIteration)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_seconds[name] = secondsPerIteration;
-}
-
-// Runs f once per iteration, round-robin over `count` inputs.
-template <class F>
-void Run(benchmark::State& state, const char* name, size_t count, F f)
-{
-    size_t i = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        f(i);
-        if (++i == count)
-            i = 0;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (state.iterations())
-        Record(name, seconds / double(state.iterations()));
-}
+using benchsupport::g_seconds;
+using benchsupport::Record;
+using benchsupport::Run;
 
 // Times `work` on a new thread per iteration (thread start and end excluded).
 template <class F>
@@ -157,6 +137,19 @@ void BuildUnorderedMaps(benchmark::State& state)
 
 // ---- look-ups ---------------------------------------------------------------
 
+// The baseline of a look-up by name: an unordered_map from the same keys to
+// the rows, each key found in turn.
+template <class Row>
+void ByNameBaseline(benchmark::State& state, const char* name, const std::vector<CKString>& keys,
+                    const std::vector<const Row*>& rows)
+{
+    std::unordered_map<CKString, const Row*, CKStringHash> map;
+    map.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        map.emplace(keys[i], rows[i]);
+    Run(state, name, rows.size(), [&](size_t i) { benchmark::DoNotOptimize(map.find(keys[i])->second); });
+}
+
 void FeatureByNumber(benchmark::State& state)
 {
     const Rows& rows = TheRows();
@@ -188,12 +181,7 @@ void FeatureByName(benchmark::State& state)
 void FeatureByNameBaseline(benchmark::State& state)
 {
     const Rows& rows = TheRows();
-    std::unordered_map<CKString, const FeatureTableRow*, CKStringHash> map;
-    map.reserve(rows.features.size());
-    for (size_t i = 0; i < rows.features.size(); ++i)
-        map.emplace(rows.featureNames[i], rows.features[i]);
-    Run(state, "feature by name (unordered_map)", rows.features.size(),
-        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.featureNames[i])->second); });
+    ByNameBaseline(state, "feature by name (unordered_map)", rows.featureNames, rows.features);
 }
 
 void ValueByNumber(benchmark::State& state)
@@ -227,13 +215,8 @@ void ValueByName(benchmark::State& state)
 void ValueByNameBaseline(benchmark::State& state)
 {
     const Rows& rows = TheRows();
-    std::unordered_map<CKString, const ValueTableRow*, CKStringHash> map;
-    map.reserve(rows.values.size());
-    for (size_t i = 0; i < rows.values.size(); ++i)
-        map.emplace(rows.valueKeys[i], rows.values[i]);
     // The key text is made beforehand: the baseline does the find only.
-    Run(state, "value by name (unordered_map)", rows.values.size(),
-        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.valueKeys[i])->second); });
+    ByNameBaseline(state, "value by name (unordered_map)", rows.valueKeys, rows.values);
 }
 
 void CapabilityByNumber(benchmark::State& state)
@@ -269,12 +252,7 @@ void CapabilityByName(benchmark::State& state)
 void CapabilityByNameBaseline(benchmark::State& state)
 {
     const Rows& rows = TheRows();
-    std::unordered_map<CKString, const CapabilityTableRow*, CKStringHash> map;
-    map.reserve(rows.capabilities.size());
-    for (size_t i = 0; i < rows.capabilities.size(); ++i)
-        map.emplace(rows.capabilityNames[i], rows.capabilities[i]);
-    Run(state, "capability by name (unordered_map)", rows.capabilities.size(),
-        [&](size_t i) { benchmark::DoNotOptimize(map.find(rows.capabilityNames[i])->second); });
+    ByNameBaseline(state, "capability by name (unordered_map)", rows.capabilityNames, rows.capabilities);
 }
 
 BENCHMARK(BuildDictionaries)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -307,11 +285,8 @@ void PrintRatio(const char* ours, const char* baseline, double target)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("rows: %zu features, %zu values, %zu capabilities\n", TheRows().features.size(),
                 TheRows().values.size(), TheRows().capabilities.size());
     PrintRatio("build dictionaries", "build unordered_maps", 2.0);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "toolbox/core/KovraUtilities.h"
 
 namespace {
@@ -84,10 +85,7 @@ BENCHMARK(Libc_Line);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
     for (const auto& [format, ours] : g_ours) {
         auto libc = g_libc.find(format);
         if (libc == g_libc.end() || libc->second <= 0) continue;

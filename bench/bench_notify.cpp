@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/IdWithContext.h"
 
@@ -140,11 +141,8 @@ BENCHMARK(BM_StdFunctionCall);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     const auto base = g_seconds.find("std_function_x40");
     if (base == g_seconds.end() || base->second <= 0)
         return 0;

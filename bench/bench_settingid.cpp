@@ -15,33 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "modellib/datamodel/IdWithContext.h"
 
 namespace {
 
-std::mutex g_lock;
-std::map<std::string, double> g_seconds;
-
-void Record(const char* name, double secondsPerIteration)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_seconds[name] = secondsPerIteration;
-}
-
-template <class F>
-void Run(benchmark::State& state, const char* name, size_t count, F f)
-{
-    size_t i = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        f(i);
-        if (++i == count)
-            i = 0;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (state.iterations())
-        Record(name, seconds / double(state.iterations()));
-}
+using benchsupport::g_seconds;
+using benchsupport::Record;
+using benchsupport::Run;
 
 constexpr size_t kKeys = 64;
 
@@ -172,12 +153,9 @@ void PrintRatio(const char* ours, const char* baseline)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     TheData();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunBenchmarks(argc, argv))
+        return 1;
     PrintRatio("key equality", "pairs equality");
     PrintRatio("key order", "pairs order");
     PrintRatio("key hash", "pairs hash");

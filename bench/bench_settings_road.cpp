@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/FeatureRef.h"
@@ -193,11 +194,8 @@ BENCHMARK(BM_StdFunctionCall);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     const auto base = g_seconds.find("std_function_x40");
     if (base == g_seconds.end())

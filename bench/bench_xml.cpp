@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "toolbox/persist/MicrosoftXmlParser.h"
 
 namespace {
@@ -113,10 +114,7 @@ BENCHMARK(Interleaved);
 
 int main(int argc, char** argv) {
     xmlInitParser();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
     if (g_libxml > 0)
         std::printf("separate runs: %.1f us vs %.1f us\n", g_wrapper * 1e6, g_libxml * 1e6);
     if (g_interleavedLibxml > 0)

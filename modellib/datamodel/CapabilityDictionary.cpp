@@ -99,9 +99,7 @@ tagFeatureEnum CapabilityEnumIndex::GetKey(const CapabilityDictionaryEntry& entr
 
 CKString CapabilityEnumIndex::GetKeyDisplayString(const tagFeatureEnum& key) const
 {
-    CKString text;
-    text.Format(u"%ld", static_cast<int32_t>(key));
-    return text;
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,32 @@ std::string IndexFunctionName(const char* templateName, const char* function)
            PrintableTypeName<Traits>() + ">::" + function;
 }
 
+// Same number of key parts and equal keys part by part, as Traits compares
+// them; getKey (entry, part, more) gives the key of a part.
+template <class Traits, class T, class GetKey>
+bool HaveSameKeyParts(const T& a, const T& b, GetKey getKey)
+{
+    unsigned part = 0;
+    bool moreA = true;
+    bool moreB = true;
+    while (moreA && moreB) {
+        const auto keyA = getKey(a, part, moreA);
+        const auto keyB = getKey(b, part, moreB);
+        if (!Traits::Equal(keyA, keyB))
+            return false;
+        ++part;
+    }
+    return moreA == moreB;
+}
+
+// The display string of a number key ("%ld").
+inline CKString NumberKeyDisplayString(int32_t number)
+{
+    CKString text;
+    text.Format(u"%ld", number);
+    return text;
+}
+
 // Throws with an empty message from the given function, source unit and line.
 template <class E, class Factory>
 [[noreturn]] void ThrowAt(Factory factory, const char* exceptionName, const char16_t* debugFormat,

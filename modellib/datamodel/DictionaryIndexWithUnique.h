@@ -85,17 +85,8 @@ public:
     }
     bool HaveSameKeys(const T& a, const T& b) const override
     {
-        unsigned part = 0;
-        bool moreA = true;
-        bool moreB = true;
-        while (moreA && moreB) {
-            const Key keyA = GetKey(a, part, moreA);
-            const Key keyB = GetKey(b, part, moreB);
-            if (!Traits::Equal(keyA, keyB))
-                return false;
-            ++part;
-        }
-        return moreA == moreB;
+        return DictionaryDetail::HaveSameKeyParts<Traits>(
+            a, b, [this](const T& entry, unsigned part, bool& more) { return GetKey(entry, part, more); });
     }
     void Dump() const override
     {

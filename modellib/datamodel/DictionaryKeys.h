@@ -11,6 +11,31 @@
 
 #include "toolbox/core/CKString.h"
 
+namespace DictionaryKeyDetail {
+
+// Writes number as "%.5d" at out (room for 11 units); returns the number of units.
+inline size_t WriteNumber(char16_t* out, int32_t number) noexcept
+{
+    char16_t digits[12];
+    size_t count = 0;
+    const bool negative = number < 0;
+    uint32_t value = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count < 5)
+        digits[count++] = u'0';
+    size_t written = 0;
+    if (negative)
+        out[written++] = u'-';
+    while (count > 0)
+        out[written++] = digits[--count];
+    return written;
+}
+
+} // namespace DictionaryKeyDetail
+
 class DictionaryTextKey {
 public:
     // "%.5d%s" of (number, name).
@@ -26,27 +51,6 @@ public:
 private:
     static constexpr size_t kInline = 96;
 
-    // Writes number as "%.5d" at out; returns the number of units.
-    static size_t WriteNumber(char16_t* out, int32_t number) noexcept
-    {
-        char16_t digits[12];
-        size_t count = 0;
-        const bool negative = number < 0;
-        uint32_t value = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-        do {
-            digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count < 5)
-            digits[count++] = u'0';
-        size_t written = 0;
-        if (negative)
-            out[written++] = u'-';
-        while (count > 0)
-            out[written++] = digits[--count];
-        return written;
-    }
-
     void Build(int32_t first, std::u16string_view name, int32_t second, bool twoNumbers)
     {
         const size_t needed = 12 + (twoNumbers ? 12 : name.size());
@@ -55,9 +59,9 @@ private:
             m_pHeap.reset(new char16_t[needed]);
             out = m_pHeap.get();
         }
-        size_t length = WriteNumber(out, first);
+        size_t length = DictionaryKeyDetail::WriteNumber(out, first);
         if (twoNumbers) {
-            length += WriteNumber(out + length, second);
+            length += DictionaryKeyDetail::WriteNumber(out + length, second);
         } else {
             name.copy(out + length, name.size());
             length += name.size();
@@ -77,22 +81,9 @@ private:
 // text without copying the name.
 class ValueNameKey {
 public:
-    ValueNameKey(int32_t featureEnum, std::u16string_view name) noexcept : m_oName(name)
+    ValueNameKey(int32_t featureEnum, std::u16string_view name) noexcept
+        : m_uDigits(DictionaryKeyDetail::WriteNumber(m_aDigits, featureEnum)), m_oName(name)
     {
-        char16_t digits[12];
-        size_t count = 0;
-        const bool negative = featureEnum < 0;
-        uint32_t value = negative ? 0u - static_cast<uint32_t>(featureEnum) : static_cast<uint32_t>(featureEnum);
-        do {
-            digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count < 5)
-            digits[count++] = u'0';
-        if (negative)
-            m_aDigits[m_uDigits++] = u'-';
-        while (count > 0)
-            m_aDigits[m_uDigits++] = digits[--count];
     }
 
     uint32_t GetHashValue() const noexcept

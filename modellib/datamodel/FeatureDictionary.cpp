@@ -42,9 +42,7 @@ DataModelIds::tagFeatureEnum FeatureEnumIndex::GetKey(const FeatureDictionaryEnt
 
 CKString FeatureEnumIndex::GetKeyDisplayString(const DataModelIds::tagFeatureEnum& key) const
 {
-    CKString text;
-    text.Format(u"%ld", static_cast<int32_t>(key));
-    return text;
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 CKString FeatureNameIndex::GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const

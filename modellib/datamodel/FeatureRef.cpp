@@ -21,6 +21,17 @@ bool IsPresent(int32_t answer) noexcept
     return answer == kSpecified || answer == kUnspecified;
 }
 
+// What a getter answers: a setting present in the current settings is
+// specified or not; an absent one takes the default, unspecified.
+template <class FetchDefault>
+bool AnswerOrDefault(int32_t answer, FetchDefault fetchDefault)
+{
+    if (IsPresent(answer))
+        return answer == kSpecified;
+    fetchDefault();
+    return false;
+}
+
 // The default when it is of the kind, else null.
 template <class Value>
 const Value* OfKind(const AttributeValue* value, AVK::AttributeValueEnum kind) noexcept
@@ -236,11 +247,8 @@ std::unique_ptr<BooleanCapability> BooleanFeatureRef::GetBooleanCapabilities() c
 
 bool BooleanFeatureRef::GetValue(bool& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetBooleanValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetBooleanValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool BooleanFeatureRef::GetDefaultValue(bool& value, UnsupportedFeatureAssertEnum) const
@@ -275,11 +283,8 @@ std::unique_ptr<StringCapability> BytesFeatureRef::GetStringCapabilities() const
 
 bool BytesFeatureRef::GetValue(ByteBuffer& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetBytesValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetBytesValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool BytesFeatureRef::GetDefaultValue(ByteBuffer& value, UnsupportedFeatureAssertEnum) const
@@ -314,11 +319,8 @@ std::unique_ptr<BooleanCapability> DateTimeFeatureRef::GetBooleanCapabilities() 
 
 bool DateTimeFeatureRef::GetValue(UtcTime& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetDateTimeValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetDateTimeValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool DateTimeFeatureRef::GetDefaultValue(UtcTime& value, UnsupportedFeatureAssertEnum) const
@@ -359,11 +361,8 @@ std::unique_ptr<RangeOfDimensionCapability> DimensionFeatureRef::GetRangeOfDimen
 
 bool DimensionFeatureRef::GetValue(Dimension& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetDimensionValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetDimensionValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool DimensionFeatureRef::GetDefaultValue(Dimension& value, UnsupportedFeatureAssertEnum) const
@@ -402,11 +401,8 @@ std::unique_ptr<RangeCapability> IntegerFeatureRef::GetRangeCapabilities() const
 
 bool IntegerFeatureRef::GetValue(int32_t& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetIntegerValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetIntegerValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool IntegerFeatureRef::GetDefaultValue(int32_t& value, UnsupportedFeatureAssertEnum) const
@@ -471,11 +467,8 @@ std::unique_ptr<OptionCapability> OptionFeatureRef::GetOptionCapabilities() cons
 
 bool OptionFeatureRef::GetValue(ValueId& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetOptionValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetOptionValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 ValueId OptionFeatureRef::GetValue() const
@@ -550,11 +543,8 @@ std::unique_ptr<RangeCapability> RangeFeatureRef::GetRangeCapabilities() const
 
 bool RangeFeatureRef::GetValue(int32_t& lower, int32_t& upper, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetRangeValue(GetFeatureIdWithContextRef(), lower, upper);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(lower, upper, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetRangeValue(GetFeatureIdWithContextRef(), lower, upper),
+                           [&] { GetDefaultValue(lower, upper, assert); });
 }
 
 bool RangeFeatureRef::GetDefaultValue(int32_t& lower, int32_t& upper, UnsupportedFeatureAssertEnum) const
@@ -601,12 +591,8 @@ std::unique_ptr<RangeOfDimensionCapability> RangeOfDimensionFeatureRef::GetRange
 bool RangeOfDimensionFeatureRef::GetValue(Dimension& lower, Dimension& upper,
                                           UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer =
-        GetCurrentSettingsRef().GetRangeOfDimensionValue(GetFeatureIdWithContextRef(), lower, upper);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(lower, upper, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetRangeOfDimensionValue(GetFeatureIdWithContextRef(), lower, upper),
+                           [&] { GetDefaultValue(lower, upper, assert); });
 }
 
 bool RangeOfDimensionFeatureRef::GetDefaultValue(Dimension& lower, Dimension& upper,
@@ -649,12 +635,9 @@ std::unique_ptr<ResolutionCapability> ResolutionFeatureRef::GetResolutionCapabil
 bool ResolutionFeatureRef::GetValue(int32_t& crossFeed, int32_t& feed, int32_t& units,
                                     UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer =
-        GetCurrentSettingsRef().GetResolutionValue(GetFeatureIdWithContextRef(), crossFeed, feed, units);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(crossFeed, feed, units, assert);
-    return false;
+    return AnswerOrDefault(
+        GetCurrentSettingsRef().GetResolutionValue(GetFeatureIdWithContextRef(), crossFeed, feed, units),
+        [&] { GetDefaultValue(crossFeed, feed, units, assert); });
 }
 
 bool ResolutionFeatureRef::GetValue(Resolution& value, UnsupportedFeatureAssertEnum assert) const
@@ -723,11 +706,8 @@ std::unique_ptr<StringCapability> StringFeatureRef::GetStringCapabilities() cons
 
 bool StringFeatureRef::GetValue(CKString& value, UnsupportedFeatureAssertEnum assert) const
 {
-    const int32_t answer = GetCurrentSettingsRef().GetStringValue(GetFeatureIdWithContextRef(), value);
-    if (IsPresent(answer))
-        return answer == kSpecified;
-    GetDefaultValue(value, assert);
-    return false;
+    return AnswerOrDefault(GetCurrentSettingsRef().GetStringValue(GetFeatureIdWithContextRef(), value),
+                           [&] { GetDefaultValue(value, assert); });
 }
 
 bool StringFeatureRef::GetDefaultValue(CKString& value, UnsupportedFeatureAssertEnum) const

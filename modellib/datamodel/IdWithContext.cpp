@@ -52,6 +52,51 @@ bool IsJobLevelFeature(const AttributeId& id) noexcept
            static_cast<const FeatureId&>(id).GetFeatureEnum() == DataModelIds::FEATURE_JOB_LEVEL;
 }
 
+// A shared entry for an identifier the caller owns; the identifier stays
+// owned until the entry holds it.
+SettingIdWithContext::EntryPtr AdoptEntry(std::unique_ptr<AttributeId> owned)
+{
+    SettingIdWithContext::EntryPtr entry(owned.get());
+    owned.release();
+    return entry;
+}
+
+// Matches a against b where only b may hold wildcards: isWildcard (b[j])
+// marks a wildcard of b, which stands for any run of a's elements (none
+// included); matches (a[i], b[j]) compares two other elements.
+template <class Seq, class IsWildcard, class Matches>
+bool MatchWithWildcardsOnlyOnRight(const Seq& a, const Seq& b, IsWildcard isWildcard, Matches matches)
+{
+    uint32_t i = 0;
+    uint32_t j = 0;
+    bool run = false;
+    while (i < a.size()) {
+        if (j >= b.size())
+            return run;
+        if (isWildcard(b[j])) {
+            run = true;
+            ++j;
+        } else if (run) {
+            while (i < a.size() && !matches(a[i], b[j]))
+                ++i;
+            if (i >= a.size())
+                return false;
+            run = false;
+            ++i;
+            ++j;
+        } else {
+            if (!matches(a[i], b[j]))
+                return false;
+            ++i;
+            ++j;
+        }
+    }
+    for (; j < b.size(); ++j)
+        if (!isWildcard(b[j]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -81,18 +126,26 @@ uint32_t SettingIdWithContext::ComputeChecksumOfValues(const uint32_t* values, u
     return SchrageStep(h);
 }
 
-void SettingIdWithContext::ComputeChecksum() const
+bool SettingIdWithContext::FillComparisonKeys(bool stopAtWildcard) const
 {
     m_aComparisonKeys.clear();
     m_aComparisonKeys.reserve(m_aEntries.size());
     uint32_t h = 0;
     for (const EntryPtr& entry : m_aEntries) {
+        if (stopAtWildcard && entry->ContainsWildcard())
+            return false;
         const uint64_t key = GetComparisonKey(*entry);
         m_aComparisonKeys.push_back(key);
         h = (h << 5) + static_cast<uint32_t>(key >> 32);
     }
     m_uChecksum = SchrageStep(h);
     m_bChecksumValid = true;
+    return true;
+}
+
+void SettingIdWithContext::ComputeChecksum() const
+{
+    FillComparisonKeys(false);
 }
 
 std::vector<uint32_t> SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const
@@ -126,21 +179,11 @@ bool SettingIdWithContext::ContainsWildcards() const
 bool SettingIdWithContext::ContainsWildcardsAndCalculateChecksumIfNone() const
 {
     m_bChecksumValid = false;
-    m_aComparisonKeys.clear();
-    m_aComparisonKeys.reserve(m_aEntries.size());
-    uint32_t h = 0;
-    for (const EntryPtr& entry : m_aEntries) {
-        if (entry->ContainsWildcard()) {
-            // The checksum stays invalid; it is computed when asked for.
-            m_iWildcardState = E_WILDCARD_STATE_CONTAINS;
-            return true;
-        }
-        const uint64_t key = GetComparisonKey(*entry);
-        m_aComparisonKeys.push_back(key);
-        h = (h << 5) + static_cast<uint32_t>(key >> 32);
+    if (!FillComparisonKeys(true)) {
+        // The checksum stays invalid; it is computed when asked for.
+        m_iWildcardState = E_WILDCARD_STATE_CONTAINS;
+        return true;
     }
-    m_uChecksum = SchrageStep(h);
-    m_bChecksumValid = true;
     m_iWildcardState = E_WILDCARD_STATE_NONE;
     return false;
 }
@@ -163,10 +206,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext
 
 void SettingIdWithContext::AppendClone(const AttributeId& id)
 {
-    std::unique_ptr<AttributeId> clone = id.Clone();
-    EntryPtr entry(clone.get());
-    clone.release();
-    m_aEntries.push_back(entry);
+    m_aEntries.push_back(AdoptEntry(id.Clone()));
 }
 
 SettingIdWithContext::EntryPtr SettingIdWithContext::MakeItemEntry(uint32_t index)
@@ -327,48 +367,41 @@ bool SettingIdWithContext::StartsWith(const SettingIdWithContext& prefix, int32_
     return true;
 }
 
-bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const
+void SettingIdWithContext::WalkEqualEntriesIgnoringItemIds(const EntryVector& a, const EntryVector& b, bool& aEnded,
+                                                           bool& bEnded)
 {
     uint32_t i = 0;
     uint32_t j = 0;
-    const EntryVector& a = m_aEntries;
-    const EntryVector& p = prefix.m_aEntries;
     for (;;) {
         while (i < a.size() && IsItemId(*a[i]))
             ++i;
-        while (j < p.size() && IsItemId(*p[j]))
+        while (j < b.size() && IsItemId(*b[j]))
             ++j;
-        if (j >= p.size())
-            return true;
-        if (i >= a.size())
-            return false;
-        if (!a[i]->IsEqual(*p[j]))
-            return false;
+        aEnded = i >= a.size();
+        bEnded = j >= b.size();
+        if (aEnded || bEnded || !a[i]->IsEqual(*b[j]))
+            return;
         ++i;
         ++j;
     }
+}
+
+bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const
+{
+    bool keyEnded = false;
+    bool prefixEnded = false;
+    WalkEqualEntriesIgnoringItemIds(m_aEntries, prefix.m_aEntries, keyEnded, prefixEnded);
+    return prefixEnded;
 }
 
 bool SettingIdWithContext::IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const
 {
     if (m_eType != other.m_eType)
         return false;
-    uint32_t i = 0;
-    uint32_t j = 0;
-    const EntryVector& a = m_aEntries;
-    const EntryVector& b = other.m_aEntries;
-    for (;;) {
-        while (i < a.size() && IsItemId(*a[i]))
-            ++i;
-        while (j < b.size() && IsItemId(*b[j]))
-            ++j;
-        if (i >= a.size() || j >= b.size())
-            return i >= a.size() && j >= b.size();
-        if (!a[i]->IsEqual(*b[j]))
-            return false;
-        ++i;
-        ++j;
-    }
+    bool thisEnded = false;
+    bool otherEnded = false;
+    WalkEqualEntriesIgnoringItemIds(m_aEntries, other.m_aEntries, thisEnded, otherEnded);
+    return thisEnded && otherEnded;
 }
 
 SettingIdWithContextIterator SettingIdWithContext::GetIterator() const noexcept
@@ -461,9 +494,7 @@ void SettingIdWithContext::SetSettingId(const SettingId& setting)
         PushSetting(setting);
         return;
     }
-    std::unique_ptr<AttributeId> clone = setting.Clone();
-    EntryPtr entry(clone.get());
-    clone.release();
+    EntryPtr entry = AdoptEntry(setting.Clone());
     m_aEntries.resize_down(static_cast<uint32_t>(leaf));
     m_aEntries.push_back(entry);
     MarkChanged();
@@ -673,11 +704,8 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContex
             if (!feature.IsCpssContextFeature())
                 continue;
             std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
-            if (parent) {
-                EntryPtr replacement(parent.get());
-                parent.release();
-                entry = replacement;
-            }
+            if (parent)
+                entry = AdoptEntry(std::move(parent));
         } else if (entry->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
             const CapabilityId& capability = static_cast<const CapabilityId&>(*entry);
             const FeatureId feature(capability.GetFeatureEnum());
@@ -816,70 +844,17 @@ bool SettingIdWithContext::IsEqualWithWildcardsOnlyOnRight(const SettingIdWithCo
 {
     if (!other.ContainsWildcards())
         return IsEqual(other);
-    const EntryVector& a = m_aEntries;
-    const EntryVector& b = other.m_aEntries;
-    uint32_t i = 0;
-    uint32_t j = 0;
-    bool run = false;
-    while (i < a.size()) {
-        if (j >= b.size())
-            return run;
-        if (b[j]->IsWildcard()) {
-            run = true;
-            ++j;
-        } else if (run) {
-            while (i < a.size() && !a[i]->IsEqualWithWildcardsOnlyOnRight(*b[j]))
-                ++i;
-            if (i >= a.size())
-                return false;
-            run = false;
-            ++i;
-            ++j;
-        } else {
-            if (!a[i]->IsEqualWithWildcardsOnlyOnRight(*b[j]))
-                return false;
-            ++i;
-            ++j;
-        }
-    }
-    for (; j < b.size(); ++j)
-        if (!b[j]->IsWildcard())
-            return false;
-    return true;
+    return MatchWithWildcardsOnlyOnRight(
+        m_aEntries, other.m_aEntries, [](const EntryPtr& entry) { return entry->IsWildcard(); },
+        [](const EntryPtr& mine, const EntryPtr& theirs) { return mine->IsEqualWithWildcardsOnlyOnRight(*theirs); });
 }
 
 bool SettingIdWithContext::IsEqualFeatureWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const
 {
-    const ComparisonKeyVector& a = GetComparisonKeys();
-    const ComparisonKeyVector& b = other.GetComparisonKeys();
-    uint32_t i = 0;
-    uint32_t j = 0;
-    bool run = false;
-    while (i < a.size()) {
-        if (j >= b.size())
-            return run;
-        if (b[j] == kWildcardFeatureComparisonKey) {
-            run = true;
-            ++j;
-        } else if (run) {
-            while (i < a.size() && a[i] != b[j])
-                ++i;
-            if (i >= a.size())
-                return false;
-            run = false;
-            ++i;
-            ++j;
-        } else {
-            if (a[i] != b[j])
-                return false;
-            ++i;
-            ++j;
-        }
-    }
-    for (; j < b.size(); ++j)
-        if (b[j] != kWildcardFeatureComparisonKey)
-            return false;
-    return true;
+    return MatchWithWildcardsOnlyOnRight(
+        GetComparisonKeys(), other.GetComparisonKeys(),
+        [](uint64_t key) { return key == kWildcardFeatureComparisonKey; },
+        [](uint64_t mine, uint64_t theirs) { return mine == theirs; });
 }
 
 // ---------------------------------------------------------------------------

@@ -258,6 +258,10 @@ private:
     friend class SettingIdWithContextIndexChanger;
 
     void ComputeChecksum() const;
+    // Fills the comparison keys and the checksum from the entries. With
+    // stopAtWildcard, stops at the first entry that holds a wildcard and
+    // returns false without touching the checksum or its valid flag.
+    bool FillComparisonKeys(bool stopAtWildcard) const;
     static bool IsListOfValuesSetting(const AttributeId& entry);
     static bool IsItemId(const AttributeId& entry) noexcept
     {
@@ -272,6 +276,11 @@ private:
     static bool IsCpssContextSetting(const AttributeId& entry);
     static EntryPtr MakeItemEntry(uint32_t index);
     void CopyItemIdsAs(SettingIdWithContext& out, int mode) const;
+    // Walks a and b side by side past their item ids while their other
+    // entries are equal; aEnded and bEnded tell which of them ran out (neither
+    // when two entries differ).
+    static void WalkEqualEntriesIgnoringItemIds(const EntryVector& a, const EntryVector& b, bool& aEnded,
+                                                bool& bEnded);
 
     AttributeId::AttributeIdEnum m_eType;
     mutable int32_t m_iWildcardState = E_WILDCARD_STATE_NONE;

@@ -29,6 +29,28 @@ FeatureId Feature(int32_t number)
     return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(number));
 }
 
+// The handle of a syntax that holds a single value (option, integer,
+// dimension, string, boolean, ranges, resolution, bytes, date and time);
+// null for the list syntaxes and any other, which each caller maps itself.
+std::unique_ptr<FeatureRef> MakeSingleValueFeatureRef(AVK::AttributeValueEnum syntax,
+                                                      const FeatureRefComponents& components,
+                                                      const FeatureIdWithContext& feature)
+{
+    switch (syntax) {
+    case AVK::AVTE_OPTION: return std::make_unique<OptionFeatureRef>(components, feature);
+    case AVK::AVTE_INTEGER: return std::make_unique<IntegerFeatureRef>(components, feature);
+    case AVK::AVTE_DIMENSION: return std::make_unique<DimensionFeatureRef>(components, feature);
+    case AVK::AVTE_STRING: return std::make_unique<StringFeatureRef>(components, feature);
+    case AVK::AVTE_BOOLEAN: return std::make_unique<BooleanFeatureRef>(components, feature);
+    case AVK::AVTE_RANGEOFINTEGER: return std::make_unique<RangeFeatureRef>(components, feature);
+    case AVK::AVTE_RANGEOFDIMENSION: return std::make_unique<RangeOfDimensionFeatureRef>(components, feature);
+    case AVK::AVTE_RESOLUTION: return std::make_unique<ResolutionFeatureRef>(components, feature);
+    case AVK::AVTE_BYTES: return std::make_unique<BytesFeatureRef>(components, feature);
+    case AVK::AVTE_DATETIME: return std::make_unique<DateTimeFeatureRef>(components, feature);
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 // ---- ListOfFeaturesCapability ------------------------------------------------
@@ -188,20 +210,11 @@ std::unique_ptr<FeatureRef> ListOfFeaturesRef::MakeFeatureRefBySyntax(const Feat
         return std::make_unique<OptionFeatureRef>(components, feature);
     const AVK::AttributeValueEnum syntax =
         (leaf.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !item) ? AVK::AVTE_LISTOFVALUES : leaf.GetSyntax();
-    switch (syntax) {
-    case AVK::AVTE_OPTION: return std::make_unique<OptionFeatureRef>(components, feature);
-    case AVK::AVTE_INTEGER: return std::make_unique<IntegerFeatureRef>(components, feature);
-    case AVK::AVTE_DIMENSION: return std::make_unique<DimensionFeatureRef>(components, feature);
-    case AVK::AVTE_STRING: return std::make_unique<StringFeatureRef>(components, feature);
-    case AVK::AVTE_BOOLEAN: return std::make_unique<BooleanFeatureRef>(components, feature);
-    case AVK::AVTE_RANGEOFINTEGER: return std::make_unique<RangeFeatureRef>(components, feature);
-    case AVK::AVTE_RANGEOFDIMENSION: return std::make_unique<RangeOfDimensionFeatureRef>(components, feature);
-    case AVK::AVTE_RESOLUTION: return std::make_unique<ResolutionFeatureRef>(components, feature);
-    case AVK::AVTE_LISTOFVALUES: return std::make_unique<ListOfValuesRef>(components, feature);
-    case AVK::AVTE_BYTES: return std::make_unique<BytesFeatureRef>(components, feature);
-    case AVK::AVTE_DATETIME: return std::make_unique<DateTimeFeatureRef>(components, feature);
-    default: return std::make_unique<ListOfFeaturesRef>(components, feature);
-    }
+    if (std::unique_ptr<FeatureRef> single = MakeSingleValueFeatureRef(syntax, components, feature))
+        return single;
+    if (syntax == AVK::AVTE_LISTOFVALUES)
+        return std::make_unique<ListOfValuesRef>(components, feature);
+    return std::make_unique<ListOfFeaturesRef>(components, feature);
 }
 
 std::unique_ptr<FeatureIdWithContext> ListOfFeaturesRef::GetAppropriateFeatureForDefaults(
@@ -296,20 +309,12 @@ std::unique_ptr<FeatureRef> ListOfValuesRef::GetFeature(unsigned index) const
     const FeatureId& list = GetFeatureIdRef();
     if (list.IsWildcard())
         return std::make_unique<OptionFeatureRef>(components, context);
-    switch (list.GetSyntax()) {
-    case AVK::AVTE_OPTION: return std::make_unique<OptionFeatureRef>(components, context);
-    case AVK::AVTE_INTEGER: return std::make_unique<IntegerFeatureRef>(components, context);
-    case AVK::AVTE_DIMENSION: return std::make_unique<DimensionFeatureRef>(components, context);
-    case AVK::AVTE_STRING: return std::make_unique<StringFeatureRef>(components, context);
-    case AVK::AVTE_BOOLEAN: return std::make_unique<BooleanFeatureRef>(components, context);
-    case AVK::AVTE_RANGEOFINTEGER: return std::make_unique<RangeFeatureRef>(components, context);
-    case AVK::AVTE_RANGEOFDIMENSION: return std::make_unique<RangeOfDimensionFeatureRef>(components, context);
-    case AVK::AVTE_RESOLUTION: return std::make_unique<ResolutionFeatureRef>(components, context);
-    case AVK::AVTE_LISTOFATTRIBUTES: return std::make_unique<ListOfFeaturesRef>(components, context);
-    case AVK::AVTE_BYTES: return std::make_unique<BytesFeatureRef>(components, context);
-    case AVK::AVTE_DATETIME: return std::make_unique<DateTimeFeatureRef>(components, context);
-    default: return std::make_unique<ListOfValuesRef>(components, context);
-    }
+    const AVK::AttributeValueEnum syntax = list.GetSyntax();
+    if (std::unique_ptr<FeatureRef> single = MakeSingleValueFeatureRef(syntax, components, context))
+        return single;
+    if (syntax == AVK::AVTE_LISTOFATTRIBUTES)
+        return std::make_unique<ListOfFeaturesRef>(components, context);
+    return std::make_unique<ListOfValuesRef>(components, context);
 }
 
 std::unique_ptr<AttributeValue> ListOfValuesRef::GetDefaultAttributeValue() const

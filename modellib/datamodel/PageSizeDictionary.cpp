@@ -158,13 +158,6 @@ uint32_t SideKey(const Dimension& side)
     return static_cast<uint32_t>(static_cast<int32_t>(millimetres)) & 0xFFFFu;
 }
 
-CKString NumberText(int32_t number)
-{
-    CKString text;
-    text.Format(u"%ld", number);
-    return text;
-}
-
 // Serialises the read-and-advance of the per-user form-id counter within the process.
 StaticLibCriticalResource& CustomFormIdsResource()
 {
@@ -193,7 +186,7 @@ DataModelIds::tagValueEnum PageSizeValueEnumIndex::GetKey(const PageSizeDictiona
 
 CKString PageSizeValueEnumIndex::GetKeyDisplayString(const DataModelIds::tagValueEnum& key) const
 {
-    return NumberText(key);
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 int32_t PageSizeDimensionIndex::GetDimensionKey(const Dimension& width, const Dimension& length)
@@ -212,7 +205,7 @@ int32_t PageSizeDimensionIndex::GetKey(const PageSizeDictionaryEntry& entry, uns
 
 CKString PageSizeDimensionIndex::GetKeyDisplayString(const int32_t& key) const
 {
-    return NumberText(key);
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 int32_t PageSizeTypeIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
@@ -223,7 +216,7 @@ int32_t PageSizeTypeIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned
 
 CKString PageSizeTypeIndex::GetKeyDisplayString(const int32_t& key) const
 {
-    return NumberText(key);
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 int32_t PageSizeMsIdIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
@@ -234,7 +227,7 @@ int32_t PageSizeMsIdIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned
 
 CKString PageSizeMsIdIndex::GetKeyDisplayString(const int32_t& key) const
 {
-    return NumberText(key);
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 CKString PageSizeMsFormNameIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const

@@ -298,6 +298,30 @@ int Settings::FindTyped(const SettingIdWithContext& id, const V*& value) const
     return StateOf(parentUnspecified, typed->IsSpecified());
 }
 
+// A value kind that holds one value: copies it out when the setting is there.
+template <class V, class T>
+int Settings::GetTypedValue(const SettingIdWithContext& id, T& value) const
+{
+    const V* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT)
+        value = typed->GetValue();
+    return code;
+}
+
+// A range kind: copies both bounds out when the setting is there.
+template <class V, class T>
+int Settings::GetTypedBounds(const SettingIdWithContext& id, T& lower, T& upper) const
+{
+    const V* typed = nullptr;
+    const int code = FindTyped(id, typed);
+    if (code != E_ABSENT) {
+        lower = typed->GetLowerBound();
+        upper = typed->GetUpperBound();
+    }
+    return code;
+}
+
 int Settings::GetOptionValue(const SettingIdWithContext& id, ValueId& value) const
 {
     const OptionValue* option = nullptr;
@@ -317,60 +341,32 @@ std::unique_ptr<AttributeId> Settings::GetOptionAttributeId(const SettingIdWithC
 
 int Settings::GetIntegerValue(const SettingIdWithContext& id, int32_t& value) const
 {
-    const IntegerValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<IntegerValue>(id, value);
 }
 
 int Settings::GetDimensionValue(const SettingIdWithContext& id, Dimension& value) const
 {
-    const DimensionValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<DimensionValue>(id, value);
 }
 
 int Settings::GetStringValue(const SettingIdWithContext& id, CKString& value) const
 {
-    const StringValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<StringValue>(id, value);
 }
 
 int Settings::GetBooleanValue(const SettingIdWithContext& id, bool& value) const
 {
-    const BooleanValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<BooleanValue>(id, value);
 }
 
 int Settings::GetRangeValue(const SettingIdWithContext& id, int32_t& lower, int32_t& upper) const
 {
-    const RangeOfIntegerValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT) {
-        lower = typed->GetLowerBound();
-        upper = typed->GetUpperBound();
-    }
-    return code;
+    return GetTypedBounds<RangeOfIntegerValue>(id, lower, upper);
 }
 
 int Settings::GetRangeOfDimensionValue(const SettingIdWithContext& id, Dimension& lower, Dimension& upper) const
 {
-    const RangeOfDimensionValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT) {
-        lower = typed->GetLowerBound();
-        upper = typed->GetUpperBound();
-    }
-    return code;
+    return GetTypedBounds<RangeOfDimensionValue>(id, lower, upper);
 }
 
 int Settings::GetResolutionValue(const SettingIdWithContext& id, int32_t& crossFeed, int32_t& feed,
@@ -388,20 +384,12 @@ int Settings::GetResolutionValue(const SettingIdWithContext& id, int32_t& crossF
 
 int Settings::GetBytesValue(const SettingIdWithContext& id, ByteBuffer& value) const
 {
-    const BytesValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<BytesValue>(id, value);
 }
 
 int Settings::GetDateTimeValue(const SettingIdWithContext& id, UtcTime& value) const
 {
-    const DateTimeValue* typed = nullptr;
-    const int code = FindTyped(id, typed);
-    if (code != E_ABSENT)
-        value = typed->GetValue();
-    return code;
+    return GetTypedValue<DateTimeValue>(id, value);
 }
 
 template <class V, class T>

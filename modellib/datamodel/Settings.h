@@ -237,6 +237,10 @@ private:
     template <class V>
     int FindTyped(const SettingIdWithContext& id, const V*& value) const;
     template <class V, class T>
+    int GetTypedValue(const SettingIdWithContext& id, T& value) const;
+    template <class V, class T>
+    int GetTypedBounds(const SettingIdWithContext& id, T& lower, T& upper) const;
+    template <class V, class T>
     int GetListItems(const SettingIdWithContext& id, AttributeValue::AttributeValueEnum kind,
                      std::vector<T>& values) const;
 

@@ -49,6 +49,19 @@ bool SettingsImporter::IsIncluded(const SettingIdWithContext& setting, bool isLi
     return TakesAll() || m_pFilter->IsIncludedOnImport(setting, isList);
 }
 
+std::unique_ptr<SettingIdWithContext> SettingsImporter::IncludedChildPath(const SettingIdWithContext& parent,
+                                                                          const Attribute& attribute) const
+{
+    const AttributeValue* value = attribute.GetValuePtr();
+    if (!value)
+        return nullptr;
+    std::unique_ptr<SettingIdWithContext> child =
+        m_rDestination.CreateChildSettingId(parent, attribute.GetAttributeId(), false);
+    if (!child || !IsIncluded(*child, value->IsList()))
+        return nullptr;
+    return child;
+}
+
 void SettingsImporter::ImportSettings(const Settings& source, AttributeTranslator::SourceOfTranslatorDataEnum sourceKind,
                                       AttributeTranslator::ImportListOfValuesActionEnum action, bool keepDestination)
 {
@@ -98,13 +111,10 @@ void SettingsImporter::EmptyListOfValues(const SettingIdWithContext& path, ListV
 void SettingsImporter::PrepareList(const SettingIdWithContext& path, ListValue& list, State& state)
 {
     ForEachItem(list, [&](Attribute& attribute) {
+        std::unique_ptr<SettingIdWithContext> child = IncludedChildPath(path, attribute);
+        if (!child)
+            return;
         AttributeValue* value = attribute.GetValuePtr();
-        if (!value)
-            return;
-        std::unique_ptr<SettingIdWithContext> child =
-            m_rDestination.CreateChildSettingId(path, attribute.GetAttributeId(), false);
-        if (!child || !IsIncluded(*child, value->IsList()))
-            return;
         if (value->GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES) {
             if (state.m_eAction == AttributeTranslator::E_ACTION_REPLACE)
                 EmptyListOfValues(*child, value->GetListValue(), state);
@@ -145,13 +155,10 @@ void SettingsImporter::ImportAttribute(const Attribute& source, ListValue& desti
                                        const SettingIdWithContext& parentPath, bool wasUnspecified,
                                        bool isUnspecified, State& state)
 {
+    std::unique_ptr<SettingIdWithContext> child = IncludedChildPath(parentPath, source);
+    if (!child)
+        return;
     const AttributeValue* value = source.GetValuePtr();
-    if (!value)
-        return;
-    std::unique_ptr<SettingIdWithContext> child =
-        m_rDestination.CreateChildSettingId(parentPath, source.GetAttributeId(), false);
-    if (!child || !IsIncluded(*child, value->IsList()))
-        return;
     const int32_t valuesClass = UnspecifiedValuesClass();
     if (!value->IsSpecified()) {
         if (!TakesAll() && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)

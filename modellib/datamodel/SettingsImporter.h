@@ -49,6 +49,10 @@ private:
     bool TakesAll() const noexcept;
     int32_t UnspecifiedValuesClass() const noexcept;
     bool IsIncluded(const SettingIdWithContext& setting, bool isList) const;
+    // The path of the attribute below parent when it has a value and the
+    // filter takes it; else null.
+    std::unique_ptr<SettingIdWithContext> IncludedChildPath(const SettingIdWithContext& parent,
+                                                            const Attribute& attribute) const;
     void EmptyListOfValues(const SettingIdWithContext& path, ListValue& list, State& state);
     void PrepareList(const SettingIdWithContext& path, ListValue& list, State& state);
     void ImportList(const ListValue& source, ListValue& destination, const SettingIdWithContext& path,

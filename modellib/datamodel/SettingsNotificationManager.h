@@ -183,45 +183,43 @@ private:
     StatusFeatureManager* m_pStatusFeatureManager = nullptr;
 };
 
-// Switches the current settings' notifications off for its lifetime (keep false).
-class DisableSettingsNotifications {
+// Makes one call on the current settings' notification manager at once and
+// its counterpart when it goes out of scope; the calls come from Calls
+// (static Begin and End, each given the manager).
+template <class Calls>
+class ScopedSettingsNotifications {
 public:
-    explicit DisableSettingsNotifications(SettingsNotificationManager& target) : m_target(target)
+    explicit ScopedSettingsNotifications(SettingsNotificationManager& target) : m_target(target)
     {
-        m_target.DisableNotifications(false);
+        Calls::Begin(m_target);
         m_uCount = 1;
     }
-    ~DisableSettingsNotifications()
+    ~ScopedSettingsNotifications()
     {
         for (; m_uCount > 0; --m_uCount)
-            m_target.EnableNotifications();
+            Calls::End(m_target);
     }
-    DisableSettingsNotifications(const DisableSettingsNotifications&) = delete;
-    DisableSettingsNotifications& operator=(const DisableSettingsNotifications&) = delete;
+    ScopedSettingsNotifications(const ScopedSettingsNotifications&) = delete;
+    ScopedSettingsNotifications& operator=(const ScopedSettingsNotifications&) = delete;
 
 private:
     SettingsNotificationManager& m_target;
     unsigned m_uCount = 0;
 };
+
+struct SettingsNotificationsOff {
+    static void Begin(SettingsNotificationManager& target) { target.DisableNotifications(false); }
+    static void End(SettingsNotificationManager& target) { target.EnableNotifications(); }
+};
+
+struct SettingsNotificationsDeferred {
+    static void Begin(SettingsNotificationManager& target) { target.BeginDeferringNotifications(); }
+    static void End(SettingsNotificationManager& target) { target.EndDeferringNotifications(); }
+};
+
+// Switches the current settings' notifications off for its lifetime (keep false).
+using DisableSettingsNotifications = ScopedSettingsNotifications<SettingsNotificationsOff>;
 
 // Holds the current settings' changes back for its lifetime; they go out
 // when the outermost deferral ends.
-class DeferSettingsNotifications {
-public:
-    explicit DeferSettingsNotifications(SettingsNotificationManager& target) : m_target(target)
-    {
-        m_target.BeginDeferringNotifications();
-        m_uCount = 1;
-    }
-    ~DeferSettingsNotifications()
-    {
-        for (; m_uCount > 0; --m_uCount)
-            m_target.EndDeferringNotifications();
-    }
-    DeferSettingsNotifications(const DeferSettingsNotifications&) = delete;
-    DeferSettingsNotifications& operator=(const DeferSettingsNotifications&) = delete;
-
-private:
-    SettingsNotificationManager& m_target;
-    unsigned m_uCount = 0;
-};
+using DeferSettingsNotifications = ScopedSettingsNotifications<SettingsNotificationsDeferred>;

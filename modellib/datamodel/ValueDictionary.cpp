@@ -12,9 +12,7 @@ DataModelIds::tagValueEnum ValueEnumIndex::GetKey(const ValueDictionaryEntry& en
 
 CKString ValueEnumIndex::GetKeyDisplayString(const DataModelIds::tagValueEnum& key) const
 {
-    CKString text;
-    text.Format(u"%ld", static_cast<int32_t>(key));
-    return text;
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 CKString ValueNameIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part, bool& more) const
@@ -36,9 +34,7 @@ DataModelIds::tagFeatureEnum ValueFeatureEnumIndex::GetKey(const ValueDictionary
 
 CKString ValueFeatureEnumIndex::GetKeyDisplayString(const DataModelIds::tagFeatureEnum& key) const
 {
-    CKString text;
-    text.Format(u"%ld", static_cast<int32_t>(key));
-    return text;
+    return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
 ValueDictionary::ValueDictionary() : m_oDictionary(u"Dictionary<class ValueDictionaryEntry>")

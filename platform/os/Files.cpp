@@ -121,6 +121,15 @@ bool ParentExists(const std::string& linuxPath) {
     return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Maps a path and reads what is there, without following a final link.
+uint32_t MapAndStat(std::u16string_view path, std::string& linuxPath, struct stat& st) {
+    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
+        return e;
+    if (lstat(linuxPath.c_str(), &st) != 0)
+        return ErrnoToError(errno, !ParentExists(linuxPath));
+    return ERROR_SUCCESS;
+}
+
 char16_t Fold(char16_t c) { return FoldCase(c); }
 
 bool GlobMatch(std::u16string_view p, std::u16string_view n) {
@@ -348,22 +357,19 @@ uint32_t MapPathForFiles(std::u16string_view windowsPath, std::string& linuxPath
 uint32_t GetFileAttributes(std::u16string_view path, uint32_t& attributes) {
     attributes = INVALID_FILE_ATTRIBUTES;
     std::string linuxPath;
-    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
-        return e == ERROR_BAD_PATHNAME ? ERROR_PATH_NOT_FOUND : e;
     struct stat st {};
-    if (lstat(linuxPath.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(linuxPath));
+    // A name that cannot be mapped (a bad path name) reads as a path not found.
+    if (const uint32_t e = MapAndStat(path, linuxPath, st); e != ERROR_SUCCESS)
+        return e == ERROR_BAD_PATHNAME ? ERROR_PATH_NOT_FOUND : e;
     attributes = AttributesOf(linuxPath, st);
     return ERROR_SUCCESS;
 }
 
 uint32_t SetFileAttributes(std::u16string_view path, uint32_t attributes) {
     std::string linuxPath;
-    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
-        return e;
     struct stat st {};
-    if (lstat(linuxPath.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(linuxPath));
+    if (const uint32_t e = MapAndStat(path, linuxPath, st); e != ERROR_SUCCESS)
+        return e;
     if (S_ISLNK(st.st_mode))
         return ERROR_ACCESS_DENIED;
     if (!S_ISDIR(st.st_mode)) {
@@ -389,11 +395,9 @@ uint32_t SetFileAttributes(std::u16string_view path, uint32_t attributes) {
 
 uint32_t GetFileInformation(std::u16string_view path, FileInformation& out) {
     std::string linuxPath;
-    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
-        return e;
     struct stat st {};
-    if (lstat(linuxPath.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(linuxPath));
+    if (const uint32_t e = MapAndStat(path, linuxPath, st); e != ERROR_SUCCESS)
+        return e;
     out.attributes = AttributesOf(linuxPath, st);
     out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     out.creationTime = CreationTimeOf(AT_FDCWD, linuxPath.c_str(), st);
@@ -425,11 +429,9 @@ uint32_t CreateDirectory(std::u16string_view path) {
 
 uint32_t RemoveDirectory(std::u16string_view path) {
     std::string linuxPath;
-    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
-        return e;
     struct stat st {};
-    if (lstat(linuxPath.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(linuxPath));
+    if (const uint32_t e = MapAndStat(path, linuxPath, st); e != ERROR_SUCCESS)
+        return e;
     if (!S_ISDIR(st.st_mode))
         return ERROR_DIRECTORY;
     if (rmdir(linuxPath.c_str()) != 0)
@@ -439,11 +441,9 @@ uint32_t RemoveDirectory(std::u16string_view path) {
 
 uint32_t DeleteFile(std::u16string_view path) {
     std::string linuxPath;
-    if (const uint32_t e = MapPathForFiles(path, linuxPath); e != ERROR_SUCCESS)
-        return e;
     struct stat st {};
-    if (lstat(linuxPath.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(linuxPath));
+    if (const uint32_t e = MapAndStat(path, linuxPath, st); e != ERROR_SUCCESS)
+        return e;
     if (S_ISDIR(st.st_mode))
         return ERROR_ACCESS_DENIED;
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
@@ -603,11 +603,9 @@ uint32_t CopyFileOrTree(std::u16string_view from, std::u16string_view to) {
         return result;
     }
     std::string fromLinux;
-    if (const uint32_t e = MapPathForFiles(from, fromLinux); e != ERROR_SUCCESS)
-        return e;
     struct stat st {};
-    if (lstat(fromLinux.c_str(), &st) != 0)
-        return ErrnoToError(errno, !ParentExists(fromLinux));
+    if (const uint32_t e = MapAndStat(from, fromLinux, st); e != ERROR_SUCCESS)
+        return e;
     struct stat target {};
     std::string destination = toLinux;
     if (lstat(toLinux.c_str(), &target) == 0 && S_ISDIR(target.st_mode))

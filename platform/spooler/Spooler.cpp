@@ -658,6 +658,15 @@ uint32_t OpenDataKey(PrinterHandle handle, RegName keyName, bool write, bool cre
     return rc == ERROR_INVALID_NAME ? ERROR_INVALID_PARAMETER : rc;
 }
 
+// Changing printer data through a printer handle needs the right to
+// administer the printer.
+uint32_t CheckDataChangeAccess(PrinterHandle handle) {
+    HandleEntry entry;
+    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
+    if (entry.kind == HandleKind::Printer && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t GetPrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueName, uint32_t* type, uint8_t* data,
@@ -691,9 +700,7 @@ uint32_t SetPrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueNa
                           const uint8_t* data, uint32_t size) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
     if (size && !data) return ERROR_INVALID_PARAMETER;
-    HandleEntry entry;
-    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
-    if (entry.kind == HandleKind::Printer && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey key;
     uint32_t rc = OpenDataKey(handle, keyName, true, true, key);
@@ -741,9 +748,7 @@ uint32_t EnumPrinterKey(PrinterHandle handle, RegName keyName, std::vector<std::
 
 uint32_t DeletePrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueName) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
-    HandleEntry entry;
-    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
-    if (entry.kind == HandleKind::Printer && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey key;
     const uint32_t rc = OpenDataKey(handle, keyName, true, false, key);
@@ -757,9 +762,7 @@ uint32_t DeletePrinterData(PrinterHandle handle, RegName valueName) {
 
 uint32_t DeletePrinterKey(PrinterHandle handle, RegName keyName) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
-    HandleEntry entry;
-    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
-    if (entry.kind == HandleKind::Printer && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey data;
     const uint32_t rc = OpenDataKey(handle, nullptr, true, false, data);

@@ -396,19 +396,10 @@ uint32_t RemoveDriverRecord(std::u16string_view environment, std::u16string_view
         return ERROR_UNKNOWN_PRINTER_DRIVER;
     std::u16string canonical;
     if (!CanonicalDriverName(drivers.get(), name, canonical)) return ERROR_UNKNOWN_PRINTER_DRIVER;
-    if (env == &kEnvironments[0]) {
-        RegKey printers;
-        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath(), 0, KEY_READ, printers.put()) == ERROR_SUCCESS) {
-            std::vector<std::u16string> queues;
-            RegEnumKeyNames(printers.get(), queues);
-            for (const std::u16string& q : queues) {
-                RegKey queue;
-                if (RegOpenKeyEx(printers.get(), q, 0, KEY_READ, queue.put()) != ERROR_SUCCESS) continue;
-                if (EqualsNoCase(ReadString(queue.get(), u"Printer Driver").value_or(u""), canonical))
-                    return ERROR_PRINTER_DRIVER_IN_USE;
-            }
-        }
-    }
+    const bool inUse = env == &kEnvironments[0] && AnyQueue([&](HKEY queue) {
+        return EqualsNoCase(ReadString(queue, u"Printer Driver").value_or(u""), canonical);
+    });
+    if (inUse) return ERROR_PRINTER_DRIVER_IN_USE;
     return RegDeleteTree(drivers.get(), canonical);
 }
 

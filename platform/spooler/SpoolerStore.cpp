@@ -106,6 +106,19 @@ uint32_t OpenQueueKey(std::u16string_view queueName, uint32_t access, RegKey& ou
     return RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath() + u"\\" + QueueKeyName(queueName), 0, access, out.put());
 }
 
+bool AnyQueue(const std::function<bool(HKEY queue)>& test) {
+    RegKey printers;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath(), 0, KEY_READ, printers.put()) != ERROR_SUCCESS) return false;
+    std::vector<std::u16string> queues;
+    RegEnumKeyNames(printers.get(), queues);
+    for (const std::u16string& q : queues) {
+        RegKey queue;
+        if (RegOpenKeyEx(printers.get(), q, 0, KEY_READ, queue.put()) != ERROR_SUCCESS) continue;
+        if (test(queue.get())) return true;
+    }
+    return false;
+}
+
 namespace {
 std::mutex g_initLock;
 std::string g_initializedStore;
@@ -251,18 +264,11 @@ uint32_t RemovePort(std::u16string_view name) {
     PortInfo info;
     if (!FindPort(name, info)) return ERROR_UNKNOWN_PORT;
     // A port in use by a queue stays.
-    RegKey printers;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath(), 0, KEY_READ, printers.put()) == ERROR_SUCCESS) {
-        std::vector<std::u16string> queues;
-        RegEnumKeyNames(printers.get(), queues);
-        for (const std::u16string& q : queues) {
-            RegKey queue;
-            if (RegOpenKeyEx(printers.get(), q, 0, KEY_READ, queue.put()) != ERROR_SUCCESS) continue;
-            if (EqualsNoCase(ReadString(queue.get(), u"Port").value_or(u""), info.name) &&
-                ReadString(queue.get(), u"Server").value_or(u"").empty())
-                return ERROR_BUSY;
-        }
-    }
+    const bool inUse = AnyQueue([&](HKEY queue) {
+        return EqualsNoCase(ReadString(queue, u"Port").value_or(u""), info.name) &&
+               ReadString(queue, u"Server").value_or(u"").empty();
+    });
+    if (inUse) return ERROR_BUSY;
     RegKey monitor;
     uint32_t rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(info.monitorName), 0, KEY_ALL_ACCESS,
                                monitor.put());

@@ -2,6 +2,7 @@
 // Inside the spooler: how its records sit in the registry store. Not for
 // callers outside platform/spooler.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ std::u16string PrintersPath();
 // The queue's key name: '\' written as ','.
 std::u16string QueueKeyName(std::u16string_view queueName);
 uint32_t OpenQueueKey(std::u16string_view queueName, uint32_t access, RegKey& out);
+// Whether test answers true for the key of some queue (each opened for
+// reading; one that cannot be opened is passed over).
+bool AnyQueue(const std::function<bool(HKEY queue)>& test);
 
 // Seeds the default ports on first use of a store.
 void EnsureSpoolerInitialized();

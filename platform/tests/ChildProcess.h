@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ extern char** environ;
 namespace childprocess {
 
 inline constexpr const char* kRoleVariable = "KOVRA_PLATFORM_TEST_CHILD";
+
+// The path of this test program; empty when it cannot be read.
+inline std::string SelfPath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return {};
+    buffer[n] = '\0';
+    return buffer;
+}
 
 // The role given to this process, or empty when it is not a child.
 inline std::string Role() {

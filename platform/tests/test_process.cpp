@@ -21,14 +21,7 @@ using namespace plat;
 
 namespace {
 
-std::string SelfPath() {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return {};
-    buffer[n] = '\0';
-    return buffer;
-}
+using childprocess::SelfPath;
 
 std::string TempFile(const char* tag) {
     const char* tmp = std::getenv("TMPDIR");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -705,6 +706,15 @@ TEST_F(SpoolerTest, PortMonitorConfigurationCalls) {
     EXPECT_EQ(rc, ERROR_UNKNOWN_PORT);
     EXPECT_EQ(Open(u",XcvMonitor Fax Monitor", SERVER_ACCESS_ADMINISTER, &rc), nullptr);
     EXPECT_EQ(rc, ERROR_UNKNOWN_PRINT_MONITOR);
+    // A port that a queue prints to stays; an unused one goes.
+    EXPECT_EQ(DeletePort(u"LPT1:"), ERROR_BUSY);
+    EXPECT_EQ(DeletePort(u"C:\\out\\print.prn"), ERROR_SUCCESS);
+    EXPECT_EQ(DeletePort(u"C:\\out\\print.prn"), ERROR_UNKNOWN_PORT);
+    ports.clear();
+    ASSERT_EQ(EnumPorts(u"", 1, ports), ERROR_SUCCESS);
+    EXPECT_TRUE(std::any_of(ports.begin(), ports.end(), [](const PortInfo& i) { return i.name == u"LPT1:"; }));
+    EXPECT_FALSE(
+        std::any_of(ports.begin(), ports.end(), [](const PortInfo& i) { return i.name == u"C:\\out\\print.prn"; }));
     SetSpoolerAdministratorOverride(false);
     ScopedThreadIdentity user(kOtherUid);
     EXPECT_EQ(Open(u",XcvPort K_10_0_0_5", SERVER_ACCESS_ADMINISTER, &rc), nullptr);

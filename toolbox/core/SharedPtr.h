@@ -85,25 +85,9 @@ public:
 
     template <class U, class C2,
               std::enable_if_t<std::is_const_v<T> && std::is_same_v<const U, T> && !std::is_same_v<U, T>, int> = 0>
-    SharedPtr& operator=(const SharedPtr<U, C2>& other) noexcept {
-        if (m_pInfo != other.m_pInfo) {
-            Info* old = m_pInfo;
-            m_pInfo = other.m_pInfo;
-            AddRef();
-            ReleaseInfo(old);
-        }
-        return *this;
-    }
+    SharedPtr& operator=(const SharedPtr<U, C2>& other) noexcept { return ShareBlock(other.m_pInfo); }
 
-    SharedPtr& operator=(const SharedPtr& other) noexcept {
-        if (m_pInfo != other.m_pInfo) {
-            Info* old = m_pInfo;
-            m_pInfo = other.m_pInfo;
-            AddRef();
-            ReleaseInfo(old);
-        }
-        return *this;
-    }
+    SharedPtr& operator=(const SharedPtr& other) noexcept { return ShareBlock(other.m_pInfo); }
     SharedPtr& operator=(SharedPtr&& other) noexcept { return *this = static_cast<const SharedPtr&>(other); }
 
     // Replaces the object (nothing happens when it is the one already held):
@@ -206,6 +190,17 @@ private:
     void AddRef() noexcept {
         if (m_pInfo)
             ++m_pInfo->m_iReferenceCount;
+    }
+    // Takes a reference to info in place of the one held (nothing happens
+    // when both are the same block).
+    SharedPtr& ShareBlock(Info* info) noexcept {
+        if (m_pInfo != info) {
+            Info* old = m_pInfo;
+            m_pInfo = info;
+            AddRef();
+            ReleaseInfo(old);
+        }
+        return *this;
     }
     void Release() noexcept {
         Info* old = m_pInfo;

@@ -1,18 +1,17 @@
 #include "toolbox/env/PrintDriver.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
-#include "platform/win/Identity.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/ProductData.h"
+#include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TextResourceLoader.h"
 
 StaticLibCriticalResource PrintDriver::m_StaticLibCriticalResource;
@@ -68,21 +67,6 @@ std::optional<uint16_t> ReadTextResourceLanguage(PrinterHandle handle) {
     }
     return TextResourceLoader::GetTextsLanguageId();
 }
-
-// Inside the spooler the thread acts as the spooler itself for the write.
-class SpoolerSelf {
-public:
-    SpoolerSelf() {
-        plat::PrintExecutionData data;
-        plat::GetPrintExecutionData(data);
-        if (data.context == plat::PrintExecutionContext::SpoolerService ||
-            data.context == plat::PrintExecutionContext::SpoolerIsolationHost)
-            m_self.emplace(static_cast<uint32_t>(geteuid()), false);
-    }
-
-private:
-    std::optional<plat::ScopedThreadIdentity> m_self;
-};
 
 // Opens a handle for a printer name for the length of a call.
 class NamedHandle {
@@ -726,7 +710,7 @@ int32_t PrintDriver::SetInstallationState(PrinterHandle handle, uint16_t state) 
             // HKLM "Software\Kovra\PrinterDriver\V5.0\" + the printer's key.
             // Workaround until User::StoreDataStringInHklmRegistry exists;
             // registry errors are not reported, as there.
-            SpoolerSelf self;
+            SpoolerSelfForWrites self;
             plat::HKEY key = plat::kNullKey;
             const std::u16string path = u"Software\\Kovra\\PrinterDriver\\V5.0\\" + keyName.ToU16String();
             if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, plat::KEY_ALL_ACCESS, &key) ==

@@ -1,14 +1,11 @@
 #include "toolbox/env/Printer.h"
 
-#include <unistd.h>
-
 #include <memory>
-#include <optional>
 
-#include "platform/win/Identity.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
 #include "toolbox/env/User.h"
 
@@ -20,22 +17,6 @@ std::map<CKString, CKString> Printer::m_PortCaches;
 namespace {
 
 std::u16string U16(const CKString& s) { return s.ToU16String(); }
-
-// Inside the spooler the thread acts as the spooler itself for writes, not
-// as the client it may be impersonating.
-class SpoolerSelfForWrites {
-public:
-    SpoolerSelfForWrites() {
-        plat::PrintExecutionData data;
-        plat::GetPrintExecutionData(data);
-        if (data.context == plat::PrintExecutionContext::SpoolerService ||
-            data.context == plat::PrintExecutionContext::SpoolerIsolationHost)
-            m_self.emplace(static_cast<uint32_t>(geteuid()), false);
-    }
-
-private:
-    std::optional<plat::ScopedThreadIdentity> m_self;
-};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/CabFileObject.h"
+#include "toolbox/persist/FileDescriptorIo.h"
 #include "toolbox/persist/SimpleFile.h"
 
 namespace {
@@ -106,22 +107,6 @@ std::string ResolveEntry(int folder, const std::string& name) {
 
 enum class MemberResult { Written, Kept, Refused, Failed };
 
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, std::min<size_t>(size - done, 1u << 30));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // Writes one member below root, walking its folders without following links.
 MemberResult WriteMember(int root, const std::vector<std::u16string>& components, const uint8_t* data, size_t size,
                          GDateTime* when, bool overwrite) {
@@ -167,7 +152,7 @@ MemberResult WriteMember(int root, const std::vector<std::u16string>& components
     }
     if (out.Get() < 0)
         return MemberResult::Failed;
-    bool ok = WriteAll(out.Get(), data, size) == 0 && ::fsync(out.Get()) == 0;
+    bool ok = FileDescriptorIo::WriteAll(out.Get(), data, size) == 0 && ::fsync(out.Get()) == 0;
     if (ok && when) {
         const timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(g_date_time_to_unix(when)), 0}};
         (void)futimens(out.Get(), times);

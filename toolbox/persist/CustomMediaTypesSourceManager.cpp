@@ -1,6 +1,5 @@
 #include "toolbox/persist/CustomMediaTypesSourceManager.h"
 
-#include "toolbox/core/KovraException.h"
 #include "toolbox/persist/XMLConfigFileManager.h"
 
 namespace {
@@ -65,25 +64,15 @@ CKString CustomMediaTypesSourceManager::ResolveSourcePath(const CKString& source
 
 bool CustomMediaTypesSourceManager::ParseCustomMediaTypes(const ByteBuffer& bytes, std::vector<CustomMediaType>& out,
                                                           CKString* error) {
-    out.clear();
-    CKString reason;
-    XmlDomElement root;
-    bool ok = false;
-    try {
-        if (bytes.size() > kMaximumFileSize)
-            reason = u"the file is too large";
-        else
-            ok = R::ParseDocument(bytes, u"CustomMediaTypes", kFormatVersion, root, reason) &&
-                 ReadTypes(root, out, reason);
-    } catch (const KovraException& e) {
-        reason = e.GetMessage();
-        ok = false;
-    }
-    if (!ok) {
-        out.clear();
-        if (error) *error = CKString(u"custom media types: ") + reason;
-    }
-    return ok;
+    return R::ReadDocument(
+        [&](XmlDomElement& root, CKString& reason) {
+            if (bytes.size() > kMaximumFileSize) {
+                reason = u"the file is too large";
+                return false;
+            }
+            return R::ParseDocument(bytes, u"CustomMediaTypes", kFormatVersion, root, reason);
+        },
+        ReadTypes, out, u"custom media types", error);
 }
 
 CustomMediaTypesSourceManager::CustomMediaTypesSourceManager(const CKString& source, const CKString& baseFolder)
@@ -93,21 +82,13 @@ CustomMediaTypesSourceManager::CustomMediaTypesSourceManager(const CKString& sou
         m_error = u"custom media types: the source names no file";
         return;
     }
-    CKString reason;
-    XmlDomElement root;
     std::vector<CustomMediaType> types;
-    bool ok = false;
-    try {
-        ok = R::LoadDocument(path, kMaximumFileSize, u"CustomMediaTypes", kFormatVersion, root, reason) &&
-             ReadTypes(root, types, reason);
-    } catch (const KovraException& e) {
-        reason = e.GetMessage();
-        ok = false;
-    }
-    if (!ok) {
-        m_error = CKString(u"custom media types: ") + reason;
-        return;
-    }
+    const bool ok = R::ReadDocument(
+        [&](XmlDomElement& root, CKString& reason) {
+            return R::LoadDocument(path, kMaximumFileSize, u"CustomMediaTypes", kFormatVersion, root, reason);
+        },
+        ReadTypes, types, u"custom media types", &m_error);
+    if (!ok) return;
     m_types = std::move(types);
     for (const CustomMediaType& type : m_types)
         if (type.m_visible) m_visibleTypes.push_back(type);

@@ -58,40 +58,21 @@ bool ReadEntries(const XmlDomElement& root, std::vector<FullFeatureSetDefaultsEn
     return true;
 }
 
-template <class Load>
-bool ReadWith(Load load, std::vector<FullFeatureSetDefaultsEntry>& out, CKString* error) {
-    out.clear();
-    CKString reason;
-    XmlDomElement root;
-    bool ok = false;
-    try {
-        ok = load(root, reason) && ReadEntries(root, out, reason);
-    } catch (const KovraException& e) {
-        reason = e.GetMessage();
-        ok = false;
-    }
-    if (!ok) {
-        out.clear();
-        if (error) *error = CKString(u"full-feature-set defaults: ") + reason;
-    }
-    return ok;
-}
-
 }  // namespace
 
 bool DefaultsConfigurationManager::ReadDefaultsFile(const CKString& path,
                                                     std::vector<FullFeatureSetDefaultsEntry>& out, CKString* error) {
-    return ReadWith(
+    return R::ReadDocument(
         [&](XmlDomElement& root, CKString& reason) {
             return R::LoadDocument(path, kMaximumFileSize, u"DefaultsConfiguration", kFormatVersion, root, reason);
         },
-        out, error);
+        ReadEntries, out, u"full-feature-set defaults", error);
 }
 
 bool DefaultsConfigurationManager::ParseDefaultsFile(const ByteBuffer& bytes,
                                                      std::vector<FullFeatureSetDefaultsEntry>& out,
                                                      CKString* error) {
-    return ReadWith(
+    return R::ReadDocument(
         [&](XmlDomElement& root, CKString& reason) {
             if (bytes.size() > kMaximumFileSize) {
                 reason = u"the file is too large";
@@ -99,7 +80,7 @@ bool DefaultsConfigurationManager::ParseDefaultsFile(const ByteBuffer& bytes,
             }
             return R::ParseDocument(bytes, u"DefaultsConfiguration", kFormatVersion, root, reason);
         },
-        out, error);
+        ReadEntries, out, u"full-feature-set defaults", error);
 }
 
 const FullFeatureSetDefaultsEntry* DefaultsConfigurationManager::ChooseEntry(

@@ -17,6 +17,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/persist/FileDescriptorIo.h"
 
 namespace {
 
@@ -79,26 +80,6 @@ public:
 private:
     int m_fd;
 };
-
-// Writes all bytes at the current position or, with offset >= 0, at offset.
-// Answers 0 or the errno of the failure.
-int WriteAll(int fd, const uint8_t* data, size_t size, int64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const size_t chunk = std::min<size_t>(size - done, 1u << 30);
-        const ssize_t n = offset < 0 ? ::write(fd, data + done, chunk)
-                                     : ::pwrite(fd, data + done, chunk, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
 
 // A name for the temporary file of an atomic write: hidden, in the target's
 // folder, unique within the process and unlikely to clash across processes.
@@ -315,7 +296,7 @@ void SimpleFile::WriteFileAtomically(const std::string& linuxPath, const CKStrin
     if (replacing)
         (void)fchmod(temporary.fd.Get(), keepMode);
 
-    if (const int error = WriteAll(temporary.fd.Get(), data, size, -1); error != 0) {
+    if (const int error = FileDescriptorIo::WriteAll(temporary.fd.Get(), data, size); error != 0) {
         const uint32_t code = PlatformErrorFromErrno(error);
         KOVRA_THROW(ExceptionWriteFile, u"WriteFile(%s) failed: 0x%x", displayPath, code);
     }
@@ -398,7 +379,8 @@ void SimpleFile::WriteToTheFile(int32_t openMode, uint64_t offset, uint32_t size
     if ((st.st_mode & S_IWUSR) == 0)
         KOVRA_THROW(ExceptionCreateFileForWriting, u"CreateFile(%s) for writing failed: 0x%x (read-only file)",
                     m_path, plat::ERROR_ACCESS_DENIED);
-    if (const int error = WriteAll(fd.Get(), data.data(), size, static_cast<int64_t>(offset)); error != 0) {
+    if (const int error = FileDescriptorIo::WriteAll(fd.Get(), data.data(), size, static_cast<int64_t>(offset));
+        error != 0) {
         const uint32_t code = PlatformErrorFromErrno(error);
         KOVRA_THROW(ExceptionWriteFile, u"WriteFile(%s) at offset %I64u failed: 0x%x", m_path, offset, code);
     }

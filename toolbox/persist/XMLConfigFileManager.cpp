@@ -254,42 +254,20 @@ CKString XMLConfigFileManager::GetDriverDataFilePath(const CKString& fileName) {
 
 bool XMLConfigFileManager::ParseCommonConfigurationFile(const ByteBuffer& bytes, CommonConfigurationFile& out,
                                                         CKString* error) {
-    out = CommonConfigurationFile();
-    CKString reason;
-    XmlDomElement root;
-    bool ok = false;
-    try {
-        ok = R::ParseDocument(bytes, u"CommonConfiguration", kFormatVersion, root, reason) &&
-             ReadFileFromRoot(root, out, reason);
-    } catch (const KovraException& e) {
-        reason = e.GetMessage();
-        ok = false;
-    }
-    if (!ok) {
-        out = CommonConfigurationFile();
-        if (error) *error = CKString(u"common configuration: ") + reason;
-    }
-    return ok;
+    return R::ReadDocument(
+        [&](XmlDomElement& root, CKString& reason) {
+            return R::ParseDocument(bytes, u"CommonConfiguration", kFormatVersion, root, reason);
+        },
+        ReadFileFromRoot, out, u"common configuration", error);
 }
 
 bool XMLConfigFileManager::ReadCommonConfigurationFile(const CKString& path, CommonConfigurationFile& out,
                                                        CKString* error) {
-    out = CommonConfigurationFile();
-    CKString reason;
-    XmlDomElement root;
-    bool ok = false;
-    try {
-        ok = R::LoadDocument(path, kMaximumFileSize, u"CommonConfiguration", kFormatVersion, root, reason) &&
-             ReadFileFromRoot(root, out, reason);
-    } catch (const KovraException& e) {
-        reason = e.GetMessage();
-        ok = false;
-    }
-    if (!ok) {
-        out = CommonConfigurationFile();
-        if (error) *error = CKString(u"common configuration: ") + reason;
-    }
-    return ok;
+    return R::ReadDocument(
+        [&](XmlDomElement& root, CKString& reason) {
+            return R::LoadDocument(path, kMaximumFileSize, u"CommonConfiguration", kFormatVersion, root, reason);
+        },
+        ReadFileFromRoot, out, u"common configuration", error);
 }
 
 std::vector<CommonConfigurationRecord> XMLConfigFileManager::SelectApplicableRecords(

@@ -43,6 +43,7 @@
 
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/persist/XmlDom.h"
 
 // One source record of the common configuration.
@@ -178,5 +179,29 @@ bool GetTextAttribute(const XmlDomNode& element, const char16_t* name, bool requ
 // A boolean attribute: "true", "1", "false", "0"; missing gives the default.
 bool GetBooleanAttribute(const XmlDomNode& element, const char16_t* name, bool defaultValue, bool& out,
                          CKString& error);
+
+// Reads one of these files into out: load(root, reason) gives its document
+// element (LoadDocument or ParseDocument), read(root, out, reason) its
+// content. A KovraException from either counts as a broken rule, with its
+// message as the reason. On a broken rule out is emptied again and *error,
+// when asked for, becomes "<what>: <reason>".
+template <class T, class Load, class Read>
+bool ReadDocument(Load&& load, Read&& read, T& out, const char16_t* what, CKString* error) {
+    out = T();
+    CKString reason;
+    XmlDomElement root;
+    bool ok = false;
+    try {
+        ok = load(root, reason) && read(root, out, reason);
+    } catch (const KovraException& e) {
+        reason = e.GetMessage();
+        ok = false;
+    }
+    if (!ok) {
+        out = T();
+        if (error) *error = CKString(what) + u": " + reason;
+    }
+    return ok;
+}
 
 }  // namespace XmlConfigFileReader

@@ -46,9 +46,27 @@ std::shared_ptr<DocHolder> NewEmptyHolder() {
     return std::make_shared<DocHolder>(doc);
 }
 
+namespace {
+
+// The namespace of an element or attribute (an attribute keeps it in its own record).
+xmlNsPtr NamespaceOf(xmlNodePtr node) noexcept {
+    return node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
+}
+
+// Elements and the document hold a child list.
+bool HoldsChildren(xmlNodePtr node) noexcept {
+    return node && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE);
+}
+
+// A node in the tree's parent and sibling links: attributes hang off their
+// element outside them.
+bool IsLinkedInTree(xmlNodePtr node) noexcept { return node && node->type != XML_ATTRIBUTE_NODE; }
+
+}  // namespace
+
 std::string QualifiedName(xmlNodePtr node) {
     std::string name;
-    xmlNsPtr ns = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
+    xmlNsPtr ns = NamespaceOf(node);
     if (ns && ns->prefix) {
         name = C(ns->prefix);
         name += ':';
@@ -59,7 +77,7 @@ std::string QualifiedName(xmlNodePtr node) {
 
 bool HasQualifiedName(xmlNodePtr node, std::string_view qname) noexcept {
     if (!node->name) return false;
-    xmlNsPtr ns = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
+    xmlNsPtr ns = NamespaceOf(node);
     std::string_view local(C(node->name));
     if (ns && ns->prefix) {
         std::string_view prefix(C(ns->prefix));
@@ -352,14 +370,14 @@ CKString XmlDomNode::getBaseName() const {
 CKString XmlDomNode::getPrefix() const {
     xmlNodePtr n = Raw(*this);
     if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE)) return CKString();
-    xmlNsPtr ns = n->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(n)->ns : n->ns;
+    xmlNsPtr ns = NamespaceOf(n);
     return ns ? ToCK(ns->prefix) : CKString();
 }
 
 CKString XmlDomNode::getNamespaceURI() const {
     xmlNodePtr n = Raw(*this);
     if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE)) return CKString();
-    xmlNsPtr ns = n->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(n)->ns : n->ns;
+    xmlNsPtr ns = NamespaceOf(n);
     return ns ? ToCK(ns->href) : CKString();
 }
 
@@ -416,31 +434,31 @@ int32_t XmlDomNode::GetLongValue() const {
 
 XmlDomNode XmlDomNode::getParentNode() const {
     xmlNodePtr n = Raw(*this);
-    if (!n || n->type == XML_ATTRIBUTE_NODE) return XmlDomNode();
+    if (!IsLinkedInTree(n)) return XmlDomNode();
     return XmlDomAccess::Node(m_holder, n->parent);
 }
 
 XmlDomNode XmlDomNode::getFirstChild() const {
     xmlNodePtr n = Raw(*this);
-    if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE)) return XmlDomNode();
+    if (!HoldsChildren(n)) return XmlDomNode();
     return XmlDomAccess::Node(m_holder, n->children);
 }
 
 XmlDomNode XmlDomNode::getLastChild() const {
     xmlNodePtr n = Raw(*this);
-    if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE)) return XmlDomNode();
+    if (!HoldsChildren(n)) return XmlDomNode();
     return XmlDomAccess::Node(m_holder, n->last);
 }
 
 XmlDomNode XmlDomNode::getNextSibling() const {
     xmlNodePtr n = Raw(*this);
-    if (!n || n->type == XML_ATTRIBUTE_NODE) return XmlDomNode();
+    if (!IsLinkedInTree(n)) return XmlDomNode();
     return XmlDomAccess::Node(m_holder, n->next);
 }
 
 XmlDomNode XmlDomNode::getPreviousSibling() const {
     xmlNodePtr n = Raw(*this);
-    if (!n || n->type == XML_ATTRIBUTE_NODE) return XmlDomNode();
+    if (!IsLinkedInTree(n)) return XmlDomNode();
     return XmlDomAccess::Node(m_holder, n->prev);
 }
 
@@ -449,14 +467,14 @@ bool XmlDomNode::hasChildNodes() const noexcept { return getFirstChild().isValid
 int32_t XmlDomNode::getChildNodeCount() const noexcept {
     int32_t count = 0;
     xmlNodePtr n = Raw(*this);
-    if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE)) return 0;
+    if (!HoldsChildren(n)) return 0;
     for (xmlNodePtr c = n->children; c; c = c->next) ++count;
     return count;
 }
 
 int32_t XmlDomNode::GetNumberOfElementNodes(const char16_t* name) const {
     xmlNodePtr n = Raw(*this);
-    if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE)) return 0;
+    if (!HoldsChildren(n)) return 0;
     std::string wanted;
     if (name) wanted = CKString(name).ToUtf8();
     int32_t count = 0;
@@ -467,7 +485,7 @@ int32_t XmlDomNode::GetNumberOfElementNodes(const char16_t* name) const {
 
 XmlDomNodePtr XmlDomNode::FindNamedChildElementNode(const CKString& name) const {
     xmlNodePtr n = Raw(*this);
-    if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE)) return XmlDomNodePtr();
+    if (!HoldsChildren(n)) return XmlDomNodePtr();
     const std::string wanted = name.ToUtf8();
     for (xmlNodePtr c = n->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && HasQualifiedName(c, wanted))
@@ -477,8 +495,7 @@ XmlDomNodePtr XmlDomNode::FindNamedChildElementNode(const CKString& name) const 
 
 XmlDomNodePtr XmlDomNode::FindNamedChildElementNodeRecursive(const CKString& name, int32_t index) const {
     xmlNodePtr top = Raw(*this);
-    if (!top || index < 0 || (top->type != XML_ELEMENT_NODE && top->type != XML_DOCUMENT_NODE))
-        return XmlDomNodePtr();
+    if (index < 0 || !HoldsChildren(top)) return XmlDomNodePtr();
     const std::string wanted = name.ToUtf8();
     int32_t seen = 0;
     xmlNodePtr n = top->children;
@@ -500,7 +517,7 @@ XmlDomNodePtr XmlDomNode::FindNamedChildElementNodeRecursive(const CKString& nam
 std::vector<XmlDomElement> XmlDomNode::getElementsByTagName(const CKString& name) const {
     std::vector<XmlDomElement> found;
     xmlNodePtr top = Raw(*this);
-    if (!top || (top->type != XML_ELEMENT_NODE && top->type != XML_DOCUMENT_NODE)) return found;
+    if (!HoldsChildren(top)) return found;
     const std::string wanted = name.ToUtf8();
     const bool all = wanted == "*";
     xmlNodePtr n = top->children;
@@ -546,8 +563,7 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
     RequireValid(child, u"appendChild of an invalid node");
     xmlNodePtr parent = Raw(*this);
     xmlNodePtr c = Raw(child);
-    if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE)
-        ThrowInvalid(u"this node cannot have children");
+    if (!HoldsChildren(parent)) ThrowInvalid(u"this node cannot have children");
     switch (c->type) {
     case XML_ELEMENT_NODE:
     case XML_TEXT_NODE:

@@ -19,16 +19,12 @@
 #include "toolbox/persist/AttributeBytesReader.h"
 #include "toolbox/persist/CabCompressedBuffer.h"
 #include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/tests/test_file_support.h"
 
 namespace {
 
-std::string DataPath(const char* name) { return std::string(KOVRA_TEST_DATA_DIR) + "/" + name; }
-
-ByteBuffer ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return ByteBuffer(std::move(bytes));
-}
+using filetest::DataPath;
+using filetest::ReadBuffer;
 
 // Golden files are rewritten only on request (KOVRA_WRITE_GOLDEN=1), after a
 // deliberate change of the format.
@@ -141,7 +137,7 @@ TEST(AttributeBytesGoldenTest, ListMatchesCommittedBytesAndReadsBackEqual) {
     const std::string path = DataPath("attributebytes_golden.bin");
     if (WriteGoldenRequested()) WriteFile(path, state);
 
-    const ByteBuffer golden = ReadFile(path);
+    const ByteBuffer golden = ReadBuffer(path);
     ASSERT_FALSE(golden.empty()) << path;
     EXPECT_EQ(ByteBuffer::ConvertByteBufferToHexBinaryString(state).ToUtf8(),
               ByteBuffer::ConvertByteBufferToHexBinaryString(golden).ToUtf8());
@@ -163,7 +159,7 @@ TEST(AttributeBytesGoldenTest, SmallRecordLayout) {
 }
 
 TEST(AttributeBytesGoldenTest, ValuesReadBackWithTheirContents) {
-    const AttributeBytesIndexedList list(AttributeBytesRawList(ReadFile(DataPath("attributebytes_golden.bin"))));
+    const AttributeBytesIndexedList list(AttributeBytesRawList(ReadBuffer(DataPath("attributebytes_golden.bin"))));
     EXPECT_EQ(list.GetIntegerValue(AttributeBytesFeatureId(544)), -42);
     EXPECT_EQ(list.GetStringValue(AttributeBytesFeatureId(624)), CKString(u"Kovra Model 9"));
     EXPECT_EQ(list.GetOptionValue(AttributeBytesFeatureId(231)), 5461);
@@ -609,7 +605,7 @@ TEST(PersistentAttributesTest, CommittedContainerReadsAndUpgradeTakesTheRunningV
         }
         WriteFile(path, state);
     }
-    const ByteBuffer golden = ReadFile(path);
+    const ByteBuffer golden = ReadBuffer(path);
     ASSERT_FALSE(golden.empty());
 
     DriverVersion writer;

@@ -14,16 +14,12 @@
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/CabCompressedBuffer.h"
+#include "toolbox/tests/test_file_support.h"
 
 namespace {
 
-std::string DataPath(const char* name) { return std::string(KOVRA_TEST_DATA_DIR) + "/" + name; }
-
-ByteBuffer ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return ByteBuffer(std::move(bytes));
-}
+using filetest::DataPath;
+using filetest::ReadBuffer;
 
 std::vector<uint8_t> Bytes(size_t n, unsigned seed, int alphabet) {
     std::mt19937 gen(seed);
@@ -91,7 +87,7 @@ TEST(CabCompressedBufferTest, GoldenFooterAndCommittedBuffer) {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
     }
-    const ByteBuffer golden = ReadFile(path);
+    const ByteBuffer golden = ReadBuffer(path);
     ASSERT_FALSE(golden.empty()) << path;
     ByteBuffer back;
     CabCompressedBuffer::UncompressBuffer(golden, back);

@@ -17,40 +17,18 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/CabFileMpt.h"
 #include "toolbox/persist/CabFileObject.h"
+#include "toolbox/tests/test_file_support.h"
 
 namespace {
 
-ByteBuffer Bytes(const std::string& text) {
-    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using filetest::Bytes;
+using filetest::ListFolder;
+using filetest::ReadRaw;
+using filetest::WriteRaw;
 
 bool Exists(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A cabinet built straight with libgcab, so that it may hold names our own

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -23,30 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sets an environment variable for the scope, restoring the previous value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedEnv = plat::ScopedEnvironmentVariable;
 
 std::string MakeTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "kovra-dataenc-XXXXXX").string();

@@ -17,6 +17,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedKovraRoot.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/CKString.h"
 
@@ -43,14 +44,7 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
 }
 
-inline std::string SelfPath() {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return {};
-    buffer[n] = '\0';
-    return buffer;
-}
+using childprocess::SelfPath;
 
 // The role of this process when a test started it as a child.
 inline constexpr const char* kChildRole = "KOVRA_ENV_TEST_CHILD";

@@ -17,30 +17,13 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/SimpleFile.h"
+#include "toolbox/tests/test_file_support.h"
 
 namespace {
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
-std::string ReadLinuxFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ByteBuffer Bytes(const std::string& text) {
-    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
+using filetest::Bytes;
+using filetest::ListFolder;
+using filetest::ReadRaw;
 
 std::string Text(const ByteBuffer& b) {
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
@@ -92,7 +75,7 @@ TEST_F(SimpleFileTest, WritesReplacesAndReadsWholeFilesInBothPathForms) {
     SimpleFile windows(u"C:\\DATA\\Report.TXT", 0);
     windows.WriteTheFile(Bytes("via drive c"), 1);
     EXPECT_EQ(windows.GetLinuxPath(), m_root.Path() + "/drive_c/Data/Report.TXT");
-    EXPECT_EQ(ReadLinuxFile(m_root.Path() + "/drive_c/Data/Report.TXT"), "via drive c");
+    EXPECT_EQ(ReadRaw(m_root.Path() + "/drive_c/Data/Report.TXT"), "via drive c");
     EXPECT_TRUE(SimpleFile::DoesFileExist(u"c:\\data\\report.txt"));
     EXPECT_TRUE(SimpleFile::DoesFileExist(CKString::FromUtf8(m_root.Path() + "/drive_c/Data/Report.TXT")));
     EXPECT_FALSE(SimpleFile::DoesFileExist(CKString::FromUtf8(m_folder)));  // a folder is no file
@@ -162,7 +145,7 @@ TEST_F(SimpleFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     sigaction(SIGXFSZ, &oldAction, nullptr);
 
     EXPECT_NE(message.find("0xdf"), std::string::npos) << message;
-    EXPECT_EQ(ReadLinuxFile(m_folder + "/keep.bin"), "old content");
+    EXPECT_EQ(ReadRaw(m_folder + "/keep.bin"), "old content");
     EXPECT_EQ(ListFolder(m_folder), std::vector<std::string>{"keep.bin"});
 }
 
@@ -209,14 +192,14 @@ TEST_F(SimpleFileTest, ReplacingKeepsPermissionsRefusesReadOnlyAndFollowsLinks) 
     // A read-only file is not replaced, as on the platform.
     ASSERT_EQ(chmod(path.c_str(), 0440), 0);
     ExpectThrowMessage<ExceptionCreateFileForWriting>([&] { file.WriteTheFile(Bytes("v3")); });
-    EXPECT_EQ(ReadLinuxFile(path), "v2");
+    EXPECT_EQ(ReadRaw(path), "v2");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
 
     // Writing through a link replaces the file it points to; the link stays.
     const std::string link = m_folder + "/link.bin";
     ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
     SimpleFile(CKString::FromUtf8(link)).WriteTheFile(Bytes("through the link"));
-    EXPECT_EQ(ReadLinuxFile(path), "through the link");
+    EXPECT_EQ(ReadRaw(path), "through the link");
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

@@ -9,18 +9,12 @@
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/persist/UTF8Ini.h"
+#include "toolbox/tests/test_file_support.h"
 
 namespace {
 
-std::string ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using filetest::ReadRaw;
+using filetest::WriteRaw;
 
 class Utf8IniTest : public ::testing::Test {
 protected:

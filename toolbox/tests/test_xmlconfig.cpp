@@ -534,6 +534,10 @@ TEST_F(XmlConfigTest, CustomMediaTypesSourceForms) {
         CustomMediaTypesSourceManager manager(c.source, c.base);
         EXPECT_EQ(manager.IsUsable(), c.usable) << manager.GetLastError().ToUtf8();
         EXPECT_EQ(manager.GetLastError().IsEmpty(), c.usable);
+        if (!c.usable) {
+            // Every reason names what failed to read.
+            EXPECT_EQ(manager.GetLastError().ToUtf8().rfind("custom media types: ", 0), 0u);
+        }
         EXPECT_EQ(manager.GetNumberOfCustomTypes(), c.count);
         EXPECT_EQ(manager.HasCustomMediaTypes(), c.count != 0);
         EXPECT_EQ(manager.GetNumberOfCustomTypesVisible(), c.visible);
@@ -572,7 +576,7 @@ TEST(CustomMediaTypes, DamagedListsAreRefusedWhole) {
         CKString error;
         EXPECT_FALSE(CustomMediaTypesSourceManager::ParseCustomMediaTypes(Bytes(c.text), types, &error));
         EXPECT_TRUE(types.empty());
-        EXPECT_FALSE(error.IsEmpty());
+        EXPECT_EQ(error.ToUtf8().rfind("custom media types: ", 0), 0u) << error.ToUtf8();
     }
     std::string many = head;
     for (int i = 0; i < 1025; ++i) many += "<MediaType name=\"t" + std::to_string(i) + "\" display=\"T\"/>";

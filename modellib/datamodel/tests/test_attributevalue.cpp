@@ -14,28 +14,14 @@
 #include "modellib/datamodel/RangeOfInteger.h"
 #include "modellib/datamodel/Resolution.h"
 #include "modellib/datamodel/Transactor.h"
+#include "modellib/datamodel/tests/test_transactor_support.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace DataModelIds;
 
 namespace {
 
-// Counts the change brackets opened by the values it parents.
-class CountingTransactor : public Transactor {
-public:
-    void BeginChange() override
-    {
-        ++begins;
-        Transactor::BeginChange();
-    }
-    void EndChange() override
-    {
-        ++ends;
-        Transactor::EndChange();
-    }
-    int begins = 0;
-    int ends = 0;
-};
+using transactortest::CountingTransactor;
 
 Dimension Mm(double v)
 {

@@ -11,27 +11,14 @@
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/Transactor.h"
+#include "modellib/datamodel/tests/test_transactor_support.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace DataModelIds;
 
 namespace {
 
-class CountingTransactor : public Transactor {
-public:
-    void BeginChange() override
-    {
-        ++begins;
-        Transactor::BeginChange();
-    }
-    void EndChange() override
-    {
-        ++ends;
-        Transactor::EndChange();
-    }
-    int begins = 0;
-    int ends = 0;
-};
+using transactortest::CountingTransactor;
 
 std::unique_ptr<ListOfValues> Integers(std::initializer_list<int> values)
 {

@@ -11,23 +11,11 @@
 using namespace DataModelIds;
 using notifytest::Delivery;
 using notifytest::F;
+using notifytest::FindListOfCollectionsFeature;
 using notifytest::Key;
 using notifytest::RecordingObserver;
 
 namespace {
-
-// A list-of-values-of-collections feature of the vocabulary.
-tagFeatureEnum FindListOfCollectionsFeature()
-{
-    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
-        try {
-            if (FeatureIdWithContext(FeatureId(F(f))).IsListOfValuesOfListOfAttributes())
-                return F(f);
-        } catch (...) {
-        }
-    }
-    return FEATURE_ANY;
-}
 
 // "list, item index, member".
 SharedPtr<SettingIdWithContext> Item(int32_t list, uint32_t index, int32_t member)

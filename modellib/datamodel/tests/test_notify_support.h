@@ -29,6 +29,19 @@ inline DataModelIds::tagFeatureEnum F(int32_t n)
     return static_cast<DataModelIds::tagFeatureEnum>(n);
 }
 
+// A list-of-values-of-collections feature of the vocabulary.
+inline DataModelIds::tagFeatureEnum FindListOfCollectionsFeature()
+{
+    for (int32_t f = 3; f <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            if (FeatureIdWithContext(FeatureId(F(f))).IsListOfValuesOfListOfAttributes())
+                return F(f);
+        } catch (...) {
+        }
+    }
+    return DataModelIds::FEATURE_ANY;
+}
+
 // One delivery as an observer saw it.
 struct Delivery {
     unsigned observerId;

@@ -15,22 +15,11 @@
 using namespace DataModelIds;
 using notifytest::Delivery;
 using notifytest::F;
+using notifytest::FindListOfCollectionsFeature;
 using notifytest::Key;
 using notifytest::RecordingObserver;
 
 namespace {
-
-tagFeatureEnum FindListOfCollectionsFeature()
-{
-    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
-        try {
-            if (FeatureIdWithContext(FeatureId(F(f))).IsListOfValuesOfListOfAttributes())
-                return F(f);
-        } catch (...) {
-        }
-    }
-    return FEATURE_ANY;
-}
 
 class StandInFilter : public SupportedFeatureFilter {
 public:

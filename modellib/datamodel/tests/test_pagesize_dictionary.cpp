@@ -17,6 +17,7 @@
 #include "modellib/datamodel/PageSizeTypes.h"
 #include "modellib/datamodel/ValueId.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
@@ -42,29 +43,7 @@ const ValueId kInches(V(7492));
 const ValueId kMillimetres(V(7491));
 
 // Sets an environment variable for a scope (the locale decides the paper family).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedEnv = plat::ScopedEnvironmentVariable;
 
 // Raw registry writes below the user's driver key, for data of any shape.
 void WriteRaw(const std::u16string& subKey, const std::u16string& valueName, uint32_t type,

@@ -4,6 +4,8 @@
 
 #include "modellib/datamodel/tests/test_settings_support.h"
 
+#include <functional>
+
 #include "toolbox/core/KovraException.h"
 
 using namespace settingstest;
@@ -213,4 +215,113 @@ TEST_F(ReadOnlySettings, AbsentSettingThrowsFeatureNotFound)
                  ExceptionFeatureNotFound);
     int32_t n = 0;
     EXPECT_EQ(settings.GetIntegerValue(Key({FEATURE_COPIES}), n), 3);
+}
+
+namespace {
+
+// The first vocabulary feature whose value is of this kind (the first item
+// of a list of such values).
+FeatureIdWithContext FeatureOfKind(AttributeValueKinds::AttributeValueEnum kind)
+{
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            FeatureId id(static_cast<tagFeatureEnum>(f));
+            if (id.GetSyntax() != kind)
+                continue;
+            if (id.GetUniqueSyntax() == kind)
+                return Key({f});
+            if (id.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES)
+                return Key({f, Item(0)});
+        } catch (...) {
+        }
+    }
+    return FeatureIdWithContext();
+}
+
+} // namespace
+
+TEST_F(SettingsStore, EveryTypedGetterReadsItsKindOnly)
+{
+    using AVK = AttributeValueKinds;
+    const uint8_t raw[] = {1, 2, 250};
+    const ByteBuffer bytes(raw, sizeof raw);
+    const Dimension a4(210, Dimension::UNITS_MMS), a3(297, Dimension::UNITS_MMS);
+    struct Case {
+        AVK::AttributeValueEnum kind;
+        std::function<void(Settings&, const FeatureIdWithContext&)> set;
+        // Reads the setting; checks the value when the answer is 1 or 2.
+        std::function<int(const Settings&, const FeatureIdWithContext&)> read;
+    } cases[] = {
+        {AVK::AVTE_BOOLEAN, [](Settings& s, const FeatureIdWithContext& k) { s.SetBooleanValue(k, true); },
+         [](const Settings& s, const FeatureIdWithContext& k) {
+             bool v = false;
+             const int r = s.GetBooleanValue(k, v);
+             EXPECT_TRUE(r == 3 || v);
+             return r;
+         }},
+        {AVK::AVTE_RANGEOFINTEGER, [](Settings& s, const FeatureIdWithContext& k) { s.SetRangeValue(k, -2, 9); },
+         [](const Settings& s, const FeatureIdWithContext& k) {
+             int32_t lo = 0, hi = 0;
+             const int r = s.GetRangeValue(k, lo, hi);
+             EXPECT_TRUE(r == 3 || (lo == -2 && hi == 9));
+             return r;
+         }},
+        {AVK::AVTE_RANGEOFDIMENSION,
+         [&](Settings& s, const FeatureIdWithContext& k) { s.SetRangeOfDimensionValue(k, a4, a3); },
+         [&](const Settings& s, const FeatureIdWithContext& k) {
+             Dimension lo, hi;
+             const int r = s.GetRangeOfDimensionValue(k, lo, hi);
+             EXPECT_TRUE(r == 3 || (lo == a4 && hi == a3));
+             return r;
+         }},
+        {AVK::AVTE_DIMENSION, [&](Settings& s, const FeatureIdWithContext& k) { s.SetDimensionValue(k, a4); },
+         [&](const Settings& s, const FeatureIdWithContext& k) {
+             Dimension v;
+             const int r = s.GetDimensionValue(k, v);
+             EXPECT_TRUE(r == 3 || v == a4);
+             return r;
+         }},
+        {AVK::AVTE_RESOLUTION, [](Settings& s, const FeatureIdWithContext& k) { s.SetResolutionValue(k, 600, 300, ResolutionValue::UNITS_DPI); },
+         [](const Settings& s, const FeatureIdWithContext& k) {
+             int32_t cf = 0, f = 0;
+             ResolutionValue::UnitsEnum u = ResolutionValue::UNITS_DPCM;
+             const int r = s.GetResolutionValue(k, cf, f, u);
+             EXPECT_TRUE(r == 3 || (cf == 600 && f == 300 && u == ResolutionValue::UNITS_DPI));
+             return r;
+         }},
+        {AVK::AVTE_BYTES, [&](Settings& s, const FeatureIdWithContext& k) { s.SetBytesValue(k, bytes); },
+         [&](const Settings& s, const FeatureIdWithContext& k) {
+             ByteBuffer v;
+             const int r = s.GetBytesValue(k, v);
+             EXPECT_TRUE(r == 3 || v == bytes);
+             return r;
+         }},
+        {AVK::AVTE_DATETIME, [](Settings& s, const FeatureIdWithContext& k) { s.SetDateTimeValue(k, UtcTime(1700000000)); },
+         [](const Settings& s, const FeatureIdWithContext& k) {
+             UtcTime v(0);
+             const int r = s.GetDateTimeValue(k, v);
+             EXPECT_TRUE(r == 3 || v == UtcTime(1700000000));
+             return r;
+         }},
+    };
+    std::vector<std::string> tried;
+    for (const Case& own : cases) {
+        const FeatureIdWithContext key = FeatureOfKind(own.kind);
+        if (key.GetNumberOfEntries() == 0)
+            continue;  // the vocabulary has no feature of this kind
+        tried.push_back(AVK::GetDebugDisplayString(own.kind).ToUtf8());
+        SCOPED_TRACE(AVK::GetDebugDisplayString(own.kind).ToUtf8());
+        EXPECT_EQ(own.read(settings, key), 3);
+        own.set(settings, key);
+        EXPECT_EQ(own.read(settings, key), 1);
+        for (const Case& other : cases) {
+            if (other.kind != own.kind) {
+                EXPECT_EQ(other.read(settings, key), 3);
+            }
+        }
+        settings.SetIsSpecified(key, false);
+        EXPECT_EQ(own.read(settings, key), 2);
+    }
+    // The vocabulary has no range-of-dimension feature; every other kind is read.
+    EXPECT_EQ(tried.size(), std::size(cases) - 1) << ::testing::PrintToString(tried);
 }

@@ -3,6 +3,7 @@
 
 #include "modellib/vocabulary/CapabilityTable.h"
 #include "modellib/vocabulary/FeatureTable.h"
+#include "modellib/vocabulary/tests/test_vocabulary_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,12 @@ using enum CapabilityRowShape;
 
 namespace {
 
-class RecordingSink : public CapabilityRowSink {
-public:
-    void AddCapabilityRow(const CapabilityTableRow& row) override { rows.push_back(&row); }
-    std::vector<const CapabilityTableRow*> rows;
-};
-
-const std::vector<const CapabilityTableRow*>& AllRows()
-{
-    static const std::vector<const CapabilityTableRow*> rows = [] {
-        RecordingSink sink;
-        CapDictionary holder(sink);
-        holder.AddAllEntries();
-        return sink.rows;
-    }();
-    return rows;
-}
+using RecordingSink = vocabtest::CapabilityRows;
+using vocabtest::AllCapabilityRows;
 
 const CapabilityTableRow& Row(std::size_t number)   // 1-based, as the listings count
 {
-    return *AllRows().at(number - 1);
+    return *AllCapabilityRows().at(number - 1);
 }
 
 // The row codes of the listings: each fixes shape, type, value kind and syntax.
@@ -124,7 +111,7 @@ TEST(CapabilityTable, EnumerationNumbers)
 
 TEST(CapabilityTable, BuilderRunsTheRowFunctionsInOrder)
 {
-    const auto& rows = AllRows();
+    const auto& rows = AllCapabilityRows();
     ASSERT_EQ(rows.size(), kCapabilityTableRowCount);
 
     // The builder hands over exactly the chunk arrays, back to back.
@@ -215,7 +202,7 @@ TEST(CapabilityTable, CountsByRowCode)
     EXPECT_EQ(both, rows183to364);
 
     CodeCounts whole;
-    for (const CapabilityTableRow* row : AllRows())
+    for (const CapabilityTableRow* row : AllCapabilityRows())
         ++whole[CodeOf(*row)];
     const CodeCounts expectedWhole = {{"R", 412}, {"C", 270}, {"B", 80}, {"D", 28}, {"V", 370}, {"V431", 65},
         {"V421", 16}, {"V420", 6}, {"V425", 4}, {"V422", 4}, {"V424", 2}, {"V418", 1}, {"V426", 1}, {"F", 77},
@@ -231,7 +218,7 @@ TEST(CapabilityTable, KeysNamesAndFeatures)
     std::set<int32_t> closedFeatures;
     int32_t current = 0;
     int32_t lastType = 0;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         SCOPED_TRACE(row->name);
         EXPECT_TRUE(keys.insert({row->featureEnum, row->capabilityType}).second) << "repeated feature and type";
         EXPECT_TRUE(names.insert(row->name).second) << "repeated name";
@@ -281,7 +268,7 @@ TEST(CapabilityTable, CpssDefinedFlag)
     const std::set<std::string> exceptions = {"input-documents-range", "installable-authentication-module-possible",
         "media-info-priv-supported", "media-info-priv-characters-supported", "page-ranges-range", "pages-per-subset-range"};
     int notDefined = 0, defined = 0, kdrv = 0;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         const bool isKdrv = StartsWith(row->name, "kdrv-");
         kdrv += isKdrv;
         const bool expectNot = isKdrv != (exceptions.count(row->name) != 0);
@@ -427,7 +414,7 @@ TEST(CapabilityTable, RowsNotNamedAfterTheirFeature)
 {
     // The job level (feature 2) has three item rows and nothing named after it.
     std::vector<std::pair<std::string, std::string>> job;
-    for (const CapabilityTableRow* row : AllRows())
+    for (const CapabilityTableRow* row : AllCapabilityRows())
         if (row->featureEnum == 2)
             job.emplace_back(row->name, CodeOf(*row));
     const std::vector<std::pair<std::string, std::string>> expectedJob = {
@@ -439,7 +426,7 @@ TEST(CapabilityTable, RowsNotNamedAfterTheirFeature)
     const std::set<int32_t> possibleFeatures = {546, 814, 265, 756, 271, 493, 933, 489, 270, 653, 264, 262, 458, 938,
         939, 267, 266, 928, 826, 1007, 1012, 263, 269, 1022, 492, 494, 757, 651, 942, 981, 1001, 1016, 1017};
     std::set<int32_t> found;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         if (!EndsWith(row->name, "-possible"))
             continue;
         EXPECT_TRUE(StartsWith(row->name, "installable-")) << row->name;
@@ -464,7 +451,7 @@ TEST(CapabilityTable, RowsNotNamedAfterTheirFeature)
         {540, CAPTYPE_LIST_OF_RANGES, "media-weight-groups-supported", E_IS_CPSS_DEFINED},
     };
     for (const auto& f : flipped) {
-        const auto& rows = AllRows();
+        const auto& rows = AllCapabilityRows();
         auto it = std::find_if(rows.begin(), rows.end(), [&](const CapabilityTableRow* r) {
             return r->featureEnum == f.feature && r->capabilityType == f.type;
         });
@@ -478,7 +465,7 @@ TEST(CapabilityTable, NamesSpeltAsListed)
 {
     int finshingRows = 0;
     std::set<int32_t> finshingFeatures;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         EXPECT_FALSE(StartsWith(row->name, "kdrv-ui-finishing-")) << row->name;
         if (StartsWith(row->name, "kdrv-ui-finshing-")) {
             ++finshingRows;
@@ -489,7 +476,7 @@ TEST(CapabilityTable, NamesSpeltAsListed)
     EXPECT_EQ(finshingFeatures.size(), 20u);
 
     std::map<std::string, int32_t> byName;
-    for (const CapabilityTableRow* row : AllRows())
+    for (const CapabilityTableRow* row : AllCapabilityRows())
         byName[row->name] = row->featureEnum;
     EXPECT_EQ(byName.at("kdrv-ui-finshing-1-staple-supported"), 317);
     EXPECT_EQ(byName.at("kdrv-custom_media-types-source-supported"), 1026);
@@ -525,7 +512,7 @@ TEST(CapabilityTable, RowGroupsOfOneFeature)
     std::map<std::string, int> groups;
     std::string pattern;
     int32_t current = 0;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         if (row->featureEnum != current) {
             if (!pattern.empty())
                 ++groups[pattern];
@@ -578,7 +565,7 @@ TEST(CapabilityTableAndFeatureTable, EveryCapabilityIsNamedAfterAKnownFeature)
     const auto& features = FeatureNames();
     const std::map<int32_t, std::string> notNamedAfter = {
         {539, "kdrv-media-weight-depiction"}, {540, "kdrv-media-weight-groups"}, {2, "kdrv-job"}};
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         SCOPED_TRACE(row->name);
         const auto it = features.find(row->featureEnum);
         ASSERT_NE(it, features.end()) << "feature " << row->featureEnum << " is not in the feature table";
@@ -618,7 +605,7 @@ TEST(CapabilityTableAndFeatureTable, SupportedFeaturesRowsBelongToCollections)
     for (const auto& [number, name] : FeatureNames())
         names.insert(name);
     int checked = 0;
-    for (const CapabilityTableRow* row : AllRows()) {
+    for (const CapabilityTableRow* row : AllCapabilityRows()) {
         if (row->capabilityType != CAPTYPE_SUPPORTED_FEATURES)
             continue;
         const std::string& feature = FeatureNames().at(row->featureEnum);

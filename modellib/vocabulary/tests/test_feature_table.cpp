@@ -3,6 +3,7 @@
 // usual patterns, and the loader's order and failure behaviour.
 
 #include "modellib/vocabulary/FeatureTable.h"
+#include "modellib/vocabulary/tests/test_vocabulary_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ std::vector<const FeatureTableRow*> AllRows()
     return rows;
 }
 
-const std::map<int32_t, const FeatureTableRow*>& RowsByNumber()
-{
-    static const std::map<int32_t, const FeatureTableRow*> rows = [] {
-        std::map<int32_t, const FeatureTableRow*> map;
-        ForEachFeatureTableRow([&](const FeatureTableRow& row) { map.emplace(row.featureEnum, &row); });
-        return map;
-    }();
-    return rows;
-}
+using vocabtest::FeatureRowsByNumber;
 
 const std::map<std::string, const FeatureTableRow*>& RowsByName()
 {
@@ -56,8 +49,8 @@ const FeatureTableRow* FindByName(const std::string& name)
 
 const FeatureTableRow* FindByNumber(int32_t number)
 {
-    auto it = RowsByNumber().find(number);
-    return it == RowsByNumber().end() ? nullptr : it->second;
+    auto it = FeatureRowsByNumber().find(number);
+    return it == FeatureRowsByNumber().end() ? nullptr : it->second;
 }
 
 std::vector<int32_t> Numbers(const std::string& text)
@@ -144,7 +137,7 @@ TEST(FeatureTableInvariants, NumbersAreUniqueAndInTheirRanges)
 {
     auto rows = AllRows();
     ASSERT_EQ(rows.size(), 1275u);
-    EXPECT_EQ(RowsByNumber().size(), 1275u);
+    EXPECT_EQ(FeatureRowsByNumber().size(), 1275u);
 
     int low = 0;
     int high = 0;
@@ -157,8 +150,8 @@ TEST(FeatureTableInvariants, NumbersAreUniqueAndInTheirRanges)
     EXPECT_EQ(low, 880);
     EXPECT_EQ(high, 395);
     EXPECT_EQ(FindByNumber(1), nullptr);
-    EXPECT_EQ(RowsByNumber().begin()->first, 2);
-    EXPECT_EQ(RowsByNumber().rbegin()->first, 2417);
+    EXPECT_EQ(FeatureRowsByNumber().begin()->first, 2);
+    EXPECT_EQ(FeatureRowsByNumber().rbegin()->first, 2417);
 
     // 1,141 numbers of 2..2417 have no row, in 77 runs.
     int missing = 0;

@@ -3,6 +3,7 @@
 
 #include "modellib/vocabulary/ValueTable.h"
 #include "modellib/vocabulary/FeatureTable.h"
+#include "modellib/vocabulary/tests/test_vocabulary_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,8 @@ using namespace VocabularyIds;
 
 namespace {
 
-class RecordingSink : public ValueRowSink {
-public:
-    void AddValueRow(const ValueTableRow& row) override { rows.push_back(&row); }
-    std::vector<const ValueTableRow*> rows;
-};
-
-const std::vector<const ValueTableRow*>& AllRows()
-{
-    static const std::vector<const ValueTableRow*> rows = [] {
-        RecordingSink sink;
-        ValDictionary holder(sink);
-        holder.AddAllEntries();
-        return sink.rows;
-    }();
-    return rows;
-}
+using RecordingSink = vocabtest::ValueRows;
+using vocabtest::AllValueRows;
 
 std::vector<FeatureEnum> Owners(const ValueTableRow& row)
 {
@@ -50,7 +37,7 @@ bool Owns(const ValueTableRow& row, FeatureEnum feature)
 
 const ValueTableRow* FindByNumber(ValueEnum value)
 {
-    for (const ValueTableRow* row : AllRows())
+    for (const ValueTableRow* row : AllValueRows())
         if (row->valueEnum == value)
             return row;
     return nullptr;
@@ -59,7 +46,7 @@ const ValueTableRow* FindByNumber(ValueEnum value)
 // The value a feature has under a name, as the name index would find it.
 const ValueTableRow* FindByName(FeatureEnum feature, std::string_view name)
 {
-    for (const ValueTableRow* row : AllRows())
+    for (const ValueTableRow* row : AllValueRows())
         if (name == row->name && Owns(*row, feature))
             return row;
     return nullptr;
@@ -82,7 +69,7 @@ TEST(ValueTable, NumberRanges)
 
 TEST(ValueTable, BuilderRunsTheChunkFunctionsInOrder)
 {
-    const auto& rows = AllRows();
+    const auto& rows = AllValueRows();
     ASSERT_EQ(rows.size(), kValueTableRowCount);
     const auto chunks = GetValueTableChunks();
     ASSERT_EQ(chunks.size(), kValueTableChunkCount);
@@ -161,7 +148,7 @@ TEST(ValueTable, Invariants)
     std::set<ValueEnum> numbers;
     std::set<std::pair<FeatureEnum, std::string>> featureNames;
     const std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ()+-./:_";
-    for (const ValueTableRow* row : AllRows()) {
+    for (const ValueTableRow* row : AllValueRows()) {
         SCOPED_TRACE(row->name);
         EXPECT_TRUE(numbers.insert(row->valueEnum).second) << "repeated number " << row->valueEnum;
         EXPECT_GE(row->valueEnum, kFirstTableValueEnum);
@@ -188,11 +175,11 @@ TEST(ValueTable, Invariants)
 
 TEST(ValueTable, AnyFeatureOwnsOnlyUnspecified)
 {
-    const ValueTableRow& first = *AllRows().front();
+    const ValueTableRow& first = *AllValueRows().front();
     EXPECT_EQ(first.valueEnum, 5001);
     EXPECT_STREQ(first.name, "unspecified");
     EXPECT_EQ(Owners(first), std::vector<FeatureEnum>{kAnyFeatureEnum});
-    for (const ValueTableRow* row : AllRows())
+    for (const ValueTableRow* row : AllValueRows())
         if (row != &first) {
             EXPECT_FALSE(Owns(*row, kAnyFeatureEnum)) << row->name;
         }
@@ -331,7 +318,7 @@ TEST(ValueTable, SharedOwnerLists)
     for (uint32_t i = 17; i < twenty.rowCount; ++i)
         EXPECT_EQ(twenty.rows[i].owners, twenty.rows[17].owners) << i;
     // The media and tray features own nothing outside that run.
-    for (const ValueTableRow* row : AllRows()) {
+    for (const ValueTableRow* row : AllValueRows()) {
         const bool inRun = row->owners == twenty.rows[17].owners;
         for (FeatureEnum f : kMediaAndTrayFeatures)
             EXPECT_EQ(Owns(*row, f), inRun) << row->name;
@@ -479,7 +466,7 @@ TEST(ValueTable, NamesStoredAsSpelt)
         EXPECT_STREQ(row->name, name) << value;
     }
     std::set<std::string> names;
-    for (const ValueTableRow* row : AllRows())
+    for (const ValueTableRow* row : AllValueRows())
         names.insert(row->name);
     for (const char* name : {"taiwan-16K-194x267", "prc-16k-195x270", "12_99x18", "12x17_99", "kdrv-priv-ui-pb-Port-left",
              "color-access-show_ui", "kdrv-priv-ui-tray-1-bybass", "T274 Series", "600_DPI", "Use-Application-Copies",
@@ -498,7 +485,7 @@ TEST(ValueTable, RowsFollowTheListedOrderNotTheNumbers)
         {8359, 10100}, {10950, 9148}, {9457, 10997}, {11000, 9458}, {9490, 10154}, {9147, 10801}, {8514, 5600},
         {7165, 8260}, {8260, 11007}, {11007, 8905}, {6846, 10650}, {10294, 10957}, {10957, 10295},
     };
-    const auto& rows = AllRows();
+    const auto& rows = AllValueRows();
     std::map<ValueEnum, std::size_t> position;
     for (std::size_t i = 0; i < rows.size(); ++i)
         position[rows[i]->valueEnum] = i;
@@ -514,7 +501,7 @@ TEST(ValueTableAndFeatureTable, EveryOwnerIsAKnownFeature)
     ForEachFeatureTableRow([&](const FeatureTableRow& row) { features.insert(row.featureEnum); });
     EXPECT_FALSE(features.count(kAnyFeatureEnum));   // "any feature" has no row of its own
     std::set<FeatureEnum> owners;
-    for (const ValueTableRow* row : AllRows())
+    for (const ValueTableRow* row : AllValueRows())
         for (FeatureEnum f : Owners(*row))
             if (f != kAnyFeatureEnum) {
                 EXPECT_TRUE(features.count(f)) << "feature " << f << " of " << row->name;

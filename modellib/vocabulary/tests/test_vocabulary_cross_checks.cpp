@@ -5,6 +5,7 @@
 #include "modellib/vocabulary/CapabilityTable.h"
 #include "modellib/vocabulary/FeatureTable.h"
 #include "modellib/vocabulary/ValueTable.h"
+#include "modellib/vocabulary/tests/test_vocabulary_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,48 +19,9 @@ using namespace VocabularyIds;
 
 namespace {
 
-struct ValueRows : ValueRowSink {
-    void AddValueRow(const ValueTableRow& row) override { rows.push_back(&row); }
-    std::vector<const ValueTableRow*> rows;
-};
-
-struct CapabilityRows : CapabilityRowSink {
-    void AddCapabilityRow(const CapabilityTableRow& row) override { rows.push_back(&row); }
-    std::vector<const CapabilityTableRow*> rows;
-};
-
-const std::vector<const ValueTableRow*>& AllValueRows()
-{
-    static const std::vector<const ValueTableRow*> rows = [] {
-        ValueRows sink;
-        ValDictionary holder(sink);
-        holder.AddAllEntries();
-        return sink.rows;
-    }();
-    return rows;
-}
-
-const std::vector<const CapabilityTableRow*>& AllCapabilityRows()
-{
-    static const std::vector<const CapabilityTableRow*> rows = [] {
-        CapabilityRows sink;
-        CapDictionary holder(sink);
-        holder.AddAllEntries();
-        return sink.rows;
-    }();
-    return rows;
-}
-
-// The feature rows (not the list-item rows) by number.
-const std::map<int32_t, const FeatureTableRow*>& FeatureRows()
-{
-    static const std::map<int32_t, const FeatureTableRow*> rows = [] {
-        std::map<int32_t, const FeatureTableRow*> byNumber;
-        ForEachFeatureTableRow([&](const FeatureTableRow& row) { byNumber.emplace(row.featureEnum, &row); });
-        return byNumber;
-    }();
-    return rows;
-}
+using vocabtest::AllCapabilityRows;
+using vocabtest::AllValueRows;
+using vocabtest::FeatureRowsByNumber;
 
 // The group of features that share their values with the feature, the
 // feature first and then its list in order.
@@ -87,8 +49,8 @@ TEST(VocabularyCrossChecks, EveryMultiOwnerValueListIsAGroupOfSharedValues)
     std::set<std::set<int32_t>> groupsUsed;
     for (const ValueOwnerList* list : lists) {
         const auto owners = list->Features();
-        const auto first = FeatureRows().find(owners[0]);
-        ASSERT_NE(first, FeatureRows().end()) << "owner " << owners[0];
+        const auto first = FeatureRowsByNumber().find(owners[0]);
+        ASSERT_NE(first, FeatureRowsByNumber().end()) << "owner " << owners[0];
         SCOPED_TRACE(first->second->name);
         const std::vector<int32_t> expected = SameValuesGroup(*first->second);
         EXPECT_EQ(std::vector<int32_t>(owners.begin(), owners.end()), expected);
@@ -100,8 +62,8 @@ TEST(VocabularyCrossChecks, EveryMultiOwnerValueListIsAGroupOfSharedValues)
     for (const ValueTableRow* row : AllValueRows()) {
         if (row->owners->featureCount != 1 || row->owners->features[0] == kAnyFeatureEnum)
             continue;
-        const auto feature = FeatureRows().find(row->owners->features[0]);
-        ASSERT_NE(feature, FeatureRows().end()) << row->name;
+        const auto feature = FeatureRowsByNumber().find(row->owners->features[0]);
+        ASSERT_NE(feature, FeatureRowsByNumber().end()) << row->name;
         if (feature->second->SameValues().empty())
             continue;
         const std::vector<int32_t> group = SameValuesGroup(*feature->second);
@@ -120,8 +82,8 @@ TEST(VocabularyCrossChecks, CapabilityFlagDiffersFromItsFeatureOnlyInTheListedRo
     };
     std::set<std::pair<FeatureEnum, CapabilityTypeEnum>> differing;
     for (const CapabilityTableRow* row : AllCapabilityRows()) {
-        const auto feature = FeatureRows().find(row->featureEnum);
-        ASSERT_NE(feature, FeatureRows().end()) << row->name;
+        const auto feature = FeatureRowsByNumber().find(row->featureEnum);
+        ASSERT_NE(feature, FeatureRowsByNumber().end()) << row->name;
         if (static_cast<int32_t>(row->cpssDefinedFlag) != static_cast<int32_t>(feature->second->properties.cpssDefined))
             differing.insert({row->featureEnum, row->capabilityType});
     }
@@ -132,13 +94,13 @@ TEST(VocabularyCrossChecks, EveryFeatureNamedByACapabilityOrAValueHasARow)
 {
     std::set<int32_t> missing;
     for (const CapabilityTableRow* row : AllCapabilityRows())
-        if (!FeatureRows().count(row->featureEnum))
+        if (!FeatureRowsByNumber().count(row->featureEnum))
             missing.insert(row->featureEnum);
     for (const ValueTableRow* row : AllValueRows())
         for (FeatureEnum owner : row->owners->Features())
-            if (owner != kAnyFeatureEnum && !FeatureRows().count(owner))
+            if (owner != kAnyFeatureEnum && !FeatureRowsByNumber().count(owner))
                 missing.insert(owner);
     EXPECT_TRUE(missing.empty()) << missing.size() << " features without a row, the first " << *missing.begin();
     // The wildcard feature owns only "unspecified" and has no row.
-    EXPECT_FALSE(FeatureRows().count(kAnyFeatureEnum));
+    EXPECT_FALSE(FeatureRowsByNumber().count(kAnyFeatureEnum));
 }
