@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "modellib/datamodel/DefaultValueSetterForFeatureRef.h"
+
 #include "modellib/datamodel/EventObserverManager.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/FeaturePolicies.h"
@@ -11,6 +13,7 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TransactionManager.h"
 #include "modellib/datamodel/UpgradeServices.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
 using AVK = AttributeValueKinds;
@@ -199,6 +202,43 @@ std::unique_ptr<FeatureIdWithContext> DataModelFeatureServices::GetAppropriateFe
         result->PushSettingIdWithContext(component);
     }
     return result;
+}
+
+void DataModelFeatureServices::SetToDefaultValues(const SetOfSettingIds& settings,
+                                                  DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                                                  DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                  DataModelIds::IncludeOrExcludeFeaturesEnum features)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_SET_TO_DEFAULT_VALUES, __FILE__,
+                                                               u"DataModelFeatureServices::SetToDefaultValues",
+                                                               __LINE__, false, CKString()));
+    std::unique_ptr<TransactionRef> transaction = GetOpenTransactionRef();
+    BeginMassSet();
+    // Ends the mass set when a reset fails, so that later changes are
+    // delivered again; the transaction then closes with undo.
+    struct MassSetGuard {
+        FeatureChangeObserverManager& manager;
+        bool open = true;
+        ~MassSetGuard()
+        {
+            if (open)
+                manager.EnableObserverNotification();
+        }
+    } guard{GetFeatureChangeObserverManagerRef()};
+    std::unique_ptr<AttributeFilter> filter = CreateAttributeFilter(participation, contexts, features);
+    if (filter) {
+        DefaultValueSetterForFeatureRef setter(*this, *filter);
+        settings.ForEach(setter);
+    }
+    ClearPrevious();
+    {
+        ExecutionContextLifetime sending(new BasicExecutionContext(
+            ECIE_SEND_NOTIFICATIONS_AFTER_SET_TO_DEFAULT_VALUES, __FILE__,
+            u"DataModelFeatureServices::SetToDefaultValues", __LINE__, false, CKString()));
+        guard.open = false;
+        EndMassSet();
+    }
+    transaction->Close(true);
 }
 
 void DataModelFeatureServices::RecordTransactions()

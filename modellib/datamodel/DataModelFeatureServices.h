@@ -70,6 +70,12 @@ public:
     // replaced by the corresponding context feature where there is one.
     std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
         const FeatureIdWithContext& feature) const override;
+    // A failure part way leaves the settings as they were (the transaction
+    // closes with undo) and ends the mass set.
+    void SetToDefaultValues(const SetOfSettingIds& settings,
+                            DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                            DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                            DataModelIds::IncludeOrExcludeFeaturesEnum features) override;
     void RecordTransactions() override;
     bool CanUndo() const override;
     std::unique_ptr<TransactionRef> GetOpenTransactionRef() override;

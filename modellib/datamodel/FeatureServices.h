@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/TransactionRef.h"
 #include "modellib/vocabulary/FeatureProperties.h"
 #include "toolbox/core/CKString.h"
@@ -69,6 +71,13 @@ public:
     // The context as the default settings know it.
     virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
         const FeatureIdWithContext& feature) const = 0;
+    // Resets every setting of the set that the filter of (participation,
+    // contexts, features) takes to its default, in one transaction and one
+    // mass set: the notifications go out once, at the end.
+    virtual void SetToDefaultValues(const SetOfSettingIds& settings,
+                                    DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                                    DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                    DataModelIds::IncludeOrExcludeFeaturesEnum features) = 0;
     virtual const UpgradeServices& GetUpgradeServicesRef() const = 0;
     virtual UpgradeServices& GetUpgradeServicesRef() = 0;
     virtual void RecordTransactions() = 0;

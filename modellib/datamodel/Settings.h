@@ -144,6 +144,10 @@ public:
     void SetBytesValue(const SettingIdWithContext& id, const ByteBuffer& value);
     void SetDateTimeValue(const SettingIdWithContext& id, const UtcTime& value);
     void SetIsSpecified(const SettingIdWithContext& id, bool specified);
+    // The name the translators and rule sets use for SetIsSpecified: the
+    // setting keeps (or, made specified without a value, gets its default)
+    // and only its specified state changes.
+    void RemoveValue(const SettingIdWithContext& id, bool specified) { SetIsSpecified(id, specified); }
 
     bool SetOptionsList(const SettingIdWithContext& id, const std::vector<ValueId>& values);
     bool SetResolutionsList(const SettingIdWithContext& id, const std::vector<Resolution>& values);

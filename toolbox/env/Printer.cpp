@@ -378,6 +378,41 @@ bool Printer::IsKovraPocketTransitDriver() const {
     return driver.Find(u"pockettransit") >= 0;
 }
 
+int32_t Printer::GetPrinterModelVersion() {
+    CKString text;
+    if (!GetPrinterDataString(text, plat::kPrinterDriverDataKey, u"kModelVersion")) return 0;
+    text.Trim();
+    const std::u16string digits(text.View());
+    size_t i = (!digits.empty() && (digits[0] == u'-' || digits[0] == u'+')) ? 1 : 0;
+    if (i == digits.size() || digits.size() - i > 9) return 0;
+    int32_t value = 0;
+    for (; i < digits.size(); ++i) {
+        if (digits[i] < u'0' || digits[i] > u'9') return 0;
+        value = value * 10 + (digits[i] - u'0');
+    }
+    return digits[0] == u'-' ? -value : value;
+}
+
+bool Printer::IsPrintDriverInstalledMultipleTimes(const CKString& driverName) {
+    std::vector<plat::PrinterInfo> queues;
+    if (driverName.IsEmpty() || !EnumLocalPrinters(queues)) return false;
+    size_t uses = 0;
+    for (const plat::PrinterInfo& queue : queues)
+        if (CKString(std::u16string_view(queue.driverName)).CompareNoCase(driverName) == 0) ++uses;
+    return uses > 1;
+}
+
+bool Printer::TestWritePermissionToPrinterDataFolder() {
+    static constexpr char16_t kProbe[] = u"KWritePermissionProbe";
+    const uint32_t probe = 1;
+    const uint32_t rc =
+        plat::SetPrinterDataEx(m_handle, plat::kPrinterDriverDataKey, kProbe, plat::REG_DWORD,
+                               reinterpret_cast<const uint8_t*>(&probe), sizeof probe);
+    if (rc != plat::ERROR_SUCCESS) return false;
+    plat::DeletePrinterDataEx(m_handle, plat::kPrinterDriverDataKey, kProbe);
+    return true;
+}
+
 // ====================================================================== devmodes
 
 ByteBuffer Printer::GetRawUserDefaultDevmode() const {

@@ -165,6 +165,16 @@ public:
     // "PocketTransit" (compared without regard to case). False when the
     // driver can't be read.
     bool IsKovraPocketTransitDriver() const;
+    // The model version that the installation wrote into the printer data
+    // ("kModelVersion" under "PrinterDriverData", a decimal text); 0 when it
+    // is absent or not a number.
+    int32_t GetPrinterModelVersion();
+    // More than one local queue prints with the driver (names compare
+    // without regard to case).
+    static bool IsPrintDriverInstalledMultipleTimes(const CKString& driverName);
+    // Whether this handle may write the printer's data: a probe value is
+    // written under "PrinterDriverData" and removed again.
+    bool TestWritePermissionToPrinterDataFolder();
 
     // ---- devmodes
     // The calling user's (level 9) and the queue's global (level 8) default

@@ -18,6 +18,7 @@
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/ClientJobDataReaderWriter.h"
 #include "toolbox/env/PrintJob.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
@@ -607,6 +608,51 @@ TEST_F(PrintDriverTest, PrintJobRecordAndKey) {
     EXPECT_EQ(PrintJob(m_queue, id, 2).GetJobInfoPtr()->jobId, id);
 }
 
+TEST_F(PrintDriverTest, ClientJobDataInTheJobParameters) {
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(plat::AddJob(m_queue, &first, nullptr), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::AddJob(m_queue, &second, nullptr), plat::ERROR_SUCCESS);
+    plat::JobInfo job;
+    ASSERT_EQ(plat::GetJob(m_queue, second, 2, job), plat::ERROR_SUCCESS);
+    job.parameters = u" S13=ab c ;\tL15 = 7;S130=x";
+    job.position = 0;
+    ASSERT_EQ(plat::SetJob(m_queue, second, 2, &job, 0), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::GetJob(m_queue, second, 2, job), plat::ERROR_SUCCESS);
+    const uint32_t position = job.position;
+    ASSERT_EQ(position, 2u);
+
+    ClientJobDataReaderWriter data(m_queue, second);
+    ASSERT_TRUE(data.IsJobRead());
+    EXPECT_EQ(data.GetParameterList(), K(u"S13=abc;L15=7;S130=x"));  // read without white space
+    data.AddToParameterList(31, K(u"my domain;S99=injected"));
+    data.AddToParameterList(29, int32_t(-1));
+    EXPECT_EQ(data.GetParameterList(), K(u"S13=abc;L15=7;S130=x;S31=mydomainS99=injected;L29=-1;"));
+    data.RemoveFromParameterList(13);  // not 130
+    data.RemoveFromParameterList(29);
+    data.RemoveFromParameterList(77);  // none
+    EXPECT_EQ(data.GetParameterList(), K(u"L15=7;S130=x;S31=mydomainS99=injected;"));
+
+    // Nothing reaches the job before the commit; then the text and nothing else.
+    ASSERT_EQ(plat::GetJob(m_queue, second, 2, job), plat::ERROR_SUCCESS);
+    EXPECT_EQ(job.parameters, u" S13=ab c ;\tL15 = 7;S130=x");
+    ASSERT_TRUE(data.CommitAdditions());
+    ASSERT_EQ(plat::GetJob(m_queue, second, 2, job), plat::ERROR_SUCCESS);
+    EXPECT_EQ(job.parameters, u"L15=7;S130=x;S31=mydomainS99=injected;");
+    EXPECT_EQ(job.position, position);
+    ASSERT_EQ(plat::GetJob(m_queue, first, 2, job), plat::ERROR_SUCCESS);
+    EXPECT_TRUE(job.parameters.empty());
+
+    // A job that can't be read: nothing is written, now or later.
+    ClientJobDataReaderWriter none(m_queue, 99999);
+    EXPECT_FALSE(none.IsJobRead());
+    none.AddToParameterList(13, K(u"x"));
+    EXPECT_FALSE(none.CommitAdditions());
+    // The job went away after the read.
+    ClientJobDataReaderWriter gone(m_queue, first);
+    ASSERT_EQ(plat::SetJob(m_queue, first, 0, nullptr, plat::JOB_CONTROL_DELETE), plat::ERROR_SUCCESS);
+    EXPECT_FALSE(gone.CommitAdditions());
+}
+
 // ---------------------------------------------------------------- printer services
 
 namespace {
@@ -767,3 +813,41 @@ TEST_F(PrintDriverTest, ProductCabinetExtractedForConnections) {
 }
 
 }  // namespace
+
+TEST_F(PrintDriverTest, ModelVersionSharedDriverAndWritablePrinterData) {
+    Printer p(m_queue);
+    EXPECT_EQ(p.GetPrinterModelVersion(), 0);  // not written yet
+    const struct {
+        const char16_t* text;
+        int32_t version;
+    } cases[] = {{u"3", 3}, {u" 12 ", 12}, {u"-4", -4}, {u"0", 0}, {u"", 0}, {u"7b", 0}, {u"+", 0},
+                 {u"12345678901", 0}};
+    for (const auto& c : cases) {
+        SetString(m_queue, u"kModelVersion", c.text);
+        EXPECT_EQ(p.GetPrinterModelVersion(), c.version) << plat::Utf16ToUtf8(c.text);
+    }
+
+    // Q and Q2 print with the test driver; the pocket driver has one queue.
+    EXPECT_TRUE(Printer::IsPrintDriverInstalledMultipleTimes(K(u"Kovra Test Driver")));
+    EXPECT_TRUE(Printer::IsPrintDriverInstalledMultipleTimes(K(u"KOVRA TEST DRIVER")));
+    InstallDriver(u"Kovra POCKETTRANSIT PCL6", u"unidrv.dll", u"unidrvui.dll", u"KHFQFUVL.GPD");
+    plat::PrinterHandle pt = AddQueue(u"PT", u"Kovra POCKETTRANSIT PCL6");
+    EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(K(u"Kovra POCKETTRANSIT PCL6")));
+    EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(K(u"No Such Driver")));
+    EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(CKString()));
+    plat::ClosePrinter(pt);
+
+    // The administrator's handle writes, and the probe leaves nothing behind.
+    EXPECT_TRUE(p.TestWritePermissionToPrinterDataFolder());
+    std::vector<CKString> names;
+    ASSERT_TRUE(p.EnumPrinterDataEx(m_queue, K(plat::kPrinterDriverDataKey), names));
+    EXPECT_EQ(names, std::vector<CKString>{K(u"kModelVersion")});
+    plat::SetSpoolerAdministratorOverride(false);
+    {
+        plat::ScopedThreadIdentity user(4242);
+        Printer q;
+        ASSERT_NE(q.CreateGreatestAccessHandleAllowed(K(u"Q")), nullptr);
+        EXPECT_FALSE(q.TestWritePermissionToPrinterDataFolder());
+    }
+    plat::SetSpoolerAdministratorOverride(true);
+}

@@ -16,10 +16,14 @@
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/Hash32.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/CommonConfigurationDataManager.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/CustomMediaTypesSourceManager.h"
 #include "toolbox/persist/DefaultsConfigurationManager.h"
 #include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/RegistryKey.h"
 #include "toolbox/persist/XMLConfigFileManager.h"
 
 namespace {
@@ -218,6 +222,41 @@ TEST_F(XmlConfigTest, DriverDataFolderIsTheDefaultPlace) {
     WriteBytes(DriverDataFolder() / "KCommonConfig.xml", "<CommonConfiguration version=\"1\"><Driver");
     EXPECT_FALSE(XMLConfigFileManager::GetCommonConfigurationData(data, kPcl6, kLobby, true));
     EXPECT_TRUE(data.empty());
+}
+
+TEST_F(XmlConfigTest, CommonConfigurationOfAPrinterAndItsNewDataMark) {
+    std::vector<CommonConfigurationRecord> settings(1);
+    EXPECT_FALSE(CommonConfigurationDataManager::GetCommonConfigurationSettings(settings, kPcl6, u"Office/Lobby",
+                                                                                 true));
+    EXPECT_TRUE(settings.empty());
+    WriteBytes(DriverDataFolder() / "KCommonConfig.xml", ReadBytes(kDataDir + "/KCommonConfig.xml"));
+    // The printer's name is keyed as the registry knows it.
+    const CKString printer = u"Office/Lobby";
+    ASSERT_EQ(KovraUtilities::ConvertPrinterNameToRegistryKey(printer), kLobby);
+    std::vector<CommonConfigurationRecord> expected;
+    for (bool withPrinter : {true, false}) {
+        ASSERT_TRUE(XMLConfigFileManager::GetCommonConfigurationRecordsInFolder(kFixtureFolder, expected, kPcl6,
+                                                                                kLobby, withPrinter));
+        ASSERT_TRUE(
+            CommonConfigurationDataManager::GetCommonConfigurationSettings(settings, kPcl6, printer, withPrinter));
+        EXPECT_EQ(settings, expected) << withPrinter;
+    }
+    EXPECT_FALSE(CommonConfigurationDataManager::GetCommonConfigurationSettings(settings, CKString(), printer, true));
+
+    // The mark of new data, set by whoever deploys it.
+    EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby));
+    EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));  // no key yet
+    RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, User::GetUserBasePathFromRegistry(true) + kLobby,
+                                   plat::KEY_WRITE)
+        .SetLongValue(CommonConfigurationDataManager::kNewDataValueName, 1);
+    EXPECT_TRUE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby));
+    EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(u"Other"));
+    EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));
+    EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby));
+    EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));
+    // Only a printer's own key: no empty or nested names.
+    EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(CKString()));
+    EXPECT_FALSE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(u"..\\Lobby"));
 }
 
 TEST(CommonConfigurationFile, DamagedFilesAreRefusedWhole) {

@@ -94,6 +94,7 @@ public:
         IDefaultSettings* defaults = nullptr;
         TranslatorUpgradeServices* upgrades = nullptr;
         const IStateInfoManager* stateInfo = nullptr;
+        IAttributeFilterCreator* filters = nullptr;
     } parts;
 
     using DataModelFeatureServices::GetFeatureRefComponents;
@@ -110,11 +111,11 @@ public:
     }
     DataModelIds::DataModelModeEnum GetDataModelMode() override { return DataModelIds::DataModelModeEnum(); }
     const IStateInfoManager* GetStateInfoManagerPtr() const override { return parts.stateInfo; }
-    std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum,
-                                                           DataModelIds::IncludeOrExcludeContextsEnum,
-                                                           DataModelIds::IncludeOrExcludeFeaturesEnum) override
+    std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum format,
+                                                           DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                           DataModelIds::IncludeOrExcludeFeaturesEnum features) override
     {
-        throw std::logic_error("no attribute filters");
+        return Need(parts.filters).CreateAttributeFilter(format, contexts, features);
     }
 
 protected:

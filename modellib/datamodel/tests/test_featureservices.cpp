@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "modellib/constraintengine/InterpretedState.h"
@@ -202,6 +204,89 @@ TEST_F(FeatureServicesTest, DefaultOfAFeatureComesFromItsHandle)
     EXPECT_EQ(value->GetAttributeValueType(), AVK::AVTE_INTEGER);
     EXPECT_FALSE(value->IsSpecified());
     EXPECT_FALSE(services.IsFeatureStateOnly(Key({FEATURE_COPIES})));
+}
+
+// Takes every setting on import but the excluded features; throws at the
+// poisoned one.
+class SelectingFilter : public settingstest::TestFilter {
+public:
+    SelectingFilter(std::set<int32_t> excluded, int32_t poisoned)
+        : TestFilter(AttributeFilter::E_INCLUDE_UNSPECIFIED), m_excluded(std::move(excluded)), m_poisoned(poisoned)
+    {
+    }
+    bool IsIncludedOnImport(const SettingIdWithContext& s, bool) const override
+    {
+        const int32_t f = s.GetSetting().GetFeatureEnum();
+        if (f == m_poisoned)
+            throw std::runtime_error("filter failed");
+        return m_excluded.count(f) == 0;
+    }
+    std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<SelectingFilter>(*this); }
+
+private:
+    std::set<int32_t> m_excluded;
+    int32_t m_poisoned;
+};
+
+class SelectingFilterCreator : public IAttributeFilterCreator {
+public:
+    std::set<int32_t> excluded;
+    int32_t poisoned = -1;
+    std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
+                                                           IncludeOrExcludeContextsEnum,
+                                                           IncludeOrExcludeFeaturesEnum) override
+    {
+        return std::make_unique<SelectingFilter>(excluded, poisoned);
+    }
+};
+
+TEST_F(FeatureServicesTest, SetToDefaultValuesResetsTheFilteredSettingsInOneDelivery)
+{
+    handletest::FakeDefaults fakeDefaults;
+    fakeDefaults.values[Key({FEATURE_COPIES})] = std::make_unique<IntegerValue>(1);
+    services.parts.defaults = &fakeDefaults;
+    SelectingFilterCreator creator;
+    creator.excluded = {FEATURE_JOB_NAME};
+    services.parts.filters = &creator;
+    services.RecordTransactions();
+
+    IntegerFeatureRef copies = services.GetIntegerFeature(Key({FEATURE_COPIES}));
+    StringFeatureRef name = services.GetStringFeature(Key({FEATURE_JOB_NAME}));
+    copies.SetValue(5);
+    name.SetValue(CKString(u"report"));
+    services.RegisterObserver(watcher, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEATURE_ANY)),
+                              OBSERVER_PRIORITY_FEATURE_SYNC);
+
+    SetOfSettingIds set;
+    set.InsertSetting(Key({FEATURE_COPIES}));
+    set.InsertSetting(Key({FEATURE_JOB_NAME}));
+    set.InsertSetting(FeatureIdWithContext(FeatureId(FEATURE_ANY)));  // the wildcard is passed over
+    services.SetToDefaultValues(set, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+
+    int32_t n = 0;
+    CKString text;
+    EXPECT_TRUE(copies.GetValue(n));
+    EXPECT_EQ(n, 1);
+    name.GetValue(text);
+    EXPECT_EQ(text, CKString(u"report"));  // not taken by the filter
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{FEATURE_COPIES});
+    services.UndoLastTransaction();  // one transaction
+    copies.GetValue(n);
+    EXPECT_EQ(n, 5);
+
+    // A failure part way: nothing changes, and later changes are delivered.
+    log.clear();
+    creator.poisoned = FEATURE_JOB_NAME;
+    copies.SetValue(6);
+    log.clear();
+    EXPECT_THROW(services.SetToDefaultValues(set, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+                 std::runtime_error);
+    copies.GetValue(n);
+    EXPECT_EQ(n, 6);
+    copies.SetValue(7);
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.back().features, std::vector<int32_t>{FEATURE_COPIES});
 }
 
 TEST(InterpretedStateTest, PlainStateHasNoRankAndNoHiddenFlags)
