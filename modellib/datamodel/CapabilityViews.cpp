@@ -79,7 +79,7 @@ RangeCapability::RangeCapability(const FeatureIdWithContext& feature, const Feat
                                  const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
-    capabilities.GetListOfRanges(GetFeatureIdWithContextRef(), m_vRanges, false);
+    capabilities.GetListOfRanges(GetFeatureIdWithContextRef(), m_vRanges, nullptr);
     if (m_vRanges.empty()) {
         int32_t lower = std::numeric_limits<int32_t>::min();
         int32_t upper = std::numeric_limits<int32_t>::max();
@@ -134,7 +134,7 @@ RangeOfDimensionCapability::RangeOfDimensionCapability(const FeatureIdWithContex
                                                        const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
-    capabilities.GetDimensionRange(GetFeatureIdWithContextRef(), m_oLower, m_oUpper, false);
+    capabilities.GetDimensionRange(GetFeatureIdWithContextRef(), m_oLower, m_oUpper);
 }
 
 ResolutionCapability::ResolutionCapability(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
@@ -142,7 +142,7 @@ ResolutionCapability::ResolutionCapability(const FeatureIdWithContext& feature, 
                                            const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
-    capabilities.GetResolutions(GetFeatureIdWithContextRef(), m_vResolutions, false);
+    capabilities.GetResolutions(GetFeatureIdWithContextRef(), m_vResolutions, nullptr);
 }
 
 Resolution ResolutionCapability::GetResolutionByIndex(unsigned index) const
@@ -156,6 +156,6 @@ StringCapability::StringCapability(const FeatureIdWithContext& feature, const Fe
                                    const ICapabilitiesIntegrator& capabilities, const IStateInfoManager* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo)
 {
-    m_sSupportedCharacters = capabilities.GetSupportedCharacters(GetFeatureIdWithContextRef(), false);
+    m_sSupportedCharacters = capabilities.GetSupportedCharacters(GetFeatureIdWithContextRef(), nullptr);
     capabilities.GetIntegerRange(GetFeatureIdWithContextRef(), m_iMinCharacters, m_iMaxCharacters);
 }

@@ -45,18 +45,31 @@ public:
     {
         return SharedFeatureIdIndexedSets();
     }
-    void GetIntegerRange(const FeatureIdWithContext&, int32_t&, int32_t&) const override {}
-    void GetDimensionRange(const FeatureIdWithContext&, Dimension&, Dimension&, bool) const override {}
-    void GetResolutions(const FeatureIdWithContext&, std::vector<Resolution>&, bool) const override {}
-    void GetListOfRanges(const FeatureIdWithContext&, std::vector<RangeOfInteger>&, bool) const override {}
-    void GetOptions(const FeatureIdWithContext&, std::vector<ValueId>&) const override {}
-    CKString GetSupportedCharacters(const FeatureIdWithContext&, bool) const override { return CKString(); }
+    bool GetIntegerRange(const FeatureIdWithContext&, int32_t&, int32_t&) const override { return false; }
+    bool GetDimensionRange(const FeatureIdWithContext&, Dimension&, Dimension&) const override { return false; }
+    void GetResolutions(const FeatureIdWithContext&, std::vector<Resolution>&, bool* found) const override
+    {
+        if (found)
+            *found = false;
+    }
+    void GetListOfRanges(const FeatureIdWithContext&, std::vector<RangeOfInteger>&, bool* found) const override
+    {
+        if (found)
+            *found = false;
+    }
+    bool GetOptions(const FeatureIdWithContext&, std::vector<ValueId>&) const override { return false; }
+    CKString GetSupportedCharacters(const FeatureIdWithContext&, bool* found) const override
+    {
+        if (found)
+            *found = false;
+        return CKString();
+    }
     bool IsFeatureUserDefinableInParent(const FeatureIdWithContext&, bool) const override { return false; }
     ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const override
     {
         return ValueId(feature, text);
     }
-    bool IsSupported(const SettingIdWithContext&, bool, bool) const override { return true; }
+    bool IsSupported(const FeatureIdWithContext&, bool, bool) const override { return true; }
 };
 
 // Default settings that hold no default; only the lookup is meant to be used.

@@ -395,40 +395,49 @@ public:
 
     static int32_t Leaf(const SettingIdWithContext& s) { return s.GetSetting().GetFeatureEnum(); }
 
-    void GetDimensionRange(const FeatureIdWithContext& f, Dimension& lo, Dimension& hi, bool) const override
+    bool GetDimensionRange(const FeatureIdWithContext& f, Dimension& lo, Dimension& hi) const override
     {
         auto it = dimensionRanges.find(Leaf(f));
-        if (it != dimensionRanges.end()) {
-            lo = it->second.first;
-            hi = it->second.second;
-        }
+        if (it == dimensionRanges.end())
+            return false;
+        lo = it->second.first;
+        hi = it->second.second;
+        return true;
     }
-    void GetIntegerRange(const FeatureIdWithContext& f, int32_t& lo, int32_t& hi) const override
+    bool GetIntegerRange(const FeatureIdWithContext& f, int32_t& lo, int32_t& hi) const override
     {
         auto it = integerRanges.find(Leaf(f));
-        if (it != integerRanges.end()) {
-            lo = it->second.first;
-            hi = it->second.second;
-        }
+        if (it == integerRanges.end())
+            return false;
+        lo = it->second.first;
+        hi = it->second.second;
+        return true;
     }
-    void GetListOfRanges(const FeatureIdWithContext& f, std::vector<RangeOfInteger>& out, bool) const override
+    void GetListOfRanges(const FeatureIdWithContext& f, std::vector<RangeOfInteger>& out, bool* found) const override
     {
         auto it = rangeLists.find(Leaf(f));
+        if (found)
+            *found = it != rangeLists.end();
         out = it == rangeLists.end() ? std::vector<RangeOfInteger>() : it->second;
     }
-    void GetOptions(const FeatureIdWithContext& f, std::vector<ValueId>& out) const override
+    bool GetOptions(const FeatureIdWithContext& f, std::vector<ValueId>& out) const override
     {
         auto it = options.find(Leaf(f));
         out = it == options.end() ? std::vector<ValueId>() : it->second;
+        return it != options.end();
     }
-    void GetResolutions(const FeatureIdWithContext& f, std::vector<Resolution>& out, bool) const override
+    void GetResolutions(const FeatureIdWithContext& f, std::vector<Resolution>& out, bool* found) const override
     {
         auto it = resolutions.find(Leaf(f));
+        if (found)
+            *found = it != resolutions.end();
         out = it == resolutions.end() ? std::vector<Resolution>() : it->second;
     }
-    CKString GetSupportedCharacters(const FeatureIdWithContext& f, bool) const override
+    CKString GetSupportedCharacters(const FeatureIdWithContext& f, bool* found) const override
     {
         auto it = characters.find(Leaf(f));
+        if (found)
+            *found = it != characters.end();
         return it == characters.end() ? CKString() : it->second;
     }
     SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& s, bool) const override
@@ -453,7 +462,7 @@ public:
     {
         return userDefinable.count(Leaf(f)) > 0;
     }
-    bool IsSupported(const SettingIdWithContext& s, bool, bool) const override { return supported.count(Leaf(s)) > 0; }
+    bool IsSupported(const FeatureIdWithContext& f, bool, bool) const override { return supported.count(Leaf(f)) > 0; }
 };
 
 // Defaults keyed by the whole context.

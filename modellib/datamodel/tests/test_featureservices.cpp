@@ -27,7 +27,7 @@ namespace {
 class AskedCapabilities : public servicestest::PlainCapabilities {
 public:
     mutable std::vector<std::pair<bool, bool>> asked;
-    bool IsSupported(const SettingIdWithContext&, bool useCache, bool cacheForAncestors) const override
+    bool IsSupported(const FeatureIdWithContext&, bool useCache, bool cacheForAncestors) const override
     {
         asked.emplace_back(useCache, cacheForAncestors);
         return true;
