@@ -332,7 +332,7 @@ protected:
     {
         FeatureHandles::SetUp();
         m.settings.notifications = &snm;
-        m.services.manager = &changes;
+        m.services.parts.featureChanges = &changes;
         changes.RegisterObserver(watcher, DataModelIds::SETTINGS_ANY, notifytest::Key(DataModelIds::FEATURE_ANY),
                                  DataModelIds::FEAT_CHANGE_ANY, DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
     }

@@ -325,33 +325,19 @@ public:
     };
 
     Log log;
-    FeatureChangeObserverManager* manager = nullptr;
     TransactionManager transactions{nullptr, nullptr, 1};
 
     std::unique_ptr<TransactionRef> GetOpenTransactionRef() override
     {
         return std::make_unique<CountingTransactionRef>(transactions, log);
     }
+    // The count, then the real delivery when the test gave a manager.
     void NotifyObservers() override
     {
         ++log.notified;
-        if (manager)
-            manager->NotifyObservers();
+        if (parts.featureChanges)
+            PartsFeatureServices::NotifyObservers();
     }
-    void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                          unsigned priority) override
-    {
-        parts.featureChanges = manager;
-        PartsFeatureServices::RegisterObserver(observer, instance, setting, priority);
-    }
-    void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
-                            const SettingIdWithContext& setting, unsigned priority) override
-    {
-        parts.featureChanges = manager;
-        PartsFeatureServices::UnregisterObserver(observer, instance, setting, priority);
-    }
-    using PartsFeatureServices::RegisterObserver;
-    using PartsFeatureServices::UnregisterObserver;
 };
 
 class FakePolicies : public servicestest::PlainPolicies {

@@ -2,6 +2,7 @@
 // refused values, lists of values, specified-state changes, deletion and
 // reordering of items, change brackets.
 
+#include "modellib/datamodel/tests/test_featurehandles_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
 #include <functional>
@@ -223,18 +224,10 @@ namespace {
 // of a list of such values).
 FeatureIdWithContext FeatureOfKind(AttributeValueKinds::AttributeValueEnum kind)
 {
-    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
-        try {
-            FeatureId id(static_cast<tagFeatureEnum>(f));
-            if (id.GetSyntax() != kind)
-                continue;
-            if (id.GetUniqueSyntax() == kind)
-                return Key({f});
-            if (id.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES)
-                return Key({f, Item(0)});
-        } catch (...) {
-        }
-    }
+    if (const auto f = handletest::FindFeature(kind, kind); f != FEATURE_ANY)
+        return Key({f});
+    if (const auto f = handletest::FindFeature(kind, AttributeValueKinds::AVTE_LISTOFVALUES); f != FEATURE_ANY)
+        return Key({f, Item(0)});
     return FeatureIdWithContext();
 }
 
