@@ -354,7 +354,7 @@ uint32_t EnumerateLogonSessions(std::vector<LogonSession>& out) {
 
 uint32_t GetCurrentSessionId() noexcept {
     const pid_t sid = getsid(0);
-    return sid > 0 ? static_cast<uint32_t>(sid) : 0;
+    return sid >= 0 ? static_cast<uint32_t>(sid) : kNoSessionId;
 }
 
 uint16_t GetSessionClientProtocol() noexcept {

@@ -102,9 +102,12 @@ struct LogonSession {
 };
 uint32_t EnumerateLogonSessions(std::vector<LogonSession>& out);
 
-// The calling process's session: its id (the session leader's process id)
+// The calling process's session: its id (the session leader's process id;
+// 0 when the leader lies outside this process's view, as in a container,
+// which is the machine's own session; kNoSessionId when the query fails)
 // and the client protocol: 0 on the machine itself, 2 for a remote login
 // (SSH_CONNECTION or SSH_CLIENT set).
+constexpr uint32_t kNoSessionId = 0xFFFFFFFFu;
 uint32_t GetCurrentSessionId() noexcept;
 uint16_t GetSessionClientProtocol() noexcept;
 

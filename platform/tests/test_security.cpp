@@ -202,5 +202,8 @@ TEST(Security, SessionsAndMachine) {
     const std::u16string name = GetComputerName();
     EXPECT_FALSE(name.empty());
     EXPECT_EQ(std::u16string::npos, name.find(u'.'));
-    EXPECT_GT(GetCurrentSessionId(), 0u);
+    // The leader's id, or 0 where the leader is outside this process's view.
+    const pid_t leader = getsid(0);
+    ASSERT_GE(leader, 0);
+    EXPECT_EQ(static_cast<uint32_t>(leader), GetCurrentSessionId());
 }

@@ -390,7 +390,7 @@ int32_t OperatingSystem::GetTerminalServicesClientProtocol() {
 
 int32_t OperatingSystem::GetTerminalServicesSessionId() {
     const uint32_t id = plat::GetCurrentSessionId();
-    return id == 0 || id > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(id);
+    return id == plat::kNoSessionId || id > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(id);
 }
 
 bool OperatingSystem::IsThreadWithLowPermissions() { return !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu(); }

@@ -147,7 +147,7 @@ TEST(OperatingSystem, SessionAnswers) {
     EXPECT_TRUE(OperatingSystem::IsTerminalServicesOrCitrixSession());
     EXPECT_TRUE(OperatingSystem::IsRdpTerminalServicesConsoleSession());
     EXPECT_FALSE(OperatingSystem::IsIcaCitrixSession());
-    EXPECT_GT(OperatingSystem::GetTerminalServicesSessionId(), 0);
+    EXPECT_EQ(static_cast<int32_t>(getsid(0)), OperatingSystem::GetTerminalServicesSessionId());
     EXPECT_FALSE(OperatingSystem::IsCitrixCpsvcProcess());
     EXPECT_FALSE(OperatingSystem::IsIeProtectedModeProcess());
     EXPECT_FALSE(OperatingSystem().IsUiThemeEnabled());
