@@ -14,6 +14,7 @@
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "toolbox/core/CriticalResource.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/PerThreadObjects.h"
 
 namespace CoreDllPerThreadDetail {
 constinit thread_local CoreDllPerThreadStorageBase* t_pStorage __attribute__((tls_model("initial-exec"))) = nullptr;
@@ -61,15 +62,6 @@ void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(
 
 // Process-wide objects of the library, constructed in this order before its
 // ordinary statics and destroyed after them.
-struct CoreDllPerThreadStorageAccess {
-    static CriticalResource& Lock();
-    static std::vector<CoreDllPerThreadStorage*>& Registry();
-    static CoreDllPerThreadStorage* Make() { return new (std::nothrow) CoreDllPerThreadStorage(); }
-    static void Destroy(CoreDllPerThreadStorage* storage) noexcept { delete storage; }
-    static void ReleaseContents(CoreDllPerThreadStorage& storage) noexcept { storage.ReleaseContents(); }
-    static void Merge(CoreDllPerThreadStorage& into, CoreDllPerThreadStorage& from) noexcept { into.MergePoolsOf(from); }
-};
-
 namespace {
 __attribute__((init_priority(1200))) CriticalResource s_oAllocatedObjectsVectorResource(u"AllocatedObjectsVectorResource");
 __attribute__((init_priority(1201))) std::vector<CoreDllPerThreadStorage*> s_vpoAllocatedObjects;
@@ -80,9 +72,6 @@ struct StaticInitializer {
 };
 __attribute__((init_priority(1202))) StaticInitializer s_oStaticInitializer;
 } // namespace
-
-CriticalResource& CoreDllPerThreadStorageAccess::Lock() { return s_oAllocatedObjectsVectorResource; }
-std::vector<CoreDllPerThreadStorage*>& CoreDllPerThreadStorageAccess::Registry() { return s_vpoAllocatedObjects; }
 
 // ---------------------------------------------------------------------------
 // Set-up, thread exit and clean-up
@@ -111,23 +100,12 @@ CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObje
         return static_cast<CoreDllPerThreadStorage&>(*t_pStorage);
     if (!s_bSlotAllocated.load())
         KOVRA_THROW(ExceptionAccessPriorToInitialization, "");
-    CoreDllPerThreadStorage* created = CoreDllPerThreadStorageAccess::Make();
-    bool listed = false;
-    if (created) {
-        try {
-            s_vpoAllocatedObjects.push_back(created);
-            listed = true;
-        } catch (...) {
-        }
-    }
-    if (listed && pthread_setspecific(s_oThreadSlotKey, created) == 0) {
-        t_pStorage = created;
-        return *created;
-    }
-    if (listed)
-        s_vpoAllocatedObjects.pop_back();
-    delete created;
-    KOVRA_THROW(ExceptionOutOfMemory, "");
+    CoreDllPerThreadStorage* created = new (std::nothrow) CoreDllPerThreadStorage();
+    if (!PerThreadObjects::ListAndBind(s_vpoAllocatedObjects, s_oThreadSlotKey, created,
+                                       [](CoreDllPerThreadStorage* storage) { delete storage; }))
+        KOVRA_THROW(ExceptionOutOfMemory, "");
+    t_pStorage = created;
+    return *created;
 }
 
 void CoreDllPerThreadStorage::ReleaseCallingThreadStorage() noexcept
@@ -161,35 +139,12 @@ void CoreDllPerThreadStorage::CleanUpDueToProcessDetach()
     if (!s_bSlotAllocated.load())
         return;
 
-    CoreDllPerThreadStorage* mine = static_cast<CoreDllPerThreadStorage*>(t_pStorage);
-    if (mine && std::find(s_vpoAllocatedObjects.begin(), s_vpoAllocatedObjects.end(), mine) == s_vpoAllocatedObjects.end())
-        mine = nullptr;
-    if (!mine && !s_vpoAllocatedObjects.empty()) {
-        // Adopt the oldest object.
-        mine = s_vpoAllocatedObjects.front();
-        t_pStorage = mine;
-    }
-
-    std::vector<CoreDllPerThreadStorage*> others;
-    others.swap(s_vpoAllocatedObjects);
-    for (CoreDllPerThreadStorage* other : others) {
-        if (!other || other == mine)
-            continue;
-        // Its contents go back to the calling thread's pools, then its own
-        // pools join those of the calling thread.
-        other->ReleaseContents();
-        if (mine)
-            mine->MergePoolsOf(*other);
-        delete other;
-    }
-    others.clear();
-    others.shrink_to_fit();
-
-    if (mine)
-        delete mine;
+    CoreDllPerThreadStorage* mine = PerThreadObjects::FoldOtherThreadsObjects(
+        s_vpoAllocatedObjects, t_pStorage, [](CoreDllPerThreadStorage& other) { other.ReleaseContents(); },
+        [](CoreDllPerThreadStorage& into, CoreDllPerThreadStorage& other) { into.MergePoolsOf(other); },
+        [](CoreDllPerThreadStorage* other) { delete other; });
+    delete mine;
     t_pStorage = nullptr;
-    s_vpoAllocatedObjects.clear();
-    s_vpoAllocatedObjects.shrink_to_fit();
     pthread_key_delete(s_oThreadSlotKey);
     s_bSlotAllocated.store(false);
 }

@@ -134,8 +134,6 @@ public:
     CoreDllPerThreadStorage& operator=(const CoreDllPerThreadStorage&) = delete;
 
 private:
-    friend struct CoreDllPerThreadStorageAccess;
-
     // An owned object of a type this unit does not see.
     struct ErasedObject {
         void* object = nullptr;

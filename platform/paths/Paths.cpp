@@ -1,7 +1,6 @@
 #include "platform/paths/Paths.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +26,9 @@ std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
         return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
+    AccountEntry account;
+    if (FindUserById(static_cast<uint32_t>(geteuid()), account) && !account.home.empty() && account.home[0] == '/')
+        return account.home;
     return "/tmp";
 }
 

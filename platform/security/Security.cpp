@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utmpx.h>
@@ -40,34 +38,21 @@ constexpr WellKnown kWellKnown[] = {
 
 enum class TrusteeClass { Owner, Group, Others, Everyone, Superuser, Unsupported };
 
-std::vector<char> PwBuffer() {
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    return std::vector<char>(size > 0 ? static_cast<size_t>(size) : 16384);
-}
-std::vector<char> GrBuffer() {
-    const long size = sysconf(_SC_GETGR_R_SIZE_MAX);
-    return std::vector<char>(size > 0 ? static_cast<size_t>(size) * 4 : 65536);
-}
-
 bool UserExists(uint32_t uid, std::u16string* name) {
-    std::vector<char> buffer = PwBuffer();
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    AccountEntry account;
+    if (!FindUserById(uid, account))
         return false;
     if (name)
-        *name = Utf8ToUtf16(found->pw_name);
+        *name = Utf8ToUtf16(account.name);
     return true;
 }
 
 bool GroupExists(uint32_t gid, std::u16string* name) {
-    std::vector<char> buffer = GrBuffer();
-    group entry{};
-    group* found = nullptr;
-    if (getgrgid_r(static_cast<gid_t>(gid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    AccountEntry account;
+    if (!FindGroupById(gid, account))
         return false;
     if (name)
-        *name = Utf8ToUtf16(found->gr_name);
+        *name = Utf8ToUtf16(account.name);
     return true;
 }
 
@@ -282,23 +267,14 @@ uint32_t LookupAccountName(std::u16string_view accountName, std::u16string& sid)
     if (name.empty())
         return ERROR_NONE_MAPPED;
     const std::string utf8 = Utf16ToUtf8(name);
-    {
-        std::vector<char> buffer = PwBuffer();
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwnam_r(utf8.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-            sid = GetUserSidString(static_cast<uint32_t>(found->pw_uid));
-            return ERROR_SUCCESS;
-        }
+    AccountEntry account;
+    if (FindUserByName(utf8, account)) {
+        sid = GetUserSidString(account.id);
+        return ERROR_SUCCESS;
     }
-    {
-        std::vector<char> buffer = GrBuffer();
-        group entry{};
-        group* found = nullptr;
-        if (getgrnam_r(utf8.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-            sid = GetGroupSidString(static_cast<uint32_t>(found->gr_gid));
-            return ERROR_SUCCESS;
-        }
+    if (FindGroupByName(utf8, account)) {
+        sid = GetGroupSidString(account.id);
+        return ERROR_SUCCESS;
     }
     return ERROR_NONE_MAPPED;
 }
@@ -338,11 +314,9 @@ uint32_t EnumerateLogonSessions(std::vector<LogonSession>& out) {
             continue;
         session.userName = Utf8ToUtf16(user);
         session.domain = GetComputerName();
-        std::vector<char> buffer = PwBuffer();
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-            session.sid = GetUserSidString(static_cast<uint32_t>(found->pw_uid));
+        AccountEntry account;
+        if (FindUserByName(user, account))
+            session.sid = GetUserSidString(account.id);
         const std::string host(record->ut_host, strnlen(record->ut_host, sizeof(record->ut_host)));
         session.logonType = !host.empty() && host[0] != ':' ? kLogonRemoteInteractive : kLogonInteractive;
         session.logonTime = UnixToFileTime(record->ut_tv.tv_sec);

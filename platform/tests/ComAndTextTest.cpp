@@ -106,6 +106,31 @@ TEST(Identity, SidsFollowTheUid) {
     EXPECT_EQ(plat::GetUserNameOfUid(4000000000u), u"user4000000000");
 }
 
+TEST(Identity, AccountLookUpsAgreeByIdAndName) {
+    plat::AccountEntry root;
+    ASSERT_TRUE(plat::FindUserById(0, root));
+    EXPECT_EQ(root.id, 0u);
+    EXPECT_EQ(root.name, "root");
+    EXPECT_FALSE(root.home.empty());
+    plat::AccountEntry byName;
+    ASSERT_TRUE(plat::FindUserByName(root.name, byName));
+    EXPECT_EQ(byName.id, 0u);
+    EXPECT_EQ(byName.home, root.home);
+
+    plat::AccountEntry group;
+    ASSERT_TRUE(plat::FindGroupById(0, group));
+    EXPECT_EQ(group.name, "root");
+    EXPECT_TRUE(group.home.empty());
+    ASSERT_TRUE(plat::FindGroupByName(group.name, byName));
+    EXPECT_EQ(byName.id, 0u);
+
+    plat::AccountEntry none;
+    EXPECT_FALSE(plat::FindUserById(4000000000u, none));
+    EXPECT_FALSE(plat::FindUserByName("no such account", none));
+    EXPECT_FALSE(plat::FindGroupById(4000000000u, none));
+    EXPECT_FALSE(plat::FindGroupByName("no such group", none));
+}
+
 TEST(WinError, LastErrorIsPerThread) {
     plat::SetLastError(plat::ERROR_MORE_DATA);
     uint32_t seen = 1;

@@ -1,8 +1,10 @@
 #include "platform/win/Identity.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/win/Text.h"
@@ -78,14 +80,75 @@ bool ParseUserSidString(std::u16string_view sid, uint32_t& uid) noexcept {
     return ParseIdSidString(sid, kUserSidPrefix, uid);
 }
 
+namespace {
+
+// One look-up: lookup(entry, buffer, size, found) is a getpw*_r or getgr*_r
+// call; the buffer doubles while the call answers ERANGE (up to 16 MB).
+template <class Entry, class Lookup, class Fill>
+bool LookUpAccount(int sizeHint, Lookup lookup, Fill fill) {
+    const long hint = sysconf(sizeHint);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    for (;;) {
+        Entry entry{};
+        Entry* found = nullptr;
+        const int rc = lookup(&entry, buffer.data(), buffer.size(), &found);
+        if (rc == ERANGE && buffer.size() < (size_t{1} << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != 0 || !found)
+            return false;
+        fill(*found);
+        return true;
+    }
+}
+
+bool ReadUser(AccountEntry& out, const auto& lookup) {
+    return LookUpAccount<passwd>(_SC_GETPW_R_SIZE_MAX, lookup, [&out](const passwd& p) {
+        out.id = static_cast<uint32_t>(p.pw_uid);
+        out.name = p.pw_name ? p.pw_name : "";
+        out.home = p.pw_dir ? p.pw_dir : "";
+    });
+}
+
+bool ReadGroup(AccountEntry& out, const auto& lookup) {
+    return LookUpAccount<group>(_SC_GETGR_R_SIZE_MAX, lookup, [&out](const group& g) {
+        out.id = static_cast<uint32_t>(g.gr_gid);
+        out.name = g.gr_name ? g.gr_name : "";
+        out.home.clear();
+    });
+}
+
+}  // namespace
+
+bool FindUserById(uint32_t uid, AccountEntry& out) {
+    return ReadUser(out, [uid](passwd* e, char* b, size_t n, passwd** f) {
+        return getpwuid_r(static_cast<uid_t>(uid), e, b, n, f);
+    });
+}
+
+bool FindUserByName(const std::string& name, AccountEntry& out) {
+    return ReadUser(out, [&name](passwd* e, char* b, size_t n, passwd** f) {
+        return getpwnam_r(name.c_str(), e, b, n, f);
+    });
+}
+
+bool FindGroupById(uint32_t gid, AccountEntry& out) {
+    return ReadGroup(out, [gid](group* e, char* b, size_t n, group** f) {
+        return getgrgid_r(static_cast<gid_t>(gid), e, b, n, f);
+    });
+}
+
+bool FindGroupByName(const std::string& name, AccountEntry& out) {
+    return ReadGroup(out, [&name](group* e, char* b, size_t n, group** f) {
+        return getgrnam_r(name.c_str(), e, b, n, f);
+    });
+}
+
 std::u16string GetUserNameOfUid(uint32_t uid) {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_name && *found->pw_name)
-        return Utf8ToUtf16(found->pw_name);
+    AccountEntry account;
+    if (FindUserById(uid, account) && !account.name.empty())
+        return Utf8ToUtf16(account.name);
     std::u16string name = u"user";
     const std::string digits = std::to_string(uid);
     name.append(digits.begin(), digits.end());

@@ -48,6 +48,19 @@ bool ParseIdSidString(std::u16string_view sid, std::u16string_view prefix, uint3
 // The login name of a uid, or "user<uid>" when the system doesn't know it.
 std::u16string GetUserNameOfUid(uint32_t uid);
 
+// An entry of the system's user or group database, read with the re-entrant
+// calls (a buffer that proves too small is grown). False when there is no
+// such account.
+struct AccountEntry {
+    uint32_t id = 0;
+    std::string name;
+    std::string home;  // users only
+};
+bool FindUserById(uint32_t uid, AccountEntry& out);
+bool FindUserByName(const std::string& name, AccountEntry& out);
+bool FindGroupById(uint32_t gid, AccountEntry& out);
+bool FindGroupByName(const std::string& name, AccountEntry& out);
+
 // Well-known identifiers the callers name.
 inline constexpr char16_t kSidEveryone[] = u"S-1-1-0";
 inline constexpr char16_t kSidLocalSystem[] = u"S-1-5-18";

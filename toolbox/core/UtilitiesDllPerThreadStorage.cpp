@@ -8,6 +8,7 @@
 
 #include "toolbox/core/GlobalCaches.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/PerThreadObjects.h"
 #include "toolbox/core/SharedPtr.h"
 
 static_assert(sizeof(SharedPtrInfoStruct) <= 16, "a control block fits a 16-byte pool block");
@@ -118,30 +119,11 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach() {
     if (!s_bSlotAllocated.load())
         return;
 
-    UtilitiesDllPerThreadStorage* mine = KovraPerThreadDetail::t_pCurrentStorage;
-    if (mine && std::find(m_vpoAllocatedObjects.begin(), m_vpoAllocatedObjects.end(), mine) ==
-                    m_vpoAllocatedObjects.end())
-        mine = nullptr;
-    if (!mine && !m_vpoAllocatedObjects.empty()) {
-        mine = m_vpoAllocatedObjects.front();
-        KovraPerThreadDetail::t_pCurrentStorage = mine;
-    }
-
-    // The other threads' objects: their contents are released while the
-    // calling thread's pools take the blocks back, then their pools are
-    // merged into the calling thread's.
-    std::vector<UtilitiesDllPerThreadStorage*> others;
-    others.swap(m_vpoAllocatedObjects);
-    for (UtilitiesDllPerThreadStorage* other : others) {
-        if (!other || other == mine)
-            continue;
-        other->ReleaseContents();
-        if (mine)
-            mine->MergePoolsOf(*other);
-        delete other;
-    }
-    others.clear();
-    others.shrink_to_fit();
+    UtilitiesDllPerThreadStorage* mine = PerThreadObjects::FoldOtherThreadsObjects(
+        m_vpoAllocatedObjects, KovraPerThreadDetail::t_pCurrentStorage,
+        [](UtilitiesDllPerThreadStorage& other) { other.ReleaseContents(); },
+        [](UtilitiesDllPerThreadStorage& into, UtilitiesDllPerThreadStorage& other) { into.MergePoolsOf(other); },
+        [](UtilitiesDllPerThreadStorage* other) { delete other; });
 
     // The calling thread's object.
     if (mine)
@@ -150,8 +132,6 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach() {
     s_bSlotAllocated.store(false);
     pthread_key_delete(s_oThreadSlotKey);
     delete mine;
-    m_vpoAllocatedObjects.clear();
-    m_vpoAllocatedObjects.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------
@@ -196,20 +176,10 @@ UtilitiesDllPerThreadStorage* UtilitiesDllPerThreadStorage::GetOrCreate(bool bTh
             if (KovraPerThreadDetail::t_pCurrentStorage)
                 return KovraPerThreadDetail::t_pCurrentStorage;
             UtilitiesDllPerThreadStorage* created = new (std::nothrow) UtilitiesDllPerThreadStorage();
-            if (created) {
-                bool listed = false;
-                try {
-                    m_vpoAllocatedObjects.push_back(created);
-                    listed = true;
-                } catch (...) {
-                }
-                if (listed && pthread_setspecific(s_oThreadSlotKey, created) == 0) {
-                    KovraPerThreadDetail::t_pCurrentStorage = created;
-                    return created;
-                }
-                if (listed)
-                    m_vpoAllocatedObjects.pop_back();
-                delete created;
+            if (PerThreadObjects::ListAndBind(m_vpoAllocatedObjects, s_oThreadSlotKey, created,
+                                              [](UtilitiesDllPerThreadStorage* storage) { delete storage; })) {
+                KovraPerThreadDetail::t_pCurrentStorage = created;
+                return created;
             }
             if (bThrowOnFailure)
                 KOVRA_THROW(ExceptionOutOfMemory, "");

@@ -8,13 +8,9 @@ namespace R = XmlConfigFileReader;
 
 bool ReadTypes(const XmlDomElement& root, std::vector<CustomMediaType>& out, CKString& error) {
     std::vector<XmlDomNode> children;
-    if (!R::GetChildElements(root, CustomMediaTypesSourceManager::kMaximumTypes, children, error)) return false;
+    if (!R::GetChildElements(root, u"MediaType", CustomMediaTypesSourceManager::kMaximumTypes, children, error)) return false;
     out.reserve(children.size());
     for (const XmlDomNode& child : children) {
-        if (child.getNodeName() != u"MediaType") {
-            error = CKString(u"unknown element <") + child.getNodeName().Left(64) + u"> in <CustomMediaTypes>";
-            return false;
-        }
         CustomMediaType type;
         if (!R::GetTextAttribute(child, u"name", true, true, true, CustomMediaTypesSourceManager::kMaximumNameLength,
                                  type.m_name, error) ||

@@ -21,13 +21,9 @@ bool SameNames(const FullFeatureSetDefaultsEntry& a, const FullFeatureSetDefault
 
 bool ReadEntries(const XmlDomElement& root, std::vector<FullFeatureSetDefaultsEntry>& out, CKString& error) {
     std::vector<XmlDomNode> children;
-    if (!R::GetChildElements(root, DefaultsConfigurationManager::kMaximumEntries, children, error)) return false;
+    if (!R::GetChildElements(root, u"Defaults", DefaultsConfigurationManager::kMaximumEntries, children, error)) return false;
     out.reserve(children.size());
     for (const XmlDomNode& child : children) {
-        if (child.getNodeName() != u"Defaults") {
-            error = CKString(u"unknown element <") + child.getNodeName().Left(64) + u"> in <DefaultsConfiguration>";
-            return false;
-        }
         FullFeatureSetDefaultsEntry entry;
         const int limit = DefaultsConfigurationManager::kMaximumNameLength;
         if (!R::GetTextAttribute(child, u"model", true, true, true, limit, entry.m_model, error) ||

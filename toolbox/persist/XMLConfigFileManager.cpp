@@ -99,6 +99,20 @@ bool GetChildElements(const XmlDomNode& node, size_t maximumCount, std::vector<X
     return true;
 }
 
+bool GetChildElements(const XmlDomNode& node, const char16_t* childName, size_t maximumCount,
+                      std::vector<XmlDomNode>& out, CKString& error) {
+    if (!GetChildElements(node, maximumCount, out, error)) return false;
+    for (const XmlDomNode& child : out) {
+        if (child.getNodeName() != childName) {
+            const CKString text = CKString(u"unknown element <") + child.getNodeName().Left(64) + u"> in <" +
+                                  node.getNodeName() + u">";
+            out.clear();
+            return Breach(error, text);
+        }
+    }
+    return true;
+}
+
 bool GetTextAttribute(const XmlDomNode& element, const char16_t* name, bool required, bool nonEmpty,
                       bool noControls, int maximumLength, CKString& out, CKString& error) {
     out.Empty();
@@ -156,14 +170,10 @@ bool ReadSection(const XmlDomNode& element, const char16_t* nameAttribute, Commo
                              section.m_name, error))
         return false;
     std::vector<XmlDomNode> children;
-    if (!R::GetChildElements(element, XMLConfigFileManager::kMaximumRecordsPerSection, children, error)) return false;
+    if (!R::GetChildElements(element, u"Feature", XMLConfigFileManager::kMaximumRecordsPerSection, children, error))
+        return false;
     section.m_records.reserve(children.size());
     for (const XmlDomNode& child : children) {
-        if (child.getNodeName() != u"Feature") {
-            error = CKString(u"unknown element <") + child.getNodeName().Left(64) + u"> in <" + element.getNodeName() +
-                    u">";
-            return false;
-        }
         CommonConfigurationRecord record;
         bool marked = false;
         if (!R::GetTextAttribute(child, u"name", true, true, true, XMLConfigFileManager::kMaximumNameLength,

@@ -168,6 +168,10 @@ bool ParseDocument(const ByteBuffer& bytes, const char16_t* rootName, const char
 // other nodes are a breach. At most maximumCount elements.
 bool GetChildElements(const XmlDomNode& node, size_t maximumCount, std::vector<XmlDomNode>& out,
                       CKString& error);
+// The same, where every element must be named childName; another name is a
+// breach ("unknown element <name> in <parent>").
+bool GetChildElements(const XmlDomNode& node, const char16_t* childName, size_t maximumCount,
+                      std::vector<XmlDomNode>& out, CKString& error);
 
 // An attribute's text, at most maximumLength units. With required, a missing
 // attribute is a breach; otherwise it gives the empty text. With nonEmpty,
