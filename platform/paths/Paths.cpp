@@ -14,6 +14,17 @@
 
 namespace plat {
 
+bool IsInvalidNameChar(char16_t c) noexcept {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
+}
+
+std::u16string_view StripTrailingDotsAndSpaces(std::u16string_view name) noexcept {
+    size_t keep = name.size();
+    while (keep > 0 && (name[keep - 1] == u'.' || name[keep - 1] == u' '))
+        --keep;
+    return name.substr(0, keep);
+}
+
 namespace {
 
 std::string StripTrailingSlashes(std::string path) {
@@ -47,10 +58,6 @@ std::string MakeAbsolute(const std::string& path) {
     return base + path;
 }
 
-bool IsInvalidNameChar(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
-}
-
 // Splits the part after the drive into components, resolving "." and "..".
 uint32_t NormalizeComponents(std::u16string_view rest, std::vector<std::u16string>& out) {
     size_t pos = 0;
@@ -71,13 +78,10 @@ uint32_t NormalizeComponents(std::u16string_view rest, std::vector<std::u16strin
         for (char16_t c : comp)
             if (IsInvalidNameChar(c))
                 return ERROR_INVALID_NAME;
-        // The platform drops trailing dots and spaces of a name.
-        size_t keep = comp.size();
-        while (keep > 0 && (comp[keep - 1] == u'.' || comp[keep - 1] == u' '))
-            --keep;
-        if (keep == 0)
+        const std::u16string_view kept = StripTrailingDotsAndSpaces(comp);
+        if (kept.empty())
             return ERROR_INVALID_NAME;
-        out.emplace_back(comp.substr(0, keep));
+        out.emplace_back(kept);
     }
     return ERROR_SUCCESS;
 }

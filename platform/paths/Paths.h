@@ -30,6 +30,14 @@
 
 namespace plat {
 
+// Whether a character may not stand in a file or folder name: control
+// characters and < > : " | ? * (separators are the caller's concern).
+bool IsInvalidNameChar(char16_t c) noexcept;
+
+// A name without the trailing dots and spaces that the platform drops from
+// it; empty for a name of nothing else ("..", "." and " " among them).
+std::u16string_view StripTrailingDotsAndSpaces(std::u16string_view name) noexcept;
+
 // The Kovra root as an absolute Linux path without a trailing slash; read
 // from the environment on every call.
 std::string GetKovraRoot();

@@ -16,6 +16,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/win/Identity.h"
+#include "toolbox/core/FileDescriptorIo.h"
 #include "toolbox/core/KovraException.h"
 
 namespace {
@@ -26,22 +27,7 @@ constexpr int kKeyAttempts = 5;
 
 // --- Files --------------------------------------------------------------------
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    FileDescriptor(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
+using FileDescriptorIo::OwnedFd;
 
 // Key material that is wiped when it goes out of scope.
 struct UserKey {
@@ -90,7 +76,7 @@ std::string UserFolderPath() {
 // Opens the user's own folder, creating it 0700 when missing. It must be a
 // real directory (no symbolic link) owned by the user; wider permissions are
 // narrowed to 0700. Every later step works relative to this descriptor.
-FileDescriptor OpenUserFolder(const std::string& folder) {
+OwnedFd OpenUserFolder(const std::string& folder) {
     const std::string parent = folder.substr(0, folder.find_last_of('/'));
     if (!plat::EnsureDirectory(parent)) {
         ThrowErrno(u"Cannot create folder", parent, errno);
@@ -98,64 +84,44 @@ FileDescriptor OpenUserFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         ThrowErrno(u"Cannot create folder", folder, errno);
     }
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) {
+    OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.Get() < 0) {
         ThrowErrno(u"Cannot open folder", folder, errno);
     }
     struct stat st {};
-    if (::fstat(dir.get(), &st) != 0) {
+    if (::fstat(dir.Get(), &st) != 0) {
         ThrowErrno(u"Cannot examine folder", folder, errno);
     }
     if (!OwnedByUser(st)) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Folder \"%s\" belongs to another user", CKString::FromUtf8(folder));
     }
-    if ((st.st_mode & 077) != 0 && ::fchmod(dir.get(), 0700) != 0) {
+    if ((st.st_mode & 077) != 0 && ::fchmod(dir.Get(), 0700) != 0) {
         ThrowErrno(u"Cannot restrict folder", folder, errno);
     }
-    if (st.st_uid != CurrentUid() && !HandToUser(dir.get())) {
+    if (st.st_uid != CurrentUid() && !HandToUser(dir.Get())) {
         ThrowErrno(u"Cannot hand folder to its user", folder, errno);
     }
     return dir;
 }
 
-// Repeats a read or write until all n bytes are moved; false on an error or
-// when the file ends first.
-template <class Transfer>
-bool TransferFully(size_t n, Transfer transfer) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t moved = transfer(done);
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(moved);
-    }
-    return true;
-}
-
+// Reads exactly n bytes; false on an error or when the file ends first.
 bool ReadFully(int fd, uint8_t* out, size_t n) {
-    return TransferFully(n, [&](size_t done) { return ::read(fd, out + done, n - done); });
-}
-
-bool WriteFully(int fd, const uint8_t* in, size_t n) {
-    return TransferFully(n, [&](size_t done) { return ::write(fd, in + done, n - done); });
+    size_t done = 0;
+    return FileDescriptorIo::ReadAll(fd, out, n, done) == 0 && done == n;
 }
 
 // Reads the key file. False when it does not exist; throws when it exists
 // but is not a usable key of this user.
 bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
-    FileDescriptor file(::openat(dir, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0) {
+    OwnedFd file(::openat(dir, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.Get() < 0) {
         if (errno == ENOENT) {
             return false;
         }
         ThrowErrno(u"Cannot open key file", path, errno);
     }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0) {
+    if (::fstat(file.Get(), &st) != 0) {
         ThrowErrno(u"Cannot examine key file", path, errno);
     }
     if (!S_ISREG(st.st_mode) || !OwnedByUser(st)) {
@@ -166,10 +132,10 @@ bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Key file \"%s\" is damaged (%I64d bytes)", CKString::FromUtf8(path),
                     static_cast<int64_t>(st.st_size));
     }
-    if ((st.st_mode & 077) != 0 && ::fchmod(file.get(), 0600) != 0) {
+    if ((st.st_mode & 077) != 0 && ::fchmod(file.Get(), 0600) != 0) {
         ThrowErrno(u"Cannot restrict key file", path, errno);
     }
-    if (!ReadFully(file.get(), key.bytes, sizeof(key.bytes))) {
+    if (!ReadFully(file.Get(), key.bytes, sizeof(key.bytes))) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Cannot read key file \"%s\"", CKString::FromUtf8(path));
     }
     return true;
@@ -195,12 +161,13 @@ void CreateKeyFile(int dir, const std::string& path) {
         temp.push_back(kHex[b & 15]);
     }
 
-    FileDescriptor file(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0) {
+    OwnedFd file(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0) {
         ThrowErrno(u"Cannot create key file", path, errno);
     }
-    const bool written = ::fchmod(file.get(), 0600) == 0 && HandToUser(file.get()) && WriteFully(file.get(), fresh.bytes, sizeof(fresh.bytes)) &&
-                         ::fsync(file.get()) == 0;
+    const bool written = ::fchmod(file.Get(), 0600) == 0 && HandToUser(file.Get()) &&
+                         FileDescriptorIo::WriteAll(file.Get(), fresh.bytes, sizeof(fresh.bytes)) == 0 &&
+                         ::fsync(file.Get()) == 0;
     const int writeError = errno;
     if (!written) {
         ::unlinkat(dir, temp.c_str(), 0);
@@ -218,12 +185,12 @@ void CreateKeyFile(int dir, const std::string& path) {
 void LoadUserKey(UserKey& key) {
     const std::string folder = UserFolderPath();
     const std::string path = folder + "/" + kKeyFileName;
-    const FileDescriptor dir = OpenUserFolder(folder);
+    const OwnedFd dir = OpenUserFolder(folder);
     for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
-        if (ReadKeyFile(dir.get(), path, key)) {
+        if (ReadKeyFile(dir.Get(), path, key)) {
             return;
         }
-        CreateKeyFile(dir.get(), path);
+        CreateKeyFile(dir.Get(), path);
     }
     KOVRA_THROW(ExceptionDataEncrypterFailure, u"Key file \"%s\" keeps disappearing", CKString::FromUtf8(path));
 }

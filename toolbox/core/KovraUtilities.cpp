@@ -11,6 +11,7 @@
 #include "toolbox/core/KBase64.h"
 #include "toolbox/core/KCharCase.h"
 #include "toolbox/core/KovraException.h"
+#include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 
@@ -129,14 +130,7 @@ bool KovraUtilities::Base64Decode(const char16_t* text, int length, uint8_t* out
 // ---------------------------------------------------------------- parsing
 
 namespace {
-// The digits a whole decimal number is made of (constant data: usable by
-// other units' start-up and clean-up code whatever their order).
-constexpr char16_t kDecimalDigits[] = u"0123456789";
-bool IsDecimalDigit(char16_t c) noexcept {
-    for (const char16_t* d = kDecimalDigits; *d; ++d)
-        if (*d == c) return true;
-    return false;
-}
+bool IsDecimalDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
 bool KovraUtilities::WalkBufferToParseWholeDecimalNumber(const char16_t*& text, int& remaining,
@@ -212,14 +206,9 @@ bool KovraUtilities::IsHiddenGuidPrinterName(const CKString& printerName) noexce
     std::u16string_view name = printerName.View();
     const size_t slash = name.rfind(u'\\');
     if (slash != std::u16string_view::npos) name = name.substr(slash + 1);
-    if (name.size() != 38 || name.front() != u'{' || name.back() != u'}') return false;
-    for (size_t i = 1; i < 37; ++i) {
-        const char16_t c = name[i];
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex) return false;
-    }
-    return true;
+    // Only the braced form: ParseGuid also takes the bare 36 characters.
+    GUID guid;
+    return name.size() == 38 && plat::ParseGuid(name, guid);
 }
 
 CKString KovraUtilities::ConvertPrinterNameToRegistryKey(const CKString& printerName, void* printerHandle) {

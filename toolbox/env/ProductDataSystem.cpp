@@ -13,6 +13,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/win/Identity.h"
+#include "toolbox/core/FileDescriptorIo.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
@@ -127,17 +128,10 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t&
             ok = false;
             break;
         }
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(out.fd, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            done += w;
+        if (FileDescriptorIo::WriteAll(out.fd, reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n)) != 0) {
+            ok = false;
+            break;
         }
-        if (!ok) break;
     }
     if (ok) ok = ::fchmod(out.fd, 0644) == 0 && ::fsync(out.fd) == 0;
     if (ok) ok = ::rename(name.data(), to.c_str()) == 0;

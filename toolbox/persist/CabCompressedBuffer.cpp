@@ -11,11 +11,6 @@ CriticalResource CabCompressedBuffer::m_scCabCompressedBufferResource(u"CabCompr
 
 namespace {
 
-uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void CheckLevel(int level) {
     if (level < -1 || level > 9) {
         KOVRA_THROW(ExceptionInvalidArgument, u"CabCompressedBuffer: compression level %ld", static_cast<int32_t>(level));
@@ -88,7 +83,7 @@ uint32_t CabCompressedBuffer::GetStatedOriginalSize(const uint8_t* bytes, size_t
                     static_cast<uint32_t>(footer[8]), static_cast<uint32_t>(footer[9]),
                     static_cast<uint32_t>(footer[10]), static_cast<uint32_t>(footer[11]));
     }
-    const uint32_t original = ReadLe32(footer);
+    const uint32_t original = ByteBufferReader(footer, kFooterSize).readDword();
     const uint64_t dataLength = length - kFooterSize;
     if (original > kMaxOriginalSize || original > dataLength * kMaxDeflateRatio) {
         KOVRA_THROW(ExceptionUnhandledSyntax, u"compressed buffer: %lu bytes stated for %I64u compressed bytes",
@@ -104,8 +99,9 @@ void CabCompressedBuffer::UncompressBuffer(const ByteBuffer& in, ByteBuffer& out
 void CabCompressedBuffer::UncompressBuffer(const uint8_t* bytes, size_t length, ByteBuffer& out) {
     out.clear();
     const uint32_t original = GetStatedOriginalSize(bytes, length);
-    const uint8_t* footer = bytes + length - kFooterSize;
-    const uint32_t statedCrc = ReadLe32(footer + 4);
+    ByteBufferReader footer(bytes + length - kFooterSize, kFooterSize);
+    footer.skip(4);  // the original length, checked above
+    const uint32_t statedCrc = footer.readDword();
     const size_t dataLength = length - kFooterSize;
     if (dataLength > UINT32_MAX) {
         KOVRA_THROW(ExceptionUnhandledSyntax, u"compressed buffer: %I64u compressed bytes are more than can be read",
@@ -156,7 +152,9 @@ void CabCompressedBuffer::Store(const uint8_t* bytes, size_t length) { CompressB
 
 void CabCompressedBuffer::GetCompressedBufferState(ByteBuffer& out) const { out = m_oState; }
 
-uint32_t CabCompressedBuffer::GetOriginalDataSize() const { return ReadLe32(m_oState.data() + m_oState.size() - kFooterSize); }
+uint32_t CabCompressedBuffer::GetOriginalDataSize() const {
+    return ByteBufferReader(m_oState.data() + m_oState.size() - kFooterSize, kFooterSize).readDword();
+}
 
 void CabCompressedBuffer::GetOriginalData(ByteBuffer& out) const { UncompressBuffer(m_oState, out); }
 

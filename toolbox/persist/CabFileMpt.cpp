@@ -16,9 +16,9 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/win/Text.h"
+#include "toolbox/core/FileDescriptorIo.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/CabFileObject.h"
-#include "toolbox/persist/FileDescriptorIo.h"
 #include "toolbox/persist/SimpleFile.h"
 
 namespace {
@@ -41,31 +41,7 @@ struct GErrorHolder {
     CKString Message() const { return CKString::FromUtf8(error && error->message ? error->message : "unknown error"); }
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) noexcept : m_fd(fd) {}
-    ~Descriptor() { Reset(-1); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-    void Reset(int fd) noexcept {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int Release() noexcept {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-bool IsForbiddenNameChar(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
-}
+using FileDescriptorIo::OwnedFd;
 
 // A member name as text: UTF-8 when it is valid UTF-8, else the ANSI code page.
 CKString DecodeMemberName(const char* name) {
@@ -110,7 +86,7 @@ enum class MemberResult { Written, Kept, Refused, Failed };
 // Writes one member below root, walking its folders without following links.
 MemberResult WriteMember(int root, const std::vector<std::u16string>& components, const uint8_t* data, size_t size,
                          GDateTime* when, bool overwrite) {
-    Descriptor current(fcntl(root, F_DUPFD_CLOEXEC, 0));
+    OwnedFd current(fcntl(root, F_DUPFD_CLOEXEC, 0));
     if (current.Get() < 0)
         return MemberResult::Failed;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
@@ -140,7 +116,7 @@ MemberResult WriteMember(int root, const std::vector<std::u16string>& components
 
     static std::atomic<uint64_t> counter{0};
     std::string temporary;
-    Descriptor out;
+    OwnedFd out;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char suffix[48];
         snprintf(suffix, sizeof suffix, ".tmp-%ld-%llx", static_cast<long>(getpid()),
@@ -157,7 +133,7 @@ MemberResult WriteMember(int root, const std::vector<std::u16string>& components
         const timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(g_date_time_to_unix(when)), 0}};
         (void)futimens(out.Get(), times);
     }
-    ok = ::close(out.Release()) == 0 && ok;
+    ok = out.Close() == 0 && ok;
     if (ok)
         ok = renameat(current.Get(), temporary.c_str(), current.Get(), leaf.c_str()) == 0;
     if (!ok) {
@@ -194,16 +170,13 @@ bool CCabFileMpt::SplitMemberName(const CKString& name, std::vector<std::u16stri
         if (part.empty() || part == u".")
             continue;
         for (char16_t c : part)
-            if (IsForbiddenNameChar(c))
+            if (plat::IsInvalidNameChar(c))
                 return false;
-        // The platform drops trailing dots and spaces; a name of nothing
-        // else (".." among them) is no name.
-        size_t keep = part.size();
-        while (keep > 0 && (part[keep - 1] == u'.' || part[keep - 1] == u' '))
-            --keep;
-        if (keep == 0)
+        // A name of nothing but dots and spaces (".." among them) is no name.
+        const std::u16string_view kept = plat::StripTrailingDotsAndSpaces(part);
+        if (kept.empty())
             return false;
-        std::u16string component(part.substr(0, keep));
+        std::u16string component(kept);
         if (plat::Utf16ToUtf8(component).size() > kMaximumComponentBytes)
             return false;
         components.push_back(std::move(component));
@@ -277,7 +250,7 @@ bool CCabFileMpt::ExtractCabFile(const CKString& cabinetPath, const CKString& de
 
     if (!plat::EnsureDirectory(destinationLinux, 0777))
         return false;
-    Descriptor root(::open(destinationLinux.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd root(::open(destinationLinux.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.Get() < 0)
         return false;
 

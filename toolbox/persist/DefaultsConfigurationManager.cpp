@@ -126,26 +126,34 @@ bool DefaultsConfigurationManager::DecodeEntry(const FullFeatureSetDefaultsEntry
     return true;
 }
 
+namespace {
+
+// The defaults that apply, from the defaults file at path (none when the
+// path is empty).
+bool GetFullFeatureSetDefaultsFromFile(const CKString& path, const CKString& modelIdentity,
+                                       const CKString& driverName, const CKString& printerName, ByteBuffer& out) {
+    out.clear();
+    if (path.IsEmpty()) return false;
+    std::vector<FullFeatureSetDefaultsEntry> entries;
+    if (!DefaultsConfigurationManager::ReadDefaultsFile(path, entries)) return false;
+    const FullFeatureSetDefaultsEntry* chosen =
+        DefaultsConfigurationManager::ChooseEntry(entries, modelIdentity, driverName, printerName);
+    return chosen && DefaultsConfigurationManager::DecodeEntry(*chosen, out);
+}
+
+}  // namespace
+
 bool DefaultsConfigurationManager::GetFullFeatureSetDefaultsInFolder(const CKString& folder,
                                                                      const CKString& modelIdentity,
                                                                      const CKString& driverName,
                                                                      const CKString& printerName, ByteBuffer& out) {
-    out.clear();
-    if (folder.IsEmpty()) return false;
-    std::vector<FullFeatureSetDefaultsEntry> entries;
-    if (!ReadDefaultsFile(R::JoinPath(folder, kDefaultsFileName), entries)) return false;
-    const FullFeatureSetDefaultsEntry* chosen = ChooseEntry(entries, modelIdentity, driverName, printerName);
-    return chosen && DecodeEntry(*chosen, out);
+    const CKString path = folder.IsEmpty() ? CKString() : R::JoinPath(folder, kDefaultsFileName);
+    return GetFullFeatureSetDefaultsFromFile(path, modelIdentity, driverName, printerName, out);
 }
 
 bool DefaultsConfigurationManager::GetFullFeatureSetDefaults(const CKString& modelIdentity,
                                                              const CKString& driverName, const CKString& printerName,
                                                              ByteBuffer& out) {
-    out.clear();
     const CKString path = XMLConfigFileManager::GetDriverDataFilePath(kDefaultsFileName);
-    if (path.IsEmpty()) return false;
-    std::vector<FullFeatureSetDefaultsEntry> entries;
-    if (!ReadDefaultsFile(path, entries)) return false;
-    const FullFeatureSetDefaultsEntry* chosen = ChooseEntry(entries, modelIdentity, driverName, printerName);
-    return chosen && DecodeEntry(*chosen, out);
+    return GetFullFeatureSetDefaultsFromFile(path, modelIdentity, driverName, printerName, out);
 }

@@ -19,6 +19,7 @@
 
 #include "platform/paths/Paths.h"
 #include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/FileDescriptorIo.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/XmlDomInternal.h"
 
@@ -144,12 +145,6 @@ XmlDeclaration SniffDeclaration(const unsigned char* p, size_t n, bool isUtf8Tex
     return decl;
 }
 
-bool IsWhiteSpaceOnly(const xmlChar* s) {
-    for (; s && *s; ++s)
-        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
-    return true;
-}
-
 // Takes out the text nodes that hold white space only, except where
 // xml:space="preserve" is in effect. Answers false when the tree holds an
 // entity reference (the document is refused then).
@@ -172,7 +167,7 @@ bool StripWhiteSpaceText(xmlNodePtr top) {
             if (!preserve) {
                 for (xmlNodePtr c = node->children; c;) {
                     xmlNodePtr next = c->next;
-                    if (c->type == XML_TEXT_NODE && IsWhiteSpaceOnly(c->content)) {
+                    if (IsWhiteSpaceText(c)) {
                         xmlUnlinkNode(c);
                         xmlFreeNode(c);
                     }
@@ -334,8 +329,7 @@ std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t leng
 
 using namespace xmldom_detail;
 
-MicrosoftXmlParser::MicrosoftXmlParser(const CKString& name, bool validate)
-    : m_name(name), m_validate(validate) {}
+MicrosoftXmlParser::MicrosoftXmlParser(const CKString& name, bool /*validate*/) : m_name(name) {}
 
 MicrosoftXmlParser::~MicrosoftXmlParser() = default;
 
@@ -361,28 +355,16 @@ int ReadWholeFile(const CKString& path, std::vector<unsigned char>& out, bool& o
     } else if (plat::MapWindowsPath(path.View(), linuxPath) != 0) {
         return ENOENT;
     }
-    int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno ? errno : EIO;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
+    const FileDescriptorIo::OwnedFd fd(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) return errno ? errno : EIO;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno ? errno : EIO;
+    if (::fstat(fd.Get(), &st) != 0) return errno ? errno : EIO;
     if (!S_ISREG(st.st_mode)) return EINVAL;
     openFailed = false;
     if (st.st_size < 0 || uint64_t(st.st_size) > MicrosoftXmlParser::kMaximumDocumentSize) return EFBIG;
     out.resize(size_t(st.st_size));
     size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno ? errno : EIO;
-        }
-        if (n == 0) break;
-        done += size_t(n);
-    }
+    if (const int e = FileDescriptorIo::ReadAll(fd.Get(), out.data(), out.size(), done); e != 0) return e;
     out.resize(done);
     return 0;
 }

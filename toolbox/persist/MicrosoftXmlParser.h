@@ -27,9 +27,9 @@
 //   loadOrThrow raises ExceptionCreateFileForReading / ExceptionReadFile when
 //   the file cannot be read.
 //
-// The validate flag is kept for the callers; documents are checked for
-// well-formedness only (no DTD is ever loaded, so none is validated
-// against).
+// The validate flag is accepted for the callers and not used: documents are
+// checked for well-formedness only (no DTD is ever loaded, so none is
+// validated against).
 
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +98,6 @@ public:
     void convertToXmlStream(XmlOutputCallback& sink) const;
 
     const CKString& GetName() const noexcept { return m_name; }
-    bool IsValidating() const noexcept { return m_validate; }
 
     // The length of bytes without one trailing "\r\n" or "\n\r".
     static size_t LengthWithoutOneTrailingLineBreak(const unsigned char* bytes, size_t length) noexcept;
@@ -107,7 +106,6 @@ private:
     [[noreturn]] void ThrowParseFailure() const;
 
     CKString m_name;
-    bool m_validate;
     // The document; made empty on first request when none was parsed.
     mutable std::shared_ptr<xmldom_detail::DocHolder> m_holder;
     XmlParseError m_error;

@@ -26,14 +26,12 @@ RegistryKey::~RegistryKey() { Close(); }
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept
     : m_key(std::exchange(other.m_key, kNullKey)),
-      m_access(std::exchange(other.m_access, 0)),
       m_close(std::exchange(other.m_close, false)) {}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
     if (this != &other) {
         Close();
         m_key = std::exchange(other.m_key, kNullKey);
-        m_access = std::exchange(other.m_access, 0);
         m_close = std::exchange(other.m_close, false);
     }
     return *this;
@@ -43,7 +41,6 @@ void RegistryKey::Close() noexcept {
     if (m_key != kNullKey && m_close)
         RegCloseKey(m_key);
     m_key = kNullKey;
-    m_access = 0;
     m_close = false;
 }
 
@@ -67,7 +64,7 @@ std::unique_ptr<RegistryKey> RegistryKey::CreateRegistryKey(HKEY root, const CKS
     error = RegCreateKeyEx(root, subKey.View(), REG_OPTION_NON_VOLATILE, access, &opened);
     if (error != ERROR_SUCCESS)
         return nullptr;
-    return std::unique_ptr<RegistryKey>(new RegistryKey(opened, access, true));
+    return std::unique_ptr<RegistryKey>(new RegistryKey(opened, true));
 }
 
 std::unique_ptr<RegistryKey> RegistryKey::CreateRegistryKey(const RegistryKey& parent, const CKString& subKey,
@@ -101,7 +98,7 @@ bool RegistryKey::OpenRegistryKey(RegistryKey& out, HKEY root, const CKString& s
     SetLastError(status);
     if (status != ERROR_SUCCESS)
         return false;
-    out = RegistryKey(opened, access, true);
+    out = RegistryKey(opened, true);
     return true;
 }
 
@@ -123,7 +120,7 @@ bool RegistryKey::OpenRegistryKey(std::unique_ptr<RegistryKey>& out, HKEY root, 
     if (error)
         *error = status;
     if (status == ERROR_SUCCESS) {
-        out.reset(new RegistryKey(opened, access, true));
+        out.reset(new RegistryKey(opened, true));
         return true;
     }
     if (IsNotFound(status))

@@ -55,9 +55,6 @@ public:
 
     bool IsKeyValid() const noexcept { return m_key != plat::kNullKey; }
     plat::HKEY GetHKEY() const noexcept { return m_key; }
-    // The access the key was opened with (0 for a wrapped root or handle:
-    // the platform checks the handle's own rights).
-    uint32_t GetAccess() const noexcept { return m_access; }
     // Closes the key (if owned) and leaves the object empty.
     void Close() noexcept;
 
@@ -139,8 +136,6 @@ public:
     static bool IsHkcuRegistryHiveHkuDotDefault();
 
 private:
-    RegistryKey(plat::HKEY key, uint32_t access, bool closeOnDestroy) noexcept
-        : m_key(key), m_access(access), m_close(closeOnDestroy) {}
     void RequireValid(const char* operation) const;
     // Reads a value: false when missing, throws for other failures.
     bool QueryValue(const CKString& name, uint32_t& type, std::vector<uint8_t>& data) const;
@@ -148,6 +143,5 @@ private:
     CKString DescribeKey() const;
 
     plat::HKEY m_key = plat::kNullKey;
-    uint32_t m_access = 0;
     bool m_close = false;
 };

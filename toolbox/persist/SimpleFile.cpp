@@ -16,8 +16,8 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/win/WinError.h"
+#include "toolbox/core/FileDescriptorIo.h"
 #include "toolbox/core/KovraException.h"
-#include "toolbox/persist/FileDescriptorIo.h"
 
 namespace {
 
@@ -57,29 +57,7 @@ uint32_t OpenFailureCode(int error, const std::string& linuxPath) {
     return SimpleFile::PlatformErrorFromErrno(error);
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-    void Reset(int fd) noexcept {
-        Close();
-        m_fd = fd;
-    }
-    // Closes and answers 0, or the errno of a failed close.
-    int Close() noexcept {
-        if (m_fd < 0)
-            return 0;
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using FileDescriptorIo::OwnedFd;
 
 // A name for the temporary file of an atomic write: hidden, in the target's
 // folder, unique within the process and unlikely to clash across processes.
@@ -98,8 +76,9 @@ std::string TemporaryName(const std::string& folder, const std::string& base, un
 
 }  // namespace
 
-SimpleFile::SimpleFile(const CKString& path, int32_t characterEncodingMode)
-    : m_path(path), m_mapError(ConvertToLinuxPath(path, m_linuxPath)), m_encodingMode(characterEncodingMode) {}
+// Bytes are the only encoding mode: the argument is accepted and not kept.
+SimpleFile::SimpleFile(const CKString& path, int32_t /*characterEncodingMode*/)
+    : m_path(path), m_mapError(ConvertToLinuxPath(path, m_linuxPath)) {}
 
 SimpleFile::~SimpleFile() = default;
 
@@ -175,7 +154,7 @@ uint32_t SimpleFile::ReadTheFile(ByteBuffer& out, uint32_t maximumBytes) const {
     out.clear();
     if (m_mapError != plat::ERROR_SUCCESS)
         KOVRA_THROW(ExceptionCreateFileForReading, u"CreateFile(%s) for reading failed: 0x%x", m_path, m_mapError);
-    FileDescriptor fd(::open(m_linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedFd fd(::open(m_linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         const uint32_t code = OpenFailureCode(errno, m_linuxPath);
         KOVRA_THROW(ExceptionCreateFileForReading, u"CreateFile(%s) for reading failed: 0x%x", m_path, code);
@@ -200,22 +179,17 @@ uint32_t SimpleFile::ReadTheFile(ByteBuffer& out, uint32_t maximumBytes) const {
     bytes.resize(static_cast<size_t>(statSize) + 1);
     size_t total = 0;
     for (;;) {
-        if (total == bytes.size()) {
-            if (total > limit)
-                break;
-            bytes.resize(std::min<uint64_t>(bytes.size() * 2 + 4096, limit + 1));
-        }
-        const ssize_t n = ::read(fd.Get(), bytes.data() + total, bytes.size() - total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const uint32_t code = PlatformErrorFromErrno(errno);
+        size_t got = 0;
+        if (const int error = FileDescriptorIo::ReadAll(fd.Get(), bytes.data() + total, bytes.size() - total, got);
+            error != 0) {
+            const uint32_t code = PlatformErrorFromErrno(error);
             out.clear();
             KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) failed: 0x%x", m_path, code);
         }
-        if (n == 0)
-            break;
-        total += static_cast<size_t>(n);
+        total += got;
+        if (total < bytes.size() || total > limit)
+            break;  // the end of the file, or more than allowed
+        bytes.resize(std::min<uint64_t>(bytes.size() * 2 + 4096, limit + 1));
     }
     if (total > limit) {
         out.clear();
@@ -271,7 +245,7 @@ void SimpleFile::WriteFileAtomically(const std::string& linuxPath, const CKStrin
     // The temporary file, removed again unless it became the target.
     struct Temporary {
         std::string name;
-        FileDescriptor fd;
+        OwnedFd fd;
         bool committed = false;
         ~Temporary() {
             fd.Close();
@@ -314,7 +288,7 @@ void SimpleFile::WriteFileAtomically(const std::string& linuxPath, const CKStrin
     }
     temporary.committed = true;
     // Make the rename itself durable.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
         (void)::fsync(dir.Get());
 }
@@ -327,7 +301,7 @@ void SimpleFile::ReadFromTheFile(int32_t openMode, uint64_t offset, uint32_t siz
     if (offset > static_cast<uint64_t>(INT64_MAX) - size)
         KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) at offset %I64u failed: 0x%x", m_path, offset,
                     plat::ERROR_INVALID_PARAMETER);
-    FileDescriptor fd(::open(m_linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedFd fd(::open(m_linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         const uint32_t code = OpenFailureCode(errno, m_linuxPath);
         KOVRA_THROW(ExceptionCreateFileForReading, u"CreateFile(%s) for reading failed: 0x%x", m_path, code);
@@ -339,21 +313,16 @@ void SimpleFile::ReadFromTheFile(int32_t openMode, uint64_t offset, uint32_t siz
     std::vector<uint8_t>& bytes = out.bytes();
     bytes.resize(size);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd.Get(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const uint32_t code = PlatformErrorFromErrno(errno);
-            out.clear();
-            KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) at offset %I64u failed: 0x%x", m_path, offset, code);
-        }
-        if (n == 0) {
-            out.clear();
-            KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) at offset %I64u: %u of %u bytes present: 0x%x", m_path,
-                        offset, static_cast<uint32_t>(done), size, plat::ERROR_HANDLE_EOF);
-        }
-        done += static_cast<size_t>(n);
+    if (const int error = FileDescriptorIo::ReadAll(fd.Get(), bytes.data(), size, done, static_cast<int64_t>(offset));
+        error != 0) {
+        const uint32_t code = PlatformErrorFromErrno(error);
+        out.clear();
+        KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) at offset %I64u failed: 0x%x", m_path, offset, code);
+    }
+    if (done < size) {
+        out.clear();
+        KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s) at offset %I64u: %u of %u bytes present: 0x%x", m_path, offset,
+                    static_cast<uint32_t>(done), size, plat::ERROR_HANDLE_EOF);
     }
 }
 
@@ -367,7 +336,7 @@ void SimpleFile::WriteToTheFile(int32_t openMode, uint64_t offset, uint32_t size
         KOVRA_THROW(ExceptionWriteFile, u"WriteFile(%s) at offset %I64u failed: 0x%x", m_path, offset,
                     plat::ERROR_INVALID_PARAMETER);
     const int flags = O_WRONLY | O_CLOEXEC | (openMode == eFileOpenAlways ? O_CREAT : 0);
-    FileDescriptor fd(::open(m_linuxPath.c_str(), flags, 0666));
+    OwnedFd fd(::open(m_linuxPath.c_str(), flags, 0666));
     if (fd.Get() < 0) {
         const uint32_t code = OpenFailureCode(errno, m_linuxPath);
         KOVRA_THROW(ExceptionCreateFileForWriting, u"CreateFile(%s) for writing failed: 0x%x", m_path, code);

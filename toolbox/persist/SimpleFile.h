@@ -66,7 +66,6 @@ public:
     virtual ~SimpleFile();
 
     const CKString& GetPath() const noexcept { return m_path; }
-    int32_t GetCharacterEncodingMode() const noexcept { return m_encodingMode; }
     // The Linux path the file lives at (empty when the path cannot be mapped).
     const std::string& GetLinuxPath() const noexcept { return m_linuxPath; }
 
@@ -108,5 +107,4 @@ private:
     CKString m_path;
     std::string m_linuxPath;
     uint32_t m_mapError;
-    int32_t m_encodingMode;
 };

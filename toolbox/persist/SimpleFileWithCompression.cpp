@@ -8,9 +8,7 @@ SimpleFileWithCompression::SimpleFileWithCompression(const CKString& path, int32
 SimpleFileWithCompression::~SimpleFileWithCompression() = default;
 
 void SimpleFileWithCompression::WriteTheFile(const ByteBuffer& data, int32_t attributeAction) {
-    CabCompressedBuffer compressed;
-    compressed.Store(data);
-    ByteBuffer state;
-    compressed.GetCompressedBufferState(state);
-    WritePayload(state, kFlagCompressed, attributeAction);
+    ByteBuffer compressed;
+    CabCompressedBuffer::CompressBuffer(data.data(), data.size(), compressed);
+    WritePayload(compressed, kFlagCompressed, attributeAction);
 }

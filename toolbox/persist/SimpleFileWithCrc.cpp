@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
@@ -13,11 +12,6 @@ namespace {
 
 constexpr uint32_t kErrorInvalidData = 13;
 constexpr uint32_t kErrorFileTooLarge = 223;
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -57,8 +51,9 @@ uint32_t SimpleFileWithCrc::ReadTheFile(ByteBuffer& out, uint32_t maximumBytes) 
     if (raw.size() < kHeaderSize)
         KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s): %u bytes are too few for the file header: 0x%x", GetPath(),
                     raw.getDword(), kErrorInvalidData);
-    const uint32_t storedCrc = ReadLe32(raw.data());
-    const uint32_t flags = ReadLe32(raw.data() + 4);
+    ByteBufferReader header(raw);
+    const uint32_t storedCrc = header.readDword();
+    const uint32_t flags = header.readDword();
     const uint8_t* payload = raw.data() + kHeaderSize;
     const size_t payloadSize = raw.size() - kHeaderSize;
     const uint32_t actualCrc = Crc32::GetCrc(payload, payloadSize);
@@ -77,14 +72,10 @@ uint32_t SimpleFileWithCrc::ReadTheFile(ByteBuffer& out, uint32_t maximumBytes) 
         return out.getDword();
     }
 
-    const ByteBuffer state(payload, payloadSize);
-    const std::unique_ptr<CabCompressedBuffer> compressed = CabCompressedBuffer::CreateWithBufferState(state);
-    const uint32_t originalSize = compressed->GetOriginalDataSize();
+    const uint32_t originalSize = CabCompressedBuffer::GetStatedOriginalSize(payload, payloadSize);
     if (maximumBytes != 0 && originalSize > maximumBytes)
         KOVRA_THROW(ExceptionReadFile, u"ReadFile(%s): %u bytes of data, more than the %u allowed: 0x%x", GetPath(),
                     originalSize, maximumBytes, kErrorFileTooLarge);
-    ByteBuffer original;
-    compressed->GetOriginalData(original);
-    out = std::move(original);
+    CabCompressedBuffer::UncompressBuffer(payload, payloadSize, out);
     return out.getDword();
 }

@@ -232,16 +232,6 @@ bool HasLineBreak(std::u16string_view s) {
     return s.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 int32_t UTF8Ini::GetPrivateProfileIntW(const CKString& section, const CKString& key, int32_t defaultValue,
@@ -383,18 +373,13 @@ bool UTF8Ini::WritePrivateProfileStructW(const CKString& section, const CKString
                                          uint32_t size, const CKString& file) {
     if (!data)
         return WritePrivateProfileStringW(section, key.c_str(), nullptr, file);
-    static const char16_t kDigits[] = u"0123456789ABCDEF";
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    std::u16string text;
-    text.reserve((static_cast<size_t>(size) + 1) * 2);
+    // The bytes, then their sum modulo 256, as upper-case hex.
+    ByteBuffer bytes(static_cast<const uint8_t*>(data), size);
     uint8_t checksum = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-        checksum = static_cast<uint8_t>(checksum + bytes[i]);
-    }
-    text.push_back(kDigits[checksum >> 4]);
-    text.push_back(kDigits[checksum & 0x0F]);
+    for (uint8_t b : bytes.bytes())
+        checksum = static_cast<uint8_t>(checksum + b);
+    bytes.appendByte(checksum);
+    const CKString text = ByteBuffer::ConvertByteBufferToHexBinaryString(bytes);
     return WritePrivateProfileStringW(section, key.c_str(), text.c_str(), file);
 }
 
@@ -411,14 +396,10 @@ bool UTF8Ini::GetPrivateProfileStructW(const CKString& section, const CKString& 
         return false;
     if (value.size() != (static_cast<size_t>(size) + 1) * 2)
         return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = HexDigit(value[2 * i]);
-        const int lo = HexDigit(value[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        bytes[i] = static_cast<uint8_t>((hi << 4) | lo);
-    }
+    ByteBuffer decoded;
+    if (!ByteBuffer::ConvertHexBinaryStringToByteBuffer(CKString(std::u16string_view(value)), decoded))
+        return false;
+    const std::vector<uint8_t>& bytes = decoded.bytes();
     uint8_t checksum = 0;
     for (uint32_t i = 0; i < size; ++i)
         checksum = static_cast<uint8_t>(checksum + bytes[i]);

@@ -117,16 +117,18 @@ bool GetTextAttribute(const XmlDomNode& element, const char16_t* name, bool requ
                       bool noControls, int maximumLength, CKString& out, CKString& error) {
     out.Empty();
     CKString value;
-    const CKString where = CKString(u"attribute \"") + name + u"\" of <" + element.getNodeName() + u">";
+    // The message names the attribute and its element; built on a breach only.
+    const auto breach = [&](const char16_t* what) {
+        return Breach(error, CKString(u"attribute \"") + name + u"\" of <" + element.getNodeName() + u">" + what);
+    };
     if (!element.GetAttribute(name, value)) {
-        if (required) return Breach(error, where + u" is missing");
+        if (required) return breach(u" is missing");
         return true;
     }
-    if (value.GetLength() > maximumLength) return Breach(error, where + u" is too long");
-    if (nonEmpty && value.IsEmpty()) return Breach(error, where + u" is empty");
+    if (value.GetLength() > maximumLength) return breach(u" is too long");
+    if (nonEmpty && value.IsEmpty()) return breach(u" is empty");
     for (int i = 0; i < value.GetLength(); ++i) {
-        if (value[i] == 0 || (noControls && value[i] < 0x20))
-            return Breach(error, where + u" holds a control character");
+        if (value[i] == 0 || (noControls && value[i] < 0x20)) return breach(u" holds a control character");
     }
     out = value;
     return true;
@@ -303,29 +305,37 @@ std::vector<CommonConfigurationRecord> XMLConfigFileManager::SelectApplicableRec
     return result;
 }
 
+namespace {
+
+// The applicable records of the common configuration file at path (none
+// when the path is empty).
+bool GetCommonConfigurationRecordsFromFile(const CKString& path, std::vector<CommonConfigurationRecord>& out,
+                                           const CKString& driverName, const CKString& printerKeyName,
+                                           bool includePrinterSection) {
+    out.clear();
+    if (path.IsEmpty()) return false;
+    CommonConfigurationFile file;
+    if (!XMLConfigFileManager::ReadCommonConfigurationFile(path, file)) return false;
+    out = XMLConfigFileManager::SelectApplicableRecords(file, driverName, printerKeyName, includePrinterSection);
+    return !out.empty();
+}
+
+}  // namespace
+
 bool XMLConfigFileManager::GetCommonConfigurationRecordsInFolder(const CKString& folder,
                                                                  std::vector<CommonConfigurationRecord>& out,
                                                                  const CKString& driverName,
                                                                  const CKString& printerKeyName,
                                                                  bool includePrinterSection) {
-    out.clear();
-    if (folder.IsEmpty()) return false;
-    CommonConfigurationFile file;
-    if (!ReadCommonConfigurationFile(R::JoinPath(folder, kCommonConfigurationFileName), file)) return false;
-    out = SelectApplicableRecords(file, driverName, printerKeyName, includePrinterSection);
-    return !out.empty();
+    const CKString path = folder.IsEmpty() ? CKString() : R::JoinPath(folder, kCommonConfigurationFileName);
+    return GetCommonConfigurationRecordsFromFile(path, out, driverName, printerKeyName, includePrinterSection);
 }
 
 bool XMLConfigFileManager::GetCommonConfigurationRecords(std::vector<CommonConfigurationRecord>& out,
                                                          const CKString& driverName, const CKString& printerKeyName,
                                                          bool includePrinterSection) {
-    out.clear();
     const CKString path = GetDriverDataFilePath(kCommonConfigurationFileName);
-    if (path.IsEmpty()) return false;
-    CommonConfigurationFile file;
-    if (!ReadCommonConfigurationFile(path, file)) return false;
-    out = SelectApplicableRecords(file, driverName, printerKeyName, includePrinterSection);
-    return !out.empty();
+    return GetCommonConfigurationRecordsFromFile(path, out, driverName, printerKeyName, includePrinterSection);
 }
 
 bool XMLConfigFileManager::GetCommonConfigurationDataInFolder(const CKString& folder, ByteBuffer& out,

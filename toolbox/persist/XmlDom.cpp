@@ -58,6 +58,25 @@ bool HoldsChildren(xmlNodePtr node) noexcept {
     return node && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE);
 }
 
+// Visits every node below top in document order, going down into elements
+// only (entity references and the like are visited, not entered). visit
+// answers false to stop the walk, which then answers false too.
+template <class Visit>
+bool VisitDescendants(xmlNodePtr top, Visit visit) {
+    xmlNodePtr n = top->children;
+    while (n) {
+        if (!visit(n)) return false;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n != top && !n->next) n = n->parent;
+        if (n == top) break;
+        n = n->next;
+    }
+    return true;
+}
+
 // A node in the tree's parent and sibling links: attributes hang off their
 // element outside them.
 bool IsLinkedInTree(xmlNodePtr node) noexcept { return node && node->type != XML_ATTRIBUTE_NODE; }
@@ -97,22 +116,13 @@ std::string AttributeValue(xmlAttrPtr attr) {
 void AppendTextContent(xmlNodePtr node, std::string& out) {
     switch (node->type) {
     case XML_ELEMENT_NODE:
-    case XML_DOCUMENT_NODE: {
-        xmlNodePtr top = node;
-        xmlNodePtr n = node->children;
-        while (n) {
+    case XML_DOCUMENT_NODE:
+        VisitDescendants(node, [&out](xmlNodePtr n) {
             if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
                 out += C(n->content);
-            if (n->type == XML_ELEMENT_NODE && n->children) {
-                n = n->children;
-                continue;
-            }
-            while (n != top && !n->next) n = n->parent;
-            if (n == top) break;
-            n = n->next;
-        }
+            return true;
+        });
         break;
-    }
     case XML_ATTRIBUTE_NODE:
         out += AttributeValue(reinterpret_cast<xmlAttrPtr>(node));
         break;
@@ -149,20 +159,15 @@ void LinkAsLastChild(xmlNodePtr parent, xmlNodePtr child) noexcept {
     parent->last = child;
 }
 
-// Calls f(node) for node and every element below it.
+// Calls f(element) for an element and every element below it.
 template <class F>
 void ForEachElement(xmlNodePtr top, F f) {
-    xmlNodePtr node = top;
-    for (;;) {
+    if (top->type != XML_ELEMENT_NODE) return;
+    f(top);
+    VisitDescendants(top, [&f](xmlNodePtr node) {
         if (node->type == XML_ELEMENT_NODE) f(node);
-        if (node->type == XML_ELEMENT_NODE && node->children) {
-            node = node->children;
-            continue;
-        }
-        while (node != top && !node->next) node = node->parent;
-        if (node == top) return;
-        node = node->next;
-    }
+        return true;
+    });
 }
 
 // After a subtree was put in a new place: every namespace it uses must be
@@ -498,20 +503,12 @@ XmlDomNodePtr XmlDomNode::FindNamedChildElementNodeRecursive(const CKString& nam
     if (index < 0 || !HoldsChildren(top)) return XmlDomNodePtr();
     const std::string wanted = name.ToUtf8();
     int32_t seen = 0;
-    xmlNodePtr n = top->children;
-    while (n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (HasQualifiedName(n, wanted) && seen++ == index) return XmlDomNodePtr(XmlDomAccess::Node(m_holder, n));
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n != top && !n->next) n = n->parent;
-        if (n == top) break;
-        n = n->next;
-    }
-    return XmlDomNodePtr();
+    xmlNodePtr match = nullptr;
+    VisitDescendants(top, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE && HasQualifiedName(n, wanted) && seen++ == index) match = n;
+        return !match;
+    });
+    return match ? XmlDomNodePtr(XmlDomAccess::Node(m_holder, match)) : XmlDomNodePtr();
 }
 
 std::vector<XmlDomElement> XmlDomNode::getElementsByTagName(const CKString& name) const {
@@ -520,19 +517,11 @@ std::vector<XmlDomElement> XmlDomNode::getElementsByTagName(const CKString& name
     if (!HoldsChildren(top)) return found;
     const std::string wanted = name.ToUtf8();
     const bool all = wanted == "*";
-    xmlNodePtr n = top->children;
-    while (n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (all || HasQualifiedName(n, wanted)) found.push_back(XmlDomAccess::Element(m_holder, n));
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n != top && !n->next) n = n->parent;
-        if (n == top) break;
-        n = n->next;
-    }
+    VisitDescendants(top, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE && (all || HasQualifiedName(n, wanted)))
+            found.push_back(XmlDomAccess::Element(m_holder, n));
+        return true;
+    });
     return found;
 }
 
@@ -686,7 +675,7 @@ CKString XmlDomNode::getXml() const {
     if (n->type == XML_DOCUMENT_NODE)
         SerializeDocument(*m_holder, SaveMode::SavedAsText, out);
     else
-        SerializeNode(n, SaveMode::Saved, out);
+        SerializeNode(n, out);
     return ToCK(out);
 }
 
@@ -978,4 +967,3 @@ void XmlDomDocument::convertToXmlStream(XmlOutputCallback& sink) const {
     sink.DoProcessingAtEndOfXmlOutput();
 }
 
-_xmlDoc* XmlDomDocument::GetRawDocument() const noexcept { return m_holder->doc; }

@@ -70,7 +70,6 @@
 #include "toolbox/persist/XmlOutputCallback.h"
 
 struct _xmlNode;
-struct _xmlDoc;
 
 class ByteBuffer;
 class XmlDomElement;
@@ -340,8 +339,6 @@ public:
     void SaveToByteBuffer(ByteBuffer& out) const;
     // The document into a sink (see XmlOutputCallback.h).
     void convertToXmlStream(XmlOutputCallback& sink) const;
-
-    _xmlDoc* GetRawDocument() const noexcept;
 
 private:
     explicit XmlDomDocument(std::shared_ptr<xmldom_detail::DocHolder> holder) noexcept;

@@ -98,6 +98,14 @@ bool HasQualifiedName(xmlNodePtr node, std::string_view qname) noexcept;
 std::string AttributeValue(xmlAttrPtr attr);
 // The text of a node as GetTextValue describes it (UTF-8).
 void AppendTextContent(xmlNodePtr node, std::string& out);
+// Whether the node is a text node of white space only (space, tab, CR, LF;
+// an empty one too).
+inline bool IsWhiteSpaceText(xmlNodePtr node) noexcept {
+    if (node->type != XML_TEXT_NODE) return false;
+    for (const xmlChar* p = node->content; p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    return true;
+}
 
 // ---- serialisation ------------------------------------------------------
 
@@ -108,8 +116,8 @@ enum class SaveMode {
 };
 // The whole document.
 void SerializeDocument(const DocHolder& holder, SaveMode mode, std::string& out);
-// One node and what is below it.
-void SerializeNode(xmlNodePtr node, SaveMode mode, std::string& out);
+// The saved form of one node (no document) and what is below it.
+void SerializeNode(xmlNodePtr node, std::string& out);
 
 }  // namespace xmldom_detail
 

@@ -223,13 +223,6 @@ void AppendSubtree(std::string& out, xmlNodePtr top) {
     }
 }
 
-bool IsWhiteSpaceText(xmlNodePtr node) {
-    if (node->type != XML_TEXT_NODE) return false;
-    for (const xmlChar* p = node->content; p && *p; ++p)
-        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
-    return true;
-}
-
 void AppendIndent(std::string& out, int depth) {
     out += "\r\n";
     out.append(size_t(depth), '\t');
@@ -279,16 +272,8 @@ bool NamesUtf8(const std::string& encoding) {
 
 }  // namespace
 
-void SerializeNode(xmlNodePtr node, SaveMode mode, std::string& out) {
+void SerializeNode(xmlNodePtr node, std::string& out) {
     if (!node) return;
-    if (node->type == XML_DOCUMENT_NODE) {
-        // No holder at hand: the declaration is not known here.
-        for (xmlNodePtr c = node->children; c; c = c->next) {
-            SerializeNode(c, mode, out);
-            out += "\r\n";
-        }
-        return;
-    }
     if (node->type == XML_ATTRIBUTE_NODE) {
         AppendQualifiedName(out, node);
         out += "=\"";
@@ -296,10 +281,7 @@ void SerializeNode(xmlNodePtr node, SaveMode mode, std::string& out) {
         out += '"';
         return;
     }
-    if (mode == SaveMode::Legible)
-        AppendLegible(out, node, 0);
-    else
-        AppendSubtree(out, node);
+    AppendSubtree(out, node);
 }
 
 void SerializeDocument(const DocHolder& holder, SaveMode mode, std::string& out) {

@@ -205,6 +205,8 @@ TEST(KovraUtilitiesKeys, HiddenGuidPrinterNames) {
         {u"{0A1B2C3D-4E5F-6789-ABCD+EF0123456789}", false},    // no dash
         {u"{0A1B2C3D-4E5F-6789-ABCD-EF012345678G}", false},    // no hex digit
         {u"{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}\\x", false},
+        {u"0A1B2C3D-4E5F-6789-ABCD-EF0123456789", false},      // no braces
+        {u"(0A1B2C3D-4E5F-6789-ABCD-EF0123456789)", false},
         {u"Office", false},
         {u"", false},
     };
