@@ -9,6 +9,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/Text.h"
 #include "platform/win/WinError.h"
 
@@ -59,14 +60,6 @@ size_t OpenNode(std::vector<uint8_t>& out, std::u16string_view key, uint16_t typ
 }
 void CloseNode(std::vector<uint8_t>& out, size_t start) {
     Set16(out, start, static_cast<uint16_t>(out.size() - start));
-}
-
-std::vector<uint8_t> TextValue(std::u16string_view text) {
-    std::vector<uint8_t> bytes;
-    for (char16_t c : text)
-        Put16(bytes, c);
-    Put16(bytes, 0);
-    return bytes;
 }
 
 std::u16string HexKey(uint16_t language, uint16_t codePage) {
@@ -157,7 +150,7 @@ std::vector<uint8_t> EncodeVersionBlock(const FileVersionRecord& record) {
         for (const VersionStringTable& table : record.stringTables) {
             const size_t t = OpenNode(out, HexKey(table.language, table.codePage), 1, {}, 0);
             for (const auto& [name, text] : table.strings) {
-                const size_t s = OpenNode(out, name, 1, TextValue(text), static_cast<uint16_t>(text.size() + 1));
+                const size_t s = OpenNode(out, name, 1, RegEncodeString(text), static_cast<uint16_t>(text.size() + 1));
                 CloseNode(out, s);
             }
             CloseNode(out, t);
@@ -232,12 +225,7 @@ bool VerQueryString(const std::vector<uint8_t>& block, std::u16string_view subBl
     std::vector<uint8_t> value;
     if (!VerQueryValue(block.data(), block.size(), subBlock, value))
         return false;
-    for (size_t i = 0; i + 2 <= value.size(); i += 2) {
-        const char16_t c = Get16(value.data() + i);
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
+    text = RegDecodeString(value.data(), value.size());
     return true;
 }
 

@@ -60,30 +60,20 @@ uint32_t ErrnoToError(int error, bool parentMissing = false) {
     }
 }
 
-uint64_t ToFileTime(const timespec& ts) {
-    constexpr uint64_t kEpochDifference = 116444736000000000ull;
-    if (ts.tv_sec < 0)
-        return 0;
-    return static_cast<uint64_t>(ts.tv_sec) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100 +
-           kEpochDifference;
-}
-
-uint64_t CreationTimeOf(int dirFd, const char* name, const struct stat& st) {
+uint64_t CreationTimeOf(const char* path, const struct stat& st) {
 #ifdef STATX_BTIME
     struct statx sx {};
-    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
+    if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
         timespec ts{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
         return ToFileTime(ts);
     }
 #else
-    (void)dirFd;
-    (void)name;
+    (void)path;
 #endif
     return ToFileTime(st.st_ctim);
 }
 
-uint32_t XattrBits(int dirFd, const std::string& path) {
-    (void)dirFd;
+uint32_t XattrBits(const std::string& path) {
     char value[16] = {};
     const ssize_t n = lgetxattr(path.c_str(), kAttributesXattr, value, sizeof(value) - 1);
     if (n <= 0)
@@ -106,7 +96,7 @@ uint32_t AttributesOf(const std::string& linuxPath, const struct stat& st) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
     else if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
-    attributes |= XattrBits(AT_FDCWD, linuxPath);
+    attributes |= XattrBits(linuxPath);
     if (!attributes)
         attributes = FILE_ATTRIBUTE_NORMAL;
     return attributes;
@@ -130,12 +120,10 @@ uint32_t MapAndStat(std::u16string_view path, std::string& linuxPath, struct sta
     return ERROR_SUCCESS;
 }
 
-char16_t Fold(char16_t c) { return FoldCase(c); }
-
 bool GlobMatch(std::u16string_view p, std::u16string_view n) {
     size_t pi = 0, ni = 0, starP = std::u16string_view::npos, starN = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == u'?' || (p[pi] != u'*' && Fold(p[pi]) == Fold(n[ni])))) {
+        if (pi < p.size() && (p[pi] == u'?' || (p[pi] != u'*' && FoldCase(p[pi]) == FoldCase(n[ni])))) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == u'*') {
@@ -254,6 +242,19 @@ bool IsStrictlyBelow(const std::string& path, const std::string& root) {
     return root == "/" || path[root.size()] == '/';
 }
 
+// IsBelowKnownRoot for a path as ResolvedParentPlusName gives it.
+bool IsResolvedBelowKnownRoot(const std::string& resolved) {
+    if (resolved.empty())
+        return false;
+    bool below = false;
+    for (const std::string& root : KnownFolderRoots()) {
+        if (resolved == root)
+            return false;  // a known root itself is never deleted
+        below = below || IsStrictlyBelow(resolved, root);
+    }
+    return below;
+}
+
 uint32_t CopyFileContents(const std::string& from, const std::string& to, mode_t mode) {
     const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -348,6 +349,20 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+uint64_t ToFileTime(const timespec& time) {
+    constexpr uint64_t kEpochDifference = 116444736000000000ull;  // 1601-01-01 to 1970-01-01
+    if (time.tv_sec < 0)
+        return 0;
+    return static_cast<uint64_t>(time.tv_sec) * 10000000ull + static_cast<uint64_t>(time.tv_nsec) / 100 +
+           kEpochDifference;
+}
+
+uint64_t FileTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return ToFileTime(now);
+}
+
 uint32_t MapPathForFiles(std::u16string_view windowsPath, std::string& linuxPath) {
     if (windowsPath.empty())
         return ERROR_PATH_NOT_FOUND;
@@ -400,7 +415,7 @@ uint32_t GetFileInformation(std::u16string_view path, FileInformation& out) {
         return e;
     out.attributes = AttributesOf(linuxPath, st);
     out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    out.creationTime = CreationTimeOf(AT_FDCWD, linuxPath.c_str(), st);
+    out.creationTime = CreationTimeOf(linuxPath.c_str(), st);
     out.lastAccessTime = ToFileTime(st.st_atim);
     out.lastWriteTime = ToFileTime(st.st_mtim);
     return ERROR_SUCCESS;
@@ -497,7 +512,7 @@ uint32_t FindFiles(std::u16string_view pattern, std::vector<FindData>& out) {
         data.name = wide;
         data.attributes = AttributesOf(full, st);
         data.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-        data.creationTime = CreationTimeOf(AT_FDCWD, full.c_str(), st);
+        data.creationTime = CreationTimeOf(full.c_str(), st);
         data.lastWriteTime = ToFileTime(st.st_mtim);
         out.push_back(std::move(data));
     }
@@ -523,17 +538,7 @@ bool IsBelowKnownRoot(std::u16string_view path) {
     std::string linuxPath;
     if (MapPathForFiles(path, linuxPath) != ERROR_SUCCESS)
         return false;
-    const std::string resolved = ResolvedParentPlusName(linuxPath);
-    if (resolved.empty())
-        return false;
-    const std::vector<std::string> roots = KnownFolderRoots();
-    bool below = false;
-    for (const std::string& root : roots) {
-        if (resolved == root)
-            return false;  // a known root itself is never deleted
-        below = below || IsStrictlyBelow(resolved, root);
-    }
-    return below;
+    return IsResolvedBelowKnownRoot(ResolvedParentPlusName(linuxPath));
 }
 
 uint32_t DeleteDirectoryTree(std::u16string_view path, bool requireKnownRoot) {
@@ -543,7 +548,7 @@ uint32_t DeleteDirectoryTree(std::u16string_view path, bool requireKnownRoot) {
     const std::string resolved = ResolvedParentPlusName(linuxPath);
     if (resolved.empty())
         return ERROR_PATH_NOT_FOUND;
-    if (requireKnownRoot && !IsBelowKnownRoot(path))
+    if (requireKnownRoot && !IsResolvedBelowKnownRoot(resolved))
         return ERROR_ACCESS_DENIED;
     const size_t slash = resolved.find_last_of('/');
     const std::string parent = slash == 0 ? "/" : resolved.substr(0, slash);

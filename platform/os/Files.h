@@ -25,9 +25,12 @@
 // ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS, ERROR_DIR_NOT_EMPTY, ...).
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/win/WinError.h"
 
 namespace plat {
 
@@ -39,7 +42,11 @@ inline constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
-inline constexpr uint32_t ERROR_DIRECTORY = 267;
+
+// A time as a FILETIME value; a time before 1970 gives 0.
+uint64_t ToFileTime(const timespec& time);
+// The current time as a FILETIME value.
+uint64_t FileTimeNow();
 
 // Maps a path; relative paths stay relative to the process's current folder.
 uint32_t MapPathForFiles(std::u16string_view windowsPath, std::string& linuxPath);

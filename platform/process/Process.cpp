@@ -214,7 +214,7 @@ uint32_t SpawnProcess(const std::string& path, const std::vector<std::string>& a
     if (!workingDirectory.empty()) {
         struct stat st {};
         if (stat(workingDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return 267;  // ERROR_DIRECTORY
+            return ERROR_DIRECTORY;
     }
     std::vector<std::string> argv;
     argv.push_back(path);

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "platform/win/Identity.h"
 #include "platform/win/Text.h"
@@ -78,12 +78,6 @@ bool GrantAccess(uint32_t requested, const KeyRow& key, uint32_t& granted) {
         return false;
     granted = want;
     return true;
-}
-
-uint64_t FileTimeNow() {
-    const auto since1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return static_cast<uint64_t>(since1970.count() / 100) + 116444736000000000ull;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,4 @@ std::vector<uint32_t> GetStringResourceIds() {
     return ids;
 }
 
-std::vector<uint16_t> GetStringResourceLanguages() { return {kStringTableLanguage}; }
-
 }  // namespace plat

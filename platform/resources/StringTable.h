@@ -17,7 +17,5 @@ inline constexpr uint16_t kStringTableLanguage = 0x0409;
 const char16_t* FindStringResource(uint32_t id, uint16_t languageId = kStringTableLanguage) noexcept;
 // Every id of the table in ascending order.
 std::vector<uint32_t> GetStringResourceIds();
-// The languages the table has texts of.
-std::vector<uint16_t> GetStringResourceLanguages();
 
 }  // namespace plat

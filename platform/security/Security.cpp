@@ -101,8 +101,6 @@ mode_t BitsFor(uint32_t rights, bool folder) {
         bits |= 1;
     if (folder && (bits & 6))
         bits |= 1;
-    (void)kRead;
-    (void)kWrite;
     return bits;
 }
 
@@ -129,10 +127,6 @@ uint32_t LstatPath(std::u16string_view path, std::string& linuxPath, struct stat
     if (S_ISLNK(st.st_mode))
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
-}
-
-uint64_t UnixToFileTime(int64_t seconds) {
-    return static_cast<uint64_t>(seconds) * 10000000ull + 116444736000000000ull;
 }
 
 }  // namespace
@@ -304,6 +298,7 @@ uint32_t EnumerateLogonSessions(std::vector<LogonSession>& out) {
     out.clear();
     static std::mutex lock;  // the login-record reader is not re-entrant
     std::lock_guard<std::mutex> guard(lock);
+    const std::u16string domain = GetComputerName();
     setutxent();
     while (const utmpx* record = getutxent()) {
         if (record->ut_type != USER_PROCESS)
@@ -313,13 +308,15 @@ uint32_t EnumerateLogonSessions(std::vector<LogonSession>& out) {
         if (user.empty())
             continue;
         session.userName = Utf8ToUtf16(user);
-        session.domain = GetComputerName();
+        session.domain = domain;
         AccountEntry account;
         if (FindUserByName(user, account))
             session.sid = GetUserSidString(account.id);
         const std::string host(record->ut_host, strnlen(record->ut_host, sizeof(record->ut_host)));
         session.logonType = !host.empty() && host[0] != ':' ? kLogonRemoteInteractive : kLogonInteractive;
-        session.logonTime = UnixToFileTime(record->ut_tv.tv_sec);
+        timespec login{};
+        login.tv_sec = record->ut_tv.tv_sec;
+        session.logonTime = ToFileTime(login);
         out.push_back(std::move(session));
     }
     endutxent();

@@ -1,21 +1,16 @@
 #include "platform/spooler/Spooler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "platform/com/Com.h"
 #include "platform/paths/Paths.h"
+#include "platform/security/Security.h"
 #include "platform/spooler/SpoolerStore.h"
 #include "platform/win/Identity.h"
 #include "platform/win/Text.h"
@@ -79,16 +74,7 @@ void ResetPrintExecutionContext() noexcept {
     g_clientPid.store(0);
 }
 
-std::u16string GetLocalMachineName() {
-    char host[256] = {};
-    if (gethostname(host, sizeof(host) - 1) != 0 || !host[0]) std::strcpy(host, "localhost");
-    std::string h(host);
-    const size_t dot = h.find('.');
-    if (dot != std::string::npos) h.resize(dot);
-    std::u16string name = Utf8ToUtf16(h);
-    for (char16_t& c : name) c = FoldCase(c);
-    return name;
-}
+std::u16string GetLocalMachineName() { return GetComputerName(); }
 
 // ====================================================================== handles
 
@@ -149,12 +135,16 @@ bool CanAdminister(const HandleEntry& h) {
     return (h.access & (h.kind == HandleKind::Printer ? PRINTER_ACCESS_ADMINISTER : SERVER_ACCESS_ADMINISTER)) != 0;
 }
 
-// Opens a printer-kind handle's queue key; the handle's result otherwise.
-uint32_t ResolveQueue(PrinterHandle handle, HandleEntry& entry, RegKey& queue, uint32_t access = KEY_READ) {
-    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
-    if (entry.kind != HandleKind::Printer) return ERROR_INVALID_HANDLE;
+// Opens the queue key of a printer-kind handle's entry.
+uint32_t OpenQueueOf(const HandleEntry& entry, RegKey& queue, uint32_t access) {
     const uint32_t rc = OpenQueueKey(entry.name, access, queue);
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_PRINTER_DELETED : rc;
+}
+
+// Opens a printer-kind handle's queue key; the handle's result otherwise.
+uint32_t ResolveQueue(PrinterHandle handle, HandleEntry& entry, RegKey& queue, uint32_t access = KEY_READ) {
+    if (!FindHandle(handle, entry) || entry.kind != HandleKind::Printer) return ERROR_INVALID_HANDLE;
+    return OpenQueueOf(entry, queue, access);
 }
 
 bool IsLocalServerName(std::u16string_view server) {
@@ -385,24 +375,30 @@ void WriteDsSpooler(HKEY queue) {
 }
 
 std::u16string NewObjectGuid() {
-    static const char16_t hex[] = u"0123456789abcdef";
-    uint8_t bytes[16] = {};
-    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ssize_t got = read(fd, bytes, sizeof(bytes));
-        (void)got;
-        close(fd);
-    }
-    bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
-    std::u16string out = u"{";
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back(u'-');
-        out.push_back(hex[bytes[i] >> 4]);
-        out.push_back(hex[bytes[i] & 15]);
-    }
-    out.push_back(u'}');
-    return out;
+    std::u16string text = GuidToString(CreateGuid());
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'F') c = char16_t(c - u'A' + u'a');
+    return text;
+}
+
+// What a queue record must pass before AddPrinter or SetPrinter (level 2)
+// stores it: its share name, its driver, its port (a connection's isn't
+// checked) and its data type.
+uint32_t CheckQueueRecord(const PrinterInfo& info, bool connection, DriverInfo& driver, PortInfo& port) {
+    if (!IsValidShareName(info.shareName)) return ERROR_INVALID_PARAMETER;
+    if (!FindDriver(kEnvironmentX64, info.driverName, driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+    if (!connection && !FindPort(info.portName, port)) return ERROR_UNKNOWN_PORT;
+    if (!info.dataType.empty() && !IsKnownDataType(info.dataType)) return ERROR_INVALID_DATATYPE;
+    return ERROR_SUCCESS;
+}
+
+// The attributes a queue keeps: LOCAL or NETWORK by where the queue is, and
+// SHARED only with a share name.
+uint32_t QueueAttributes(const PrinterInfo& info, bool connection) {
+    uint32_t attributes = info.attributes & ~(PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_LOCAL);
+    attributes |= connection ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL;
+    if (info.shareName.empty()) attributes &= ~PRINTER_ATTRIBUTE_SHARED;
+    return attributes;
 }
 
 }  // namespace
@@ -428,13 +424,9 @@ uint32_t AddPrinter(const PrinterInfo& info, PrinterHandle* handle) {
     } else if (!IsValidLocalQueueName(name)) {
         return ERROR_INVALID_PRINTER_NAME;
     }
-    if (!IsValidShareName(info.shareName)) return ERROR_INVALID_PARAMETER;
-    if (info.driverName.empty()) return ERROR_UNKNOWN_PRINTER_DRIVER;
     DriverInfo driver;
-    if (!FindDriver(kEnvironmentX64, info.driverName, driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
     PortInfo port;
-    if (!connection && !FindPort(info.portName, port)) return ERROR_UNKNOWN_PORT;
-    if (!info.dataType.empty() && !IsKnownDataType(info.dataType)) return ERROR_INVALID_DATATYPE;
+    if (const uint32_t e = CheckQueueRecord(info, connection, driver, port); e != ERROR_SUCCESS) return e;
 
     AsSpooler self;
     RegKey printers;
@@ -446,9 +438,7 @@ uint32_t AddPrinter(const PrinterInfo& info, PrinterHandle* handle) {
     if (rc != ERROR_SUCCESS) return rc;
     if (disposition != REG_CREATED_NEW_KEY) return ERROR_PRINTER_ALREADY_EXISTS;
 
-    uint32_t attributes = info.attributes & ~(PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_LOCAL);
-    attributes |= connection ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL;
-    if (info.shareName.empty()) attributes &= ~PRINTER_ATTRIBUTE_SHARED;
+    const uint32_t attributes = QueueAttributes(info, connection);
     WriteString(queue.get(), u"Name", name);
     WriteString(queue.get(), u"Server", server);
     WriteString(queue.get(), u"Share Name", info.shareName);
@@ -518,18 +508,15 @@ uint32_t GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo& out) {
 }
 
 uint32_t SetPrinter(PrinterHandle handle, uint32_t level, const PrinterInfo* info, uint32_t command) {
-    HandleEntry entry;
-    RegKey queueRead;
-    uint32_t rc = ResolveQueue(handle, entry, queueRead);
-    if (rc != ERROR_SUCCESS) return rc;
-    queueRead.reset();
-    if (level != 0 && !info) return ERROR_INVALID_PARAMETER;
-    if (level != 9 && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    // The per-user record is the caller's; the queue is changed by the spooler.
     const std::u16string sid = GetThreadUserSidString();
     AsSpooler self;
+    HandleEntry entry;
     RegKey queue;
-    rc = OpenQueueKey(entry.name, KEY_ALL_ACCESS, queue);
-    if (rc != ERROR_SUCCESS) return rc == ERROR_FILE_NOT_FOUND ? ERROR_PRINTER_DELETED : rc;
+    uint32_t rc = ResolveQueue(handle, entry, queue, KEY_ALL_ACCESS);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (level != 0 && !info) return ERROR_INVALID_PARAMETER;
+    if (level != 9 && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
     switch (level) {
         case 0: {
             uint32_t status = ReadDword(queue.get(), u"Status").value_or(0);
@@ -543,16 +530,10 @@ uint32_t SetPrinter(PrinterHandle handle, uint32_t level, const PrinterInfo* inf
             return WriteDword(queue.get(), u"Status", status);
         }
         case 2: {
-            if (!IsValidShareName(info->shareName)) return ERROR_INVALID_PARAMETER;
             const bool connection = !ReadString(queue.get(), u"Server").value_or(u"").empty();
             DriverInfo driver;
-            if (!FindDriver(kEnvironmentX64, info->driverName, driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
             PortInfo port;
-            if (!connection && !FindPort(info->portName, port)) return ERROR_UNKNOWN_PORT;
-            if (!info->dataType.empty() && !IsKnownDataType(info->dataType)) return ERROR_INVALID_DATATYPE;
-            uint32_t attributes = info->attributes & ~(PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_LOCAL);
-            attributes |= connection ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL;
-            if (info->shareName.empty()) attributes &= ~PRINTER_ATTRIBUTE_SHARED;
+            if (const uint32_t e = CheckQueueRecord(*info, connection, driver, port); e != ERROR_SUCCESS) return e;
             WriteString(queue.get(), u"Share Name", info->shareName);
             if (!connection) WriteString(queue.get(), u"Port", port.name);
             WriteString(queue.get(), u"Printer Driver", driver.name);
@@ -562,7 +543,7 @@ uint32_t SetPrinter(PrinterHandle handle, uint32_t level, const PrinterInfo* inf
             if (!info->printProcessor.empty()) WriteString(queue.get(), u"Print Processor", info->printProcessor);
             if (!info->dataType.empty()) WriteString(queue.get(), u"Datatype", info->dataType);
             WriteString(queue.get(), u"Parameters", info->parameters);
-            WriteDword(queue.get(), u"Attributes", attributes);
+            WriteDword(queue.get(), u"Attributes", QueueAttributes(*info, connection));
             WriteDword(queue.get(), u"Priority", info->priority ? info->priority : 1);
             WriteDword(queue.get(), u"Default Priority", info->defaultPriority);
             WriteDword(queue.get(), u"StartTime", info->startTime);
@@ -584,9 +565,10 @@ uint32_t SetPrinter(PrinterHandle handle, uint32_t level, const PrinterInfo* inf
             return WriteDword(queue.get(), u"Attributes", attributes);
         }
         case 8:
-            if (info->devMode.empty()) return RegDeleteValue(queue.get(), u"Default DevMode") == ERROR_FILE_NOT_FOUND
-                                                  ? ERROR_SUCCESS
-                                                  : ERROR_SUCCESS;
+            if (info->devMode.empty()) {
+                RegDeleteValue(queue.get(), u"Default DevMode");
+                return ERROR_SUCCESS;
+            }
             return WriteBinary(queue.get(), u"Default DevMode", info->devMode);
         case 9: {
             RegKey perUser;
@@ -634,37 +616,27 @@ uint32_t EnumPrinters(uint32_t flags, std::u16string_view serverName, uint32_t l
 
 namespace {
 
-uint32_t OpenDataKey(PrinterHandle handle, RegName keyName, bool write, bool create, RegKey& key,
-                     HandleEntry* entryOut = nullptr) {
+// Opens the queue's PrinterData key or a key below it. Changing printer
+// data needs the right to administer the printer, checked before the queue
+// is opened; the spooler opens the queue for changes (callers hold AsSpooler).
+uint32_t OpenDataKey(PrinterHandle handle, RegName keyName, bool write, bool create, RegKey& key) {
     HandleEntry entry;
-    RegKey queue;
-    uint32_t rc = ResolveQueue(handle, entry, queue);
-    if (rc != ERROR_SUCCESS) return rc;
-    if (entryOut) *entryOut = entry;
+    if (!FindHandle(handle, entry) || entry.kind != HandleKind::Printer) return ERROR_INVALID_HANDLE;
     if (write && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    RegKey queue;
+    uint32_t rc = OpenQueueOf(entry, queue, write ? KEY_ALL_ACCESS : KEY_READ);
+    if (rc != ERROR_SUCCESS) return rc;
     std::u16string path = u"PrinterData";
     if (!keyName.view().empty()) {
         path += u'\\';
         path += keyName.view();
     }
     if (write) {
-        queue.reset();
-        rc = OpenQueueKey(entry.name, KEY_ALL_ACCESS, queue);
-        if (rc != ERROR_SUCCESS) return rc;
         if (create) return RegCreateKeyEx(queue.get(), path, 0, KEY_ALL_ACCESS, key.put());
         return RegOpenKeyEx(queue.get(), path, 0, KEY_ALL_ACCESS, key.put());
     }
     rc = RegOpenKeyEx(queue.get(), path, 0, KEY_READ, key.put());
     return rc == ERROR_INVALID_NAME ? ERROR_INVALID_PARAMETER : rc;
-}
-
-// Changing printer data through a printer handle needs the right to
-// administer the printer.
-uint32_t CheckDataChangeAccess(PrinterHandle handle) {
-    HandleEntry entry;
-    if (!FindHandle(handle, entry)) return ERROR_INVALID_HANDLE;
-    if (entry.kind == HandleKind::Printer && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
-    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -700,7 +672,6 @@ uint32_t SetPrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueNa
                           const uint8_t* data, uint32_t size) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
     if (size && !data) return ERROR_INVALID_PARAMETER;
-    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey key;
     uint32_t rc = OpenDataKey(handle, keyName, true, true, key);
@@ -748,7 +719,6 @@ uint32_t EnumPrinterKey(PrinterHandle handle, RegName keyName, std::vector<std::
 
 uint32_t DeletePrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueName) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
-    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey key;
     const uint32_t rc = OpenDataKey(handle, keyName, true, false, key);
@@ -762,7 +732,6 @@ uint32_t DeletePrinterData(PrinterHandle handle, RegName valueName) {
 
 uint32_t DeletePrinterKey(PrinterHandle handle, RegName keyName) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
-    if (const uint32_t e = CheckDataChangeAccess(handle); e != ERROR_SUCCESS) return e;
     AsSpooler self;
     RegKey data;
     const uint32_t rc = OpenDataKey(handle, nullptr, true, false, data);
@@ -801,9 +770,8 @@ uint32_t CheckFormChange(PrinterHandle handle, uint32_t level, const FormInfo* f
     if (!FindHandle(handle, entry) || entry.kind == HandleKind::XcvPort || entry.kind == HandleKind::XcvMonitor)
         return ERROR_INVALID_HANDLE;
     if (entry.kind == HandleKind::Printer) {
-        HandleEntry e2;
         RegKey queue;
-        const uint32_t rc = ResolveQueue(handle, e2, queue);
+        const uint32_t rc = OpenQueueOf(entry, queue, KEY_READ);
         if (rc != ERROR_SUCCESS) return rc;
     }
     if (!CanAdminister(entry)) return ERROR_ACCESS_DENIED;
@@ -1047,8 +1015,7 @@ uint32_t InstallPrinterDriverFromInf(std::u16string_view infPath, std::u16string
     if (!IsSpoolerAdministrator()) return ERROR_ACCESS_DENIED;
     EnsureSpoolerInitialized();
     DriverInfo info;
-    std::string sourceFolder;
-    uint32_t rc = ReadDriverFromInf(infPath, modelName, environment, info, sourceFolder);
+    uint32_t rc = ReadDriverFromInf(infPath, modelName, environment, info);
     if (rc != ERROR_SUCCESS) return rc;
     AsSpooler self;
     return StoreDriverRecord(8, info, APD_COPY_ALL_FILES);

@@ -187,19 +187,13 @@ bool FindDriver(std::u16string_view environment, std::u16string_view name, Drive
     return ReadDriverRecord(environment, name, 3, out) == ERROR_SUCCESS;
 }
 
-uint32_t ReadDriverRecord(std::u16string_view environment, std::u16string_view name, uint32_t level,
-                          DriverInfo& out) {
-    const Environment* env = FindEnvironment(environment);
-    if (!env) return ERROR_INVALID_ENVIRONMENT;
-    if (!IsDriverLevel(level)) return ERROR_INVALID_LEVEL;
-    if (!IsValidDriverName(name)) return ERROR_UNKNOWN_PRINTER_DRIVER;
-    RegKey drivers;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, DriversPath(*env), 0, KEY_READ, drivers.put()) != ERROR_SUCCESS)
-        return ERROR_UNKNOWN_PRINTER_DRIVER;
-    std::u16string canonical;
-    if (!CanonicalDriverName(drivers.get(), name, canonical)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+namespace {
+
+// Reads the record stored under its canonical name in the open drivers key.
+uint32_t ReadDriverKey(HKEY drivers, const Environment& env, const std::u16string& canonical, uint32_t level,
+                       DriverInfo& out) {
     RegKey key;
-    if (RegOpenKeyEx(drivers.get(), canonical, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(drivers, canonical, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return ERROR_UNKNOWN_PRINTER_DRIVER;
     const HKEY k = key.get();
 
@@ -219,7 +213,7 @@ uint32_t ReadDriverRecord(std::u16string_view environment, std::u16string_view n
                               u"MinInboxDriverVerVersion"})
         if (ProbeValue(k, v, REG_QWORD) < 0) return ERROR_INVALID_DATA;
 
-    const std::u16string folder = VersionFolder(*env) + u"\\";
+    const std::u16string folder = VersionFolder(env) + u"\\";
     auto file = [&](const char16_t* value, bool required, std::u16string& target) {
         const std::u16string n = ReadString(k, value).value_or(u"");
         if (n.empty()) return !required;
@@ -230,7 +224,7 @@ uint32_t ReadDriverRecord(std::u16string_view environment, std::u16string_view n
     DriverInfo info;
     info.name = canonical;
     info.version = ReadDword(k, u"Version").value_or(3);
-    info.environment = env->name;
+    info.environment = env.name;
     if (!file(u"Driver", true, info.driverPath) || !file(u"Data File", true, info.dataFile) ||
         !file(u"Configuration File", true, info.configFile) || !file(u"Help File", false, info.helpFile))
         return ERROR_INVALID_DATA;
@@ -300,6 +294,22 @@ uint32_t ReadDriverRecord(std::u16string_view environment, std::u16string_view n
     return ERROR_SUCCESS;
 }
 
+}  // namespace
+
+uint32_t ReadDriverRecord(std::u16string_view environment, std::u16string_view name, uint32_t level,
+                          DriverInfo& out) {
+    const Environment* env = FindEnvironment(environment);
+    if (!env) return ERROR_INVALID_ENVIRONMENT;
+    if (!IsDriverLevel(level)) return ERROR_INVALID_LEVEL;
+    if (!IsValidDriverName(name)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+    RegKey drivers;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, DriversPath(*env), 0, KEY_READ, drivers.put()) != ERROR_SUCCESS)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    std::u16string canonical;
+    if (!CanonicalDriverName(drivers.get(), name, canonical)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+    return ReadDriverKey(drivers.get(), *env, canonical, level, out);
+}
+
 uint32_t ListDriverRecords(std::u16string_view environment, uint32_t level, std::vector<DriverInfo>& out) {
     out.clear();
     const Environment* env = FindEnvironment(environment);
@@ -311,10 +321,11 @@ uint32_t ListDriverRecords(std::u16string_view environment, uint32_t level, std:
     std::vector<std::u16string> names;
     RegEnumKeyNames(drivers.get(), names);
     for (const std::u16string& n : names) {
+        if (!IsValidDriverName(n)) continue;
         DriverInfo info;
         // A damaged record is left out of the list; asking for it by name
         // reports the damage.
-        if (ReadDriverRecord(env->name, n, level, info) == ERROR_SUCCESS) out.push_back(std::move(info));
+        if (ReadDriverKey(drivers.get(), *env, n, level, info) == ERROR_SUCCESS) out.push_back(std::move(info));
     }
     return ERROR_SUCCESS;
 }
@@ -578,7 +589,7 @@ bool FindInFolder(const std::string& folder, const std::u16string& name, std::st
 }  // namespace
 
 uint32_t ReadDriverFromInf(std::u16string_view infPath, std::u16string_view modelName,
-                           std::u16string_view environment, DriverInfo& info, std::string& sourceFolder) {
+                           std::u16string_view environment, DriverInfo& info) {
     const Environment* env = FindEnvironment(environment);
     if (!env) return ERROR_INVALID_ENVIRONMENT;
     if (!IsValidDriverName(modelName)) return ERROR_UNKNOWN_PRINTER_DRIVER;
@@ -605,7 +616,7 @@ uint32_t ReadDriverFromInf(std::u16string_view infPath, std::u16string_view mode
     if (!DecodeInf(bytes, text) || !ParseInf(text, sections)) return ERROR_INVALID_DATA;
 
     const size_t slash = linuxInf.rfind('/');
-    sourceFolder = slash == std::string::npos ? std::string(".") : linuxInf.substr(0, slash);
+    const std::string sourceFolder = slash == std::string::npos ? std::string(".") : linuxInf.substr(0, slash);
 
     // [Manufacturer]: name = models section [, decorations]
     const std::vector<InfLine>* manufacturers = Section(sections, u"Manufacturer");

@@ -1,7 +1,5 @@
 // The forms: the built-in paper sizes and the forms added to the spooler.
 
-#include <cstring>
-
 #include "platform/spooler/SpoolerStore.h"
 #include "platform/win/Text.h"
 

@@ -1,6 +1,6 @@
 // The port monitor's wire records and the sizes of the platform's buffers.
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/spooler/Spooler.h"
 

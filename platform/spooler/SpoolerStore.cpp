@@ -373,9 +373,7 @@ void ReleaseJobId(uint32_t id) {
 uint32_t CountJobs(HKEY queue) {
     RegKey jobs;
     if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) return 0;
-    std::vector<std::u16string> names;
-    RegEnumKeyNames(jobs.get(), names);
-    return static_cast<uint32_t>(names.size());
+    return CountJobsOf(jobs.get());
 }
 
 void PurgeJobs(HKEY queue) {

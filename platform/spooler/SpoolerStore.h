@@ -90,7 +90,7 @@ uint32_t RemoveDriverRecord(std::u16string_view environment, std::u16string_view
 // Reads the model's driver record from a setup information file; the file
 // paths in info are Linux paths of the sources in the INF's folder.
 uint32_t ReadDriverFromInf(std::u16string_view infPath, std::u16string_view modelName,
-                           std::u16string_view environment, DriverInfo& info, std::string& sourceFolder);
+                           std::u16string_view environment, DriverInfo& info);
 // A file name a driver record may hold: plain, no separators, not "." or "..".
 bool IsPlainFileName(std::u16string_view name);
 

@@ -127,6 +127,33 @@ TEST(Locale, FromTheEnvironment) {
     EXPECT_EQ(1252, GetACP());
 }
 
+TEST(Files, FileTimes) {
+    constexpr uint64_t k1970 = 116444736000000000ull;  // 100 ns units from 1601 to 1970
+    struct Case {
+        time_t seconds;
+        long nanoseconds;
+        uint64_t expected;
+    } cases[] = {
+        {0, 0, k1970},
+        {0, 99, k1970},  // below one unit
+        {1, 100, k1970 + 10000001},
+        {1700000000, 999999999, k1970 + 17000000009999999ull},
+        {-1, 0, 0},  // before 1970
+    };
+    for (const Case& c : cases) {
+        timespec t{};
+        t.tv_sec = c.seconds;
+        t.tv_nsec = c.nanoseconds;
+        EXPECT_EQ(ToFileTime(t), c.expected) << c.seconds << "." << c.nanoseconds;
+    }
+    timespec before{}, after{};
+    clock_gettime(CLOCK_REALTIME, &before);
+    const uint64_t now = FileTimeNow();
+    clock_gettime(CLOCK_REALTIME, &after);
+    EXPECT_LE(ToFileTime(before), now);
+    EXPECT_LE(now, ToFileTime(after));
+}
+
 TEST(Files, EnumerationOrderAndPatterns) {
     ScopedKovraRoot root;
     const std::string folder = Linux(u"C:\\Data");

@@ -138,6 +138,31 @@ TEST_F(SpoolerTest, QueueRecordAtTheLevelsCallersRead) {
     EXPECT_EQ(GetPrinter(m_admin, 3, five), ERROR_INVALID_LEVEL);
 }
 
+TEST_F(SpoolerTest, EachQueueGetsItsOwnObjectGuid) {
+    PrinterInfo other;
+    other.printerName = u"Second Queue";
+    other.driverName = kDriver;
+    other.portName = u"LPT1:";
+    PrinterHandle second = nullptr;
+    ASSERT_EQ(AddPrinter(other, &second), ERROR_SUCCESS);
+    PrinterInfo a, b;
+    ASSERT_EQ(GetPrinter(m_admin, 7, a), ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinter(second, 7, b), ERROR_SUCCESS);
+    ClosePrinter(second);
+    EXPECT_NE(a.objectGuid, b.objectGuid);
+    // Lower case; h a hex digit, v one of 8, 9, a, b (a random GUID).
+    const std::u16string_view shape = u"{hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh}";
+    for (const std::u16string& g : {a.objectGuid, b.objectGuid}) {
+        ASSERT_EQ(g.size(), shape.size()) << Utf16ToUtf8(g);
+        for (size_t i = 0; i < g.size(); ++i) {
+            const std::u16string_view allowed = shape[i] == u'h'   ? u"0123456789abcdef"
+                                                : shape[i] == u'v' ? u"89ab"
+                                                                   : shape.substr(i, 1);
+            EXPECT_NE(allowed.find(g[i]), std::u16string_view::npos) << Utf16ToUtf8(g) << " at " << i;
+        }
+    }
+}
+
 TEST_F(SpoolerTest, AddPrinterRefusals) {
     struct Case {
         const char16_t* name;
@@ -167,6 +192,60 @@ TEST_F(SpoolerTest, AddPrinterRefusals) {
     q.driverName = kDriver;
     q.portName = u"LPT1:";
     EXPECT_EQ(AddPrinter(q, nullptr), ERROR_ACCESS_DENIED);
+}
+
+// AddPrinter and SetPrinter (level 2) check a record alike, in the same
+// order, and keep the same attributes.
+TEST_F(SpoolerTest, AddAndSetCheckTheRecordAlike) {
+    struct Case {
+        const char16_t* share;
+        const char16_t* driver;
+        const char16_t* port;
+        const char16_t* dataType;
+        uint32_t expected;
+    } cases[] = {
+        {u"a\\b", u"No Such Driver", u"LPT1:", u"", ERROR_INVALID_PARAMETER},
+        {u"", u"", u"NOPORT:", u"", ERROR_UNKNOWN_PRINTER_DRIVER},
+        {u"", u"No Such Driver", u"NOPORT:", u"", ERROR_UNKNOWN_PRINTER_DRIVER},
+        {u"", kDriver, u"NOPORT:", u"NOT A TYPE", ERROR_UNKNOWN_PORT},
+        {u"", kDriver, u"LPT1:", u"NOT A TYPE", ERROR_INVALID_DATATYPE},
+    };
+    PrinterInfo current;
+    ASSERT_EQ(GetPrinter(m_admin, 2, current), ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        PrinterInfo q = current;
+        q.printerName = u"Other";
+        q.shareName = c.share;
+        q.driverName = c.driver;
+        q.portName = c.port;
+        q.dataType = c.dataType;
+        EXPECT_EQ(AddPrinter(q, nullptr), c.expected) << Utf16ToUtf8(c.driver) << " " << Utf16ToUtf8(c.port);
+        q.printerName = kQueue;
+        EXPECT_EQ(SetPrinter(m_admin, 2, &q, 0), c.expected) << Utf16ToUtf8(c.driver) << " " << Utf16ToUtf8(c.port);
+    }
+    PrinterInfo after;
+    ASSERT_EQ(GetPrinter(m_admin, 2, after), ERROR_SUCCESS);
+    // A refused change stores nothing.
+    EXPECT_EQ(after.shareName, current.shareName);
+    EXPECT_EQ(after.driverName, current.driverName);
+    EXPECT_EQ(after.dataType, current.dataType);
+
+    // LOCAL by where the queue is, whatever was asked; SHARED only with a share name.
+    constexpr uint32_t kPlaced = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_NETWORK;
+    PrinterInfo q = current;
+    q.printerName = u"Other";
+    q.attributes = PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_PUBLISHED;
+    PrinterHandle other = nullptr;
+    ASSERT_EQ(AddPrinter(q, &other), ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinter(other, 2, after), ERROR_SUCCESS);
+    EXPECT_EQ(after.attributes & (kPlaced | PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_PUBLISHED),
+              PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_PUBLISHED);
+    q.shareName = u"other";
+    ASSERT_EQ(SetPrinter(other, 2, &q, 0), ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinter(other, 2, after), ERROR_SUCCESS);
+    EXPECT_EQ(after.attributes & (kPlaced | PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_PUBLISHED),
+              PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_PUBLISHED);
+    ClosePrinter(other);
 }
 
 TEST_F(SpoolerTest, EnumeratesLocalQueuesAndConnections) {
@@ -392,6 +471,60 @@ TEST_F(SpoolerTest, InvalidHandles) {
     }
 }
 
+// Which refusal a change meets first depends on the handle: a handle that
+// isn't a printer's, then (for printer data) the right to administer, then a
+// deleted queue, then the call's own checks.
+TEST_F(SpoolerTest, RefusalsInOrderForEachHandleKind) {
+    PrinterHandle server = Open(u"", SERVER_ACCESS_ADMINISTER);
+    PrinterHandle monitor = Open(u",XcvMonitor Local Port", SERVER_ACCESS_ADMINISTER);
+    PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
+    PrinterHandle goneUse = Open(kQueue, PRINTER_ACCESS_USE);
+    ASSERT_TRUE(server && monitor && use && goneUse);
+    const FormInfo form{FORM_USER, u"Probe Form", 1000, 1000, 0, 0, 1000, 1000};
+    PrinterInfo devMode;
+    devMode.devMode = {1, 2};
+    auto answers = [&](PrinterHandle h) {
+        std::vector<uint8_t> data;
+        uint32_t type = 0;
+        return std::vector<uint32_t>{
+            SetString(h, kPrinterDriverDataKey, u"x", u"y"),
+            DeletePrinterDataEx(h, kPrinterDriverDataKey, u"x"),
+            DeletePrinterKey(h, kPrinterDriverDataKey),
+            GetPrinterDataEx(h, kPrinterDriverDataKey, u"x", &type, &data),
+            SetPrinter(h, 8, &devMode, 0),
+            SetPrinter(h, 9, nullptr, 0),
+            AddForm(h, 2, form),
+        };
+    };
+    constexpr uint32_t kInvalid = ERROR_INVALID_HANDLE, kDenied = ERROR_ACCESS_DENIED,
+                       kDeleted = ERROR_PRINTER_DELETED;
+    struct Case {
+        const char* what;
+        PrinterHandle handle;
+        bool queueDeleted;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"server", server, false, {kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, ERROR_INVALID_LEVEL}},
+        {"port monitor", monitor, false, {kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid}},
+        {"use only", use, false,
+         {kDenied, kDenied, kDenied, ERROR_FILE_NOT_FOUND, kDenied, ERROR_INVALID_PARAMETER, kDenied}},
+        {"use only, queue deleted", goneUse, true, {kDenied, kDenied, kDenied, kDeleted, kDeleted, kDeleted, kDeleted}},
+        {"administer, queue deleted", m_admin, true,
+         {kDeleted, kDeleted, kDeleted, kDeleted, kDeleted, kDeleted, kDeleted}},
+    };
+    for (bool deleted : {false, true}) {
+        if (deleted) {
+            ASSERT_EQ(DeletePrinter(m_admin), ERROR_SUCCESS);
+        }
+        for (const Case& c : cases) {
+            if (c.queueDeleted == deleted) {
+                EXPECT_EQ(answers(c.handle), c.expected) << c.what;
+            }
+        }
+    }
+    for (PrinterHandle h : {server, monitor, use, goneUse}) ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, OpenRefusesUnknownNamesAndDataTypes) {
     uint32_t rc = 0;
     for (const char16_t* name : {u"Nobody", u"\\\\", u"\\\\otherserver\\Nobody"}) {
@@ -520,6 +653,41 @@ TEST_F(SpoolerTest, DamagedDriverRecordIsInvalidData) {
     EXPECT_EQ(EnumPrinterDrivers(u"", u"", 3, all), ERROR_SUCCESS);
     EXPECT_TRUE(all.empty());  // the damaged record is left out
     RegCloseKey(key);
+}
+
+// The list holds each sound record under its stored name at the level asked
+// for; a damaged record, or one stored under a name no driver can have, is
+// left out.
+TEST_F(SpoolerTest, DriverListLeavesOutUnusableRecords) {
+    ASSERT_EQ(AddPrinterDriverEx(u"", 3, StagedDriver(u"Spare Driver"), APD_COPY_NEW_FILES), ERROR_SUCCESS);
+    {
+        ScopedThreadIdentity system(0);
+        const std::u16string drivers =
+            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
+        HKEY odd = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, drivers + u"Odd,Name", 0, KEY_ALL_ACCESS, &odd), ERROR_SUCCESS);
+        for (const char16_t* v : {u"Driver", u"Data File", u"Configuration File"}) {
+            const std::vector<uint8_t> b = Str(u"core.dll");
+            ASSERT_EQ(RegSetValueEx(odd, v, REG_SZ, b.data(), uint32_t(b.size())), ERROR_SUCCESS);
+        }
+        RegCloseKey(odd);
+        HKEY damaged = kNullKey;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, drivers + kDriver, 0, KEY_ALL_ACCESS, &damaged), ERROR_SUCCESS);
+        const uint8_t bytes[] = {1, 2, 3};
+        ASSERT_EQ(RegSetValueEx(damaged, u"Driver", REG_BINARY, bytes, sizeof(bytes)), ERROR_SUCCESS);
+        RegCloseKey(damaged);
+    }
+    const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    for (uint32_t level : {1u, 3u}) {
+        std::vector<DriverInfo> all;
+        ASSERT_EQ(EnumPrinterDrivers(u"", u"", level, all), ERROR_SUCCESS);
+        ASSERT_EQ(all.size(), 1u) << level;
+        EXPECT_EQ(all[0].name, u"Spare Driver");
+        EXPECT_EQ(all[0].dataFile, level == 3 ? folder + u"KTESTPCL6.GPD" : u"");
+        EXPECT_EQ(all[0].dependentFiles.size(), level == 3 ? 2u : 0u);
+    }
+    DriverInfo d;
+    EXPECT_EQ(GetPrinterDriver(m_admin, u"", 3, d), ERROR_INVALID_DATA);  // asked for by name it shows
 }
 
 TEST_F(SpoolerTest, InstallsAModelFromItsSetupInformation) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/WinError.h"
@@ -300,8 +301,7 @@ bool PrintDriver::GetProductDataCabFileNameAndFileTime(PrinterHandle handle, CKS
     if (plat::MapWindowsPath(path.View(), linux) != plat::ERROR_SUCCESS) return false;
     struct stat st{};
     if (stat(linux.c_str(), &st) != 0) return false;
-    // 100 ns since 1601-01-01.
-    uint64_t t = (uint64_t(st.st_mtim.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(st.st_mtim.tv_nsec) / 100;
+    uint64_t t = plat::ToFileTime(st.st_mtim);
     if ((t >> 32) != 0 && (t & 0xFFFFFFFFu) == 0) t |= 1;
     *fileTime = t;
     return true;

@@ -1,9 +1,9 @@
 #include "toolbox/persist/DataCache.h"
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 
+#include "platform/os/Files.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
@@ -22,17 +22,9 @@ std::atomic<DataCache::PrinterNameResolver> g_printerNameResolver{nullptr};
 std::atomic<DataCache::DriverIdentityResolver> g_driverIdentityResolver{nullptr};
 std::atomic<DataCache::Clock> g_clock{nullptr};
 
-uint64_t SystemTimeAsFileTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    // 1601-01-01 to 1970-01-01: 11644473600 seconds.
-    const int64_t seconds = static_cast<int64_t>(now.tv_sec) + 11644473600LL;
-    return static_cast<uint64_t>(seconds) * 10000000ull + static_cast<uint64_t>(now.tv_nsec) / 100u;
-}
-
 uint64_t CurrentFileTime() {
     const DataCache::Clock clock = g_clock.load();
-    return clock ? clock() : SystemTimeAsFileTime();
+    return clock ? clock() : FileTimeNow();
 }
 
 }  // namespace
