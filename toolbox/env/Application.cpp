@@ -63,11 +63,10 @@ CKString Application::GetCallingApplicationOrDllPathAndFilename() const {
     CKString result = GetCallingApplicationPathAndFilename();
     const CKString fileName = FileNameOf(result);
     if (fileName == u"splwow64.exe") {
-        uint32_t pid = 0;
-        if (OperatingSystem::IsOsVersionWin7OrLater())
-            pid = DriverLoadedContext().GetProcessIdOfCallingApplication();
-        // No windows here: without the print system's process id the
-        // application stays unknown and the bridge's own path is kept.
+        // The print system tells the process id from OS version 6.1 on (0
+        // before). No windows here: without it the application stays
+        // unknown and the bridge's own path is kept.
+        const uint32_t pid = DriverLoadedContext().GetProcessIdOfCallingApplication();
         if (pid != 0) {
             CKString path = KProcess::GetProcessExecutableName(pid);
             path.MakeLower();

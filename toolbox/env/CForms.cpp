@@ -2,24 +2,13 @@
 
 #include "platform/win/WinError.h"
 
-namespace {
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-}  // namespace
-
-void KVR_FORM_INFO::AppendTo(std::vector<uint8_t>& out) const {
-    out.reserve(out.size() + kRecordSize);
-    Put32(out, flags);
+void KVR_FORM_INFO::AppendTo(ByteBuffer& out) const {
+    out.appendDword(flags);
     const std::u16string_view text = name.View();
-    for (uint32_t i = 0; i < kNameUnits; ++i) {
-        const char16_t c = i + 1 < kNameUnits && i < text.size() ? text[i] : u'\0';
-        out.push_back(uint8_t(c & 0xFF));
-        out.push_back(uint8_t(c >> 8));
-    }
-    for (int32_t v : {width, height, left, top, right, bottom}) Put32(out, uint32_t(v));
-    Put32(out, number);
-    Put32(out, 0);
+    for (uint32_t i = 0; i < kNameUnits; ++i) out.appendWord(i + 1 < kNameUnits && i < text.size() ? text[i] : u'\0');
+    for (int32_t v : {width, height, left, top, right, bottom}) out.appendDword(uint32_t(v));
+    out.appendDword(number);
+    out.appendDword(0);
 }
 
 CForms::CForms(plat::PrinterHandle printer, bool loadNow) : m_hPrinter(printer) {
@@ -82,8 +71,8 @@ bool CForms::AddFormW(plat::PrinterHandle printer, const plat::FormInfo& form) {
 
 ByteBuffer CForms::GetFormRecordBytes() {
     Load();
-    std::vector<uint8_t> bytes;
-    bytes.reserve(m_vForms.size() * KVR_FORM_INFO::kRecordSize);
+    ByteBuffer bytes;
+    bytes.bytes().reserve(m_vForms.size() * KVR_FORM_INFO::kRecordSize);
     for (const KVR_FORM_INFO& f : m_vForms) f.AppendTo(bytes);
-    return ByteBuffer(std::move(bytes));
+    return bytes;
 }

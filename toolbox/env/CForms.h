@@ -31,7 +31,7 @@ struct KVR_FORM_INFO {
     uint32_t number = 0;
 
     // The 292 bytes of the record.
-    void AppendTo(std::vector<uint8_t>& out) const;
+    void AppendTo(ByteBuffer& out) const;
 };
 
 class CForms {

@@ -8,13 +8,6 @@
 
 DeviceSettingsManager::DeviceSettingsManager(Printer& printer) : m_oPrinter(printer) {}
 
-DeviceSettingsManager::DeviceSettingsManager(const DeviceSettingsManager& other)
-    : AttributeBytesReader(other),
-      m_oPrinter(other.m_oPrinter),
-      m_pList(other.m_pList ? std::make_unique<AttributeBytesIndexedList>(*other.m_pList) : nullptr),
-      m_bCrcKnown(other.m_bCrcKnown),
-      m_uCrc(other.m_uCrc) {}
-
 DeviceSettingsManager::~DeviceSettingsManager() = default;
 
 const AttributeBytesIndexedList& DeviceSettingsManager::GetAttributeBytesIndexedListRef() const {
@@ -83,19 +76,6 @@ bool DeviceSettingsManager::WriteDeviceSettingsDataToStorage(const ByteBuffer& d
     } catch (const KovraException&) {
         return false;
     }
-}
-
-bool DeviceSettingsManager::GetDeviceSettingsCrcOnly(uint32_t& crc) const {
-    ByteBuffer data;
-    try {
-        if (!m_oPrinter.GetPrinterData(kDeviceSettingsCrcValueName, data) || data.size() < 4)
-            return false;
-    } catch (const KovraException&) {
-        return false;
-    }
-    const uint8_t* p = data.data();
-    crc = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return true;
 }
 
 void DeviceSettingsManager::SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list) {

@@ -24,6 +24,8 @@ class DeviceSettingsManager : public AttributeBytesReader {
 public:
     explicit DeviceSettingsManager(Printer& printer);
     ~DeviceSettingsManager() override;
+    DeviceSettingsManager(const DeviceSettingsManager&) = delete;
+    DeviceSettingsManager& operator=(const DeviceSettingsManager&) = delete;
 
     const AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() const override;
     // The cached list, read from storage on first use (empty without
@@ -45,10 +47,8 @@ public:
     static constexpr const char16_t* kDeviceSettingsCrcValueName = u"KvrDeviceSettingsCrc";
 
 private:
-    DeviceSettingsManager(const DeviceSettingsManager& other);
     void SaveDeviceSettingsRawList(const AttributeBytesRawList& list);
     bool WriteDeviceSettingsDataToStorage(const ByteBuffer& data) const;
-    bool GetDeviceSettingsCrcOnly(uint32_t& crc) const;
 
     Printer& m_oPrinter;
     std::unique_ptr<AttributeBytesIndexedList> m_pList;

@@ -30,6 +30,25 @@ bool IsServerProduct(const plat::OsVersionInfo& v) {
     return v.productType == plat::VER_NT_SERVER || v.productType == plat::VER_NT_DOMAIN_CONTROLLER;
 }
 
+bool IsVersionAtLeast(const plat::OsVersionInfo& v, uint32_t major, uint32_t minor) {
+    if (v.majorVersion != major)
+        return v.majorVersion > major;
+    return v.minorVersion >= minor;
+}
+
+// The number the leading decimal digits among the first maxUnits units of
+// the text make; 0 without any.
+uint32_t LeadingDecimalNumber(std::u16string_view text, size_t maxUnits) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < text.size() && i < maxUnits; ++i) {
+        const char16_t c = text[i];
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + static_cast<uint32_t>(c - u'0');
+    }
+    return value;
+}
+
 std::string ToLinuxPath(const CKString& path, bool* ok) {
     std::string linux;
     *ok = plat::MapPathForFiles(path.View(), linux) == plat::ERROR_SUCCESS;
@@ -156,21 +175,16 @@ void OperatingSystem::ResetCachedAnswersForTests() {
 // ====================================================================== version
 
 bool OperatingSystem::IsOsVersionGreaterThanOrEqual(uint32_t major, uint32_t minor) {
-    const plat::OsVersionInfo v = plat::GetOsVersion();
-    if (v.majorVersion != major)
-        return v.majorVersion > major;
-    return v.minorVersion >= minor;
+    return IsVersionAtLeast(plat::GetOsVersion(), major, minor);
 }
 
 bool OperatingSystem::IsOsVersionXPSP3OrLater() {
     const plat::OsVersionInfo v = plat::GetOsVersion();
-    if (IsOsVersionGreaterThanOrEqual(6, 0))
+    if (IsVersionAtLeast(v, 6, 0))
         return true;
-    if (IsOsVersionGreaterThanOrEqual(5, 2) && IsServerProduct(v))
+    if (IsVersionAtLeast(v, 5, 2) && IsServerProduct(v))
         return true;
-    if (IsOsVersionGreaterThanOrEqual(5, 1) && CSDVersionContainsString(u"Service Pack 3"))
-        return true;
-    return false;
+    return IsVersionAtLeast(v, 5, 1) && CKString(v.servicePack).Find(u"Service Pack 3") >= 0;
 }
 
 bool OperatingSystem::IsServerOS(bool) { return IsServerProduct(plat::GetOsVersion()); }
@@ -282,13 +296,8 @@ bool OperatingSystem::UseEnglishPaperSizes() {
         std::u16string code = u"1";  // a failed read counts as code 1
         std::u16string read;
         if (plat::GetUserDefaultLocaleInfo(plat::LOCALE_ICOUNTRY, read) == plat::ERROR_SUCCESS)
-            code = read.substr(0, 6);
-        int32_t value = 0;
-        for (char16_t c : code) {
-            if (c < u'0' || c > u'9')
-                break;
-            value = value * 10 + (c - u'0');
-        }
+            code = read;
+        const int32_t value = static_cast<int32_t>(LeadingDecimalNumber(code, 6));
         const bool american = (value >= 0 && value <= 2) || (value >= 50 && value <= 59) || (value >= 500 && value <= 599);
         m_eEnglishPaperSizes = american ? TRI_YES : TRI_NO;
     }
@@ -300,14 +309,7 @@ bool OperatingSystem::IsMetricCountry() {
         std::u16string value;
         bool metric = false;
         if (plat::GetUserDefaultLocaleInfo(plat::LOCALE_IMEASURE, value) == plat::ERROR_SUCCESS) {
-            value = value.substr(0, 2);
-            int32_t number = 0;
-            for (char16_t c : value) {
-                if (c < u'0' || c > u'9')
-                    break;
-                number = number * 10 + (c - u'0');
-            }
-            metric = number == 0;
+            metric = LeadingDecimalNumber(value, 2) == 0;
         } else {
             metric = true;  // an empty reading converts to 0
         }
@@ -360,16 +362,8 @@ bool OperatingSystem::GetInternetExplorerVersion(uint16_t& major, uint16_t& mino
                                              plat::KEY_READ)) {
                 const CKString version = key.GetStringValue(u"Version", CKString());
                 const std::vector<CKString> parts = version.Tokenize(u'.');
-                for (size_t i = 0; i < parts.size() && i < 4; ++i) {
-                    uint32_t value = 0;
-                    for (int c = 0; c < parts[i].GetLength() && c < 6; ++c) {
-                        const char16_t ch = parts[i][c];
-                        if (ch < u'0' || ch > u'9')
-                            break;
-                        value = value * 10 + static_cast<uint32_t>(ch - u'0');
-                    }
-                    m_wBrowserVersion[i] = static_cast<uint16_t>(value);
-                }
+                for (size_t i = 0; i < parts.size() && i < 4; ++i)
+                    m_wBrowserVersion[i] = static_cast<uint16_t>(LeadingDecimalNumber(parts[i].View(), 6));
                 m_bBrowserVersionComplete = parts.size() >= 4;
             }
         } catch (const KovraException&) {
@@ -632,11 +626,8 @@ bool OperatingSystem::CreateDirectoryW(const CKString& path) {
     };
     if (path.IsEmpty())
         return false;
-    {
-        const uint32_t e = plat::CreateDirectory(path.View());
-        if (e == plat::ERROR_SUCCESS || e == plat::ERROR_ALREADY_EXISTS)
-            return true;
-    }
+    if (createOne(path))
+        return true;
     CKString copy = path;
     RemoveTrailingBackslashIfPresent(copy);
     int start = -1;
@@ -648,12 +639,9 @@ bool OperatingSystem::CreateDirectoryW(const CKString& path) {
         start = serverEnd < 0 ? -1 : serverEnd + 1;
     }
     if (start >= 0) {
-        for (int pos = copy.Find(u'\\', start); pos >= 0; pos = copy.Find(u'\\', pos + 1)) {
-            const CKString part = copy.Left(pos);
-            const uint32_t e = plat::CreateDirectory(part.View());
-            if (e != plat::ERROR_SUCCESS && e != plat::ERROR_ALREADY_EXISTS)
+        for (int pos = copy.Find(u'\\', start); pos >= 0; pos = copy.Find(u'\\', pos + 1))
+            if (!createOne(copy.Left(pos)))
                 return false;
-        }
     }
     return createOne(copy);
 }
@@ -712,7 +700,7 @@ CKString OperatingSystem::GetCurrentDirectoryW() {
     return CKString(path);
 }
 
-CKString OperatingSystem::GetColorDirectoryPath() const { return GetSystemDirectoryW() + u"\\spool\\drivers\\color"; }
+CKString OperatingSystem::GetColorDirectoryPath() { return GetSystemDirectoryW() + u"\\spool\\drivers\\color"; }
 
 CKString OperatingSystem::GetTempFileNameW(const CKString& folder, const CKString& prefix, uint32_t unique) const {
     std::u16string name;

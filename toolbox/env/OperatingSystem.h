@@ -143,7 +143,7 @@ public:
     static CKString GetWindowsDirectoryW();
     static CKString GetSystemDirectoryW();
     static CKString GetCurrentDirectoryW();
-    CKString GetColorDirectoryPath() const;
+    static CKString GetColorDirectoryPath();
     CKString GetTempFileNameW(const CKString& folder, const CKString& prefix, uint32_t unique) const;
     CKString GetTempFileNameW(const CKString& prefix, uint32_t unique) const;
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <optional>
 
 #include "platform/os/Files.h"
@@ -14,6 +15,8 @@
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
 
 StaticLibCriticalResource PrintDriver::m_StaticLibCriticalResource;
 PrintDriver::CapabilityCache PrintDriver::m_CapabilityCaches;
@@ -156,7 +159,11 @@ CKString PrintDriver::GetDriverName(const CKString& printerName) {
 
 CKString PrintDriver::GetDriverPathFromHandle(PrinterHandle handle) {
     PrintDriver driver;
-    const CKString path(std::u16string_view(driver.GetDriverInfo(handle, 3)->driverPath));
+    return DriverFolderOf(*driver.GetDriverInfo(handle, 3));
+}
+
+CKString PrintDriver::DriverFolderOf(const plat::DriverInfo& record) {
+    const CKString path(std::u16string_view(record.driverPath));
     const int slash = path.ReverseFind(u'\\');
     if (slash < 0) KOVRA_THROW(ExceptionPrintDriverFailure, "");
     return path.Left(slash);
@@ -188,8 +195,11 @@ std::vector<CKString> PrintDriver::GetDriverDependentFiles(const CKString& print
 
 CKString PrintDriver::GetProductUniqueIdUsedInTheDriverFilenames(PrinterHandle handle) {
     PrintDriver driver;
-    return ProductUniqueIdFromDataFileName(
-        FileNamePart(CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->dataFile))));
+    return ProductUniqueIdOf(*driver.GetDriverInfo(handle, 3));
+}
+
+CKString PrintDriver::ProductUniqueIdOf(const plat::DriverInfo& record) {
+    return ProductUniqueIdFromDataFileName(FileNamePart(CKString(std::u16string_view(record.dataFile))));
 }
 
 CKString PrintDriver::ProductUniqueIdFromDataFileName(const CKString& fileName) {
@@ -201,12 +211,27 @@ CKString PrintDriver::ProductUniqueIdFromDataFileName(const CKString& fileName) 
 }
 
 CKString PrintDriver::GetDriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text) {
+    return DriverFiles(handle, fileType, text, nullptr);
+}
+
+CKString PrintDriver::GetDriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text,
+                                     const plat::DriverInfo& level3Record) {
+    return DriverFiles(handle, fileType, text, &level3Record);
+}
+
+CKString PrintDriver::DriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text,
+                                  const plat::DriverInfo* known) {
     try {
-        auto folder = [&] { return GetDriverPathFromHandle(handle); };
-        auto id = [&] { return text.IsEmpty() ? GetProductUniqueIdUsedInTheDriverFilenames(handle) : text; };
+        // The level-3 record, read when a case first needs it.
+        PrintDriver reader;
+        auto record = [&]() -> const plat::DriverInfo& {
+            if (!known) known = reader.GetDriverInfo(handle, 3);
+            return *known;
+        };
+        auto folder = [&] { return DriverFolderOf(record()); };
+        auto id = [&] { return text.IsEmpty() ? ProductUniqueIdOf(record()) : text; };
         auto firstDependentContaining = [&](std::initializer_list<const char16_t*> needles) {
-            PrintDriver driver;
-            for (const std::u16string& d : driver.GetDriverInfo(handle, 3)->dependentFiles) {
+            for (const std::u16string& d : record().dependentFiles) {
                 const CKString lower = Lower(CKString(std::u16string_view(d)));
                 for (const char16_t* n : needles)
                     if (lower.Find(n) >= 0) return lower;
@@ -214,18 +239,12 @@ CKString PrintDriver::GetDriverFiles(PrinterHandle handle, int32_t fileType, con
             return CKString();
         };
         switch (fileType) {
-            case DataFile: {
-                PrintDriver driver;
-                return CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->dataFile));
-            }
+            case DataFile: return CKString(std::u16string_view(record().dataFile));
             case DriverModule: {
                 PrintDriver driver;
                 return CKString(std::u16string_view(driver.GetDriverInfo(handle, 2)->driverPath));
             }
-            case HelpFile: {
-                PrintDriver driver;
-                return CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->helpFile));
-            }
+            case HelpFile: return CKString(std::u16string_view(record().helpFile));
             case PsRender: return Join(folder(), u"psrender.dll");
             case RasRender: return Join(folder(), u"rasrender.dll");
             case UiPlug: return Join(folder(), u"uiplug.dll");
@@ -248,8 +267,7 @@ CKString PrintDriver::GetDriverFiles(PrinterHandle handle, int32_t fileType, con
             case IniDependent: return firstDependentContaining({u".ini"});
             case CfgDependent: return firstDependentContaining({u".cfg"});
             case PrecompiledDataFile: {
-                PrintDriver driver;
-                CKString path = Lower(CKString(std::u16string_view(driver.GetDriverInfo(handle, 3)->dataFile)));
+                CKString path = Lower(CKString(std::u16string_view(record().dataFile)));
                 if (path.Find(u".gpd") >= 0)
                     path.Replace(u".gpd", u".bud");
                 else if (path.Find(u".ppd") >= 0)
@@ -374,16 +392,12 @@ CKString PrintDriver::GetDeviceFeatureValueStringEx(const CKString& printerName,
 std::vector<CKString> PrintDriver::GetDeviceFeatureValueStringsEx(PrinterHandle handle, const CKString& key,
                                                                   const CKString& value) {
     std::vector<CKString> out;
-    try {
-        Printer printer(handle);
-        if (!printer.GetPrinterDataEx(handle, key, value)) return out;
-        if (printer.GetPrinterDataType() != plat::REG_MULTI_SZ) return out;
-        for (const std::u16string& s :
-             plat::RegDecodeMultiString(printer.GetPrinterDataPtr(), printer.GetPrinterDataSize()))
-            if (!s.empty()) out.emplace_back(std::u16string_view(s));
-    } catch (const ExceptionPrintDriverFailure&) {
-        KOVRA_THROW(ExceptionPrintDriverFailure, "");
-    }
+    Printer printer(handle);
+    if (!printer.GetPrinterDataEx(handle, key, value)) return out;
+    if (printer.GetPrinterDataType() != plat::REG_MULTI_SZ) return out;
+    const uint8_t* data = printer.GetPrinterDataPtr();
+    for (const std::u16string& s : plat::RegDecodeMultiString(data, printer.GetPrinterDataSize()))
+        if (!s.empty()) out.emplace_back(std::u16string_view(s));
     return out;
 }
 
@@ -449,10 +463,8 @@ uint64_t PrintDriver::GetDriverCapability(PrinterHandle handle, uint64_t mask) {
         if (!name.IsEmpty() && m_CapabilityCaches.Lookup(name, cached)) m_capabilities |= cached;
     }
     if (m_capabilities & mask) return m_capabilities & mask;
-    uint64_t result = 0;
-    if (mask <= kInboxGroup &&
-        (mask == kBaseTypeGroup || mask == kPdlGroup || mask == kColorGroup || mask == kInboxGroup))
-        result = ComputeGroup(handle, mask) & mask;
+    // 0 for a mask that is not one of the groups.
+    const uint64_t result = ComputeGroup(handle, mask) & mask;
     if (mask != kColorGroup) {
         if (name.IsEmpty()) name = PrintDriver().GetDriverName(handle);
         if (!name.IsEmpty()) {
@@ -663,15 +675,9 @@ namespace {
 struct InstallStateText {
     uint16_t state;
     const char16_t* stored;
-    const char16_t* match;
 };
 constexpr InstallStateText kInstallStates[] = {
-    {1, u"No", u"no"},
-    {2, u"Phase1Started", u"phase1started"},
-    {4, u"Phase1Done", u"phase1done"},
-    {8, u"Phase2ADone", u"phase2adone"},
-    {16, u"Phase2BDone", u"phase2bdone"},
-    {32, u"yes", u"yes"},
+    {1, u"No"}, {2, u"Phase1Started"}, {4, u"Phase1Done"}, {8, u"Phase2ADone"}, {16, u"Phase2BDone"}, {32, u"yes"},
 };
 }  // namespace
 
@@ -707,24 +713,24 @@ int32_t PrintDriver::SetInstallationState(PrinterHandle handle, uint16_t state) 
         for (const InstallStateText& s : kInstallStates)
             if (s.state == state) stored = s.stored;
         if (Printer::IsRemotePrinterConnection(handle)) {
-            // HKLM "Software\Kovra\PrinterDriver\V5.0\" + the printer's key.
-            // Workaround until User::StoreDataStringInHklmRegistry exists;
-            // registry errors are not reported, as there.
+            // HKLM below the versioned product key, written as the spooler
+            // itself when inside it. User's HKLM writers are not used: they
+            // decide "inside the spooler" by the loaded context, which before
+            // OS version 6.1 goes by the executable's name. Registry errors
+            // are not reported, as there.
             SpoolerSelfForWrites self;
-            plat::HKEY key = plat::kNullKey;
-            const std::u16string path = u"Software\\Kovra\\PrinterDriver\\V5.0\\" + keyName.ToU16String();
-            if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, plat::KEY_ALL_ACCESS, &key) ==
-                plat::ERROR_SUCCESS) {
-                const std::vector<uint8_t> bytes = plat::RegEncodeString(stored);
-                plat::RegSetValueEx(key, u"kInstallCompleted", plat::REG_SZ, bytes.data(),
-                                    static_cast<uint32_t>(bytes.size()));
-                plat::RegCloseKey(key);
+            uint32_t error = 0;
+            const std::unique_ptr<RegistryKey> key = RegistryKey::CreateRegistryKey(
+                plat::HKEY_LOCAL_MACHINE, User::GetUserBasePathFromRegistry(true) + keyName, plat::KEY_ALL_ACCESS,
+                error);
+            if (key) {
+                try {
+                    key->SetStringValue(u"kInstallCompleted", stored);
+                } catch (const ExceptionRegistryRequest&) {
+                }
             }
         } else {
-            const std::vector<uint8_t> bytes = plat::RegEncodeString(stored);
-            Printer::SetPrinterDataExMandatoryWrapper(handle, plat::kPrinterDriverDataKey, u"kInstallCompleted",
-                                                      plat::REG_SZ, bytes.data(),
-                                                      static_cast<uint32_t>(bytes.size()));
+            Printer(handle).SetPrinterDataString(u"kInstallCompleted", stored);
         }
     } catch (const ExceptionPrintDriverFailure&) {
         KOVRA_THROW(ExceptionPrintDriverFailure, "");

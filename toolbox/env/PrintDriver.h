@@ -99,6 +99,9 @@ public:
     std::vector<CKString> GetDriverDependentFiles(PrinterHandle handle);
     std::vector<CKString> GetDriverDependentFiles(const CKString& printerName);
     CKString GetDriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text = CKString());
+    // The same with the level-3 record the caller has already read.
+    CKString GetDriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text,
+                            const plat::DriverInfo& level3Record);
     CKString GetDriverFiles(const CKString& printerName, int32_t fileType, const CKString& text = CKString());
     // false for a null handle or time; the time is a FILETIME (100 ns since
     // 1601), its high and low 32-bit halves as the platform gives them.
@@ -193,12 +196,20 @@ public:
     // including the fourth before the first "." ("kdm01uvl.gpd" gives
     // "dm01"); empty when there is no "." or nothing lies between.
     static CKString ProductUniqueIdFromDataFileName(const CKString& fileName);
+    // The same for a level-3 record's data file.
+    static CKString ProductUniqueIdOf(const plat::DriverInfo& record);
 
 protected:
     // The same for the queue's driver (its level-3 data file).
     CKString GetProductUniqueIdUsedInTheDriverFilenames(PrinterHandle handle);
 
 private:
+    // The folder of a record's main module; ExceptionPrintDriverFailure when
+    // its path has no folder.
+    static CKString DriverFolderOf(const plat::DriverInfo& record);
+    // GetDriverFiles; known is the level-3 record when the caller has it.
+    static CKString DriverFiles(PrinterHandle handle, int32_t fileType, const CKString& text,
+                                const plat::DriverInfo* known);
     void ClearDriverInfo();
     uint64_t ComputeGroup(PrinterHandle handle, uint64_t group);
 

@@ -8,6 +8,7 @@
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
 #include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
 
 // The lock before the map it guards: both are made when the library is
 // loaded and neither is used by another static object's destructor.
@@ -540,25 +541,24 @@ bool Printer::SetPrintProcessorName(const CKString& name) {
 namespace {
 constexpr char16_t kMirroringEnabled[] = u"MirroringEnabled";
 
-// Keys of the mirror are the spooler's: written as the process itself.
-class MirrorKey {
-public:
-    MirrorKey(const CKString& path, bool create) {
-        const std::u16string p = path.ToU16String();
-        const uint32_t rc = create ? plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, p, 0, plat::KEY_ALL_ACCESS, &m_key)
-                                   : plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, p, 0, plat::KEY_READ, &m_key);
-        if (rc != plat::ERROR_SUCCESS) m_key = plat::kNullKey;
-    }
-    ~MirrorKey() {
-        if (m_key != plat::kNullKey) plat::RegCloseKey(m_key);
-    }
-    MirrorKey(const MirrorKey&) = delete;
-    MirrorKey& operator=(const MirrorKey&) = delete;
-    plat::HKEY get() const noexcept { return m_key; }
+// The existing mirror key of the path, or an empty key; the thread's last
+// error is left as it was.
+RegistryKey OpenMirrorKey(const CKString& path, uint32_t access) {
+    plat::HKEY opened = plat::kNullKey;
+    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path.View(), 0, access, &opened) != plat::ERROR_SUCCESS)
+        return RegistryKey();
+    return RegistryKey(opened, true);
+}
 
-private:
-    plat::HKEY m_key = plat::kNullKey;
-};
+// The flag of an open mirror key: a 4-byte DWORD that is not 0.
+bool IsMirroringFlagSet(const RegistryKey& key) {
+    if (!key.IsKeyValid()) return false;
+    try {
+        return key.GetBooleanValue(kMirroringEnabled);
+    } catch (const ExceptionRegistryRequest&) {
+        return false;
+    }
+}
 }  // namespace
 
 CKString Printer::GetRegPathForMirroredPrinterData(PrinterHandle handle) {
@@ -570,14 +570,7 @@ CKString Printer::GetRegPathForMirroredPrinterData(PrinterHandle handle) {
 }
 
 bool Printer::IsPrinterDataMirrored(const CKString& path) {
-    if (path.IsEmpty()) return false;
-    MirrorKey key(path, false);
-    if (key.get() == plat::kNullKey) return false;
-    uint32_t type = plat::REG_NONE;
-    uint8_t bytes[4] = {};
-    uint32_t size = sizeof bytes;
-    if (plat::RegQueryValueEx(key.get(), kMirroringEnabled, &type, bytes, &size) != plat::ERROR_SUCCESS) return false;
-    return type == plat::REG_DWORD && size == 4 && (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+    return !path.IsEmpty() && IsMirroringFlagSet(OpenMirrorKey(path, plat::KEY_READ));
 }
 
 bool Printer::SetFlagToEnablePrinterDriverDataMirroring(PrinterHandle handle, bool enable) {
@@ -590,14 +583,17 @@ bool Printer::SetFlagToEnablePrinterDriverDataMirroring(PrinterHandle handle, bo
     }
     std::vector<plat::PrinterDataValue> values;
     if (plat::EnumPrinterDataEx(handle, plat::kPrinterDriverDataKey, values) != plat::ERROR_SUCCESS) return false;
-    MirrorKey key(path, true);
-    if (key.get() == plat::kNullKey) return false;
+    uint32_t error = 0;
+    const std::unique_ptr<RegistryKey> key =
+        RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, path, plat::KEY_ALL_ACCESS, error);
+    if (!key) return false;
     for (const plat::PrinterDataValue& v : values)
-        if (plat::RegSetValueEx(key.get(), v.name, v.type, v.data.data(), static_cast<uint32_t>(v.data.size())) !=
+        if (plat::RegSetValueEx(key->GetHKEY(), v.name, v.type, v.data.data(), static_cast<uint32_t>(v.data.size())) !=
             plat::ERROR_SUCCESS)
             return false;
     const std::vector<uint8_t> one = {1, 0, 0, 0};
-    return plat::RegSetValueEx(key.get(), kMirroringEnabled, plat::REG_DWORD, one.data(), 4) == plat::ERROR_SUCCESS;
+    return plat::RegSetValueEx(key->GetHKEY(), kMirroringEnabled, plat::REG_DWORD, one.data(), 4) ==
+           plat::ERROR_SUCCESS;
 }
 
 void Printer::MirrorValue(PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data,
@@ -607,14 +603,17 @@ void Printer::MirrorValue(PrinterHandle handle, const CKString& valueName, uint3
     if (valueName.CompareNoCase(kMirroringEnabled) == 0) return;
     const uint32_t lastError = plat::GetLastError();
     const CKString path = GetRegPathForMirroredPrinterData(handle);
-    if (IsPrinterDataMirrored(path)) {
+    if (!path.IsEmpty()) {
+        // The flag is read through the handle the value is written with.
+        // Mirror keys are readable by everyone, so reading as the spooler
+        // answers as the caller would.
         SpoolerSelfForWrites self;
-        MirrorKey key(path, true);
-        if (key.get() != plat::kNullKey) {
+        const RegistryKey key = OpenMirrorKey(path, plat::KEY_READ | plat::KEY_SET_VALUE);
+        if (IsMirroringFlagSet(key)) {
             if (removed)
-                plat::RegDeleteValue(key.get(), valueName.ToU16String());
+                plat::RegDeleteValue(key.GetHKEY(), valueName.ToU16String());
             else
-                plat::RegSetValueEx(key.get(), valueName.ToU16String(), type, data, size);
+                plat::RegSetValueEx(key.GetHKEY(), valueName.ToU16String(), type, data, size);
         }
     }
     plat::SetLastError(lastError);
@@ -626,14 +625,13 @@ bool Printer::SetCacheDirtyFlags(PrinterHandle handle, std::initializer_list<con
     plat::HKEY root = plat::kNullKey;
     CKString path;
     if (!User::GetCurrentUsersRegKeyNameForPrinter(handle, CKString(), root, path)) return false;
-    plat::HKEY key = plat::kNullKey;
-    if (plat::RegCreateKeyEx(root, path.ToU16String(), 0, plat::KEY_ALL_ACCESS, &key) != plat::ERROR_SUCCESS)
-        return false;
+    uint32_t error = 0;
+    const std::unique_ptr<RegistryKey> key = RegistryKey::CreateRegistryKey(root, path, plat::KEY_ALL_ACCESS, error);
+    if (!key) return false;
     const uint8_t one[4] = {1, 0, 0, 0};
     bool all = true;
     for (const char16_t* n : names)
-        if (plat::RegSetValueEx(key, n, plat::REG_DWORD, one, 4) != plat::ERROR_SUCCESS) all = false;
-    plat::RegCloseKey(key);
+        if (plat::RegSetValueEx(key->GetHKEY(), n, plat::REG_DWORD, one, 4) != plat::ERROR_SUCCESS) all = false;
     return all;
 }
 

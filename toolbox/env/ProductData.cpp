@@ -562,10 +562,9 @@ ProductData::PrintKcptAttributesEnum ProductData::GetPrintKcptAttributesType(con
 
 bool ProductData::ValidateModelInfo(const CKString& text, bool byName) {
     PRODUCTDATA_LOCK();
-    if (!m_bTransient) UpdateCachedMapData(false);
-    const auto it = m_oProductMappings.find(GetMappingsName());
-    if (it == m_oProductMappings.end()) return false;
-    for (const MappingData& record : it->second) {
+    const std::vector<MappingData>* records = GetCachedMappings();
+    if (!records) return false;
+    for (const MappingData& record : *records) {
         if (byName ? record.MatchesModel(text) : record.MatchesSysObjectId(text)) {
             m_oMappingData = record;
             m_bValidated = true;
@@ -578,10 +577,9 @@ bool ProductData::ValidateModelInfo(const CKString& text, bool byName) {
 bool ProductData::ValidateUsbProductId(const CKString& id) {
     PRODUCTDATA_LOCK();
     if (id.IsEmpty()) return false;
-    if (!m_bTransient) UpdateCachedMapData(false);
-    const auto it = m_oProductMappings.find(GetMappingsName());
-    if (it == m_oProductMappings.end()) return false;
-    for (const MappingData& record : it->second) {
+    const std::vector<MappingData>* records = GetCachedMappings();
+    if (!records) return false;
+    for (const MappingData& record : *records) {
         if (record.GetData(CKString(u"USB_PRODUCT_ID")) == id) {
             m_oMappingData = record;
             m_bValidated = true;
@@ -593,11 +591,10 @@ bool ProductData::ValidateUsbProductId(const CKString& id) {
 
 const MappingData* ProductData::FindRecordByModel(const CKString& model) {
     if (model.IsBlank()) return nullptr;
-    if (!m_bTransient) UpdateCachedMapData(false);
     PRODUCTDATA_LOCK();
-    const auto it = m_oProductMappings.find(GetMappingsName());
-    if (it == m_oProductMappings.end()) return nullptr;
-    for (const MappingData& record : it->second)
+    const std::vector<MappingData>* records = GetCachedMappings();
+    if (!records) return nullptr;
+    for (const MappingData& record : *records)
         if (record.MatchesModel(model)) return &record;
     return nullptr;
 }
@@ -613,11 +610,10 @@ bool ProductData::GetSysObjectIdsFromModel(const CKString& model, std::vector<CK
 
 CKString ProductData::GetModelFromSysObjectId(const CKString& oid) {
     if (oid.IsBlank() || oid.Find(u'.') < 0) return CKString();
-    if (!m_bTransient) UpdateCachedMapData(false);
     PRODUCTDATA_LOCK();
-    const auto it = m_oProductMappings.find(GetMappingsName());
-    if (it == m_oProductMappings.end()) return CKString();
-    for (const MappingData& record : it->second)
+    const std::vector<MappingData>* records = GetCachedMappings();
+    if (!records) return CKString();
+    for (const MappingData& record : *records)
         if (record.MatchesSysObjectId(oid)) return record.GetModel();
     return CKString();
 }
@@ -652,12 +648,11 @@ uint64_t ProductData::GetPrinterPDLsSupportedFromSysObjectId(const CKString& oid
 
 bool ProductData::GetSupportedModelsFromController(int32_t family, std::vector<CKString>& out) {
     if (family == kValueUnspecified) return false;
-    if (!m_bTransient) UpdateCachedMapData(false);
     PRODUCTDATA_LOCK();
+    const std::vector<MappingData>* records = GetCachedMappings();
+    if (!records) return false;
     bool any = false;
-    const auto it = m_oProductMappings.find(GetMappingsName());
-    if (it == m_oProductMappings.end()) return false;
-    for (const MappingData& record : it->second) {
+    for (const MappingData& record : *records) {
         if (GetControllerFromMappingData(record) == family) {
             out.push_back(record.GetModel());
             any = true;
@@ -667,8 +662,8 @@ bool ProductData::GetSupportedModelsFromController(int32_t family, std::vector<C
 }
 
 void ProductData::EnumerateInstalledDriverModels(std::set<CKString>& models, uint64_t pdlFlag) {
-    UpdateCachedMapData(false);
     PRODUCTDATA_LOCK();
+    const std::vector<MappingData>* records = GetCachedMappings();
     const char16_t* word = nullptr;
     switch (pdlFlag) {
         case kPdlPcl6: word = u"pcl6"; break;
@@ -678,11 +673,9 @@ void ProductData::EnumerateInstalledDriverModels(std::set<CKString>& models, uin
         case kPdlXps: word = u"xps"; break;
         default: break;
     }
-    if (word) {
-        const auto it = m_oProductMappings.find(GetMappingsName());
-        if (it != m_oProductMappings.end())
-            for (const MappingData& record : it->second)
-                if (Lower(record.GetData(CKString(u"PRINTERLANG"))).Find(word) >= 0) models.insert(record.GetModel());
+    if (word && records) {
+        for (const MappingData& record : *records)
+            if (Lower(record.GetData(CKString(u"PRINTERLANG"))).Find(word) >= 0) models.insert(record.GetModel());
     }
     static const char16_t* const kExcluded[] = {u"Kovra Orbital", u"Kovra OPD", u"kdrv-walkup",
                                                 u"kdrv-upd-fallback-kcpt", u"Pocket Transit"};
@@ -902,11 +895,23 @@ bool ProductData::StoreProductMappings(bool greatestAccess) {
     }
 }
 
+const std::vector<MappingData>* ProductData::GetCachedMappings() {
+    PRODUCTDATA_LOCK();
+    const CKString name = GetMappingsName();
+    UpdateCachedMapData(name, false);
+    const auto it = m_oProductMappings.find(name);
+    return it == m_oProductMappings.end() ? nullptr : &it->second;
+}
+
 void ProductData::UpdateCachedMapData(bool force) {
     PRODUCTDATA_LOCK();
     if (m_bTransient) return;
-    const CKString name = GetMappingsName();
-    if (name.IsEmpty()) return;
+    UpdateCachedMapData(GetMappingsName(), force);
+}
+
+void ProductData::UpdateCachedMapData(const CKString& name, bool force) {
+    PRODUCTDATA_LOCK();
+    if (m_bTransient || name.IsEmpty()) return;
     {
         const auto it = m_oProductMappings.find(name);
         if (it != m_oProductMappings.end() && !it->second.empty() && !force) return;

@@ -387,6 +387,15 @@ public:
 
 private:
     CKString GetMappingsName() const;  // printer name, or "Transient"
+    // The printer's cached mapping records, read from the printer first
+    // when none are cached; null when there are none. Taken under the lock.
+    const std::vector<MappingData>* GetCachedMappings();
+    // UpdateCachedMapData for the mappings name the caller already has.
+    void UpdateCachedMapData(const CKString& name, bool force);
+    // The clean-up of one hive with the per-printer keys of the installed
+    // printers when the caller has already listed them (null: listed here).
+    static bool DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target,
+                                                                          const std::vector<CKString>* live);
     CKString GetMappingFromRegistry(const CKString& key) const;
     bool GetMapFilePathFromRegistry(const CKString& key, CKString& out, bool flag);
     CKString GetProductDataFolderWithoutVersion(bool useDriverFolder);

@@ -503,7 +503,12 @@ bool ProductData::DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(cons
 }
 
 bool ProductData::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target) {
-    return GuardCleanup(__func__, [target] {
+    return DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(target, nullptr);
+}
+
+bool ProductData::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target,
+                                                                            const std::vector<CKString>* known) {
+    return GuardCleanup(__func__, [target, known] {
         const bool dropImpersonation = target != eCleanupHkcu;
         sys::ScopedSpoolerSelf self(dropImpersonation);
         RegistryKey root;
@@ -523,8 +528,9 @@ bool ProductData::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(Cle
                 break;
             default: return true;
         }
-        std::vector<CKString> live;
-        if (!EnumeratePerPrinterRegKeysForInstalledPrinters(live)) return false;
+        std::vector<CKString> listed;
+        if (!known && !EnumeratePerPrinterRegKeysForInstalledPrinters(listed)) return false;
+        const std::vector<CKString>& live = known ? *known : listed;
         RegistryKey base;
         CKString basePath = sys::GetUserBasePathFromRegistry(true);
         basePath.TrimRight(u'\\');
@@ -576,9 +582,11 @@ bool ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinte
 }
 
 bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix() {
-    const bool keys = DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu);
     std::vector<CKString> live;
-    if (!EnumeratePerPrinterRegKeysForInstalledPrinters(live)) return keys;
+    const bool listed = EnumeratePerPrinterRegKeysForInstalledPrinters(live);
+    const bool keys =
+        DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu, listed ? &live : nullptr);
+    if (!listed) return keys;
     const bool files = DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
     const bool shared = DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
     return keys && files && shared;
@@ -591,15 +599,17 @@ bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(int32_t pr
         try {
             if (printerEvent == 3 || printerEvent == 4 || printerEvent == 6) {
                 std::vector<CKString> live;
-                if (EnumeratePerPrinterRegKeysForInstalledPrinters(live)) {
+                const bool listed = EnumeratePerPrinterRegKeysForInstalledPrinters(live);
+                if (listed) {
                     DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
                     DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
                 }
-                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault);
-                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHklm);
-                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupTerminalServer);
+                const std::vector<CKString>* known = listed ? &live : nullptr;
+                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault, known);
+                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHklm, known);
+                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupTerminalServer, known);
                 if (!RegistryKey::IsHkcuRegistryHiveHkuDotDefault())
-                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu);
+                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu, known);
             }
         } catch (const KovraException&) {
         }
@@ -610,14 +620,16 @@ bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(int32_t pr
         try {
             if (printerEvent == 1 || printerEvent == 2 || printerEvent == 9 || printerEvent == 10) {
                 std::vector<CKString> live;
-                if (EnumeratePerPrinterRegKeysForInstalledPrinters(live)) {
+                const bool listed = EnumeratePerPrinterRegKeysForInstalledPrinters(live);
+                if (listed) {
                     DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
                     DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
                 }
-                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu);
+                const std::vector<CKString>* known = listed ? &live : nullptr;
+                DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu, known);
                 if (sys::IsThreadRunningAsAdmin()) {
-                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault);
-                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHklm);
+                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault, known);
+                    DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHklm, known);
                 }
             }
         } catch (const KovraException&) {

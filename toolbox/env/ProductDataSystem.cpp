@@ -17,9 +17,11 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/RevertToPrinterSelfWrapper.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/SimpleFile.h"
 
 namespace ProductDataSystem {
@@ -206,19 +208,19 @@ CKString GetDriverFolder(void* printerHandle) {
 CKString GetProductUniqueIdUsedInTheDriverFilenames(void* printerHandle) {
     plat::DriverInfo info;
     if (!GetDriverRecord(printerHandle, info)) return CKString();
-    return PrintDriver::ProductUniqueIdFromDataFileName(
-        KovraUtilities::getFileNameFromFullPath(CKString(std::u16string_view(info.dataFile))));
+    return PrintDriver::ProductUniqueIdOf(info);
 }
 
 CKString GetDriverFile(void* printerHandle, int type) {
     if (!Printer::IsValidHandle(printerHandle)) return CKString();
-    CKString text;
-    if (type == PrintDriver::ProductDataCab) {
-        text = GetProductUniqueIdUsedInTheDriverFilenames(printerHandle);
-        if (text.IsEmpty()) return CKString();
-    }
     try {
-        return PrintDriver().GetDriverFiles(printerHandle, type, text);
+        if (type != PrintDriver::ProductDataCab) return PrintDriver().GetDriverFiles(printerHandle, type);
+        // The cabinet needs the record for its id and its folder: read once.
+        plat::DriverInfo info;
+        if (!GetDriverRecord(printerHandle, info)) return CKString();
+        const CKString id = PrintDriver::ProductUniqueIdOf(info);
+        if (id.IsEmpty()) return CKString();
+        return PrintDriver().GetDriverFiles(printerHandle, type, id, info);
     } catch (const KovraException&) {
         return CKString();
     }
@@ -249,11 +251,11 @@ bool EnumeratePrinterDrivers(std::vector<plat::DriverInfo>& out) {
 
 bool IsSpoolerContext() { return DriverLoadedContext().IsSpoolerContext(); }
 
-ScopedSpoolerSelf::ScopedSpoolerSelf(bool always) : m_wrapper(new RevertToPrinterSelfWrapper) {
+ScopedSpoolerSelf::ScopedSpoolerSelf(bool always) {
     if (always)
-        m_wrapper->RemoveImpersonationToken();
+        m_wrapper.RemoveImpersonationToken();
     else
-        m_wrapper->RemoveImpersonationTokenOnlyIfInSpooler();
+        m_wrapper.RemoveImpersonationTokenOnlyIfInSpooler();
 }
 
 ScopedSpoolerSelf::~ScopedSpoolerSelf() = default;
@@ -262,19 +264,22 @@ bool IsThreadRunningAsAdmin() { return plat::IsThreadAdministrator(); }
 
 // ============================================================== folders
 
-CKString GetColorDirectoryPath() { return FromU16(plat::GetKnownFolderPath(plat::KnownFolder::SpoolDrivers)) + u"\\color"; }
+CKString GetColorDirectoryPath() { return OperatingSystem::GetColorDirectoryPath(); }
 
 CKString GetUserApplicationDirectory() { return FromU16(plat::GetKnownFolderPath(plat::KnownFolder::AppData)); }
 
 CKString GetCommonAppDataFolder() { return FromU16(plat::GetKnownFolderPath(plat::KnownFolder::CommonAppData)); }
 
-CKString GetBaseLowIntegrityRegKeyName() { return CKString(u"Software\\Kovra\\PrinterDriver\\V5.0\\Low"); }
-
-CKString GetBaseLowIntegrityFolderPath() { return GetCommonAppDataFolder() + u"\\Kovra\\PrinterDriver\\V5.0\\Low\\"; }
-
-CKString GetUserBasePathFromRegistry(bool versioned) {
-    return versioned ? CKString(u"Software\\Kovra\\PrinterDriver\\V5.0\\") : CKString(u"Software\\Kovra\\PrinterDriver\\");
+CKString GetBaseLowIntegrityRegKeyName() {
+    plat::HKEY root = plat::kNullKey;
+    CKString path;
+    User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(root, path);
+    return path;
 }
+
+CKString GetBaseLowIntegrityFolderPath() { return User::GetBaseLowIntegrityFolderPathCreatedAtInstall(); }
+
+CKString GetUserBasePathFromRegistry(bool versioned) { return User::GetUserBasePathFromRegistry(versioned); }
 
 // ============================================================== file system
 

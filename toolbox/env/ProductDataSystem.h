@@ -9,15 +9,13 @@
 // SimpleFile takes them.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
-
-class RevertToPrinterSelfWrapper;
+#include "toolbox/env/RevertToPrinterSelfWrapper.h"
 
 namespace ProductDataSystem {
 
@@ -60,7 +58,7 @@ public:
     ScopedSpoolerSelf& operator=(const ScopedSpoolerSelf&) = delete;
 
 private:
-    std::unique_ptr<RevertToPrinterSelfWrapper> m_wrapper;
+    RevertToPrinterSelfWrapper m_wrapper;
 };
 
 bool IsThreadRunningAsAdmin();

@@ -2,8 +2,7 @@
 
 #include <atomic>
 
-#include "platform/os/Locale.h"
-#include "platform/resources/StringTable.h"
+#include "toolbox/env/TextResourceLoader.h"
 
 namespace {
 std::atomic<ProductStringLoader::DisplayTextProvider> g_provider{nullptr};
@@ -11,10 +10,7 @@ std::atomic<ProductStringLoader::DisplayTextProvider> g_provider{nullptr};
 
 ProductStringLoader::~ProductStringLoader() = default;
 
-CKString ProductStringLoader::LoadStringW(uint32_t id) const {
-    const char16_t* text = plat::FindStringResource(id, plat::GetUserDefaultLangID());
-    return text ? CKString(text) : CKString();
-}
+CKString ProductStringLoader::LoadStringW(uint32_t id) const { return TextResourceLoader::LoadStringW(id); }
 
 CKString ProductStringLoader::GetStringForValue(int32_t valueEnum) const {
     const auto found = m_oValueStrings.find(valueEnum);

@@ -2,6 +2,7 @@
 
 #include "platform/security/Security.h"
 #include "platform/win/WinError.h"
+#include "toolbox/persist/RegistryKey.h"
 
 namespace {
 
@@ -77,12 +78,10 @@ RegistryAccessControl::~RegistryAccessControl() = default;
 
 uint32_t RegistryAccessControl::SetWritable(bool writable) {
     plat::HKEY key = plat::kNullKey;
-    uint32_t result = plat::RegOpenKeyEx(m_hRoot, m_csSubKey.View(), 0, plat::KEY_READ | plat::WRITE_DAC, &key);
+    const uint32_t result = plat::RegOpenKeyEx(m_hRoot, m_csSubKey.View(), 0, plat::KEY_READ | plat::WRITE_DAC, &key);
     if (result != plat::ERROR_SUCCESS)
         return result;
-    result = plat::RegSetKeyWritableByEveryone(key, writable);
-    plat::RegCloseKey(key);
-    return result;
+    return RegistryKey(key, true).SetWritableByEveryone(writable);
 }
 
 uint32_t RegistryAccessControl::Grant(const std::u16string& sid, uint32_t rights) {

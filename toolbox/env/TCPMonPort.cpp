@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
 
 namespace {
@@ -115,12 +116,5 @@ bool LocalPort::OpenPort(const CKString& name) {
 bool LocalPort::AddLocalPort(const CKString& name) {
     if (OpenPort(name))
         return true;
-    std::vector<uint8_t> input;
-    for (char16_t c : name.View()) {
-        input.push_back(static_cast<uint8_t>(c));
-        input.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    input.push_back(0);
-    input.push_back(0);
-    return SendXcv(u",XcvMonitor Local Port", u"AddPort", input, nullptr);
+    return SendXcv(u",XcvMonitor Local Port", u"AddPort", plat::RegEncodeString(name.View()), nullptr);
 }

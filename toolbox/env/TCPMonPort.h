@@ -43,7 +43,4 @@ public:
     virtual ~LocalPort();
     bool OpenPort(const CKString& name);
     bool AddLocalPort(const CKString& name);
-
-private:
-    CKString m_csUnused;
 };

@@ -10,11 +10,7 @@
 CriticalResource TextResourceLoader::m_soResourceLoaderResource(u"TextResourceLoaderResource");
 std::map<uint32_t, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDlls;
 std::map<uint32_t, CKString> TextResourceLoader::m_oLoadedLanguages;
-std::map<CKString, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDllsByPath;
-std::map<CKString, CKString> TextResourceLoader::m_oLoadedLanguagesByPath;
-std::map<CKString, CKString> TextResourceLoader::m_omappingOfRegistrationLanguageAbbreviations;
 std::map<CKString, CKString> TextResourceLoader::m_omappingOfHyperlinkLanguageCodes;
-std::map<CKString, CKString> TextResourceLoader::m_omappingOfLanguage128Codes;
 
 namespace {
 

@@ -61,9 +61,5 @@ public:
     static CriticalResource m_soResourceLoaderResource;
     static std::map<uint32_t, SharedPtr<ResourceLoader>> m_oLoadedDlls;
     static std::map<uint32_t, CKString> m_oLoadedLanguages;
-    static std::map<CKString, SharedPtr<ResourceLoader>> m_oLoadedDllsByPath;
-    static std::map<CKString, CKString> m_oLoadedLanguagesByPath;
-    static std::map<CKString, CKString> m_omappingOfRegistrationLanguageAbbreviations;
     static std::map<CKString, CKString> m_omappingOfHyperlinkLanguageCodes;
-    static std::map<CKString, CKString> m_omappingOfLanguage128Codes;
 };

@@ -46,6 +46,10 @@ public:
 
     // ---- registry paths
     static CKString GetUserBasePathFromRegistry(bool versioned);
+    // The low-integrity folder (with its trailing backslash) and HKLM key
+    // that installation creates, below which every user gets their own.
+    static CKString GetBaseLowIntegrityFolderPathCreatedAtInstall();
+    static void GetBaseLowIntegrityRegKeyNameCreatedAtInstall(plat::HKEY& root, CKString& path);
     CKString GetCurrentUserBasePath(bool versioned) const;
     CKString BuildRegistryPath(const CKString& subKey, bool versioned) const;
     static CKString GetCurrentUsersLowIntegrityRegKeyName();
@@ -132,8 +136,6 @@ public:
 
 private:
     static plat::HKEY RootByContext();
-    static CKString GetBaseLowIntegrityFolderPathCreatedAtInstall();
-    static void GetBaseLowIntegrityRegKeyNameCreatedAtInstall(plat::HKEY& root, CKString& path);
     template <class F>
     void Store(plat::HKEY root, const CKString& subKey, bool versioned, F&& write) const;
     template <class T, class F>

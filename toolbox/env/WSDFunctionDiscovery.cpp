@@ -107,20 +107,15 @@ bool CWSDFunctionDiscovery::QueryDeviceAddress(const CKString& deviceId, CKStrin
         else if (key.pid == kPidTransportAddresses)
             transport = &value;
     }
-    bool answer = false;
+    // An IP text decides, even an empty one; else the host of the first
+    // transport address.
+    if (ip && FirstText(*ip, address))
+        return !address.IsEmpty();
     CKString transportAddress;
-    if (ip && FirstText(*ip, address)) {
-        answer = true;
-    } else if (transport && FirstText(*transport, transportAddress)) {
-        answer = true;
-    }
-    if (address.IsEmpty()) {
-        if (transportAddress.IsEmpty())
-            return false;
-        address = GetHostFromUrl(transportAddress);
-        answer = !address.IsEmpty();
-    }
-    return answer;
+    if (!transport || !FirstText(*transport, transportAddress) || transportAddress.IsEmpty())
+        return false;
+    address = GetHostFromUrl(transportAddress);
+    return !address.IsEmpty();
 }
 
 CKString CWSDFunctionDiscovery::GetHostFromUrl(const CKString& url) {

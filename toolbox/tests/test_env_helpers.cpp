@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -201,6 +203,28 @@ TEST(CForms, TableOfTheSpoolersFormsAndItsRecords) {
     CForms none(plat::InvalidPrinterHandle(), true);
     EXPECT_EQ(none.GetNumForms(), 0u);
     EXPECT_EQ(none.GetFormRecordBytes().size(), 0u);
+}
+
+// A name keeps at most 127 units and its terminator; the fields after it
+// stay at their offsets.
+TEST(CForms, RecordNameIsCutBeforeTheLastUnit) {
+    for (const size_t length : {size_t(126), size_t(127), size_t(128), size_t(200)}) {
+        KVR_FORM_INFO form;
+        form.name = CKString(std::u16string(length, u'\u0142'));
+        form.number = 7;
+        ByteBuffer out;
+        out.appendByte(0xEE);  // appended after what is there
+        form.AppendTo(out);
+        ASSERT_EQ(out.size(), 1u + 292u) << length;
+        const std::vector<uint8_t>& b = out.bytes();
+        const size_t kept = std::min<size_t>(length, 127);
+        for (size_t i = 0; i < 128; ++i) {
+            const bool unit = i < kept;
+            EXPECT_EQ(b[1 + 4 + 2 * i], unit ? 0x42 : 0) << length << " " << i;
+            EXPECT_EQ(b[1 + 4 + 2 * i + 1], unit ? 0x01 : 0) << length << " " << i;
+        }
+        EXPECT_EQ(b[1 + 284], 7) << length;
+    }
 }
 
 }  // namespace

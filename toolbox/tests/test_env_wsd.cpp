@@ -99,6 +99,33 @@ TEST(WsdDiscovery, AddressOfTheDevice) {
     EXPECT_FALSE(discovery.GetDeviceHostAddress(u"uuid:other", address));
 }
 
+// A readable IP value decides even when it is empty: the transport
+// addresses are consulted only when there is no IP text at all.
+TEST(WsdDiscovery, TheIpValueDecidesWhenItHasAText) {
+    FakeDiscovery fake;
+    Installed installed(&fake);
+    CWSDFunctionDiscovery discovery;
+    const WsdPropertyKey ip = Key(CWSDFunctionDiscovery::kPidIpAddress);
+    const WsdPropertyKey transport = Key(CWSDFunctionDiscovery::kPidTransportAddresses);
+    const struct {
+        const char* what;
+        WsdPropertyStore store;
+        const char16_t* address;  // null: no answer
+    } cases[] = {
+        {"empty IP text", {{ip, Text(u"")}, {transport, Text(u"http://192.168.0.5:80/x")}}, nullptr},
+        {"IP without texts", {{ip, Texts({})}, {transport, Text(u"http://192.168.0.5:80/x")}}, u"192.168.0.5"},
+        {"empty transport text", {{transport, Text(u"")}}, nullptr},
+        {"nothing of the format", {{{CWSDFunctionDiscovery::kDeviceIdFormat, CWSDFunctionDiscovery::kPidIpAddress},
+                                    Text(u"9.9.9.9")}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        fake.store = c.store;
+        CKString address(u"stale");
+        EXPECT_EQ(c.address != nullptr, discovery.GetDeviceHostAddress(u"UUID:ABC-123", address)) << c.what;
+        EXPECT_EQ(CKString(c.address ? c.address : u""), address) << c.what;
+    }
+}
+
 TEST(WsdDiscovery, WithoutTheServiceAndAsComObject) {
     CWSDFunctionDiscovery discovery;
     CKString address = u"stale";

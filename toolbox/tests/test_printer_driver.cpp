@@ -23,6 +23,7 @@
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
 
 namespace {
 
@@ -449,6 +450,29 @@ TEST_F(PrintDriverTest, InstallationState) {
     EXPECT_THROW(PrintDriver::SetInstallationState(nullptr, 2), ExceptionPrintDriverFailure);
 }
 
+TEST_F(PrintDriverTest, InstallationStateOfAConnectionIsStoredInTheMachineKey) {
+    plat::PrinterInfo c;
+    c.serverName = u"\\\\srv";
+    c.printerName = u"\\\\srv\\Office";
+    c.driverName = u"Kovra Test Driver";
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::AddPrinter(c, &h), plat::ERROR_SUCCESS);
+    ASSERT_TRUE(Printer::IsRemotePrinterConnection(h));
+    const CKString path = CKString(u"Software\\Kovra\\PrinterDriver\\V5.0\\") +
+                          KovraUtilities::ConvertPrinterNameToRegistryKey(K(u"\\\\srv\\Office"), h);
+    const struct {
+        uint16_t state;
+        const char16_t* stored;
+    } states[] = {{2, u"Phase1Started"}, {32, u"yes"}, {5, u"No"}};
+    for (const auto& s : states) {
+        EXPECT_EQ(PrintDriver::SetInstallationState(h, s.state), 0);
+        RegistryKey key;
+        ASSERT_TRUE(RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, path, plat::KEY_READ)) << s.state;
+        EXPECT_EQ(key.GetStringValue(u"kInstallCompleted"), s.stored) << s.state;
+    }
+    plat::ClosePrinter(h);
+}
+
 TEST_F(PrintDriverTest, AddPrintDriverTakesItsArgumentsOneByOne) {
     const std::string inf =
         "[Manufacturer]\r\n\"Kovra\"=M,NTamd64\r\n"
@@ -785,6 +809,41 @@ TEST_F(PrintDriverTest, MirroredPrinterData) {
     EXPECT_FALSE(Printer::IsPrinterDataMirrored(path));
     EXPECT_FALSE(mirrored(u"kBefore"));
     EXPECT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(m_queue, false));  // already off
+}
+
+// Writes go to the mirror only while its flag is a 4-byte DWORD that is not
+// 0; the mirror key itself may stay without it.
+TEST_F(PrintDriverTest, MirrorFollowsTheFlagItHolds) {
+    const CKString path = Printer::GetRegPathForMirroredPrinterData(m_queue);
+    ASSERT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(m_queue, true));
+    const struct {
+        uint32_t type;
+        std::vector<uint8_t> flag;
+        bool on;
+    } flags[] = {
+        {plat::REG_DWORD, {0, 1, 0, 0}, true},      {plat::REG_DWORD, {0, 0, 0, 0}, false},
+        {plat::REG_BINARY, {1, 0, 0, 0}, false},    {plat::REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, false},
+        {plat::REG_DWORD, {1, 0}, false},
+    };
+    Printer p(m_queue);
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    for (const auto& f : flags) {
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path.ToU16String(), 0, plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        ASSERT_EQ(plat::RegSetValueEx(key, u"MirroringEnabled", f.type, f.flag.data(), uint32_t(f.flag.size())),
+                  plat::ERROR_SUCCESS);
+        plat::RegDeleteValue(key, u"kValue");
+        EXPECT_EQ(Printer::IsPrinterDataMirrored(path), f.on) << f.flag.size();
+        ASSERT_TRUE(p.SetPrinterData(u"kValue", plat::REG_DWORD, seven, 4));
+        EXPECT_EQ(plat::RegQueryValueEx(key, u"kValue", nullptr, nullptr, nullptr) == plat::ERROR_SUCCESS, f.on)
+            << f.flag.size();
+        if (f.on) {
+            ASSERT_TRUE(p.DeletePrinterData(u"kValue"));
+            EXPECT_NE(plat::RegQueryValueEx(key, u"kValue", nullptr, nullptr, nullptr), plat::ERROR_SUCCESS);
+        }
+        plat::RegCloseKey(key);
+    }
 }
 
 TEST_F(PrintDriverTest, InvalidatingTheUsersCaches) {

@@ -279,3 +279,30 @@ TEST(ProductDataCleanup, RemovesOrphansAndKeepsLiveEntries) {
     EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(4));
     plat::ClosePrinter(h);
 }
+
+// The whole runs list the installed printers once and hand the list to each
+// hive's clean-up: orphans go, the live printer's key stays.
+TEST(ProductDataCleanup, WholeRunsKeepTheLivePrinterInEveryHive) {
+    ProductDataRoot root;
+    root.InstallDriver();
+    plat::PrinterHandle h = root.AddQueue(u"Office");
+    const CKString base(u"Software\\Kovra\\PrinterDriver\\V5.0\\");
+    const struct {
+        int32_t printerEvent;
+        plat::HKEY hive;
+        const char* what;
+    } runs[] = {
+        {4, plat::HKEY_LOCAL_MACHINE, "first phase, machine hive"},
+        {1, plat::HKEY_CURRENT_USER, "second phase, user hive"},
+    };
+    for (const auto& r : runs) {
+        for (const char16_t* key : {u"Office\\PrinterPorts", u"Gone\\FaxPreferences"})
+            RegistryKey::CreateRegistryKey(r.hive, base + key, plat::KEY_ALL_ACCESS);
+        EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(r.printerEvent)) << r.what;
+        RegistryKey probe;
+        EXPECT_TRUE(RegistryKey::OpenRegistryKey(probe, r.hive, base + u"Office\\PrinterPorts", plat::KEY_READ))
+            << r.what;
+        EXPECT_FALSE(RegistryKey::OpenRegistryKey(probe, r.hive, base + u"Gone", plat::KEY_READ)) << r.what;
+    }
+    plat::ClosePrinter(h);
+}
