@@ -82,7 +82,6 @@ public:
 private:
     void _kInitObject();
     int _kInitAdsi();
-    void LogError(const char16_t*) {}
     void WipePassword() noexcept;
 
     std::unique_ptr<std::u16string> m_pUserName;

@@ -93,10 +93,6 @@ bool Printer::TestPrinterHandle(PrinterHandle handle, CKString* nameOrMessage) {
     return true;
 }
 
-void Printer::ThrowIfUnbound(const char*) const {
-    if (!IsValidHandle(m_handle)) KOVRA_THROW(ExceptionPrinterFailure, "");
-}
-
 // ====================================================================== names
 
 bool Printer::GetPrinterName(PrinterHandle handle, CKString& name) {

@@ -244,7 +244,6 @@ public:
     static std::map<CKString, CKString> m_PortCaches;
 
 private:
-    void ThrowIfUnbound(const char* what) const;
     // Copies one written (or, with removed, deleted) value into the mirror
     // when mirroring is on for the queue; mirror failures are not reported.
     static void MirrorValue(PrinterHandle handle, const CKString& valueName, uint32_t type, const uint8_t* data,

@@ -32,16 +32,7 @@ constexpr int kMaxTreeDepth = 64;
 
 CKString FromU16(const std::u16string& s) { return CKString(std::u16string_view(s)); }
 
-// Closes a descriptor at the end of a scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
+using FileDescriptorIo::OwnedFd;
 
 bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
@@ -104,21 +95,21 @@ bool EnsureRealFolder(const std::string& path) {
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t& bytesLeft) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.fd < 0) return false;
+    OwnedFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.Get() < 0) return false;
     struct stat st;
-    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (static_cast<uint64_t>(st.st_size) > bytesLeft) return false;
     std::string tmp = ParentOf(to) + "/.kvrcopy-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
-    Fd out(::mkstemp(name.data()));
-    if (out.fd < 0) return false;
+    OwnedFd out(::mkstemp(name.data()));
+    if (out.Get() < 0) return false;
     bool ok = true;
     char buffer[65536];
     uint64_t copied = 0;
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -130,12 +121,12 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t&
             ok = false;
             break;
         }
-        if (FileDescriptorIo::WriteAll(out.fd, reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n)) != 0) {
+        if (FileDescriptorIo::WriteAll(out.Get(), reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n)) != 0) {
             ok = false;
             break;
         }
     }
-    if (ok) ok = ::fchmod(out.fd, 0644) == 0 && ::fsync(out.fd) == 0;
+    if (ok) ok = ::fchmod(out.Get(), 0644) == 0 && ::fsync(out.Get()) == 0;
     if (ok) ok = ::rename(name.data(), to.c_str()) == 0;
     if (!ok) ::unlink(name.data());
     if (ok) bytesLeft -= copied;
@@ -144,11 +135,11 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t&
 
 bool CopyTree(const std::string& from, const std::string& to, int depth, uint32_t& filesLeft, uint64_t& bytesLeft) {
     if (depth > 16 || !EnsureRealFolder(to)) return false;
-    Fd fd(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.fd < 0) return false;
-    DIR* dir = ::fdopendir(fd.fd);
+    OwnedFd fd(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0) return false;
+    DIR* dir = ::fdopendir(fd.Get());
     if (!dir) return false;
-    fd.fd = -1;
+    fd.Release();
     std::vector<std::string> names;
     while (dirent* e = ::readdir(dir))
         if (!IsDotName(e->d_name)) names.emplace_back(e->d_name);
@@ -312,12 +303,12 @@ bool ListFolder(const CKString& folder, std::vector<FolderEntry>& out) {
     out.clear();
     std::string p;
     if (!ToLinuxPath(folder, p)) return false;
-    Fd fd(::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.fd < 0) return false;
-    DIR* dir = ::fdopendir(fd.fd);
+    OwnedFd fd(::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) return false;
+    DIR* dir = ::fdopendir(fd.Get());
     if (!dir) return false;
-    const int dfd = fd.fd;
-    fd.fd = -1;
+    const int dfd = fd.Get();
+    fd.Release();
     while (dirent* e = ::readdir(dir)) {
         if (IsDotName(e->d_name)) continue;
         struct stat st;
@@ -343,9 +334,9 @@ int DeleteTreeBelow(const CKString& folder, const CKString& root) {
     const std::string base = BaseOf(path);
     if (realRoot.empty() || realParent.empty() || base.empty() || base == "." || base == "..") return 0;
     if (realParent != realRoot && !IsBelow(realParent, realRoot)) return 0;
-    Fd parent(::open(realParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.fd < 0) return 0;
-    return RemoveEntryAt(parent.fd, base.c_str(), 0);
+    OwnedFd parent(::open(realParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.Get() < 0) return 0;
+    return RemoveEntryAt(parent.Get(), base.c_str(), 0);
 }
 
 bool RemoveEmptyFolder(const CKString& folder) {
@@ -392,19 +383,15 @@ bool ReadBoundedFile(const CKString& path, uint32_t maxBytes, ByteBuffer& out) {
     out.clear();
     std::string p;
     if (!ToLinuxPath(path, p)) return false;
-    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) return false;
+    OwnedFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) return false;
     struct stat st;
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes)
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes)
         return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    // A read that fails part way keeps what came in, as a file that shrank does.
+    FileDescriptorIo::ReadAll(fd.Get(), bytes.data(), bytes.size(), done);
     bytes.resize(done);
     out = ByteBuffer(std::move(bytes));
     return true;

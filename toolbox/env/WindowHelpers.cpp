@@ -61,8 +61,7 @@ CActivityIndicator::CActivityIndicator(WindowHandle parent, int32_t style) : m_h
 
 CActivityIndicator::~CActivityIndicator() { StopActivity(); }
 
-bool CActivityIndicator::StartActivity(const CKString& title, const CKString& message, int32_t, int32_t) {
-    m_csTitle = title;
+bool CActivityIndicator::StartActivity(const CKString&, const CKString& message, int32_t, int32_t) {
     m_csMessage = message;
     m_bActive = m_hParent != nullptr;
     return m_bActive;

@@ -74,7 +74,6 @@ private:
     WindowHandle m_hParent;
     int32_t m_iStyle;
     bool m_bActive = false;
-    CKString m_csTitle;
     CKString m_csMessage;
 };
 
