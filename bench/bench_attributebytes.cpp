@@ -4,12 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -18,16 +14,12 @@
 
 namespace {
 
-std::mutex g_lock;
-std::map<std::string, double> g_seconds;
+using benchsupport::g_seconds;
 
 template <class F>
 void Run(benchmark::State& state, const char* name, F f) {
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) f();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (state.iterations()) g_seconds[name] = seconds / double(state.iterations());
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
+    if (state.iterations()) benchsupport::Record(name, seconds);
 }
 
 // Settings as a devmode carries them: options, numbers, texts, booleans and

@@ -272,13 +272,7 @@ BENCHMARK(CapabilityByNameBaseline);
 
 void PrintRatio(const char* ours, const char* baseline, double target)
 {
-    const auto a = g_seconds.find(ours);
-    const auto b = g_seconds.find(baseline);
-    if (a == g_seconds.end() || b == g_seconds.end() || b->second <= 0)
-        return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %s / %s: %.2f (%.1f ns vs %.1f ns; target under %.1f)%s\n", ours, baseline, ratio,
-                a->second * 1e9, b->second * 1e9, target, ratio < target ? "" : "  <-- over target");
+    benchsupport::PrintRatio(ours, baseline, 1, target);
 }
 
 }  // namespace

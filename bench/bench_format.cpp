@@ -17,17 +17,11 @@ namespace {
 std::mutex g_lock;
 std::map<std::string, double> g_ours, g_libc;
 
-void Record(std::map<std::string, double>& into, const char* name, benchmark::State& state, double seconds) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (state.iterations()) into[name] = seconds / double(state.iterations());
-}
-
 template <class F>
 void Run(benchmark::State& state, std::map<std::string, double>& into, const char* name, F f) {
-    auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) f();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    Record(into, name, state, seconds);
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (state.iterations()) into[name] = seconds;
 }
 
 void Ours_TwoTexts(benchmark::State& state) {

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -30,12 +29,9 @@ std::map<std::string, double> g_calls;       // observer calls per iteration
 template <class F>
 void Run(benchmark::State& state, const std::string& name, double callsPerIteration, F f)
 {
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        f();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
     if (state.iterations()) {
-        g_seconds[name] = seconds / double(state.iterations());
+        g_seconds[name] = seconds;
         g_calls[name] = callsPerIteration;
     }
 }

@@ -141,12 +141,7 @@ BENCHMARK(BM_PairsRehash);
 
 void PrintRatio(const char* ours, const char* baseline)
 {
-    const auto a = g_seconds.find(ours);
-    const auto b = g_seconds.find(baseline);
-    if (a == g_seconds.end() || b == g_seconds.end() || b->second <= 0)
-        return;
-    std::printf("ratio %s / %s: %.2f (%.2f ns vs %.2f ns)\n", ours, baseline, a->second / b->second,
-                a->second * 1e9, b->second * 1e9);
+    benchsupport::PrintRatio(ours, baseline, 2);
 }
 
 } // namespace

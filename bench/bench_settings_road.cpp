@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -40,12 +39,9 @@ std::map<std::string, double> g_calls;    // observer calls per change
 template <class F>
 void Run(benchmark::State& state, const std::string& name, double changesPerIteration, double callsPerChange, F f)
 {
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        f();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
     if (state.iterations()) {
-        g_seconds[name] = seconds / double(state.iterations()) / changesPerIteration;
+        g_seconds[name] = seconds / changesPerIteration;
         g_calls[name] = callsPerChange;
     }
 }

@@ -54,11 +54,9 @@ double g_wrapper = 0, g_libxml = 0;
 
 template <class F>
 double Run(benchmark::State& state, F f) {
-    auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) f();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Ticket().size()));
-    return state.iterations() ? seconds / double(state.iterations()) : 0;
+    return seconds;
 }
 
 void Wrapper_Parse(benchmark::State& state) {

@@ -213,18 +213,10 @@ void DataModelFeatureServices::SetToDefaultValues(const SetOfSettingIds& setting
                                                                u"DataModelFeatureServices::SetToDefaultValues",
                                                                __LINE__, false, CKString()));
     std::unique_ptr<TransactionRef> transaction = GetOpenTransactionRef();
-    BeginMassSet();
-    // Ends the mass set when a reset fails, so that later changes are
-    // delivered again; the transaction then closes with undo.
-    struct MassSetGuard {
-        FeatureChangeObserverManager& manager;
-        bool open = true;
-        ~MassSetGuard()
-        {
-            if (open)
-                manager.EnableObserverNotification();
-        }
-    } guard{GetFeatureChangeObserverManagerRef()};
+    // The mass set (as BeginMassSet); it ends also when a reset fails, so
+    // that later changes are delivered again; the transaction then closes
+    // with undo.
+    ObserverNotificationPause massSet(GetFeatureChangeObserverManagerRef());
     std::unique_ptr<AttributeFilter> filter = CreateAttributeFilter(participation, contexts, features);
     if (filter) {
         DefaultValueSetterForFeatureRef setter(*this, *filter);
@@ -235,8 +227,9 @@ void DataModelFeatureServices::SetToDefaultValues(const SetOfSettingIds& setting
         ExecutionContextLifetime sending(new BasicExecutionContext(
             ECIE_SEND_NOTIFICATIONS_AFTER_SET_TO_DEFAULT_VALUES, __FILE__,
             u"DataModelFeatureServices::SetToDefaultValues", __LINE__, false, CKString()));
-        guard.open = false;
-        EndMassSet();
+        // As EndMassSet.
+        massSet.End();
+        NotifyObservers();
     }
     transaction->Close(true);
 }

@@ -25,11 +25,6 @@ CKString FeatureChangeObserverManager::GetObserverClassNameHeirarchy() const
                     u"IObserver");
 }
 
-void FeatureChangeObserverManager::AddNotification(const Notification& notification, const IObserverSubject& subject)
-{
-    SendNotification(notification, subject);
-}
-
 void FeatureChangeObserverManager::RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                                     const SharedPtr<SettingIdWithContext>& setting,
                                                     const FeatureChangeId& change, unsigned priority)

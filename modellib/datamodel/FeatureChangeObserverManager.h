@@ -46,7 +46,6 @@ public:
     ~FeatureChangeObserverManager() override;
 
     CKString GetObserverClassNameHeirarchy() const override;
-    void AddNotification(const Notification& notification, const IObserverSubject& subject) override;
 
     using ObserverManager::RegisterObserver;
     using ObserverManager::UnregisterObserver;

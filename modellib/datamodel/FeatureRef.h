@@ -147,7 +147,6 @@ protected:
 
     const FeatureRefComponents& GetFeatureRefComponents() const noexcept { return m_oComponents; }
     FeatureServices& GetFeatureServices() const noexcept { return m_oComponents.GetFeatureServices(); }
-    FeatureServices& GetDataModelFeatureServicesRef() const noexcept { return m_oComponents.GetFeatureServices(); }
     IFeatureRefSettings& GetCurrentSettingsRef() const noexcept { return m_oComponents.GetCurrentSettingsRef(); }
     const FeaturePolicies& GetFeaturePoliciesRef() const noexcept { return m_oComponents.GetFeaturePoliciesRef(); }
     const ICapabilitiesIntegrator& GetCapabilitiesRef() const noexcept { return m_oComponents.GetCapabilitiesRef(); }

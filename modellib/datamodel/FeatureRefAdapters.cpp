@@ -149,49 +149,24 @@ uint32_t SettingsFeatureRefAdapter::GetNumberOfListItems(const SettingIdWithCont
     return m_settings.GetNumberOfListItems(list);
 }
 
-namespace {
-
-// The list of an item key (the key without its trailing item id).
-std::unique_ptr<SettingIdWithContext> ListOfItem(const SettingIdWithContext& item)
-{
-    SettingIdWithContext::ItemIdPtr id;
-    std::unique_ptr<SettingIdWithContext> list = item.GetWithoutLeafListOfValuesItemId(id);
-    return id ? std::move(list) : nullptr;
-}
-
-} // namespace
-
 bool SettingsFeatureRefAdapter::DeleteListItem(const SettingIdWithContext& item)
 {
-    std::unique_ptr<SettingIdWithContext> list = ListOfItem(item);
-    if (!list)
-        return false;
-    const uint32_t before = m_settings.GetNumberOfListItems(*list);
-    m_settings.DeleteListItem(item);
-    return m_settings.GetNumberOfListItems(*list) != before;
+    return m_settings.DeleteListItem(item);
 }
 
 bool SettingsFeatureRefAdapter::DeleteListItems(const SettingIdWithContext& list,
                                                 const std::vector<ListOfValuesItemId>& items)
 {
-    const uint32_t before = m_settings.GetNumberOfListItems(list);
-    m_settings.DeleteListItems(list, items);
-    return m_settings.GetNumberOfListItems(list) != before;
+    return m_settings.DeleteListItems(list, items);
 }
 
 bool SettingsFeatureRefAdapter::DeleteAllListItems(const SettingIdWithContext& list)
 {
-    const uint32_t before = m_settings.GetNumberOfListItems(list);
-    m_settings.DeleteAllListItems(list);
-    return before != 0 && m_settings.GetNumberOfListItems(list) == 0;
+    return m_settings.DeleteAllListItems(list);
 }
 
 bool SettingsFeatureRefAdapter::SwapListItems(const SettingIdWithContext& list, const ListOfValuesItemId& first,
                                               const ListOfValuesItemId& second)
 {
-    const uint32_t count = m_settings.GetNumberOfListItems(list);
-    if (first.GetItemIndex() >= count || second.GetItemIndex() >= count)
-        return false;
-    m_settings.SwapListItems(list, first, second);
-    return first.GetItemIndex() != second.GetItemIndex();
+    return m_settings.SwapListItems(list, first, second);
 }

@@ -157,6 +157,8 @@ public:
     // The entries before the leaf, as a feature key (a capability key when
     // this is one and those entries hold a capability); empty without a leaf.
     std::unique_ptr<SettingIdWithContext> GetSettingParent() const;
+    // Entries precede the leaf setting: GetSettingParent answers a key that is not empty.
+    bool HasSettingParent() const noexcept { return GetLeafSettingIndex() > 0; }
     // A clone without its last entry when that is an item id (item receives it).
     std::unique_ptr<SettingIdWithContext> GetWithoutLeafListOfValuesItemId(ItemIdPtr& item) const;
     // A clone without its first entry and the item ids that then lead it;

@@ -46,8 +46,12 @@ CKString NotificationBundle::GetDebugDisplayStringForPriority(unsigned priority)
 
 void NotificationBundle::AddNotification(const Notification& notification)
 {
-    SharedPtr<Notification> clone(notification.CloneNotification().release());
-    m_set.insert(clone);
+    AddNotification(SharedPtr<Notification>(notification.CloneNotification().release()));
+}
+
+void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification)
+{
+    m_set.insert(notification);
 }
 
 NotificationBundleIterator NotificationBundle::GetIterator()

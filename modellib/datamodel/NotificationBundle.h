@@ -1,8 +1,9 @@
 #pragma once
 // NotificationBundle: everything that was queued for one observer since its
-// last delivery, as one notification. It holds clones of what was added, in
-// the notifications' own order, and never two equal ones. Copies of a bundle
-// share the notification objects.
+// last delivery, as one notification. It holds clones of what was added (or
+// the shared notifications added as such), in the notifications' own order,
+// and never two equal ones. Copies of a bundle share the notification objects;
+// no one changes a notification once it is held.
 
 #include <memory>
 #include <set>
@@ -37,6 +38,9 @@ public:
 
     // Adds a clone; nothing changes when an equal notification is held.
     void AddNotification(const Notification& notification);
+    // Adds the notification itself, shared with whoever else holds it; it
+    // must not change any more. Nothing when an equal one is held.
+    void AddNotification(const SharedPtr<Notification>& notification);
 
     NotificationBundleIterator GetIterator();
     NotificationBundleIterator GetIterator() const;

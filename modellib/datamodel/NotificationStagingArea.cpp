@@ -6,6 +6,11 @@
 
 void NotificationStagingArea::AddNotification(const RefPtr& ref, const Notification& notification)
 {
+    AddNotification(ref, SharedPtr<Notification>(notification.CloneNotification().release()));
+}
+
+void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr<Notification>& notification)
+{
     if (m_bReplacing && m_replacementSet.find(ref) == m_replacementSet.end())
         return;
     auto it = m_pending.find(ref);

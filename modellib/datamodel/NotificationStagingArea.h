@@ -42,6 +42,8 @@ public:
     // During a replacement only refs that lost the replaced notification
     // receive it. Failures (memory) propagate; nothing is lost silently.
     void AddNotification(const RefPtr& ref, const Notification& notification);
+    // The same with the shared notification itself (it must not change any more).
+    void AddNotification(const RefPtr& ref, const SharedPtr<Notification>& notification);
     void BeginNotificationReplacement(const Notification& replaced);
     void EndNotificationReplacement() noexcept;
     // Discards from every pending bundle each notification that

@@ -58,6 +58,11 @@ void ObserverManager::DeliverNotification(const RefPtr& ref, const Notification&
     ref->ProcessNotification(notification, 0);
 }
 
+void ObserverManager::DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification)
+{
+    DeliverNotification(ref, *notification);
+}
+
 void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
@@ -153,7 +158,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
 void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
                                      const Notification& notification)
 {
-    std::unique_ptr<Notification> clone = notification.CloneNotification();
+    const SharedPtr<Notification> clone(notification.CloneNotification().release());
     clone->ProcessMatchingRegisteredObserverSubject(*registered);
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.
@@ -162,7 +167,7 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
             continue;
         const RefPtr ref = it->ref;
         try {
-            DeliverNotification(ref, *clone);
+            DeliverSharedNotification(ref, clone);
         } catch (const std::exception&) {
             throw;
         } catch (...) {

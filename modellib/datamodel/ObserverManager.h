@@ -8,7 +8,8 @@
 // only. Each subject has an observer set ordered by priority, then observer
 // id. The notification is cloned once per matching subject, told the
 // registered subject, and handed to every live entry of the set through
-// DeliverNotification.
+// DeliverSharedNotification (DeliverNotification unless a subclass stages
+// the one clone itself); the clone does not change after that.
 //
 // Re-entrancy (same thread): observers may register, unregister and cause
 // notifications while they are notified. Removals during a send only mark
@@ -107,6 +108,9 @@ public:
 
 protected:
     void AssertUseByOnlyOneThread() const noexcept {}
+    // The send's clone for one entry, shared by every observer of the
+    // subject; it does not change any more. DeliverNotification by default.
+    virtual void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification);
 
 private:
     class SendDepthGuard;

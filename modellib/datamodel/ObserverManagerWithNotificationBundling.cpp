@@ -25,6 +25,16 @@ void ObserverManagerWithNotificationBundling::DeliverNotification(const RefPtr& 
     m_stagingArea.AddNotification(ref, notification);
 }
 
+void ObserverManagerWithNotificationBundling::DeliverSharedNotification(const RefPtr& ref,
+                                                                        const SharedPtr<Notification>& notification)
+{
+    if (ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION) {
+        ObserverManager::DeliverNotification(ref, *notification);
+        return;
+    }
+    m_stagingArea.AddNotification(ref, notification);
+}
+
 void ObserverManagerWithNotificationBundling::AddNotification(const Notification& notification,
                                                               const IObserverSubject& subject)
 {

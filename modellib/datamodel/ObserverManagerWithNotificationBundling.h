@@ -54,7 +54,47 @@ public:
     NotificationStagingArea& GetNotificationStagingArea() noexcept { return m_stagingArea; }
     const NotificationStagingArea& GetNotificationStagingArea() const noexcept { return m_stagingArea; }
 
+protected:
+    // As DeliverNotification, but the staged bundles share the notification.
+    void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override;
+
 private:
     NotificationStagingArea m_stagingArea;
     uint32_t m_uDisableCount = 0;
+};
+
+// Holds a manager's delivery back for a stretch of work: the constructor
+// disables it; End enables it again, and an observer's exception from the
+// delivery that follows reaches the caller. When End was not called (the
+// work failed), the destructor enables and swallows what an observer
+// throws, so that the work's own exception is the one that propagates.
+class ObserverNotificationPause {
+public:
+    explicit ObserverNotificationPause(ObserverManagerWithNotificationBundling& manager) noexcept
+        : m_pManager(&manager)
+    {
+        manager.DisableObserverNotification();
+    }
+    ~ObserverNotificationPause()
+    {
+        if (!m_pManager)
+            return;
+        try {
+            m_pManager->EnableObserverNotification();
+        } catch (...) {
+        }
+    }
+    ObserverNotificationPause(const ObserverNotificationPause&) = delete;
+    ObserverNotificationPause& operator=(const ObserverNotificationPause&) = delete;
+
+    void End()
+    {
+        ObserverManagerWithNotificationBundling* manager = m_pManager;
+        m_pManager = nullptr;
+        if (manager)
+            manager->EnableObserverNotification();
+    }
+
+private:
+    ObserverManagerWithNotificationBundling* m_pManager;
 };

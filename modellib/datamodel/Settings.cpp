@@ -12,28 +12,15 @@
 #include "modellib/datamodel/IListOfFeaturesNotifier.h"
 #include "modellib/datamodel/NestedAttributeIdPaths.h"
 #include "modellib/datamodel/SettingsImporter.h"
+#include "modellib/datamodel/SettingsKeys.h"
 #include "toolbox/core/KovraException.h"
 
 namespace {
 
 using AVK = AttributeValueKinds;
-
-bool IsRootFeature(const SettingId& setting) noexcept
-{
-    return setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-           setting.GetFeatureEnum() == DataModelIds::FEATURE_JOB_LEVEL;
-}
-
-bool LeafIsItem(const SettingIdWithContext& id)
-{
-    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
-}
-
-std::unique_ptr<SettingIdWithContext> WithoutTrailingItem(const SettingIdWithContext& id)
-{
-    SharedPtr<ListOfValuesItemId> item;
-    return id.GetWithoutLeafListOfValuesItemId(item);
-}
+using SettingsKeys::IsRootFeature;
+using SettingsKeys::LeafIsItem;
+using SettingsKeys::WithoutTrailingItem;
 
 // The setting's own attribute id, resolved to the item when one is given.
 std::unique_ptr<AttributeId> ResolvedSettingId(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
@@ -136,8 +123,10 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
     };
 
     ListValue* reached = &root;
-    std::unique_ptr<SettingIdWithContext> parent = id.GetSettingParent();
-    if (parent && !parent->IsFeatJob() && !IsRootFeature(parent->GetSetting())) {
+    std::unique_ptr<SettingIdWithContext> parent;
+    if (id.HasSettingParent())
+        parent = id.GetSettingParent();
+    if (parent && !IsRootFeature(parent->GetSetting())) {
         ItemIdPtr parentItem;
         ListValue* holder = FindOrCreateContainingList(root, *parent, parentItem, true, createParents, memberCreated,
                                                        parentUnspecified);
@@ -158,9 +147,7 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
             if (holder->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
                 ReportValueChanged(*WithoutTrailingItem(*parent));
                 if (created.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-                    std::unique_ptr<SettingIdWithContext> itemKey = parent->Clone();
-                    if (parentSetting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*parent))
-                        itemKey->PushListOfValuesItemId(ListOfValuesItemId(0));
+                    std::unique_ptr<SettingIdWithContext> itemKey = SettingsKeys::CloneWithFirstItemOfList(*parent);
                     ItemIdPtr keyItem;
                     itemKey->GetSetting(keyItem);
                     std::unique_ptr<AttributeValue> defaults =
@@ -431,32 +418,33 @@ int Settings::GetRangeOfIntegerValues(const SettingIdWithContext& id, std::vecto
     return GetListItems<RangeOfIntegerValue>(id, AVK::AVTE_RANGEOFINTEGER, values);
 }
 
-ListOfFeaturesSettingsReference Settings::GetListOfFeaturesValue(const SettingIdWithContext& id, int& code) const
+ListOfValues* Settings::FindListOfValuesToView(const SettingIdWithContext& id, int& code,
+                                               bool& parentUnspecified) const
 {
     ItemIdPtr item;
-    bool parentUnspecified = false;
+    parentUnspecified = false;
     const ListOfValues* list =
         GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_OPTION, &parentUnspecified);
-    if (!list) {
-        code = E_ABSENT;
+    code = list ? StateOf(parentUnspecified, list->IsSpecified()) : E_ABSENT;
+    return const_cast<ListOfValues*>(list);
+}
+
+ListOfFeaturesSettingsReference Settings::GetListOfFeaturesValue(const SettingIdWithContext& id, int& code) const
+{
+    bool parentUnspecified = false;
+    ListOfValues* list = FindListOfValuesToView(id, code, parentUnspecified);
+    if (!list)
         return ListOfFeaturesSettingsReference(*this, id);
-    }
-    code = StateOf(parentUnspecified, list->IsSpecified());
-    return ListOfFeaturesSettingsReference(*this, id, const_cast<ListOfValues*>(list), parentUnspecified);
+    return ListOfFeaturesSettingsReference(*this, id, list, parentUnspecified);
 }
 
 ListOfValuesSettingsReference Settings::GetListOfValuesReference(const SettingIdWithContext& id, int& code) const
 {
-    ItemIdPtr item;
     bool parentUnspecified = false;
-    const ListOfValues* list =
-        GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_OPTION, &parentUnspecified);
-    if (!list) {
-        code = E_ABSENT;
+    ListOfValues* list = FindListOfValuesToView(id, code, parentUnspecified);
+    if (!list)
         return ListOfValuesSettingsReference();
-    }
-    code = StateOf(parentUnspecified, list->IsSpecified());
-    return ListOfValuesSettingsReference(const_cast<ListOfValues*>(list), parentUnspecified);
+    return ListOfValuesSettingsReference(list, parentUnspecified);
 }
 
 int Settings::GetVectorOfValues(const SettingIdWithContext& id, std::vector<ValueId>& values) const
@@ -573,9 +561,7 @@ void Settings::CollectMatchingValues(const ListValue& list, const SettingIdWithC
 void Settings::CollectValuesPresent(const SettingIdWithContext& id, SetOfAttributeValues& values) const
 {
     values.clear();
-    std::unique_ptr<SettingIdWithContext> key = id.Clone();
-    if (key->GetSetting().GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*key))
-        key->PushListOfValuesItemId(ListOfValuesItemId(0));
+    std::unique_ptr<SettingIdWithContext> key = SettingsKeys::CloneWithFirstItemOfList(id);
     CollectMatchingValues(GetRootListOfAttributes(), *key, 0, values);
 }
 
@@ -585,9 +571,7 @@ void Settings::ForEachCollectionMember(const SettingIdWithContext& id, FeatureId
     const FeaturePolicies* policies = m_oContext.GetFeaturePolicies();
     if (!policies)
         return;
-    std::unique_ptr<SettingIdWithContext> key = id.Clone();
-    if (key->GetSetting().GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(*key))
-        key->PushListOfValuesItemId(ListOfValuesItemId(0));
+    std::unique_ptr<SettingIdWithContext> key = SettingsKeys::CloneWithFirstItemOfList(id);
     bool parentUnspecified = false;
     const AttributeValue* value = FindValue(GetRootListOfAttributes(), *key, &parentUnspecified);
     if (!value || value->GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES || !value->IsSpecified() ||

@@ -167,10 +167,13 @@ public:
     bool RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, const FeatureId& feature,
                                          ListOfFeaturesSettingsReference& reference);
 
-    void DeleteListItem(const SettingIdWithContext& itemId);
-    void DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items);
-    void DeleteAllListItems(const SettingIdWithContext& id);
-    void SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b);
+    // The deleters answer whether the list lost items; SwapListItems whether
+    // two different items changed places (a swap of an item with itself is
+    // reported all the same).
+    bool DeleteListItem(const SettingIdWithContext& itemId);
+    bool DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items);
+    bool DeleteAllListItems(const SettingIdWithContext& id);
+    bool SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b);
 
     // ---- copying, intersecting -------------------------------------------------
     void SetValueOrClear(std::unique_ptr<AttributeValue> value, const SettingIdWithContext& id, bool keepUnspecified);
@@ -225,6 +228,14 @@ public:
                                     bool* parentUnspecified) const;
 
 private:
+    // The list of values of a list-of-values setting, created with its
+    // parents, given the specified state when one is asked for; changed
+    // tells whether that state changed where it shows (under no unspecified
+    // parent). Null when the setting holds no list of values.
+    ListOfValues* PrepareListOfValuesToSet(const SettingIdWithContext& id, const bool* specified, bool& changed);
+    // The list of values (of options) that a settings reference views, and
+    // its state in code (E_ABSENT and null when there is none).
+    ListOfValues* FindListOfValuesToView(const SettingIdWithContext& id, int& code, bool& parentUnspecified) const;
     void SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
                         const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
                         const FeatureIdVector* members);

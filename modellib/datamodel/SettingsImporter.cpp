@@ -91,10 +91,8 @@ void SettingsImporter::ImportSettings(const ListValue& source, AttributeTranslat
     // What preparation unspecified and the source did not specify again.
     state.m_oValueChanged.InsertSettings(state.m_oUnspecifiedByPreparation);
     m_rDestination.ReportValuesChanged(state.m_oValueChanged);
-    SettingsNotificationManager& manager = m_rDestination.GetSettingsNotificationManager();
-    if (manager.AreNotificationsEnabled() || manager.AreChangesRecorded())
-        manager.ReportChanges(state.m_oParentSpecified,
-                              FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    m_rDestination.GetSettingsNotificationManager().ReportChanges(
+        state.m_oParentSpecified, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
 }
 
 void SettingsImporter::EmptyListOfValues(const SettingIdWithContext& path, ListValue& list, State& state)

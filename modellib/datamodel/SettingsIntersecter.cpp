@@ -8,9 +8,9 @@
 
 SettingsIntersecter::SettingsIntersecter(std::unique_ptr<AttributeFilter> filter, const FeaturePolicies* policies,
                                          Settings& destination, const SettingIdWithContext& path,
-                                         bool rootUnspecified, ListValue* list)
+                                         bool /*rootUnspecified*/, ListValue* list)
     : m_pFilter(std::move(filter)), m_pPolicies(policies), m_rDestination(destination), m_pRoot(path.Clone()),
-      m_bRootUnspecified(rootUnspecified), m_pList(list)
+      m_pList(list)
 {
 }
 

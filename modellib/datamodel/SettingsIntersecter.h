@@ -21,6 +21,7 @@ class Settings;
 
 class SettingsIntersecter {
 public:
+    // rootUnspecified belongs to the framework's constructor; these rules do not use it.
     SettingsIntersecter(std::unique_ptr<AttributeFilter> filter, const FeaturePolicies* policies, Settings& destination,
                         const SettingIdWithContext& path, bool rootUnspecified, ListValue* list);
     virtual ~SettingsIntersecter();
@@ -40,6 +41,5 @@ private:
     const FeaturePolicies* m_pPolicies;
     Settings& m_rDestination;
     std::unique_ptr<SettingIdWithContext> m_pRoot;
-    [[maybe_unused]] bool m_bRootUnspecified;  // kept for the full intersecter; the simple rules ignore it
     ListValue* m_pList;
 };

@@ -194,60 +194,73 @@ void SettingsNotificationManager::ProcessNotification(const INotification& notif
                 continue;
             SetOfSettingIds held;
             held.swap(entry.second);
-            PostChanges(held, entry.first, true);
+            // Posted through a copy of the held keys, in the copy's order, as ReportChanges posts.
+            SetOfSettingIds copy(held);
+            PostChanges(copy, entry.first, true);
         }
     }
 }
 
 void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setting, const FeatureChangeId& change)
 {
-    if (AreNotificationsEnabled() || (AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes())) {
-        SetOfSettingIds one;
-        one.InsertSetting(setting);
-        PostChanges(one, change, false);
-    }
+    const bool enabled = AreNotificationsEnabled();
+    if (!enabled && !(AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes()))
+        return;
+    // The one key passes the filter of disabled notifications already.
+    SetOfSettingIds one;
+    one.InsertSetting(CopyWithItemIds(setting));
+    PostRecordedChanges(one, change, false, true);
 }
 
 void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings, const FeatureChangeId& change)
 {
-    if ((AreNotificationsEnabled() || AreChangesRecorded()) && !settings.IsEmpty())
-        PostChanges(settings, change, false);
-}
-
-void SettingsNotificationManager::PostChanges(const SetOfSettingIds& settings, const FeatureChangeId& change,
-                                              bool itemIdsPresent)
-{
+    if (settings.IsEmpty())
+        return;
     const bool enabled = AreNotificationsEnabled();
     if (!enabled && !AreChangesRecorded())
         return;
     SetOfSettingIds copy(settings);
-    if (!enabled) {
+    PostRecordedChanges(copy, change, !enabled, false);
+}
+
+void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
+                                              bool itemIdsPresent)
+{
+    const bool enabled = AreNotificationsEnabled();
+    if (enabled || AreChangesRecorded())
+        PostRecordedChanges(settings, change, !enabled, itemIdsPresent);
+}
+
+void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
+                                                      bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent)
+{
+    if (listsOfValuesOfListsOfAttributesOnly) {
         IsNotLovOfLoaSettingIdWithContext notLovOfLoa;
-        copy.ForEachConditionallyRemove(notLovOfLoa);
+        settings.ForEachConditionallyRemove(notLovOfLoa);
     }
     if (!itemIdsPresent)
-        copy.EnsureParentListOfValuesHaveItemIds();
-    if (copy.IsEmpty())
+        settings.EnsureParentListOfValuesHaveItemIds();
+    if (settings.IsEmpty())
         return;
 
     if (m_iDeferralCount > 0) {
-        m_deferred[change].InsertSettings(copy);
+        m_deferred[change].InsertSettings(settings);
         return;
     }
     SetOfSettingIds& reported = m_reported[change];
     reported.RemoveUnsharedIds();
-    reported.InsertSettingsAndSyncSource(copy);
+    reported.InsertSettingsAndSyncSource(settings);
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
-        deferred->second.RemoveSettingsIfInThisSet(copy);
+        deferred->second.RemoveSettingsIfInThisSet(settings);
 
 #ifdef KOVRA_HAVE_STATUS_FEATURE_MANAGER
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
-        m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, copy);
+        m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, settings);
 #endif
 
     std::vector<SharedPtr<SettingIdWithContext>> ids;
-    copy.PopulateVector(ids);
+    settings.PopulateVector(ids);
     m_pFeatureChangeManager->AddFeatureChangeNotifications(m_instance, ids, change);
 }
 
@@ -307,13 +320,14 @@ void SettingsNotificationManager::ReportListItemsDeleted(const SettingIdWithCont
 {
     if (deletedItems.empty())
         return;
-    if (m_pEventManager && m_instance == SETTINGS_CURRENT &&
+    // A send without observers does nothing: the event is only built for observers.
+    if (m_pEventManager && m_pEventManager->HasObservers() && m_instance == SETTINGS_CURRENT &&
         listSetting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
         m_pEventManager->SendNotification(EventWithFeatureNotification(
             EVENT_SETTINGS_LIST_ITEMS_DELETED, FeatureIdWithContext(listSetting),
             const_cast<std::vector<ListOfValuesItemId>*>(&deletedItems)));
     }
-    if (!AreNotificationsEnabled() && !AreChangesRecorded())
+    if (!AreChangesRecorded())
         return;
     if (!AnythingInFlight())
         return;
@@ -350,7 +364,7 @@ void SettingsNotificationManager::ReportListItemsDeleted(const SettingIdWithCont
 
 void SettingsNotificationManager::ReportAllListItemsDeleted(const SettingIdWithContext& listSetting, uint32_t count)
 {
-    if (!AreNotificationsEnabled() && !AreChangesRecorded())
+    if (!AreChangesRecorded())
         return;
     std::vector<ListOfValuesItemId> items;
     items.reserve(count);
@@ -362,12 +376,13 @@ void SettingsNotificationManager::ReportAllListItemsDeleted(const SettingIdWithC
 void SettingsNotificationManager::ReportListItemsReordered(const SettingIdWithContext& listSetting,
                                                            const std::vector<ItemMove>& moves)
 {
-    if (m_pEventManager && listSetting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+    if (m_pEventManager && m_pEventManager->HasObservers() &&
+        listSetting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
         m_pEventManager->SendNotification(EventWithFeatureNotification(
             EVENT_SETTINGS_LIST_ITEMS_REORDERED, FeatureIdWithContext(listSetting),
             const_cast<std::vector<ItemMove>*>(&moves)));
     }
-    if ((!AreNotificationsEnabled() && !AreChangesRecorded()) || moves.empty())
+    if (!AreChangesRecorded() || moves.empty())
         return;
     if (!AnythingInFlight())
         return;

@@ -163,9 +163,16 @@ public:
     static SharedPtr<SettingIdWithContext> CreateDeferralMarkerSetting();
 
 protected:
-    void PostChanges(const SetOfSettingIds& settings, const FeatureChangeId& change, bool itemIdsPresent);
+    // Queues (or defers) the changes of the keys in the set, which it works
+    // on in place and shares with the reported set; nothing when changes are
+    // not recorded, only lists of values of lists of attributes when
+    // notifications are disabled.
+    void PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change, bool itemIdsPresent);
 
 private:
+    // PostChanges once the caller has found the changes recorded.
+    void PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
+                             bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent);
     bool AnythingInFlight();
     void ReindexChangeSets(ChangeMap& changes, const SharedPtr<SettingIdWithContext>& list,
                            const std::map<uint32_t, uint32_t>& moves, bool queue);

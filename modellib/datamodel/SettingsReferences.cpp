@@ -42,7 +42,7 @@ ListOfFeaturesSettingsReference::ListOfFeaturesSettingsReference(const Settings&
 ListOfFeaturesSettingsReference::ListOfFeaturesSettingsReference(const Settings& settings,
                                                                  const SettingIdWithContext& setting,
                                                                  ListOfValues* list, bool flag)
-    : m_pSettings(&settings), m_pSetting(setting.Clone()), m_pOwnList(new ListOfValues()),
+    : m_pSettings(&settings), m_pSetting(setting.Clone()), m_pOwnList(list ? nullptr : new ListOfValues()),
       m_pList(list ? list : m_pOwnList.get()), m_bFlag(flag)
 {
 }
@@ -158,18 +158,15 @@ bool ListOfFeaturesSettingsReference::RemoveFeatureIdFromList(const FeatureId& f
 
 // ---------------------------------------------------------------------------
 
-ListOfValuesSettingsReference::ListOfValuesSettingsReference()
-    : m_pOwnList(new ListOfValues()), m_pList(m_pOwnList.get()), m_bFlag(false)
-{
-}
+ListOfValuesSettingsReference::ListOfValuesSettingsReference() : ListOfValuesSettingsReference(nullptr, false) {}
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(ListOfValues* list, bool flag)
-    : m_pOwnList(new ListOfValues()), m_pList(list ? list : m_pOwnList.get()), m_bFlag(flag)
+    : m_pKeptList(list ? nullptr : new ListOfValues()), m_pList(list ? list : m_pKeptList.get()), m_bFlag(flag)
 {
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const SharedPtr<ListOfValues>& list, bool flag)
-    : m_pOwnList(new ListOfValues()), m_pSharedList(list), m_pList(list ? list.get() : m_pOwnList.get()),
+    : m_pKeptList(list ? list : SharedPtr<ListOfValues>(new ListOfValues())), m_pList(m_pKeptList.get()),
       m_bFlag(flag)
 {
 }
@@ -197,14 +194,6 @@ SharedPtr<std::vector<ValueId>> ListOfValuesSettingsReference::GetSharedVectorOf
     SharedPtr<std::vector<ValueId>> values(new std::vector<ValueId>());
     GetVectorOfValues(*values);
     return values;
-}
-
-void ListOfValuesSettingsReference::GetSetOfValues(std::set<ValueId>& values) const
-{
-    values.clear();
-    for (const auto& item : m_pList->GetItems())
-        if (const ValueId* held = ItemValue(item.get()))
-            values.insert(*held);
 }
 
 CKString ListOfValuesSettingsReference::GetCpssDisplayStringForValueList() const

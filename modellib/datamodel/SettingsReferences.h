@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
@@ -54,6 +53,7 @@ private:
 
     const Settings* m_pSettings;
     std::unique_ptr<SettingIdWithContext> m_pSetting;
+    // Null when the reference views a list of the settings.
     SharedPtr<ListOfValues> m_pOwnList;
     ListOfValues* m_pList;
     bool m_bFlag;
@@ -102,10 +102,9 @@ public:
     bool GetFlag() const noexcept { return m_bFlag; }
 
 private:
-    void GetSetOfValues(std::set<ValueId>& values) const;
-
-    SharedPtr<ListOfValues> m_pOwnList;
-    SharedPtr<ListOfValues> m_pSharedList;
+    // The list this reference keeps alive: its own empty list, or the shared
+    // list it was made from; null when it views a list of the settings.
+    SharedPtr<ListOfValues> m_pKeptList;
     ListOfValues* m_pList;
     bool m_bFlag;
 };

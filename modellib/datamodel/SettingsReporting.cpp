@@ -7,17 +7,14 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/SettingsImporter.h"
 #include "modellib/datamodel/SettingsIntersecter.h"
+#include "modellib/datamodel/SettingsKeys.h"
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 #include "toolbox/core/ExecutionContext.h"
 
 namespace {
 
 using AVK = AttributeValueKinds;
-
-bool LeafIsItem(const SettingIdWithContext& id)
-{
-    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
-}
+using SettingsKeys::LeafIsItem;
 
 // The attribute filter as the supported-feature notification manager asks it.
 class SupportedFeatureFilterOf : public SupportedFeatureFilter {
@@ -60,33 +57,31 @@ bool EndsInMediaCollection(const SettingIdWithContext& id)
 
 void Settings::ReportValueChanged(const SettingIdWithContext& id)
 {
-    if (m_oContext.AreNotificationsEnabled() ||
-        (m_oContext.AreChangesRecorded() && id.IsListOfValuesOfListOfAttributes()))
-        m_oContext.ReportChange(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+    m_oContext.ReportChange(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
 }
 
 void Settings::ReportValuesChanged(const SetOfSettingIds& ids)
 {
-    if (!ids.IsEmpty() && (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded()))
-        m_oContext.ReportChanges(ids, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+    m_oContext.ReportChanges(ids, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
 }
 
+// The manager sends its list events before it tests whether changes are
+// recorded; these reports send them only when they are.
 void Settings::ReportListItemsDeleted(const SettingIdWithContext& listId, const std::vector<ListOfValuesItemId>& items,
                                       uint32_t oldCount)
 {
-    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
+    if (m_oContext.AreChangesRecorded())
         m_oContext.ReportListItemsDeleted(listId, items, oldCount);
 }
 
 void Settings::ReportAllListItemsDeleted(const SettingIdWithContext& listId, uint32_t oldCount)
 {
-    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
-        m_oContext.ReportAllListItemsDeleted(listId, oldCount);
+    m_oContext.ReportAllListItemsDeleted(listId, oldCount);
 }
 
 void Settings::ReportListItemsReordered(const SettingIdWithContext& listId, const std::vector<ItemMove>& moves)
 {
-    if (m_oContext.AreNotificationsEnabled() || m_oContext.AreChangesRecorded())
+    if (m_oContext.AreChangesRecorded())
         m_oContext.ReportListItemsReordered(listId, moves);
 }
 

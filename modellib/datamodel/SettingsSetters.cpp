@@ -4,22 +4,14 @@
 #include "modellib/datamodel/IListOfFeaturesNotifier.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/SettingsImporter.h"
+#include "modellib/datamodel/SettingsKeys.h"
 #include "toolbox/core/KovraException.h"
 
 namespace {
 
 using AVK = AttributeValueKinds;
-
-bool LeafIsItem(const SettingIdWithContext& id)
-{
-    return id.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
-}
-
-std::unique_ptr<SettingIdWithContext> WithoutTrailingItem(const SettingIdWithContext& id)
-{
-    SharedPtr<ListOfValuesItemId> item;
-    return id.GetWithoutLeafListOfValuesItemId(item);
-}
+using SettingsKeys::LeafIsItem;
+using SettingsKeys::WithoutTrailingItem;
 
 bool HoldsUnspecifiedOption(const AttributeValue& value)
 {
@@ -81,7 +73,9 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
     Attribute* attribute = nullptr;
     AttributeValue* current = nullptr;
     if (!anySyntax && specifiedRequest) {
-        current = const_cast<AttributeValue*>(FindValueInList(*list, id, item));
+        // FindValueInList on the id resolved above.
+        Attribute* found = list->GetAttribute(*resolved);
+        current = found ? found->GetValuePtr() : SettingsKeys::IsRootFeature(setting) ? list : nullptr;
     } else {
         attribute = list->GetAttribute(*resolved);
         current = attribute ? attribute->GetValuePtr() : nullptr;
@@ -274,28 +268,38 @@ void Settings::SetDateTimeValue(const SettingIdWithContext& id, const UtcTime& v
 // ---------------------------------------------------------------------------
 // Lists of values
 
-bool Settings::SetListOfValues(const SettingIdWithContext& id, std::vector<SharedPtr<AttributeValue>>& values,
-                               bool merge, const bool* specified)
+ListOfValues* Settings::PrepareListOfValuesToSet(const SettingIdWithContext& id, const bool* specified,
+                                                 bool& changed)
 {
-    const SettingId& setting = id.GetSetting();
-    if (setting.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES)
-        return false;
-    if (!values.empty() && (!values.front() || !setting.IsValidSyntax(values.front()->GetAttributeValueType()) ||
-                            values.front()->IsList()))
-        return false;
+    changed = false;
+    if (id.GetSetting().GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES)
+        return nullptr;
     ItemIdPtr item;
     bool memberCreated = false;
     bool parentUnspecified = false;
     auto* list = dynamic_cast<ListOfValues*>(
         CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
     if (!list)
-        return false;
-    bool changed = false;
+        return nullptr;
     if (specified && *specified != list->IsSpecified()) {
         list->SetIsSpecified(*specified);
         if (!parentUnspecified)
             changed = true;
     }
+    return list;
+}
+
+bool Settings::SetListOfValues(const SettingIdWithContext& id, std::vector<SharedPtr<AttributeValue>>& values,
+                               bool merge, const bool* specified)
+{
+    const SettingId& setting = id.GetSetting();
+    if (!values.empty() && (!values.front() || !setting.IsValidSyntax(values.front()->GetAttributeValueType()) ||
+                            values.front()->IsList()))
+        return false;
+    bool changed = false;
+    ListOfValues* list = PrepareListOfValuesToSet(id, specified, changed);
+    if (!list)
+        return false;
     if (merge) {
         if (list->AddMissingAttributeValues(values))
             changed = true;
@@ -425,21 +429,10 @@ bool Settings::MergeListOfFeaturesFromVector(const SettingIdWithContext& id, con
 bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features,
                                        bool merge, const bool* specified)
 {
-    if (id.GetSetting().GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES)
-        return false;
-    ItemIdPtr item;
-    bool memberCreated = false;
-    bool parentUnspecified = false;
-    auto* list = dynamic_cast<ListOfValues*>(
-        CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
+    bool changed = false;
+    ListOfValues* list = PrepareListOfValuesToSet(id, specified, changed);
     if (!list)
         return false;
-    bool changed = false;
-    if (specified && *specified != list->IsSpecified()) {
-        list->SetIsSpecified(*specified);
-        if (!parentUnspecified)
-            changed = true;
-    }
 
     const SharedFeatureIdSet current = m_oFeatureListCaches.GetSet(id, list);
     SharedFeatureIdSet added;
@@ -502,29 +495,30 @@ bool Settings::RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, c
 // ---------------------------------------------------------------------------
 // Deleting and reordering list items
 
-void Settings::DeleteListItem(const SettingIdWithContext& itemId)
+bool Settings::DeleteListItem(const SettingIdWithContext& itemId)
 {
     if (!LeafIsItem(itemId))
-        return;
+        return false;
     ItemIdPtr item;
     ListOfValues* list = GetContainingListOfValuesForChange(itemId, item);
     if (!list)
-        return;
+        return false;
     const uint32_t index = static_cast<const ListOfValuesItemId&>(itemId.GetLeafAttributeId()).GetItemIndex();
     list->DeleteAttributeByIndex(index);
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(itemId);
     ReportListItemsDeleted(*listId, {ListOfValuesItemId(index)}, list->GetSize() + 1);
     ReportValueChanged(*listId);
+    return true;
 }
 
-void Settings::DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items)
+bool Settings::DeleteListItems(const SettingIdWithContext& id, const std::vector<ListOfValuesItemId>& items)
 {
     if (items.empty())
-        return;
+        return false;
     ItemIdPtr item;
     ListOfValues* list = GetContainingListOfValuesForChange(id, item);
     if (!list)
-        return;
+        return false;
     std::set<uint32_t> indexes;
     for (const ListOfValuesItemId& entry : items)
         indexes.insert(entry.GetItemIndex());
@@ -539,29 +533,32 @@ void Settings::DeleteListItems(const SettingIdWithContext& id, const std::vector
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
     ReportListItemsDeleted(*listId, deleted, oldCount);
     ReportValueChanged(*listId);
+    return true;
 }
 
-void Settings::DeleteAllListItems(const SettingIdWithContext& id)
+bool Settings::DeleteAllListItems(const SettingIdWithContext& id)
 {
     ItemIdPtr item;
     ListOfValues* list = GetContainingListOfValuesForChange(id, item);
     if (!list || list->GetSize() == 0)
-        return;
+        return false;
     const uint32_t count = list->GetSize();
     list->DeleteAllAttributes();
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
     ReportAllListItemsDeleted(*listId, count);
     ReportValueChanged(*listId);
+    return true;
 }
 
-void Settings::SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b)
+bool Settings::SwapListItems(const SettingIdWithContext& id, const ListOfValuesItemId& a, const ListOfValuesItemId& b)
 {
     ItemIdPtr item;
     ListOfValues* list = GetContainingListOfValuesForChange(id, item);
     if (!list || a.GetItemIndex() >= list->GetSize() || b.GetItemIndex() >= list->GetSize())
-        return;
+        return false;
     list->SwapAttributes(a.GetItemIndex(), b.GetItemIndex());
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
     ReportListItemsReordered(*listId, {ItemMove(a, b), ItemMove(b, a)});
     ReportValueChanged(id);
+    return a.GetItemIndex() != b.GetItemIndex();
 }

@@ -110,19 +110,11 @@ void Transaction::Undo()
 
     if (!m_pFeatureChangeManager)
         return;
-    m_pFeatureChangeManager->DisableObserverNotification();
-    try {
-        m_pFeatureChangeManager->AddFeatureChangeNotifications(DataModelIds::SETTINGS_CURRENT, reported,
-                                                               DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
-    } catch (...) {
-        // The count must come down again, or delivery would stay blocked.
-        try {
-            m_pFeatureChangeManager->EnableObserverNotification();
-        } catch (...) {
-        }
-        throw;
-    }
-    m_pFeatureChangeManager->EnableObserverNotification();
+    // The count comes down again also when queueing fails, or delivery would stay blocked.
+    ObserverNotificationPause pause(*m_pFeatureChangeManager);
+    m_pFeatureChangeManager->AddFeatureChangeNotifications(DataModelIds::SETTINGS_CURRENT, reported,
+                                                           DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
+    pause.End();
 }
 
 void Transaction::Merge(const Transaction& other)

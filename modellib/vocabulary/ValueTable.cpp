@@ -1,34 +1,45 @@
 #include "modellib/vocabulary/ValueTable.h"
 
+#include <iterator>
+
 #include "modellib/vocabulary/ValueTableRows.h"
 
 namespace {
 
-const ValueTableChunk kChunks[kValueTableChunkCount] = {
-    {"AddEntries01", kValueRows01, 92, kValueOwnerLists01, 21, false},
-    {"AddEntries02", kValueRows02, 91, kValueOwnerLists02, 11, false},
-    {"AddEntries03", kValueRows03, 91, kValueOwnerLists03, 22, false},
-    {"AddEntries04", kValueRows04, 91, kValueOwnerLists04, 6, false},
-    {"AddEntries05", kValueRows05, 91, kValueOwnerLists05, 17, false},
-    {"AddEntries06", kValueRows06, 91, kValueOwnerLists06, 12, false},
-    {"AddEntries07", kValueRows07, 91, kValueOwnerLists07, 17, false},
-    {"AddEntries08", kValueRows08, 91, kValueOwnerLists08, 22, false},
-    {"AddEntries09", kValueRows09, 91, kValueOwnerLists09, 30, false},
-    {"AddEntries10", kValueRows10, 91, kValueOwnerLists10, 18, false},
-    {"AddEntries11", kValueRows11, 91, kValueOwnerLists11, 22, false},
-    {"AddEntries12", kValueRows12, 91, kValueOwnerLists12, 24, false},
-    {"AddEntries13", kValueRows13, 91, kValueOwnerLists13, 14, false},
-    {"AddEntries14", kValueRows14, 91, kValueOwnerLists14, 25, false},
-    {"AddEntries15", kValueRows15, 91, kValueOwnerLists15, 28, false},
-    {"AddEntries16", kValueRows16, 91, kValueOwnerLists16, 21, false},
-    {"AddEntries17", kValueRows17, 6, kValueOwnerLists17, 3, false},
-    {"AddEntries18", kValueRows18, 160, kValueOwnerLists18, 8, true},
-    {"AddEntries19", kValueRows19, 296, kValueOwnerLists19, 1, true},
-    {"AddEntries20", kValueRows20, 657, kValueOwnerLists20, 6, true},
-    {"AddEntries21", kValueRows21, 120, kValueOwnerLists21, 14, true},
-    {"AddEntries22", kValueRows22, 97, kValueOwnerLists22, 6, true},
-    {"AddEntries23", kValueRows23, 12, kValueOwnerLists23, 3, true},
+constexpr ValueTableChunk kChunks[kValueTableChunkCount] = {
+    {"AddEntries01", kValueRows01, std::size(kValueRows01), kValueOwnerLists01, std::size(kValueOwnerLists01), false},
+    {"AddEntries02", kValueRows02, std::size(kValueRows02), kValueOwnerLists02, std::size(kValueOwnerLists02), false},
+    {"AddEntries03", kValueRows03, std::size(kValueRows03), kValueOwnerLists03, std::size(kValueOwnerLists03), false},
+    {"AddEntries04", kValueRows04, std::size(kValueRows04), kValueOwnerLists04, std::size(kValueOwnerLists04), false},
+    {"AddEntries05", kValueRows05, std::size(kValueRows05), kValueOwnerLists05, std::size(kValueOwnerLists05), false},
+    {"AddEntries06", kValueRows06, std::size(kValueRows06), kValueOwnerLists06, std::size(kValueOwnerLists06), false},
+    {"AddEntries07", kValueRows07, std::size(kValueRows07), kValueOwnerLists07, std::size(kValueOwnerLists07), false},
+    {"AddEntries08", kValueRows08, std::size(kValueRows08), kValueOwnerLists08, std::size(kValueOwnerLists08), false},
+    {"AddEntries09", kValueRows09, std::size(kValueRows09), kValueOwnerLists09, std::size(kValueOwnerLists09), false},
+    {"AddEntries10", kValueRows10, std::size(kValueRows10), kValueOwnerLists10, std::size(kValueOwnerLists10), false},
+    {"AddEntries11", kValueRows11, std::size(kValueRows11), kValueOwnerLists11, std::size(kValueOwnerLists11), false},
+    {"AddEntries12", kValueRows12, std::size(kValueRows12), kValueOwnerLists12, std::size(kValueOwnerLists12), false},
+    {"AddEntries13", kValueRows13, std::size(kValueRows13), kValueOwnerLists13, std::size(kValueOwnerLists13), false},
+    {"AddEntries14", kValueRows14, std::size(kValueRows14), kValueOwnerLists14, std::size(kValueOwnerLists14), false},
+    {"AddEntries15", kValueRows15, std::size(kValueRows15), kValueOwnerLists15, std::size(kValueOwnerLists15), false},
+    {"AddEntries16", kValueRows16, std::size(kValueRows16), kValueOwnerLists16, std::size(kValueOwnerLists16), false},
+    {"AddEntries17", kValueRows17, std::size(kValueRows17), kValueOwnerLists17, std::size(kValueOwnerLists17), false},
+    {"AddEntries18", kValueRows18, std::size(kValueRows18), kValueOwnerLists18, std::size(kValueOwnerLists18), true},
+    {"AddEntries19", kValueRows19, std::size(kValueRows19), kValueOwnerLists19, std::size(kValueOwnerLists19), true},
+    {"AddEntries20", kValueRows20, std::size(kValueRows20), kValueOwnerLists20, std::size(kValueOwnerLists20), true},
+    {"AddEntries21", kValueRows21, std::size(kValueRows21), kValueOwnerLists21, std::size(kValueOwnerLists21), true},
+    {"AddEntries22", kValueRows22, std::size(kValueRows22), kValueOwnerLists22, std::size(kValueOwnerLists22), true},
+    {"AddEntries23", kValueRows23, std::size(kValueRows23), kValueOwnerLists23, std::size(kValueOwnerLists23), true},
 };
+
+constexpr std::size_t CountRows()
+{
+    std::size_t rows = 0;
+    for (const ValueTableChunk& chunk : kChunks)
+        rows += chunk.rowCount;
+    return rows;
+}
+static_assert(CountRows() == kValueTableRowCount);
 
 } // namespace
 

@@ -170,6 +170,68 @@ TEST_F(NotifyDelivery, WildcardSettingMatchesAtFeatureLevelAndCarriesTheRegister
     EXPECT_TRUE(registeredPresent);
 }
 
+// Observers staged through one registration share what the send made for
+// it; each still learns its own registered setting.
+TEST_F(NotifyDelivery, StagedObserversLearnTheSettingOfTheirOwnRegistration)
+{
+    const SharedPtr<SettingIdWithContext> any = Key(FEATURE_ANY);
+    const SharedPtr<SettingIdWithContext> nine = Key(F(9));
+    struct Watcher {
+        RecordingObserver* observer;
+        const SharedPtr<SettingIdWithContext>* registered;
+        std::vector<std::unique_ptr<SettingIdWithContext>> seen;  // clones: the bundle goes with its delivery
+    };
+    Watcher watchers[] = {{&Make(), &any, {}}, {&Make(), &any, {}}, {&Make(), &nine, {}}, {&Make(), &nine, {}}};
+    for (Watcher& w : watchers) {
+        manager.RegisterObserver(*w.observer, SETTINGS_CURRENT, *w.registered, FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+        w.observer->action = [&w](const INotification& n) {
+            for (const auto& held : static_cast<const NotificationBundle&>(n).GetNotificationSet()) {
+                const auto* registered =
+                    static_cast<const FeatureChangeNotification&>(*held).GetOriginallyRegisteredSetting();
+                w.seen.push_back(registered ? registered->Clone() : nullptr);
+            }
+        };
+    }
+    Change(9);
+    Change(9);  // equal: no second entry in any bundle
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 4u);
+    for (const Watcher& w : watchers) {
+        ASSERT_EQ(w.seen.size(), 1u);
+        ASSERT_NE(w.seen[0], nullptr);
+        EXPECT_TRUE(w.seen[0]->IsEqual(**w.registered));
+    }
+}
+
+// The pause of delivery: End lets the delivery's exception through; after
+// failed work the pause ends without one, and the work's exception is the
+// one that propagates.
+TEST_F(NotifyDelivery, PauseOfDeliveryEndsAlsoWhenTheWorkFails)
+{
+    RecordingObserver& thrower = Make();
+    Watch(thrower, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    thrower.action = [](const INotification&) { throw std::runtime_error("observer"); };
+    {
+        ObserverNotificationPause pause(manager);
+        Change(5);
+        EXPECT_TRUE(log.empty());
+        EXPECT_THROW(pause.End(), std::runtime_error);
+    }
+    EXPECT_EQ(manager.GetDisableCount(), 0u);
+    EXPECT_EQ(log.size(), 1u);
+
+    try {
+        ObserverNotificationPause pause(manager);
+        Change(5);
+        throw std::logic_error("work");
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "work");
+    }
+    EXPECT_EQ(manager.GetDisableCount(), 0u);
+    EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(NotifyDelivery, UnregisteredDuringASendIsNotCalledAndIsPurgedAfterwards)
 {
     RecordingObserver& first = Make();

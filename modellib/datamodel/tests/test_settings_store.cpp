@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "modellib/datamodel/FeatureRefAdapters.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace settingstest;
@@ -140,6 +141,45 @@ TEST_F(SettingsStore, ListsOfValuesReplaceMergeAndItems)
     EXPECT_EQ(settings.GetNumberOfListItems(finishings), 0u);
     EXPECT_EQ(settings.GetVectorOfValues(finishings, values), 1);
     EXPECT_TRUE(values.empty());
+}
+
+// The feature handles' settings port answers, for each change of a list,
+// whether the list changed; each row works on what the rows above left.
+TEST_F(SettingsStore, ListItemChangesAnswerWhetherTheListChanged)
+{
+    const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
+    const ValueId a = Value(FEATURE_FINISHINGS, u"kovra-a");
+    const ValueId b = Value(FEATURE_FINISHINGS, u"kovra-b");
+    const ValueId c = Value(FEATURE_FINISHINGS, u"kovra-c");
+    ASSERT_TRUE(settings.SetOptionsList(finishings, {a, b, c}));
+    SettingsFeatureRefAdapter port(settings);
+    const ListOfValuesItemId first(0);
+    const ListOfValuesItemId second(1);
+    const ListOfValuesItemId third(2);
+    const ListOfValuesItemId beyond(3);
+    struct Row {
+        const char* change;
+        std::function<bool()> run;
+        bool changed;
+        uint32_t itemsAfter;
+    };
+    const Row rows[] = {
+        {"swap of two items", [&] { return port.SwapListItems(finishings, first, third); }, true, 3},
+        {"swap of an item with itself", [&] { return port.SwapListItems(finishings, second, second); }, false, 3},
+        {"swap with an item beyond the end", [&] { return port.SwapListItems(finishings, first, beyond); }, false, 3},
+        {"delete through a key without an item", [&] { return port.DeleteListItem(finishings); }, false, 3},
+        {"delete of one item", [&] { return port.DeleteListItem(Key({FEATURE_FINISHINGS, Item(1)})); }, true, 2},
+        {"delete of no items", [&] { return port.DeleteListItems(finishings, {}); }, false, 2},
+        {"delete of an item named twice", [&] { return port.DeleteListItems(finishings, {first, first}); }, true, 1},
+        {"delete of all items", [&] { return port.DeleteAllListItems(finishings); }, true, 0},
+        {"delete of all items of an empty list", [&] { return port.DeleteAllListItems(finishings); }, false, 0},
+        {"swap in an empty list", [&] { return port.SwapListItems(finishings, first, first); }, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        EXPECT_EQ(row.run(), row.changed);
+        EXPECT_EQ(settings.GetNumberOfListItems(finishings), row.itemsAfter);
+    }
 }
 
 TEST_F(SettingsStore, SpecifiedStateChangesUseDefaults)
