@@ -66,18 +66,14 @@ void ObserverManager::DeliverSharedNotification(const RefPtr& ref, const SharedP
 void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
-    ObserverSetPtr observers;
-    if (subject.HasWildcards()) {
-        auto it = m_wildcards.find(&subject);
-        if (it == m_wildcards.end())
-            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
-        observers = it->second;
-    } else {
-        auto it = m_exact.find(&subject);
-        if (it == m_exact.end())
-            it = m_exact.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
-        observers = it->second;
-    }
+    // The subject's set in its registry, made (with a copy of the subject) on first use.
+    auto setIn = [&subject](auto& registry) {
+        auto it = registry.find(&subject);
+        if (it == registry.end())
+            it = registry.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+        return it->second;
+    };
+    const ObserverSetPtr observers = subject.HasWildcards() ? setIn(m_wildcards) : setIn(m_exact);
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false});
     if (!inserted && entry->removed) {
         // Registered again during the send that removed it: it stays.
