@@ -7,18 +7,14 @@ Attribute::AttributeIdPtr Attribute::TakeId(std::unique_ptr<AttributeId> id)
 {
     if (!id)
         KOVRA_THROW(ExceptionInvalidArgumentNullPointer, "");
-    AttributeIdPtr shared(id.get());
-    id.release();
-    return shared;
+    return AttributeIdPtr(id.release());
 }
 
 Attribute::ValuePtr Attribute::TakeValuePtr(std::unique_ptr<AttributeValue> value)
 {
     if (value && value->GetTransactor())
         value->ProcessTransactorChange(nullptr);
-    ValuePtr shared(value.get());
-    value.release();
-    return shared;
+    return ValuePtr(value.release());
 }
 
 Attribute::Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value)

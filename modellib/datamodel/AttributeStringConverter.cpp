@@ -2,29 +2,15 @@
 
 #include "toolbox/core/Number.h"
 
-namespace {
-
-bool IsDecimalDigits(const CKString& piece) noexcept
-{
-    if (piece.IsEmpty())
-        return false;
-    for (char16_t c : piece.View())
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-} // namespace
-
 bool AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(const CKString& text,
                                                                              FeatureIdWithContext& out)
 {
     out.Clear();
-    for (const CKString& piece : text.Tokenize(u'/')) {
-        if (!piece.IsEmpty() && FeatureId::DoesFeatureIdExist(piece)) {
-            out.PushFeature(FeatureId(piece));
-        } else if (IsDecimalDigits(piece)) {
-            const int32_t index = Number(piece).GetIntValue(Number::kdRoundHalfAwayFromZero);
+    for (const CKString& segment : text.Tokenize(u'/')) {
+        if (!segment.IsEmpty() && FeatureId::DoesFeatureIdExist(segment)) {
+            out.PushFeature(FeatureId(segment));
+        } else if (segment.IsContainNumericCharsOnly()) {
+            const int32_t index = Number(segment).GetIntValue(Number::kdRoundHalfAwayFromZero);
             out.PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(index)));
         } else {
             out.Clear();

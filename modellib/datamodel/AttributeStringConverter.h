@@ -8,9 +8,9 @@
 
 class AttributeStringConverter {
 public:
-    // out is cleared, then receives the pieces of text split at "/", left to
+    // out is cleared, then receives the segments of text split at "/", left to
     // right: a feature name of this thread's dictionary as that feature, a
-    // piece of decimal digits as the item id of that index. Any other piece
+    // segment of decimal digits as the item id of that index. Any other segment
     // (an empty one included) clears out and answers false.
     static bool CreateFeatureIdWithContextFromAttributeString(const CKString& text, FeatureIdWithContext& out);
     // The name has a "." after its first character and the text after its

@@ -115,45 +115,35 @@ bool OptionValue::IsValUnspecified(const AttributeId& id) noexcept
 
 OptionValue::OptionValue() : AttributeValue(AVTE_OPTION, false), m_pValue(MakeUnspecifiedId()) {}
 
-OptionValue::OptionValue(std::unique_ptr<AttributeId> id) : AttributeValue(AVTE_OPTION, false)
+// The SharedPtr takes each identifier over straight from release(): should
+// no control block be had, it deletes the identifier itself.
+OptionValue::OptionValue(std::unique_ptr<AttributeId> id)
+    : AttributeValue(AVTE_OPTION, false), m_pValue(id ? AttributeIdPtr(id.release()) : MakeUnspecifiedId())
 {
-    if (id) {
-        m_pValue = AttributeIdPtr(id.get());
-        id.release();
-    } else {
-        m_pValue = MakeUnspecifiedId();
-    }
     StoreIsSpecified(!IsValUnspecified(*m_pValue));
 }
 
-OptionValue::OptionValue(const AttributeIdPtr& id) : AttributeValue(AVTE_OPTION, false), m_pValue(id)
+OptionValue::OptionValue(const AttributeIdPtr& id)
+    : AttributeValue(AVTE_OPTION, false), m_pValue(id ? id : MakeUnspecifiedId())
 {
-    if (!m_pValue)
-        m_pValue = MakeUnspecifiedId();
     StoreIsSpecified(!IsValUnspecified(*m_pValue));
 }
 
-OptionValue::OptionValue(const AttributeId& id) : AttributeValue(AVTE_OPTION, false)
+OptionValue::OptionValue(const AttributeId& id)
+    : AttributeValue(AVTE_OPTION, false), m_pValue(id.Clone().release())
 {
-    std::unique_ptr<AttributeId> clone = id.Clone();
-    m_pValue = AttributeIdPtr(clone.get());
-    clone.release();
     StoreIsSpecified(!IsValUnspecified(*m_pValue));
 }
 
-OptionValue::OptionValue(const OptionValue& other) : AttributeValue(other)
+OptionValue::OptionValue(const OptionValue& other)
+    : AttributeValue(other), m_pValue(other.m_pValue->Clone().release())
 {
-    std::unique_ptr<AttributeId> clone = other.m_pValue->Clone();
-    m_pValue = AttributeIdPtr(clone.get());
-    clone.release();
 }
 
 OptionValue& OptionValue::operator=(const OptionValue& other)
 {
     if (this != &other) {
-        std::unique_ptr<AttributeId> clone = other.m_pValue->Clone();
-        AttributeIdPtr fresh(clone.get());
-        clone.release();
+        AttributeIdPtr fresh(other.m_pValue->Clone().release());
         ChangeBracket bracket(*this);
         StoreIsSpecified(other.IsSpecified());
         m_pValue = fresh;
@@ -199,13 +189,7 @@ CKString OptionValue::GetDumpDisplayString(bool verbose) const
 
 void OptionValue::SetValue(std::unique_ptr<AttributeId> id)
 {
-    AttributeIdPtr fresh;
-    if (id) {
-        fresh = AttributeIdPtr(id.get());
-        id.release();
-    } else {
-        fresh = MakeUnspecifiedId();
-    }
+    AttributeIdPtr fresh = id ? AttributeIdPtr(id.release()) : MakeUnspecifiedId();
     ChangeBracket bracket(*this);
     m_pValue = fresh;
     SetIsSpecified(!IsValUnspecified(*m_pValue));

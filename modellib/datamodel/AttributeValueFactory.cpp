@@ -23,6 +23,5 @@ std::unique_ptr<AttributeValue> AttributeValueFactory::CreateAttributeValue(Attr
     case AttributeValueKinds::AVTE_DATETIME: value = std::make_unique<DateTimeValue>(); break;
     default: KOVRA_THROW(ExceptionUnhandledSyntax, "");
     }
-    value->Dump(false);
     return value;
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "modellib/datamodel/DictionaryKeys.h"
-#include "modellib/datamodel/FeatureDictionaryEntry.h"
 #include "modellib/datamodel/FeatureId.h"
-#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/VocabularyNames.h"
 
 using namespace DataModelIds;
@@ -35,6 +33,15 @@ bool Contains(const CapabilityKey (&set)[N], tagFeatureEnum featureEnum, Capabil
     return std::any_of(std::begin(set), std::end(set), [&](const CapabilityKey& key) {
         return key.featureEnum == featureEnum && key.type == type;
     });
+}
+
+// The name of the entries of a list's items: the vocabulary's string.
+const DictionaryName& ListItemName()
+{
+    // Never destroyed, as the string it refers to.
+    static const DictionaryName* const s_pName =
+        new DictionaryName(DictionaryName::Shared(VocabularyNames::Get().m_sListItemName));
+    return *s_pName;
 }
 
 // text followed by blanks up to width.
@@ -125,20 +132,14 @@ void CapabilityDictionary::Loader::AddCapabilityRow(const CapabilityTableRow& ro
     const VocabularyNames& names = VocabularyNames::Get();
     const size_t ordinal = m_uRow++;
     const CKString* shared = VocabularyNames::Lookup(names.m_vCapabilityNames, names.m_vCapabilitySources, ordinal, row.name);
-    const DictionaryName name = shared ? DictionaryName::Shared(*shared) : DictionaryName(CKString(row.name));
+    const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
     const auto featureEnum = static_cast<tagFeatureEnum>(row.featureEnum);
 
-    std::unique_ptr<CapabilityDictionaryEntry> entry;
-    if (row.shape == CapabilityRowShape::E_ITEM_ROW) {
-        NestedAttributeId nested(std::unique_ptr<AttributeId>(new ListOfValuesItemId(0)));
-        nested.SetParentSetting(std::unique_ptr<SettingId>(new CapabilityId(featureEnum, row.capabilityType)), name);
-        entry.reset(new CapabilityDictionaryEntry(std::move(nested), DictionaryName::Shared(names.m_sListItemName),
-                                                  row.valueKind, CpssSyntax(row.cpssSyntax), row.cpssDefinedFlag));
-    } else {
-        NestedAttributeId nested(std::unique_ptr<AttributeId>(new CapabilityId(featureEnum, row.capabilityType)));
-        entry.reset(new CapabilityDictionaryEntry(std::move(nested), name, row.valueKind, CpssSyntax(row.cpssSyntax),
-                                                  row.cpssDefinedFlag));
-    }
+    const bool listItem = row.shape == CapabilityRowShape::E_ITEM_ROW;
+    std::unique_ptr<CapabilityDictionaryEntry> entry(new CapabilityDictionaryEntry(
+        NestedAttributeId::ForDictionaryEntry(
+            std::unique_ptr<SettingId>(new CapabilityId(featureEnum, row.capabilityType)), listItem, name),
+        listItem ? ListItemName() : name, row.valueKind, CpssSyntax(row.cpssSyntax), row.cpssDefinedFlag));
     if (shared)
         entry->SetEnumAndTypeKey(DictionaryName::Shared(names.m_vCapabilityKeys[ordinal]));
     m_rDictionary.m_oDictionary.AddEntry(std::move(entry));
@@ -224,18 +225,11 @@ void CapabilityDictionary::EnsureCapabilityIdExists(const FeatureId& feature, Ca
 
     const bool listEntry = type == CAPTYPE_SUPPORTED_FEATURES || type == CAPTYPE_SUPPORTED_VALUES;
     if (create) {
-        std::unique_ptr<CapabilityDictionaryEntry> entry;
-        if (listEntry) {
-            NestedAttributeId nested(std::unique_ptr<AttributeId>(new ListOfValuesItemId(0)));
-            nested.SetParentSetting(std::unique_ptr<SettingId>(new CapabilityId(featureEnum, type)), name);
-            entry.reset(new CapabilityDictionaryEntry(std::move(nested),
-                                                      DictionaryName::Shared(VocabularyNames::Get().m_sListItemName),
-                                                      valueSyntax, cpssSyntax, flag));
-        } else {
-            NestedAttributeId nested(std::unique_ptr<AttributeId>(new CapabilityId(featureEnum, type)));
-            entry.reset(new CapabilityDictionaryEntry(std::move(nested), DictionaryName(name), valueSyntax, cpssSyntax,
-                                                      flag));
-        }
+        const DictionaryName ownName(name);
+        std::unique_ptr<CapabilityDictionaryEntry> entry(new CapabilityDictionaryEntry(
+            NestedAttributeId::ForDictionaryEntry(std::unique_ptr<SettingId>(new CapabilityId(featureEnum, type)),
+                                                  listEntry, ownName),
+            listEntry ? ListItemName() : ownName, valueSyntax, cpssSyntax, flag));
         AddCapabilityEntry(std::move(entry));
         return;
     }

@@ -5,15 +5,6 @@
 
 #include "toolbox/core/KovraException.h"
 
-namespace {
-
-Dimension ThousandthsOfMillimetres(int32_t value)
-{
-    return Dimension(static_cast<double>(value), Dimension::UNITS_1000THS_OF_MMS);
-}
-
-} // namespace
-
 CapabilitiesNode::CapabilitiesNode(const FeatureIdWithContext& feature, const FeaturePolicies& policies,
                                    const ICapabilitiesIntegrator&, const IStateInfoManager* stateInfo)
     : m_pFeature(feature.GetFeatureWithoutCpssContextSettings()),

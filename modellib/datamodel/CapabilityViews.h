@@ -56,8 +56,6 @@ protected:
     const FeatureIdWithContext& GetFeatureIdWithContextRef() const noexcept { return *m_pFeature; }
 
 private:
-    bool IsDisabled() const noexcept { return m_oInterpretedState.IsDisabled(); }
-
     std::unique_ptr<FeatureIdWithContext> m_pFeature;
     bool m_bRequired;
     bool m_bReadOnly;
@@ -81,8 +79,6 @@ public:
     CKString GetOptionDisplayString() const { return m_oValueId.GetDisplayString(); }
 
 private:
-    bool IsDisabled() const noexcept { return m_oState.IsDisabled(); }
-
     ValueId m_oValueId;
     InterpretedState m_oState;
 };

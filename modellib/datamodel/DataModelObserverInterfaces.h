@@ -23,7 +23,7 @@ public:
     virtual void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                   const SettingIdWithContext& setting, const FeatureChangeId& change,
                                   unsigned priority) = 0;
-    // Every change but a parent's specification or creation
+    // Every change but a parent becoming specified or being created
     // (FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED).
     virtual void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                   const SettingIdWithContext& setting, unsigned priority) = 0;

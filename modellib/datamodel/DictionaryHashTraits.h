@@ -32,14 +32,8 @@ struct IntegerHashTraits {
 };
 
 struct CKStringHashTraits {
-    // The same value as CKString::GetHashValue: hash = hash * 31 + unit.
-    static uint32_t Hash(std::u16string_view text) noexcept
-    {
-        uint32_t hash = 0;
-        for (char16_t c : text)
-            hash = hash * 31u + c;
-        return hash;
-    }
+    // The same value as CKString::GetHashValue.
+    static uint32_t Hash(std::u16string_view text) noexcept { return CKString::HashOf(text); }
     static uint32_t Hash(const CKString& key) noexcept { return Hash(key.View()); }
     static bool Equal(const CKString& a, const CKString& b) noexcept { return a.Compare(b) == 0; }
     static bool Equal(const CKString& a, std::u16string_view b) noexcept { return a.View() == b; }

@@ -105,12 +105,8 @@ public:
     {
         try {
             bool more = true;
-            for (unsigned part = 0; more && part < partCount; ++part) {
-                const Key key = GetKey(*entry, part, more);
-                typename Table::Slot* slot = m_oTable.Find(key, Traits::Hash(key));
-                if (slot && slot->value == entry)
-                    m_oTable.Erase(*slot);
-            }
+            for (unsigned part = 0; more && part < partCount; ++part)
+                RemoveKeyNode(GetKey(*entry, part, more), entry);
         } catch (...) {
         }
     }

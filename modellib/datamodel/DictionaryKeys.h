@@ -86,15 +86,7 @@ public:
     {
     }
 
-    uint32_t GetHashValue() const noexcept
-    {
-        uint32_t hash = 0;
-        for (size_t i = 0; i < m_uDigits; ++i)
-            hash = hash * 31u + m_aDigits[i];
-        for (char16_t c : m_oName)
-            hash = hash * 31u + c;
-        return hash;
-    }
+    uint32_t GetHashValue() const noexcept { return CKString::HashOf(m_oName, CKString::HashOf(Digits())); }
     bool Equals(std::u16string_view text) const noexcept
     {
         return text.size() == m_uDigits + m_oName.size() && text.substr(0, m_uDigits) == Digits() &&

@@ -19,6 +19,11 @@ public:
         name.m_pShared = &processWide;
         return name;
     }
+    // The vocabulary string when there is one (Shared), else a copy of text.
+    static DictionaryName SharedOr(const CKString* processWide, const char* text)
+    {
+        return processWide ? Shared(*processWide) : DictionaryName(CKString(text));
+    }
 
     const CKString& Get() const noexcept { return m_pShared ? *m_pShared : m_sOwn; }
     operator const CKString&() const noexcept { return Get(); }

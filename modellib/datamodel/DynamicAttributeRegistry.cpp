@@ -33,31 +33,48 @@ std::u16string ValueKey(DataModelIds::tagFeatureEnum feature, const CKString& na
     return std::u16string(DictionaryTextKey(feature, name.View()).View());
 }
 
+// The number recorded for the key (made by makeKey under the lock), or a
+// new one recorded with it, under the name. wildcard requests a generated
+// number, generate () being called until it gives one no name has. Another
+// requested number must be the key's own or one no name has; with
+// sameNameMayShare it may also be a number recorded for the same name.
+// Anything else throws ExceptionDuplicateDictionaryIndexEntry.
+template <class MakeKey, class Generate>
+int32_t NumberUnderLock(CriticalResource& lock, Maps& maps, MakeKey makeKey, const CKString& name,
+                        int32_t requested, int32_t wildcard, Generate generate, bool sameNameMayShare)
+{
+    OwnedCriticalResource owner(lock, "dynamicattributeregistry", __LINE__);
+    const std::u16string key = makeKey();
+    auto known = maps.numberOfName.find(key);
+    if (known != maps.numberOfName.end()) {
+        if (requested != wildcard && requested != known->second)
+            KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
+        return known->second;
+    }
+    int32_t number = requested;
+    if (requested == wildcard) {
+        do {
+            number = generate();
+        } while (maps.nameOfNumber.count(number));
+    } else if (auto other = maps.nameOfNumber.find(number); other != maps.nameOfNumber.end()) {
+        if (!sameNameMayShare || other->second != name.View())
+            KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
+    }
+    maps.numberOfName.emplace(key, number);
+    maps.nameOfNumber.emplace(number, std::u16string(name.View()));
+    return number;
+}
+
 } // namespace
 
 DataModelIds::tagFeatureEnum DynamicAttributeRegistry::NumberFeature(const CKString& name,
                                                                      DataModelIds::tagFeatureEnum requested,
                                                                      bool bPrivate)
 {
-    OwnedCriticalResource owner(FeatureId::m_soStringMapResource, "dynamicattributeregistry", __LINE__);
-    Maps& maps = FeatureMaps();
-    const std::u16string key(name.View());
-    auto known = maps.numberOfName.find(key);
-    if (known != maps.numberOfName.end()) {
-        if (requested != DataModelIds::FEATURE_ANY && requested != known->second)
-            KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
-        return static_cast<DataModelIds::tagFeatureEnum>(known->second);
-    }
-    int32_t number = requested;
-    if (requested == DataModelIds::FEATURE_ANY) {
-        do {
-            number = FeatureId::GenerateUniqueFeatureEnum(bPrivate);
-        } while (maps.nameOfNumber.count(number));
-    } else if (maps.nameOfNumber.count(number)) {
-        KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
-    }
-    maps.numberOfName.emplace(key, number);
-    maps.nameOfNumber.emplace(number, key);
+    const int32_t number = NumberUnderLock(
+        FeatureId::m_soStringMapResource, FeatureMaps(), [&name] { return std::u16string(name.View()); }, name,
+        requested, DataModelIds::FEATURE_ANY, [bPrivate] { return FeatureId::GenerateUniqueFeatureEnum(bPrivate); },
+        false);
     return static_cast<DataModelIds::tagFeatureEnum>(number);
 }
 
@@ -65,26 +82,9 @@ DataModelIds::tagValueEnum DynamicAttributeRegistry::NumberValue(DataModelIds::t
                                                                  const CKString& name,
                                                                  DataModelIds::tagValueEnum requested)
 {
-    OwnedCriticalResource owner(ValueId::m_soStringMapResource, "dynamicattributeregistry", __LINE__);
-    Maps& maps = ValueMaps();
-    const std::u16string key = ValueKey(feature, name);
-    auto known = maps.numberOfName.find(key);
-    if (known != maps.numberOfName.end()) {
-        if (requested != DataModelIds::VALUE_ANY && requested != known->second)
-            KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
-        return static_cast<DataModelIds::tagValueEnum>(known->second);
-    }
-    int32_t number = requested;
-    if (requested == DataModelIds::VALUE_ANY) {
-        do {
-            number = ValueId::GenerateUniqueValueEnum();
-        } while (maps.nameOfNumber.count(number));
-    } else if (auto other = maps.nameOfNumber.find(number); other != maps.nameOfNumber.end()) {
-        if (other->second != name.View())
-            KOVRA_THROW(ExceptionDuplicateDictionaryIndexEntry, "");
-    }
-    maps.numberOfName.emplace(key, number);
-    maps.nameOfNumber.emplace(number, std::u16string(name.View()));
+    const int32_t number = NumberUnderLock(
+        ValueId::m_soStringMapResource, ValueMaps(), [feature, &name] { return ValueKey(feature, name); }, name,
+        requested, DataModelIds::VALUE_ANY, [] { return ValueId::GenerateUniqueValueEnum(); }, true);
     return static_cast<DataModelIds::tagValueEnum>(number);
 }
 

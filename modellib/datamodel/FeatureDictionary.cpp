@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/VocabularyNames.h"
 
 namespace {
@@ -72,22 +71,16 @@ void FeatureDictionary::Loader::AddEntry(const FeatureTableRow& row)
     const VocabularyNames& names = VocabularyNames::Get();
     const CKString* shared =
         VocabularyNames::Lookup(names.m_vFeatureNames, names.m_vFeatureSources, m_uRow++, row.name);
-    const DictionaryName name = shared ? DictionaryName::Shared(*shared) : DictionaryName(CKString(row.name));
+    const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
     const DictionaryName listItemName = DictionaryName::Shared(names.m_sListItemName);
 
-    std::unique_ptr<FeatureDictionaryEntry> entry;
-    if (row.IsListItemRow()) {
-        NestedAttributeId nested(std::unique_ptr<AttributeId>(new ListOfValuesItemId(0)));
-        nested.SetParentSetting(std::unique_ptr<SettingId>(new FeatureId(row.FeatureEnum())), name);
-        entry.reset(new FeatureDictionaryEntry(std::move(nested), row.syntax, row.properties,
-                                               FeatureIdList::FromConstantData(row.SameValues()),
-                                               CpssSyntax(row.cpssSyntax), listItemName, listItemName));
-    } else {
-        NestedAttributeId nested(std::unique_ptr<AttributeId>(new FeatureId(row.FeatureEnum())));
-        entry.reset(new FeatureDictionaryEntry(std::move(nested), row.syntax, row.properties,
-                                               FeatureIdList::FromConstantData(row.SameValues()),
-                                               CpssSyntax(row.cpssSyntax), name, name));
-    }
+    const bool listItem = row.IsListItemRow();
+    const DictionaryName& entryName = listItem ? listItemName : name;
+    std::unique_ptr<FeatureDictionaryEntry> entry(new FeatureDictionaryEntry(
+        NestedAttributeId::ForDictionaryEntry(std::unique_ptr<SettingId>(new FeatureId(row.FeatureEnum())), listItem,
+                                              name),
+        row.syntax, row.properties, FeatureIdList::FromConstantData(row.SameValues()), CpssSyntax(row.cpssSyntax),
+        entryName, entryName));
     m_rDictionary.m_oDictionary.AddEntry(std::move(entry));
 }
 

@@ -28,7 +28,7 @@ public:
 
 class FeatureNameIndex : public DictionaryIndexWithUnique<CKString, FeatureDictionaryEntry, CKStringHashTraits> {
 public:
-    // Part 0 the unique name; part 1, for a feature whose XxxDefaultFlagEnum
+    // Key part 0 is the unique name; key part 1, for a feature whose XxxDefaultFlagEnum
     // is not E_DOES_NOT_HAVE_XXX_DEFAULT, the name for defaults.
     CKString GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const override;
     CKString GetKeyDisplayString(const CKString& key) const override { return key; }

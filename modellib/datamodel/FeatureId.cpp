@@ -5,6 +5,7 @@
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureDictionaryEntry.h"
 #include "modellib/datamodel/FeatureIdList.h"
+#include "modellib/datamodel/IdListText.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/KovraException.h"
 
@@ -222,6 +223,38 @@ bool FeatureId::IsDeprecatedFeature(tagFeatureEnum featureEnum)
     return GetFeatureDictionaryInstance().IsDeprecatedFeatureEnum(featureEnum);
 }
 
+bool FeatureId::IsMediaCollectionMember(tagFeatureEnum featureEnum) noexcept
+{
+    switch (featureEnum) {
+    case DataModelIds::FEATURE_MEDIA_KEY:                 // 163
+    case DataModelIds::FEATURE_MEDIA_SIZE:                // 164
+    case DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION:    // 168
+    case DataModelIds::FEATURE_MEDIA_COLOR:               // 174
+    case DataModelIds::FEATURE_MEDIA_TYPE:                // 175
+    case DataModelIds::FEATURE_MEDIA_ORDER_COUNT:         // 176
+    case DataModelIds::FEATURE_MEDIA_DESCRIPTION:         // 177
+    case DataModelIds::FEATURE_MEDIA_HOLE_COUNT:          // 178
+    case DataModelIds::FEATURE_MEDIA_WEIGHT_METRIC:       // 179
+    case DataModelIds::FEATURE_MEDIA_FRONT_COATING:       // 180
+    case DataModelIds::FEATURE_MEDIA_BACK_COATING:        // 181
+    case DataModelIds::FEATURE_MEDIA_TOOTH:               // 182
+    case DataModelIds::FEATURE_MEDIA_GRAIN:               // 183
+    case DataModelIds::FEATURE_MEDIA_PRE_PRINTED:         // 184
+    case DataModelIds::FEATURE_MEDIA_RECYCLED:            // 185
+    case DataModelIds::FEATURE_INPUT_TRAY:                // 193
+    case DataModelIds::FEATURE_KDRV_MEDIA_SIZE_UNITS:     // 238
+    case DataModelIds::FEATURE_KDRV_MEDIA_SIDES_COATED:   // 443
+    case DataModelIds::FEATURE_KDRV_MEDIA_COATING:        // 444
+    case DataModelIds::FEATURE_KDRV_MEDIA_WEIGHT_OPTION:  // 483
+    case DataModelIds::FEATURE_MEDIA_INFO:                // 578
+    case DataModelIds::FEATURE_TRAY_FEED:                 // 711
+    case DataModelIds::FEATURE_MEDIA_SIZE_NAME:           // 732
+        return true;
+    default:
+        return false;
+    }
+}
+
 
 CKString FeatureId::GetFeatureEnumDumpString(tagFeatureEnum, bool) { return CKString(); }
 
@@ -231,31 +264,14 @@ const CKString& FeatureId::GetCpssContextFeatureSuffix()
     return *s_pSuffix;
 }
 
-namespace {
-
-template <class Text>
-CKString Join(const std::vector<FeatureId>& features, Text text)
-{
-    CKString joined;
-    for (const FeatureId& feature : features) {
-        const CKString part = text(feature);
-        if (!joined.IsEmpty())
-            joined += u", ";
-        joined += part;
-    }
-    return joined;
-}
-
-} // namespace
-
 CKString FeatureId::GetCpssDisplayStringForFeatureList(const std::vector<FeatureId>& features)
 {
-    return Join(features, [](const FeatureId& feature) { return feature.GetAsCpssString(); });
+    return JoinIdTexts(features, [](const FeatureId& feature) { return feature.GetAsCpssString(); });
 }
 
 CKString FeatureId::GetVectorOfFeaturesDumpDisplayString(const std::vector<FeatureId>& features)
 {
-    return Join(features, [](const FeatureId& feature) { return feature.GetDumpDisplayString(false); });
+    return JoinIdTexts(features, [](const FeatureId& feature) { return feature.GetDumpDisplayString(false); });
 }
 
 CKString FeatureId::GetDebugDisplayStringForMode(DataModelModeEnum value) { return CKString(FeatureTableIds::GetDebugDisplayString(value)); }

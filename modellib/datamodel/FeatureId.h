@@ -128,6 +128,9 @@ public:
     static bool DoesFeatureIdExist(const CKString& name);
     static bool DoesFeatureIdExist(DataModelIds::tagFeatureEnum featureEnum);
     static bool IsDeprecatedFeature(DataModelIds::tagFeatureEnum featureEnum);
+    // A member of the media collection: its settings and capabilities are
+    // kept inside a "media-col" feature (FEATURE_MEDIA_COL).
+    static bool IsMediaCollectionMember(DataModelIds::tagFeatureEnum featureEnum) noexcept;
     static FeatureDictionary& GetFeatureDictionaryInstance();
     static CKString GetFeatureEnumDumpString(DataModelIds::tagFeatureEnum featureEnum, bool verbose);
     static const CKString& GetCpssContextFeatureSuffix();

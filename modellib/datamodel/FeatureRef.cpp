@@ -67,11 +67,6 @@ bool OptionValueId(const OptionValue& option, ValueId& out)
     return true;
 }
 
-Dimension ThousandthsOfMillimetres(int32_t value)
-{
-    return Dimension(static_cast<double>(value), Dimension::UNITS_1000THS_OF_MMS);
-}
-
 template <class Value>
 std::unique_ptr<AttributeValue> WithSpecifiedState(std::unique_ptr<Value> value, bool specified)
 {

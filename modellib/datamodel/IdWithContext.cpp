@@ -1,5 +1,7 @@
 #include "modellib/datamodel/IdWithContext.h"
 
+#include <optional>
+
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "toolbox/core/KovraException.h"
 
@@ -9,23 +11,6 @@ constexpr int kCopyItemsAsTheyAre = 0;
 constexpr int kCopyItemsZeroed = 1;
 constexpr int kCopyItemsWildcarded = 2;
 constexpr int kCopyItemsDropped = 3;
-
-// Media-collection members whose capability keys name their feature inside
-// the media collection (feature 210).
-bool IsMediaCollectionMember(int32_t featureEnum) noexcept
-{
-    switch (featureEnum) {
-    case 163: case 164: case 168:
-    case 174: case 175: case 176: case 177: case 178: case 179: case 180:
-    case 181: case 182: case 183: case 184: case 185:
-    case 193: case 238: case 443: case 444: case 483: case 578: case 711: case 732:
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr int32_t kMediaCollectionFeatureEnum = 210;
 
 // One step of the minimal-standard generator in Schrage's form over the
 // folded values taken as a signed number; the products cannot overflow
@@ -52,13 +37,12 @@ bool IsJobLevelFeature(const AttributeId& id) noexcept
            static_cast<const FeatureId&>(id).GetFeatureEnum() == DataModelIds::FEATURE_JOB_LEVEL;
 }
 
-// A shared entry for an identifier the caller owns; the identifier stays
-// owned until the entry holds it.
+// A shared entry taking over an identifier the caller owns. The entry owns
+// it from release() on: should no control block be had, the SharedPtr
+// deletes the identifier itself.
 SettingIdWithContext::EntryPtr AdoptEntry(std::unique_ptr<AttributeId> owned)
 {
-    SettingIdWithContext::EntryPtr entry(owned.get());
-    owned.release();
-    return entry;
+    return SettingIdWithContext::EntryPtr(owned.release());
 }
 
 // Matches a against b where only b may hold wildcards: isWildcard (b[j])
@@ -254,6 +238,15 @@ const AttributeId& SettingIdWithContext::GetLeafAttributeId() const
     if (m_aEntries.empty())
         return JobLevelFeature();
     return *m_aEntries.back();
+}
+
+bool SettingIdWithContext::EndsInMediaCollection() const noexcept
+{
+    if (m_aEntries.empty())
+        return false;
+    const AttributeId& last = *m_aEntries.back();
+    return last.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           static_cast<const FeatureId&>(last).GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL;
 }
 
 bool SettingIdWithContext::IsListOfValuesOfListOfAttributes() const
@@ -546,7 +539,8 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
 {
     bool pending = false;
     bool changed = false;
-    EntryPtr itemZero;
+    // Made on the first insertion only; every insertion shares it.
+    std::optional<EntryPtr> itemZero;
     for (uint32_t i = 0; i < m_aEntries.size(); ++i) {
         const AttributeId& entry = *m_aEntries[i];
         if (IsItemId(entry)) {
@@ -558,7 +552,7 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
         if (pending) {
             if (!itemZero)
                 itemZero = MakeItemEntry(0);
-            m_aEntries.insert(i, itemZero);
+            m_aEntries.insert(i, *itemZero);
             ++i;
             changed = true;
             pending = false;
@@ -573,44 +567,11 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
 
 bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& other)
 {
-    EntryVector copy;
-    copy.reserve(other.m_aEntries.size() + 1);
-    bool unchanged = true;
-    bool pending = false;
-    EntryPtr itemZero;
-    const EntryVector& source = other.m_aEntries;
-    for (uint32_t i = 0; i < source.size(); ++i) {
-        const EntryPtr& entry = source[i];
-        if (IsItemId(*entry)) {
-            if (static_cast<const ListOfValuesItemId&>(*entry).GetItemIndex() == 0) {
-                copy.push_back(entry);
-            } else {
-                if (!itemZero)
-                    itemZero = MakeItemEntry(0);
-                copy.push_back(itemZero);
-                unchanged = false;
-            }
-            pending = false;
-            continue;
-        }
-        if (IsSettingEntry(*entry)) {
-            if (pending) {
-                if (!itemZero)
-                    itemZero = MakeItemEntry(0);
-                copy.push_back(itemZero);
-                unchanged = false;
-                pending = false;
-            }
-            if (i + 1 < source.size() && IsListOfValuesSetting(*entry))
-                pending = true;
-        }
-        copy.push_back(entry);
-    }
-    const int32_t wildcardState = other.m_iWildcardState;
-    m_aEntries = std::move(copy);
-    m_iWildcardState = wildcardState;
-    MarkChecksumStale();
-    return unchanged;
+    // Asked before copying: other may be this key itself.
+    const bool allItemIdsZero = !other.ContainsNonZeroListOfValuesItemId();
+    other.CopyItemIdsAs(*this, kCopyItemsZeroed);
+    const bool noneInserted = EnsureParentListOfValuesHaveItemIds();
+    return allItemIdsZero && noneInserted;
 }
 
 void SettingIdWithContext::SplitAtListOfValuesOfListOfAttributes(uint32_t n, SettingIdWithContext& before,
@@ -725,7 +686,8 @@ void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) co
     // out may be this key itself.
     const EntryVector entries(m_aEntries);
     out.Clear();
-    EntryPtr replacement;
+    // Made for the first item id replaced only; every replacement shares it.
+    std::optional<EntryPtr> replacement;
     for (const EntryPtr& entry : entries) {
         if (!IsItemId(*entry) || mode == kCopyItemsAsTheyAre) {
             out.m_aEntries.push_back(entry);
@@ -737,7 +699,7 @@ void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) co
             replacement = mode == kCopyItemsZeroed ? MakeItemEntry(0)
                                                    : EntryPtr(new FeatureId(DataModelIds::FEATURE_ANY));
         }
-        out.m_aEntries.push_back(replacement);
+        out.m_aEntries.push_back(*replacement);
     }
     out.MarkChanged();
 }
@@ -1046,14 +1008,9 @@ SharedPtr<FeatureIdWithContext> CapabilityIdWithContext::GetFeatureIdWithContext
     const CapabilityId& capability = static_cast<const CapabilityId&>(*Entries()[leaf]);
     const DataModelIds::tagFeatureEnum featureEnum = capability.GetFeatureEnum();
     if (featureEnum != DataModelIds::FEATURE_JOB_LEVEL) {
-        if (IsMediaCollectionMember(featureEnum)) {
-            const AttributeId& last = result->GetLeafAttributeId();
-            const bool endsInMediaCollection =
-                result->GetNumberOfEntries() > 0 && last.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-                static_cast<const FeatureId&>(last).GetFeatureEnum() == kMediaCollectionFeatureEnum;
-            if (!endsInMediaCollection)
-                result->PushSetting(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kMediaCollectionFeatureEnum)));
-        }
+        // A member's capability key names its feature inside the media collection.
+        if (FeatureId::IsMediaCollectionMember(featureEnum) && !result->EndsInMediaCollection())
+            result->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
         result->PushSetting(FeatureId(featureEnum));
     }
     return result;
@@ -1101,7 +1058,6 @@ bool SettingIdWithContextIndexChanger::operator()(SharedPtr<SettingIdWithContext
     std::unique_ptr<SettingIdWithContext> changed = shared.Clone();
     changed->m_aEntries[position] = SettingIdWithContext::MakeItemEntry(m_uNewIndex);
     changed->MarkChecksumStale();
-    SettingIdWithContext* raw = changed.release();
-    key.Reset(raw);
+    key.Reset(changed.release());
     return true;
 }

@@ -81,6 +81,8 @@ public:
     const AttributeId& GetLeafAttributeId() const;
 
     bool IsFeatJob() const noexcept { return m_aEntries.empty(); }
+    // The last entry is the media-collection feature itself ("media-col").
+    bool EndsInMediaCollection() const noexcept;
     // The last entry is a setting held as the items of a list of values.
     bool IsListOfValuesOfListOfAttributes() const;
 

@@ -11,24 +11,6 @@ using AVK = AttributeValueKinds;
 
 namespace {
 
-constexpr int32_t kMediaCollection = 210;  // "media-col"
-constexpr int32_t kPrintKpif = 286;        // "kdrv-print-kpif"
-
-// "media-key", "media-size", "kdrv-media-size-option", "media-color",
-// "media-type", "media-order-count", "media-description", "media-hole-count",
-// "media-weight-metric", "media-front-coating", "media-back-coating",
-// "media-tooth", "media-grain", "media-pre-printed", "media-recycled",
-// "input-tray", "kdrv-media-size-units", "kdrv-media-sides-coated",
-// "kdrv-media-coating", "kdrv-media-weight-option", "media-info",
-// "tray-feed", "media-size-name".
-constexpr int32_t kMediaCollectionMembers[] = {163, 164, 168, 174, 175, 176, 177, 178, 179, 180, 181, 182,
-                                               183, 184, 185, 193, 238, 443, 444, 483, 578, 711, 732};
-
-FeatureId Feature(int32_t number)
-{
-    return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(number));
-}
-
 // The handle of a syntax that holds a single value (option, integer,
 // dimension, string, boolean, ranges, resolution, bytes, date and time);
 // null for the list syntaxes and any other, which each caller maps itself.
@@ -65,7 +47,7 @@ ListOfFeaturesCapability::ListOfFeaturesCapability(const FeatureIdWithContext& f
     m_oSupportedFeatures =
         SharedFeatureIdIndexedSets::CreateDeepCopy(capabilities.GetSupportedFeatures(own, true));
 
-    if (!capabilities.IsSupported(FeatureIdWithContext(Feature(kPrintKpif)), true, true))
+    if (!capabilities.IsSupported(FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_KDRV_PRINT_KPIF)), true, true))
         return;
 
     const bool contextParent = own.GetFeatureId().IsContextParentFeature();
@@ -175,11 +157,7 @@ ListOfValuesRef ListOfFeaturesRef::GetListOfValues(const FeatureId& member) cons
 
 bool ListOfFeaturesRef::IsMediaCollectionMember(const FeatureId& member) noexcept
 {
-    const int32_t number = member.GetFeatureEnum();
-    for (int32_t m : kMediaCollectionMembers)
-        if (m == number)
-            return true;
-    return false;
+    return FeatureId::IsMediaCollectionMember(member.GetFeatureEnum());
 }
 
 std::unique_ptr<FeatureRef> ListOfFeaturesRef::GetFeature(const FeatureIdWithContext& member) const
@@ -191,7 +169,7 @@ std::unique_ptr<FeatureRef> ListOfFeaturesRef::GetFeature(const FeatureId& membe
 {
     FeatureIdWithContext context(GetFeatureIdWithContextRef());
     if (IsMediaCollectionMember(member))
-        context.PushFeature(Feature(kMediaCollection));
+        context.PushFeature(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
     context.PushFeature(member);
     return GetFeatureRefBySyntax(context);
 }

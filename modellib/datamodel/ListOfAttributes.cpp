@@ -256,9 +256,7 @@ Attribute* ListOfAttributes::AddAttribute(std::unique_ptr<Attribute> attribute)
 {
     if (!attribute)
         KOVRA_THROW(ExceptionInvalidAttributeOperationParamter, "");
-    AttributePtr shared(attribute.get());
-    attribute.release();
-    return AddAttribute(shared);
+    return AddAttribute(AttributePtr(attribute.release()));
 }
 
 bool ListOfAttributes::AddOrReplaceAttribute(const AttributeId& id, std::unique_ptr<AttributeValue> value)

@@ -354,9 +354,7 @@ Attribute* ListOfValues::AddAttribute(std::unique_ptr<Attribute> attribute)
         KOVRA_THROW(ExceptionInvalidAttributeOperationParamter, "");
     if (!AsItemId(attribute->GetAttributeId()))
         KOVRA_THROW(ExceptionInappropriateAttributeId, "");
-    AttributePtr shared(attribute.get());
-    attribute.release();
-    return AddAttribute(shared);
+    return AddAttribute(AttributePtr(attribute.release()));
 }
 
 Attribute* ListOfValues::AddAttributeValue(std::unique_ptr<AttributeValue> value)

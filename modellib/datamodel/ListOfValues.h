@@ -121,7 +121,6 @@ public:
     const std::vector<AttributePtr>& GetItems() const noexcept { return m_aItems; }
 
 private:
-    uint32_t CheckedIndex(uint32_t index, bool forValue, bool forDelete) const;
     const ListOfValuesIterator& CheckedIterator(const ListValueIterator& it) const;
     void SetItemIndex(Attribute& item, uint32_t index);
     // Fixes the element kind on the first item; false for another kind.

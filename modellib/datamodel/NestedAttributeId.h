@@ -19,11 +19,11 @@
 #include "modellib/datamodel/AttributeValueEnum.h"
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/DictionaryName.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
 
 class Attribute;
-class ListOfValuesItemId;
 class ListValue;
 struct NestedAttributePathRecord;
 
@@ -39,6 +39,19 @@ public:
     NestedAttributeId& operator=(const NestedAttributeId& other);
     NestedAttributeId& operator=(NestedAttributeId&& other) noexcept;
     ~NestedAttributeId();
+
+    // The id of a dictionary entry of setting: setting itself, or, for the
+    // entry of a list's items (listItem), item 0 under setting as the parent
+    // named parentName.
+    static NestedAttributeId ForDictionaryEntry(std::unique_ptr<SettingId> setting, bool listItem,
+                                                const DictionaryName& parentName)
+    {
+        NestedAttributeId nested(listItem ? std::unique_ptr<AttributeId>(new ListOfValuesItemId(0))
+                                          : std::unique_ptr<AttributeId>(std::move(setting)));
+        if (listItem)
+            nested.SetParentSetting(std::move(setting), parentName);
+        return nested;
+    }
 
     // When no parent is set yet, the given feature (or a clone of the
     // setting) becomes the parent with that name, the effective setting and

@@ -11,6 +11,12 @@
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Dimension.h"
 
+// A length held as a whole number of thousandths of a millimetre.
+inline Dimension ThousandthsOfMillimetres(int32_t value)
+{
+    return Dimension(static_cast<double>(value), Dimension::UNITS_1000THS_OF_MMS);
+}
+
 class RangeOfDimension {
 public:
     // Two zero lengths in millimetres.

@@ -30,26 +30,6 @@ private:
     const AttributeFilter* m_pFilter;
 };
 
-// Member features of the media collection that are kept inside it.
-bool IsMediaCollectionMember(int32_t feature) noexcept
-{
-    switch (feature) {
-    case 163: case 164: case 168: case 193: case 238: case 443: case 444: case 483: case 578: case 711: case 732:
-        return true;
-    default:
-        return feature >= 174 && feature <= 185;
-    }
-}
-
-bool EndsInMediaCollection(const SettingIdWithContext& id)
-{
-    if (id.GetNumberOfEntries() == 0)
-        return false;
-    const AttributeId& last = id.GetEntry(id.GetNumberOfEntries() - 1);
-    return last.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-           static_cast<const FeatureId&>(last).GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -160,8 +140,8 @@ std::unique_ptr<SettingIdWithContext> Settings::CreateChildSettingId(const Setti
         if (mapCpssContext && feature.IsCpssContextFeature())
             if (std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature())
                 feature = *parent;
-        const bool endsInMedia = EndsInMediaCollection(*key);
-        if (IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
+        const bool endsInMedia = key->EndsInMediaCollection();
+        if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
             key->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
         if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
             key->PushSetting(feature);

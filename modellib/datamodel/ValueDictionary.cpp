@@ -52,7 +52,7 @@ void ValueDictionary::Loader::AddValueRow(const ValueTableRow& row)
 {
     const VocabularyNames& names = VocabularyNames::Get();
     const CKString* shared = VocabularyNames::Lookup(names.m_vValueNames, names.m_vValueSources, m_uRow++, row.name);
-    const DictionaryName name = shared ? DictionaryName::Shared(*shared) : DictionaryName(CKString(row.name));
+    const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
     m_rDictionary.m_oDictionary.AddEntry(std::unique_ptr<ValueDictionaryEntry>(new ValueDictionaryEntry(
         static_cast<DataModelIds::tagValueEnum>(row.valueEnum),
         row.owners ? FeatureIdList::FromConstantData(row.owners->Features()) : FeatureIdList(), row.kind, name)));
@@ -136,18 +136,16 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
     // The name index is built on first use; build it now, so that a name the
     // added feature already has is refused here rather than breaking the
     // index when it is built later.
-    GetValueNameIndex();
+    ValueNameIndex& names = GetValueNameIndex();
     // The new keys first: a refused key leaves everything as it was.
     const DataModelIds::tagFeatureEnum featureEnum = addedFeature.GetFeatureEnum();
     CKString nameKey;
     bool nameAdded = false;
     bool featureAdded = false;
     try {
-        if (m_pValueNameIndex) {
-            nameKey = DictionaryTextKey(featureEnum, target.GetName().View()).ToString();
-            m_pValueNameIndex->AddIndexEntry(&target, nameKey);
-            nameAdded = true;
-        }
+        nameKey = DictionaryTextKey(featureEnum, target.GetName().View()).ToString();
+        names.AddIndexEntry(&target, nameKey);
+        nameAdded = true;
         if (m_pValueFeatureEnumIndex) {
             m_pValueFeatureEnumIndex->AddIndexEntry(&target, featureEnum);
             featureAdded = true;
@@ -157,7 +155,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
         if (featureAdded)
             m_pValueFeatureEnumIndex->RemoveKeyNode(featureEnum, &target);
         if (nameAdded)
-            m_pValueNameIndex->RemoveKeyNode(nameKey, &target);
+            names.RemoveKeyNode(nameKey, &target);
         throw;
     }
     return target;

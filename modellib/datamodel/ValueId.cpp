@@ -3,6 +3,7 @@
 #include "modellib/datamodel/DynamicAttributeRegistry.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/FeatureIdList.h"
+#include "modellib/datamodel/IdListText.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "toolbox/core/KovraException.h"
@@ -121,31 +122,14 @@ bool ValueId::DoesValueIdExist(tagValueEnum valueEnum) { return GetValueDictiona
 
 CKString ValueId::GetValueEnumDumpString(tagValueEnum, bool) { return CKString(); }
 
-namespace {
-
-template <class Text>
-CKString Join(const std::vector<ValueId>& values, Text text)
-{
-    CKString joined;
-    for (const ValueId& value : values) {
-        const CKString part = text(value);
-        if (!joined.IsEmpty())
-            joined += u", ";
-        joined += part;
-    }
-    return joined;
-}
-
-} // namespace
-
 CKString ValueId::GetCpssDisplayStringForValueList(const std::vector<ValueId>& values)
 {
-    return Join(values, [](const ValueId& value) { return value.GetAsCpssString(); });
+    return JoinIdTexts(values, [](const ValueId& value) { return value.GetAsCpssString(); });
 }
 
 CKString ValueId::GetVectorOfValuesDumpDisplayString(const std::vector<ValueId>& values)
 {
-    return Join(values, [](const ValueId& value) { return value.GetDumpDisplayString(false); });
+    return JoinIdTexts(values, [](const ValueId& value) { return value.GetDumpDisplayString(false); });
 }
 
 // ---------------------------------------------------------------------------

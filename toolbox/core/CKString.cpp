@@ -718,9 +718,7 @@ bool CKString::IsContainNumericCharsOnly() const noexcept {
 }
 
 uint32_t CKString::GetHashValue() const noexcept {
-    uint32_t hash = 0;
-    for (char16_t c : View()) hash = hash * 31u + c;
-    return hash;
+    return HashOf(View());
 }
 
 ByteBuffer CKString::GetAsMultiByte() const {

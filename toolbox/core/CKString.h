@@ -116,7 +116,16 @@ public:
 
     // Tests and conversions
     bool IsContainNumericCharsOnly() const noexcept;            // every character 0-9 (empty: false)
-    uint32_t GetHashValue() const noexcept;                     // hash = hash*31 + unit, from 0
+    uint32_t GetHashValue() const noexcept;                     // HashOf(View())
+    // hash = hash*31 + unit over the text, from seed (32-bit wrapping); a
+    // text split in two hashes as HashOf(second, HashOf(first)).
+    static constexpr uint32_t HashOf(std::u16string_view text, uint32_t seed = 0) noexcept
+    {
+        uint32_t hash = seed;
+        for (char16_t c : text)
+            hash = hash * 31u + c;
+        return hash;
+    }
     ByteBuffer GetAsMultiByte() const;                          // ANSI bytes with terminating zero
     int GetAsMultiByte(char* buffer, int size) const;           // bytes written incl. zero; 0 when it does not fit
 

@@ -46,8 +46,8 @@
 class MappingData {
 public:
     MappingData() = default;
-    // The model line is split at every ','; the first piece is the model
-    // (unchanged), every further piece is trimmed and becomes a system object
+    // The model line is split at every ','; the first field is the model
+    // (unchanged), every further field is trimmed and becomes a system object
     // identifier. data becomes the map data.
     MappingData(const CKString& modelLine, const CKString& data);
 

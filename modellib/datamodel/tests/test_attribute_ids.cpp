@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/FeatureDictionaryEntry.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/KovraException.h"
@@ -200,6 +203,21 @@ TEST(AttributeIds, CopiesCompareAndClone)
     SharedPtr<ListOfValuesItemId> kept(new ListOfValuesItemId(4));
     EXPECT_TRUE(kSides.ResolveToSpecificAttributeId(kept)->IsEqual(kSides));
     EXPECT_TRUE(kept);
+}
+
+// The members kept inside "media-col": exactly these numbers, across the
+// whole public and private vocabulary range.
+TEST(AttributeIds, MediaCollectionMembers)
+{
+    const std::set<int32_t> members = {163, 164, 168, 174, 175, 176, 177, 178, 179, 180, 181, 182,
+                                       183, 184, 185, 193, 238, 443, 444, 483, 578, 711, 732};
+    for (int32_t number = 0; number <= kLastGeneratedPrivateFeatureEnum + 1; ++number) {
+        const auto feature = static_cast<tagFeatureEnum>(number);
+        const bool member = members.count(number) == 1;
+        EXPECT_EQ(FeatureId::IsMediaCollectionMember(feature), member) << number;
+        EXPECT_EQ(ListOfFeaturesRef::IsMediaCollectionMember(FeatureId(feature)), member) << number;
+    }
+    EXPECT_FALSE(FeatureId::IsMediaCollectionMember(FEATURE_MEDIA_COL));
 }
 
 TEST(CpssSyntax, ColumnsOfTheTable)

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "modellib/datamodel/Dictionary.h"
+#include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithDuplicate.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
+#include "modellib/datamodel/DictionaryKeys.h"
 #include "toolbox/core/KovraException.h"
 
 namespace {
@@ -300,6 +302,27 @@ TEST(DictionaryHashTable, GrowsAndErasesWithoutLosingKeys)
     EXPECT_EQ(table.Size(), 2500u);
     for (int i = 0; i < 5000; ++i)
         EXPECT_EQ(table.Find(i * 16, IntegerHashTraits<int>::Hash(i * 16)) != nullptr, i % 2 == 1) << i;
+}
+
+// A key held as number and name separately hashes and compares as its whole
+// text, so that it finds what the text key stored.
+TEST(DictionaryKeys, ValueNameKeyActsAsItsWholeText)
+{
+    struct Case {
+        int32_t feature;
+        std::u16string_view name;
+    };
+    const Case cases[] = {{0, u""}, {46, u"one-sided"}, {12345, u"x"}, {2417, u"kovra-a"}, {-7, u"neg"}};
+    for (const Case& c : cases) {
+        const DictionaryTextKey text(c.feature, c.name);
+        const ValueNameKey split(c.feature, c.name);
+        EXPECT_EQ(split.GetHashValue(), text.ToString().GetHashValue()) << c.feature;
+        EXPECT_EQ(CKStringHashTraits::Hash(text.View()), text.ToString().GetHashValue()) << c.feature;
+        EXPECT_TRUE(split.Equals(text.View())) << c.feature;
+    }
+    EXPECT_EQ(CKStringHashTraits::Hash(std::u16string_view(u"00046one-sided")),
+              ValueNameKey(46, u"one-sided").GetHashValue());
+    EXPECT_FALSE(ValueNameKey(46, u"one-sided").Equals(u"00047one-sided"));
 }
 
 } // namespace

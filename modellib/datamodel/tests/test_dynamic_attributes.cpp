@@ -149,6 +149,36 @@ TEST(DynamicFeatures, ParentFeatureGetsAContextFeature)
     }
 }
 
+// The registry's numbering rules, with requested numbers only (no generated
+// number is used up). A feature number serves one name; a value number serves
+// one name under any number of features.
+TEST(DynamicRegistry, RequestedNumbersFollowTheSameNameRule)
+{
+    using R = DynamicAttributeRegistry;
+    const CKString a = UniqueName(u"reg-a");
+    const CKString b = UniqueName(u"reg-b");
+    const auto f1 = static_cast<tagFeatureEnum>(900001);
+    const auto f2 = static_cast<tagFeatureEnum>(900002);
+    EXPECT_EQ(R::NumberFeature(a, f1, false), f1);
+    EXPECT_EQ(R::NumberFeature(a, f1, false), f1);          // its own number again
+    EXPECT_EQ(R::NumberFeature(a, FEATURE_ANY, false), f1);  // the recorded number
+    EXPECT_THROW(R::NumberFeature(a, f2, false), ExceptionDuplicateDictionaryIndexEntry);
+    EXPECT_THROW(R::NumberFeature(b, f1, false), ExceptionDuplicateDictionaryIndexEntry);
+    EXPECT_EQ(R::FindFeatureNumber(a), f1);
+    EXPECT_EQ(R::FindFeatureNumber(b), 0);
+
+    const auto v1 = static_cast<tagValueEnum>(900001);
+    const auto v2 = static_cast<tagValueEnum>(900002);
+    EXPECT_EQ(R::NumberValue(f1, a, v1), v1);
+    EXPECT_EQ(R::NumberValue(f1, a, VALUE_ANY), v1);
+    EXPECT_THROW(R::NumberValue(f1, a, v2), ExceptionDuplicateDictionaryIndexEntry);
+    EXPECT_EQ(R::NumberValue(f2, a, v1), v1);  // the same name under another feature
+    EXPECT_THROW(R::NumberValue(f2, b, v1), ExceptionDuplicateDictionaryIndexEntry);
+    EXPECT_EQ(R::FindValueNumber(f2, a), v1);
+    EXPECT_EQ(R::FindValueNumber(f2, b), 0);
+    EXPECT_EQ(R::NumberValue(f1, b, static_cast<tagValueEnum>(900003)), 900003);  // a free number
+}
+
 TEST(DynamicValues, MadeForOptionFeaturesOnly)
 {
     const FeatureId integerFeature(tagFeatureEnum(43));  // copies

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "modellib/datamodel/AttributeStringConverter.h"
@@ -310,6 +311,50 @@ TEST(IdWithContextStructure, EnsureParentListsHaveItemIds)
     EXPECT_FALSE(copy.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(Key({kFinishings, kSides})));
     EXPECT_TRUE(copy == Key({kFinishings, Item(0), kSides}));
     EXPECT_TRUE(copy.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(Key({kFinishings, Item(0), kSides})));
+}
+
+// Every item id comes out 0 and every list of values followed by a further
+// setting gets one; true only when the copy equals the source. The same holds
+// when a key is copied onto itself.
+TEST(IdWithContextStructure, CopyWithItemIdsOfZeroTable)
+{
+    struct Case {
+        FeatureIdWithContext source;
+        FeatureIdWithContext expected;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {Key({}), Key({}), true},
+        {Key({kSides}), Key({kSides}), true},
+        {Key({kFinishings}), Key({kFinishings}), true},
+        {Key({kFinishings, Item(0)}), Key({kFinishings, Item(0)}), true},
+        {Key({kFinishings, Item(2)}), Key({kFinishings, Item(0)}), false},
+        {Key({kFinishings, kSides}), Key({kFinishings, Item(0), kSides}), false},
+        {Key({kPageOverrides, Item(0), kFinishings, Item(0), kSides}),
+         Key({kPageOverrides, Item(0), kFinishings, Item(0), kSides}), true},
+        {Key({kPageOverrides, kFinishings, Item(5), kSides}),
+         Key({kPageOverrides, Item(0), kFinishings, Item(0), kSides}), false},
+        {Key({kPageOverrides, Item(1), kFinishings, kSides}),
+         Key({kPageOverrides, Item(0), kFinishings, Item(0), kSides}), false},
+        {Key({kPageOverrides, kFinishings, kSides}), Key({kPageOverrides, Item(0), kFinishings, Item(0), kSides}),
+         false},
+        {Key({FEATURE_ANY, kFinishings, kSides}), Key({FEATURE_ANY, kFinishings, Item(0), kSides}), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        FeatureIdWithContext copy = Key({kMediaCol, kMediaColor});
+        EXPECT_EQ(copy.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(c.source), c.unchanged);
+        EXPECT_TRUE(copy == c.expected);
+        EXPECT_EQ(copy.GetSettingIdWithContextVectorChecksum(), c.expected.GetSettingIdWithContextVectorChecksum());
+        EXPECT_EQ(copy.GetSettingIdWithContextChecksum(), c.expected.GetSettingIdWithContextChecksum());
+        EXPECT_EQ(copy.ContainsWildcards(), c.expected.ContainsWildcards());
+
+        FeatureIdWithContext self = c.source;
+        EXPECT_EQ(self.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(self), c.unchanged);
+        EXPECT_TRUE(self == c.expected);
+        EXPECT_EQ(self.GetSettingIdWithContextChecksum(), c.expected.GetSettingIdWithContextChecksum());
+    }
 }
 
 TEST(IdWithContextStructure, CopiesOfItemIds)
