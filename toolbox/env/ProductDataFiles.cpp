@@ -593,18 +593,21 @@ bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix() {
 }
 
 bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(int32_t printerEvent) {
+    // Lists the live printers and cleans the shared low-integrity key for
+    // them; null (each clean-up then lists for itself) when the listing failed.
+    auto listLiveAndCleanSharedKey = [](std::vector<CKString>& live) -> const std::vector<CKString>* {
+        if (!EnumeratePerPrinterRegKeysForInstalledPrinters(live)) return nullptr;
+        DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
+        DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
+        return &live;
+    };
     {
         BusyFlag busy(g_firstPhaseBusy);
         if (!busy.taken) return true;
         try {
             if (printerEvent == 3 || printerEvent == 4 || printerEvent == 6) {
                 std::vector<CKString> live;
-                const bool listed = EnumeratePerPrinterRegKeysForInstalledPrinters(live);
-                if (listed) {
-                    DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
-                    DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
-                }
-                const std::vector<CKString>* known = listed ? &live : nullptr;
+                const std::vector<CKString>* known = listLiveAndCleanSharedKey(live);
                 DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault, known);
                 DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHklm, known);
                 DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupTerminalServer, known);
@@ -620,12 +623,7 @@ bool ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(int32_t pr
         try {
             if (printerEvent == 1 || printerEvent == 2 || printerEvent == 9 || printerEvent == 10) {
                 std::vector<CKString> live;
-                const bool listed = EnumeratePerPrinterRegKeysForInstalledPrinters(live);
-                if (listed) {
-                    DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(live);
-                    DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(live);
-                }
-                const std::vector<CKString>* known = listed ? &live : nullptr;
+                const std::vector<CKString>* known = listLiveAndCleanSharedKey(live);
                 DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkcu, known);
                 if (sys::IsThreadRunningAsAdmin()) {
                     DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(eCleanupHkuDefault, known);
