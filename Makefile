@@ -74,7 +74,7 @@ $(FUZZ_DIR)/build.ninja:
 fuzz: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@for f in $(FUZZ_DIR)/bin/fuzz_*; do \
-	  name=$$(basename $$f); corpus=toolbox/fuzz/corpus; scratch=$(FUZZ_DIR)/work/$$name; \
+	  name=$$(basename $$f); corpus=$$(ls -d */fuzz/corpus/$$name 2>/dev/null | head -n 1); scratch=$(FUZZ_DIR)/work/$$name; \
 	  rm -rf $$scratch && mkdir -p $$scratch && \
 	  echo "== $$name ($(FUZZ_SECONDS) s)" && \
 	  if KOVRA_ROOT=$(CURDIR)/$(FUZZ_DIR)/root $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \

@@ -50,3 +50,32 @@ function(kovra_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KOVRA_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}")
 endfunction()
+
+# kovra_fuzz_targets(DIR dir LIBS l1 ...): every fuzz_*.cpp in DIR becomes a
+# libFuzzer program (clang only, built with -DKOVRA_FUZZ=ON). Its seeds are
+# committed in DIR/corpus/<target name>/; `make fuzz` runs each target on a
+# scratch copy of them.
+function(kovra_fuzz_targets)
+  cmake_parse_arguments(K "" "DIR" "LIBS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KOVRA_FUZZ needs clang (libFuzzer): -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  set(libs)
+  foreach(l IN LISTS K_LIBS)
+    if(TARGET ${l})
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  file(GLOB fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${K_DIR}/fuzz_*.cpp)
+  foreach(src IN LISTS fuzz_srcs)
+    get_filename_component(n ${src} NAME_WE)
+    add_executable(${n} ${src})
+    target_compile_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${n} PRIVATE ${libs})
+    add_dependencies(fuzz_targets ${n})
+  endforeach()
+endfunction()
