@@ -187,6 +187,9 @@ ExceptionItem::ExceptionItem(const FeatureIdWithContext& source, Settings& setti
                                                          GetRootFeatureIdWithContextRef()))))
 {
     settings.CopyCollectionValue(source, GetFeatureIdWithContext(), &excluded);
+    // An entry of the list is specified even when the collection it copies
+    // was not (its pages would otherwise be unreadable).
+    settings.SetIsSpecified(GetFeatureIdWithContext(), true);
     m_oRanges.AddPageRanges(ranges);
     UpdatePageRangesInSettings();
 }

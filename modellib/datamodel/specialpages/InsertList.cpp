@@ -101,6 +101,9 @@ InsertItem::InsertItem(const FeatureIdWithContext& source, Settings& settings, I
       m_pMapper(&mapper)
 {
     settings.CopyCollectionValue(source, GetFeatureIdWithContext(), &excluded);
+    // An entry of the list is specified even when the collection it copies
+    // was not (its page entries would otherwise be unreadable).
+    settings.SetIsSpecified(GetFeatureIdWithContext(), true);
 }
 
 SharedPtr<InsertItem> InsertItem::CreateCopyButWithDifferentPages(const FeatureIdWithContext& source,

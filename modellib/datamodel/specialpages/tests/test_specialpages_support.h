@@ -107,6 +107,17 @@ public:
     std::vector<std::vector<Entry>> bundles;
 };
 
+// Feature services that count the deliveries they start.
+class CountingServices : public servicestest::PartsFeatureServices {
+public:
+    int notified = 0;
+    void NotifyObservers() override
+    {
+        ++notified;
+        PartsFeatureServices::NotifyObservers();
+    }
+};
+
 class SpecialPagesModel : public ::testing::Test {
 protected:
     SpecialPagesModel()
@@ -137,7 +148,7 @@ protected:
     servicestest::NoDefaults defaults;
     FeatureChangeObserverManager featureChanges{CKString(u"DataModelFeatureChangeObserverManager")};
     EventObserverManager events{CKString(u"DataModelEventObserverManager")};
-    servicestest::PartsFeatureServices services;
+    CountingServices services;
     TransactionManager transactions{&services, &featureChanges, 1};
     FeatureIdWithContext jobLevel;
     SharedPtr<Transactor> root{new Transactor(&transactions, &policies, &jobLevel)};
