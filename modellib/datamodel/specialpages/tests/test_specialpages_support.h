@@ -13,6 +13,7 @@
 
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
@@ -118,6 +119,33 @@ public:
     }
 };
 
+// The feature services also serve the special pages: those of the current
+// settings, and temporary ones over the settings the test names.
+class ProviderServices : public CountingServices, public SpecialPagesServicesProvider {
+public:
+    std::map<int32_t, Settings*> others;
+    int temporaries = 0;
+    SpecialPagesServices& GetSpecialPagesServices() override
+    {
+        if (!m_pCurrent)
+            m_pCurrent = std::make_unique<SpecialPagesServices>(GetFeatureRefComponents());
+        return *m_pCurrent;
+    }
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
+        const SettingsInstanceId& instance) override
+    {
+        auto it = others.find(instance.GetSettingsEnum());
+        if (it == others.end())
+            return nullptr;
+        ++temporaries;
+        return std::make_unique<SpecialPagesServices>(GetFeatureRefComponents(), *it->second);
+    }
+    void Drop() { m_pCurrent.reset(); }
+
+private:
+    std::unique_ptr<SpecialPagesServices> m_pCurrent;
+};
+
 class SpecialPagesModel : public ::testing::Test {
 protected:
     SpecialPagesModel()
@@ -133,6 +161,7 @@ protected:
         services.parts.defaults = &defaults;
         services.parts.filters = &filters;
     }
+    ~SpecialPagesModel() override { services.Drop(); }
 
     ValueId Value(int32_t feature, const char16_t* name)
     {
@@ -148,7 +177,7 @@ protected:
     servicestest::NoDefaults defaults;
     FeatureChangeObserverManager featureChanges{CKString(u"DataModelFeatureChangeObserverManager")};
     EventObserverManager events{CKString(u"DataModelEventObserverManager")};
-    CountingServices services;
+    ProviderServices services;
     TransactionManager transactions{&services, &featureChanges, 1};
     FeatureIdWithContext jobLevel;
     SharedPtr<Transactor> root{new Transactor(&transactions, &policies, &jobLevel)};
