@@ -47,31 +47,32 @@ bool ExceptionItemPageRangeList::HaveValuesInCommon(const PageRange& a, const Pa
            (b.GetFrom() <= a.GetFrom() && b.GetTo() >= a.GetFrom());
 }
 
+// The stored ranges are sorted and neither overlap nor touch, so the ranges
+// a new one merges with (OverlapForAdd) are consecutive: from the first that
+// ends on or after the page before it to the last that starts on or before
+// the page after it. The result is that of merging with each in turn.
 void ExceptionItemPageRangeList::AddPageRange(const PageRange& range)
 {
-    uint32_t from = range.GetFrom();
-    uint32_t to = range.GetTo();
-    for (size_t i = 0; i < m_ranges.size();) {
-        const PageRange existing = m_ranges[i];
-        if (!OverlapForAdd(range, existing)) {
-            ++i;
-            continue;
-        }
-        if (existing.GetFrom() <= from) {
-            if (to <= existing.GetTo())
-                return;  // already covered
-            from = existing.GetFrom();
-            m_ranges.erase(m_ranges.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        m_ranges.erase(m_ranges.begin() + static_cast<std::ptrdiff_t>(i));
-        if (to < existing.GetTo()) {
-            to = existing.GetTo();
-            break;
-        }
+    const uint32_t from = range.GetFrom();
+    const uint32_t to = range.GetTo();
+    auto first = m_ranges.begin();
+    if (from > 0)
+        first = std::lower_bound(m_ranges.begin(), m_ranges.end(), from - 1,
+                                 [](const PageRange& r, uint32_t page) { return r.GetTo() < page; });
+    auto last = first;
+    uint32_t mergedFrom = from;
+    uint32_t mergedTo = to;
+    while (last != m_ranges.end() && (to == UINT32_MAX || last->GetFrom() <= to + 1)) {
+        mergedFrom = std::min(mergedFrom, last->GetFrom());
+        mergedTo = std::max(mergedTo, last->GetTo());
+        ++last;
     }
-    m_ranges.emplace_back(from, to);
-    std::sort(m_ranges.begin(), m_ranges.end());
+    if (first == last) {
+        m_ranges.insert(first, PageRange(from, to));
+        return;
+    }
+    *first = PageRange(mergedFrom, mergedTo);
+    m_ranges.erase(first + 1, last);
 }
 
 void ExceptionItemPageRangeList::AddPageRanges(const std::vector<PageRange>& ranges)
@@ -86,29 +87,27 @@ void ExceptionItemPageRangeList::AddPageRanges(const std::vector<RangeOfInteger>
         AddPageRange(PageRange(static_cast<uint32_t>(range.GetLowerBound()), static_cast<uint32_t>(range.GetUpperBound())));
 }
 
+// The ranges sharing a page with the removed one are consecutive; what is
+// left of them is a piece before it (of the first) and a piece after it (of
+// the last).
 bool ExceptionItemPageRangeList::RemovePageRange(const PageRange& range)
 {
-    bool touched = false;
-    std::vector<PageRange> kept;
-    std::vector<PageRange> pieces;
-    for (const PageRange& existing : m_ranges) {
-        if (!HaveValuesInCommon(existing, range)) {
-            kept.push_back(existing);
-            continue;
-        }
-        touched = true;
-        const bool startsBefore = existing.GetFrom() < range.GetFrom();
-        const bool endsAfter = range.GetTo() < existing.GetTo();
-        if (startsBefore)
-            pieces.emplace_back(existing.GetFrom(), range.GetFrom() - 1);
-        if (endsAfter)
-            pieces.emplace_back(range.GetTo() + 1, existing.GetTo());
-    }
-    if (!touched)
+    auto first = std::lower_bound(m_ranges.begin(), m_ranges.end(), range.GetFrom(),
+                                  [](const PageRange& r, uint32_t page) { return r.GetTo() < page; });
+    auto last = first;
+    while (last != m_ranges.end() && last->GetFrom() <= range.GetTo())
+        ++last;
+    if (first == last)
         return false;
-    kept.insert(kept.end(), pieces.begin(), pieces.end());
-    std::sort(kept.begin(), kept.end());
-    m_ranges = std::move(kept);
+    PageRange pieces[2];
+    size_t count = 0;
+    if (first->GetFrom() < range.GetFrom())
+        pieces[count++] = PageRange(first->GetFrom(), range.GetFrom() - 1);
+    const PageRange& end = *(last - 1);
+    if (range.GetTo() < end.GetTo())
+        pieces[count++] = PageRange(range.GetTo() + 1, end.GetTo());
+    const auto at = m_ranges.erase(first, last);
+    m_ranges.insert(at, pieces, pieces + count);
     m_uCursor = 0;
     return true;
 }

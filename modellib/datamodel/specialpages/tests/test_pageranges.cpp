@@ -117,3 +117,48 @@ TEST(PageRangeListTest, DumpAndIterator)
 }
 
 } // namespace
+
+namespace {
+
+// Random adds and removes on small page numbers against a plain set of pages:
+// the list holds exactly those pages, sorted, with no two ranges overlapping
+// or touching.
+TEST(PageRangeListTest, RandomEditsMatchASetOfPages)
+{
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 200; ++round) {
+        ExceptionItemPageRangeList list;
+        std::vector<bool> pages(40, false);
+        for (int step = 0; step < 30; ++step) {
+            const uint32_t from = next(36);
+            const uint32_t to = from + next(4);
+            const bool add = next(3) != 0;
+            bool any = false;
+            for (uint32_t p = from; p <= to; ++p) {
+                any = any || pages[p];
+                pages[p] = add;
+            }
+            if (add) {
+                list.AddPageRange(PageRange(from, to));
+            } else {
+                EXPECT_EQ(list.RemovePageRange(PageRange(from, to)), any);
+            }
+        }
+        std::vector<bool> held(40, false);
+        const std::vector<PageRange>& ranges = list.GetPageRanges();
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            for (uint32_t p = ranges[i].GetFrom(); p <= ranges[i].GetTo(); ++p)
+                held[p] = true;
+            if (i > 0) {
+                EXPECT_GT(ranges[i].GetFrom(), ranges[i - 1].GetTo() + 1) << "round " << round;
+            }
+        }
+        EXPECT_EQ(held, pages) << "round " << round;
+    }
+}
+
+} // namespace
