@@ -331,3 +331,64 @@ TEST_F(AdjustmentsTest, SpecialPagesGetTheJobsPaperUnlessItIsMixed)
 }
 
 } // namespace
+
+namespace {
+
+// Which special pages get the job's paper size, by the job's settings.
+TEST_F(AdjustmentsTest, WhoGetsThePaperSize)
+{
+    struct Case {
+        const char* name;
+        bool autoScale;
+        bool wintrell;
+        bool clientDefaultsUnsupported;
+        bool insert, exception, cover;
+    } cases[] = {
+        {"plain job", false, false, false, true, false, true},
+        {"auto-scale with a media size", true, false, false, true, true, true},
+        {"controller keeps its covers", false, true, false, true, false, false},
+        {"size not printable in the ticket", false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        settings.DeleteAllListItems(Key({FEATURE_INSERT_SHEET}));
+        settings.DeleteAllListItems(Key({FEATURE_PAGE_OVERRIDES}));
+        settings.SetIsSpecified(Key({FEATURE_COVER_FRONT}), false);
+        SetOption(FEATURE_KDRV_COVER_OPTIONS, u"cover-none");
+        services.NotifyObservers();
+        capabilities.unsupported.clear();
+        if (c.clientDefaultsUnsupported)
+            capabilities.unsupported.insert(FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL);
+        {
+            SpecialPagesServices sp(Components());
+            AddInsertWithoutMedia(sp);
+            settings.SetRangesList(Key({FEATURE_PAGE_OVERRIDES, Item(0), FEATURE_PAGES}), {RangeOfInteger(3, 3)});
+            SetOption(FEATURE_KDRV_COVER_OPTIONS, u"cover-front-only");
+            services.NotifyObservers();
+            EffectivePaper(u"iso-a4");
+            settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                                       Dimension(210000, Dimension::UNITS_1000THS_OF_MMS));
+            SetOption(FEATURE_KDRV_FIT_FORCE_TO_PAGE, c.autoScale ? u"auto-scale" : u"none");
+            SetOption(FEATURE_KDRV_PRINTER_CONTROLLER_FAMILY, c.wintrell ? u"kdrv-wintrell" : u"kdrv-other");
+            sp.MakePrintInstructionAdjustments();
+            Dimension x;
+            const auto sized = [&](FeatureIdWithContext key) {
+                key.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+                key.PushFeature(FeatureId(FEATURE_MEDIA_SIZE));
+                key.PushFeature(FeatureId(FEATURE_X_DIMENSION));
+                return settings.GetDimensionValue(key, x) == Settings::E_SPECIFIED;
+            };
+            EXPECT_EQ(sized(Key({FEATURE_INSERT_SHEET, Item(0)})), c.insert) << c.name;
+            EXPECT_EQ(sized(Key({FEATURE_PAGE_OVERRIDES, Item(0)})), c.exception) << c.name;
+            EXPECT_EQ(sized(Key({FEATURE_COVER_FRONT})), c.cover) << c.name;
+        }
+        settings.SetIsSpecified(Key({FEATURE_COVER_FRONT}), false);
+        settings.DeleteAllListItems(Key({FEATURE_COVER_FRONT, FEATURE_MEDIA_COL}));
+        settings.SetIsSpecified(Key({FEATURE_COVER_FRONT, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                                false);
+        settings.SetIsSpecified(Key({FEATURE_COVER_FRONT, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                                false);
+        services.NotifyObservers();
+    }
+}
+
+} // namespace
