@@ -220,7 +220,8 @@ void SpecialPagesServices::UpgradeExceptionsInSettingsAndDoNotNotify()
         ExceptionList fresh(Services(), m_rSettings);
         fresh.UnregisterForChangeNotifications();
         if (m_pExceptions) {
-            m_pExceptions->UnregisterForChangeNotifications();
+            if (m_pExceptions->IsRegisteredForChangeNotifications())
+                m_pExceptions->UnregisterForChangeNotifications();
             m_pExceptions.reset();
         }
         fresh.UpgradeListDataInSettings();
@@ -235,7 +236,8 @@ void SpecialPagesServices::UpgradeInsertsInSettingsAndDoNotNotify()
         InsertList fresh(Services(), m_rSettings);
         fresh.UnregisterForChangeNotifications();
         if (m_pInserts) {
-            m_pInserts->UnregisterForChangeNotifications();
+            if (m_pInserts->IsRegisteredForChangeNotifications())
+                m_pInserts->UnregisterForChangeNotifications();
             m_pInserts.reset();
         }
         fresh.UpgradeListDataInSettings();
