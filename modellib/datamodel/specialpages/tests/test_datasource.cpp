@@ -359,3 +359,49 @@ TEST_F(DataSourceTest, ImportedListsAreUpgradedByVersion)
 }
 
 } // namespace
+
+namespace {
+
+// Through the model's own roads: the registrations of slots 2 and 6 on the
+// feature services, an import announced by the upgrade services, and value
+// changes of the current settings delivered by the observer manager.
+TEST_F(DataSourceTest, RealDeliveryReachesTheDataSource)
+{
+    written.supported = {FEATURE_PAGE_OVERRIDES};
+    source.RegisterForIntegrateSourceDataChanges(services);
+    featureChanges.AddFeatureChangeNotification(
+        SETTINGS_CAPABILITIES, SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(Key({FEATURE_PAGE_OVERRIDES}))),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED));
+    services.NotifyObservers();
+    EXPECT_TRUE(source.AreExceptionsSupported());
+
+    source.RegisterForCurrentSettingsChanges(services);
+    source.UpdateCurrentSettings(services);
+    settings.SetRangesList(Key({FEATURE_PAGE_OVERRIDES, Item(0), FEATURE_PAGES}), {RangeOfInteger(2, 2)});
+    services.NotifyObservers();
+    bool flag = false;
+    EXPECT_EQ(settings.GetBooleanValue(Key({FEATURE_KDRV_ONE_OR_MORE_EXCEPTIONS}), flag), Settings::E_SPECIFIED);
+    EXPECT_TRUE(flag);
+
+    // Two equal entries imported by an older driver are merged into one.
+    settings.SetRangesList(Key({FEATURE_PAGE_OVERRIDES, Item(1), FEATURE_PAGES}), {RangeOfInteger(5, 5)});
+    services.NotifyObservers();
+    services.others[SETTINGS_CURRENT] = &settings;
+    upgrades.SetSourceDriverVersionAttributes(DriverVersionAttributes(KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES));
+    versionReadable = true;
+    importedVersion = DriverVersion(5125, 100, 0, 0);
+    upgrades.AddUpgradeNotification(SETTINGS_CURRENT,
+                                    {SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(Key({FEATURE_PAGE_OVERRIDES})))});
+    upgrades.NotifyUpgradeObservers();
+    EXPECT_EQ(services.temporaries, 1);
+    EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_PAGE_OVERRIDES})), 1u);
+    services.NotifyObservers();
+
+    source.UnregisterForCurrentSettingsChanges(services);
+    services.UnregisterObserver(source, SETTINGS_CURRENT, Key({FEATURE_PAGE_OVERRIDES}),
+                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+    services.UnregisterObserver(source, SETTINGS_CURRENT, Key({FEATURE_INSERT_SHEET}),
+                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+} // namespace
