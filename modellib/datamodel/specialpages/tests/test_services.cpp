@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "modellib/datamodel/specialpages/SpecialPagesServices.h"
 #include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
 #include "toolbox/core/KovraException.h"
@@ -388,6 +390,78 @@ TEST_F(AdjustmentsTest, WhoGetsThePaperSize)
         settings.SetIsSpecified(Key({FEATURE_COVER_FRONT, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
                                 false);
         services.NotifyObservers();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every edit that changes the settings reaches an observer as one bundle.
+TEST_F(AdjustmentsTest, OneBundlePerEditOfEveryKind)
+{
+    SpecialPagesServices sp(Components());
+    const auto rows = [&sp](bool exceptions, bool inserts, std::initializer_list<size_t> picked) {
+        SpecialPagesSummaryItemList summary;
+        summary.PopulateFromSpecialPages(sp, false, exceptions, inserts);
+        SelectedSpecialPageItems selection;
+        for (size_t r : picked)
+            selection.AddSelectedItem(*summary.GetItems().at(r));
+        return selection;
+    };
+    const auto setMedia = [this](tagFeatureEnum temp, const char16_t* media) {
+        settings.SetOptionValue(Key({temp, FEATURE_MEDIA}), Value(FEATURE_MEDIA, media), true);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    } steps[] = {
+        {"initialize the exception collection", [&] { sp.InitializeTempExceptionCollectionForAddOrEdit({}); }},
+        {"add exceptions",
+         [&] {
+             setMedia(FEATURE_KDRV_UI_PAGE_OVERRIDES_TEMP_COL, u"iso-a4");
+             sp.AddExceptions({PageRange(1, 2)}, 10);
+         }},
+        {"initialize from a selection", [&] { sp.InitializeTempExceptionCollectionForAddOrEdit(rows(true, false, {0})); }},
+        {"edit exceptions", [&] { sp.EditAndCreateExceptions(rows(true, false, {0}), {PageRange(3, 3)}, 10); }},
+        {"initialize the insert collection", [&] { sp.InitializeTempInsertCollectionForAddOrEdit({}); }},
+        {"add an insert",
+         [&] {
+             setMedia(FEATURE_KDRV_UI_INSERT_SHEET_TEMP_COL, u"iso-a4");
+             sp.AddInserts({5}, 10);
+         }},
+        {"add another insert",
+         [&] {
+             setMedia(FEATURE_KDRV_UI_INSERT_SHEET_TEMP_COL, u"na-letter");
+             sp.AddInserts({5}, 10);
+         }},
+        {"promote", [&] { sp.PromoteInserts(rows(false, true, {1})); }},
+        {"demote", [&] { sp.DemoteInserts(rows(false, true, {0})); }},
+        {"edit an insert", [&] { sp.EditAndCreateInserts(rows(false, true, {0}), {7}, 10); }},
+        {"delete rows", [&] { sp.DeleteItems(rows(true, true, {0, 1})); }},
+        {"adjust for printing",
+         [&] {
+             // An insert without a paper of its own takes the job's.
+             settings.SetIsSpecified(Key({FEATURE_KDRV_UI_INSERT_SHEET_TEMP_COL, FEATURE_MEDIA}), false);
+             sp.AddInserts({9}, 10);
+             EffectivePaper(u"iso-a4");
+             services.NotifyObservers();
+             recorder.bundles.clear();
+             sp.MakePrintInstructionAdjustments();
+         }},
+        {"delete the back cover",
+         [&] {
+             SetOption(FEATURE_KDRV_COVER_OPTIONS, u"cover-both-different");
+             services.NotifyObservers();
+             recorder.bundles.clear();
+             sp.DeleteCover(sp.GetOrCreateCovers().GetBackCover());
+         }},
+        {"delete everything", [&] { sp.DeleteAllItems(); }},
+    };
+    for (const Step& step : steps) {
+        recorder.bundles.clear();
+        step.edit();
+        EXPECT_EQ(recorder.bundles.size(), 1u) << step.name;
     }
 }
 
