@@ -251,6 +251,19 @@ protected:
     const FeaturePolicies& GetFeaturePoliciesRef() const override { return Need(parts.policies); }
     TransactionManager& GetTransactionManagerRef() override { return Need(parts.transactions); }
     CKString GetDataFilesRootPath() override { return CKString(); }
+    StatusFeatureManager& GetStatusFeatureManager() override { throw std::logic_error("no status feature manager"); }
+    RequiredFeatureHandler& GetRequiredFeatureHandler() override
+    {
+        throw std::logic_error("no required-feature handler");
+    }
+    void ExecuteCapabilitiesValidationOnSettings(Settings&, SettingsValidator::SettingsValidatorModeEnum,
+                                                 EnforceRequiredFeaturesEnum) override
+    {
+    }
+    FeatureContextTracker& GetFeatureContextTrackerRef() override
+    {
+        throw std::logic_error("no feature-context tracker");
+    }
 
 private:
     template <class T>
