@@ -133,7 +133,7 @@ void CapabilityContextWalker::AddCandidate(const FeatureIdWithContext& context, 
     m_vCandidates.push_back(Candidate{context, exact});
 }
 
-CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& parent)
+CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf)
 {
     if (parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID || parent.IsFeatJob())
         return;
@@ -141,7 +141,7 @@ CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& par
     // The leaf, unless it is a context parent itself, is kept aside and put
     // back on every candidate.
     std::unique_ptr<FeatureIdWithContext> leaf;
-    if (!p.GetFeatureId().IsContextParentFeature()) {
+    if (keepLeaf || !p.GetFeatureId().IsContextParentFeature()) {
         leaf = std::make_unique<FeatureIdWithContext>(p.GetFeatureId());
         p = ParentOf(p);
     }
@@ -152,8 +152,11 @@ CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& par
             candidate.PushSettingIdWithContext(*leaf);
         return candidate;
     };
-    if (p.IsFeatJob())
+    if (p.IsFeatJob()) {
+        if (keepLeaf)
+            AddCandidate(*leaf, false);
         return;
+    }
 
     std::vector<FeatureIdWithContext> components;
     p.GetComponents(components);

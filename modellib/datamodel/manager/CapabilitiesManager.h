@@ -78,7 +78,9 @@ public:
         bool exact;
     };
 
-    explicit CapabilityContextWalker(const SettingIdWithContext& parent);
+    // keepLeaf: the leaf is kept aside even when it is a context parent
+    // (the walk of a feature's defaults, which ends with the feature alone).
+    explicit CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf = false);
 
     const std::vector<Candidate>& GetCandidates() const noexcept { return m_vCandidates; }
     // The component subsets in walk order (indexes into the working list
