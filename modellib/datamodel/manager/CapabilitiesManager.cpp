@@ -55,6 +55,17 @@ CapabilityIdWithContext ListCapability(const FeatureIdWithContext& collection, C
     return CapabilityIdWithContext(collection, CapabilityId(FEATURE_JOB_LEVEL, type));
 }
 
+// Lists apply to collections and to feature 286; a supported list only to
+// a feature whose vocabulary has that capability (the CPSS context features
+// have none: reading one would fail).
+bool HasListOfFeatures(const FeatureId& owner, CapabilityTypeEnum type)
+{
+    if (owner.GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES &&
+        owner.GetFeatureEnum() != FEATURE_KDRV_PRINT_KPIF)
+        return false;
+    return type != CAPTYPE_SUPPORTED_FEATURES || CapabilityId::DoesCapabilityIdExist(owner, type);
+}
+
 FeatureIdSharedPtrSet ToSharedSet(const std::vector<FeatureId>& features)
 {
     FeatureIdSharedPtrSet set;
@@ -364,8 +375,7 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeatures(const Fea
     ListOfFeaturesSettingsReference reference(settings, capability);
     const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
                                                     : collection.GetFeatureId();
-    if (owner.GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES &&
-        owner.GetFeatureEnum() != FEATURE_KDRV_PRINT_KPIF)
+    if (!HasListOfFeatures(owner, type))
         return reference;
     ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
     if (useInheritance)
@@ -431,8 +441,7 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
     ListOfFeaturesSettingsReference reference(settings, capability);
     const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
                                                     : collection.GetFeatureId();
-    if (owner.GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES &&
-        owner.GetFeatureEnum() != FEATURE_KDRV_PRINT_KPIF)
+    if (!HasListOfFeatures(owner, type))
         return dflt;
     ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
     bool inherited = false;
