@@ -59,6 +59,7 @@
 #include "modellib/datamodel/TransactionManager.h"
 #include "modellib/datamodel/Transactor.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
+#include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/datamodel/manager/FeatureContextTracker.h"
