@@ -117,9 +117,13 @@ void StatusFeatureManager::ReportCapabilitiesChangesForAnyStatusFeatureValueChan
             continue;
         const FeatureIdWithContext parentContext(parent);
         const SharedFeatureIdSet& features = ListOfFeaturesSetCache::GetFeatureSet(it);
+        // At the top the list is the root's own, the supported features of feature 2.
+        const CapabilityIdWithContext list(
+            parentContext.IsFeatJob() ? FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL))
+                                      : parentContext,
+            CAPTYPE_SUPPORTED_FEATURES);
         if (m_pNotifier)
-            m_pNotifier->ReportListOfFeaturesChanges(CapabilityIdWithContext(parentContext, CAPTYPE_SUPPORTED_FEATURES),
-                                                     features, SharedFeatureIdSet(), true);
+            m_pNotifier->ReportListOfFeaturesChanges(list, features, SharedFeatureIdSet(), true);
         for (const SharedFeatureIdPtr& feature : features.GetSet())
             m_pCapabilitySettings->GetSettingsNotificationManager().ReportChange(
                 FeatureIdWithContext(parentContext, *feature), FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
