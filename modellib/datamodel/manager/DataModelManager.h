@@ -68,6 +68,8 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/Observer.h"
 #include "toolbox/persist/AttributeBytesNameSpaces.h"
+#include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/RegistryKey.h"
 
 class ApplicationFeatureServicesBase;
 class DataModelConstraintEngine;
@@ -115,6 +117,34 @@ public:
                               DataModelIds::FeaturesParticipatingInFormatEnum participation,
                               DataModelIds::IncludeOrExcludeContextsEnum contexts,
                               DataModelIds::IncludeOrExcludeFeaturesEnum features);
+    // The same state as a binary registry value; the import reads it only
+    // when the value exists (a missing value imports nothing) and treats it
+    // as outside data.
+    void ExportDataModelState(RegistryKey& key, const CKString& valueName,
+                              DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                              DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                              DataModelIds::IncludeOrExcludeFeaturesEnum features);
+    void ImportDataModelState(const RegistryKey& key, const CKString& valueName,
+                              AttributeTranslator::ImportListOfValuesActionEnum action,
+                              DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                              DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                              DataModelIds::IncludeOrExcludeFeaturesEnum features);
+    PersistentAttributes ExportDataModelPersistentAttributes(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation,
+        DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features);
+    void ImportDataModelPersistentAttributes(const PersistentAttributes& attributes,
+                                             AttributeTranslator::SourceOfTranslatorDataEnum source,
+                                             AttributeTranslator::ImportListOfValuesActionEnum action,
+                                             DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                                             DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                             DataModelIds::IncludeOrExcludeFeaturesEnum features);
+    // One translator's raw list as a binary registry value, and back (only
+    // when the value exists; outside data).
+    static void ExportAttributeBytesRawListToRegistryKey(RegistryKey& key, const CKString& valueName,
+                                                         AttributeBytesListTranslator& translator);
+    static void ImportAttributeBytesRawListFromRegistryKey(const RegistryKey& key, const CKString& valueName,
+                                                           AttributeBytesListTranslator& translator,
+                                                           AttributeTranslator::ImportListOfValuesActionEnum action);
     // Translators over one settings kind (SETTINGS_CURRENT, SETTINGS_DEFAULT
     // with a defaults kind, SETTINGS_CAPABILITIES, SETTINGS_SUPPLEMENTAL_DEFAULT,
     // SETTINGS_PRINTER_DEFAULT; any other: ExceptionIndexOutOfBounds).

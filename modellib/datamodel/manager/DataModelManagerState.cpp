@@ -142,6 +142,67 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& state, AttributeTr
     ImportDataModelNameSpaces(nameSpaces, source, action, participation, contexts, features);
 }
 
+void DataModelManager::ExportDataModelState(RegistryKey& key, const CKString& valueName,
+                                            FeaturesParticipatingInFormatEnum participation,
+                                            IncludeOrExcludeContextsEnum contexts,
+                                            IncludeOrExcludeFeaturesEnum features)
+{
+    ByteBuffer state;
+    ExportDataModelState(state, participation, contexts, features);
+    key.SetBytesValue(valueName, state);
+}
+
+void DataModelManager::ImportDataModelState(const RegistryKey& key, const CKString& valueName,
+                                            AttributeTranslator::ImportListOfValuesActionEnum action,
+                                            FeaturesParticipatingInFormatEnum participation,
+                                            IncludeOrExcludeContextsEnum contexts,
+                                            IncludeOrExcludeFeaturesEnum features)
+{
+    if (!key.DoesValueExist(valueName))
+        return;
+    ImportDataModelState(key.GetBytesValue(valueName), AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action,
+                         participation, contexts, features);
+}
+
+PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(
+    FeaturesParticipatingInFormatEnum participation, IncludeOrExcludeContextsEnum contexts,
+    IncludeOrExcludeFeaturesEnum features)
+{
+    AttributeBytesNameSpaces nameSpaces;
+    ExportDataModelNameSpaces(nameSpaces, participation, contexts, features);
+    return PersistentAttributes(nameSpaces);
+}
+
+void DataModelManager::ImportDataModelPersistentAttributes(const PersistentAttributes& attributes,
+                                                           AttributeTranslator::SourceOfTranslatorDataEnum source,
+                                                           AttributeTranslator::ImportListOfValuesActionEnum action,
+                                                           FeaturesParticipatingInFormatEnum participation,
+                                                           IncludeOrExcludeContextsEnum contexts,
+                                                           IncludeOrExcludeFeaturesEnum features)
+{
+    ImportDataModelNameSpaces(attributes.GetAttributeBytesNameSpaces(), source, action, participation, contexts,
+                              features);
+}
+
+void DataModelManager::ExportAttributeBytesRawListToRegistryKey(RegistryKey& key, const CKString& valueName,
+                                                                AttributeBytesListTranslator& translator)
+{
+    ByteBuffer bytes;
+    translator.ExportSettings().GetAttributeBytesRawListState(bytes);
+    key.SetBytesValue(valueName, bytes);
+}
+
+void DataModelManager::ImportAttributeBytesRawListFromRegistryKey(
+    const RegistryKey& key, const CKString& valueName, AttributeBytesListTranslator& translator,
+    AttributeTranslator::ImportListOfValuesActionEnum action)
+{
+    if (!key.DoesValueExist(valueName))
+        return;
+    const AttributeBytesRawList raw(key.GetBytesValue(valueName));
+    const AttributeBytesIndexedList indexed(raw);
+    translator.ImportSettings(indexed, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action);
+}
+
 void DataModelManager::PopulateFromStateData(const ByteBuffer& state, AttributeTranslator::SourceOfTranslatorDataEnum source,
                                              AttributeTranslator::ImportListOfValuesActionEnum action,
                                              FeaturesParticipatingInFormatEnum participation,

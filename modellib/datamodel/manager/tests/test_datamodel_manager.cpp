@@ -21,6 +21,7 @@
 #include "modellib/datamodel/manager/InterimAttributeFilters.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "platform/testing/ScopedKovraRoot.h"
 
 using namespace DataModelIds;
 
@@ -499,6 +500,35 @@ TEST_F(StateTest, RecordsTheVocabularyDoesNotKnowOrThatDoNotFitAreSkipped)
     EXPECT_EQ(copy->GetCurrentSettingsRef().GetIntegerValue(At(FEATURE_SIDES), wrongKind), Settings::E_ABSENT);
     ValueId media;
     EXPECT_EQ(copy->GetCurrentSettingsRef().GetOptionValue(At(FEATURE_MEDIA_TYPE), media), Settings::E_ABSENT);
+}
+
+TEST_F(StateTest, RegistryValueRoundTripAndAMissingValueImportsNothing)
+{
+    plat::ScopedKovraRoot root;
+    auto model = MakePopulated();
+    RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, CKString(u"Software\\KovraTest"),
+                                                     plat::KEY_ALL_ACCESS);
+    model->ExportDataModelState(key, CKString(u"State"), FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    auto fresh = Make();
+    fresh->ImportDataModelState(key, CKString(u"Missing"), AttributeTranslator::E_ACTION_REPLACE, FPE_ALL_FEATURES,
+                                IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    int32_t copies = 0;
+    EXPECT_EQ(fresh->GetCurrentSettingsRef().GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_ABSENT);
+    fresh->ImportDataModelState(key, CKString(u"State"), AttributeTranslator::E_ACTION_REPLACE, FPE_ALL_FEATURES,
+                                IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    EXPECT_EQ(Export(*fresh), Export(*model));
+
+    // One settings kind as its own value.
+    std::unique_ptr<AttributeBytesListTranslator> current = model->CreateAttributeBytesListTranslator(
+        SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    DataModelManager::ExportAttributeBytesRawListToRegistryKey(key, CKString(u"Current"), *current);
+    auto other = Make();
+    std::unique_ptr<AttributeBytesListTranslator> target = other->CreateAttributeBytesListTranslator(
+        SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    DataModelManager::ImportAttributeBytesRawListFromRegistryKey(key, CKString(u"Current"), *target,
+                                                                 AttributeTranslator::E_ACTION_REPLACE);
+    EXPECT_EQ(other->GetCurrentSettingsRef().GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 9);
 }
 
 }  // namespace
