@@ -287,7 +287,8 @@ void CapabilitiesManager::ClearSupportedAnswers()
 
 void CapabilitiesManager::SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* manager)
 {
-    if (!m_pSupportedFeatureNotificationManager)
+    // The first manager stays; null withdraws it (the model's teardown).
+    if (!manager || !m_pSupportedFeatureNotificationManager)
         m_pSupportedFeatureNotificationManager = manager;
 }
 
@@ -444,12 +445,11 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
     if (!HasListOfFeatures(owner, type))
         return dflt;
     ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
-    bool inherited = false;
-    const int code = useInheritance ? FindCapability(helper, ListOwner(collection), capability, false, &inherited,
-                                                     nullptr)
-                                    : helper.ReadCapability(settings, capability);
-    if (type == CAPTYPE_SUPPORTED_FEATURES && inherited && owner.GetFeatureEnum() != FEATURE_KDRV_PRINT_KPIF)
-        m_oSupportedAnswers.clear();
+    // A membership test leaves the cache of supported answers alone (the
+    // support questions without caching must not touch it).
+    const int code = useInheritance
+                         ? FindCapability(helper, ListOwner(collection), capability, false, nullptr, nullptr)
+                         : helper.ReadCapability(settings, capability);
     if (code == Settings::E_ABSENT)
         return dflt;
     return reference.IsFeatureIdInList(feature);

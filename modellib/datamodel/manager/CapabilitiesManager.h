@@ -239,7 +239,7 @@ public:
         const FeatureIdWithContext& context) const;
     // Merges the setting's feature into its parent's required list.
     void AddToParentsRequiredFeatures(const SettingIdWithContext& setting);
-    // The first call wins.
+    // The first manager given stays; null withdraws it.
     void SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* manager);
     void EnableCopyingOfInheritedCapabilities() noexcept { m_bCopyInherited = true; }
     bool IsCopyingOfInheritedCapabilitiesEnabled() const noexcept { return m_bCopyInherited; }

@@ -188,6 +188,22 @@ TEST_F(Capabilities, SupportedAnswerCache)
     EXPECT_FALSE(caps.IsSupported(foldInBooklet, true, true));
     EXPECT_FALSE(caps.IsSupported(foldInBooklet, false, false));
 
+    // An inherited supported list (the root's list of booklet-making for
+    // booklet-making inside cover-front) is read without touching the cache.
+    Support(FeatureIdWithContext(), {u"cover-front"});
+    Support(Ctx({u"cover-front"}), {u"booklet-making"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making", u"booklet-fold-type"});
+    EXPECT_FALSE(caps.IsSupported(foldInBooklet, true, false));
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_FALSE(caps.IsSupported(nested, false, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, true, false));
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_TRUE(caps.IsSupported(nested, false, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_TRUE(caps.GetCachedSupportedAnswer(foldInBooklet, answer));
+
     // Removing a collection empties the whole cache.
     EXPECT_TRUE(caps.IsSupported(booklet, true, false));
     ASSERT_GT(caps.GetNumberOfCachedSupportedAnswers(), 0u);
