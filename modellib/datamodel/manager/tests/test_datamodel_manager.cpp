@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -529,6 +531,78 @@ TEST_F(StateTest, RegistryValueRoundTripAndAMissingValueImportsNothing)
                                                                  AttributeTranslator::E_ACTION_REPLACE);
     EXPECT_EQ(other->GetCurrentSettingsRef().GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_SPECIFIED);
     EXPECT_EQ(copies, 9);
+}
+
+// ---- feature services over the manager's parts ------------------------------------
+
+TEST_F(ManagerTest, HandlesOverOtherSettingsAssignmentAndContextsOfAFeature)
+{
+    RecordingSource a("A", log);
+    a.integrate = IntegrateSmallFeatureSet;
+    std::vector<DataSource*> sources{&a};
+    auto model = Make();
+    model->PopulateFromSourceData(sources, false);
+
+    // Handles over the supplemental defaults write those, not the current settings.
+    Settings& supplemental = model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+    model->GetFeaturesFromSettings(supplemental).GetIntegerFeature(FeatureId(FEATURE_COPIES)).SetValue(42);
+    int32_t copies = 0;
+    EXPECT_EQ(supplemental.GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 42);
+    model->GetIntegerFeature(At(FEATURE_COPIES)).GetValue(copies);
+    EXPECT_EQ(copies, 1);
+
+    // The current settings copied into another instance.
+    model->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(8);
+    Settings& overridden = model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_OVERRIDDEN);
+    model->AssignCurrentSettingsToThisSettings(overridden, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    EXPECT_EQ(overridden.GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 8);
+
+    // Translators over a default kind.
+    AttributeBytesRawList printer =
+        model->GetAttributeBytesListTranslatorForDefaultSettings(FPE_ALL_FEATURES, DEFAULT_SETTINGS_OVERRIDDEN)
+            ->ExportSettings();
+    EXPECT_EQ(AttributeBytesIndexedList(printer).GetIntegerValue(AttributeBytesFeatureId(FEATURE_COPIES)), 8);
+
+    // Sides is known and supported at the root; a feature without
+    // capabilities is known nowhere.
+    std::vector<FeatureIdWithContext> contexts;
+    model->GetAllContextsForFeature(FeatureId(FEATURE_SIDES), contexts);
+    EXPECT_EQ(contexts, std::vector<FeatureIdWithContext>{At(FEATURE_SIDES)});
+    model->GetAllSupportedContextsForFeature(FeatureId(FEATURE_SIDES), contexts);
+    EXPECT_EQ(contexts, std::vector<FeatureIdWithContext>{At(FEATURE_SIDES)});
+    model->GetAllContextsForFeature(FeatureId(FEATURE_JOB_NAME), contexts);
+    EXPECT_TRUE(contexts.empty());
+}
+
+// The record layout of the state, pinned: the small model of the fuzz seeds.
+TEST_F(StateTest, ExportedStateMatchesTheGoldenBytes)
+{
+    RecordingSource s("S", log);
+    s.integrate = [](SourceDataIntegratorInterfaces& in) {
+        ICapabilitiesIntegrator& caps = in.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(
+            kRoot,
+            std::vector<FeatureId>{FeatureId(FEATURE_SIDES), FeatureId(FEATURE_COPIES), FeatureId(FEATURE_MEDIA_TYPE)},
+            true);
+        caps.AddOptionsCapability(At(FEATURE_SIDES),
+                                  {Value(FEATURE_SIDES, u"one-sided"), Value(FEATURE_SIDES, u"two-sided-long-edge")},
+                                  false);
+        caps.AddIntegerRangeCapability(At(FEATURE_COPIES), 1, 99);
+        IDefaultSettings& d = in.GetAdvancedDefaultSettingsInterface();
+        d.GetSettings(DEFAULT_SETTINGS_STANDARD).SetIntegerValue(At(FEATURE_COPIES), 2);
+        d.GetSettings(DEFAULT_SETTINGS_STANDARD)
+            .SetOptionValue(At(FEATURE_MEDIA_TYPE), Value(FEATURE_MEDIA_TYPE, u"labels"), true);
+        d.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN).SetStringValue(At(FEATURE_JOB_NAME), CKString(u"report"));
+    };
+    std::vector<DataSource*> sources{&s};
+    auto model = Make();
+    model->PopulateFromSourceData(sources, false);
+    std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/state_small.golden", std::ios::binary);
+    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ByteBuffer state = Export(*model);
+    EXPECT_EQ(std::vector<uint8_t>(state.data(), state.data() + state.size()), golden);
 }
 
 }  // namespace
