@@ -66,6 +66,13 @@ bool HasListOfFeatures(const FeatureId& owner, CapabilityTypeEnum type)
     return type != CAPTYPE_SUPPORTED_FEATURES || CapabilityId::DoesCapabilityIdExist(owner, type);
 }
 
+// Reads of a capability that the vocabulary does not define for the feature
+// answer "absent" without searching (the store could not even name it).
+bool HasCapability(const FeatureIdWithContext& feature, CapabilityTypeEnum type)
+{
+    return !feature.IsFeatJob() && CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), type);
+}
+
 FeatureIdSharedPtrSet ToSharedSet(const std::vector<FeatureId>& features)
 {
     FeatureIdSharedPtrSet set;
@@ -546,7 +553,7 @@ bool CapabilitiesManager::GetIntegerRange(const FeatureIdWithContext& feature, i
 {
     if (IsStatusContext(feature))
         return m_pStatusFeatureManager && m_pStatusFeatureManager->GetIntegerRange(feature, lower, upper);
-    if (!CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), CAPTYPE_INT_RANGE))
+    if (!HasCapability(feature, CAPTYPE_INT_RANGE))
         return false;
     RangeValuesCapabilitiesHelper helper(lower, upper);
     return FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_INT_RANGE), false, nullptr,
@@ -556,7 +563,7 @@ bool CapabilitiesManager::GetIntegerRange(const FeatureIdWithContext& feature, i
 bool CapabilitiesManager::GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower,
                                             Dimension& upper) const
 {
-    if (IsStatusContext(feature))
+    if (IsStatusContext(feature) || !HasCapability(feature, CAPTYPE_DIMENSION_RANGE))
         return false;
     RangeOfDimensionValuesCapabilitiesHelper helper(lower, upper);
     return FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_DIMENSION_RANGE), false, nullptr,
@@ -567,7 +574,7 @@ void CapabilitiesManager::GetResolutions(const FeatureIdWithContext& feature, st
                                          bool* found) const
 {
     bool present = false;
-    if (!IsStatusContext(feature)) {
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_SUPPORTED_VALUES)) {
         ResolutionValuesCapabilitiesHelper helper(resolutions);
         present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_VALUES), false,
                                  nullptr, nullptr) != Settings::E_ABSENT;
@@ -580,8 +587,7 @@ void CapabilitiesManager::GetListOfRanges(const FeatureIdWithContext& feature, s
                                           bool* found) const
 {
     bool present = false;
-    if (!IsStatusContext(feature) &&
-        CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), CAPTYPE_LIST_OF_RANGES)) {
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_LIST_OF_RANGES)) {
         RangeOfIntegerValuesCapabilitiesHelper helper(ranges);
         present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_LIST_OF_RANGES), false,
                                  nullptr, nullptr) != Settings::E_ABSENT;
@@ -600,6 +606,11 @@ ListOfValuesSettingsReference CapabilitiesManager::GetOptions(const FeatureIdWit
         return ListOfValuesSettingsReference();
     }
     ListOfValuesSettingsReference reference;
+    if (!HasCapability(feature, CAPTYPE_SUPPORTED_VALUES)) {
+        if (found)
+            *found = false;
+        return reference;
+    }
     ListOfValuesCapabilitiesHelper helper(reference);
     const int code = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_VALUES), false,
                                     nullptr, nullptr);
@@ -621,8 +632,7 @@ CKString CapabilitiesManager::GetSupportedCharacters(const FeatureIdWithContext&
 {
     CKString characters;
     bool present = false;
-    if (!IsStatusContext(feature) &&
-        CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), CAPTYPE_SUPPORTED_CHARS)) {
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_SUPPORTED_CHARS)) {
         CharactersCapabilitiesHelper helper(characters);
         present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_CHARS), false,
                                  nullptr, nullptr) != Settings::E_ABSENT;
@@ -637,7 +647,7 @@ bool CapabilitiesManager::GetIsSupportedCapabilityValue_ThisIsNotATestForIsSuppo
 {
     bool value = false;
     bool present = false;
-    if (!IsStatusContext(feature)) {
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_IS_SUPPORTED)) {
         IsSupportedCapabilitiesHelper helper(value);
         present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_IS_SUPPORTED), false,
                                  nullptr, nullptr) != Settings::E_ABSENT;
@@ -1051,8 +1061,8 @@ void CapabilitiesManager::CopyAliasCapabilities(const FeatureIdWithContext& alia
         copyIfBoth(CAPTYPE_INT_RANGE);
         copyIfBoth(CAPTYPE_SUPPORTED_CHARS);
         std::vector<ValueId> options;
-        GetOptions(target, options);
-        settings.SetOptionsList(CapabilityIdWithContext(alias, CAPTYPE_SUPPORTED_VALUES), options);
+        if (GetOptions(target, options) && CapabilityId::DoesCapabilityIdExist(aliasFeature, CAPTYPE_SUPPORTED_VALUES))
+            settings.SetOptionsList(CapabilityIdWithContext(alias, CAPTYPE_SUPPORTED_VALUES), options);
         break;
     }
     case AttributeValueKinds::AVTE_BOOLEAN:

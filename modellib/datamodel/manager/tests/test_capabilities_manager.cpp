@@ -331,6 +331,15 @@ TEST_F(Capabilities, RangesCharactersAndRemovals)
     EXPECT_FALSE(found);
     EXPECT_FALSE(StoredAt(status, CAPTYPE_IS_SUPPORTED));
 
+    // A capability the vocabulary lacks for the feature reads as absent.
+    Dimension low;
+    Dimension high;
+    EXPECT_FALSE(caps.GetDimensionRange(darkness, low, high));
+    EXPECT_FALSE(caps.GetOptions(darkness, options));
+    std::vector<Resolution> resolutions;
+    caps.GetResolutions(darkness, resolutions, &found);
+    EXPECT_FALSE(found);
+
     std::vector<FeatureId> none{F(u"media-info")};
     caps.GetFeaturesWithCapabilities(none);
     EXPECT_TRUE(none.empty());
@@ -510,4 +519,37 @@ TEST_F(Capabilities, HelpersOfEachKind)
     EXPECT_NE(code, Settings::E_ABSENT);
     EXPECT_TRUE(copied.IsEmpty());
     EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST_F(Capabilities, CopiesAndParentsRequiredFeatures)
+{
+    const FeatureIdWithContext width = Ctx({u"booklet-trim-width"});
+    const FeatureIdWithContext widthInBooklet = Ctx({u"booklet-making", u"booklet-trim-width"});
+    caps.AddOptionsCapability(foldAtRoot, {kConvex}, false);
+    caps.CopyOptionCapabilities(foldAtRoot, foldInBooklet);
+    EXPECT_TRUE(StoredAt(foldInBooklet, CAPTYPE_SUPPORTED_VALUES));
+    caps.AddDimensionRangeCapability(width, Dimension(1, Dimension::UNITS_MMS), Dimension(9, Dimension::UNITS_MMS));
+    caps.CopyRangeOfDimensionCapabilities(width, widthInBooklet);
+    EXPECT_TRUE(StoredAt(widthInBooklet, CAPTYPE_DIMENSION_RANGE));
+    // Nothing is copied from a status feature.
+    caps.CopyRangeOfIntegerCapabilities(Ctx({u"tray-level"}), Ctx({u"booklet-making", u"tray-level"}));
+    EXPECT_FALSE(StoredAt(Ctx({u"booklet-making", u"tray-level"}), CAPTYPE_INT_RANGE));
+
+    // A collection's whole capabilities, only between collections.
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    Support(booklet, {u"booklet-fold-type"});
+    caps.CopyListOfAttributesCapabilities(booklet, foldAtRoot);
+    caps.CopyListOfAttributesCapabilities(booklet, cover);
+    std::vector<FeatureId> members;
+    caps.GetSupportedFeaturesReference(cover, nullptr, nullptr, false, false, false).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), std::vector<int32_t>{770});
+
+    caps.AddToParentsRequiredFeatures(foldInBooklet);
+    std::vector<FeatureId> required;
+    caps.GetRequiredFeatures(booklet).GetVectorOfFeatures(required);
+    EXPECT_EQ(Numbers(required), std::vector<int32_t>{770});
+    // Without a parent nothing changes.
+    caps.AddToParentsRequiredFeatures(foldAtRoot);
+    caps.GetRequiredFeatures(FeatureIdWithContext()).GetVectorOfFeatures(required);
+    EXPECT_TRUE(required.empty());
 }
