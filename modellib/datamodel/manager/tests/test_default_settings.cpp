@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
+#include "toolbox/persist/AttributeBytes.h"
 
 using namespace capstest;
 using namespace DataModelIds;
@@ -210,4 +212,31 @@ TEST_F(Defaults, CopySettingValueInTheDefaultKinds)
     EXPECT_EQ(defaults.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL).GetOptionValue(to, value), Settings::E_SPECIFIED);
     // The printer defaults are not copied in.
     EXPECT_EQ(defaults.GetSettings(DEFAULT_SETTINGS_PRINTER).GetOptionValue(to, value), Settings::E_ABSENT);
+}
+
+TEST_F(Defaults, ImportedOverriddenDefaultsBecomeActive)
+{
+    // Defaults exported from one model are imported as another's overridden defaults.
+    CapsModel source;
+    source.defaults->GetSettings(DEFAULT_SETTINGS_STANDARD).SetOptionValue(fold, kB, true);
+    const AttributeBytesRawList exported =
+        source.services.GetAttributeBytesListTranslatorForDefaultSettings(FPE_ALL_FEATURES, DEFAULT_SETTINGS_STANDARD)
+            ->ExportSettings();
+    ASSERT_FALSE(exported.IsEmpty());
+
+    Put(DEFAULT_SETTINGS_STANDARD, fold, kA, true);
+    defaults.SetSourceDataIntegrated();
+    defaults.ImportOverriddenDefaults(FPE_DRIVER_DEFAULTS_FEATURES, exported);
+    EXPECT_EQ(defaults.GetActiveDefaultsKind(), DEFAULT_SETTINGS_OVERRIDDEN);
+    EXPECT_EQ(defaults.GetOverriddenParticipation(), FPE_DRIVER_DEFAULTS_FEATURES);
+    DefaultSettingsEnum foundIn = DEFAULT_SETTINGS_ACTIVE;
+    const std::unique_ptr<AttributeValue> value = defaults.FindDefaultValue(fold, foundIn);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(ValueOf(value), 9751);
+    EXPECT_EQ(foundIn, DEFAULT_SETTINGS_OVERRIDDEN);
+    EXPECT_TRUE(defaults.AreFactoryDefaultsMergedIntoOverridden());
+
+    // Already active: a second import changes nothing.
+    defaults.ImportOverriddenDefaults(FPE_ALL_FEATURES, AttributeBytesRawList());
+    EXPECT_EQ(defaults.GetOverriddenParticipation(), FPE_DRIVER_DEFAULTS_FEATURES);
 }
