@@ -1,5 +1,6 @@
 #include "modellib/datamodel/DataModelFeatureServices.h"
 
+#include <iterator>
 #include <vector>
 
 #include "modellib/datamodel/DefaultValueSetterForFeatureRef.h"
@@ -376,4 +377,67 @@ void DataModelFeatureServices::AssignCurrentSettingsToThisSettings(
     SettingsImporter importer(CreateAttributeFilter(participation, contexts, features), target);
     importer.ImportSettings(GetCurrentSettingsRef(), AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
                             AttributeTranslator::E_ACTION_REPLACE, false);
+}
+
+CKString FeatureServices::GetDebugDisplayStringForParticipatingFeatures(int32_t participation)
+{
+    static const char16_t* const kNames[] = {
+        u"FPE_ALL_FEATURES",
+        u"FPE_ALL_SAVED_SETTINGS_FEATURES",
+        u"FPE_SAVED_SETTINGS_DOCUMENT_FEATURES",
+        u"FPE_SAVED_SETTINGS_DEVICE_FEATURES",
+        u"FPE_SAVED_SETTINGS_FEATURES",
+        u"FPE_ALL_DEFAULT_SETTINGS_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_DEVICE_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_FEATURES",
+        u"FPE_ALL_DRIVER_DEFAULTS_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_DOCUMENT_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_DEVICE_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_FEATURES",
+        u"FPE_DEVCAP_FEATURES",
+        u"FPE_DEVDEFAULTS_FEATURES",
+        u"FPE_DEVMODE_FEATURES",
+        u"FPE_KPIF_FILE_FEATURES",
+        u"FPE_KPIF_PRINT_FEATURES",
+        u"FPE_CBR_FEATURES",
+        u"FPE_GET_JOBS_FEATURES",
+        u"FPE_CUSTOM_FEATURES",
+        u"FPE_USER_PREFERENCE_FEATURES",
+        u"FPE_DEVICE_FEATURES",
+        u"FPE_USER_STOCK_LIST_FEATURES",
+        u"FPE_PRINTER_STOCK_LIST_FEATURES",
+        u"FPE_SETTINGS_VALIDATION_FEATURES",
+        u"FPE_USED_BACKGROUND_FORM_FEATURES",
+        u"FPE_FAX_PRINT_FEATURES",
+        u"FPE_DRIVER_VERSION_FEATURES",
+    };
+    const int32_t index = participation - DataModelIds::FPE_ALL_FEATURES;
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kNames)))
+        return CKString(u"UNKNOWN!");
+    return CKString(kNames[index]);
+}
+
+CKString FeatureServices::GetDebugDisplayStringForFilterMeaning(int32_t features)
+{
+    switch (features) {
+    case DataModelIds::IOEFE_INCLUSIVE:
+        return CKString(u"IOEFE_INCLUSIVE");
+    case DataModelIds::IOEFE_EXCLUSIVE:
+        return CKString(u"IOEFE_EXCLUSIVE");
+    default:
+        return CKString(u"UNKNOWN!");
+    }
+}
+
+CKString FeatureServices::GetDebugDisplayStringForContextFilter(int32_t contexts)
+{
+    switch (contexts) {
+    case DataModelIds::IOECONTEXT_INCLUSIVE:
+        return CKString(u"IOECONTEXT_INCLUSIVE");
+    case DataModelIds::IOECONTEXT_EXCLUSIVE:
+        return CKString(u"IOECONTEXT_EXCLUSIVE");
+    default:
+        return CKString(u"UNKNOWN!");
+    }
 }

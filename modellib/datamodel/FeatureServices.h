@@ -50,6 +50,13 @@ public:
 
     ~FeatureServices() override = default;
 
+    // Display names of the filter selections ("FPE_ALL_FEATURES",
+    // "IOEFE_INCLUSIVE", "IOECONTEXT_EXCLUSIVE", ...); "UNKNOWN!" for any
+    // other value.
+    static CKString GetDebugDisplayStringForParticipatingFeatures(int32_t participation);
+    static CKString GetDebugDisplayStringForFilterMeaning(int32_t features);
+    static CKString GetDebugDisplayStringForContextFilter(int32_t contexts);
+
     // ICapabilitiesIntegrator::IsSupported(feature, useCache, useCache).
     virtual bool IsFeatureSupported(const FeatureIdWithContext& feature, bool useCache) = 0;
     // The list of features of the feature in the root context; without an

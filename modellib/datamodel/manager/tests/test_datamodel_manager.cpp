@@ -605,4 +605,28 @@ TEST_F(StateTest, ExportedStateMatchesTheGoldenBytes)
     EXPECT_EQ(std::vector<uint8_t>(state.data(), state.data() + state.size()), golden);
 }
 
+TEST(FilterNames, EveryFormatAndRuleHasItsNameAndOthersAreUnknown)
+{
+    const struct {
+        CKString (*name)(int32_t);
+        int32_t value;
+        const char16_t* expected;
+    } cases[] = {
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 201, u"FPE_ALL_FEATURES"},
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 213, u"FPE_DRIVER_DEFAULTS_FEATURES"},
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 222, u"FPE_USER_PREFERENCE_FEATURES"},
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 229, u"FPE_DRIVER_VERSION_FEATURES"},
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 200, u"UNKNOWN!"},
+        {FeatureServices::GetDebugDisplayStringForParticipatingFeatures, 230, u"UNKNOWN!"},
+        {FeatureServices::GetDebugDisplayStringForFilterMeaning, 301, u"IOEFE_INCLUSIVE"},
+        {FeatureServices::GetDebugDisplayStringForFilterMeaning, 302, u"IOEFE_EXCLUSIVE"},
+        {FeatureServices::GetDebugDisplayStringForFilterMeaning, 401, u"UNKNOWN!"},
+        {FeatureServices::GetDebugDisplayStringForContextFilter, 401, u"IOECONTEXT_INCLUSIVE"},
+        {FeatureServices::GetDebugDisplayStringForContextFilter, 402, u"IOECONTEXT_EXCLUSIVE"},
+        {FeatureServices::GetDebugDisplayStringForContextFilter, 301, u"UNKNOWN!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name(c.value), CKString(c.expected)) << c.value;
+}
+
 }  // namespace
