@@ -204,7 +204,24 @@ int ParseAssignment(DataModelManager& manager, const std::vector<FeatureId>& fea
     return 2;
 }
 
-int BuildModel(const std::u16string& queue, Model& model)
+// The bytes of a file; false when it cannot be read.
+bool ReadFile(const std::string& path, ByteBuffer& out)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    out = ByteBuffer(bytes.data(), bytes.size());
+    return ok;
+}
+
+int BuildModel(const std::u16string& queue, const std::vector<std::string>& rules, Model& model)
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
@@ -212,6 +229,14 @@ int BuildModel(const std::u16string& queue, Model& model)
         return 1;
     }
     model.source = std::make_unique<HostModelSource>(std::move(facts));
+    for (const std::string& path : rules) {
+        ByteBuffer document;
+        if (!ReadFile(path, document)) {
+            std::fprintf(stderr, "host model: the rules file \"%s\" cannot be read\n", path.c_str());
+            return 1;
+        }
+        model.source->AddConstraintDocument(document);
+    }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
                                                        model.loader, nullptr, false, false);
     std::vector<DataSource*> sources{model.source.get()};
@@ -257,7 +282,7 @@ int Run(int argc, char** argv)
         return 1;
     }
     Model model;
-    if (const int rc = BuildModel(queue, model))
+    if (const int rc = BuildModel(queue, rules, model))
         return rc;
     DataModelManager& manager = *model.manager;
     const std::vector<FeatureId>& features = model.source->GetFeatures();

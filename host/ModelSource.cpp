@@ -106,6 +106,8 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     const FeatureIdWithContext copies{FeatureId(FEATURE_COPIES)};
     capabilities.AddIntegerRangeCapability(copies, 1, 999);
     defaults.SetIntegerValue(copies, 1);
+    for (const ByteBuffer& document : m_vConstraintDocuments)
+        integrator.ImportXmlConstraints(document);
 }
 
 }  // namespace host

@@ -21,6 +21,7 @@
 
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/DataSource.h"
 
 namespace host {
@@ -36,6 +37,9 @@ public:
     explicit HostModelSource(QueueFacts facts);
 
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+    // An XML constraint document imported while the source integrates
+    // (through the model's constraint engine).
+    void AddConstraintDocument(const ByteBuffer& document) { m_vConstraintDocuments.push_back(document); }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
     // The features in the order `host model` lists them.
@@ -45,6 +49,7 @@ public:
 private:
     QueueFacts m_oFacts;
     std::vector<FeatureId> m_vFeatures;
+    std::vector<ByteBuffer> m_vConstraintDocuments;
 };
 
 // Reads the facts of a queue; false when the queue does not exist.
