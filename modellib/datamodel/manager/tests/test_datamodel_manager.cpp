@@ -629,4 +629,22 @@ TEST(FilterNames, EveryFormatAndRuleHasItsNameAndOthersAreUnknown)
         EXPECT_EQ(c.name(c.value), CKString(c.expected)) << c.value;
 }
 
+// A handle that shows the protected way back to the model's feature services.
+class ExposingIntegerRef : public IntegerFeatureRef {
+public:
+    explicit ExposingIntegerRef(const IntegerFeatureRef& ref) : IntegerFeatureRef(ref) {}
+    using FeatureRef::GetDataModelFeatureServicesRef;
+};
+
+TEST_F(ManagerTest, HandlesReachTheModelsFeatureServices)
+{
+    RecordingSource a("A", log);
+    a.integrate = IntegrateSmallFeatureSet;
+    std::vector<DataSource*> sources{&a};
+    auto model = Make();
+    model->PopulateFromSourceData(sources, false);
+    const ExposingIntegerRef copies(model->GetIntegerFeature(At(FEATURE_COPIES)));
+    EXPECT_EQ(&copies.GetDataModelFeatureServicesRef(), static_cast<DataModelFeatureServices*>(model.get()));
+}
+
 }  // namespace
