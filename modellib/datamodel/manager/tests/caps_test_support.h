@@ -18,6 +18,7 @@
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/datamodel/manager/InterimAttributeFilters.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
+#include "platform/testing/ScopedKovraRoot.h"
 
 namespace capstest {
 
@@ -113,6 +114,8 @@ public:
 
     Settings& Capabilities() { return caps.GetCapabilitiesSettings(); }
 
+    // A store of its own for whatever the model reads (the debug facility's settings).
+    plat::ScopedKovraRoot root;
     FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
     EventObserverManager events{CKString(u"DataModelEventObserverManager")};
     TranslatorUpgradeServices upgrades{events};

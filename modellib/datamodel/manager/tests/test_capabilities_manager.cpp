@@ -6,7 +6,9 @@
 
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/manager/CapabilitiesHelper.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
+#include "toolbox/env/ProductStringLoader.h"
 
 using namespace capstest;
 using namespace DataModelIds;
@@ -552,4 +554,32 @@ TEST_F(Capabilities, CopiesAndParentsRequiredFeatures)
     caps.AddToParentsRequiredFeatures(foldAtRoot);
     caps.GetRequiredFeatures(FeatureIdWithContext()).GetVectorOfFeatures(required);
     EXPECT_TRUE(required.empty());
+}
+
+TEST(CapabilitiesInAModel, AliasWithWildcardsStandsForEverySupportedMatchingContext)
+{
+    plat::ScopedKovraRoot root;
+    ProductStringLoader loader;
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false);
+    ICapabilitiesIntegrator& caps = model.GetCapabilitiesIntegrator();
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext inBooklet = Ctx({u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext inCover = Ctx({u"cover-front", u"booklet-fold-type"});
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                              std::vector<FeatureId>{F(u"booklet-making"), F(u"cover-front")}, true);
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    caps.AddListOfFeaturesSupportedCapability(cover, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    caps.AddOptionsCapability(inBooklet, {kConvex, kSingleConvex}, false);
+    caps.AddOptionsCapability(inCover, {kSingleConcave}, false);
+
+    // Any collection's fold type takes the options of the one in booklet-making.
+    FeatureIdWithContext anyFold;
+    anyFold.PushFeature(FeatureId(FEATURE_ANY));
+    anyFold.PushFeature(F(u"booklet-fold-type"));
+    caps.AddCapabilitiesAlias(anyFold, inBooklet);
+    std::vector<ValueId> options;
+    ASSERT_TRUE(caps.GetOptions(inCover, options));
+    EXPECT_EQ(options, (std::vector<ValueId>{kConvex, kSingleConvex}));
+    caps.RemoveCapabilitiesAlias(anyFold);
 }
