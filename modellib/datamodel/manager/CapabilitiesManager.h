@@ -266,6 +266,8 @@ public:
                        const SettingIdWithContext& capability, bool copy, bool* inherited, bool* copied) const;
 
 private:
+    friend class CapabilitiesManagerTestAccess;
+
     struct ConceptualLess {
         bool operator()(const SharedPtr<SettingIdWithContext>& a, const SharedPtr<SettingIdWithContext>& b) const
         {

@@ -13,6 +13,13 @@
 using namespace capstest;
 using namespace DataModelIds;
 
+// The process-wide counts of run-time names, to reach the caps in a test.
+class CapabilitiesManagerTestAccess {
+public:
+    static std::atomic<int32_t>& Features() { return CapabilitiesManager::s_iRunTimeFeatures; }
+    static std::atomic<int32_t>& Values() { return CapabilitiesManager::s_iRunTimeValues; }
+};
+
 namespace {
 
 // Absolute component numbers of each subset (the round's offset added).
@@ -480,6 +487,28 @@ TEST_F(Capabilities, RunTimeFeaturesAndValues)
               FEATURE_ANY);
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(longName.c_str())));
     EXPECT_EQ(caps.GetOrCreateValue(made, CKString(longName.c_str()), VALUE_ANY, nullptr).GetValueEnum(), VALUE_ANY);
+
+    // Beyond the count of run-time names a new name is skipped; known names still answer.
+    {
+        std::atomic<int32_t>& features = CapabilitiesManagerTestAccess::Features();
+        std::atomic<int32_t>& values = CapabilitiesManagerTestAccess::Values();
+        const int32_t savedFeatures = features.exchange(CapabilitiesManager::kMaxRunTimeFeatures);
+        const int32_t savedValues = values.exchange(CapabilitiesManager::kMaxRunTimeValues);
+        EXPECT_EQ(caps.GetOrCreateFeature(CKString(u"x-caps-test-over-the-count"), AttributeValueKinds::AVTE_OPTION,
+                                          CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, true)
+                      .GetFeatureEnum(),
+                  FEATURE_ANY);
+        EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-over-the-count")));
+        EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"over-the-count"), VALUE_ANY, nullptr).GetValueEnum(),
+                  VALUE_ANY);
+        EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"first"), VALUE_ANY, nullptr), value);
+        caps.GetOrCreateIntegerFeatures({{CKString(u"x-caps-test-skipped-counter"), FEATURE_ANY}}, DM_MODE_DEVICE,
+                                        true);
+        EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-skipped-counter")));
+        EXPECT_EQ(features.load(), CapabilitiesManager::kMaxRunTimeFeatures);
+        features = savedFeatures;
+        values = savedValues;
+    }
 
     caps.GetOrCreateIntegerFeatures({{CKString(u"x-caps-test-counter"), FEATURE_ANY}}, DM_MODE_DEVICE, true);
     ASSERT_TRUE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-counter")));
