@@ -21,6 +21,10 @@
 // factory installed, a data source that asks for the integrator gets
 // ExceptionApplicationFailure ("no constraint engine is available").
 //
+// The manager destroys the engine before the capabilities, the settings and
+// the observer managers; an engine (its host) that registered observers
+// withdraws those registrations in its destructor.
+//
 // THREADING: the factory is installed before models are built; an engine
 // is used on the thread that owns its model.
 

@@ -368,20 +368,32 @@ TEST_F(ManagerTest, DriverDefaultAllRestoresTheDefaultsAndAnnouncesCompletion)
 TEST_F(ManagerTest, FiltersByFormat)
 {
     auto model = Make();
-    EXPECT_NE(dynamic_cast<AllFeaturesAttributeFilter*>(
-                  model->CreateAttributeFilter(FPE_USER_PREFERENCE_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<AllFeaturesAttributeFilter*>(
-                  model->CreateAttributeFilter(FeaturesParticipatingInFormatEnum(230), IOECONTEXT_EXCLUSIVE,
-                                               IOEFE_EXCLUSIVE)
-                      .get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<DriverDefaultsAttributeFilter*>(
-                  model->CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<CustomAttributeFilter*>(
-                  model->CreateAttributeFilter(FPE_CUSTOM_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE).get()),
-              nullptr);
+    // 222 and values outside 201-229: all features, whatever selections were passed.
+    for (int32_t format : {222, 200, 230}) {
+        std::unique_ptr<AttributeFilter> filter =
+            model->CreateAttributeFilter(FeaturesParticipatingInFormatEnum(format), IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE);
+        EXPECT_NE(dynamic_cast<AllFeaturesAttributeFilter*>(filter.get()), nullptr) << format;
+        EXPECT_EQ(filter->GetContextsRule(), IOECONTEXT_INCLUSIVE) << format;
+        EXPECT_TRUE(filter->IsIncludedOnImport(At(FEATURE_SIDES), false)) << format;
+    }
+    // 213 takes the features the driver defaults affect, 302 the others.
+    std::unique_ptr<AttributeFilter> driver =
+        model->CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+    EXPECT_NE(dynamic_cast<DriverDefaultsAttributeFilter*>(driver.get()), nullptr);
+    EXPECT_TRUE(driver->IsIncludedOnImport(At(FEATURE_COPIES), false));
+    EXPECT_FALSE(model->CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE)
+                     ->IsIncludedOnImport(At(FEATURE_COPIES), false));
+    // 226 takes validated features only (copies is validated).
+    EXPECT_TRUE(model->CreateAttributeFilter(FPE_SETTINGS_VALIDATION_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+                    ->IsIncludedOnImport(At(FEATURE_COPIES), false));
+    // 221: the selection's members are left out under 302.
+    std::unique_ptr<AttributeFilter> custom =
+        model->CreateAttributeFilter(FPE_CUSTOM_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE);
+    auto* selecting = dynamic_cast<CustomAttributeFilter*>(custom.get());
+    ASSERT_NE(selecting, nullptr);
+    selecting->SetImportSelection({SharedPtr<FeatureId>(new FeatureId(FEATURE_SIDES))}, 1, false, 1, false);
+    EXPECT_FALSE(custom->IsIncludedOnImport(At(FEATURE_SIDES), false));
+    EXPECT_TRUE(custom->IsIncludedOnImport(At(FEATURE_COPIES), false));
     EXPECT_THROW(model->CreateAttributeBytesListTranslator(SETTINGS_CBRS, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
                                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
                  ExceptionIndexOutOfBounds);
