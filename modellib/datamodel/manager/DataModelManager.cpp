@@ -166,7 +166,10 @@ public:
     }
     SharedFeatureIdIndexedSets GetSupportedFeaturesReference(const FeatureIdWithContext& parent) override
     {
-        return m_rManager.GetCapabilitiesManager().GetSupportedFeatures(parent, false);
+        const ListOfFeaturesSettingsReference reference =
+            m_rManager.GetCapabilitiesManager().GetSupportedFeaturesReference(parent, nullptr, nullptr, false, true,
+                                                                              false);
+        return reference.GetAsSharedFeatureIdIndexedSets();
     }
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           const FeatureChangeId& change, unsigned priority) override
