@@ -659,4 +659,41 @@ TEST_F(ManagerTest, HandlesReachTheModelsFeatureServices)
     EXPECT_EQ(&copies.GetDataModelFeatureServicesRef(), static_cast<DataModelFeatureServices*>(model.get()));
 }
 
+// Lists of values and collections travel whole: a list of options and a
+// member of the media collection, exported from one model's current
+// settings and imported into another's, give the same records again.
+TEST_F(StateTest, ListsAndCollectionsRoundTripThroughTheTranslator)
+{
+    auto model = MakePopulated();
+    Settings& current = model->GetCurrentSettingsRef();
+    std::vector<ValueId> finishings;
+    for (int32_t v = VALUE_UNSPECIFIED + 1; v <= kLastGeneratedValueEnum && finishings.size() < 2; ++v)
+        if (ValueId::DoesValueIdExist(static_cast<tagValueEnum>(v)) &&
+            ValueId(static_cast<tagValueEnum>(v)).IsAssociatedWithThisFeature(FeatureId(FEATURE_FINISHINGS)))
+            finishings.emplace_back(static_cast<tagValueEnum>(v));
+    ASSERT_EQ(finishings.size(), 2u);
+    ASSERT_TRUE(current.SetOptionsList(At(FEATURE_FINISHINGS), finishings));
+    FeatureIdWithContext inMedia{FeatureId(FEATURE_MEDIA_COL)};
+    inMedia.PushFeature(FeatureId(FEATURE_MEDIA_TYPE));
+    current.SetOptionValue(inMedia, Value(FEATURE_MEDIA_TYPE, u"labels"), true);
+    current.SetStringValue(At(FEATURE_JOB_NAME), CKString(u"quarterly report"));
+
+    const AttributeBytesRawList exported =
+        model->CreateAttributeBytesListTranslator(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                                                  IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+            ->ExportSettings();
+    auto other = Make();
+    std::unique_ptr<AttributeBytesListTranslator> into = other->CreateAttributeBytesListTranslator(
+        SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    into->ImportSettings(exported, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                         AttributeTranslator::E_ACTION_REPLACE);
+    EXPECT_EQ(into->ExportSettings(), exported);
+    std::vector<ValueId> back;
+    EXPECT_EQ(other->GetCurrentSettingsRef().GetVectorOfValues(At(FEATURE_FINISHINGS), back), Settings::E_SPECIFIED);
+    EXPECT_EQ(back, finishings);
+    CKString name;
+    EXPECT_EQ(other->GetCurrentSettingsRef().GetStringValue(At(FEATURE_JOB_NAME), name), Settings::E_SPECIFIED);
+    EXPECT_EQ(name, CKString(u"quarterly report"));
+}
+
 }  // namespace
