@@ -696,4 +696,25 @@ TEST_F(StateTest, ListsAndCollectionsRoundTripThroughTheTranslator)
     EXPECT_EQ(name, CKString(u"quarterly report"));
 }
 
+// The caller's sources outlive the model: an observer that a source left
+// registered is destroyed after the model's observer managers.
+TEST_F(ManagerTest, SourcesThatStayRegisteredMayBeDestroyedAfterTheModel)
+{
+    auto watcher = std::make_unique<LoggingObserver>(log);
+    auto source = std::make_unique<RecordingSource>("A", log);
+    source->integrate = IntegrateSmallFeatureSet;
+    source->update = [&watcher](FeatureServices& services) {
+        services.RegisterObserver(*watcher, SETTINGS_CURRENT, At(FEATURE_COPIES), OBSERVER_PRIORITY_FEATURE_SYNC);
+        services.RegisterObserver(*watcher, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    };
+    std::vector<DataSource*> sources{source.get()};
+    auto model = Make();
+    model->PopulateFromSourceData(sources, true);
+    model->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(4);
+    EXPECT_FALSE(log.empty());
+    model.reset();
+    watcher.reset();
+    source.reset();
+}
+
 }  // namespace
