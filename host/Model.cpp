@@ -298,7 +298,11 @@ int Run(int argc, char** argv)
     for (const FeatureId& feature : features)
         before.push_back(CurrentValue(manager, feature));
     {
+        // One transaction, and one bundle of changes to the observers: what
+        // they write in reply (the rules' consequences) joins the same
+        // transaction, so one undo takes back the lot.
         std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
+        manager.BeginMassSet();
         for (const Assignment& a : assignments) {
             const FeatureIdWithContext context(a.feature);
             if (IsInteger(a.feature))
@@ -306,6 +310,7 @@ int Run(int argc, char** argv)
             else
                 manager.GetOptionFeature(context).SetValue(a.value);
         }
+        manager.EndMassSet();
         transaction->Close(true);
     }
     bool changed = false;
