@@ -1021,6 +1021,9 @@ void CapabilitiesManager::CopyTargetCapabilitiesToAlias(const FeatureIdWithConte
                 break;
             }
     }
+    // A target that no supported context resolves has nothing to give.
+    if (resolved.ContainsWildcards())
+        return;
     std::vector<FeatureIdWithContext> aliases;
     if (alias.ContainsWildcards()) {
         std::vector<FeatureIdWithContext> contexts;
