@@ -108,6 +108,9 @@ void DataModelManager::ImportDataModelNameSpaces(const AttributeBytesNameSpaces&
             nameSpace == SETTINGS_CAPABILITIES ? AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION : source;
         CreateAttributeBytesListTranslator(target.settings, target.kind, participation, contexts, features)
             ->ImportSettings(*list, kind, action);
+        // Answers given before the import no longer hold.
+        if (nameSpace == SETTINGS_CAPABILITIES)
+            GetCapabilitiesManager().ClearSupportedAnswers();
     }
     if (const AttributeBytesRawList* active =
             nameSpaces.GetNameSpaceAttributesPtr(AttributeBytesNameSpacesId(kActiveKindNameSpace))) {
