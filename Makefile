@@ -5,7 +5,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev libxml2-dev libssl-dev zlib1g-dev libcurl4-openssl-dev \
-	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libclang-rt-14-dev libboost-dev
+	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libclang-rt-14-dev libboost-dev libcups2-dev
 
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -39,6 +39,8 @@ build: deps $(RELEASE_DIR)/build.ninja
 
 demo: build
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host demo
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -l
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -o sides=two-sided-long-edge
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON
