@@ -22,6 +22,7 @@
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/datamodel/IdWithContext.h"
@@ -29,6 +30,8 @@
 
 class ConstraintMkII;
 class ConstraintMkIIDefinition;
+class IConstraintMsgGenerator;
+class IConstraintMsgRequest;
 
 // Orders shared definitions and constraints by id.
 struct DefinitionIdLess {
@@ -70,8 +73,8 @@ public:
     SharedPtr<IStateInfoManager> GetStateInfoManager();
     IConstraintEngineMkIIHost& GetHost() const { return *m_pHost; }
 
-    // Specialises one definition into constraints (every repetition; with a
-    // list state, only the repetitions that add items from `from` on).
+    // Specialises one definition into constraints (through the definition's
+    // AddConstraints; with a list state, AddMissingListOfCollectionsConstraints).
     void SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState = nullptr,
                               int32_t from = 0);
     void AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint);
@@ -88,6 +91,11 @@ public:
     // The run count of every constraint back to 0.
     void ResetRunCounts();
 
+    // The generator of the constraint-button messages (the context-based
+    // restrictions provide one); without one the messages are empty.
+    void SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator);
+    CKString GenerateConstraintMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>& requests) const;
+
 private:
     void ApplyConstraintRemovals();
     void AddAllConstraints();
@@ -102,4 +110,5 @@ private:
     int32_t m_iNextNaturalNumber = 11;
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
     bool m_bInitialized = false;
+    SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
 };

@@ -23,6 +23,7 @@
 class ConstraintEngineMkII;
 class ConstraintMkIIOptions;
 class IConditionMkII;
+class IConstraintMsgRequest;
 class FeatureIdWithContext;
 
 class ConstraintMkII {
@@ -53,6 +54,18 @@ public:
     // 0 nothing, 1 the controls, 2 values only.
     int32_t GetDisableKind() const;
     void ClearConditionCaches(bool trigger);
+
+    // The options as numbers (10-13, 20-24, 30/31, 50/51), for the states.
+    int32_t GetDisableBehavior() const;
+    bool IsDisableBehaviorSpecified() const;
+    int32_t GetCapabilityRemoval() const;
+    int32_t GetRollback() const;
+    uint32_t GetInfoBtnMsgId() const;
+    SharedPtr<IConstraintMsgRequest> GetConstraintMsgRequest() const;
+    // The trigger's current priority (GetLowestPriority) and evaluation.
+    FeaturePriority GetTriggerLowestPriority() const;
+    int32_t EvaluateTrigger() const;
+    int32_t EvaluateTarget() const;
 
     uint32_t GetConstraintId() const noexcept { return m_uId; }
     bool operator<(const ConstraintMkII& other) const noexcept { return m_uId < other.m_uId; }

@@ -9,8 +9,7 @@
 // - FeatureInfo.h: FeatureInfo and its virtual slots. Comparisons, condition
 //   states and include/exclude are passed as int32_t (the numbers 27001-27010,
 //   0-5, 28001/28002; an unscoped enum converts by itself). Match answers
-//   0/1/2/4. RepresentedFeatureEntry / RepresentedFeatures are the types of
-//   GetRepresentedFeatures. Value-set forms for multi-value conditions:
+//   0/1/2/4. Value-set forms for multi-value conditions:
 //   EvaluateSetCondition, AttemptToRectifySetCondition (SharedPtr<ValSet>),
 //   ApplySetCapabilityRemoval. Option kind (OptionFeatureInfo.h):
 //   AreAnyValuesSupported, CoversSupportedValues, CanValSetSatisfyComparison,

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/ConditionEnums.h"
 #include "modellib/constraintengine/engine/FeaturePriority.h"
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/FeatureChangeId.h"
@@ -86,11 +87,7 @@ struct ConstraintIdLess {
 using ConstraintSet = std::set<const ConstraintMkII*, ConstraintIdLess>;
 
 class FeatureInfo;
-// What a condition's GetRepresentedFeatures appends per tested feature: the
-// states of every concrete context and a cursor on the first.
 using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;
-using RepresentedFeatureEntry = std::pair<FeatureInfoVector, FeatureInfoVector::iterator>;
-using RepresentedFeatures = std::vector<SharedPtr<RepresentedFeatureEntry>>;
 
 class FeatureInfo {
 public:

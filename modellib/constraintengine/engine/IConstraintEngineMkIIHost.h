@@ -135,7 +135,7 @@ public:
     virtual void Dump(bool) const {}
 
     // ---- the base part: engine and scheduling state -------------------------
-    void SetEngine(const SharedPtr<ConstraintEngineMkII>& engine) { m_pEngine = engine; }
+    void SetEngine(const SharedPtr<ConstraintEngineMkII>& engine);
     ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine.get(); }
 
     // The registered state; with create, a new one made by the FeatureInfo
