@@ -108,12 +108,11 @@ public:
     // or else the target's DoesContextParticipate holds (cached per feature).
     bool IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature);
 
-    // The state vectors of the specialisations: the odometer over the
-    // represented features (counts [1, 3, 2] give three vectors, the shorter
-    // entry repeating its last state; [2, 3] give none; no represented
-    // feature gives one empty vector). The engine builds one constraint per
-    // vector.
-    std::vector<FeatureInfoVector> GetSpecializationStateVectors() const;
+    // Specialisation (the engine's odometer over the represented features):
+    // one constraint per combination of contexts; the list form only adds
+    // the constraints of list items from `from` on.
+    void AddConstraints();
+    void AddMissingListOfCollectionsConstraints(FeatureInfo& listState, int32_t from);
 
     // The next id the counter hands out (diagnostics and tests).
     static uint32_t PeekNextConstraintDefinitionId() noexcept { return s_uiNextConstraintDefinitionId.load(); }
