@@ -83,17 +83,82 @@ void ConstraintEngineMkII::ApplyConstraintRemovals()
 void ConstraintEngineMkII::AddAllConstraints()
 {
     for (const auto& definition : m_definitions)
-        SpecialiseDefinition(*definition);
+        definition->AddConstraints();
     m_bInitialized = true;
+}
+
+std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVectors(
+    const ConstraintMkIIDefinition& definition)
+{
+    RepresentedFeatureVector entries;
+    definition.GetRepresentedFeatures(entries);
+    // The number of constraints: the first entry with more than one state
+    // fixes it; a later entry with more states than that yields none.
+    size_t n = 1;
+    bool fixed = false;
+    for (const auto& entry : entries) {
+        const size_t s = entry ? entry->first.size() : 0;
+        if (s <= n)
+            continue;
+        if (fixed || n != 1)
+            return {};
+        n = s;
+        fixed = true;
+    }
+    std::vector<FeatureInfoVector> vectors;
+    if (entries.empty()) {
+        vectors.emplace_back();
+        return vectors;
+    }
+    for (auto& entry : entries)
+        if (entry)
+            entry->second = entry->first.begin();
+    for (size_t i = 0; i < n; ++i) {
+        FeatureInfoVector states;
+        for (auto& entry : entries) {
+            if (!entry || entry->first.empty()) {
+                states.emplace_back();
+                continue;
+            }
+            states.push_back(*entry->second);
+            // The last state repeats in the later repetitions.
+            if (std::next(entry->second) != entry->first.end())
+                ++entry->second;
+        }
+        vectors.push_back(std::move(states));
+    }
+    return vectors;
 }
 
 void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState,
                                                 int32_t from)
 {
-    if (listState)
-        definition.AddMissingListOfCollectionsConstraints(*listState, from);
-    else
-        definition.AddConstraints();
+    const std::vector<FeatureInfoVector> vectors = GetSpecialisationStateVectors(definition);
+    std::unique_ptr<FeatureIdWithContext> fromItem;
+    if (listState) {
+        fromItem = std::make_unique<FeatureIdWithContext>(listState->GetFeatureIdWithContext());
+        fromItem->PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(from)));
+    }
+    for (const FeatureInfoVector& states : vectors) {
+        if (listState) {
+            // Only the repetitions that reach an item from `from` on are new.
+            bool reaches = false;
+            for (const auto& s : states) {
+                if (!s)
+                    continue;
+                const FeatureIdWithContext& f = s->GetFeatureIdWithContext();
+                if (f.StartsWith(listState->GetFeatureIdWithContext()) && !f.LessThan(*fromItem))
+                    reaches = true;
+            }
+            if (!reaches)
+                continue;
+        }
+        SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
+            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetConstraintOptions(),
+            definition.GetDebugOriginLocationString(), definition.GetDebugOriginMacroString(),
+            definition.GetXmlDebugOutputString(), states));
+        AddSpecialisedConstraint(constraint);
+    }
 }
 
 void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint)
@@ -153,7 +218,7 @@ void ConstraintEngineMkII::UpdateListOfCollectionsConstraints(const SharedPtr<Fe
     std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions(m_definitions.begin(), m_definitions.end());
     for (const auto& definition : definitions)
         if (definition->IsListOfCollectionsFeatureInvolved(state->GetFeatureIdWithContext()))
-            SpecialiseDefinition(*definition, state.get(), before);
+            definition->AddMissingListOfCollectionsConstraints(*state, before);
     m_listOfCollectionsCounts[key] = count;
 }
 

@@ -73,11 +73,16 @@ public:
     SharedPtr<IStateInfoManager> GetStateInfoManager();
     IConstraintEngineMkIIHost& GetHost() const { return *m_pHost; }
 
-    // Specialises one definition into constraints (through the definition's
-    // AddConstraints; with a list state, AddMissingListOfCollectionsConstraints).
+    // Specialises one definition into constraints: one per repetition of the
+    // odometer over its represented features; with a list state, only the
+    // repetitions that reach an item from `from` on. The definition's
+    // AddConstraints and AddMissingListOfCollectionsConstraints come here.
     void SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState = nullptr,
                               int32_t from = 0);
     void AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint);
+    // The state vectors of the repetitions: counts [1, 3, 2] give three (a
+    // shorter entry repeats its last state), [2, 3] none, no entry one empty.
+    static std::vector<FeatureInfoVector> GetSpecialisationStateVectors(const ConstraintMkIIDefinition& definition);
 
     int32_t GetFeatureNaturalNumber(const SettingIdWithContext& feature) const;
     int32_t AssignFeatureNaturalNumber(const SettingIdWithContext& feature);

@@ -58,7 +58,15 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 {
     unsigned int index = 0;
     m_pTrigger->Specialize(this, states, index, true);
+    const unsigned int targetFrom = index;
     m_pTarget->Specialize(this, states, index, false);
+    for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+        if (states[i])
+            m_aTargetStates.push_back(states[i]);
+    // Features first numbered here are numbered trigger first, so that the
+    // order in which the conditions are asked does not decide the rank.
+    (void)m_pTrigger->GetLowestNaturalPriority();
+    (void)m_pTarget->GetLowestNaturalPriority();
     m_bTargetOutranksTrigger = m_pTarget->HigherNaturalPriorityThan(*m_pTrigger);
     const int32_t type = GetConstraintType();
     if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
@@ -260,6 +268,9 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
 {
     const auto triggerMadeFalse = [&]() {
         m_pTarget->ClearCachedFeatureAndValueStates(this, false);
+        // Nothing this constraint recorded on its target stays behind.
+        for (const auto& state : m_aTargetStates)
+            state->RemoveConstraintEffects(this, false);
         inForce = false;
     };
     if (t != kConditionNotMet) {

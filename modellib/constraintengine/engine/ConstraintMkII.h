@@ -108,6 +108,8 @@ private:
     bool m_bInForce = true;
     bool m_bActing = false;
     uint32_t m_uRunCount = 0;
+    // The states the target took at specialisation.
+    std::vector<SharedPtr<FeatureInfo>> m_aTargetStates;
 
     static std::atomic<uint32_t> s_uNextConstraintId;
 };

@@ -117,7 +117,9 @@ SharedPtr<FeatureInfo> FeatureInfo::GetContextFeatureInfo()
             } else {
                 up = m_feature.GetContext();
             }
-            if (up)
+            // The root collection always exists: a job-level feature has no
+            // enclosing context to wait for.
+            if (up && !up->IsFeatJob())
                 m_contextFeatureInfo = GetHost().GetFeatureInfo(*up, true);
         }
     }

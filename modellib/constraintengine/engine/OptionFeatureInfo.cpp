@@ -535,6 +535,9 @@ bool OptionFeatureInfo::Rectify(int32_t wanted, int32_t comparison, const ValSet
     const int32_t s = options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages();
 
     if (wanted == kConditionRelease) {
+        // What this constraint imposed goes first, so that it does not block its own rollback.
+        if (participates)
+            RemoveConstraintEffects(constraint, false);
         SharedPtr<FeatureInfo> context = GetContextFeatureInfo();
         SharedPtr<AttributeValue> previous = GetPreviousValue();
         if ((!context || context->IsCurrentValueSpecified()) && constraint && constraint->GetRollback() == 50 &&

@@ -35,6 +35,11 @@
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
+inline void PrintTo(const ValueId& v, std::ostream* os)
+{
+    *os << "value " << static_cast<int32_t>(v.GetValueEnum());
+}
+
 namespace enginetest {
 
 using namespace DataModelIds;
