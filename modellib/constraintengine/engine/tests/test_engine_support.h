@@ -31,6 +31,7 @@
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/engine/OptionFeatureInfo.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
@@ -173,6 +174,20 @@ public:
     }
     SharedPtr<AttributeValue> GetCurrentValue(const SettingIdWithContext& s) override
     {
+        const SettingId& setting = s.GetSetting();
+        if (setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && setting.GetSyntax() == AVK::AVTE_OPTION &&
+            s.GetLeafAttributeId().GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID) {
+            // The list itself, not its first item.
+            std::vector<ValueId> values;
+            const int code = m_model.settings.GetVectorOfValues(s, values);
+            if (code == Settings::E_ABSENT)
+                return SharedPtr<AttributeValue>();
+            auto list = new ListOfValues(AVK::AVTE_OPTION);
+            for (const ValueId& v : values)
+                list->AddAttributeValue(std::make_unique<OptionValue>(v));
+            list->SetIsSpecified(code == Settings::E_SPECIFIED);
+            return SharedPtr<AttributeValue>(list);
+        }
         int code = Settings::E_ABSENT;
         std::unique_ptr<AttributeValue> v = m_model.settings.GetAttributeValueCopy(s, code);
         if (!v || code == Settings::E_ABSENT)
