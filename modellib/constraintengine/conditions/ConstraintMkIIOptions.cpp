@@ -163,10 +163,16 @@ bool ConstraintMkIIOptions::operator<(const ConstraintMkIIOptions& other) const
         !Passes(m_pCbr, other.m_pCbr) || !Passes(m_pDebug, other.m_pDebug) ||
         !Passes(m_pInfoBtnMsgId, other.m_pInfoBtnMsgId))
         return false;
-    // Without requests on both sides, an absent request orders first.
-    if (!m_pMsgRequest || !other.m_pMsgRequest)
-        return !m_pMsgRequest && other.m_pMsgRequest;
-    return m_pMsgRequest->LessThan(*other.m_pMsgRequest);
+    if (m_pMsgRequest && other.m_pMsgRequest)
+        return m_pMsgRequest->LessThan(*other.m_pMsgRequest);
+    // Without two requests: smaller when some option was compared (and an
+    // absent request orders before a present one).
+    if (!m_pMsgRequest && other.m_pMsgRequest)
+        return true;
+    if (m_pMsgRequest)
+        return false;
+    return m_pType || m_pDisableBehavior || m_pCapabilityRemoval || m_pDisableByPriority || m_pRollback || m_pCbr ||
+           m_pDebug || m_pInfoBtnMsgId;
 }
 
 ConstraintMkIIOptions::ConstraintType ConstraintMkIIOptions::GetConstraintType() const noexcept
