@@ -5,6 +5,7 @@
 
 #include "modellib/constraintengine/InterpretedState.h"
 #include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
+#include "modellib/constraintengine/engine/ContextFeatureInfo.h"
 #include "modellib/constraintengine/engine/ValueFeatureInfos.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
 
@@ -248,6 +249,61 @@ TEST_F(StatesTest, DimensionEqualityRoundsInTheTestUnit)
     s.GetSupportedRange(lo, hi);
     EXPECT_TRUE(Dimension::IsEquivalent(lo, Dimension(-1000.0, Dimension::UNITS_MMS), Dimension::UNITS_MMS, 0, 0.499999));
     EXPECT_TRUE(Dimension::IsEquivalent(hi, Dimension(1000.0, Dimension::UNITS_MMS), Dimension::UNITS_MMS, 0, 0.499999));
+}
+
+}  // namespace
+
+namespace {
+
+FeatureIdWithContext ItemMember(uint32_t item, int32_t member)
+{
+    FeatureIdWithContext k = Key(FEATURE_PAGE_OVERRIDES);
+    k.PushListOfValuesItemId(ListOfValuesItemId(item));
+    k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+    return k;
+}
+
+class ListItemsTest : public EngineFixture {};
+
+TEST_F(ListItemsTest, DeletedItemsMoveTheLaterStatesDownAndTheDeletedToTheEnd)
+{
+    const FeatureId list(FEATURE_PAGE_OVERRIDES);
+    ASSERT_EQ(list.GetUniqueSyntax(), AVK::AVTE_LISTOFVALUES);
+    ASSERT_EQ(list.GetSyntax(), AVK::AVTE_LISTOFATTRIBUTES);
+    const int32_t member = FindOptionFeatures(1)[0];
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 4;
+    std::vector<FeatureInfo*> before;
+    for (uint32_t i = 0; i < 4; ++i)
+        before.push_back(host->GetFeatureInfo(ItemMember(i, member), true).get());
+    SharedPtr<FeatureInfo> listState = host->GetFeatureInfo(Key(FEATURE_PAGE_OVERRIDES), true);
+    ASSERT_EQ(listState->GetKind(), FeatureInfo::E_CONTEXT);
+    EXPECT_EQ(static_cast<ContextFeatureInfo&>(*listState).GetListItemCount(), 4u);
+
+    host->ProcessDeletedListItems(Key(FEATURE_PAGE_OVERRIDES), {ListOfValuesItemId(1)});
+    const auto at = [&](uint32_t i) { return host->GetFeatureInfo(ItemMember(i, member), false).get(); };
+    EXPECT_EQ(at(0), before[0]);
+    EXPECT_EQ(at(1), before[2]);
+    EXPECT_EQ(at(2), before[3]);
+    EXPECT_EQ(at(3), before[1]);
+    EXPECT_TRUE(before[2]->GetFeatureIdWithContext().IsEqual(ItemMember(1, member)));
+
+    host->ProcessMovedListItems(Key(FEATURE_PAGE_OVERRIDES),
+                                {{ListOfValuesItemId(0), ListOfValuesItemId(1)}, {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
+    EXPECT_EQ(at(0), before[2]);
+    EXPECT_EQ(at(1), before[0]);
+}
+
+TEST_F(ListItemsTest, TheHostWithdrawsItsRegistrationsWhenTheEngineDies)
+{
+    const size_t exact = model.featureChanges.GetNumberOfExactSubjects();
+    const size_t wild = model.featureChanges.GetNumberOfWildcardSubjects();
+    engine->Initialize();
+    host->GetFeatureInfo(Key(FindOptionFeatures(1)[0]), true);
+    EXPECT_GT(host->GetNumberOfRegistrations(), 0u);
+    engine.reset();
+    EXPECT_EQ(model.featureChanges.GetNumberOfExactSubjects(), exact);
+    EXPECT_EQ(model.featureChanges.GetNumberOfWildcardSubjects(), wild);
 }
 
 }  // namespace

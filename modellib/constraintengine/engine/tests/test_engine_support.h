@@ -168,9 +168,11 @@ public:
     bool IsFeatureStateOnly(const FeatureIdWithContext&) override { return false; }
     bool IsFeatureImmutable(const FeatureIdWithContext& f) override { return immutable.count(Enum(f)) != 0; }
     bool IsCurrentValueSpecified(const SettingIdWithContext& s) override { return m_model.settings.IsSpecified(s); }
+    std::map<int32_t, uint32_t> listCounts;  // stands in for the settings' count when set
     uint32_t GetNumberOfCurrentListItems(const SettingIdWithContext& s) override
     {
-        return m_model.settings.GetNumberOfListItems(s);
+        auto it = listCounts.find(s.GetSetting().GetFeatureEnum());
+        return it != listCounts.end() ? it->second : m_model.settings.GetNumberOfListItems(s);
     }
     SharedPtr<AttributeValue> GetCurrentValue(const SettingIdWithContext& s) override
     {
