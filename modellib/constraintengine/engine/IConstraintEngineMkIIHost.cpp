@@ -179,9 +179,18 @@ void IConstraintEngineMkIIHost::ProcessChangedSetting(const SettingIdWithContext
 void IConstraintEngineMkIIHost::TakeOutOfPrioritySets(
     const FeatureIdWithContext& prefix, std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken)
 {
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) && !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
+            taken.emplace_back(kPendingSet, *it);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto& [priority, set] : m_prioritySets) {
         for (auto it = set.begin(); it != set.end();) {
-            if ((*it)->GetFeatureIdWithContext().StartsWith(prefix)) {
+            if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) &&
+                !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
                 taken.emplace_back(priority, *it);
                 it = set.erase(it);
             } else {
@@ -195,7 +204,10 @@ void IConstraintEngineMkIIHost::PutBack(const std::vector<std::pair<unsigned, Sh
                                         bool notify)
 {
     for (const auto& [priority, state] : taken) {
-        m_prioritySets[priority].insert(state);
+        if (priority == kPendingSet)
+            m_pending.insert(state);
+        else
+            m_prioritySets[priority].insert(state);
         if (notify) {
             state->ProcessCurrentValueChange();
             ScheduleFeatureInfo(state);
@@ -219,13 +231,17 @@ void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithConte
     std::set<uint32_t> gone;
     for (const auto& item : deleted)
         gone.insert(item.GetItemIndex());
-    // 1. Take the deleted items' states out of the run queues.
+    // 1. Take the deleted items' states out of the run queues; the states of
+    // the other items leave them too while their keys change (the queues are
+    // ordered by key), and go back unchanged afterwards.
     std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> taken;
     for (uint32_t index : gone) {
         FeatureIdWithContext item(listFeature);
         item.PushListOfValuesItemId(ListOfValuesItemId(index));
         TakeOutOfPrioritySets(item, taken);
     }
+    std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> parked;
+    TakeOutOfPrioritySets(listFeature, parked);
     // 2. Re-key the entries below the list: deleted items move to the
     // vacated numbers at the end, later items move down.
     const uint32_t depth = listFeature.GetNumberOfListOfValuesOfListOfAttributes();
@@ -267,6 +283,7 @@ void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithConte
         m_registry[key] = state;
         rekeyed.push_back(state);
     }
+    PutBack(parked, false);
     for (const auto& state : rekeyed) {
         state->ProcessCurrentValueChange();
         ScheduleFeatureInfo(state);
@@ -283,12 +300,11 @@ void IConstraintEngineMkIIHost::ProcessMovedListItems(const FeatureIdWithContext
     m_pEngine->UpdateListOfCollectionsConstraints(listState);
     std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> taken;
     std::map<uint32_t, uint32_t> target;
-    for (const auto& [from, to] : moves) {
+    for (const auto& [from, to] : moves)
         target[from.GetItemIndex()] = to.GetItemIndex();
-        FeatureIdWithContext item(listFeature);
-        item.PushListOfValuesItemId(from);
-        TakeOutOfPrioritySets(item, taken);
-    }
+    // The queues are ordered by key: every state below the list leaves them
+    // while keys change.
+    TakeOutOfPrioritySets(listFeature, taken);
     const uint32_t depth = listFeature.GetNumberOfListOfValuesOfListOfAttributes();
     std::vector<std::pair<FeatureIdWithContext, SharedPtr<FeatureInfo>>> moved;
     auto it = m_registry.upper_bound(listFeature);

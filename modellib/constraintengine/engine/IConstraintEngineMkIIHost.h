@@ -173,6 +173,8 @@ protected:
     SharedPtr<FeatureInfo> FindJobLevelFeatureInfo(const SettingIdWithContext& setting);
 
 private:
+    // Stands for the pending set among the per-priority sets.
+    static constexpr unsigned kPendingSet = 0xFFFFFFFFu;
     void RunFeatureConstraints(FeatureInfo& state, unsigned priority);
     void NotifyDescendants(const FeatureIdWithContext& parent);
     // Takes every state below prefix out of the per-priority sets.
