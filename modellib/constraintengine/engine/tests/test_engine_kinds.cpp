@@ -168,3 +168,42 @@ TEST_F(KindsTest, InterpretedStateAsksForItemZeroAsTheListItself)
 }
 
 }  // namespace
+
+namespace {
+
+class SimpleKindsTest : public KindsTest {};
+
+TEST_F(SimpleKindsTest, RequiredStringTakesTheDefaultRestrictionsValue)
+{
+    const std::vector<int32_t> s = FindFeaturesOfSyntax(AVK::AVTE_STRING, 1);
+    ASSERT_FALSE(s.empty());
+    const int32_t x = f[0], text = s[0];
+    host->required.insert(text);
+    const ConstrainableFeature cf(static_cast<tagFeatureEnum>(text));
+    Add(Is(x, a[x]), Condition(cf, NOT_EQUAL_TO, CKString(u"Letter")), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Condition(cf, EQUAL_TO, CKString(u"A4")), Options(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION));
+    Start();
+    model.services.GetStringFeature(Key(text)).SetValue(CKString(u"Letter"));
+    Set(x, a[x]);
+    CKString now;
+    EXPECT_EQ(model.settings.GetStringValue(Key(text), now), Settings::E_SPECIFIED);
+    EXPECT_EQ(now, CKString(u"A4"));
+}
+
+TEST_F(SimpleKindsTest, RequiredBooleanSearchOffersTrueFirst)
+{
+    const std::vector<int32_t> bools = FindFeaturesOfSyntax(AVK::AVTE_BOOLEAN, 1);
+    ASSERT_FALSE(bools.empty());
+    const int32_t x = f[0], flag = bools[0];
+    host->required.insert(flag);
+    Add(Is(x, a[x]), Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(flag)), NOT_EQUAL_TO, false),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    model.services.GetBooleanFeature(Key(flag)).SetValue(false);
+    Set(x, a[x]);
+    bool now = false;
+    EXPECT_EQ(model.settings.GetBooleanValue(Key(flag), now), Settings::E_SPECIFIED);
+    EXPECT_TRUE(now);
+}
+
+}  // namespace

@@ -159,12 +159,19 @@ TEST_F(RulesTest, PingPongPairStopsAtFiftyRunsPerCycle)
     Add(Is(x, b[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
     Add(Is(y, b[y]), Is(x, a[x]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
     Start();
+    host->writes.clear();
     Set(x, a[x]);  // must end, bounded by the run limit
-    uint32_t most = 0;
-    for (const auto& constraint : engine->GetConstraints())
-        most = std::max(most, constraint->GetRunCount());
-    EXPECT_LE(most, ConstraintMkII::kMaxRunsPerCycle + 1);
+    // The loop reached the limit: later runs of the cycle were skipped.
+    EXPECT_GT(host->maxRunCount, ConstraintMkII::kMaxRunsPerCycle);
+    std::map<uint32_t, uint32_t> writesBy;
+    for (const auto& w : host->writes)
+        ++writesBy[w.second];
+    for (const auto& [constraint, count] : writesBy)
+        EXPECT_LE(count, ConstraintMkII::kMaxRunsPerCycle) << constraint;
     EXPECT_EQ(host->massSetDepth, 0);
+    // The next cycle starts with fresh counts.
+    for (const auto& constraint : engine->GetConstraints())
+        EXPECT_EQ(constraint->GetRunCount(), 0u);
 }
 
 TEST_F(RulesTest, ReleaseRollsBackOnlyWhenAllowed)

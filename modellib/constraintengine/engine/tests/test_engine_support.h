@@ -153,6 +153,7 @@ public:
     std::vector<std::pair<int32_t, uint32_t>> writes;  // (feature, constraint number)
     std::vector<unsigned> requestedPriorities;
     int cycles = 0;
+    uint32_t maxRunCount = 0;  // the most runs of one constraint in a cycle (skipped runs count too)
 
     // ---- host questions ------------------------------------------------------------
     bool AreConstraintsInvolvingFeatureAllowed(const FeatureIdWithContext& f) override
@@ -406,6 +407,8 @@ public:
                 continue;
             if (priority == OBSERVER_PRIORITY_FEATURE_READ_ONLY) {
                 ++cycles;
+                for (const auto& c : GetEngine()->GetConstraints())
+                    maxRunCount = std::max(maxRunCount, c->GetRunCount());
                 BeginNotificationCycle();
                 Arm();
             } else {
