@@ -154,9 +154,11 @@ void ConstraintMkII::Release()
 
 void ConstraintMkII::Run()
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
-                                                               CKString(u"ConstraintMkII::Run"), __LINE__, false,
-                                                               CKString()));
+    static thread_local const CKString source(u"constraintmkii");
+    static thread_local const CKString function(u"ConstraintMkII::Run");
+    static thread_local const CKString message;
+    ExecutionContextLifetime context(
+        new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, source, function, __LINE__, false, message));
     if (++m_uRunCount > kMaxRunsPerCycle)
         return;
     MassSet massSet(m_pEngine->GetHost());

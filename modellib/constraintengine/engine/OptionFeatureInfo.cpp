@@ -68,6 +68,7 @@ bool OptionBaseFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& va
 
 void OptionBaseFeatureInfo::ResetCapabilityStates()
 {
+    m_valueLevelBy.clear();
     m_supportedValues.reset();
     m_preferredValues.clear();
     m_lightlyDisabledValues.clear();
@@ -86,6 +87,8 @@ bool OptionBaseFeatureInfo::UpdateValueDisabling(int32_t state, const Constraint
 {
     bool changed = false;
     const bool add = IsStateMet(state);
+    if (add)
+        m_valueLevelBy.insert(constraint);
     for (auto& [id, entry] : GetSupportedValueStates()) {
         const bool named = values.Contains(id) == (includeOrExclude == kSetInclude);
         if (!named)
@@ -147,6 +150,10 @@ void OptionBaseFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constr
         const int32_t trigger = constraint->EvaluateTrigger();
         if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
             return;
+    }
+    if (!m_valueLevelBy.erase(constraint)) {
+        FeatureInfo::RemoveConstraintEffects(constraint, onlyWhenTriggerNotMet);
+        return;
     }
     bool changed = false;
     if (m_supportedValues)
@@ -448,6 +455,8 @@ void OptionFeatureInfo::RecordValuePreference(int32_t wanted, int32_t comparison
     const bool add = IsStateMet(wanted);
     if (comparison != kEqualTo && comparison != kNotEqualTo)
         return;
+    if (add)
+        m_valueLevelBy.insert(constraint);
     for (const auto& entry : GetSupportedValueStates()) {
         const ValueId& id = entry.first;
         if (values.Contains(id) != (comparison == kEqualTo))

@@ -58,6 +58,9 @@ protected:
     std::unique_ptr<SupportedValueMap> m_supportedValues;
     ValueConstraintMap m_preferredValues;
     ValueConstraintMap m_lightlyDisabledValues;
+    // The constraints that have value-level entries here: removing any other
+    // constraint's effects need not visit the values.
+    ConstraintSet m_valueLevelBy;
 };
 
 class OptionFeatureInfo : public OptionBaseFeatureInfo {
