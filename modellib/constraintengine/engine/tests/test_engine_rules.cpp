@@ -410,3 +410,31 @@ TEST(EngineIdsTest, TwoThreadsBuildingConstraintsGetDistinctIds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulesTest, SpecialPageFeatureFollowsTheJobLevelValue)
+{
+    const int32_t x = f[0], y = f[1], other = f[2];
+    FeatureIdWithContext coverX = Key(FEATURE_COVER_FRONT);
+    coverX.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+    FeatureIdWithContext coverOther = Key(FEATURE_COVER_FRONT);
+    coverOther.PushFeature(FeatureId(static_cast<tagFeatureEnum>(other)));
+    ContextSet cover;
+    cover.Add(Key(FEATURE_COVER_FRONT));
+    Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO, a[x]),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    // The cover exists, but has no value of x of its own.
+    model.services.GetOptionFeature(coverOther).SetValue(a[other]);
+    ASSERT_TRUE(model.settings.IsSpecified(Key(FEATURE_COVER_FRONT)));
+    Set(y, c[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    SharedPtr<FeatureInfo> s = host->GetFeatureInfo(coverX, false);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->GetJobLevelFeatureInfo());
+    EXPECT_EQ(s->GetJobLevelFeatureInfo().get(), State(x).get());
+}
+
+}  // namespace
