@@ -26,6 +26,11 @@ public:
         return true;
     }
     void InvalidateCurrentValue() override;
+    bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
+    {
+        return m_specifiedRestrictedBy.count(constraint) || m_specifiedLightlyRestrictedBy.count(constraint) ||
+               m_preferredBy.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+    }
 
     // A list of collections: the host's item count (cached); 0 otherwise.
     uint32_t GetListItemCount();

@@ -623,6 +623,12 @@ bool FeatureInfo::IsEnclosingContextSpecified()
     return context->IsCurrentValueSpecified();
 }
 
+bool FeatureInfo::HoldsEffectsOf(const ConstraintMkII* constraint) const
+{
+    return m_disabledBy.count(constraint) || m_unspecifiedRestrictedBy.count(constraint) ||
+           m_unspecifiedLightlyRestrictedBy.count(constraint) || m_unspecifiedPreferredBy.count(constraint);
+}
+
 bool FeatureInfo::AreAllValuesUnavailable(const ValSet&, int32_t)
 {
     return true;

@@ -231,6 +231,9 @@ public:
     virtual bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude);
     virtual void Dump(bool) const {}
     virtual void InvalidateCurrentValue();
+    // Whether the state holds anything the constraint recorded (a cheap test
+    // before the removal of its effects evaluates the constraint's trigger).
+    virtual bool HoldsEffectsOf(const ConstraintMkII* constraint) const;
 
     // Value-set forms (multi-value conditions). The option and multi-option
     // kinds define them; the others answer as for a condition they cannot

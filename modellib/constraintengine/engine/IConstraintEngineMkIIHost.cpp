@@ -384,7 +384,8 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
     for (ConstraintMkII* constraint : constraints) {
         if (constraint->GetPriority() != priority)
             continue;
-        state.RemoveConstraintEffects(constraint, true);
+        if (state.HoldsEffectsOf(constraint))
+            state.RemoveConstraintEffects(constraint, true);
         constraint->Run();
     }
 }

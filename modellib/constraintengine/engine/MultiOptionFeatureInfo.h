@@ -41,6 +41,11 @@ public:
     bool CanValueSatisfyComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
                                    const ConditionOptions& options) override;
     void InvalidateCurrentValue() override;
+    bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
+    {
+        return m_restrictions.count(constraint) || m_defaultRestrictions.count(constraint) ||
+               m_preferences.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+    }
 
     // The current option ids; {5001} when unspecified or empty.
     ValSet GetCurrentValues();

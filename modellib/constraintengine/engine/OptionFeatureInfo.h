@@ -33,6 +33,10 @@ public:
     bool CanValueSatisfyComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
                                    const ConditionOptions& options) override;
     bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude) override;
+    bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
+    {
+        return m_valueLevelBy.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+    }
 
     // Built on first use: the options capability, and 5001 unless required.
     SupportedValueMap& GetSupportedValueStates();

@@ -45,6 +45,11 @@ public:
     {
         return true;
     }
+    bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
+    {
+        return m_restrictions.count(constraint) || m_defaultRestrictions.count(constraint) ||
+               m_preferences.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+    }
 
     // The value syntax of the kind (3, 4, 5, 6, 13, 14).
     virtual AttributeValueKinds::AttributeValueEnum GetValueSyntax() const = 0;
