@@ -360,7 +360,7 @@ bool DisableCondition::IsConditionInvalidDueToUnsupportedFeatures() { return Doe
 
 bool DisableCondition::DoesConditionReferenceUnsupportedFeatures() const
 {
-    return m_pFeatureInfo && !m_pFeatureInfo->IsSupported();
+    return !m_pFeatureInfo || !m_pFeatureInfo->IsSupported();
 }
 
 IConditionMkII::ConditionExecutableStateEnum DisableCondition::GetConditionExecutableState()

@@ -124,7 +124,9 @@ bool SimpleCondition::DoesContextParticipate(const FeatureIdWithContext& context
 bool SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures()
 {
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-    if (!m_pFeatureInfo || m_pFeatureInfo->IsSupported())
+    // A feature without a state (a syntax no state is kept for) counts as
+    // unsupported.
+    if (m_pFeatureInfo && m_pFeatureInfo->IsSupported())
         return false;
     switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
     case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
@@ -139,12 +141,12 @@ bool SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures()
 
 bool SimpleCondition::DoesConditionReferenceUnsupportedFeatures() const
 {
-    return m_pFeatureInfo && !m_pFeatureInfo->IsSupported();
+    return !m_pFeatureInfo || !m_pFeatureInfo->IsSupported();
 }
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::ExecutableStateOf(FeatureInfo* state)
 {
-    if (!state || state->IsSupported()) {
+    if (state && state->IsSupported()) {
         if (!IsConditionInvalidDueToInvolvingOnlyUnsupportedValues())
             return EXECUTABLE;
         switch (m_pOptions->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues()) {
@@ -594,7 +596,7 @@ bool FeatureRelationCondition::DoesContextParticipate(const FeatureIdWithContext
 
 bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures()
 {
-    if (m_pRightFeatureInfo && !m_pRightFeatureInfo->IsSupported()) {
+    if (!m_pRightFeatureInfo || !m_pRightFeatureInfo->IsSupported()) {
         SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
         switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
         case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
@@ -611,14 +613,14 @@ bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures()
 
 bool FeatureRelationCondition::DoesConditionReferenceUnsupportedFeatures() const
 {
-    return (m_pRightFeatureInfo && !m_pRightFeatureInfo->IsSupported()) ||
+    return !m_pRightFeatureInfo || !m_pRightFeatureInfo->IsSupported() ||
            SimpleCondition::DoesConditionReferenceUnsupportedFeatures();
 }
 
 IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetConditionExecutableState()
 {
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-    if (m_pRightFeatureInfo && !m_pRightFeatureInfo->IsSupported()) {
+    if (!m_pRightFeatureInfo || !m_pRightFeatureInfo->IsSupported()) {
         switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
         case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
             SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
