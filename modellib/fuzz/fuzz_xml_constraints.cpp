@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MediaSizeTypeConditionHandler type(nullptr, nullptr);
     XmlConstraintServices services(integrator, range, type);
     XmlConstraintLimits limits;
-    limits.runtimeValues.maximumValues = 8;
+    // Values made at run time stay in the thread's dictionary: none here, so
+    // that long runs do not grow it.
+    limits.runtimeValues.maximumValues = 0;
     services.SetLimits(limits);
     try {
         const bool ok = services.ImportXmlConstraints(ByteBuffer(data, size), CKString(u"fuzz.xml"));
