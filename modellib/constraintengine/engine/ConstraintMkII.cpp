@@ -56,6 +56,8 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
       m_pOptions(options.Clone()), m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
       m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1))
 {
+    m_uPriority = m_pOptions->GetPriority();
+    m_iType = m_pOptions->GetConstraintType();
     unsigned int index = 0;
     m_pTrigger->Specialize(this, states, index, true);
     const unsigned int targetFrom = index;
@@ -77,16 +79,6 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 }
 
 ConstraintMkII::~ConstraintMkII() = default;
-
-unsigned ConstraintMkII::GetPriority() const
-{
-    return m_pOptions->GetPriority();
-}
-
-int32_t ConstraintMkII::GetConstraintType() const
-{
-    return m_pOptions->GetConstraintType();
-}
 
 int32_t ConstraintMkII::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {

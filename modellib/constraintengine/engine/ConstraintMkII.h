@@ -43,8 +43,9 @@ public:
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
     ConstraintMkIIOptions& GetConstraintOptions() { return *m_pOptions; }
-    unsigned GetPriority() const;
-    int32_t GetConstraintType() const;
+    // Fixed at construction (the engine changes only the capability removal of its copy).
+    unsigned GetPriority() const noexcept { return m_uPriority; }
+    int32_t GetConstraintType() const noexcept { return m_iType; }
     const IConditionMkII& GetTriggerCondition() const { return *m_pTrigger; }
     const IConditionMkII& GetTargetCondition() const { return *m_pTarget; }
     IConditionMkII& GetTriggerCondition() { return *m_pTrigger; }
@@ -103,6 +104,8 @@ private:
     CKString m_sDebugOriginMacro;
     CKString m_sXmlDebugString;
     uint32_t m_uId;
+    unsigned m_uPriority = 0;
+    int32_t m_iType = 0;
     bool m_bTargetOutranksTrigger = false;
     bool m_bHasRun = false;
     bool m_bInForce = true;

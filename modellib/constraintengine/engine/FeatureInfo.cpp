@@ -312,6 +312,7 @@ void FeatureInfo::AddParticipatingConstraint(ConstraintMkII* constraint)
         return;
     m_participatingConstraints.push_back(constraint);
     m_constraintPriorities.insert(constraint->GetPriority());
+    m_bTriggerOfKnown = false;
 }
 
 void FeatureInfo::CollectConstraintPriorities(std::vector<unsigned>& out) const
@@ -638,9 +639,15 @@ void FeatureInfo::InvalidateCurrentValue()
 {
     m_currentValueSpecified = E_UNKNOWN;
     m_currentValue.Unshare();
-    for (ConstraintMkII* c : m_participatingConstraints)
-        if (c->DoesFeatureParticipate(m_feature) == 0)
-            c->ClearConditionCaches(false);
+    if (!m_bTriggerOfKnown) {
+        m_triggerOf.clear();
+        for (ConstraintMkII* c : m_participatingConstraints)
+            if (c->DoesFeatureParticipate(m_feature) == 0)
+                m_triggerOf.push_back(c);
+        m_bTriggerOfKnown = true;
+    }
+    for (ConstraintMkII* c : m_triggerOf)
+        c->ClearConditionCaches(false);
 }
 
 int32_t FeatureInfo::EvaluateSetCondition(int32_t, const ValSet&, const ConditionOptions&)

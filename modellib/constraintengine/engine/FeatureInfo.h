@@ -288,6 +288,9 @@ private:
     SharedPtr<AttributeValue> m_defaultValue;
     SharedPtr<AttributeValue> m_supplementalDefaultValue;
     std::vector<ConstraintMkII*> m_participatingConstraints;
+    // Those whose trigger refers to this feature, found on first use.
+    std::vector<ConstraintMkII*> m_triggerOf;
+    bool m_bTriggerOfKnown = false;
     std::set<unsigned> m_constraintPriorities;
     ConstraintSet m_disabledBy;
     ConstraintSet m_unspecifiedRestrictedBy;
