@@ -89,15 +89,6 @@ std::vector<DataModelIds::PageSizeTypeEnum> ExpandTypes(const std::vector<DataMo
     return out;
 }
 
-template <class Entries, class Cond>
-typename Entries::iterator FindEntry(Entries& entries, const Cond& condition)
-{
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (!(*it->condition < condition) && !(condition < *it->condition))
-            return it;
-    return entries.end();
-}
-
 }  // namespace
 
 // ---- MediaSizeRangeCondition -------------------------------------------------------
@@ -303,22 +294,22 @@ MediaSizeRangeConditionHandler::~MediaSizeRangeConditionHandler() = default;
 
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition)
 {
-    auto it = FindEntry(m_aEntries, condition);
-    if (it == m_aEntries.end()) {
-        Entry entry{std::make_unique<MediaSizeRangeCondition>(condition), SharedPtr<ValSet>(new ValSet())};
-        GetSupportedMediaSizesInRange(*condition.GetMediaSizeOptionFeature(), *entry.values,
+    auto it = m_oEntries.find(&condition);
+    if (it == m_oEntries.end()) {
+        SharedPtr<ValSet> values(new ValSet());
+        GetSupportedMediaSizesInRange(*condition.GetMediaSizeOptionFeature(), *values,
                                       condition.GetMinProcessDimension(), condition.GetMaxProcessDimension(),
                                       condition.GetMinCrossProcessDimension(), condition.GetMaxCrossProcessDimension());
         if (AddsUnspecified(condition.GetComparisonEnum(),
                             condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified())) {
-            entry.values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
-            entry.values->Add(ValueId(kMixedSizesValue));
+            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
+            values->Add(ValueId(kMixedSizesValue));
         }
-        entry.condition->SetValSet(entry.values);
-        m_aEntries.push_back(std::move(entry));
-        it = m_aEntries.end() - 1;
+        m_aConditions.push_back(std::make_unique<MediaSizeRangeCondition>(condition));
+        m_aConditions.back()->SetValSet(values);
+        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
     }
-    condition.SetValSet(it->values);
+    condition.SetValSet(it->second);
 }
 
 void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(const FeatureIdWithContext& optionFeature,
@@ -356,21 +347,20 @@ MediaSizeTypeConditionHandler::~MediaSizeTypeConditionHandler() = default;
 
 void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition)
 {
-    auto it = FindEntry(m_aEntries, condition);
-    if (it == m_aEntries.end()) {
-        Entry entry{std::make_unique<MediaSizeTypeCondition>(condition), SharedPtr<ValSet>(new ValSet())};
-        GetSupportedMediaSizesOfTypes(*condition.GetMediaSizeOptionFeature(), *entry.values,
-                                      condition.GetPageSizeTypes());
+    auto it = m_oEntries.find(&condition);
+    if (it == m_oEntries.end()) {
+        SharedPtr<ValSet> values(new ValSet());
+        GetSupportedMediaSizesOfTypes(*condition.GetMediaSizeOptionFeature(), *values, condition.GetPageSizeTypes());
         if (AddsUnspecified(condition.GetComparisonEnum(),
                             condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified())) {
-            entry.values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
-            entry.values->Add(ValueId(kMixedSizesValue));
+            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
+            values->Add(ValueId(kMixedSizesValue));
         }
-        entry.condition->SetValSet(entry.values);
-        m_aEntries.push_back(std::move(entry));
-        it = m_aEntries.end() - 1;
+        m_aConditions.push_back(std::make_unique<MediaSizeTypeCondition>(condition));
+        m_aConditions.back()->SetValSet(values);
+        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
     }
-    condition.SetValSet(it->values);
+    condition.SetValSet(it->second);
 }
 
 void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
@@ -395,18 +385,18 @@ TrayMediaTypeHandler::~TrayMediaTypeHandler() = default;
 
 void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& condition)
 {
-    auto it = FindEntry(m_aEntries, condition);
-    if (it == m_aEntries.end()) {
-        Entry entry{std::make_unique<TrayTypeCondition>(condition), SharedPtr<ValSet>(new ValSet())};
-        GetTraysOfTypes(*condition.GetTrayFeature(), *entry.values, condition.GetTrayType());
+    auto it = m_oEntries.find(&condition);
+    if (it == m_oEntries.end()) {
+        SharedPtr<ValSet> values(new ValSet());
+        GetTraysOfTypes(*condition.GetTrayFeature(), *values, condition.GetTrayType());
         if (AddsUnspecified(condition.GetComparisonEnum(),
                             condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified()))
-            entry.values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
-        entry.condition->SetValSet(entry.values);
-        m_aEntries.push_back(std::move(entry));
-        it = m_aEntries.end() - 1;
+            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
+        m_aConditions.push_back(std::make_unique<TrayTypeCondition>(condition));
+        m_aConditions.back()->SetValSet(values);
+        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
     }
-    condition.SetValSet(it->values);
+    condition.SetValSet(it->second);
 }
 
 void TrayMediaTypeHandler::GetTraysOfTypes(const FeatureIdWithContext&, ValSet&, DataModelIds::tagValueEnum) {}

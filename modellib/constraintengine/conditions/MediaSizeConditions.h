@@ -132,16 +132,17 @@ public:
     virtual void GetSupportedMediaSizesInRange(const FeatureIdWithContext& optionFeature, ValSet& values,
                                                const Dimension& minProcess, const Dimension& maxProcess,
                                                const Dimension& minCrossProcess, const Dimension& maxCrossProcess);
-    size_t GetNumberOfEntries() const noexcept { return m_aEntries.size(); }
+    size_t GetNumberOfEntries() const noexcept { return m_oEntries.size(); }
 
 private:
-    struct Entry {
-        std::unique_ptr<MediaSizeRangeCondition> condition;
-        SharedPtr<ValSet> values;
+    struct Less {
+        bool operator()(const MediaSizeRangeCondition* a, const MediaSizeRangeCondition* b) const { return *a < *b; }
     };
+    // The registered copies, and their sets by condition order.
+    std::vector<std::unique_ptr<MediaSizeRangeCondition>> m_aConditions;
+    std::map<const MediaSizeRangeCondition*, SharedPtr<ValSet>, Less> m_oEntries;
     PageSizeDictionary* m_pDictionary;
     const ICapabilitiesIntegrator* m_pCapabilities;
-    std::vector<Entry> m_aEntries;
 };
 
 class MediaSizeTypeConditionHandler {
@@ -154,16 +155,17 @@ public:
     // 25012 standard sizes).
     virtual void GetSupportedMediaSizesOfTypes(const FeatureIdWithContext& optionFeature, ValSet& values,
                                                const std::vector<DataModelIds::PageSizeTypeEnum>& types);
-    size_t GetNumberOfEntries() const noexcept { return m_aEntries.size(); }
+    size_t GetNumberOfEntries() const noexcept { return m_oEntries.size(); }
 
 private:
-    struct Entry {
-        std::unique_ptr<MediaSizeTypeCondition> condition;
-        SharedPtr<ValSet> values;
+    struct Less {
+        bool operator()(const MediaSizeTypeCondition* a, const MediaSizeTypeCondition* b) const { return *a < *b; }
     };
+    // The registered copies, and their sets by condition order.
+    std::vector<std::unique_ptr<MediaSizeTypeCondition>> m_aConditions;
+    std::map<const MediaSizeTypeCondition*, SharedPtr<ValSet>, Less> m_oEntries;
     PageSizeDictionary* m_pDictionary;
     const ICapabilitiesIntegrator* m_pCapabilities;
-    std::vector<Entry> m_aEntries;
 };
 
 // Registry of tray-type conditions. Until a tray handler knows the trays of
@@ -175,12 +177,13 @@ public:
     void RegisterTrayTypeCondition(TrayTypeCondition& condition);
     virtual void GetTraysOfTypes(const FeatureIdWithContext& trayFeature, ValSet& values,
                                  DataModelIds::tagValueEnum trayType);
-    size_t GetNumberOfEntries() const noexcept { return m_aEntries.size(); }
+    size_t GetNumberOfEntries() const noexcept { return m_oEntries.size(); }
 
 private:
-    struct Entry {
-        std::unique_ptr<TrayTypeCondition> condition;
-        SharedPtr<ValSet> values;
+    struct Less {
+        bool operator()(const TrayTypeCondition* a, const TrayTypeCondition* b) const { return *a < *b; }
     };
-    std::vector<Entry> m_aEntries;
+    // The registered copies, and their sets by condition order.
+    std::vector<std::unique_ptr<TrayTypeCondition>> m_aConditions;
+    std::map<const TrayTypeCondition*, SharedPtr<ValSet>, Less> m_oEntries;
 };

@@ -158,4 +158,25 @@ TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerCont
     EXPECT_EQ(contexts, (std::vector<int32_t>{FEATURE_COVER_FRONT, FEATURE_COVER_BACK}));
 }
 
+TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
+{
+    const int32_t x = f[0];
+    ContextSet overrides;
+    FeatureIdWithContext pageOverrides;
+    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
+    overrides.Add(pageOverrides);
+    ConstrainableFeature feature(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
+    Start();
+    feature.Initialize(engine.get());
+    std::vector<SharedPtr<FeatureInfo>> states;
+    feature.GetAllRepresentedFeatures(states);
+    ASSERT_EQ(states.size(), 1u);
+    const FeatureIdWithContext& key = states[0]->GetFeatureIdWithContext();
+    EXPECT_TRUE(key.ContainsListOfValuesItemId());
+    EXPECT_FALSE(key.ContainsNonZeroListOfValuesItemId());
+    EXPECT_EQ(key.GetFeatureId().GetFeatureEnum(), x);
+    EXPECT_TRUE(feature.IsRepresented(FeatureIdWithContext(
+        FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(3)), FeatureId(static_cast<tagFeatureEnum>(x)))));
+}
+
 }  // namespace
