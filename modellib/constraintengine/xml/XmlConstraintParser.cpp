@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <new>
+
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -119,7 +121,10 @@ int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
 
 CKString XmlConstraintParser::DescribeAt(const XmlDomNode& node, const CKString& detail) const
 {
-    return KovraUtilities::formatString(u"%s, line %d: %s", m_sDocumentName, GetLineOf(node), detail);
+    const int32_t line = GetLineOf(node);
+    if (line <= 0)
+        return KovraUtilities::formatString(u"%s: %s", m_sDocumentName, detail);
+    return KovraUtilities::formatString(u"%s, line %d: %s", m_sDocumentName, line, detail);
 }
 
 void XmlConstraintParser::ReportSkipped(const XmlDomNode& relationship, const CKString& reason)
@@ -173,10 +178,16 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         throw;
     } catch (const KovraException& e) {
         m_pLastError.reset(e.Clone());
-        DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints,
-                                    CKString(u"Error parsing XML Constraint file!! ") + e.GetMessage());
-        return false;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        m_pLastError.reset(GetExceptionXMLConstraintFileParseFailed(
+            DescribeAt(XmlDomNode(), CKString(e.what())), CKString(u"xmlconstraintparser"), __LINE__,
+            CKString(u"XmlConstraintParser::Parse"), KovraException::GetThreadContextStack()));
     }
+    DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints,
+                                CKString(u"Error parsing XML Constraint file!! ") + m_pLastError->GetMessage());
+    return false;
 }
 
 bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)

@@ -98,7 +98,7 @@ public:
 
     // The line of a node in its document (0 when unknown).
     static int32_t GetLineOf(const XmlDomNode& node) noexcept;
-    // "<document>, line <n>: <detail>".
+    // "<document>, line <n>: <detail>" ("<document>: <detail>" without a line).
     CKString DescribeAt(const XmlDomNode& node, const CKString& detail) const;
 
 private:

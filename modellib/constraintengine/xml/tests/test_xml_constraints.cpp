@@ -250,6 +250,7 @@ TEST_F(XmlConstraintsTest, AReadStoppedByAFaultKeepsWhatCameBefore)
     // Not XML, and an empty buffer.
     EXPECT_FALSE(Import("this is not xml"));
     EXPECT_STREQ(services.GetLastError()->GetIdentifierCode(), "077:000");
+    EXPECT_EQ(services.GetLastError()->GetMessage().ToUtf8().rfind("test.xml: the document does not load", 0), 0u);
     EXPECT_FALSE(services.ImportXmlConstraints(ByteBuffer()));
     EXPECT_EQ(services.GetLastError(), nullptr);
     // Only comments: nothing handed over, no fault.
