@@ -14,6 +14,8 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +26,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
+#include "modellib/constraintengine/xml/XmlConstraintServices.h"
 
 using namespace enginetest;
 
@@ -235,6 +239,229 @@ void BM_PpdOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// ---- a real PPD: the HP LaserJet 9065 MFP of printer-driver-postscript-hp ----------
+
+// The PPD as the driver package's generator writes it; empty when the package is missing.
+std::string FetchHpPpd()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    FILE* pipe = popen("/usr/lib/cups/driver/postscript-hp cat "
+                       "postscript-hp:0/ppd/hplip/HP/hp-laserjet_9065mfp-ps.ppd 2>/dev/null",
+                       "r");
+    if (!pipe)
+        return std::string();
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    pclose(pipe);
+    if (text.find("*PPD-Adobe") == std::string::npos)
+        return std::string();
+    char name[] = "/tmp/kovra-hp9065-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    std::ofstream(name) << text;
+    path = name;
+    return path;
+}
+
+std::string Escape(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *p;
+        }
+    }
+    return out;
+}
+
+// The PPD's options mapped onto option features of the vocabulary, its
+// constraints as an XML constraint document.
+struct PpdModel {
+    EngineModel engine;  // its generated rules are not used
+    std::unique_ptr<Model> model;
+    TestHost* host = nullptr;
+    std::unique_ptr<ConstraintEngineMkII> rules;
+    std::map<std::string, int32_t> featureOf;             // PPD keyword -> feature
+    std::vector<std::pair<std::string, std::string>> changes;  // (keyword, choice)
+    std::string xml;
+    size_t relationships = 0, skipped = 0, uiConstraints = 0, nonUiConstraints = 0;
+    double importSeconds = 0;
+    bool ok = false;
+
+    explicit PpdModel(ppd_file_t* ppd)
+    {
+        model = std::make_unique<Model>();
+        host = new TestHost(*model);
+        rules = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host));
+        const std::vector<int32_t> features = FindOptionFeatures(64);
+        size_t next = 0;
+        for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd)) {
+            if (next >= features.size())
+                return;
+            const int32_t f = features[next++];
+            featureOf[o->keyword] = f;
+            std::vector<ValueId> values;
+            for (int c = 0; c < o->num_choices; ++c) {
+                values.push_back(V(f, CKString::FromUtf8(o->choices[c].choice).c_str()));
+                changes.emplace_back(o->keyword, o->choices[c].choice);
+            }
+            host->options[f] = values;
+        }
+        const auto name = [](int32_t f) {
+            return FeatureId(static_cast<tagFeatureEnum>(f)).GetUniqueName().ToUtf8();
+        };
+        // An empty choice stands for every choice but the "off" ones.
+        const auto offChoices = [&](const char* keyword) {
+            std::vector<std::string> off;
+            if (ppd_option_t* o = ppdFindOption(ppd, keyword))
+                for (int c = 0; c < o->num_choices; ++c)
+                    for (const char* word : {"None", "False", "Off"})
+                        if (!strcmp(o->choices[c].choice, word))
+                            off.push_back(word);
+            return off;
+        };
+        const auto operation = [&](const char* test, const std::vector<std::string>& values) {
+            std::string text = std::string("<operation test-value=\"") + test + "\">";
+            for (const std::string& v : values)
+                text += "<value syntax=\"keyword\">" + Escape(v.c_str()) + "</value>";
+            return text + "</operation>";
+        };
+        xml = "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n";
+        for (int i = 0; i < ppd->num_consts; ++i) {
+            const ppd_const_t& k = ppd->consts[i];
+            (k.option1[0] && k.option2[0] ? uiConstraints : skipped)++;
+            auto a = featureOf.find(k.option1), b = featureOf.find(k.option2);
+            if (a == featureOf.end() || b == featureOf.end()) {
+                ++skipped;
+                continue;
+            }
+            std::string trigger, target;
+            if (k.choice1[0]) {
+                trigger = operation("equal-to", {k.choice1});
+            } else {
+                const std::vector<std::string> off = offChoices(k.option1);
+                if (off.empty()) {
+                    ++skipped;
+                    continue;
+                }
+                trigger = operation("not-equal-to", off);
+            }
+            if (k.choice2[0]) {
+                target = operation("not-equal-to", {k.choice2});
+            } else {
+                const std::vector<std::string> off = offChoices(k.option2);
+                if (off.empty()) {
+                    ++skipped;
+                    continue;
+                }
+                target = operation("equal-to", off);
+            }
+            xml += "<inter-attribute-relationship relationship-type=\"restriction\"><if><attribute attribute-name=\"" +
+                   name(a->second) + "\"/>" + trigger + "</if><then><attribute attribute-name=\"" + name(b->second) +
+                   "\"/>" + target + "</then></inter-attribute-relationship>\n";
+            ++relationships;
+        }
+        xml += "</inter-attribute-relationships>\n";
+        MediaSizeRangeConditionHandler rangeHandler{nullptr, nullptr};
+        MediaSizeTypeConditionHandler typeHandler{nullptr, nullptr};
+        XmlConstraintServices services{*rules, rangeHandler, typeHandler};
+        const auto begin = std::chrono::steady_clock::now();
+        ok = services.ImportXmlConstraints(ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()),
+                                           CKString(u"hp-laserjet_9065mfp-ps.xml"));
+        importSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        rules->Initialize();
+        for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd))
+            if (featureOf.count(o->keyword) && o->num_choices)
+                model->services.GetOptionFeature(Key(featureOf[o->keyword]))
+                    .SetValue(V(featureOf[o->keyword], CKString::FromUtf8(o->defchoice).c_str()));
+    }
+};
+
+ppd_file_t* OpenHpPpd()
+{
+    const std::string path = FetchHpPpd();
+    return path.empty() ? nullptr : ppdOpenFile(path.c_str());
+}
+
+void BM_EngineOneChangeHp9065(benchmark::State& state)
+{
+    ppd_file_t* ppd = OpenHpPpd();
+    if (!ppd) {
+        state.SkipWithError("printer-driver-postscript-hp is not installed");
+        return;
+    }
+    PpdModel m(ppd);
+    if (!m.ok) {
+        state.SkipWithError("the converted XML constraint document did not import");
+        ppdClose(ppd);
+        return;
+    }
+    size_t i = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [keyword, choice] = m.changes[i];
+        const int32_t f = m.featureOf[keyword];
+        m.model->services.GetOptionFeature(Key(f)).SetValue(V(f, CKString::FromUtf8(choice).c_str()));
+        if (++i == m.changes.size())
+            i = 0;
+    });
+    Keep(state, "engine_one_change_hp9065", seconds);
+    if (m.importSeconds > 0)
+        Keep(state, "xml_import_relationships_per_second", double(m.relationships) / m.importSeconds);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::printf("HP LaserJet 9065 MFP PPD: %zu options mapped, %zu constraints in the PPD, %zu relationships "
+                    "converted, %zu skipped, %zu constraints specialised\n",
+                    m.featureOf.size(), static_cast<size_t>(ppd->num_consts), m.relationships, m.skipped,
+                    m.rules->GetConstraints().size());
+    }
+    ppdClose(ppd);
+}
+BENCHMARK(BM_EngineOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PpdOneChangeHp9065(benchmark::State& state)
+{
+    ppd_file_t* ppd = OpenHpPpd();
+    if (!ppd) {
+        state.SkipWithError("printer-driver-postscript-hp is not installed");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd))
+        for (int c = 0; c < o->num_choices; ++c)
+            changes.emplace_back(o->keyword, o->choices[c].choice);
+    size_t i = 0;
+    int conflicts = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [option, choice] = changes[i];
+        ppdMarkOption(ppd, option.c_str(), choice.c_str());
+        conflicts += ppdConflicts(ppd);
+        cups_option_t* options = nullptr;
+        int count = 0;
+        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
+        cupsMarkOptions(ppd, count, options);
+        cupsFreeOptions(count, options);
+        if (++i == changes.size())
+            i = 0;
+    });
+    benchmark::DoNotOptimize(conflicts);
+    ppdClose(ppd);
+    Keep(state, "ppd_one_change_hp9065", seconds);
+}
+BENCHMARK(BM_PpdOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +476,19 @@ int main(int argc, char** argv)
                     "ratio %.3f, goal at most %.1f: %s\n",
                     kRules, kFeatures, ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
+    const double hpOurs = Median(g_medians["engine_one_change_hp9065"]);
+    const double hpAnchor = Median(g_medians["ppd_one_change_hp9065"]);
+    if (hpOurs > 0 && hpAnchor > 0) {
+        const double ratio = hpOurs / hpAnchor;
+        std::printf("one setting change, HP LaserJet 9065 MFP PPD: engine %.1f us, PPD API %.1f us; ratio %.3f, goal "
+                    "at most %.1f: %s\n",
+                    hpOurs * 1e6, hpAnchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+    }
+    const double rate = Median(g_medians["xml_import_relationships_per_second"]);
+    if (rate > 0)
+        std::printf("XML constraint import: %.0f relationships per second\n", rate);
+    if (!FetchHpPpd().empty())
+        unlink(FetchHpPpd().c_str());
     const double specialise = Median(g_medians["engine_specialise_1387"]);
     if (specialise > 0)
         std::printf("specialisation of %d definitions: %.2f ms\n", kRules, specialise * 1e3);
