@@ -242,9 +242,11 @@ BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
 // ---- a real PPD: the HP LaserJet 9065 MFP of printer-driver-postscript-hp ----------
 
 // The PPD as the driver package's generator writes it; empty when the package is missing.
+std::string g_hpPpdPath;
+
 std::string FetchHpPpd()
 {
-    static std::string path;
+    std::string& path = g_hpPpdPath;
     if (!path.empty())
         return path;
     FILE* pipe = popen("/usr/lib/cups/driver/postscript-hp cat "
@@ -487,8 +489,8 @@ int main(int argc, char** argv)
     const double rate = Median(g_medians["xml_import_relationships_per_second"]);
     if (rate > 0)
         std::printf("XML constraint import: %.0f relationships per second\n", rate);
-    if (!FetchHpPpd().empty())
-        unlink(FetchHpPpd().c_str());
+    if (!g_hpPpdPath.empty())
+        unlink(g_hpPpdPath.c_str());
     const double specialise = Median(g_medians["engine_specialise_1387"]);
     if (specialise > 0)
         std::printf("specialisation of %d definitions: %.2f ms\n", kRules, specialise * 1e3);

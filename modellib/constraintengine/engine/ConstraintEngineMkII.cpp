@@ -224,8 +224,9 @@ void ConstraintEngineMkII::UpdateListOfCollectionsConstraints(const SharedPtr<Fe
 
 void ConstraintEngineMkII::ResetRunCounts()
 {
-    for (const auto& c : m_constraints)
+    for (ConstraintMkII* c : m_ranInCycle)
         c->ResetRunCount();
+    m_ranInCycle.clear();
 }
 
 void ConstraintEngineMkII::SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator)

@@ -95,6 +95,8 @@ public:
     const ConstraintSetById& GetConstraints() const noexcept { return m_constraints; }
     // The run count of every constraint back to 0.
     void ResetRunCounts();
+    // A constraint's first run of a cycle (only those are reset).
+    void NoteRun(ConstraintMkII* constraint) { m_ranInCycle.push_back(constraint); }
 
     // The generator of the constraint-button messages (the context-based
     // restrictions provide one); without one the messages are empty.
@@ -116,4 +118,5 @@ private:
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
     bool m_bInitialized = false;
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
+    std::vector<ConstraintMkII*> m_ranInCycle;
 };

@@ -151,6 +151,8 @@ void ConstraintMkII::Run()
     static thread_local const CKString message;
     ExecutionContextLifetime context(
         new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, source, function, __LINE__, false, message));
+    if (m_uRunCount == 0 && m_pEngine)
+        m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)
         return;
     MassSet massSet(m_pEngine->GetHost());

@@ -123,6 +123,7 @@ void IConstraintEngineMkIIHost::NotifyDescendants(const FeatureIdWithContext& pa
         descendants.push_back(it->second);
     for (const auto& d : descendants) {
         d->ProcessCurrentValueChange();
+        NoteChanged(d);
         ScheduleFeatureInfo(d);
     }
 }
@@ -141,6 +142,7 @@ void IConstraintEngineMkIIHost::ProcessChangedSettings(const std::vector<SharedP
             if (state->GetKind() == FeatureInfo::E_CONTEXT)
                 itemsBefore = static_cast<ContextFeatureInfo&>(*state).GetLastListItemCount();
             state->ProcessCurrentValueChange();
+            NoteChanged(state);
             if (m_bFirstCycle)
                 state->MarkChangedInCycle();
             ScheduleFeatureInfo(state);
@@ -210,6 +212,7 @@ void IConstraintEngineMkIIHost::PutBack(const std::vector<std::pair<unsigned, Sh
             m_prioritySets[priority].insert(state);
         if (notify) {
             state->ProcessCurrentValueChange();
+            NoteChanged(state);
             ScheduleFeatureInfo(state);
         }
     }
@@ -286,6 +289,7 @@ void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithConte
     PutBack(parked, false);
     for (const auto& state : rekeyed) {
         state->ProcessCurrentValueChange();
+        NoteChanged(state);
         ScheduleFeatureInfo(state);
     }
     PutBack(taken, true);
@@ -327,11 +331,19 @@ void IConstraintEngineMkIIHost::ProcessMovedListItems(const FeatureIdWithContext
     PutBack(taken, false);
 }
 
+void IConstraintEngineMkIIHost::NoteChanged(const SharedPtr<FeatureInfo>& state)
+{
+    m_changedInCycle.push_back(state);
+}
+
 void IConstraintEngineMkIIHost::BeginNotificationCycle()
 {
     if (m_pEngine)
         m_pEngine->ResetRunCounts();
-    for (auto& [key, state] : m_registry)
+    // Only the states told of a change in this cycle carry its marks.
+    std::vector<SharedPtr<FeatureInfo>> changed;
+    changed.swap(m_changedInCycle);
+    for (const auto& state : changed)
         state->ResetChangedInCycle();
     m_bFirstCycle = true;
 }

@@ -181,12 +181,15 @@ private:
     void TakeOutOfPrioritySets(const FeatureIdWithContext& prefix,
                                std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken);
     void PutBack(const std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken, bool notify);
+    void NoteChanged(const SharedPtr<FeatureInfo>& state);
 
     SharedPtr<ConstraintEngineMkII> m_pEngine;
     Registry m_registry;
     std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_constrainableFeatures;
     FeatureInfoSet m_pending;
     std::map<unsigned, FeatureInfoSet> m_prioritySets;
+    // The states told of a change since the cycle began.
+    std::vector<SharedPtr<FeatureInfo>> m_changedInCycle;
     bool m_bFirstCycle = true;
     bool m_bSynchronisationPhase = true;
 };

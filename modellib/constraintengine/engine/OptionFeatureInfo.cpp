@@ -18,9 +18,12 @@ const ValueId kUnspecified(DataModelIds::VALUE_UNSPECIFIED);
 
 ValueId IdOf(const AttributeValue* value)
 {
-    if (!value || value->GetAttributeValueType() != AVK::AVTE_OPTION)
+    if (!value || value->GetAttributeValueType() != AVK::AVTE_OPTION || !value->IsSpecified())
         return kUnspecified;
-    return static_cast<const OptionValue*>(value)->GetValueIdValueIncludeUnspecified();
+    const auto* option = static_cast<const OptionValue*>(value);
+    if (option->GetValue().GetAttributeIdType() != AttributeId::E_VALUE_ID)
+        return kUnspecified;
+    return option->GetValueIdValueStaticCast();
 }
 
 bool IsStateMet(int32_t state)
@@ -307,13 +310,18 @@ void OptionFeatureInfo::InvalidateCurrentValue()
 int32_t OptionFeatureInfo::EvaluateCondition(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
                                              const ConditionOptions& options)
 {
-    ValSet one;
-    one.Add(IdOf(testValue.get()));
-    return EvaluateSetCondition(comparison, one, options);
+    const ValueId test = IdOf(testValue.get());
+    return Evaluate(comparison, [&test](const ValueId& v) { return v == test; }, options);
 }
 
 int32_t OptionFeatureInfo::EvaluateSetCondition(int32_t comparison, const ValSet& values,
                                                 const ConditionOptions& options)
+{
+    return Evaluate(comparison, [&values](const ValueId& v) { return values.Contains(v); }, options);
+}
+
+template <class In>
+int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const ConditionOptions& options)
 {
     if (comparison != kEqualTo && comparison != kNotEqualTo)
         return kMatch;
@@ -327,8 +335,7 @@ int32_t OptionFeatureInfo::EvaluateSetCondition(int32_t comparison, const ValSet
     } else {
         compared = GetCurrentValueId();
     }
-    const bool in = values.Contains(compared);
-    if ((comparison == kEqualTo) != in)
+    if ((comparison == kEqualTo) != in(compared))
         return kNoMatch;
     if (usedJob)
         return kMatchAtJobLevel;

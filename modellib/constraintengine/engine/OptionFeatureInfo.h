@@ -106,6 +106,9 @@ public:
                                const ConstraintMkII* constraint);
 
 private:
+    // The evaluation against a membership test of the compared value id.
+    template <class In>
+    int32_t Evaluate(int32_t comparison, const In& in, const ConditionOptions& options);
     bool Rectify(int32_t wanted, int32_t comparison, const ValSet& values, const ConditionOptions& options,
                  const ConstraintMkII* constraint, bool recordOnly, bool enforce, bool recordAsRectifier,
                  FeaturePriority& blockingPriority);
