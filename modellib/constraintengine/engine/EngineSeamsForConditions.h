@@ -29,7 +29,7 @@
 // - IConditionMkII with the 24 slots, GetDerivedClassEnum (14 = disable
 //   condition), HigherNaturalPriorityThan, CloneToPreSpecializeState,
 //   Specialize(ConstraintMkII*, const std::vector<SharedPtr<FeatureInfo>>&,
-//   unsigned&, bool), GetRepresentedFeatures(RepresentedFeatures&),
+//   unsigned&, bool), GetRepresentedFeatures(RepresentedFeatureVector&),
 //   AttemptToRectifyCondition(state, const ConstraintMkII*, bool hold, mode,
 //   FeaturePriority&, SharedPtr<IConditionMkII>&).
 // - ConstraintMkIIOptions (Clone, getters, setters), ConditionOptions
@@ -37,3 +37,8 @@
 //   ConstrainableFeature (operator<, Initialize(ConstraintEngineMkII*)),
 //   ConstraintMkIIDefinition (getters, Initialize, Equals, GetIsXmlConstraint,
 //   IsListOfCollectionsFeatureInvolved), IConstraintsIntegratorMkII.
+// - ClearCachedFeatureAndValueStates(constraint, flag): the states may drop
+//   what the constraint recorded (FeatureInfo::RemoveConstraintEffects with
+//   the flag does all of it; RemoveDisablingConstraint only the feature-level
+//   part). When a run makes a trigger false it withdraws the rest from its
+//   target's states itself, so either form is safe.
