@@ -207,3 +207,57 @@ TEST_F(SimpleKindsTest, RequiredBooleanSearchOffersTrueFirst)
 }
 
 }  // namespace
+
+namespace {
+
+class CollectionsTest : public KindsTest {};
+
+TEST_F(CollectionsTest, ListRestrictionClearsTheListAndReleaseRollsBack)
+{
+    const int32_t x = f[0];
+    const int32_t list = FEATURE_FINISHINGS;
+    const ValueId p = V(list, u"kovra-p"), q = V(list, u"kovra-q");
+    host->options[list] = {p, q};
+    ValSet wanted;
+    wanted.Add(q);
+    Add(Is(x, a[x]), Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(list)), NOT_EQUAL_TO, wanted),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    {
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        model.settings.SetOptionsList(Key(list), {q});
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    Set(x, a[x]);
+    // Unspecified is the first acceptable candidate: the list is cleared
+    // rather than holding "unspecified".
+    std::vector<ValueId> now;
+    model.settings.GetVectorOfValues(Key(list), now);
+    EXPECT_TRUE(now.empty());
+    // The trigger goes away: the list comes back as it was.
+    Set(x, b[x]);
+    now.clear();
+    EXPECT_EQ(model.settings.GetVectorOfValues(Key(list), now), Settings::E_SPECIFIED);
+    EXPECT_EQ(now, (std::vector<ValueId>{q}));
+}
+
+TEST_F(CollectionsTest, CollectionMadeUnspecifiedByARestriction)
+{
+    const int32_t x = f[0];
+    FeatureIdWithContext member = Key(FEATURE_COVER_FRONT);
+    member.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f[1])));
+    const ValueId unspecified(VALUE_UNSPECIFIED);
+    Add(Is(x, a[x]), Condition(ConstrainableFeature(FEATURE_COVER_FRONT), EQUAL_TO, unspecified),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    model.services.GetOptionFeature(member).SetValue(a[f[1]]);
+    ASSERT_TRUE(model.settings.IsSpecified(Key(FEATURE_COVER_FRONT)));
+    Set(x, a[x]);
+    EXPECT_FALSE(model.settings.IsSpecified(Key(FEATURE_COVER_FRONT)));
+    SharedPtr<FeatureInfo> cover = State(FEATURE_COVER_FRONT);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->GetKind(), FeatureInfo::E_CONTEXT);
+}
+
+}  // namespace

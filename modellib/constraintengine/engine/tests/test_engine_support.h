@@ -258,7 +258,13 @@ public:
     void SetCurrentValueSpecified(const SettingIdWithContext& s, bool specified, uint32_t number, bool notify) override
     {
         writes.emplace_back(s.GetSetting().GetFeatureEnum(), number);
-        m_model.settings.SetIsSpecified(s, specified);
+        const SettingId& setting = s.GetSetting();
+        if (!specified && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES &&
+            setting.GetSyntax() != AVK::AVTE_LISTOFATTRIBUTES &&
+            s.GetLeafAttributeId().GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            m_model.settings.DeleteAllListItems(s);  // a list of values without items is unspecified
+        else
+            m_model.settings.SetIsSpecified(s, specified);
         if (notify)
             m_model.services.NotifyObservers();
     }
@@ -267,7 +273,7 @@ public:
     {
         writes.emplace_back(s.GetSetting().GetFeatureEnum(), number);
         if (replace && values.size() == 1 && values[0] == ValueId(VALUE_UNSPECIFIED))
-            m_model.settings.SetIsSpecified(s, false);
+            m_model.settings.DeleteAllListItems(s);
         else if (replace)
             m_model.settings.SetOptionsList(s, values);
         else
