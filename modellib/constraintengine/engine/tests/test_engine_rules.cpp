@@ -438,3 +438,37 @@ TEST_F(RulesTest, SpecialPageFeatureFollowsTheJobLevelValue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulesTest, TriggerThatLosesSupportReleasesItsTargetOnce)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, c[x]);
+    Set(y, c[y]);
+    Set(x, a[x]);
+    ASSERT_EQ(Get(y), b[y]);
+    ASSERT_FALSE(DisabledValues(y).empty());
+    // The capabilities drop x: the restriction can no longer execute and
+    // withdraws what it imposed, once.
+    host->unsupported.insert(x);
+    {
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        host->ProcessChangedSetting(Key(x));
+        host->RunConstraintsForPriority(OBSERVER_PRIORITY_CONSTRAINTS);
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    EXPECT_TRUE(DisabledValues(y).empty());
+    EXPECT_EQ(Get(y), c[y]);
+    const ConstraintMkII& constraint = **engine->GetConstraints().begin();
+    EXPECT_FALSE(constraint.IsInForce());
+    host->writes.clear();
+    host->ProcessChangedSetting(Key(x));
+    host->RunConstraintsForPriority(OBSERVER_PRIORITY_CONSTRAINTS);
+    EXPECT_TRUE(host->writes.empty());
+}
+
+}  // namespace
