@@ -94,10 +94,13 @@ bool SelectedSpecialPageItems::AreItemsOfOneType() const
 {
     if (m_items.size() <= 1)
         return true;
-    const std::type_info& first = typeid(*m_items.front());
-    for (const auto& item : m_items)
-        if (typeid(*item) != first)
+    const auto& head = *m_items.front();
+    const std::type_info& first = typeid(head);
+    for (const auto& item : m_items) {
+        const auto& each = *item;
+        if (typeid(each) != first)
             return false;
+    }
     return true;
 }
 
