@@ -5,8 +5,15 @@
 // of one disabled value.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "toolbox/core/CKString.h"
+
+class CbrInstance;
+class CbrList;
+class ProductStringLoader;
 
 namespace CbrDescriptions {
 
@@ -24,5 +31,26 @@ int32_t GetRoundedDeviceTimeDelta(int32_t seconds) noexcept;
 CKString ComposeSingleFeatureDescription(const CKString& restrictedValues, const CKString& timeText,
                                          const CKString& applicationText, bool timeActive, bool applicationActive,
                                          bool forReport);
+
+using InstanceList = std::vector<std::shared_ptr<CbrInstance>>;
+
+// "Restricted to: " and the texts of the values the instances restrict
+// (each text once, in value order; the public and private save folders by
+// their own texts).
+CKString GetRestrictedValuesDescription(const InstanceList& instances, const ProductStringLoader& strings);
+// "Applications: a, b" or "All applications except: c"; empty when the
+// instances name no application.
+CKString GetApplicationContextDescription(const InstanceList& instances, const ProductStringLoader& strings);
+// The merged time windows of the instances as text; empty without windows.
+CKString GetDateTimeContextDescription(const InstanceList& instances, const ProductStringLoader& strings);
+// The description of the restrictions of one feature. testActivity: for the
+// message of a disabled value (only active restrictions' times and
+// applications count); else for the report.
+CKString GetCbrDescriptionForSingleFeature(const InstanceList& instances, const ProductStringLoader& strings,
+                                           bool testActivity);
+// One (feature text, description) pair per group of features with the same
+// display text, in list order.
+void GetCbrReportForUi(const CbrList& list, const ProductStringLoader& strings,
+                       std::vector<std::pair<CKString, CKString>>& out);
 
 }  // namespace CbrDescriptions
