@@ -1,7 +1,8 @@
 // The saved form of XML documents (described in XmlDom.h). Written here and
 // not by libxml2's writer because the bytes are fixed: "\r\n" after each
 // top-level node and nothing added inside the document element, "<a/>" for
-// empty elements, carriage returns in text written as they are.
+// empty elements, carriage returns in text written as they are (as
+// references only in documents that escape line breaks in text).
 
 #include <libxml/tree.h>
 
