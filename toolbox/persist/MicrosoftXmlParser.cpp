@@ -146,9 +146,9 @@ XmlDeclaration SniffDeclaration(const unsigned char* p, size_t n, bool isUtf8Tex
 }
 
 // Takes out the text nodes that hold white space only, except where
-// xml:space="preserve" is in effect. Answers false when the tree holds an
-// entity reference (the document is refused then).
-bool StripWhiteSpaceText(xmlNodePtr top) {
+// xml:space="preserve" is in effect (or everywhere with keep). Answers false
+// when the tree holds an entity reference (the document is refused then).
+bool StripWhiteSpaceText(xmlNodePtr top, bool keep) {
     std::vector<char> preserveStack;
     xmlNodePtr node = top;
     for (;;) {
@@ -164,7 +164,7 @@ bool StripWhiteSpaceText(xmlNodePtr top) {
                     else if (v == "default") preserve = false;
                 }
             }
-            if (!preserve) {
+            if (!preserve && !keep) {
                 for (xmlNodePtr c = node->children; c;) {
                     xmlNodePtr next = c->next;
                     if (IsWhiteSpaceText(c)) {
@@ -241,7 +241,7 @@ QuietLibxmlScope::~QuietLibxmlScope() {
 }
 
 std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t length, bool ignoreDeclaredEncoding,
-                                         XmlParseError& error) {
+                                         XmlParseError& error, bool keepWhiteSpaceText) {
     error = XmlParseError();
     if (!bytes || length == 0) {
         SetFailure(error, MicrosoftXmlParser::kParseCodeEmptyDocument, u"the document is empty");
@@ -297,7 +297,7 @@ std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t leng
     bool ok = doc && wellFormed && !state.failed && !state.refused;
     if (ok && !xmlDocGetRootElement(doc)) ok = false;
     for (xmlNodePtr top = ok ? doc->children : nullptr; top; top = top->next) {
-        if (top->type == XML_ENTITY_REF_NODE || (top->type == XML_ELEMENT_NODE && !StripWhiteSpaceText(top))) {
+        if (top->type == XML_ENTITY_REF_NODE || (top->type == XML_ELEMENT_NODE && !StripWhiteSpaceText(top, keepWhiteSpaceText))) {
             ok = false;
             error.refusedUnsafeContent = true;
             SetFailure(error, MicrosoftXmlParser::kParseCodeErrorDuringParse, u"entity reference refused");
@@ -329,12 +329,14 @@ std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t leng
 
 using namespace xmldom_detail;
 
-MicrosoftXmlParser::MicrosoftXmlParser(const CKString& name, bool /*validate*/) : m_name(name) {}
+MicrosoftXmlParser::MicrosoftXmlParser(const CKString& name, bool /*validate*/, bool keepWhiteSpaceText)
+    : m_name(name), m_bKeepWhiteSpaceText(keepWhiteSpaceText) {}
 
 MicrosoftXmlParser::~MicrosoftXmlParser() = default;
 
 bool MicrosoftXmlParser::parse(const void* bytes, size_t length) {
-    auto holder = ParseDocument(static_cast<const unsigned char*>(bytes), length, false, m_error);
+    auto holder =
+        ParseDocument(static_cast<const unsigned char*>(bytes), length, false, m_error, m_bKeepWhiteSpaceText);
     m_holder = std::move(holder);  // none after a failure: an empty document
     return m_holder != nullptr;
 }

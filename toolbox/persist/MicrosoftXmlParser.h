@@ -64,7 +64,10 @@ public:
     static constexpr size_t kMaximumDocumentSize = 64u * 1024u * 1024u;
 
     // name: a diagnostic name shown in failure messages ("ConstraintParser").
-    MicrosoftXmlParser(const CKString& name, bool validate);
+    // keepWhiteSpaceText: text nodes of white space only stay in the parsed
+    // tree (a template whose own layout must survive); by default they are
+    // dropped outside xml:space="preserve" (XmlDom.h).
+    MicrosoftXmlParser(const CKString& name, bool validate, bool keepWhiteSpaceText = false);
     virtual ~MicrosoftXmlParser();
     MicrosoftXmlParser(const MicrosoftXmlParser&) = delete;
     MicrosoftXmlParser& operator=(const MicrosoftXmlParser&) = delete;
@@ -106,6 +109,7 @@ private:
     [[noreturn]] void ThrowParseFailure() const;
 
     CKString m_name;
+    bool m_bKeepWhiteSpaceText;
     // The document; made empty on first request when none was parsed.
     mutable std::shared_ptr<xmldom_detail::DocHolder> m_holder;
     XmlParseError m_error;

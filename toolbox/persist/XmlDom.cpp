@@ -675,7 +675,7 @@ CKString XmlDomNode::getXml() const {
     if (n->type == XML_DOCUMENT_NODE)
         SerializeDocument(*m_holder, SaveMode::SavedAsText, out);
     else
-        SerializeNode(n, out);
+        SerializeNode(n, out, m_holder->escapeLineBreaksInText);
     return ToCK(out);
 }
 
@@ -941,6 +941,10 @@ bool XmlDomDocument::setSelectionNamespaces(const CKString& declarations) {
     m_holder->selectionNamespaces = std::move(parsed);
     return true;
 }
+
+void XmlDomDocument::SetEscapeLineBreaksInText(bool escape) noexcept { m_holder->escapeLineBreaksInText = escape; }
+
+bool XmlDomDocument::GetEscapeLineBreaksInText() const noexcept { return m_holder->escapeLineBreaksInText; }
 
 std::string XmlDomDocument::SaveToBytes() const {
     std::string out;

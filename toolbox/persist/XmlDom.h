@@ -15,7 +15,8 @@
 // Parsed documents
 //   Text between elements that consists of white space only (blank, tab, CR,
 //   LF) is not kept as a node, except inside an element that has
-//   xml:space="preserve" in effect. Comments, processing instructions and
+//   xml:space="preserve" in effect, or everywhere when the parser was made
+//   to keep white space (MicrosoftXmlParser's keepWhiteSpaceText). Comments, processing instructions and
 //   CDATA sections are kept. Line ends inside text read as "\n" (XML line-end
 //   normalisation). See MicrosoftXmlParser.h for what a document may contain.
 //
@@ -50,9 +51,12 @@
 //   - Escaping: in text "&" "<" ">" become "&amp;" "&lt;" "&gt;"; in
 //     attribute values also '"' becomes "&quot;" and CR, LF and tab become
 //     "&#13;" "&#10;" "&#9;" (so values read back unchanged). Carriage
-//     returns, line feeds and tabs in text are written as they are. A
-//     character that XML 1.0 does not allow (a control character) is written
-//     as a character reference "&#N;".
+//     returns, line feeds and tabs in text are written as they are, unless
+//     the document escapes line breaks in text (SetEscapeLineBreaksInText):
+//     then CR and LF in text become "&#13;" and "&#10;" too, except in
+//     layout text (white space only, every line break a CR LF pair), which
+//     stays as it is. A character that XML 1.0 does not allow (a control
+//     character) is written as a character reference "&#N;".
 //   - Comments "<!--text-->", processing instructions "<?target data?>",
 //     CDATA sections "<![CDATA[text]]>" (a "]]>" inside is split over two
 //     sections).
@@ -333,6 +337,13 @@ public:
     // "xmlns:a='uri-a' xmlns:b=\"uri-b\"" (replaces the earlier set). False,
     // leaving the set unchanged, when the text is not of that form.
     bool setSelectionNamespaces(const CKString& declarations);
+
+    // Whether CR and LF in text other than layout text are written as
+    // character references (see "Saved form"); off for a new or parsed
+    // document. Documents whose lines travel inside another line protocol
+    // switch it on, so that no text can start a line of its own.
+    void SetEscapeLineBreaksInText(bool escape) noexcept;
+    bool GetEscapeLineBreaksInText() const noexcept;
 
     // The saved form (UTF-8 bytes, see above).
     std::string SaveToBytes() const;

@@ -46,6 +46,9 @@ struct DocHolder {
     std::vector<xmlNsPtr> retiredNamespaces;
     XmlDeclaration declaration;
     std::vector<std::pair<std::string, std::string>> selectionNamespaces;  // prefix, URI
+    // CR and LF in text are written as character references, except in
+    // layout text (XmlDomDocument::SetEscapeLineBreaksInText).
+    bool escapeLineBreaksInText = false;
 
     explicit DocHolder(xmlDocPtr d) noexcept : doc(d) {}
     ~DocHolder();
@@ -80,8 +83,9 @@ private:
 
 // Parses bytes into a new document. ignoreDeclaredEncoding: the bytes are
 // UTF-8 whatever the declaration says (text handed in as a string).
+// keepWhiteSpaceText: white-space-only text stays in the tree.
 std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t length, bool ignoreDeclaredEncoding,
-                                         XmlParseError& error);
+                                         XmlParseError& error, bool keepWhiteSpaceText = false);
 
 // ---- text ---------------------------------------------------------------
 
@@ -117,7 +121,7 @@ enum class SaveMode {
 // The whole document.
 void SerializeDocument(const DocHolder& holder, SaveMode mode, std::string& out);
 // The saved form of one node (no document) and what is below it.
-void SerializeNode(xmlNodePtr node, std::string& out);
+void SerializeNode(xmlNodePtr node, std::string& out, bool escapeLineBreaks = false);
 
 }  // namespace xmldom_detail
 

@@ -1,7 +1,8 @@
 // The saved form of XML documents (described in XmlDom.h). Written here and
 // not by libxml2's writer because the bytes are fixed: "\r\n" after each
 // top-level node and nothing added inside the document element, "<a/>" for
-// empty elements, carriage returns in text written as they are.
+// empty elements, carriage returns in text written as they are (as
+// references only in documents that escape line breaks in text).
 
 #include <libxml/tree.h>
 
@@ -24,8 +25,23 @@ void AppendCharacterReference(std::string& out, unsigned value) {
     out += ';';
 }
 
-// Escapes UTF-8 text; attribute values also escape quotes and CR/LF/tab.
-void AppendEscaped(std::string& out, const xmlChar* text, bool attribute) {
+// Whether a text node has the form of layout: white space only, every line
+// break a CR LF pair.
+bool IsLayoutText(const xmlChar* text) noexcept {
+    for (const xmlChar* p = text; p && *p; ++p) {
+        if (*p == ' ' || *p == '\t') continue;
+        if (*p == '\r' && p[1] == '\n') {
+            ++p;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Escapes UTF-8 text; attribute values also escape quotes and CR/LF/tab;
+// with lineBreaks, text escapes CR and LF too.
+void AppendEscaped(std::string& out, const xmlChar* text, bool attribute, bool lineBreaks = false) {
     if (!text) return;
     const unsigned char* p = text;
     const unsigned char* run = p;
@@ -42,6 +58,8 @@ void AppendEscaped(std::string& out, const xmlChar* text, bool attribute) {
             break;
         case '\r':
         case '\n':
+            if (attribute || lineBreaks) reference = c;
+            break;
         case '\t':
             if (attribute) reference = c;
             break;
@@ -155,7 +173,7 @@ void AppendDocumentType(std::string& out, xmlDtdPtr dtd) {
 
 // Writes a node that has no children to descend into, or the start of an
 // element; answers whether the element's children follow.
-bool AppendStart(std::string& out, xmlNodePtr node) {
+bool AppendStart(std::string& out, xmlNodePtr node, bool escapeLineBreaks) {
     switch (node->type) {
     case XML_ELEMENT_NODE:
         out += '<';
@@ -168,7 +186,7 @@ bool AppendStart(std::string& out, xmlNodePtr node) {
         out += '>';
         return true;
     case XML_TEXT_NODE:
-        AppendEscaped(out, node->content, false);
+        AppendEscaped(out, node->content, false, escapeLineBreaks && !IsLayoutText(node->content));
         return false;
     case XML_CDATA_SECTION_NODE:
         AppendCData(out, node->content);
@@ -207,10 +225,10 @@ void AppendEnd(std::string& out, xmlNodePtr element) {
 }
 
 // The saved form of a node and everything below it, without recursion.
-void AppendSubtree(std::string& out, xmlNodePtr top) {
+void AppendSubtree(std::string& out, xmlNodePtr top, bool escapeLineBreaks) {
     xmlNodePtr node = top;
     for (;;) {
-        if (AppendStart(out, node)) {
+        if (AppendStart(out, node, escapeLineBreaks)) {
             node = node->children;
             continue;
         }
@@ -230,9 +248,9 @@ void AppendIndent(std::string& out, int depth) {
 
 // The indented form: element-only content goes one child a line, mixed
 // content stays as it is; white-space-only text is left out.
-void AppendLegible(std::string& out, xmlNodePtr node, int depth) {
+void AppendLegible(std::string& out, xmlNodePtr node, int depth, bool escapeLineBreaks) {
     if (node->type != XML_ELEMENT_NODE) {
-        AppendStart(out, node);
+        AppendStart(out, node, escapeLineBreaks);
         return;
     }
     bool hasChildren = false, mixed = false;
@@ -252,13 +270,13 @@ void AppendLegible(std::string& out, xmlNodePtr node, int depth) {
     out += '>';
     for (xmlNodePtr c = node->children; c; c = c->next) {
         if (mixed) {
-            if (c->type == XML_ELEMENT_NODE) AppendLegible(out, c, depth + 1);
-            else AppendStart(out, c);
+            if (c->type == XML_ELEMENT_NODE) AppendLegible(out, c, depth + 1, escapeLineBreaks);
+            else AppendStart(out, c, escapeLineBreaks);
             continue;
         }
         if (IsWhiteSpaceText(c)) continue;
         AppendIndent(out, depth + 1);
-        AppendLegible(out, c, depth + 1);
+        AppendLegible(out, c, depth + 1, escapeLineBreaks);
     }
     if (!mixed) AppendIndent(out, depth);
     AppendEnd(out, node);
@@ -272,7 +290,7 @@ bool NamesUtf8(const std::string& encoding) {
 
 }  // namespace
 
-void SerializeNode(xmlNodePtr node, std::string& out) {
+void SerializeNode(xmlNodePtr node, std::string& out, bool escapeLineBreaks) {
     if (!node) return;
     if (node->type == XML_ATTRIBUTE_NODE) {
         AppendQualifiedName(out, node);
@@ -281,7 +299,7 @@ void SerializeNode(xmlNodePtr node, std::string& out) {
         out += '"';
         return;
     }
-    AppendSubtree(out, node);
+    AppendSubtree(out, node, escapeLineBreaks);
 }
 
 void SerializeDocument(const DocHolder& holder, SaveMode mode, std::string& out) {
@@ -305,9 +323,9 @@ void SerializeDocument(const DocHolder& holder, SaveMode mode, std::string& out)
     if (!holder.doc) return;
     for (xmlNodePtr c = holder.doc->children; c; c = c->next) {
         if (mode == SaveMode::Legible)
-            AppendLegible(out, c, 0);
+            AppendLegible(out, c, 0, holder.escapeLineBreaksInText);
         else
-            AppendSubtree(out, c);
+            AppendSubtree(out, c, holder.escapeLineBreaksInText);
         out += "\r\n";
     }
 }

@@ -1,0 +1,34 @@
+// The raw and the PJL output sinks (see XmlOutputSinks.h).
+
+#include "modellib/datamodel/translators/XmlOutputSinks.h"
+
+#include <cstring>
+
+#include "toolbox/core/KovraUtilities.h"
+
+void XmlOutputBufferCallback::HandleOutput(unsigned char* const bytes, uint32_t length)
+{
+    if (length == 0)
+        return;
+    m_rBuffer.appendLpbyte(bytes, length);
+}
+
+void XmlOutputEscapedKcptBufferCallback::HandleOutput(unsigned char* const bytes, uint32_t length)
+{
+    if (length == 0)
+        return;
+    if (m_rBuffer.empty())
+        m_rBuffer.appendLpbyte(reinterpret_cast<const uint8_t*>(kLinePrefix), std::strlen(kLinePrefix));
+    KovraUtilities::ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(bytes, length, "\r\n", "\r\n@PJL KCPT ",
+                                                                          m_rBuffer);
+    m_bWroteText = true;
+}
+
+void XmlOutputEscapedKcptBufferCallback::DoProcessingAtEndOfXmlOutput()
+{
+    // The last line ends like every other; an empty document leaves no line.
+    if (!m_bWroteText)
+        return;
+    static const uint8_t kLineEnd[] = {'\r', '\n'};
+    m_rBuffer.appendLpbyte(kLineEnd, sizeof kLineEnd);
+}
