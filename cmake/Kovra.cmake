@@ -48,7 +48,10 @@ function(kovra_tests name)
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE KOVRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${K_DIR}/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KOVRA_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}")
+    # One entry per property: gtest_discover_tests flattens a property's list,
+    # so a second "NAME=value" in ENVIRONMENT would be taken as a property name.
+    PROPERTIES ENVIRONMENT "KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}"
+               ENVIRONMENT_MODIFICATION "KOVRA_TEST_BIN_DIR=set:${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # kovra_fuzz_targets(DIR dir LIBS l1 ...): every fuzz_*.cpp in DIR becomes a
