@@ -182,11 +182,19 @@ public:
     }
 
     // Answers requests whose path starts with prefix with status and body.
+    // With bodyMustContain, only requests whose body holds those bytes match.
     void SetRoute(const std::string& prefix, int status, const std::string& body,
-                  const std::string& contentType = "application/xml") {
+                  const std::string& contentType = "application/xml", const std::string& bodyMustContain = {}) {
         const std::string file = m_dir + "/body" + std::to_string(++m_routes);
         WriteFile(file, body);
-        m_routeLines = prefix + "\t" + std::to_string(status) + "\t" + file + "\t" + contentType + "\n" + m_routeLines;
+        static const char* kHex = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : bodyMustContain) {
+            hex += kHex[c >> 4];
+            hex += kHex[c & 15];
+        }
+        m_routeLines = prefix + "\t" + std::to_string(status) + "\t" + file + "\t" + contentType + "\t" + hex +
+                       "\n" + m_routeLines;
         WriteFile(m_dir + "/routes.tmp", m_routeLines);
         std::filesystem::rename(m_dir + "/routes.tmp", m_dir + "/routes");
     }

@@ -8,8 +8,9 @@ whole (request line, headers, blank line, body) into DIR/last_request.bin.
 Built-in paths: /ok, /404, /500, /empty, /garbage, /slow, /stall, /hang,
 /auth (Basic user:pass), /echo, /redirect (to --redirect-target),
 /loop/N (N redirects). Any other path is answered from DIR/routes: lines
-"PREFIX<TAB>STATUS<TAB>BODYFILE[<TAB>CONTENT-TYPE]", first matching prefix
-wins, reread on every request.
+"PREFIX<TAB>STATUS<TAB>BODYFILE[<TAB>CONTENT-TYPE[<TAB>HEX]]": the first
+line whose prefix starts the path (and whose HEX bytes, when given, occur in
+the request body) answers; the file is reread on every request.
 """
 import argparse
 import base64
@@ -105,6 +106,8 @@ class Handler(BaseHTTPRequestHandler):
                 for line in f:
                     parts = line.rstrip("\n").split("\t")
                     if len(parts) < 3 or not self.path.startswith(parts[0]):
+                        continue
+                    if len(parts) > 4 and parts[4] and bytes.fromhex(parts[4]) not in body:
                         continue
                     with open(parts[2], "rb") as bf:
                         data = bf.read()
