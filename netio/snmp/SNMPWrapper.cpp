@@ -467,6 +467,23 @@ int32_t CSNMPWrapper::ResponseData(const uint8_t* data, size_t length, int n, vo
     }
 }
 
+bool CSNMPWrapper::PeekRequestId(const uint8_t* data, size_t length, int32_t& requestId) {
+    if (!data) return false;
+    Reader r(data, length);
+    Element e;
+    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return false;
+    r.LimitTo(e.content + e.length);
+    if (!r.Expect(SNMP_TAG_INTEGER, e)) return false;
+    r.Skip(e);
+    if (!r.Header(e)) return false;
+    r.Skip(e);
+    if (!r.Header(e)) return false;  // the PDU, any tag
+    r.LimitTo(e.content + e.length);
+    if (!r.Expect(SNMP_TAG_INTEGER, e)) return false;
+    requestId = DecodeInteger(e.content, e.length);
+    return true;
+}
+
 int32_t CSNMPWrapper::ParseBase256(const uint8_t* bytes, int32_t count, int32_t& value) {
     value = bytes && count > 0 ? DecodeInteger(bytes, static_cast<size_t>(count)) : 0;
     return count > 0 ? count : 0;

@@ -119,6 +119,9 @@ public:
     static int32_t ResponseType(const uint8_t* data, size_t length, int n, int32_t* requestId = nullptr,
                                 char* oidText = nullptr, int oidTextSize = 0);
     static int32_t ResponseData(const uint8_t* data, size_t length, int n, void* value, int valueSize);
+    // The request-id of any SNMP message (any version and PDU), for telling
+    // a stranger's datagram from the answer; false when it cannot be read.
+    static bool PeekRequestId(const uint8_t* data, size_t length, int32_t& requestId);
     // Big-endian two's-complement decoding of `count` bytes; answers count.
     static int32_t ParseBase256(const uint8_t* bytes, int32_t count, int32_t& value);
     int32_t PrintPacket() const { return 0; }
