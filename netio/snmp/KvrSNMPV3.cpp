@@ -39,8 +39,14 @@ void StartLibraryOnce() {
         const std::string persist = base + "/persist";
         plat::EnsureDirectory(conf, 0700);
         plat::EnsureDirectory(persist, 0700);
+        plat::EnsureDirectory(persist + "/cert_indexes", 0700);
         ::chmod(conf.c_str(), 0700);
         ::chmod(persist.c_str(), 0700);
+        // Every OID here is numeric: the library loads no MIB files.
+        if (FILE* f = std::fopen((conf + "/snmp.conf").c_str(), "w")) {
+            std::fputs("mibs :\n", f);
+            std::fclose(f);
+        }
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CONFIGURATION_DIR, conf.c_str());
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, persist.c_str());
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, conf.c_str());
@@ -136,6 +142,30 @@ void CopyVariable(const netsnmp_variable_list* v, SimpleOID& record) {
     }
 }
 
+// Dotted decimal OID text into sub-identifiers (at most 128); the library's
+// own parser would need its MIB files, and every OID here is numeric.
+bool ParseNumericOid(const std::string& text, oid* out, size_t& length) {
+    size_t count = 0;
+    size_t i = text.size() > 0 && text[0] == '.' ? 1 : 0;
+    if (i >= text.size()) return false;
+    while (i < text.size()) {
+        if (count == 128 || text[i] < '0' || text[i] > '9') return false;
+        unsigned long long arc = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            arc = arc * 10 + static_cast<unsigned>(text[i] - '0');
+            if (arc > 0xFFFFFFFFull) return false;
+            ++i;
+        }
+        out[count++] = static_cast<oid>(arc);
+        if (i < text.size()) {
+            if (text[i] != '.' || i + 1 == text.size()) return false;
+            ++i;
+        }
+    }
+    length = count;
+    return count >= 2;
+}
+
 bool ReadAll(int fd, std::string& out) {
     char buffer[512];
     for (;;) {
@@ -164,15 +194,6 @@ CKvrSNMPV3::~CKvrSNMPV3() {
     if (m_template) {
         std::lock_guard<std::mutex> guard(LibraryLock());
         // The template's strings were allocated by the library's parser.
-        SNMP_FREE(m_template->session.securityName);
-        SNMP_FREE(m_template->session.community);
-        SNMP_FREE(m_template->session.peername);
-        SNMP_FREE(m_template->session.securityEngineID);
-        SNMP_FREE(m_template->session.contextEngineID);
-        SNMP_FREE(m_template->session.contextName);
-        SNMP_FREE(m_template->session.securityAuthProto);
-        SNMP_FREE(m_template->session.securityPrivProto);
-        SNMP_FREE(m_template->session.localname);
         std::memset(m_template->session.securityAuthKey, 0, sizeof m_template->session.securityAuthKey);
         std::memset(m_template->session.securityPrivKey, 0, sizeof m_template->session.securityPrivKey);
     }
@@ -261,10 +282,11 @@ bool CKvrSNMPV3::initialize(SNMP_VERSION_SUPPORTED version) {
     std::fill(c.privPassphrase.begin(), c.privPassphrase.end(), '\0');
     // The parser wants an agent after the options; the peer of each
     // exchange is set when its session opens, so a placeholder stands here.
-    std::vector<std::string> argv(m_args);
-    argv.emplace_back("localhost");
+    // The template keeps pointers into these texts (the user name): they
+    // live as long as this object.
+    m_args.emplace_back("localhost");
     std::vector<char*> pointers;
-    for (std::string& a : argv) pointers.push_back(a.data());
+    for (std::string& a : m_args) pointers.push_back(a.data());
     pointers.push_back(nullptr);
 
     std::lock_guard<std::mutex> guard(LibraryLock());
@@ -272,14 +294,15 @@ bool CKvrSNMPV3::initialize(SNMP_VERSION_SUPPORTED version) {
     auto session = std::make_unique<Session>();
     snmp_sess_init(&session->session);
     optind = 1;
-    const int parsed = netsnmp_parse_args(static_cast<int>(argv.size()), pointers.data(), &session->session, "C:",
+    // The parser overwrites the pass phrases in the vector once it has made
+    // the keys from them.
+    const int parsed = netsnmp_parse_args(static_cast<int>(m_args.size()), pointers.data(), &session->session, "C:",
                                           nullptr, NETSNMP_PARSE_ARGS_NOLOGGING);
-    for (std::string& a : argv) std::fill(a.begin(), a.end(), '\0');
-    if (parsed != NETSNMP_PARSE_ARGS_SUCCESS) {
-        SNMP_FREE(session->session.peername);
-        return false;
-    }
-    SNMP_FREE(session->session.peername);
+    // The peer name points into the argument vector, not to the library's
+    // memory.
+    session->session.peername = nullptr;
+    // Success answers the index of the first argument after the options.
+    if (parsed < 0) return false;
     if (g_timeout > 0) session->session.timeout = g_timeout;
     if (g_retries >= 0) session->session.retries = g_retries;
     m_template = std::move(session);
@@ -302,9 +325,9 @@ bool CKvrSNMPV3::Exchange(const CKString& address, int pduType, CSimpleOIDList& 
     for (int i = 0; built && i < list.GetSize(); ++i) {
         SimpleOID& r = *list.GetItem(i);
         oid name[MAX_OID_LEN];
-        size_t length = MAX_OID_LEN;
+        size_t length = 0;
         const std::string text = Narrow(r.oid, 511);
-        if (!snmp_parse_oid(text.c_str(), name, &length)) {
+        if (!ParseNumericOid(text, name, length)) {
             built = false;
             break;
         }
@@ -345,6 +368,17 @@ bool CKvrSNMPV3::Exchange(const CKString& address, int pduType, CSimpleOIDList& 
         if (reportErrors && status != STAT_SUCCESS) snmp_sess_perror("snmpget", snmp_sess_session(handle));
     }
     if (response) snmp_free_pdu(response);
+    // The library keeps the keys of a user per engine; the other variant
+    // must not find this one's keys on its next exchange with the device.
+    if (netsnmp_session* open = snmp_sess_session(handle)) {
+        if (open->securityEngineIDLen && open->securityName) {
+            if (struct usmUser* user =
+                    usm_get_user(open->securityEngineID, open->securityEngineIDLen, open->securityName)) {
+                usm_remove_user(user);
+                usm_free_user(user);
+            }
+        }
+    }
     snmp_sess_close(handle);
     // A set reports the exchange itself; whether the device took the
     // values is in the last status.

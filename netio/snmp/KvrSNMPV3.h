@@ -76,6 +76,6 @@ private:
 
     SNMP_VERSION_SUPPORTED m_version = SNMP_VERSION_UNKNOWN;
     std::unique_ptr<Session> m_template;
-    std::vector<std::string> m_args;  // the 15 arguments
+    std::vector<std::string> m_args;  // the 15 arguments and the placeholder agent
     int32_t m_status = kSuccess;
 };

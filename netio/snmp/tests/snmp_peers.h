@@ -158,10 +158,13 @@ public:
     SnmpdPersona(Kind kind, const std::string& address, const std::string& extraConfig = "") : m_address(address) {
         m_port = FreeUdpPort(address);
         const std::string dir = Scratch("snmpd-" + address);
-        const std::string conf = dir + "/snmpd.conf";
+        // The persistent folder gets its own snmpd.conf: keep the
+        // configuration apart from it.
+        const std::string conf = dir + "/persona.conf";
+        const std::string persist = dir + "/persist";
+        ::mkdir(persist.c_str(), 0700);
         const std::string pidfile = dir + "/snmpd.pid";
         std::ofstream c(conf);
-        c << "agentAddress udp:" << address << ":" << m_port << "\n";
         if (kind == kV1Community) {
             c << "rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n";
         } else {
@@ -176,7 +179,7 @@ public:
         ::unlink(pidfile.c_str());
         m_child.Start({"snmpd", "-f", "-Lo", "-C", "-c", conf, "-p", pidfile,
                        "udp:" + address + ":" + std::to_string(m_port)},
-                      {"SNMP_PERSISTENT_DIR=" + dir, "MIBS="});
+                      {"SNMP_PERSISTENT_DIR=" + persist, "MIBS="});
         // Ready once the pid file is written and a short settle passed.
         for (int i = 0; i < 100; ++i) {
             if (::access(pidfile.c_str(), R_OK) == 0) break;
