@@ -59,14 +59,18 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess() { Stop(); }
 
-    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    // stderr goes to errorLog (or nowhere).
+    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+               const std::string& errorLog = "") {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return false;
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], 1);
-            const int null = ::open("/dev/null", O_RDONLY);
+            const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
+            const int err = errorLog.empty() ? null : ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err >= 0 ? err : null, 2);
             for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv;
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -133,7 +137,7 @@ public:
             args.push_back("--value");
             args.push_back(v);
         }
-        m_child.Start(args);
+        m_child.Start(args, {}, Scratch("agents") + "/" + address + "-" + mode + ".log");
         const std::string line = m_child.ReadLine(10000);
         if (line.rfind("PORT ", 0) == 0) m_port = static_cast<uint16_t>(std::stoi(line.substr(5)));
     }
@@ -179,7 +183,7 @@ public:
         ::unlink(pidfile.c_str());
         m_child.Start({"snmpd", "-f", "-Lo", "-C", "-c", conf, "-p", pidfile,
                        "udp:" + address + ":" + std::to_string(m_port)},
-                      {"SNMP_PERSISTENT_DIR=" + persist, "MIBS="});
+                      {"SNMP_PERSISTENT_DIR=" + persist, "MIBS="}, dir + "/snmpd.log");
         // Ready once the pid file is written and a short settle passed.
         for (int i = 0; i < 100; ++i) {
             if (::access(pidfile.c_str(), R_OK) == 0) break;
@@ -202,7 +206,10 @@ public:
     SnmpsimAgent(const std::string& address, const std::vector<std::pair<std::string, std::string>>& files)
         : m_address(address) {
         m_port = FreeUdpPort(address);
-        const std::string dir = Scratch("snmpsim-" + address);
+        // The simulator drops to an unprivileged user: its folder lies
+        // outside the (owner-only) Kovra root.
+        const std::string dir = "/tmp/kovra-snmpsim-" + std::to_string(::getpid()) + "-" + address;
+        ::mkdir(dir.c_str(), 0755);
         const std::string data = dir + "/data";
         ::mkdir(data.c_str(), 0755);
         ::chmod(dir.c_str(), 0755);
@@ -219,26 +226,37 @@ public:
             args.push_back("--process-user=nobody");
             args.push_back("--process-group=nogroup");
         }
-        m_child.Start(args);
-        // snmpsim indexes its files at start: wait until the port is bound.
-        for (int i = 0; i < 200; ++i) {
-            if (PortBound()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_child.Start(args, {}, dir + "/snmpsim.log");
+        // snmpsim indexes its files after binding: wait until it answers.
+        for (int i = 0; i < 60 && !Answers(); ++i) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     uint16_t Port() const { return m_port; }
 
 private:
-    bool PortBound() const {
+    // A GetRequest of sysObjectID with the community "public" answered
+    // within 200 ms.
+    bool Answers() const {
+        static const uint8_t request[] = {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C,
+                                          0x69, 0x63, 0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02,
+                                          0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01,
+                                          0x02, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00};
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(m_port);
         ::inet_pton(AF_INET, m_address.c_str(), &sa.sin_addr);
-        const bool inUse = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ::send(fd, request, sizeof request, 0);
+        pollfd p{fd, POLLIN, 0};
+        bool answered = false;
+        if (::poll(&p, 1, 200) > 0) {
+            uint8_t buffer[1500];
+            answered = ::recv(fd, buffer, sizeof buffer, 0) > 0;
+        }
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::close(fd);
-        return inUse;
+        return answered;
     }
     std::string m_address;
     uint16_t m_port = 0;
