@@ -460,11 +460,11 @@ bool KHttp::InternalHttpRequest(CKString& host, const CKString& path, const char
         else if (!useBypassList)
             curl_easy_setopt(c, CURLOPT_NOPROXY, "");
 
-        const CKString caFile = ReadTrustedCaFile();
         std::string caFileUtf8;
         if (protocol == HTTP_PROTOCOL_HTTPS) {
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+            const CKString caFile = ReadTrustedCaFile();
             if (!caFile.IsBlank()) {
                 caFileUtf8 = caFile.ToUtf8();
                 curl_easy_setopt(c, CURLOPT_CAINFO, caFileUtf8.c_str());
