@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "netio/device/PrintingDevice.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/persist/SimpleFile.h"
@@ -184,6 +185,20 @@ bool USBDiscovery::DiscoverDevices(std::vector<USBDeviceEntry>& devices) {
         entry.modelName = model;
         entry.interfacePath = CKString::FromUtf8(p.node);
         devices.push_back(entry);
+    }
+    return false;
+}
+
+bool USBDiscovery::DiscoverDevices(std::vector<PrintingDevice>& devices) {
+    std::vector<USBDeviceEntry> found;
+    DiscoverDevices(found);
+    for (const USBDeviceEntry& entry : found) {
+        PrintingDevice device;
+        device.SetDiscoveryType(PrintingDevice::DISCOVERY_USB);
+        device.SetUsbVendorId(entry.vendorId);
+        device.SetUsbProductId(entry.productId);
+        device.SetModel(entry.modelName);
+        devices.push_back(device);
     }
     return false;
 }

@@ -20,6 +20,8 @@
 
 #include "toolbox/core/CKString.h"
 
+class PrintingDevice;
+
 class USBUtilities {
 public:
     // One printer interface as the system shows it.
@@ -73,6 +75,9 @@ public:
     // Fills devices with the printers that have a vendor id and a model;
     // always answers false (callers use the list).
     bool DiscoverDevices(std::vector<USBDeviceEntry>& devices);
+    // The same as devices of discovery type 0 (USB), without an address,
+    // with their USB ids and model.
+    bool DiscoverDevices(std::vector<PrintingDevice>& devices);
 };
 
 class USBPrint : public USBUtilities {

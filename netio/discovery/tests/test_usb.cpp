@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "netio/device/PrintingDevice.h"
 #include "netio/discovery/USBStatus.h"
 #include "netio/discovery/USBUtilities.h"
 #include "platform/registry/Registry.h"
@@ -110,6 +111,14 @@ TEST_F(FakeUsbTree, DiscoveryListsPrintersWithAModel) {
     EXPECT_EQ(CKString::FromUtf8((m_dev / "usb/lp0").string()), devices[0].interfacePath);
     // lp10 sorts after lp3 by number, not by text.
     EXPECT_EQ(CKString(u"Kovra P2"), devices[1].modelName);
+
+    std::vector<PrintingDevice> printing;
+    discovery.DiscoverDevices(printing);
+    ASSERT_EQ(2u, printing.size());
+    EXPECT_EQ(PrintingDevice::DISCOVERY_USB, printing[0].GetDiscoveryType());
+    EXPECT_EQ(CKString(u"Kovra P1"), printing[0].GetModel());
+    EXPECT_EQ(CKString(u"00c4"), printing[0].GetUsbProductId());
+    EXPECT_TRUE(printing[0].GetAddress().IsEmpty());
 
     EXPECT_EQ(CKString(u"X"), USBUtilities::ModelFromDeviceId("MFG:K;MODEL:X;"));
     EXPECT_TRUE(USBUtilities::ModelFromDeviceId("MFG:K;CMD:PCL").IsEmpty());
