@@ -355,6 +355,23 @@ TEST_F(KHttpServerTest, RedirectsStayOnHttpsAndAreBounded) {
                                           KHttp::HTTP_PROTOCOL_HTTPS));
 }
 
+TEST_F(KHttpServerTest, CredentialsStayWithTheirHost) {
+    HttpTestServer other;
+    other.Start("127.0.0.2", HttpTestServer::Tls::Trusted);
+    HttpTestServer https;
+    https.Start("127.0.0.1", HttpTestServer::Tls::Trusted, other.BaseUrl(true) + "/echo");
+    CKString host = https.HostWithPort();
+    KHttp http;
+    ByteBuffer response;
+    ASSERT_TRUE(http.GetFromServer(host, u"/redirect", CKString(), response, u"user", u"pass",
+                                   KHttp::HTTP_PROTOCOL_HTTPS, false))
+        << http.GetLastErrorText().ToUtf8();
+    EXPECT_NE(std::string::npos, https.LastRequest().find("Authorization: Basic "));
+    const std::string redirected = other.LastRequest();
+    EXPECT_EQ(0u, redirected.find("GET /echo HTTP/1."));
+    EXPECT_EQ(std::string::npos, redirected.find("Authorization"));
+}
+
 TEST_F(KHttpServerTest, Ipv6HostGoesInBrackets) {
     HttpTestServer https;
     https.Start("::1", HttpTestServer::Tls::Trusted);
