@@ -372,6 +372,39 @@ TEST_F(KHttpServerTest, CredentialsStayWithTheirHost) {
     EXPECT_EQ(std::string::npos, redirected.find("Authorization"));
 }
 
+TEST_F(KHttpServerTest, ProxiesComeFromTheEnvironment) {
+    HttpTestServer proxy, target;
+    proxy.Start("127.0.0.1", HttpTestServer::Tls::None);
+    target.Start("127.0.0.3", HttpTestServer::Tls::None);
+    plat::ScopedEnvironmentVariable httpProxy("http_proxy", proxy.BaseUrl(false).c_str());
+    plat::ScopedEnvironmentVariable noProxy("no_proxy", "127.0.0.3");
+    CKString host = target.HostWithPort();
+    KHttp http;
+    http.SetIgnoreHTTPErrors(true);
+    ByteBuffer response;
+
+    // Through the proxy: it sees the absolute URL.
+    http.DownloadHttpContent(host, u"/ok", response, false, nullptr, nullptr, KHttp::HTTP_PROTOCOL_HTTP);
+    EXPECT_EQ(0u, proxy.LastRequest().find("GET http://" + host.ToUtf8() + "/ok HTTP/1.1\r\n"));
+    EXPECT_TRUE(target.LastRequest().empty());
+    // The no-proxy flag goes direct.
+    response.clear();
+    EXPECT_TRUE(http.DownloadHttpContent(host, u"/ok", response, true, nullptr, nullptr, KHttp::HTTP_PROTOCOL_HTTP));
+    EXPECT_FALSE(target.LastRequest().empty());
+    // The bypass list applies only when asked for.
+    proxy.ForgetLastRequest();
+    target.ForgetLastRequest();
+    response.clear();
+    EXPECT_TRUE(http.GetFromServer(host, u"/ok", CKString(), response, nullptr, nullptr, KHttp::HTTP_PROTOCOL_HTTP,
+                                   true));
+    EXPECT_FALSE(target.LastRequest().empty());
+    EXPECT_TRUE(proxy.LastRequest().empty());
+    target.ForgetLastRequest();
+    http.GetFromServer(host, u"/ok", CKString(), response, nullptr, nullptr, KHttp::HTTP_PROTOCOL_HTTP, false);
+    EXPECT_FALSE(proxy.LastRequest().empty());
+    EXPECT_TRUE(target.LastRequest().empty());
+}
+
 TEST_F(KHttpServerTest, Ipv6HostGoesInBrackets) {
     HttpTestServer https;
     https.Start("::1", HttpTestServer::Tls::Trusted);
