@@ -111,22 +111,33 @@ int32_t CSimpleSNMP::Parse(const RecvFromInfo& datagram, int32_t* outRequestId) 
 }
 
 int32_t CSimpleSNMP::GetCheck(const RecvFromInfo& datagram, int32_t* outRequestId) {
-    const uint8_t* data = datagram.Data();
     const size_t n = datagram.GetDataLength();
-    int32_t answerId = 0;
-    if (CSNMPWrapper::ResponseType(data, n, 0, &answerId) < 0) {
+    CSNMPResponseReader reader(datagram.Data(), n);
+    CSNMPResponseReader::Variable variable;
+    if (!reader.IsValid() || (CSNMPResponseReader(reader).Next(variable) < 0)) {
         RecordError(KERR_SNMP_BAD_RESPONSE);
         return -1;
     }
-    if (!IdAccepted(answerId, m_requestId, outRequestId)) return -1;
+    if (!IdAccepted(reader.GetRequestId(), m_requestId, outRequestId)) return -1;
     if (!m_pList) return -1;
     std::vector<uint8_t> buffer(std::max<size_t>(n + 1, 1024));
     int32_t result = -1;
+    bool listEnded = false;
     for (int i = 0; i < m_pList->GetSize(); ++i) {
         SimpleOID& record = *m_pList->GetItem(i);
         char name[SimpleOID::kOidSize];
         name[0] = 0;
-        const int32_t type = CSNMPWrapper::ResponseType(data, n, i, nullptr, name, sizeof name);
+        int32_t type = 0;
+        if (!listEnded) {
+            const int got = reader.Next(variable);
+            if (got > 0) {
+                type = variable.tag;
+                CSNMPResponseReader::NameText(variable, name, sizeof name);
+            } else {
+                type = got;
+                listEnded = true;
+            }
+        }
         result = type;
         if (Widen(name) != CKString(record.oid)) {
             RecordError(KERR_SNMP_BAD_RESPONSE);
@@ -136,12 +147,11 @@ int32_t CSimpleSNMP::GetCheck(const RecvFromInfo& datagram, int32_t* outRequestI
         record.type = static_cast<uint32_t>(type);
         if (IsIntegerTag(type)) {
             int32_t v = 0;
-            CSNMPWrapper::ResponseData(data, n, i, &v, sizeof v);
+            CSNMPResponseReader::Decode(variable, &v, sizeof v);
             record.integer = v;
             record.length = static_cast<uint32_t>(v);
         } else if (type == SNMP_TAG_OCTET_STRING || type == SNMP_TAG_OID) {
-            const int32_t got =
-                CSNMPWrapper::ResponseData(data, n, i, buffer.data(), static_cast<int>(buffer.size()));
+            const int32_t got = CSNMPResponseReader::Decode(variable, buffer.data(), static_cast<int>(buffer.size()));
             std::memset(record.value, 0, sizeof record.value);
             record.length = 0;
             if (got > 0) SetRecordTextFromBytes(record, buffer.data(), static_cast<size_t>(got));
@@ -188,14 +198,14 @@ int32_t CSimpleGetNextSNMP::Build(uint8_t* buffer, size_t size) {
 }
 
 int32_t CSimpleGetNextSNMP::Parse(const RecvFromInfo& datagram, int32_t* outRequestId) {
-    const uint8_t* data = datagram.Data();
     const size_t n = datagram.GetDataLength();
-    int32_t answerId = 0;
-    if (CSNMPWrapper::ResponseType(data, n, 0, &answerId) < 0) {
+    CSNMPResponseReader reader(datagram.Data(), n);
+    CSNMPResponseReader::Variable variable;
+    if (!reader.IsValid() || (CSNMPResponseReader(reader).Next(variable) < 0)) {
         RecordError(KERR_SNMP_BAD_RESPONSE);
         return -1;
     }
-    if (!IdAccepted(answerId, m_requestId, outRequestId)) return -1;
+    if (!IdAccepted(reader.GetRequestId(), m_requestId, outRequestId)) return -1;
     if (!m_pList) return -1;
     std::vector<uint8_t> buffer(std::max<size_t>(n + 1, 1024));
     int32_t result = -1;
@@ -204,19 +214,19 @@ int32_t CSimpleGetNextSNMP::Parse(const RecvFromInfo& datagram, int32_t* outRequ
         record.Clear();
         char name[SimpleOID::kOidSize];
         name[0] = 0;
-        const int32_t type = CSNMPWrapper::ResponseType(data, n, i, nullptr, name, sizeof name);
-        if (type <= 0) return -1;
+        if (reader.Next(variable) <= 0) return -1;
+        const int32_t type = variable.tag;
+        CSNMPResponseReader::NameText(variable, name, sizeof name);
         record.SetOID(Widen(name));
         record.type = static_cast<uint32_t>(type);
         result = type;
         if (IsIntegerTag(type)) {
             int32_t v = 0;
-            CSNMPWrapper::ResponseData(data, n, i, &v, sizeof v);
+            CSNMPResponseReader::Decode(variable, &v, sizeof v);
             record.integer = v;
             record.length = static_cast<uint32_t>(v);
         } else if (type == SNMP_TAG_OCTET_STRING || type == SNMP_TAG_OID) {
-            const int32_t got =
-                CSNMPWrapper::ResponseData(data, n, i, buffer.data(), static_cast<int>(buffer.size()));
+            const int32_t got = CSNMPResponseReader::Decode(variable, buffer.data(), static_cast<int>(buffer.size()));
             size_t count = got > 0 ? static_cast<size_t>(got) : 0;
             count = static_cast<size_t>(std::find(buffer.data(), buffer.data() + count, 0) - buffer.data());
             const std::u16string wide =
@@ -277,19 +287,19 @@ int32_t CSetMultiSNMP::Build(uint8_t* buffer, size_t size) {
 }
 
 int32_t CSetMultiSNMP::Parse(const RecvFromInfo& datagram, int32_t* outRequestId) {
-    const uint8_t* data = datagram.Data();
-    const size_t n = datagram.GetDataLength();
-    int32_t answerId = 0;
-    if (CSNMPWrapper::ResponseType(data, n, 0, &answerId) < 0) {
+    CSNMPResponseReader reader(datagram.Data(), datagram.GetDataLength());
+    CSNMPResponseReader::Variable variable;
+    if (!reader.IsValid() || (CSNMPResponseReader(reader).Next(variable) < 0)) {
         RecordError(KERR_SNMP_BAD_RESPONSE);
         return 0;
     }
-    if (!IdAccepted(answerId, m_requestId, outRequestId)) return 0;
+    if (!IdAccepted(reader.GetRequestId(), m_requestId, outRequestId)) return 0;
     if (!m_pList) return 0;
     for (int i = 0; i < m_pList->GetSize(); ++i) {
         char name[SimpleOID::kOidSize];
         name[0] = 0;
-        if (CSNMPWrapper::ResponseType(data, n, i, nullptr, name, sizeof name) <= 0) return 0;
+        if (reader.Next(variable) <= 0) return 0;
+        CSNMPResponseReader::NameText(variable, name, sizeof name);
         if (Widen(name).Find(m_pList->GetItem(i)->oid) < 0) return 0;
     }
     return 1;

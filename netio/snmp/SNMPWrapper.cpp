@@ -1,6 +1,5 @@
 #include "netio/snmp/SNMPWrapper.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -77,30 +76,70 @@ public:
         Byte(SNMP_TAG_NULL);
     }
     // OBJECT IDENTIFIER from text: '.' ends an arc, every other character
-    // adds (code - '0') to ten times the arc; the first two arcs make one
-    // subidentifier 40 * first + second.
+    // adds (code - '0') to ten times the arc (32-bit, wrapping); the first
+    // two arcs make one subidentifier 40 * first + second. Arcs are written
+    // last first.
     void Oid(const char* text) {
         if (!text) text = "";
-        uint32_t arcs[520];
-        size_t count = 0;
-        uint32_t current = 0;
-        for (const char* p = text; *p && count < sizeof arcs / sizeof arcs[0] - 1; ++p) {
-            if (*p == '.') {
-                arcs[count++] = current;
-                current = 0;
-            } else {
-                current = current * 10u + static_cast<uint32_t>(static_cast<int>(*p) - '0');
+        const size_t length = std::strlen(text);
+        const uint8_t* end = m_pos;
+        size_t i = 0;
+        uint32_t first = 0, second = 0;
+        for (; i < length && text[i] != '.'; ++i) first = first * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
+        bool more = false;
+        size_t rest = length;
+        if (i < length) {
+            for (++i; i < length && text[i] != '.'; ++i)
+                second = second * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
+            if (i < length) {
+                more = true;
+                rest = i + 1;
             }
         }
-        arcs[count++] = current;
-        const uint8_t* end = m_pos;
-        for (size_t i = count; i-- > 2;) SubIdentifier(arcs[i]);
-        SubIdentifier(arcs[0] * 40u + (count > 1 ? arcs[1] : 0u));
+        if (more) {
+            // Forward into a small table when the arcs fit it, else from the
+            // end of the text.
+            uint32_t arcs[128];
+            size_t count = 0;
+            uint32_t current = 0;
+            size_t k = rest;
+            for (; k < length && count < 127; ++k) {
+                if (text[k] == '.') {
+                    arcs[count++] = current;
+                    current = 0;
+                } else {
+                    current = current * 10u + static_cast<uint32_t>(static_cast<int>(text[k]) - '0');
+                }
+            }
+            if (k == length) {
+                arcs[count++] = current;
+                while (count) SubIdentifier(arcs[--count]);
+            } else {
+                size_t pos = length;
+                for (;;) {
+                    uint32_t value = 0, scale = 1;
+                    size_t j = pos;
+                    while (j > rest && text[j - 1] != '.') {
+                        --j;
+                        value += static_cast<uint32_t>(static_cast<int>(text[j]) - '0') * scale;
+                        scale *= 10u;
+                    }
+                    SubIdentifier(value);
+                    if (j == rest) break;
+                    pos = j - 1;
+                }
+            }
+        }
+        SubIdentifier(first * 40u + second);
         Header(SNMP_TAG_OID, static_cast<size_t>(end - m_pos));
     }
 
 private:
     void SubIdentifier(uint32_t value) {
+        if (value < 0x80 && m_pos != m_begin) {
+            *--m_pos = static_cast<uint8_t>(value);
+            return;
+        }
         Byte(static_cast<uint8_t>(value & 0x7F));
         value >>= 7;
         while (value) {
@@ -240,70 +279,62 @@ int32_t DecodeInteger(const uint8_t* bytes, size_t count) {
     return static_cast<int32_t>(value);
 }
 
+// Writes ".value" (or "value" first) without printf; answers the length.
+inline size_t ArcText(uint32_t value, bool dot, char* out) {
+    size_t used = 0;
+    if (dot) out[used++] = '.';
+    if (value < 10) {
+        out[used++] = static_cast<char>('0' + value);
+        return used;
+    }
+    if (value < 100) {
+        out[used++] = static_cast<char>('0' + value / 10);
+        out[used++] = static_cast<char>('0' + value % 10);
+        return used;
+    }
+    char digits[10];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n) out[used++] = digits[--n];
+    return used;
+}
+
 // Dotted text of OID content into out (at most size - 1 characters); an arc
 // that would not fit ends the text. Answers the length written.
 int32_t OidToText(const uint8_t* bytes, size_t count, char* out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;
     if (count == 0) return 0;
-    char arc[32];
-    size_t used = 0;
+    char arc[16];
     const size_t room = static_cast<size_t>(size) - 1;
-    int n = std::snprintf(arc, sizeof arc, "%d.%d", bytes[0] / 40, bytes[0] % 40);
-    if (static_cast<size_t>(n) > room) return 0;
-    std::memcpy(out, arc, static_cast<size_t>(n));
-    used = static_cast<size_t>(n);
+    size_t n = ArcText(bytes[0] / 40u, false, arc);
+    n += ArcText(bytes[0] % 40u, true, arc + n);
+    if (n > room) return 0;
+    std::memcpy(out, arc, n);
+    size_t used = n;
     uint32_t value = 0;
     for (size_t i = 1; i < count; ++i) {
         value = value << 7 | (bytes[i] & 0x7F);
         if (bytes[i] & 0x80) continue;
-        n = std::snprintf(arc, sizeof arc, ".%u", value);
+        if (used + 11 <= room) {
+            // Room for the longest arc: write in place.
+            used += ArcText(value, true, out + used);
+        } else {
+            n = ArcText(value, true, arc);
+            if (used + n > room) {
+                value = 0;
+                break;
+            }
+            std::memcpy(out + used, arc, n);
+            used += n;
+        }
         value = 0;
-        if (used + static_cast<size_t>(n) > room) break;
-        std::memcpy(out + used, arc, static_cast<size_t>(n));
-        used += static_cast<size_t>(n);
     }
     out[used] = 0;
     return static_cast<int32_t>(used);
-}
-
-// Walks the message up to the value header of variable n. Answers 1 with
-// the value element and the name element, 0 when the list ends first, -1
-// for a malformed or refused message.
-int32_t Locate(const uint8_t* data, size_t length, int n, int32_t* requestId, Element& name, Element& value) {
-    if (!data || n < 0) return -1;
-    Reader r(data, length);
-    Element e;
-    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return -1;
-    r.LimitTo(e.content + e.length);
-    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return -1;
-    r.Skip(e);
-    if (!r.Header(e)) return -1;  // community, any tag
-    r.Skip(e);
-    if (!r.Expect(SNMP_PDU_RESPONSE, e)) return -1;
-    r.LimitTo(e.content + e.length);
-    if (!r.Expect(SNMP_TAG_INTEGER, e)) return -1;
-    if (requestId) *requestId = DecodeInteger(e.content, e.length);
-    r.Skip(e);
-    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return -1;
-    r.Skip(e);
-    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return -1;
-    r.Skip(e);
-    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return -1;
-    r.LimitTo(e.content + e.length);
-    for (int passed = 0; passed < n && !r.AtEnd(); ++passed) {
-        if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return -1;
-        if (!r.Expect(SNMP_TAG_OID, e)) return -1;
-        r.Skip(e);
-        if (!r.Header(e)) return -1;
-        r.Skip(e);
-    }
-    if (r.AtEnd()) return 0;
-    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return -1;
-    if (!r.Expect(SNMP_TAG_OID, name)) return -1;
-    r.Skip(name);
-    if (!r.Header(value)) return -1;
-    return 1;
 }
 
 }  // namespace
@@ -429,42 +460,117 @@ int32_t CSNMPWrapper::BuildSetRequestMulti(uint8_t* buffer, size_t size, const c
                         a.values.data(), a.lengths.data(), requestId);
 }
 
-int32_t CSNMPWrapper::ResponseType(const uint8_t* data, size_t length, int n, int32_t* requestId, char* oidText,
-                                   int oidTextSize) {
-    Element name, value;
-    const int32_t located = Locate(data, length, n, requestId, name, value);
-    if (located <= 0) return located;
-    if (oidText && oidTextSize > 0) OidToText(name.content, name.length, oidText, oidTextSize);
-    return value.tag;
+// ---------------------------------------------------------------- reader
+
+CSNMPResponseReader::CSNMPResponseReader(const uint8_t* data, size_t length) {
+    if (!data) return;
+    Reader r(data, length);
+    Element e;
+    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return;
+    r.LimitTo(e.content + e.length);
+    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return;
+    r.Skip(e);
+    if (!r.Header(e)) return;  // community, any tag
+    r.Skip(e);
+    if (!r.Expect(SNMP_PDU_RESPONSE, e)) return;
+    r.LimitTo(e.content + e.length);
+    if (!r.Expect(SNMP_TAG_INTEGER, e)) return;
+    m_requestId = DecodeInteger(e.content, e.length);
+    r.Skip(e);
+    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return;
+    r.Skip(e);
+    if (!r.Expect(SNMP_TAG_INTEGER, e) || DecodeInteger(e.content, e.length) != 0) return;
+    r.Skip(e);
+    if (!r.Expect(SNMP_TAG_SEQUENCE, e)) return;
+    m_pos = e.content;
+    m_end = e.content + e.length;
+    m_valid = true;
 }
 
-int32_t CSNMPWrapper::ResponseData(const uint8_t* data, size_t length, int n, void* out, int size) {
-    Element name, value;
-    const int32_t located = Locate(data, length, n, nullptr, name, value);
-    if (located <= 0) return located;
-    switch (value.tag) {
+int CSNMPResponseReader::Next(Variable& v) {
+    if (!m_valid) return -1;
+    if (m_pos == m_end) return 0;
+    Reader r(m_pos, static_cast<size_t>(m_end - m_pos));
+    Element e, name, value;
+    if (!r.Expect(SNMP_TAG_SEQUENCE, e) || !r.Expect(SNMP_TAG_OID, name)) {
+        m_valid = false;
+        return -1;
+    }
+    r.Skip(name);
+    if (!r.Header(value)) {
+        m_valid = false;
+        return -1;
+    }
+    r.Skip(value);
+    m_pos = r.Pos();
+    v.name = name.content;
+    v.nameLength = name.length;
+    v.tag = value.tag;
+    v.value = value.content;
+    v.valueLength = value.length;
+    return 1;
+}
+
+int32_t CSNMPResponseReader::NameText(const Variable& v, char* out, int size) {
+    return OidToText(v.name, v.nameLength, out, size);
+}
+
+int32_t CSNMPResponseReader::Decode(const Variable& v, void* out, int size) {
+    switch (v.tag) {
     case SNMP_TAG_INTEGER:
     case SNMP_TAG_COUNTER:
     case SNMP_TAG_GAUGE:
     case SNMP_TAG_TIMETICKS: {
         if (!out || size < 4) return -1;
-        const int32_t v = DecodeInteger(value.content, value.length);
-        std::memcpy(out, &v, sizeof v);
-        return v;
+        const int32_t value = DecodeInteger(v.value, v.valueLength);
+        std::memcpy(out, &value, sizeof value);
+        return value;
     }
     case SNMP_TAG_OCTET_STRING: {
         if (!out || size < 1) return -1;
-        const size_t n2 = value.length < static_cast<size_t>(size - 1) ? value.length : static_cast<size_t>(size - 1);
-        if (n2) std::memcpy(out, value.content, n2);
-        static_cast<uint8_t*>(out)[n2] = 0;
-        return static_cast<int32_t>(n2);
+        const size_t n = v.valueLength < static_cast<size_t>(size - 1) ? v.valueLength : static_cast<size_t>(size - 1);
+        if (n) std::memcpy(out, v.value, n);
+        static_cast<uint8_t*>(out)[n] = 0;
+        return static_cast<int32_t>(n);
     }
     case SNMP_TAG_OID:
         if (!out || size < 1) return -1;
-        return OidToText(value.content, value.length, static_cast<char*>(out), size);
+        return OidToText(v.value, v.valueLength, static_cast<char*>(out), size);
     default:
         return -1;
     }
+}
+
+// Variable n of a response: 1 found, 0 past the end, -1 malformed.
+static int32_t LocateVariable(const uint8_t* data, size_t length, int n, int32_t* requestId,
+                              CSNMPResponseReader::Variable& v) {
+    if (n < 0) return -1;
+    CSNMPResponseReader reader(data, length);
+    if (!reader.IsValid()) return -1;
+    if (requestId) *requestId = reader.GetRequestId();
+    for (int i = 0; i <= n; ++i) {
+        const int r = reader.Next(v);
+        if (r <= 0) return r;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- readers
+
+int32_t CSNMPWrapper::ResponseType(const uint8_t* data, size_t length, int n, int32_t* requestId, char* oidText,
+                                   int oidTextSize) {
+    CSNMPResponseReader::Variable v;
+    const int32_t located = LocateVariable(data, length, n, requestId, v);
+    if (located <= 0) return located;
+    if (oidText && oidTextSize > 0) CSNMPResponseReader::NameText(v, oidText, oidTextSize);
+    return v.tag;
+}
+
+int32_t CSNMPWrapper::ResponseData(const uint8_t* data, size_t length, int n, void* out, int size) {
+    CSNMPResponseReader::Variable v;
+    const int32_t located = LocateVariable(data, length, n, nullptr, v);
+    if (located <= 0) return located;
+    return CSNMPResponseReader::Decode(v, out, size);
 }
 
 bool CSNMPWrapper::PeekRequestId(const uint8_t* data, size_t length, int32_t& requestId) {

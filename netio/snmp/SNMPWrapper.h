@@ -91,6 +91,37 @@ private:
     std::vector<std::string> m_oidTexts;
 };
 
+// One pass over the variables of a GetResponse, for callers that read them
+// all: the message checks of ResponseType run once, then each variable in
+// turn (ResponseType and ResponseData are built on it).
+class CSNMPResponseReader {
+public:
+    struct Variable {
+        const uint8_t* name = nullptr;  // OID content
+        size_t nameLength = 0;
+        int32_t tag = 0;                // the value's tag
+        const uint8_t* value = nullptr;
+        size_t valueLength = 0;
+    };
+
+    CSNMPResponseReader(const uint8_t* data, size_t length);
+    // The message was accepted (version 0, GetResponse, no agent error).
+    bool IsValid() const noexcept { return m_valid; }
+    int32_t GetRequestId() const noexcept { return m_requestId; }
+    // 1 and the next variable; 0 at the end of the list; -1 malformed.
+    int Next(Variable& variable);
+    // The dotted name (ResponseType's text rule); its length.
+    static int32_t NameText(const Variable& variable, char* out, int size);
+    // The value as ResponseData decodes it.
+    static int32_t Decode(const Variable& variable, void* out, int size);
+
+private:
+    const uint8_t* m_pos = nullptr;
+    const uint8_t* m_end = nullptr;
+    bool m_valid = false;
+    int32_t m_requestId = 0;
+};
+
 class CSNMPWrapper {
 public:
     static constexpr int kCommunitySize = 640;

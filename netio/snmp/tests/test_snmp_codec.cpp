@@ -41,6 +41,11 @@ TEST(SnmpCodec, EncodingVectors) {
         {1, "1.3.22440000", "06 05 2B 8A D9 D0 40 05 00"},
         {1, "1.3.127.128", "06 04 2B 7F 81 00 05 00"},
         {1, "2.999.1", "06 03 88 37 01 05 00"},
+        {1, "1.3.", "06 02 2B 00 05 00"},
+        {1, "1", "06 01 28 05 00"},
+        {1, "", "06 01 00 05 00"},
+        {1, "1.3.6..1", "06 04 2B 06 00 01 05 00"},
+        {1, "1.3.4294967295", "06 06 2B 8F FF FF FF 7F 05 00"},
     };
     for (const auto& c : cases) {
         const int32_t n = w.BuildGetRequest(buffer, sizeof buffer, "public", c.oid, c.requestId);
