@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<uint16_t> g_snmpOverride{0};
+std::atomic<uint16_t> g_walkupOverride{0};
 }
 
 uint16_t NetioPorts::SnmpPort() noexcept {
@@ -12,3 +13,12 @@ uint16_t NetioPorts::SnmpPort() noexcept {
 }
 
 void NetioPorts::SetSnmpPortOverride(uint16_t port) noexcept { g_snmpOverride.store(port, std::memory_order_relaxed); }
+
+uint16_t NetioPorts::WalkupPort() noexcept {
+    const uint16_t port = g_walkupOverride.load(std::memory_order_relaxed);
+    return port ? port : kWalkupPort;
+}
+
+void NetioPorts::SetWalkupPortOverride(uint16_t port) noexcept {
+    g_walkupOverride.store(port, std::memory_order_relaxed);
+}

@@ -1,19 +1,23 @@
 #pragma once
 // The fixed ports of the device protocols, with one override for tests.
 //
-// Devices listen on the SNMP agent port 161; nothing in the product changes
-// it. Tests run their agents on loopback at a free port and point the
-// library there through SetSnmpPortOverride (0 restores 161). The override
-// is process-wide.
+// Devices listen on the SNMP agent port 161 and the walk-up install
+// messages use port 1204; nothing in the product changes them. Tests run
+// their peers on loopback at a free port and point the library there through
+// the overrides (0 restores the fixed port). The overrides are process-wide.
 
 #include <cstdint>
 
 namespace NetioPorts {
 
 inline constexpr uint16_t kSnmpAgentPort = 161;
+inline constexpr uint16_t kWalkupPort = 1204;
 
 // The port SNMP requests go to: 161 unless a test set an override.
 uint16_t SnmpPort() noexcept;
 void SetSnmpPortOverride(uint16_t port) noexcept;
+// The walk-up install port (listener and replies): 1204 unless overridden.
+uint16_t WalkupPort() noexcept;
+void SetWalkupPortOverride(uint16_t port) noexcept;
 
 }  // namespace NetioPorts

@@ -91,8 +91,12 @@ public:
     DiscoveryTypes GetDiscoveryType() const noexcept { return m_eDiscoveryType; }
     void SetDiscoveryType(DiscoveryTypes t) noexcept { m_eDiscoveryType = t; }
     int32_t GetColorState() const noexcept { return m_nColorState; }
-    // Texts that discovery fills (members 1, 5, 7, 11 to 13) and its flags.
-    CKString m_csText1, m_csText5, m_csText7, m_csText11, m_csText12, m_csText13;
+    // The subnet mask of the network the device was found on (discovery).
+    const CKString& GetSubnetMask() const noexcept { return m_csSubnetMask; }
+    void SetSubnetMask(const CKString& m) { m_csSubnetMask = m; }
+    // Texts that discovery fills (members 1, 7, 11 to 13) and its flags.
+    CKString m_csText1, m_csText7, m_csText11, m_csText12, m_csText13;
+    CKString m_csSubnetMask;
     bool m_bFlag18 = false, m_bFlag19 = false;
 
     // Test seam: the HTTP attribute query is skipped when false.
