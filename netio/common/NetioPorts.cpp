@@ -5,6 +5,7 @@
 namespace {
 std::atomic<uint16_t> g_snmpOverride{0};
 std::atomic<uint16_t> g_walkupOverride{0};
+std::atomic<uint16_t> g_walkupReplyOverride{0};
 }
 
 uint16_t NetioPorts::SnmpPort() noexcept {
@@ -19,6 +20,12 @@ uint16_t NetioPorts::WalkupPort() noexcept {
     return port ? port : kWalkupPort;
 }
 
-void NetioPorts::SetWalkupPortOverride(uint16_t port) noexcept {
-    g_walkupOverride.store(port, std::memory_order_relaxed);
+uint16_t NetioPorts::WalkupReplyPort() noexcept {
+    const uint16_t port = g_walkupReplyOverride.load(std::memory_order_relaxed);
+    return port ? port : kWalkupPort;
+}
+
+void NetioPorts::SetWalkupPortOverride(uint16_t listenPort, uint16_t replyPort) noexcept {
+    g_walkupOverride.store(listenPort, std::memory_order_relaxed);
+    g_walkupReplyOverride.store(replyPort, std::memory_order_relaxed);
 }

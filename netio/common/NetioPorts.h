@@ -16,8 +16,10 @@ inline constexpr uint16_t kWalkupPort = 1204;
 // The port SNMP requests go to: 161 unless a test set an override.
 uint16_t SnmpPort() noexcept;
 void SetSnmpPortOverride(uint16_t port) noexcept;
-// The walk-up install port (listener and replies): 1204 unless overridden.
+// The walk-up install port: the listener's and the one replies go to, 1204
+// unless overridden (tests give each its own port, 0 restores 1204).
 uint16_t WalkupPort() noexcept;
-void SetWalkupPortOverride(uint16_t port) noexcept;
+uint16_t WalkupReplyPort() noexcept;
+void SetWalkupPortOverride(uint16_t listenPort, uint16_t replyPort) noexcept;
 
 }  // namespace NetioPorts

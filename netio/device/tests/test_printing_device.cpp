@@ -168,7 +168,7 @@ TEST_F(PrintingDeviceTest, HttpAttributeQueryPreference) {
     NetioPorts::SetSnmpPortOverride(snmp.Port());
     const std::string countFile = snmppeers::Scratch("kbds") + "/count";
     ChildProcess web;
-    web.Start({"python3", std::string(KOVRA_TEST_DATA_DIR) + "/kbds_server.py", "--address", "127.0.0.65", "--good",
+    web.Start({snmppeers::Python(), std::string(KOVRA_TEST_DATA_DIR) + "/kbds_server.py", "--address", "127.0.0.65", "--good",
                "1", "--count-file", countFile});
     const std::string line = web.ReadLine(10000);
     ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -32,11 +33,18 @@ namespace snmppeers {
 
 inline std::string Scratch(const std::string& name) {
     const char* root = std::getenv("KOVRA_ROOT");
-    std::string base = std::string(root && *root ? root : "/tmp") + "/peers";
-    ::mkdir(base.c_str(), 0755);
-    std::string dir = base + "/" + name + "-" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0755);
+    std::string dir = std::string(root && *root ? root : "/tmp") + "/peers/" + name + "-" + std::to_string(::getpid());
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     return dir;
+}
+
+// Debian's python3 (not whatever python3 comes first on the PATH).
+inline std::string Python() { return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+// A fixture file below the snmp tests' data folder, by a path without "..".
+inline std::string DataFile(const std::string& name) {
+    return std::filesystem::path(std::string(KOVRA_SNMP_TEST_DATA) + "/" + name).lexically_normal().string();
 }
 
 // A free UDP port on an address (closed again before the peer binds it).
@@ -129,10 +137,11 @@ private:
 
 class FakeAgent {
 public:
-    FakeAgent(const std::string& address, const std::string& mode, const std::vector<std::string>& values = {})
+    FakeAgent(const std::string& address, const std::string& mode, const std::vector<std::string>& values = {},
+              uint16_t port = 0)
         : m_address(address) {
-        std::vector<std::string> args{"python3", std::string(KOVRA_SNMP_TEST_DATA) + "/fake_agent.py", "--address",
-                                      address, "--mode", mode};
+        std::vector<std::string> args{Python(), DataFile("fake_agent.py"), "--address",
+                                      address, "--mode", mode, "--port", std::to_string(port)};
         for (const std::string& v : values) {
             args.push_back("--value");
             args.push_back(v);

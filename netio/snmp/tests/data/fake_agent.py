@@ -121,6 +121,7 @@ def main():
     ap.add_argument("--address", default="127.0.0.1")
     ap.add_argument("--mode", default="good")
     ap.add_argument("--value", action="append", default=[])
+    ap.add_argument("--port", type=int, default=0)
     a = ap.parse_args()
     table = {}
     for v in a.value:
@@ -128,7 +129,7 @@ def main():
         table[oid] = value_bytes(spec)
     family = socket.AF_INET6 if ":" in a.address else socket.AF_INET
     s = socket.socket(family, socket.SOCK_DGRAM)
-    s.bind((a.address, 0))
+    s.bind((a.address, a.port))
     other = socket.socket(family, socket.SOCK_DGRAM)
     other.bind((a.address, 0))
     print("PORT %d" % s.getsockname()[1], flush=True)
