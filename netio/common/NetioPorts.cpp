@@ -29,3 +29,5 @@ void NetioPorts::SetWalkupPortOverride(uint16_t listenPort, uint16_t replyPort) 
     g_walkupOverride.store(listenPort, std::memory_order_relaxed);
     g_walkupReplyOverride.store(replyPort, std::memory_order_relaxed);
 }
+
+void NetioPorts::SetWalkupPortOverride(uint16_t port) noexcept { SetWalkupPortOverride(port, port); }

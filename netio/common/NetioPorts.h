@@ -21,5 +21,7 @@ void SetSnmpPortOverride(uint16_t port) noexcept;
 uint16_t WalkupPort() noexcept;
 uint16_t WalkupReplyPort() noexcept;
 void SetWalkupPortOverride(uint16_t listenPort, uint16_t replyPort) noexcept;
+// Both at once.
+void SetWalkupPortOverride(uint16_t port) noexcept;
 
 }  // namespace NetioPorts
