@@ -3,6 +3,8 @@
 //   host demo     sets up the built-in demo queue (idempotently) and runs the
 //                 main job on it with what the libraries offer so far
 //   host queue    add, remove or list print queues (host/Queues.h)
+//   host status   asks the device behind a queue (host/Status.h)
+//   host discover finds devices over USB and on the network (host/Discover.h)
 //   host help     this text
 
 #include <cstdio>
@@ -10,11 +12,14 @@
 #include <string>
 
 #include "host/Demo.h"
+#include "host/Discover.h"
 #include "host/Queues.h"
+#include "host/Status.h"
 
 namespace {
 void PrintUsage() {
     std::puts("usage: host demo | host queue add|remove|list ... | host help");
+    std::puts("       host status QUEUE | host discover ... (--help for each)");
 }
 }  // namespace
 
@@ -28,6 +33,10 @@ int main(int argc, char** argv) {
         return host::RunDemo();
     if (command == "queue")
         return host::RunQueueCommand(argc - 1, argv + 1);
+    if (command == "status")
+        return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "discover")
+        return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage();
     return 2;
