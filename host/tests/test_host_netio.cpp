@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,9 @@ public:
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
+    }
+    void Signal(int signal) {
+        if (m_pid > 0) ::kill(m_pid, signal);
     }
     bool Running() {
         if (m_pid <= 0) return false;
@@ -361,6 +365,19 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
         << r.err;
 }
 
+TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
+    const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
+    HostProcess host({"discover", "--walkup", "30", "--walkup-port", std::to_string(port)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.Running());
+    host.Signal(SIGINT);
+    const HostRun r = host.Wait();
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+}
+
 TEST_F(HostNetio, WalkupPortInUseIsReported) {
     const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
     SilentSocket taken("0.0.0.0", port);
@@ -368,6 +385,78 @@ TEST_F(HostNetio, WalkupPortInUseIsReported) {
     const HostRun r = RunHost({"discover", "--walkup", "5", "--walkup-port", std::to_string(port)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("is not available"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------- broadcast
+
+int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// The broadcast goes out on every network of the computer: it runs only in
+// a private network namespace, a bridge 198.18.0.1/24 with agents in
+// namespaces of their own behind veth pairs on the real SNMP port (.2 and .3
+// answer, .4 is silent). The outer test re-runs this program under
+// `unshare --net`; the inner test builds the network, runs the host and
+// removes what it made.
+TEST(HostNetioNamespace, BroadcastAndSweep) {
+    if (std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "inner run";
+    if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/sbin/ip", X_OK) != 0)
+        GTEST_SKIP() << "needs root, unshare and ip";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "KOVRA_NETNS_INNER=1 /usr/bin/unshare --net " + self +
+                                " --gtest_filter=HostNetioNamespaceInner.* --gtest_brief=1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(HostNetioNamespaceInner, Discover) {
+    if (!std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "runs inside its namespace only";
+    plat::ScopedKovraRoot root;
+    const std::string tag = "kvrhost" + std::to_string(::getpid());
+    ASSERT_EQ(Sh("ip link set lo up"), 0);
+    ASSERT_EQ(Sh("ip link add br0 type bridge"), 0);
+    ASSERT_EQ(Sh("ip addr add 198.18.0.1/24 dev br0"), 0);
+    ASSERT_EQ(Sh("ip link set br0 up"), 0);
+    std::vector<std::string> spaces;
+    std::vector<std::unique_ptr<snmppeers::ChildProcess>> agents;
+    for (int k = 2; k <= 4; ++k) {
+        const std::string ns = tag + "-" + std::to_string(k);
+        const std::string veth = "v" + std::to_string(k), peer = "p" + std::to_string(k);
+        ASSERT_EQ(Sh("ip netns add " + ns), 0);
+        spaces.push_back(ns);
+        Sh("ip link add " + veth + " type veth peer name " + peer);
+        Sh("ip link set " + peer + " netns " + ns);
+        Sh("ip link set " + veth + " master br0 up");
+        Sh("ip netns exec " + ns + " ip addr add 198.18.0." + std::to_string(k) + "/24 dev " + peer);
+        Sh("ip netns exec " + ns + " ip link set " + peer + " up");
+        Sh("ip netns exec " + ns + " ip link set lo up");
+        auto agent = std::make_unique<snmppeers::ChildProcess>();
+        agent->Start({"ip", "netns", "exec", ns, snmppeers::Python(), snmppeers::DataFile("fake_agent.py"),
+                      "--address", "0.0.0.0", "--port", "161", "--mode", k == 4 ? "silent" : "good", "--value",
+                      "1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.908.2.7", "--value", "1.3.6.1.2.1.1.4.0=s:c", "--value",
+                      "1.3.6.1.2.1.1.5.0=s:ns" + std::to_string(k), "--value", "1.3.6.1.2.1.1.6.0=s:l", "--value",
+                      "1.3.6.1.2.1.25.3.2.1.3.1=s:Kovra Model 7", "--value", "1.3.6.1.2.1.43.5.1.1.1.1=i:1"});
+        EXPECT_EQ(agent->ReadLine(10000).rfind("PORT 161", 0), 0u);
+        agents.push_back(std::move(agent));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // bridge ports forwarding
+
+    const HostRun broadcast = RunHost({"discover", "--broadcast"});
+    const HostRun both = RunHost({"discover", "--broadcast", "--sweep", "198.18.0.0/24"});
+    for (auto& a : agents) a->Stop();
+    for (const std::string& ns : spaces) Sh("ip netns del " + ns);
+
+    EXPECT_EQ(broadcast.exitCode, 0) << broadcast.err;
+    EXPECT_EQ(broadcast.out,
+              "198.18.0.2\tKovra Model 7\tyes\tbroadcast\n"
+              "198.18.0.3\tKovra Model 7\tyes\tbroadcast\n");
+    // Each device once, by whichever search reached it first.
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    std::istringstream lines(both.out);
+    std::vector<std::string> addresses;
+    for (std::string line; std::getline(lines, line);) addresses.push_back(line.substr(0, line.find('\t')));
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.0.2", "198.18.0.3"})) << both.out;
 }
 
 }  // namespace
