@@ -160,9 +160,11 @@ void OnDiscovery(DiscoveryCallbackType type, PrintingDevice* device, void* userD
         address = "usb:" + Field(device->GetUsbVendorId()) + ":" + Field(device->GetUsbProductId());
     const char* maker = device->GetSysObjectId().IsBlank() ? "-" : device->IsKovraDevice() ? "yes" : "no";
     const char* how = type == DISCOVERY_WALKUP_REQUEST ? "walkup" : TypeText(device->GetDiscoveryType());
-    // A USB printer has no address: its ids and model tell it apart.
-    const std::string key = address + "\t" + (device->GetAddress().IsBlank() ? Field(device->GetModel()) : "");
-    if (report.seen.insert(key).second) {
+    // A network device found by two searches is listed once. USB printers
+    // have no address (two of one model are two lines, as the library
+    // reports each once), and a walk-up notification is news of its own.
+    const bool once = type == DISCOVERY_DEVICE_FOUND && !device->GetAddress().IsBlank();
+    if (!once || report.seen.insert(address).second) {
         ++report.found;
         std::printf("%s\t%s\t%s\t%s\n", address.c_str(), Field(device->GetModel()).c_str(), maker, how);
         std::fflush(stdout);
