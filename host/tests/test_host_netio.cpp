@@ -276,16 +276,16 @@ TEST_F(HostNetio, DiscoverUsbOnTheFakeTree) {
 }
 
 TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
-    snmppeers::SnmpsimAgent agent("127.0.9.212", {{"public", PrinterRecord()}});
+    snmppeers::SnmpsimAgent agent("127.0.9.36", {{"public", PrinterRecord()}});
     ASSERT_NE(agent.Port(), 0);
-    SilentSocket silent("127.0.9.213", agent.Port());
+    SilentSocket silent("127.0.9.37", agent.Port());
     ASSERT_TRUE(silent.Bound());
     const auto start = std::chrono::steady_clock::now();
     const HostRun r =
-        RunHost({"discover", "--sweep", "127.0.9.208/28", "--snmp-port", std::to_string(agent.Port())});
+        RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "127.0.9.212\tKovra Model 7\tyes\tsweep\n");
-    EXPECT_NE(r.err.find("sweeping 127.0.9.208/28 (16 addresses, two passes)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
+    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (16 addresses, two passes)"), std::string::npos) << r.err;
     // Two passes of one batch each, the silent address given up after 1.5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
@@ -389,6 +389,14 @@ TEST_F(HostNetio, WalkupPortInUseIsReported) {
 
 // ---------------------------------------------------------------- broadcast
 
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // The broadcast goes out on every network of the computer: it runs only in
@@ -447,15 +455,13 @@ TEST(HostNetioNamespaceInner, Discover) {
     for (const std::string& ns : spaces) Sh("ip netns del " + ns);
 
     EXPECT_EQ(broadcast.exitCode, 0) << broadcast.err;
-    EXPECT_EQ(broadcast.out,
-              "198.18.0.2\tKovra Model 7\tyes\tbroadcast\n"
-              "198.18.0.3\tKovra Model 7\tyes\tbroadcast\n");
+    // The answers arrive in any order.
+    EXPECT_EQ(SortedLines(broadcast.out), (std::vector<std::string>{"198.18.0.2\tKovra Model 7\tyes\tbroadcast",
+                                                                  "198.18.0.3\tKovra Model 7\tyes\tbroadcast"}));
     // Each device once, by whichever search reached it first.
     EXPECT_EQ(both.exitCode, 0) << both.err;
-    std::istringstream lines(both.out);
     std::vector<std::string> addresses;
-    for (std::string line; std::getline(lines, line);) addresses.push_back(line.substr(0, line.find('\t')));
-    std::sort(addresses.begin(), addresses.end());
+    for (const std::string& line : SortedLines(both.out)) addresses.push_back(line.substr(0, line.find('\t')));
     EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.0.2", "198.18.0.3"})) << both.out;
 }
 
