@@ -183,7 +183,10 @@ protected:
 // ---------------------------------------------------------------- status
 
 TEST_F(HostNetio, StatusOfAPrinterMibAgent) {
-    snmppeers::SnmpsimAgent agent("127.0.9.211", {{"public", PrinterRecord()}});
+    // "zerobyte" serves alerts whose second byte is 0 (raw bytes, not text).
+    std::string zeroByte = PrinterRecord();
+    zeroByte.replace(zeroByte.find("|4x|2480"), 8, "|4x|2400");
+    snmppeers::SnmpsimAgent agent("127.0.9.211", {{"public", PrinterRecord()}, {"zerobyte", zeroByte}});
     ASSERT_NE(agent.Port(), 0);
     AddQueue("Office Printer", "K_127_0_9_211", "127.0.9.211");
     const HostRun r = RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "Office Printer"});
@@ -195,6 +198,10 @@ TEST_F(HostNetio, StatusOfAPrinterMibAgent) {
     const HostRun other =
         RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--community", "other", "Office Printer"});
     EXPECT_EQ(other.exitCode, 3) << other.out << other.err;
+    const HostRun zero =
+        RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--community", "zerobyte", "Office Printer"});
+    EXPECT_EQ(zero.exitCode, 0) << zero.err;
+    EXPECT_NE(zero.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << zero.out;
 }
 
 TEST_F(HostNetio, StatusExitCodes) {
