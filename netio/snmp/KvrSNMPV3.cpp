@@ -245,9 +245,9 @@ bool CKvrSNMPV3::StoreCredentials(const SnmpV3Credentials& c) {
         if (s->find('\n') != std::string::npos || s->find('\r') != std::string::npos) return false;
     const std::string path = CredentialsPath();
     if (!plat::EnsureDirectory(plat::GetKovraRoot() + "/netio", 0700)) return false;
-    const std::string temp = path + ".new";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A temporary file of this writer's own, renamed over the setting.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     std::string text = "user=" + c.user + "\nauth=" + c.authPassphrase + "\npriv=" + c.privPassphrase + "\n";
     bool ok = ::fchmod(fd, 0600) == 0;

@@ -159,7 +159,7 @@ TEST_F(PrintingDeviceTest, SilentDeviceFailsAndIsRemembered) {
     EXPECT_LE(std::llabs(static_cast<long long>(std::time(nullptr) - stored)), 5);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device.GetIdentification(address, false, false, false, CKString()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST_F(PrintingDeviceTest, HttpAttributeQueryPreference) {

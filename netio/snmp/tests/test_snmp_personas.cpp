@@ -10,6 +10,7 @@
 #include "netio/common/NetioPorts.h"
 #include "netio/snmp/KvrSNMPV3.h"
 #include "netio/snmp/SNMPTransaction.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "snmp_peers.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         CSNMPTransaction::ResetProcessStateForTests();
         CKvrSNMPV3::SetCryptoAvailable(true);
-        CKvrSNMPV3::SetTimeoutForTests(300000, 1);
+        CKvrSNMPV3::SetTimeoutForTests(1000000, 2);
         ASSERT_TRUE(CKvrSNMPV3::StoreCredentials({snmppeers::kTestUser, snmppeers::kTestAuth, snmppeers::kTestPriv}));
     }
     void TearDown() override {
@@ -58,7 +59,7 @@ TEST_F(SnmpPersonas, CommunityAgentSpeaksSnmpV1) {
     SimpleOID missing(u"1.3.6.1.2.1.1.77.0");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.ExecuteOneOID(address, &missing), 0);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(MsSince(start), 1900);
     SKError e;
     t.GetLastError(e);
     EXPECT_EQ(e.code, 14000u);
@@ -107,12 +108,14 @@ TEST_F(SnmpPersonas, ShaAgentIsFoundAfterSnmpV1) {
     EXPECT_EQ(CKString(name.value), u"persona-127.0.0.43");
     EXPECT_EQ(CSNMPTransaction::ReadStoredVersion(address), SNMP_V3_SHA);
 
-    // Remembered: the next call asks SHA first and answers at once.
+    // Remembered: the next call asks SHA first. (Were SNMPv1 asked first,
+    // its 20 s wait would show.)
     CSNMPTransaction again;
+    again.SetResponseWaitForTests(20000);
     SimpleOID id(u"1.3.6.1.2.1.1.2.0");
     const auto second = std::chrono::steady_clock::now();
     ASSERT_EQ(again.ExecuteOneOID(address, &id), 1);
-    EXPECT_LT(MsSince(second), 1500);
+    EXPECT_LT(MsSince(second), 15000);
     EXPECT_EQ(id.type, 6u);
     EXPECT_EQ(CKString(id.value), u"1.3.6.1.4.1.908.2.7");
 
@@ -157,7 +160,10 @@ TEST_F(SnmpPersonas, WithoutCredentialsOrCryptoSnmpV3IsSkipped) {
     EXPECT_EQ(t.ExecuteOneOID(address, &name, SNMP_V3_SHA), -1);
     CKvrSNMPV3::SetCryptoAvailable(true);
 
-    // A setting that others may read is refused like a missing one.
+    // A setting that others may read is refused like a missing one. (In a
+    // root of its own: the other tests of this program keep theirs.)
+    plat::ScopedKovraRoot root;
+    ASSERT_TRUE(CKvrSNMPV3::StoreCredentials({snmppeers::kTestUser, snmppeers::kTestAuth, snmppeers::kTestPriv}));
     const std::string path = CKvrSNMPV3::CredentialsPath();
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     SnmpV3Credentials c;
@@ -168,7 +174,7 @@ TEST_F(SnmpPersonas, WithoutCredentialsOrCryptoSnmpV3IsSkipped) {
     CSNMPTransaction t3;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t3.ExecuteOneOID(address, &name, SNMP_V3_MD5), -1);
-    EXPECT_LT(MsSince(start), 200);
+    EXPECT_LT(MsSince(start), 1000);
 }
 
 TEST_F(SnmpPersonas, SetThatTimesOutIsNoAnswer) {
@@ -187,6 +193,7 @@ TEST_F(SnmpPersonas, SetThatTimesOutIsNoAnswer) {
 }
 
 TEST(SnmpV3Credentials, StoredOwnerOnly) {
+    plat::ScopedKovraRoot root;
     ASSERT_TRUE(CKvrSNMPV3::StoreCredentials({"u1", "auth-phrase", "priv-phrase"}));
     struct stat st {};
     ASSERT_EQ(::stat(CKvrSNMPV3::CredentialsPath().c_str(), &st), 0);

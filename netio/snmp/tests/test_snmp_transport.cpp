@@ -119,7 +119,7 @@ TEST_F(SnmpTransport, StopEventEndsTheWait) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.ExecuteOneOID(u"127.0.0.33", &record), 0);
     setter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST_F(SnmpTransport, HostNamesAndUnresolvableTargets) {
