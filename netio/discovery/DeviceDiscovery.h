@@ -73,6 +73,10 @@ public:
     void StopListeningForWalkup();
     void ShutDown();
     static void ReleaseObject(PrintingDevice* device);
+    // The checks of a walk-up datagram that need no network: longer than 9
+    // bytes, "kovra" and 0x01 first, a decimal type between the first
+    // "<type>" and "</type>". True with the type for 0 and 2 only.
+    static bool ParseWalkupMessage(const uint8_t* bytes, size_t length, int& type);
 
     // The largest sweep the machine allows (addresses per network).
     static uint32_t MaximumSweepAddresses();

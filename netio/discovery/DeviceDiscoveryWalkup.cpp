@@ -83,14 +83,20 @@ bool DeviceDiscovery::WalkupSourceAllowed(const CKString& source) {
     return true;
 }
 
+bool DeviceDiscovery::ParseWalkupMessage(const uint8_t* bytes, size_t length, int& type) {
+    type = -1;
+    if (!bytes || length <= 9) return false;
+    const std::string text(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), length));
+    if (text.size() < 6 || std::memcmp(text.data(), "kovra\x01", 6) != 0) return false;
+    type = MessageType(text);
+    return type == 0 || type == 2;
+}
+
 bool DeviceDiscovery::HandleWalkupDatagram(int socket, const uint8_t* bytes, size_t length, const sockaddr* source) {
     // Length, magic and type first: nothing else is done for a datagram
     // that is not a walk-up message.
-    if (length <= 9) return false;
-    const std::string text(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), length));
-    if (text.size() < 6 || std::memcmp(text.data(), "kovra\x01", 6) != 0) return false;
-    const int type = MessageType(text);
-    if (type != 0 && type != 2) return false;
+    int type = -1;
+    if (!ParseWalkupMessage(bytes, length, type)) return false;
     const CKString address = CIPAddress::ConvertSockaddrToStr(source, CIPAddress::kNumericHost);
     if (address.IsEmpty()) return false;
     if (!WalkupSourceAllowed(address)) return false;

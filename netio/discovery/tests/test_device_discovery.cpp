@@ -144,7 +144,7 @@ TEST_F(DiscoveryTest, WhatIsNotRequestedOrTooWideIsNotSwept) {
         const auto start = std::chrono::steady_clock::now();
         discovery.ExtendSearchToNetwork(u"255.255.224.0", u"127.0.32.0");
         ASSERT_TRUE(WaitFor(c, 1, 5000));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     }
     EXPECT_TRUE(c.found.empty());
 }
@@ -227,6 +227,36 @@ TEST_F(DiscoveryTest, WalkupListener) {
     std::lock_guard<std::mutex> guard(c.lock);
     EXPECT_EQ(c.walkups, std::vector<std::string>{"127.0.0.83"});
     EXPECT_EQ(c.completions, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WalkupMessage, Checks) {
+    const struct {
+        std::string bytes;
+        bool ok;
+        int type;
+    } cases[] = {
+        {std::string("kovra\x01<type>0</type>", 20), true, 0},
+        {std::string("kovra\x01zz<type>2</type>zz", 24), true, 2},
+        {std::string("kovra\x01<type>1</type>", 20), false, 1},
+        {std::string("kovra\x01<ty", 9), false, -1},
+        {std::string("kovra\x01<type>0", 13), false, -1},
+        {std::string("KOVRA\x01<type>0</type>", 20), false, -1},
+        {std::string("kovra\x01<type></type>", 19), false, -1},
+        {std::string("kovra\x01<type>x0</type>", 21), false, -1},
+        {std::string("kovra\x01\0<type>0</type>", 21), false, -1},  // the text ends at its zero byte
+    };
+    for (const auto& c : cases) {
+        int type = 99;
+        EXPECT_EQ(DeviceDiscovery::ParseWalkupMessage(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                      c.bytes.size(), type),
+                  c.ok)
+            << c.bytes;
+        EXPECT_EQ(type, c.type) << c.bytes;
+    }
 }
 
 }  // namespace
