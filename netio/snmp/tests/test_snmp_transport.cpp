@@ -253,3 +253,17 @@ TEST_F(SnmpTransport, ForeignIdIsRefusedByTheRequestObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SnmpTransport, Ipv6Device) {
+    FakeAgent agent("::1", "good", kTable);
+    if (agent.Port() == 0) GTEST_SKIP() << "no IPv6 loopback here";
+    NetioPorts::SetSnmpPortOverride(agent.Port());
+    CSNMPTransaction t;
+    SimpleOID record(u"1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(t.ExecuteOneOID(u"::1", &record, SNMP_V1), 1);
+    EXPECT_EQ(CKString(record.value), u"fake-printer");
+}
+
+}  // namespace
