@@ -97,8 +97,8 @@ def key(oid):
     return [int(a) for a in oid.split(".")]
 
 
-def value_bytes(spec):
-    kind, _, text = spec.partition(":")
+def value_bytes(form):
+    kind, _, text = form.partition(":")
     if kind == "i":
         return enc_int(int(text))
     if kind == "s":
@@ -107,7 +107,7 @@ def value_bytes(spec):
         return tlv(4, bytes.fromhex(text))
     if kind == "o":
         return enc_oid(text)
-    raise ValueError(spec)
+    raise ValueError(form)
 
 
 def answer(rid, varbinds, version=0, status=0, index=0):
@@ -125,8 +125,8 @@ def main():
     a = ap.parse_args()
     table = {}
     for v in a.value:
-        oid, _, spec = v.partition("=")
-        table[oid] = value_bytes(spec)
+        oid, _, form = v.partition("=")
+        table[oid] = value_bytes(form)
     family = socket.AF_INET6 if ":" in a.address else socket.AF_INET
     s = socket.socket(family, socket.SOCK_DGRAM)
     s.bind((a.address, a.port))
