@@ -409,10 +409,11 @@ int Sh(const std::string& command) { return std::system((command + " >/dev/null 
 // The broadcast goes out on every network of the computer: it runs only in
 // a private network namespace, a bridge 198.18.0.1/24 with agents in
 // namespaces of their own behind veth pairs on the real SNMP port (.2 and .3
-// answer, .4 is silent). The outer test re-runs this program under
+// answer, .4 is silent); the walk-up listener runs there on its real port
+// too, with the printers' replies going to their port 1204. The outer test re-runs this program under
 // `unshare --net`; the inner test builds the network, runs the host and
 // removes what it made.
-TEST(HostNetioNamespace, BroadcastAndSweep) {
+TEST(HostNetioNamespace, BroadcastSweepAndWalkup) {
     if (std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "inner run";
     if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/sbin/ip", X_OK) != 0)
         GTEST_SKIP() << "needs root, unshare and ip";
@@ -458,6 +459,43 @@ TEST(HostNetioNamespaceInner, Discover) {
 
     const HostRun broadcast = RunHost({"discover", "--broadcast"});
     const HostRun both = RunHost({"discover", "--broadcast", "--sweep", "198.18.0.0/24"});
+
+    // Walk-up on the real port 1204: .2 asks for the install and gets the
+    // reply on its own port 1204; then .3 sends its walk-up notification,
+    // which ends the listening.
+    const std::string sender = std::string(root.Path()) + "/walkup_sender.py";
+    Put(sender,
+        "import socket, sys, time\n"
+        "me, kind = sys.argv[1], sys.argv[2]\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.bind((me, 1204))\n"
+        "s.settimeout(0.3)\n"
+        "end = time.time() + 15\n"
+        "while time.time() < end:\n"
+        "    s.sendto(b'kovra\\x01<type>' + kind.encode() + b'</type>\\x00', ('198.18.0.1', 1204))\n"
+        "    try:\n"
+        "        data, source = s.recvfrom(2048)\n"
+        "        print(data.hex(), source[0], source[1])\n"
+        "        sys.exit(0)\n"
+        "    except socket.timeout:\n"
+        "        pass\n"
+        "    except ConnectionRefusedError:\n"
+        "        time.sleep(0.3)\n"
+        "print('no reply')\n");
+    HostProcess listener({"discover", "--walkup", "30"});
+    std::string reply;
+    if (FILE* p = ::popen(("ip netns exec " + spaces[0] + " " + snmppeers::Python() + " " + sender +
+                           " 198.18.0.2 0 2>&1").c_str(),
+                          "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) reply += buffer;
+        ::pclose(p);
+    }
+    // The notification: sent until the listener has ended (no reply comes).
+    snmppeers::ChildProcess notifier;
+    notifier.Start({"ip", "netns", "exec", spaces[1], snmppeers::Python(), sender, "198.18.0.3", "2"});
+    const HostRun walkup = listener.Wait();
+    notifier.Stop();
     for (auto& a : agents) a->Stop();
     for (const std::string& ns : spaces) Sh("ip netns del " + ns);
 
@@ -470,6 +508,17 @@ TEST(HostNetioNamespaceInner, Discover) {
     std::vector<std::string> addresses;
     for (const std::string& line : SortedLines(both.out)) addresses.push_back(line.substr(0, line.find('\t')));
     EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.0.2", "198.18.0.3"})) << both.out;
+
+    // "kovra" 01 03 "3<type>1</type><user>WalkupInstall</user>" 00, from port 1204.
+    std::string expected = "6b6f7672610103";
+    for (char c : std::string("3<type>1</type><user>WalkupInstall</user>")) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        expected += hex;
+    }
+    EXPECT_EQ(reply, expected + "00 198.18.0.1 1204\n");
+    EXPECT_EQ(walkup.exitCode, 0) << walkup.err;
+    EXPECT_EQ(walkup.out, "198.18.0.3\tKovra Model 7\tyes\twalkup\n") << walkup.err;
 }
 
 }  // namespace
