@@ -410,9 +410,9 @@ int Sh(const std::string& command) { return std::system((command + " >/dev/null 
 // a private network namespace, a bridge 198.18.0.1/24 with agents in
 // namespaces of their own behind veth pairs on the real SNMP port (.2 and .3
 // answer, .4 is silent); the walk-up listener runs there on its real port
-// too, with the printers' replies going to their port 1204. The outer test re-runs this program under
-// `unshare --net`; the inner test builds the network, runs the host and
-// removes what it made.
+// too, and its reply goes to the printer's port 1204. The outer test re-runs
+// this program under `unshare --net`; the inner test builds the network,
+// runs the host and removes what it made.
 TEST(HostNetioNamespace, BroadcastSweepAndWalkup) {
     if (std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "inner run";
     if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/sbin/ip", X_OK) != 0)
