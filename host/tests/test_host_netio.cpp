@@ -202,6 +202,19 @@ TEST_F(HostNetio, StatusOfAPrinterMibAgent) {
         RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--community", "zerobyte", "Office Printer"});
     EXPECT_EQ(zero.exitCode, 0) << zero.err;
     EXPECT_NE(zero.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << zero.out;
+
+    // A port with SNMP enabled gives its own community.
+    {
+        RegistryKey port = RegistryKey::CreateRegistryKey(
+            plat::HKEY_LOCAL_MACHINE,
+            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\K_127_0_9_211",
+            plat::KEY_ALL_ACCESS);
+        port.SetStringValue(u"SNMP Community", u"zerobyte");
+        port.SetLongValue(u"SNMP Enabled", 1);
+    }
+    const HostRun fromPort = RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "Office Printer"});
+    EXPECT_EQ(fromPort.exitCode, 0) << fromPort.err;
+    EXPECT_NE(fromPort.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << fromPort.out;
 }
 
 TEST_F(HostNetio, StatusExitCodes) {
