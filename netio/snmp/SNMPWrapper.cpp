@@ -81,57 +81,58 @@ public:
     // last first.
     void Oid(const char* text) {
         if (!text) text = "";
-        const size_t length = std::strlen(text);
         const uint8_t* end = m_pos;
+        // One forward pass into a small table; an OID of more arcs than it
+        // holds is read again from its end.
+        uint32_t arcs[128];
+        size_t count = 0;
+        uint32_t current = 0;
+        const char* p = text;
+        for (; *p && count < 127; ++p) {
+            if (*p == '.') {
+                arcs[count++] = current;
+                current = 0;
+            } else {
+                current = current * 10u + static_cast<uint32_t>(static_cast<int>(*p) - '0');
+            }
+        }
+        if (!*p) {
+            arcs[count++] = current;
+            for (size_t i = count; i-- > 2;) SubIdentifier(arcs[i]);
+            SubIdentifier(arcs[0] * 40u + (count > 1 ? arcs[1] : 0u));
+        } else {
+            LongOid(text);
+        }
+        Header(SNMP_TAG_OID, static_cast<size_t>(end - m_pos));
+    }
+
+private:
+    // The arcs after the second, read from the end of the text (modulo 2^32
+    // the value of an arc is the same in either direction), then the first
+    // two.
+    void LongOid(const char* text) {
+        const size_t length = std::strlen(text);
         size_t i = 0;
         uint32_t first = 0, second = 0;
-        for (; i < length && text[i] != '.'; ++i) first = first * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
-        bool more = false;
-        size_t rest = length;
-        if (i < length) {
-            for (++i; i < length && text[i] != '.'; ++i)
-                second = second * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
-            if (i < length) {
-                more = true;
-                rest = i + 1;
+        for (; i < length && text[i] != '.'; ++i)
+            first = first * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
+        for (++i; i < length && text[i] != '.'; ++i)
+            second = second * 10u + static_cast<uint32_t>(static_cast<int>(text[i]) - '0');
+        const size_t rest = i + 1;
+        size_t pos = length;
+        for (;;) {
+            uint32_t value = 0, scale = 1;
+            size_t j = pos;
+            while (j > rest && text[j - 1] != '.') {
+                --j;
+                value += static_cast<uint32_t>(static_cast<int>(text[j]) - '0') * scale;
+                scale *= 10u;
             }
-        }
-        if (more) {
-            // Forward into a small table when the arcs fit it, else from the
-            // end of the text.
-            uint32_t arcs[128];
-            size_t count = 0;
-            uint32_t current = 0;
-            size_t k = rest;
-            for (; k < length && count < 127; ++k) {
-                if (text[k] == '.') {
-                    arcs[count++] = current;
-                    current = 0;
-                } else {
-                    current = current * 10u + static_cast<uint32_t>(static_cast<int>(text[k]) - '0');
-                }
-            }
-            if (k == length) {
-                arcs[count++] = current;
-                while (count) SubIdentifier(arcs[--count]);
-            } else {
-                size_t pos = length;
-                for (;;) {
-                    uint32_t value = 0, scale = 1;
-                    size_t j = pos;
-                    while (j > rest && text[j - 1] != '.') {
-                        --j;
-                        value += static_cast<uint32_t>(static_cast<int>(text[j]) - '0') * scale;
-                        scale *= 10u;
-                    }
-                    SubIdentifier(value);
-                    if (j == rest) break;
-                    pos = j - 1;
-                }
-            }
+            SubIdentifier(value);
+            if (j == rest) break;
+            pos = j - 1;
         }
         SubIdentifier(first * 40u + second);
-        Header(SNMP_TAG_OID, static_cast<size_t>(end - m_pos));
     }
 
 private:

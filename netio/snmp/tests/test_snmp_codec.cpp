@@ -244,3 +244,25 @@ TEST(SnmpCodec, ParseBase256) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SnmpCodecLong, OidOfManyArcs) {
+    // More arcs than the encoder's table: the same bytes as the reference.
+    std::vector<uint32_t> arcs{1, 3};
+    std::string text = "1.3";
+    for (uint32_t i = 0; i < 200; ++i) {
+        arcs.push_back(i * 977u);
+        text += "." + std::to_string(i * 977u);
+    }
+    CSNMPWrapper w;
+    uint8_t buffer[1734];
+    const int32_t n = w.BuildGetRequest(buffer, sizeof buffer, "public", text.c_str(), 1);
+    const Bytes expected = Tlv(0x30, Cat({Int(0), Str("public"),
+                                          Tlv(0xA0, Cat({Int(1), Int(0), Int(0),
+                                                         Tlv(0x30, Tlv(0x30, Cat({Oid(arcs), Hex("05 00")})))}))}));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(ToHex(buffer, static_cast<size_t>(n)), ToHex(expected.data(), expected.size()));
+}
+
+}  // namespace
