@@ -4,6 +4,8 @@
 //                 main job on it with what the libraries offer so far
 //   host queue    add, remove or list print queues (host/Queues.h)
 //   host model    list or change a queue's data model (host/Model.h)
+//   host status   asks the device behind a queue (host/Status.h)
+//   host discover finds devices over USB and on the network (host/Discover.h)
 //   host help     this text
 
 #include <cstdio>
@@ -12,11 +14,14 @@
 
 #include "host/Demo.h"
 #include "host/Model.h"
+#include "host/Discover.h"
 #include "host/Queues.h"
+#include "host/Status.h"
 
 namespace {
 void PrintUsage() {
     std::puts("usage: host demo | host queue add|remove|list ... | host model ... | host help");
+    std::puts("       host status QUEUE | host discover ... (--help for each)");
 }
 }  // namespace
 
@@ -32,6 +37,10 @@ int main(int argc, char** argv) {
         return host::RunQueueCommand(argc - 1, argv + 1);
     if (command == "model")
         return host::RunModelCommand(argc - 1, argv + 1);
+    if (command == "status")
+        return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "discover")
+        return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage();
     return 2;

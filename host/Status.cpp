@@ -1,0 +1,441 @@
+#include "host/Status.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "netio/common/NetioPorts.h"
+#include "netio/device/PrintingDevice.h"
+#include "netio/discovery/USBStatus.h"
+#include "netio/discovery/USBUtilities.h"
+#include "netio/snmp/SNMPTransaction.h"
+#include "netio/snmp/SimpleOID.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/AnsiCodePage.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/RegistryKey.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char16_t* kPortKeyFormat = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\%s\\Ports\\%s";
+constexpr const char16_t* kFailedIdentificationKey = u"Software\\Kovra\\utility\\LastFailedGetIdentification";
+
+constexpr const char16_t* kDeviceTypeColumn = u"1.3.6.1.2.1.25.3.2.1.2";
+constexpr const char16_t* kDeviceStatusFormat = u"1.3.6.1.2.1.25.3.2.1.5.%d";
+constexpr const char16_t* kPrinterStatusFormat = u"1.3.6.1.2.1.25.3.5.1.1.%d";
+constexpr const char16_t* kPrinterErrorStateFormat = u"1.3.6.1.2.1.25.3.5.1.2.%d";
+constexpr const char16_t* kSupplyDescriptionColumn = u"1.3.6.1.2.1.43.11.1.1.6";
+constexpr const char16_t* kSupplyColumnFormat = u"1.3.6.1.2.1.43.11.1.1.%d.%s";
+
+// The most rows a column walk reads: a device that keeps answering rows
+// cannot keep the command running.
+constexpr int kMaximumRows = 256;
+
+std::string U8(const CKString& s) { return s.ToUtf8(); }
+std::string OrDash(const CKString& s) { return s.IsBlank() ? std::string("-") : s.ToUtf8(); }
+
+void PrintStatusUsage(FILE* to) {
+    std::fputs(
+        "usage: host status [--community NAME] [--snmp-port PORT] [--sys-root DIR --dev-root DIR] QUEUE\n"
+        "\n"
+        "Asks the device behind the print queue QUEUE for its identification, its\n"
+        "capabilities, its printer and device status, its alerts and its supplies.\n"
+        "A standard TCP/IP port names the device's address; a USB port names its\n"
+        "printer through the port record's \"Device\" value.\n"
+        "\n"
+        "  --community NAME  SNMP community (default: the port's, else \"public\")\n"
+        "  --snmp-port PORT  the agent's UDP port (default 161)\n"
+        "  --sys-root DIR    look for USB printers below DIR instead of /sys\n"
+        "  --dev-root DIR    ... and their device nodes below DIR instead of /dev\n"
+        "\n"
+        "Exit codes: 0 the device answered, 1 unknown queue or no device address,\n"
+        "2 bad command line, 3 the device is silent or not identified.\n",
+        to);
+}
+
+// ---------------------------------------------------------------- SNMP
+
+class Agent {
+public:
+    Agent(const CKString& address, const CKString& community) : m_address(address) {
+        if (!community.IsBlank()) {
+            const std::u16string wide = community.ToU16String();
+            const std::string narrow = AnsiCodePage::Encode(wide.data(), wide.size());
+            m_transaction.initialize(narrow.c_str(), narrow.c_str());
+        }
+    }
+
+    bool Get(const CKString& oid, SimpleOID& record) {
+        record = SimpleOID(oid);
+        return m_transaction.ExecuteOneOID(m_address, &record) == 1;
+    }
+
+    bool GetInteger(const CKString& oid, int32_t& value) {
+        SimpleOID record;
+        if (!Get(oid, record) || record.type != 2) return false;
+        value = record.integer;
+        return true;
+    }
+
+    // Calls visit(record, index text after the column) for each row of the
+    // column; visit answers false to stop.
+    template <class Visit>
+    void Walk(const CKString& column, Visit visit) {
+        SimpleOID record(column);
+        const CKString under = column + u".";
+        for (int rows = 0; rows < kMaximumRows; ++rows) {
+            if (m_transaction.ExecuteGetNextOID(m_address, nullptr, &record) != 1) return;
+            const CKString oid(record.oid);
+            if (oid.Find(under.c_str()) != 0) return;
+            if (!visit(record, oid.Mid(under.GetLength()))) return;
+        }
+    }
+
+    bool GetList(CSimpleOIDList& list) { return m_transaction.ExecuteMultOID(m_address, &list) == 1; }
+
+private:
+    CKString m_address;
+    CSNMPTransaction m_transaction;
+};
+
+const char* PrinterStatusText(int32_t v) {
+    static const char* const names[] = {"other", "unknown", "idle", "printing", "warming up"};
+    return v >= 1 && v <= 5 ? names[v - 1] : "unknown value";
+}
+
+const char* DeviceStatusText(int32_t v) {
+    static const char* const names[] = {"unknown", "running", "warning", "testing", "down"};
+    return v >= 1 && v <= 5 ? names[v - 1] : "unknown value";
+}
+
+const char* SupplyTypeText(int32_t v) {
+    static const char* const names[] = {
+        "other",          "unknown",       "toner",           "waste toner",       "ink",
+        "ink cartridge",  "ink ribbon",    "waste ink",       "photoconductor",    "developer",
+        "fuser oil",      "solid wax",     "ribbon wax",      "waste wax",         "fuser",
+        "corona wire",    "fuser oil wick", "cleaner unit",   "fuser cleaning pad", "transfer unit",
+        "toner cartridge", "fuser oiler",  "water",           "waste water",       "glue water additive",
+        "waste paper",    "binding supply", "banding supply", "stitching wire",    "shrink wrap",
+        "paper wrap",     "staples",       "inserts",         "covers"};
+    return v >= 1 && v <= static_cast<int32_t>(sizeof names / sizeof names[0]) ? names[v - 1] : "supply";
+}
+
+// The bytes of an OCTET STRING answer: texts without a zero byte arrive
+// decoded from the ANSI code page, others byte by byte.
+std::vector<uint8_t> OctetBytes(const SimpleOID& record) {
+    std::vector<uint8_t> bytes;
+    const size_t n = std::min<size_t>(record.length, SimpleOID::kValueSize - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = record.value[i];
+        uint8_t b = 0;
+        if (c <= 0xFF && (c < 0x80 || c >= 0xA0))
+            b = static_cast<uint8_t>(c);
+        else if (!AnsiCodePage::FromUnicode(c, b))
+            b = static_cast<uint8_t>(c);
+        bytes.push_back(b);
+    }
+    return bytes;
+}
+
+// hrPrinterDetectedErrorState: bit 0 is the high bit of the first byte.
+std::string AlertsText(const std::vector<uint8_t>& bytes) {
+    static const char* const bits[] = {"low paper",         "no paper",           "low toner",
+                                       "no toner",          "door open",          "jammed",
+                                       "offline",           "service requested",  "input tray missing",
+                                       "output tray missing", "marker supply missing", "output near full",
+                                       "output full",       "input tray empty",   "overdue preventive maintenance"};
+    std::string text;
+    for (size_t bit = 0; bit < sizeof bits / sizeof bits[0]; ++bit) {
+        const size_t byte = bit / 8;
+        if (byte < bytes.size() && (bytes[byte] & (0x80 >> (bit % 8)))) {
+            if (!text.empty()) text += ", ";
+            text += bits[bit];
+        }
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string LevelText(int32_t level, int32_t maximum, bool haveMaximum) {
+    if (level == -1) return "no restriction";
+    if (level == -2) return "unknown";
+    if (level == -3) return "some remaining";
+    if (level < 0) return "unknown";
+    if (haveMaximum && maximum > 0) {
+        const long long percent = (static_cast<long long>(level) * 100 + maximum / 2) / maximum;
+        return std::to_string(level) + " of " + std::to_string(maximum) + " (" + std::to_string(percent) + "%)";
+    }
+    return std::to_string(level);
+}
+
+void PrintSupplies(Agent& agent) {
+    struct Row {
+        CKString index;
+        CKString description;
+    };
+    std::vector<Row> rows;
+    agent.Walk(CKString(kSupplyDescriptionColumn), [&](const SimpleOID& record, const CKString& index) {
+        rows.push_back(Row{index, CKString(record.value)});
+        return true;
+    });
+    if (rows.empty()) {
+        std::printf("supplies:     not reported\n");
+        return;
+    }
+    for (const Row& row : rows) {
+        CSimpleOIDList list;
+        for (int column : {5, 8, 9}) {
+            CKString oid;
+            oid.Format(kSupplyColumnFormat, column, row.index.c_str());
+            list.AddOID(oid);
+        }
+        std::string detail;
+        if (agent.GetList(list) && list.GetSize() == 3) {
+            const SimpleOID* type = list.GetItem(0);
+            const SimpleOID* maximum = list.GetItem(1);
+            const SimpleOID* level = list.GetItem(2);
+            if (type->type == 2) detail += std::string(" (") + SupplyTypeText(type->integer) + ")";
+            if (level->type == 2)
+                detail += ": " + LevelText(level->integer, maximum->integer, maximum->type == 2);
+        }
+        const std::string label = "supply " + U8(row.index) + ":";
+        std::printf("%-13s %s%s\n", label.c_str(), OrDash(row.description).c_str(), detail.c_str());
+    }
+}
+
+// The first printer of hrDeviceTable (hrDeviceType ending in ".5"); 1 when
+// the table names none.
+int32_t PrinterDeviceIndex(Agent& agent) {
+    int32_t index = 1;
+    agent.Walk(CKString(kDeviceTypeColumn), [&](const SimpleOID& record, const CKString& row) {
+        const CKString value(record.value);
+        if (value.GetLength() >= 2 && value.Right(2) == CKString(u".5") && row.IsContainNumericCharsOnly() &&
+            row.GetLength() <= 9) {
+            index = std::atoi(row.ToUtf8().c_str());
+            return false;
+        }
+        return true;
+    });
+    return index;
+}
+
+// A status request is an explicit ask: an earlier failure of the address
+// (which the library would answer from memory for 10 minutes) is forgotten
+// first. A new failure is remembered as usual.
+void ForgetEarlierFailure(const CKString& address) {
+    try {
+        RegistryKey key;
+        if (RegistryKey::OpenRegistryKey(key, plat::HKEY_CURRENT_USER, CKString(kFailedIdentificationKey),
+                                         plat::KEY_ALL_ACCESS))
+            key.DeleteValue(address);
+    } catch (...) {
+    }
+}
+
+int NetworkStatus(const CKString& address, const CKString& community) {
+    ForgetEarlierFailure(address);
+    std::fprintf(stderr, "host status: asking %s ...\n", U8(address).c_str());
+    PrintingDevice device;
+    if (!device.GetIdentification(address, false, false, false, community)) {
+        std::fprintf(stderr, "host status: the device at %s does not answer or cannot be identified\n",
+                     U8(address).c_str());
+        return kExitSilent;
+    }
+    std::printf("address:      %s\n", U8(address).c_str());
+    std::printf("name:         %s\n", OrDash(device.GetPrinterName()).c_str());
+    std::printf("model:        %s\n", OrDash(device.GetModel()).c_str());
+    std::printf("object id:    %s\n", OrDash(device.GetSysObjectId()).c_str());
+    std::printf("maker device: %s\n", device.IsKovraDevice() ? "yes" : "no");
+    std::printf("location:     %s\n", OrDash(device.GetLocation()).c_str());
+    std::printf("contact:      %s\n", OrDash(device.GetContact()).c_str());
+
+    std::fprintf(stderr, "host status: walking the device's capabilities ...\n");
+    const bool printer = device.IsPrinter(community);
+    std::printf("printer:      %s\n", printer ? "yes" : "no");
+    std::printf("duplex:       %s\n", device.CanDuplex(community) ? "yes" : "no");
+    std::printf("color:        %s\n", device.SupportsColorPrinting(community) ? "yes" : "no");
+    std::string languages;
+    const struct {
+        PrintingDevice::PDLs pdl;
+        const char* name;
+    } pdls[] = {{PrintingDevice::PDL_POSTSCRIPT, "PostScript"},
+                {PrintingDevice::PDL_PCL, "PCL"},
+                {PrintingDevice::PDL_PCLXL, "PCL XL"}};
+    for (const auto& p : pdls) {
+        if (device.SupportsPDL(p.pdl, community)) languages += (languages.empty() ? "" : ", ") + std::string(p.name);
+    }
+    std::printf("languages:    %s\n", languages.empty() ? "-" : languages.c_str());
+
+    std::fprintf(stderr, "host status: reading status and supplies ...\n");
+    Agent agent(address, community);
+    const int32_t index = PrinterDeviceIndex(agent);
+    CKString oid;
+    int32_t value = 0;
+    oid.Format(kPrinterStatusFormat, index);
+    if (agent.GetInteger(oid, value))
+        std::printf("status:       %s (%d)\n", PrinterStatusText(value), value);
+    else
+        std::printf("status:       not reported\n");
+    oid.Format(kDeviceStatusFormat, index);
+    if (agent.GetInteger(oid, value))
+        std::printf("device:       %s (%d)\n", DeviceStatusText(value), value);
+    else
+        std::printf("device:       not reported\n");
+    oid.Format(kPrinterErrorStateFormat, index);
+    SimpleOID errors;
+    if (agent.Get(oid, errors) && errors.type == 4)
+        std::printf("alerts:       %s\n", AlertsText(OctetBytes(errors)).c_str());
+    else
+        std::printf("alerts:       not reported\n");
+    PrintSupplies(agent);
+    return kExitAnswered;
+}
+
+int UsbStatus(const CKString& portName, const CKString& deviceName) {
+    for (const USBUtilities::PrinterInterface& p : USBUtilities::ListPrinterInterfaces()) {
+        if (CKString::FromUtf8(p.name).CompareNoCase(deviceName) != 0) continue;
+        const std::string deviceId = USBUtilities::ReadDeviceId(p);
+        std::printf("device:       %s (%s)\n", p.name.c_str(), p.node.c_str());
+        std::printf("usb ids:      %s:%s\n", OrDash(p.vendorId).c_str(), OrDash(p.productId).c_str());
+        std::printf("model:        %s\n", OrDash(USBUtilities::ModelFromDeviceId(deviceId)).c_str());
+        std::printf("device id:    %s\n", deviceId.empty() ? "-" : CKString(AnsiCodePage::Decode(deviceId.data(), deviceId.size())).ToUtf8().c_str());
+        return kExitAnswered;
+    }
+    std::fprintf(stderr, "host status: the USB printer \"%s\" of port \"%s\" is not attached\n",
+                 U8(deviceName).c_str(), U8(portName).c_str());
+    return kExitSilent;
+}
+
+// The port's record: its monitor and, for a TCP/IP port, its host address
+// and SNMP community; for a local port the value "Device".
+struct PortFacts {
+    bool found = false;
+    bool tcp = false;
+    CKString address;
+    CKString community;
+    CKString device;
+};
+
+PortFacts ReadPort(const CKString& portName) {
+    PortFacts facts;
+    std::vector<plat::PortInfo> ports;
+    if (plat::EnumPorts(u"", 2, ports) != plat::ERROR_SUCCESS) return facts;
+    for (const plat::PortInfo& port : ports) {
+        if (CKString(port.name).CompareNoCase(portName) != 0) continue;
+        facts.found = true;
+        facts.tcp = plat::EqualsNoCase(port.monitorName, plat::kTcpPortMonitor);
+        try {
+            RegistryKey key;
+            const CKString path =
+                KovraUtilities::formatString(kPortKeyFormat, CKString(port.monitorName), CKString(port.name));
+            if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, path, plat::KEY_READ)) {
+                if (facts.tcp) {
+                    facts.address = key.GetStringValue(u"HostName", CKString());
+                    if (key.GetLongValue(u"SNMP Enabled", 0) != 0)
+                        facts.community = key.GetStringValue(u"SNMP Community", CKString());
+                } else {
+                    facts.device = key.GetStringValue(USBStatus::kDeviceValue, CKString());
+                }
+            }
+        } catch (...) {
+        }
+        facts.address.Trim();
+        facts.device.Trim();
+        break;
+    }
+    return facts;
+}
+
+}  // namespace
+
+int TakeDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, const char* command) {
+    const std::string opt = argv[i];
+    if (opt != "--community" && opt != "--snmp-port" && opt != "--sys-root" && opt != "--dev-root") return 0;
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "host %s: %s needs a value\n", command, opt.c_str());
+        return -1;
+    }
+    const std::string value = argv[++i];
+    if (opt == "--community") {
+        options.community = value;
+    } else if (opt == "--snmp-port") {
+        char* end = nullptr;
+        const long port = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || port < 1 || port > 65535) {
+            std::fprintf(stderr, "host %s: \"%s\" is not a UDP port\n", command, value.c_str());
+            return -1;
+        }
+        options.snmpPort = static_cast<uint16_t>(port);
+    } else if (opt == "--sys-root") {
+        options.sysRoot = value;
+    } else {
+        options.devRoot = value;
+    }
+    return 1;
+}
+
+void ApplyDeviceOptions(const DeviceOptions& options) {
+    if (options.snmpPort) NetioPorts::SetSnmpPortOverride(options.snmpPort);
+    if (!options.sysRoot.empty() || !options.devRoot.empty())
+        USBUtilities::SetRootsForTesting(options.sysRoot.empty() ? "/sys" : options.sysRoot,
+                                         options.devRoot.empty() ? "/dev" : options.devRoot);
+}
+
+int RunStatusCommand(int argc, char** argv) {
+    DeviceOptions options;
+    std::string queue;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintStatusUsage(stdout);
+            return kExitAnswered;
+        }
+        const int taken = TakeDeviceOption(argc, argv, i, options, "status");
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (arg.rfind("--", 0) == 0 || !queue.empty()) {
+            std::fprintf(stderr, "host status: unexpected argument \"%s\"\n", arg.c_str());
+            PrintStatusUsage(stderr);
+            return kExitUsage;
+        }
+        queue = arg;
+    }
+    if (queue.empty()) {
+        PrintStatusUsage(stderr);
+        return kExitUsage;
+    }
+    ApplyDeviceOptions(options);
+
+    const CKString queueName = CKString::FromUtf8(queue);
+    Printer printer;
+    const plat::PrinterInfo* info = printer.CreateHandle(queueName) ? printer.GetPrinterInfo(2) : nullptr;
+    if (!info) {
+        std::fprintf(stderr, "host status: there is no print queue \"%s\"\n", queue.c_str());
+        return kExitNoDevice;
+    }
+    // A pooled queue lists several ports: the first one is asked.
+    CKString portName(info->portName);
+    const int comma = portName.Find(u',');
+    if (comma >= 0) portName = portName.Left(comma);
+    portName.Trim();
+    std::printf("queue:        %s\n", plat::Utf16ToUtf8(info->printerName).c_str());
+    std::printf("port:         %s\n", OrDash(portName).c_str());
+
+    const PortFacts port = ReadPort(portName);
+    if (port.tcp && !port.address.IsEmpty()) {
+        const CKString community =
+            !options.community.empty() ? CKString::FromUtf8(options.community) : port.community;
+        return NetworkStatus(port.address, community);
+    }
+    if (port.found && !port.device.IsEmpty()) return UsbStatus(portName, port.device);
+    std::fprintf(stderr, "host status: the port \"%s\" of queue \"%s\" names no device address\n",
+                 U8(portName).c_str(), queue.c_str());
+    return kExitNoDevice;
+}
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#pragma once
+// `host status QUEUE`: what the device behind a print queue says about
+// itself.
+//
+// The queue's port gives the device: a standard TCP/IP port its host
+// address, a USB port ("USB001") the printer interface named by the value
+// "Device" of its port record ("lp0"). A network device is identified over
+// SNMP (system object id, name, model, location, contact), its capabilities
+// are walked (Printer MIB, Host Resources MIB), and its hrPrinterStatus,
+// hrDeviceStatus, hrPrinterDetectedErrorState and the Printer-MIB marker
+// supplies are read. A USB printer is reported with its ids and its IEEE 1284
+// device ID.
+//
+// Exit codes: 0 the device answered, 1 unknown queue or no device address,
+// 2 bad command line, 3 the device is silent or not identified.
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+inline constexpr int kExitAnswered = 0;
+inline constexpr int kExitNoDevice = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitSilent = 3;
+
+// Options the device commands share: --community NAME, --snmp-port PORT
+// (agents on another UDP port than 161), --sys-root DIR and --dev-root DIR
+// (USB printers looked for below DIR instead of /sys and /dev).
+struct DeviceOptions {
+    std::string community;
+    uint16_t snmpPort = 0;
+    std::string sysRoot;
+    std::string devRoot;
+};
+
+// Takes argv[i] (and its value) when it is one of the shared options:
+// 1 taken (i moved past the value), 0 not one of them, -1 bad or missing
+// value (message on standard error).
+int TakeDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, const char* command);
+// Points the communications library at the options' port and roots.
+void ApplyDeviceOptions(const DeviceOptions& options);
+
+// `host status ...`: argv[0] is "status".
+int RunStatusCommand(int argc, char** argv);
+
+}  // namespace host

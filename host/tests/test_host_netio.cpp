@@ -1,0 +1,537 @@
+// `host status` and `host discover`, run as the program itself against real
+// peers on loopback: snmpsim serving a Printer-MIB printer, the Python agent
+// in its silent mode, a socket that never answers, a fake USB tree, and a
+// walk-up sender beside the agent.
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "toolbox/persist/RegistryKey.h"
+
+#define KOVRA_SNMP_TEST_DATA KOVRA_TEST_DATA_DIR "/../../../netio/snmp/tests/data"
+#include "netio/snmp/tests/snmp_peers.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The host binary, started with the arguments; standard output and error
+// go to files of the test's root.
+class HostProcess {
+public:
+    explicit HostProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+        const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
+        const std::string exe = std::string(dir ? dir : ".") + "/host";
+        const std::string root = std::getenv("KOVRA_ROOT");
+        m_outPath = root + "/host-stdout.txt";
+        m_errPath = root + "/host-stderr.txt";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argStore{exe};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~HostProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    void Signal(int signal) {
+        if (m_pid > 0) ::kill(m_pid, signal);
+    }
+    bool Running() {
+        if (m_pid <= 0) return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
+        m_pid = -1;
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    HostRun Wait() {
+        if (m_pid > 0) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, 0) == m_pid) m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_pid = -1;
+        }
+        return HostRun{m_exit, ReadFile(m_outPath), ReadFile(m_errPath)};
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_exit = -1;
+    std::string m_outPath, m_errPath;
+};
+
+HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    return HostProcess(args, extraEnv).Wait();
+}
+
+const std::string kAdmin = "KOVRA_SPOOLER_ADMIN=1";
+
+void AddQueue(const std::string& name, const std::string& port, const std::string& address = "") {
+    std::vector<std::string> args{"queue", "add", "--name", name, "--driver", "Kovra Universal Driver", "--port",
+                                  port};
+    if (!address.empty()) {
+        args.push_back("--host");
+        args.push_back(address);
+    }
+    const HostRun r = RunHost(args, {kAdmin});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+std::string PrinterRecord() { return ReadFile(std::string(KOVRA_TEST_DATA_DIR) + "/printer.snmprec"); }
+
+// A UDP socket bound to address:port that never answers.
+class SilentSocket {
+public:
+    SilentSocket(const std::string& address, uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ~SilentSocket() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+void Put(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A fake sysfs and /dev: lp0 with a model, lp1 without one.
+void MakeUsbTree(const fs::path& sys, const fs::path& dev) {
+    const struct {
+        const char* lp;
+        const char* device;
+        const char* product;
+        const char* deviceId;
+    } printers[] = {{"lp0", "1-1", "00c4", "MFG:Kovra;CMD:PCL,PS;MDL:Kovra P1;CLS:PRINTER;"},
+                    {"lp1", "1-2", "00c6", "MFG:Kovra;CMD:PCL;"}};
+    for (const auto& p : printers) {
+        const fs::path dir = sys / "devices/usb1" / p.device;
+        Put(dir / "idVendor", "1a2b\n");
+        Put(dir / "idProduct", std::string(p.product) + "\n");
+        Put(dir / "bcdDevice", "0100\n");
+        Put(dir / (std::string(p.device) + ":1.0") / "ieee1284_id", p.deviceId);
+        Put(dir / (std::string(p.device) + ":1.0") / "bInterfaceClass", "07\n");
+        fs::create_directories(sys / "class/usbmisc" / p.lp);
+        fs::create_directory_symlink(dir / (std::string(p.device) + ":1.0"), sys / "class/usbmisc" / p.lp / "device");
+        fs::create_directories(dev / "usb");
+    }
+}
+
+class HostNetio : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot m_root;
+};
+
+// ---------------------------------------------------------------- status
+
+TEST_F(HostNetio, StatusOfAPrinterMibAgent) {
+    // "zerobyte" serves alerts whose second byte is 0 (raw bytes, not text).
+    std::string zeroByte = PrinterRecord();
+    zeroByte.replace(zeroByte.find("|4x|2480"), 8, "|4x|2400");
+    snmppeers::SnmpsimAgent agent("127.0.9.211", {{"public", PrinterRecord()}, {"zerobyte", zeroByte}});
+    ASSERT_NE(agent.Port(), 0);
+    AddQueue("Office Printer", "K_127_0_9_211", "127.0.9.211");
+    const HostRun r = RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "Office Printer"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, ReadFile(std::string(KOVRA_TEST_DATA_DIR) + "/status_printer.txt"));
+    EXPECT_NE(r.err.find("asking 127.0.9.211"), std::string::npos) << r.err;
+
+    // The agent serves "public" only: another community is not answered.
+    const HostRun other =
+        RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--community", "other", "Office Printer"});
+    EXPECT_EQ(other.exitCode, 3) << other.out << other.err;
+    const HostRun zero =
+        RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--community", "zerobyte", "Office Printer"});
+    EXPECT_EQ(zero.exitCode, 0) << zero.err;
+    EXPECT_NE(zero.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << zero.out;
+
+    // A port with SNMP enabled gives its own community.
+    {
+        RegistryKey port = RegistryKey::CreateRegistryKey(
+            plat::HKEY_LOCAL_MACHINE,
+            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\K_127_0_9_211",
+            plat::KEY_ALL_ACCESS);
+        port.SetStringValue(u"SNMP Community", u"zerobyte");
+        port.SetLongValue(u"SNMP Enabled", 1);
+    }
+    const HostRun fromPort = RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "Office Printer"});
+    EXPECT_EQ(fromPort.exitCode, 0) << fromPort.err;
+    EXPECT_NE(fromPort.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << fromPort.out;
+}
+
+TEST_F(HostNetio, StatusExitCodes) {
+    snmppeers::FakeAgent silent("127.0.9.215", "silent");
+    ASSERT_NE(silent.Port(), 0);
+    AddQueue("Silent", "K_127_0_9_215", "127.0.9.215");
+    AddQueue("To File", "FILE:");
+    const std::string port = std::to_string(silent.Port());
+
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"status", "No Such Queue"}, 1, "there is no print queue \"No Such Queue\""},
+        {{"status", "To File"}, 1, "names no device address"},
+        {{"status", "--snmp-port", port, "Silent"}, 3, "does not answer"},
+        {{"status"}, 2, "usage: host status"},
+        {{"status", "--snmp-port", "70000", "Silent"}, 2, "is not a UDP port"},
+        {{"status", "A", "B"}, 2, "unexpected argument \"B\""},
+    };
+    for (const auto& c : cases) {
+        const HostRun r = RunHost(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    const HostRun help = RunHost({"status", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Exit codes: 0 the device answered"), std::string::npos);
+}
+
+TEST_F(HostNetio, StatusOfAUsbQueue) {
+    const fs::path sys = fs::path(m_root.Path()) / "sys", dev = fs::path(m_root.Path()) / "dev";
+    MakeUsbTree(sys, dev);
+    plat::SetSpoolerAdministratorOverride(true);
+    for (const char* port : {"USB001", "USB002"}) {
+        ASSERT_EQ(0u, plat::AddLocalPort(CKString::FromUtf8(port).ToU16String()));
+        RegistryKey key = RegistryKey::CreateRegistryKey(
+            plat::HKEY_LOCAL_MACHINE,
+            CKString::FromUtf8(std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Local Port\\Ports\\") +
+                               port),
+            plat::KEY_ALL_ACCESS);
+        key.SetStringValue(u"Device", std::string(port) == "USB001" ? u"lp0" : u"lp7");
+    }
+    plat::SetSpoolerAdministratorOverride(false);
+    AddQueue("Desk", "USB001");
+    AddQueue("Gone", "USB002");
+    const std::vector<std::string> roots{"--sys-root", sys.string(), "--dev-root", dev.string()};
+
+    std::vector<std::string> args{"status"};
+    args.insert(args.end(), roots.begin(), roots.end());
+    args.push_back("Desk");
+    HostRun r = RunHost(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "queue:        Desk\n"
+              "port:         USB001\n"
+              "device:       lp0 (" + (dev / "usb/lp0").string() + ")\n"
+              "usb ids:      1a2b:00c4\n"
+              "model:        Kovra P1\n"
+              "device id:    MFG:Kovra;CMD:PCL,PS;MDL:Kovra P1;CLS:PRINTER;\n");
+
+    args.back() = "Gone";
+    r = RunHost(args);
+    EXPECT_EQ(r.exitCode, 3) << r.out;
+    EXPECT_NE(r.err.find("the USB printer \"lp7\" of port \"USB002\" is not attached"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------- discover
+
+TEST_F(HostNetio, DiscoverUsbOnTheFakeTree) {
+    const fs::path sys = fs::path(m_root.Path()) / "sys", dev = fs::path(m_root.Path()) / "dev";
+    MakeUsbTree(sys, dev);
+    const HostRun r = RunHost({"discover", "--usb", "--sys-root", sys.string(), "--dev-root", dev.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // lp1 reports no model and is not listed.
+    EXPECT_EQ(r.out, "usb:1a2b:00c4\tKovra P1\t-\tusb\n");
+    EXPECT_NE(r.err.find("1 device found"), std::string::npos) << r.err;
+}
+
+TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
+    snmppeers::SnmpsimAgent agent("127.0.9.36", {{"public", PrinterRecord()}});
+    ASSERT_NE(agent.Port(), 0);
+    SilentSocket silent("127.0.9.37", agent.Port());
+    ASSERT_TRUE(silent.Bound());
+    const auto start = std::chrono::steady_clock::now();
+    const HostRun r =
+        RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
+    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (16 addresses, two passes)"), std::string::npos) << r.err;
+    // Two passes of one batch each, the silent address given up after 1.5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"discover", "--sweep", "127.0.9.0"}, "--sweep wants ADDRESS/MASK"},
+        {{"discover", "--sweep", "127.0.9.0/"}, "--sweep wants ADDRESS/MASK"},
+        {{"discover", "--sweep", "127.0.9.x/24"}, "is not an IPv4 address"},
+        {{"discover", "--sweep", "0x7f.0.9.0/24"}, "is not an IPv4 address"},
+        {{"discover", "--sweep", "127.0.9.0/33"}, "is not a network mask"},
+        {{"discover", "--sweep", "127.0.9.0/255.0.255.0"}, "is not a network mask"},
+        {{"discover", "--sweep", "127.0.9.1/32"}, "has no host addresses"},
+        {{"discover", "--sweep", "127.0.0.0/19"}, "holds 8192 addresses; a sweep covers at most 4096"},
+        {{"discover", "--sweep", "127.0.0.0/255.255.0.0"}, "holds 65536 addresses"},
+        {{"discover", "--walkup", "0"}, "--walkup wants a number"},
+        {{"discover", "--frob"}, "unexpected argument \"--frob\""},
+        {{"discover"}, "say what to search"},
+    };
+    for (const auto& c : cases) {
+        const HostRun r = RunHost(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back() << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args.back() << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const HostRun help = RunHost({"discover", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--sweep ADDRESS/MASK"), std::string::npos);
+}
+
+TEST_F(HostNetio, SweepLimitFollowsTheMachineSetting) {
+    RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Kovra\\utility\\discovery",
+                                                     plat::KEY_ALL_ACCESS);
+    key.SetLongValue(u"MaximumSweepAddresses", 8192);
+    // Nobody answers on this range's port: the sweep runs and finds nothing.
+    const uint16_t port = snmppeers::FreeUdpPort("127.0.9.1");
+    const HostRun r = RunHost({"discover", "--sweep", "127.0.32.0/19", "--snmp-port", std::to_string(port)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("0 devices found"), std::string::npos) << r.err;
+    EXPECT_EQ(RunHost({"discover", "--sweep", "127.0.0.0/18"}).exitCode, 2);
+}
+
+TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
+    snmppeers::SnmpsimAgent agent("127.0.9.214", {{"public", PrinterRecord()}});
+    ASSERT_NE(agent.Port(), 0);
+    const uint16_t walkupPort = snmppeers::FreeUdpPort("0.0.0.0");
+    HostProcess host({"discover", "--walkup", "20", "--walkup-port", std::to_string(walkupPort), "--snmp-port",
+                      std::to_string(agent.Port())});
+
+    // The printer's notification, sent from the agent's address until the
+    // listener has taken it (it may not be bound yet at first).
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.9.214", &from.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(walkupPort);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const std::string message = std::string("kovra\x01") + "<type>2</type>";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (host.Running() && std::chrono::steady_clock::now() < deadline) {
+        ::sendto(fd, message.c_str(), message.size() + 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ::close(fd);
+    const HostRun r = host.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "127.0.9.214\tKovra Model 7\tyes\twalkup\n");
+    EXPECT_NE(r.err.find("listening for walk-up messages on UDP port " + std::to_string(walkupPort)),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
+    const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
+    HostProcess host({"discover", "--walkup", "30", "--walkup-port", std::to_string(port)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.Running());
+    host.Signal(SIGINT);
+    const HostRun r = host.Wait();
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+}
+
+TEST_F(HostNetio, WalkupPortInUseIsReported) {
+    const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
+    SilentSocket taken("0.0.0.0", port);
+    ASSERT_TRUE(taken.Bound());
+    const HostRun r = RunHost({"discover", "--walkup", "5", "--walkup-port", std::to_string(port)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is not available"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------- broadcast
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// The broadcast goes out on every network of the computer: it runs only in
+// a private network namespace, a bridge 198.18.0.1/24 with agents in
+// namespaces of their own behind veth pairs on the real SNMP port (.2 and .3
+// answer, .4 is silent); the walk-up listener runs there on its real port
+// too, and its reply goes to the printer's port 1204. The outer test re-runs
+// this program under `unshare --net`; the inner test builds the network,
+// runs the host and removes what it made.
+TEST(HostNetioNamespace, BroadcastSweepAndWalkup) {
+    if (std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "inner run";
+    if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/sbin/ip", X_OK) != 0)
+        GTEST_SKIP() << "needs root, unshare and ip";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "KOVRA_NETNS_INNER=1 /usr/bin/unshare --net " + self +
+                                " --gtest_filter=HostNetioNamespaceInner.* --gtest_brief=1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(HostNetioNamespaceInner, Discover) {
+    if (!std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "runs inside its namespace only";
+    plat::ScopedKovraRoot root;
+    const std::string tag = "kvrhost" + std::to_string(::getpid());
+    ASSERT_EQ(Sh("ip link set lo up"), 0);
+    ASSERT_EQ(Sh("ip link add br0 type bridge"), 0);
+    ASSERT_EQ(Sh("ip addr add 198.18.0.1/24 dev br0"), 0);
+    ASSERT_EQ(Sh("ip link set br0 up"), 0);
+    std::vector<std::string> spaces;
+    std::vector<std::unique_ptr<snmppeers::ChildProcess>> agents;
+    for (int k = 2; k <= 4; ++k) {
+        const std::string ns = tag + "-" + std::to_string(k);
+        const std::string veth = "v" + std::to_string(k), peer = "p" + std::to_string(k);
+        ASSERT_EQ(Sh("ip netns add " + ns), 0);
+        spaces.push_back(ns);
+        Sh("ip link add " + veth + " type veth peer name " + peer);
+        Sh("ip link set " + peer + " netns " + ns);
+        Sh("ip link set " + veth + " master br0 up");
+        Sh("ip netns exec " + ns + " ip addr add 198.18.0." + std::to_string(k) + "/24 dev " + peer);
+        Sh("ip netns exec " + ns + " ip link set " + peer + " up");
+        Sh("ip netns exec " + ns + " ip link set lo up");
+        auto agent = std::make_unique<snmppeers::ChildProcess>();
+        agent->Start({"ip", "netns", "exec", ns, snmppeers::Python(), snmppeers::DataFile("fake_agent.py"),
+                      "--address", "0.0.0.0", "--port", "161", "--mode", k == 4 ? "silent" : "good", "--value",
+                      "1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.908.2.7", "--value", "1.3.6.1.2.1.1.4.0=s:c", "--value",
+                      "1.3.6.1.2.1.1.5.0=s:ns" + std::to_string(k), "--value", "1.3.6.1.2.1.1.6.0=s:l", "--value",
+                      "1.3.6.1.2.1.25.3.2.1.3.1=s:Kovra Model 7", "--value", "1.3.6.1.2.1.43.5.1.1.1.1=i:1"});
+        EXPECT_EQ(agent->ReadLine(10000).rfind("PORT 161", 0), 0u);
+        agents.push_back(std::move(agent));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // bridge ports forwarding
+
+    const HostRun broadcast = RunHost({"discover", "--broadcast"});
+    const HostRun both = RunHost({"discover", "--broadcast", "--sweep", "198.18.0.0/24"});
+
+    // Walk-up on the real port 1204: .2 asks for the install and gets the
+    // reply on its own port 1204; then .3 sends its walk-up notification,
+    // which ends the listening.
+    const std::string sender = std::string(root.Path()) + "/walkup_sender.py";
+    Put(sender,
+        "import socket, sys, time\n"
+        "me, kind = sys.argv[1], sys.argv[2]\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.bind((me, 1204))\n"
+        "s.settimeout(0.3)\n"
+        "end = time.time() + 15\n"
+        "while time.time() < end:\n"
+        "    s.sendto(b'kovra\\x01<type>' + kind.encode() + b'</type>\\x00', ('198.18.0.1', 1204))\n"
+        "    try:\n"
+        "        data, source = s.recvfrom(2048)\n"
+        "        print(data.hex(), source[0], source[1])\n"
+        "        sys.exit(0)\n"
+        "    except socket.timeout:\n"
+        "        pass\n"
+        "    except ConnectionRefusedError:\n"
+        "        time.sleep(0.3)\n"
+        "print('no reply')\n");
+    HostProcess listener({"discover", "--walkup", "30"});
+    std::string reply;
+    if (FILE* p = ::popen(("ip netns exec " + spaces[0] + " " + snmppeers::Python() + " " + sender +
+                           " 198.18.0.2 0 2>&1").c_str(),
+                          "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) reply += buffer;
+        ::pclose(p);
+    }
+    // The notification: sent until the listener has ended (no reply comes).
+    snmppeers::ChildProcess notifier;
+    notifier.Start({"ip", "netns", "exec", spaces[1], snmppeers::Python(), sender, "198.18.0.3", "2"});
+    const HostRun walkup = listener.Wait();
+    notifier.Stop();
+    for (auto& a : agents) a->Stop();
+    for (const std::string& ns : spaces) Sh("ip netns del " + ns);
+
+    EXPECT_EQ(broadcast.exitCode, 0) << broadcast.err;
+    // The answers arrive in any order.
+    EXPECT_EQ(SortedLines(broadcast.out), (std::vector<std::string>{"198.18.0.2\tKovra Model 7\tyes\tbroadcast",
+                                                                  "198.18.0.3\tKovra Model 7\tyes\tbroadcast"}));
+    // Each device once, by whichever search reached it first.
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    std::vector<std::string> addresses;
+    for (const std::string& line : SortedLines(both.out)) addresses.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.0.2", "198.18.0.3"})) << both.out;
+
+    // "kovra" 01 03 "3<type>1</type><user>WalkupInstall</user>" 00, from port 1204.
+    std::string expected = "6b6f7672610103";
+    for (char c : std::string("3<type>1</type><user>WalkupInstall</user>")) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        expected += hex;
+    }
+    EXPECT_EQ(reply, expected + "00 198.18.0.1 1204\n");
+    EXPECT_EQ(walkup.exitCode, 0) << walkup.err;
+    EXPECT_EQ(walkup.out, "198.18.0.3\tKovra Model 7\tyes\twalkup\n") << walkup.err;
+}
+
+}  // namespace
