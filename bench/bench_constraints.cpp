@@ -1,0 +1,496 @@
+// One setting change through the constraint engine (feature handle,
+// transaction, full constraint run) on a model of 1,387 restrictions over 22
+// option features, against the same change in libcups's PPD API
+// (ppdMarkOption, ppdConflicts, cupsResolveConflicts) on a PPD with the same
+// options and constraints. Both come from one generated table. Also the
+// time to specialise the rules (Initialize).
+//
+// Each measurement runs five repetitions; the ratio is taken from the
+// medians. Goal: ours at most 0.1 of the PPD API's time.
+
+#include <benchmark/benchmark.h>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+#include "modellib/constraintengine/xml/XmlConstraintServices.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int kFeatures = 22;
+constexpr int kValues = 6;
+constexpr int kRules = 1387;
+constexpr double kGoal = 0.1;
+
+// One generated rule: when option `from` is `fromValue`, option `to` must
+// not be `toValue` (a PPD UIConstraints pair).
+struct Rule {
+    int from, fromValue, to, toValue;
+};
+
+std::vector<Rule> MakeRules()
+{
+    std::vector<Rule> rules;
+    std::set<std::tuple<int, int, int, int>> seen;
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    while (static_cast<int>(rules.size()) < kRules) {
+        const int from = static_cast<int>(next() % kFeatures);
+        int to = static_cast<int>(next() % (kFeatures - 1));
+        if (to >= from)
+            ++to;
+        // Value 0 is never constrained: every option keeps a free default.
+        const int fromValue = 1 + static_cast<int>(next() % (kValues - 1));
+        const int toValue = 1 + static_cast<int>(next() % (kValues - 1));
+        // One direction per pair of options, so that the rules do not chase each other.
+        if (from > to)
+            continue;
+        if (seen.insert({from, fromValue, to, toValue}).second)
+            rules.push_back({from, fromValue, to, toValue});
+    }
+    return rules;
+}
+
+// The changes measured, round-robin: option i to value v.
+std::vector<std::pair<int, int>> MakeChanges()
+{
+    std::vector<std::pair<int, int>> changes;
+    for (int i = 0; i < 64; ++i)
+        changes.emplace_back((i * 7) % kFeatures, 1 + (i * 5) % (kValues - 1));
+    return changes;
+}
+
+std::map<std::string, std::vector<double>> g_medians;
+
+void Keep(benchmark::State& state, const char* name, double seconds)
+{
+    if (state.iterations())
+        g_medians[name].push_back(seconds);
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ---- ours -------------------------------------------------------------------------
+
+struct EngineModel {
+    Model model;
+    TestHost* host;
+    std::unique_ptr<ConstraintEngineMkII> engine;
+    std::vector<int32_t> features;
+    std::vector<std::vector<ValueId>> values;
+
+    EngineModel() : host(new TestHost(model)), features(FindOptionFeatures(kFeatures))
+    {
+        engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host));
+        for (int32_t f : features) {
+            std::vector<ValueId> v;
+            for (int k = 0; k < kValues; ++k) {
+                const std::u16string name = u"kovra-v" + std::u16string(1, static_cast<char16_t>(u'0' + k));
+                v.push_back(V(f, name.c_str()));
+            }
+            host->options[f] = v;
+            values.push_back(v);
+        }
+        using O = ConstraintMkIIOptions;
+        for (const Rule& r : MakeRules()) {
+            const int32_t from = features[static_cast<size_t>(r.from)], to = features[static_cast<size_t>(r.to)];
+            engine->AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(from)), EQUAL_TO,
+                          values[static_cast<size_t>(r.from)][static_cast<size_t>(r.fromValue)]),
+                Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(to)), NOT_EQUAL_TO,
+                          values[static_cast<size_t>(r.to)][static_cast<size_t>(r.toValue)]),
+                O(O::CT_INTERATTRIBUTE_RESTRICTION))));
+        }
+    }
+    void Start()
+    {
+        engine->Initialize();
+        for (size_t i = 0; i < features.size(); ++i)
+            model.services.GetOptionFeature(Key(features[i])).SetValue(values[i][0]);
+    }
+};
+
+void BM_EngineOneChange(benchmark::State& state)
+{
+    EngineModel m;
+    if (m.features.size() != static_cast<size_t>(kFeatures)) {
+        state.SkipWithError("not enough option features in the vocabulary");
+        return;
+    }
+    m.Start();
+    const auto changes = MakeChanges();
+    size_t i = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [f, v] = changes[i];
+        m.model.services.GetOptionFeature(Key(m.features[static_cast<size_t>(f)]))
+            .SetValue(m.values[static_cast<size_t>(f)][static_cast<size_t>(v)]);
+        if (++i == changes.size())
+            i = 0;
+    });
+    Keep(state, "engine_one_change", seconds);
+}
+BENCHMARK(BM_EngineOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_EngineSpecialise(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<EngineModel>();
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        m->engine->Initialize();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    Keep(state, "engine_specialise_1387", state.iterations() ? total / double(state.iterations()) : 0);
+}
+BENCHMARK(BM_EngineSpecialise)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(3);
+
+// ---- the PPD API -------------------------------------------------------------------
+
+std::string WritePpd()
+{
+    std::string text =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    for (int f = 0; f < kFeatures; ++f) {
+        const std::string name = "Opt" + std::to_string(f);
+        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
+        for (int v = 0; v < kValues; ++v)
+            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
+        text += "*CloseUI: *" + name + "\n";
+    }
+    for (const Rule& r : MakeRules()) {
+        const std::string a = "*Opt" + std::to_string(r.from) + " V" + std::to_string(r.fromValue);
+        const std::string b = "*Opt" + std::to_string(r.to) + " V" + std::to_string(r.toValue);
+        text += "*UIConstraints: " + a + " " + b + "\n*UIConstraints: " + b + " " + a + "\n";
+    }
+    char path[] = "/tmp/kovra-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    std::ofstream(path) << text;
+    return path;
+}
+
+void BM_PpdOneChange(benchmark::State& state)
+{
+    const std::string path = WritePpd();
+    ppd_file_t* ppd = path.empty() ? nullptr : ppdOpenFile(path.c_str());
+    if (!path.empty())
+        unlink(path.c_str());
+    if (!ppd) {
+        state.SkipWithError("the generated PPD did not load");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    const auto changes = MakeChanges();
+    size_t i = 0;
+    int conflicts = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [f, v] = changes[i];
+        const std::string option = "Opt" + std::to_string(f);
+        const std::string choice = "V" + std::to_string(v);
+        ppdMarkOption(ppd, option.c_str(), choice.c_str());
+        conflicts += ppdConflicts(ppd);
+        cups_option_t* options = nullptr;
+        int count = 0;
+        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
+        cupsMarkOptions(ppd, count, options);
+        cupsFreeOptions(count, options);
+        if (++i == changes.size())
+            i = 0;
+    });
+    benchmark::DoNotOptimize(conflicts);
+    ppdClose(ppd);
+    Keep(state, "ppd_one_change", seconds);
+}
+BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- a real PPD: the HP LaserJet 9065 MFP of printer-driver-postscript-hp ----------
+
+// The PPD as the driver package's generator writes it; empty when the package is missing.
+std::string FetchHpPpd()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    FILE* pipe = popen("/usr/lib/cups/driver/postscript-hp cat "
+                       "postscript-hp:0/ppd/hplip/HP/hp-laserjet_9065mfp-ps.ppd 2>/dev/null",
+                       "r");
+    if (!pipe)
+        return std::string();
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    pclose(pipe);
+    if (text.find("*PPD-Adobe") == std::string::npos)
+        return std::string();
+    char name[] = "/tmp/kovra-hp9065-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    std::ofstream(name) << text;
+    path = name;
+    return path;
+}
+
+std::string Escape(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *p;
+        }
+    }
+    return out;
+}
+
+// The PPD's options mapped onto option features of the vocabulary, its
+// constraints as an XML constraint document.
+struct PpdModel {
+    EngineModel engine;  // its generated rules are not used
+    std::unique_ptr<Model> model;
+    TestHost* host = nullptr;
+    std::unique_ptr<ConstraintEngineMkII> rules;
+    std::map<std::string, int32_t> featureOf;             // PPD keyword -> feature
+    std::vector<std::pair<std::string, std::string>> changes;  // (keyword, choice)
+    std::string xml;
+    size_t relationships = 0, skipped = 0, uiConstraints = 0, nonUiConstraints = 0;
+    double importSeconds = 0;
+    bool ok = false;
+
+    explicit PpdModel(ppd_file_t* ppd)
+    {
+        model = std::make_unique<Model>();
+        host = new TestHost(*model);
+        rules = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host));
+        const std::vector<int32_t> features = FindOptionFeatures(64);
+        size_t next = 0;
+        for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd)) {
+            if (next >= features.size())
+                return;
+            const int32_t f = features[next++];
+            featureOf[o->keyword] = f;
+            std::vector<ValueId> values;
+            for (int c = 0; c < o->num_choices; ++c) {
+                values.push_back(V(f, CKString::FromUtf8(o->choices[c].choice).c_str()));
+                changes.emplace_back(o->keyword, o->choices[c].choice);
+            }
+            host->options[f] = values;
+        }
+        const auto name = [](int32_t f) {
+            return FeatureId(static_cast<tagFeatureEnum>(f)).GetUniqueName().ToUtf8();
+        };
+        // An empty choice stands for every choice but the "off" ones.
+        const auto offChoices = [&](const char* keyword) {
+            std::vector<std::string> off;
+            if (ppd_option_t* o = ppdFindOption(ppd, keyword))
+                for (int c = 0; c < o->num_choices; ++c)
+                    for (const char* word : {"None", "False", "Off"})
+                        if (!strcmp(o->choices[c].choice, word))
+                            off.push_back(word);
+            return off;
+        };
+        const auto operation = [&](const char* test, const std::vector<std::string>& values) {
+            std::string text = std::string("<operation test-value=\"") + test + "\">";
+            for (const std::string& v : values)
+                text += "<value syntax=\"keyword\">" + Escape(v.c_str()) + "</value>";
+            return text + "</operation>";
+        };
+        xml = "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n";
+        for (int i = 0; i < ppd->num_consts; ++i) {
+            const ppd_const_t& k = ppd->consts[i];
+            (k.option1[0] && k.option2[0] ? uiConstraints : skipped)++;
+            auto a = featureOf.find(k.option1), b = featureOf.find(k.option2);
+            if (a == featureOf.end() || b == featureOf.end()) {
+                ++skipped;
+                continue;
+            }
+            std::string trigger, target;
+            if (k.choice1[0]) {
+                trigger = operation("equal-to", {k.choice1});
+            } else {
+                const std::vector<std::string> off = offChoices(k.option1);
+                if (off.empty()) {
+                    ++skipped;
+                    continue;
+                }
+                trigger = operation("not-equal-to", off);
+            }
+            if (k.choice2[0]) {
+                target = operation("not-equal-to", {k.choice2});
+            } else {
+                const std::vector<std::string> off = offChoices(k.option2);
+                if (off.empty()) {
+                    ++skipped;
+                    continue;
+                }
+                target = operation("equal-to", off);
+            }
+            xml += "<inter-attribute-relationship relationship-type=\"restriction\"><if><attribute attribute-name=\"" +
+                   name(a->second) + "\"/>" + trigger + "</if><then><attribute attribute-name=\"" + name(b->second) +
+                   "\"/>" + target + "</then></inter-attribute-relationship>\n";
+            ++relationships;
+        }
+        xml += "</inter-attribute-relationships>\n";
+        MediaSizeRangeConditionHandler rangeHandler{nullptr, nullptr};
+        MediaSizeTypeConditionHandler typeHandler{nullptr, nullptr};
+        XmlConstraintServices services{*rules, rangeHandler, typeHandler};
+        const auto begin = std::chrono::steady_clock::now();
+        ok = services.ImportXmlConstraints(ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()),
+                                           CKString(u"hp-laserjet_9065mfp-ps.xml"));
+        importSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        rules->Initialize();
+        for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd))
+            if (featureOf.count(o->keyword) && o->num_choices)
+                model->services.GetOptionFeature(Key(featureOf[o->keyword]))
+                    .SetValue(V(featureOf[o->keyword], CKString::FromUtf8(o->defchoice).c_str()));
+    }
+};
+
+ppd_file_t* OpenHpPpd()
+{
+    const std::string path = FetchHpPpd();
+    return path.empty() ? nullptr : ppdOpenFile(path.c_str());
+}
+
+void BM_EngineOneChangeHp9065(benchmark::State& state)
+{
+    ppd_file_t* ppd = OpenHpPpd();
+    if (!ppd) {
+        state.SkipWithError("printer-driver-postscript-hp is not installed");
+        return;
+    }
+    PpdModel m(ppd);
+    if (!m.ok) {
+        state.SkipWithError("the converted XML constraint document did not import");
+        ppdClose(ppd);
+        return;
+    }
+    size_t i = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [keyword, choice] = m.changes[i];
+        const int32_t f = m.featureOf[keyword];
+        m.model->services.GetOptionFeature(Key(f)).SetValue(V(f, CKString::FromUtf8(choice).c_str()));
+        if (++i == m.changes.size())
+            i = 0;
+    });
+    Keep(state, "engine_one_change_hp9065", seconds);
+    if (m.importSeconds > 0)
+        Keep(state, "xml_import_relationships_per_second", double(m.relationships) / m.importSeconds);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::printf("HP LaserJet 9065 MFP PPD: %zu options mapped, %zu constraints in the PPD, %zu relationships "
+                    "converted, %zu skipped, %zu constraints specialised\n",
+                    m.featureOf.size(), static_cast<size_t>(ppd->num_consts), m.relationships, m.skipped,
+                    m.rules->GetConstraints().size());
+    }
+    ppdClose(ppd);
+}
+BENCHMARK(BM_EngineOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PpdOneChangeHp9065(benchmark::State& state)
+{
+    ppd_file_t* ppd = OpenHpPpd();
+    if (!ppd) {
+        state.SkipWithError("printer-driver-postscript-hp is not installed");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd))
+        for (int c = 0; c < o->num_choices; ++c)
+            changes.emplace_back(o->keyword, o->choices[c].choice);
+    size_t i = 0;
+    int conflicts = 0;
+    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
+        const auto& [option, choice] = changes[i];
+        ppdMarkOption(ppd, option.c_str(), choice.c_str());
+        conflicts += ppdConflicts(ppd);
+        cups_option_t* options = nullptr;
+        int count = 0;
+        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
+        cupsMarkOptions(ppd, count, options);
+        cupsFreeOptions(count, options);
+        if (++i == changes.size())
+            i = 0;
+    });
+    benchmark::DoNotOptimize(conflicts);
+    ppdClose(ppd);
+    Keep(state, "ppd_one_change_hp9065", seconds);
+}
+BENCHMARK(BM_PpdOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    const double ours = Median(g_medians["engine_one_change"]);
+    const double anchor = Median(g_medians["ppd_one_change"]);
+    if (ours > 0 && anchor > 0) {
+        const double ratio = ours / anchor;
+        std::printf("one setting change, %d restrictions over %d options: engine %.1f us, PPD API %.1f us; "
+                    "ratio %.3f, goal at most %.1f: %s\n",
+                    kRules, kFeatures, ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+    }
+    const double hpOurs = Median(g_medians["engine_one_change_hp9065"]);
+    const double hpAnchor = Median(g_medians["ppd_one_change_hp9065"]);
+    if (hpOurs > 0 && hpAnchor > 0) {
+        const double ratio = hpOurs / hpAnchor;
+        std::printf("one setting change, HP LaserJet 9065 MFP PPD: engine %.1f us, PPD API %.1f us; ratio %.3f, goal "
+                    "at most %.1f: %s\n",
+                    hpOurs * 1e6, hpAnchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+    }
+    const double rate = Median(g_medians["xml_import_relationships_per_second"]);
+    if (rate > 0)
+        std::printf("XML constraint import: %.0f relationships per second\n", rate);
+    if (!FetchHpPpd().empty())
+        unlink(FetchHpPpd().c_str());
+    const double specialise = Median(g_medians["engine_specialise_1387"]);
+    if (specialise > 0)
+        std::printf("specialisation of %d definitions: %.2f ms\n", kRules, specialise * 1e3);
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "toolbox/core/KovraUtilities.h"
+
+std::atomic<uint32_t> ConstraintMkIIDefinition::s_uiNextConstraintDefinitionId{1};
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition() : m_uId(TakeNextId()) {}
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                                                   const ConstraintMkIIOptions& options)
+    : m_oTrigger(trigger), m_oTarget(target), m_pOptions(new ConstraintMkIIOptions(options)),
+      m_pMetaData(new ConstraintMetaData()), m_uId(TakeNextId())
+{
+}
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
+    : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
+      m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_sLocation(other.m_sLocation),
+      m_sMacro(other.m_sMacro), m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
+{
+}
+
+ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMkIIDefinition& other)
+{
+    if (this == &other)
+        return *this;
+    m_pEngine = other.m_pEngine;
+    m_oTrigger = other.m_oTrigger;
+    m_oTarget = other.m_oTarget;
+    m_pOptions = other.m_pOptions;
+    m_pMetaData = other.m_pMetaData;
+    m_sLocation = other.m_sLocation;
+    m_sMacro = other.m_sMacro;
+    return *this;
+}
+
+ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
+
+DataModelIds::ObserverPriorityEnum ConstraintMkIIDefinition::GetPriority() const
+{
+    return m_pOptions ? m_pOptions->GetPriority() : ConstraintMkIIOptions().GetPriority();
+}
+
+void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsigned int line,
+                                                     const char16_t* triggerText, const char16_t* targetText,
+                                                     const CKString& xml)
+{
+    const CKString fileText(file ? file : u"");
+    const CKString trigger(triggerText ? triggerText : u"");
+    const CKString target(targetText ? targetText : u"");
+    m_sLocation = KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText, static_cast<int32_t>(line));
+    if (xml.IsEmpty()) {
+        m_sMacro = KovraUtilities::formatString(u"ADD_CONSTRAINT( %s, %s );", trigger, target);
+    } else {
+        m_sMacro = KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", trigger, target);
+        m_sXmlDebug = xml;
+    }
+}
+
+std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const { return m_sXmlDebug.Tokenize(u'\n'); }
+
+bool ConstraintMkIIDefinition::Equals(const ConstraintMkIIDefinition& other) const
+{
+    if (this == &other)
+        return true;
+    return m_oTrigger == other.m_oTrigger && m_oTarget == other.m_oTarget && m_pOptions && other.m_pOptions &&
+           *m_pOptions == *other.m_pOptions;
+}
+
+void ConstraintMkIIDefinition::GetRepresentedFeatures(RepresentedFeatureVector& features) const
+{
+    if (!m_oTrigger.IsEmpty())
+        m_oTrigger.GetICondition()->GetRepresentedFeatures(features);
+    if (!m_oTarget.IsEmpty())
+        m_oTarget.GetICondition()->GetRepresentedFeatures(features);
+}
+
+void ConstraintMkIIDefinition::GetParticipatingFeatureIds(std::vector<FeatureId>& features) const
+{
+    if (!m_oTrigger.IsEmpty())
+        m_oTrigger.GetICondition()->GetParticipatingFeatureIds(features);
+    if (!m_oTarget.IsEmpty())
+        m_oTarget.GetICondition()->GetParticipatingFeatureIds(features);
+}
+
+DataModelIds::FeatureParticipationInConstraintEnum ConstraintMkIIDefinition::DoesFeatureParticipate(
+    const FeatureIdWithContext& feature) const
+{
+    if (!m_oTrigger.IsEmpty() && m_oTrigger.GetICondition()->DoesFeatureParticipate(feature))
+        return DataModelIds::FEATURE_PARTICIPATES_IN_TRIGGER;
+    if (!m_oTarget.IsEmpty() && m_oTarget.GetICondition()->DoesFeatureParticipate(feature))
+        return DataModelIds::FEATURE_PARTICIPATES_IN_TARGET_ONLY;
+    return DataModelIds::FEATURE_DOES_NOT_PARTICIPATE;
+}
+
+void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
+{
+    m_pEngine = engine;
+    if (!m_pOptions)
+        m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
+    const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
+    if (!m_oTrigger.IsEmpty())
+        m_oTrigger.GetICondition()->Initialize(engine, priority);
+    if (!m_oTarget.IsEmpty())
+        m_oTarget.GetICondition()->Initialize(engine, priority);
+    NormalizeConstraintDefinition();
+}
+
+void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
+{
+    if (m_oTarget.IsEmpty() || !m_pOptions)
+        return;
+    if (m_oTarget.GetICondition()->GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION &&
+        !m_pOptions->IsDisableBehaviorSpecified())
+        m_pOptions->SetDisableBehaviorEnum(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
+}
+
+bool ConstraintMkIIDefinition::IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature)
+{
+    auto cached = m_oInvolvementCache.find(listFeature);
+    if (cached != m_oInvolvementCache.end())
+        return cached->second;
+    const bool involved =
+        (!m_oTrigger.IsEmpty() && m_oTrigger.GetICondition()->DoesContextParticipate(listFeature)) ||
+        (!m_oTarget.IsEmpty() && m_oTarget.GetICondition()->DoesContextParticipate(listFeature));
+    m_oInvolvementCache.emplace(listFeature, involved);
+    return involved;
+}
+
+void ConstraintMkIIDefinition::AddConstraints()
+{
+    if (m_pEngine)
+        m_pEngine->SpecialiseDefinition(*this);
+}
+
+void ConstraintMkIIDefinition::AddMissingListOfCollectionsConstraints(FeatureInfo& listState, int32_t from)
+{
+    if (m_pEngine)
+        m_pEngine->SpecialiseDefinition(*this, &listState, from);
+}

@@ -1,0 +1,136 @@
+#pragma once
+// ConstraintMkIIDefinition: one rule as its author wrote it. When the
+// trigger condition holds, the target condition must hold, with the given
+// options. Rule builders, the context-based restrictions, plug-in code and
+// the XML constraint reader build definitions and hand each one, shared, to
+// IConstraintsIntegratorMkII::AddConstraintDefinition (or to
+// AddConstraintRemoval to cancel an equal definition of another source).
+//
+// Every definition gets an id from a process-wide counter (atomic: models
+// are built on several threads at once, and the engine keeps definitions in
+// sets ordered by id).
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConditionEnums.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConstraintEngineMkII;
+class FeatureInfo;
+
+class ConstraintMetaData {
+public:
+    ConstraintMetaData() = default;
+    explicit ConstraintMetaData(CKString stackString) : m_sStack(std::move(stackString)) {}
+    ConstraintMetaData(const ConstraintMetaData& other) = default;
+    ConstraintMetaData& operator=(const ConstraintMetaData& other) = default;
+    ~ConstraintMetaData() = default;
+
+    void SetConstraintStackString(const CKString& text) { m_sStack = text; }
+    const CKString& GetConstraintStackString() const noexcept { return m_sStack; }
+
+private:
+    CKString m_sStack;
+};
+
+class ConstraintMkIIDefinition {
+public:
+    ConstraintMkIIDefinition();
+    // Note the order: trigger first, target second. The options are copied.
+    ConstraintMkIIDefinition(const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options);
+    // Shares conditions, options and metadata; a new id; the XML debug
+    // output string starts empty.
+    ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other);
+    // Shares conditions, options and metadata, copies the location and macro
+    // strings; keeps its own id, XML flag, XML debug string and cache.
+    ConstraintMkIIDefinition& operator=(const ConstraintMkIIDefinition& other);
+    ~ConstraintMkIIDefinition();
+
+    const IConditionMkII& GetTriggerCondition() const { return *m_oTrigger.GetICondition(); }
+    const IConditionMkII& GetTargetCondition() const { return *m_oTarget.GetICondition(); }
+    const Condition& GetTrigger() const noexcept { return m_oTrigger; }
+    const Condition& GetTarget() const noexcept { return m_oTarget; }
+    const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
+    // The shared options object (a copy of the definition shares it).
+    const SharedPtr<ConstraintMkIIOptions>& GetSharedConstraintOptions() const noexcept { return m_pOptions; }
+    DataModelIds::ObserverPriorityEnum GetPriority() const;
+    uint32_t GetConstraintDefinitionId() const noexcept { return m_uId; }
+    ConstraintEngineMkII* GetConstraintEngineMkII() const noexcept { return m_pEngine; }
+
+    bool GetIsXmlConstraint() const noexcept { return m_bIsXml; }
+    void SetIsXmlConstraint() noexcept { m_bIsXml = true; }
+    const SharedPtr<ConstraintMetaData>& GetConstraintMetaData() const noexcept { return m_pMetaData; }
+    void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData) { m_pMetaData = metaData; }
+
+    const CKString& GetDebugOriginLocationString() const noexcept { return m_sLocation; }
+    void SetDebugOriginLocationString(const CKString& text) { m_sLocation = text; }
+    const CKString& GetDebugOriginMacroString() const noexcept { return m_sMacro; }
+    void SetDebugOriginMacroString(const CKString& text) { m_sMacro = text; }
+    const CKString& GetXmlDebugOutputString() const noexcept { return m_sXmlDebug; }
+    void SetXmlDebugOutputString(const CKString& text) { m_sXmlDebug = text; }
+    // "Added in <file> - Line: <line>"; "ADD_CONSTRAINT( t, g );", or with an
+    // XML string "ADD_XML_CONSTRAINT( t, g );" and the XML string kept.
+    void SetDebugOriginStrings(const char16_t* file, unsigned int line, const char16_t* triggerText,
+                               const char16_t* targetText, const CKString& xml);
+    // The XML debug output string as lines (nothing is written).
+    std::vector<CKString> OutputXmlDebugString() const;
+    void Dump(bool) const {}
+
+    // By id.
+    bool operator<(const ConstraintMkIIDefinition& other) const noexcept { return m_uId < other.m_uId; }
+    // The same object only.
+    bool operator==(const ConstraintMkIIDefinition& other) const noexcept { return this == &other; }
+    // Equal triggers, equal targets and equal options (priority ignored).
+    bool Equals(const ConstraintMkIIDefinition& other) const;
+
+    // The trigger's represented features, then the target's.
+    void GetRepresentedFeatures(RepresentedFeatureVector& features) const;
+    void GetParticipatingFeatureIds(std::vector<FeatureId>& features) const;
+    // 0 trigger, 1 target only, 2 neither.
+    DataModelIds::FeatureParticipationInConstraintEnum DoesFeatureParticipate(
+        const FeatureIdWithContext& feature) const;
+
+    // Records the engine, initialises trigger then target with the options'
+    // priority, then normalises.
+    void Initialize(ConstraintEngineMkII* engine);
+    // A disable-condition target without a disable behaviour gets
+    // DBE_DISABLE_CONTROLS.
+    void NormalizeConstraintDefinition();
+    // For the state of a list-of-collections feature: whether the trigger's
+    // or else the target's DoesContextParticipate holds (cached per feature).
+    bool IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature);
+
+    // Specialisation (the engine's odometer over the represented features):
+    // one constraint per combination of contexts; the list form only adds
+    // the constraints of list items from `from` on.
+    void AddConstraints();
+    void AddMissingListOfCollectionsConstraints(FeatureInfo& listState, int32_t from);
+
+    // The next id the counter hands out (diagnostics and tests).
+    static uint32_t PeekNextConstraintDefinitionId() noexcept { return s_uiNextConstraintDefinitionId.load(); }
+
+private:
+    static uint32_t TakeNextId() noexcept { return s_uiNextConstraintDefinitionId.fetch_add(1); }
+
+    static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;
+
+    ConstraintEngineMkII* m_pEngine = nullptr;
+    Condition m_oTrigger;
+    Condition m_oTarget;
+    SharedPtr<ConstraintMkIIOptions> m_pOptions;
+    SharedPtr<ConstraintMetaData> m_pMetaData;
+    CKString m_sLocation;
+    CKString m_sMacro;
+    CKString m_sXmlDebug;
+    bool m_bIsXml = false;
+    uint32_t m_uId;
+    std::map<FeatureIdWithContext, bool> m_oInvolvementCache;
+};

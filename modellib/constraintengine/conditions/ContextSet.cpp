@@ -1,0 +1,501 @@
+#include "modellib/constraintengine/conditions/ContextSet.h"
+
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+#include "modellib/datamodel/CoreDllPerThreadStorage.h"
+#include "toolbox/core/KovraException.h"
+
+// ---- ContextSetIterator ----------------------------------------------------
+
+bool ContextSetIterator::IsAtEnd() const noexcept { return m_uPosition >= m_pSet->GetContexts().size(); }
+
+const SharedPtr<const FeatureIdWithContext>& ContextSetIterator::GetItemThenIncrement()
+{
+    if (IsAtEnd())
+        KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
+    return m_pSet->GetContexts()[m_uPosition++];
+}
+
+// ---- ContextSet ------------------------------------------------------------
+
+void ContextSet::Add(const FeatureIdWithContext& context)
+{
+    Add(ContextPtr(new FeatureIdWithContext(context)));
+}
+
+void ContextSet::Add(const ContextPtr& context)
+{
+    if (!context)
+        return;
+    m_aContexts.push_back(context);
+    if (context->ContainsWildcards())
+        m_bWildcards = true;
+}
+
+void ContextSet::Add(const ContextSet& other)
+{
+    // A copy first: the other set may be this one.
+    const std::vector<ContextPtr> contexts = other.m_aContexts;
+    m_aContexts.insert(m_aContexts.end(), contexts.begin(), contexts.end());
+    if (other.m_bWildcards)
+        m_bWildcards = true;
+}
+
+ContextSet ContextSet::operator|(const ContextSet& other) const
+{
+    ContextSet result(*this);
+    result.Add(other);
+    return result;
+}
+
+void ContextSet::Erase(const FeatureIdWithContext& context)
+{
+    for (auto it = m_aContexts.begin(); it != m_aContexts.end(); ++it) {
+        if ((*it)->IsEqual(context)) {
+            m_aContexts.erase(it);
+            return;
+        }
+    }
+}
+
+void ContextSet::Clear() noexcept
+{
+    m_aContexts.clear();
+    m_bWildcards = false;
+}
+
+bool ContextSet::Contains(const FeatureIdWithContext& context) const
+{
+    FeatureIdWithContext plain;
+    context.GetCopyWithoutListOfValueItemIds(plain);
+    if (m_bWildcards || plain.ContainsWildcards()) {
+        for (const ContextPtr& member : m_aContexts)
+            if (member->IsEqualWithWildcards(plain))
+                return true;
+        return false;
+    }
+    for (const ContextPtr& member : m_aContexts)
+        if (member->IsEqual(plain))
+            return true;
+    return false;
+}
+
+bool ContextSet::operator==(const ContextSet& other) const
+{
+    if (m_aContexts.size() != other.m_aContexts.size())
+        return false;
+    for (size_t i = 0; i < m_aContexts.size(); ++i)
+        if (!m_aContexts[i]->IsEqual(*other.m_aContexts[i]))
+            return false;
+    return true;
+}
+
+bool ContextSet::operator<(const ContextSet& other) const
+{
+    const size_t n = std::min(m_aContexts.size(), other.m_aContexts.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (m_aContexts[i]->LessThan(*other.m_aContexts[i]))
+            return true;
+        if (other.m_aContexts[i]->LessThan(*m_aContexts[i]))
+            return false;
+    }
+    return m_aContexts.size() < other.m_aContexts.size();
+}
+
+CKString ContextSet::GetDumpDisplayString(bool verbose) const
+{
+    CKString text(u"{");
+    for (size_t i = 0; i < m_aContexts.size(); ++i) {
+        if (i)
+            text += CKString(u", ");
+        text += m_aContexts[i]->IsFeatJob() ? CKString(u"kdrv-job") : m_aContexts[i]->GetDumpDisplayString(verbose);
+    }
+    text += CKString(u"}");
+    return text;
+}
+
+// ---- the named sets ----------------------------------------------------------
+
+namespace {
+
+using F = DataModelIds::tagFeatureEnum;
+
+// A context chain, outermost first; 0 ends it.
+struct Chain {
+    int32_t features[4];
+};
+
+// The parent contexts of the table.
+enum Parent : uint32_t {
+    J = 1u << 0,
+    FC = 1u << 1,
+    BC = 1u << 2,
+    IS = 1u << 3,
+    IST = 1u << 4,
+    PO = 1u << 5,
+    POT = 1u << 6,
+    PAD = 1u << 7,
+    PCL = 1u << 8,
+    PCLT = 1u << 9,
+    NP = 1u << 10,
+    IT = 1u << 11,
+    WC = 1u << 12,
+    SS = 1u << 13,
+};
+
+// In the order the named sets list them.
+struct ParentChain {
+    Parent parent;
+    Chain chain;
+};
+constexpr ParentChain kParentChains[] = {
+    {J, {{0}}},
+    {FC, {{197, 0}}},
+    {BC, {{198, 0}}},
+    {IS, {{200, 0}}},
+    {IST, {{805, 0}}},
+    {PO, {{199, 0}}},
+    {POT, {{804, 0}}},
+    {PCL, {{201, 0}}},
+    {PCLT, {{816, 0}}},
+    {NP, {{597, 0}}},
+    {PAD, {{739, 743, 0}}},
+    {IT, {{192, 0}}},
+    {WC, {{994, 0}}},
+    {SS, {{208, 0}}},
+};
+
+enum Tail { NONE, M, E, EM, EXPLICIT };
+
+struct NamedSetRow {
+    const char* name;
+    // The parents in the order the row lists them.
+    Parent parents[14];
+    Tail tail;
+    Chain explicitContexts[3];
+};
+
+#define P(...) {__VA_ARGS__}
+const NamedSetRow kNamedSets[ContextSet::kNumberOfNamedSets] = {
+    {"Job", P(J), NONE, {}},
+    {"FrontCover", P(FC), NONE, {}},
+    {"BackCover", P(BC), NONE, {}},
+    {"AnyCover", P(FC, BC), NONE, {}},
+    {"AnyInsert", P(IS, IST), NONE, {}},
+    {"AnyException", P(PO, POT), NONE, {}},
+    {"AnyUIException", P(POT), NONE, {}},
+    {"JobEffectiveMediaCol", P(J), EM, {}},
+    {"FrontCoverEffectiveMediaCol", P(FC), EM, {}},
+    {"BackCoverEffectiveMediaCol", P(BC), EM, {}},
+    {"AnyCoverMediaCol", P(FC, BC), M, {}},
+    {"AnyCoverEffectiveMediaCol", P(FC, BC), EM, {}},
+    {"AnyInsertMediaCol", P(IS, IST), M, {}},
+    {"AnyInsertEffectiveMediaCol", P(IS, IST), EM, {}},
+    {"AnyExceptionEffectiveMediaCol", P(PO, POT), EM, {}},
+    {"AnyJobSpecialPagePadPrinting", P(J, FC, BC, IS, IST, PO, POT, PAD), NONE, {}},
+    {"AnyJobSpecialPagePadPrintingEffectiveMediaCol", P(J, FC, BC, IS, IST, PO, POT, PAD), EM, {}},
+    {"AnyJobOrSpecialPage", P(J, FC, BC, IS, IST, PO, POT), NONE, {}},
+    {"AnySpecialPage", P(FC, BC, IS, IST, PO, POT), NONE, {}},
+    {"AnyJobOrUISpecialPage", P(J, FC, BC, IST, POT), NONE, {}},
+    {"AnyJobOrSpecialPageMediaCol", P(J, FC, BC, IS, IST, PO, POT), M, {}},
+    {"AnyJobOrSpecialPageEffectiveMediaCol", P(J, FC, BC, IS, IST, PO, POT), EM, {}},
+    {"AnyJobOrInsertOrExceptionEffectiveMediaCol", P(J, IS, IST, PO, POT), EM, {}},
+    {"AnySpecialPageEffectiveMediaCol", P(FC, BC, IS, IST, PO, POT), EM, {}},
+    {"AnySpecialPageMediaCol", P(FC, BC, IS, IST, PO, POT), M, {}},
+    {"AnyJobOrCoverOrException", P(J, FC, BC, PO, POT), NONE, {}},
+    {"AnyJobOrCoverOrExceptionEffectiveMediaCol", P(J, FC, BC, PO, POT), EM, {}},
+    {"AnyJobOrException", P(J, PO, POT), NONE, {}},
+    {"AnyJobOrUIException", P(J, POT), NONE, {}},
+    {"AnyJobOrCover", P(J, FC, BC), NONE, {}},
+    {"AnyJobOrCoverMediaCol", P(J, FC, BC), M, {}},
+    {"AnyJobOrCoverEffectiveMediaCol", P(J, FC, BC), EM, {}},
+    {"AnyEditableMediaColParent", P(J, FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), NONE, {}},
+    {"AnyEditableMediaColParentExceptInputTraysCol", P(J, FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, WC, SS),
+     NONE, {}},
+    {"AnyEditableMediaCol", P(J, FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), M, {}},
+    {"AnyEditableEffectiveCol", P(J, FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), E, {}},
+    {"AnyEditableEffectiveMediaCol", P(J, FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), EM, {}},
+    {"AnyEditableMediaColParentExceptJob", P(FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), NONE, {}},
+    {"AnyEditableMediaColExceptJob", P(FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), M, {}},
+    {"AnyEditableEffectiveMediaColExceptJob", P(FC, BC, IS, IST, PO, POT, PCL, PCLT, NP, PAD, IT, WC, SS), EM, {}},
+    {"AnyInputTrayMediaCol", P(IT), M, {}},
+    {"AnyInputTrayEffectiveMediaCol", P(IT), EM, {}},
+    {"AnyColorAdjustmentsCol", {}, EXPLICIT, {{{0}}, {{675, 0}}}},
+    {"AnyAdjustCustomColorCol", {}, EXPLICIT, {{{723, 0}}, {{675, 723, 0}}}},
+    {"AnyJobOrExceptionMediaCol", P(J, PO, POT), M, {}},
+    {"AnyJobOrExceptionEffectiveMediaCol", P(J, PO, POT), EM, {}},
+    {"AnyHighlightMapCustomCol", {}, EXPLICIT, {{{211, 0}}, {{199, 211, 0}}, {{804, 211, 0}}}},
+    {"AnyHighlightMapCustomUICol", {}, EXPLICIT, {{{211, 0}}, {{804, 211, 0}}}},
+    {"AnyHighlightMapSrgbCol", {}, EXPLICIT, {{{211, 212, 0}}, {{804, 211, 212, 0}}}},
+    {"AnyHighlightMapHsvCol", {}, EXPLICIT, {{{211, 213, 0}}, {{804, 211, 213, 0}}}},
+    {"AnyJobSpecialPagePadPrintingMediaCol", P(J, FC, BC, IS, IST, PO, POT, PAD), M, {}},
+    {"AnySpecialPagePadPrintingMediaColExceptJob", P(FC, BC, IS, IST, PO, POT, PAD), M, {}},
+};
+#undef P
+
+// How many explicit contexts a row has (rows hold up to three).
+constexpr size_t kExplicitCounts[ContextSet::kNumberOfNamedSets] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 3, 2, 2, 2, 0, 0};
+
+void PushChain(FeatureIdWithContext& key, const Chain& chain)
+{
+    for (int32_t feature : chain.features) {
+        if (feature == 0)
+            break;
+        key.PushFeature(FeatureId(F(feature)));
+    }
+}
+
+const Chain& ChainOf(Parent parent)
+{
+    for (const ParentChain& row : kParentChains)
+        if (row.parent == parent)
+            return row.chain;
+    return kParentChains[0].chain;
+}
+
+SharedPtr<ContextSet> BuildNamedSet(int key)
+{
+    const NamedSetRow& row = kNamedSets[key];
+    SharedPtr<ContextSet> set(new ContextSet());
+    if (row.tail == EXPLICIT) {
+        for (size_t i = 0; i < kExplicitCounts[key]; ++i) {
+            FeatureIdWithContext context;
+            PushChain(context, row.explicitContexts[i]);
+            set->Add(context);
+        }
+        return set;
+    }
+    static const Chain kTails[] = {{{0}}, {{210, 0}}, {{477, 0}}, {{477, 210, 0}}};
+    for (Parent parent : row.parents) {
+        if (parent == 0)
+            break;
+        FeatureIdWithContext context;
+        PushChain(context, ChainOf(parent));
+        PushChain(context, kTails[row.tail]);
+        set->Add(context);
+    }
+    return set;
+}
+
+const ContextSet& NamedSet(int key)
+{
+    CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+    SharedPtr<ContextSet> cached = storage.GetCachedContextSet<ContextSet>(key);
+    if (!cached) {
+        storage.SetCachedContextSet<ContextSet>(key, BuildNamedSet(key));
+        cached = storage.GetCachedContextSet<ContextSet>(key);
+    }
+    // The storage keeps its own reference for the thread's lifetime.
+    return *cached;
+}
+
+}  // namespace
+
+const ContextSet& ContextSet::GetNamedSet(int key)
+{
+    if (key < 0 || key >= kNumberOfNamedSets)
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"named context set %d", key);
+    return NamedSet(key);
+}
+
+const char* ContextSet::GetNamedSetName(int key)
+{
+    if (key < 0 || key >= kNumberOfNamedSets)
+        return "";
+    return kNamedSets[key].name;
+}
+
+#define KOVRA_NAMED_SET(Name, Key) \
+    const ContextSet& ContextSet::Name() { return NamedSet(Key); }
+KOVRA_NAMED_SET(Job, 0)
+KOVRA_NAMED_SET(FrontCover, 1)
+KOVRA_NAMED_SET(BackCover, 2)
+KOVRA_NAMED_SET(AnyCover, 3)
+KOVRA_NAMED_SET(AnyInsert, 4)
+KOVRA_NAMED_SET(AnyException, 5)
+KOVRA_NAMED_SET(AnyUIException, 6)
+KOVRA_NAMED_SET(JobEffectiveMediaCol, 7)
+KOVRA_NAMED_SET(FrontCoverEffectiveMediaCol, 8)
+KOVRA_NAMED_SET(BackCoverEffectiveMediaCol, 9)
+KOVRA_NAMED_SET(AnyCoverMediaCol, 10)
+KOVRA_NAMED_SET(AnyCoverEffectiveMediaCol, 11)
+KOVRA_NAMED_SET(AnyInsertMediaCol, 12)
+KOVRA_NAMED_SET(AnyInsertEffectiveMediaCol, 13)
+KOVRA_NAMED_SET(AnyExceptionEffectiveMediaCol, 14)
+KOVRA_NAMED_SET(AnyJobSpecialPagePadPrinting, 15)
+KOVRA_NAMED_SET(AnyJobSpecialPagePadPrintingEffectiveMediaCol, 16)
+KOVRA_NAMED_SET(AnyJobOrSpecialPage, 17)
+KOVRA_NAMED_SET(AnySpecialPage, 18)
+KOVRA_NAMED_SET(AnyJobOrUISpecialPage, 19)
+KOVRA_NAMED_SET(AnyJobOrSpecialPageMediaCol, 20)
+KOVRA_NAMED_SET(AnyJobOrSpecialPageEffectiveMediaCol, 21)
+KOVRA_NAMED_SET(AnyJobOrInsertOrExceptionEffectiveMediaCol, 22)
+KOVRA_NAMED_SET(AnySpecialPageEffectiveMediaCol, 23)
+KOVRA_NAMED_SET(AnySpecialPageMediaCol, 24)
+KOVRA_NAMED_SET(AnyJobOrCoverOrException, 25)
+KOVRA_NAMED_SET(AnyJobOrCoverOrExceptionEffectiveMediaCol, 26)
+KOVRA_NAMED_SET(AnyJobOrException, 27)
+KOVRA_NAMED_SET(AnyJobOrUIException, 28)
+KOVRA_NAMED_SET(AnyJobOrCover, 29)
+KOVRA_NAMED_SET(AnyJobOrCoverMediaCol, 30)
+KOVRA_NAMED_SET(AnyJobOrCoverEffectiveMediaCol, 31)
+KOVRA_NAMED_SET(AnyEditableMediaColParent, 32)
+KOVRA_NAMED_SET(AnyEditableMediaColParentExceptInputTraysCol, 33)
+KOVRA_NAMED_SET(AnyEditableMediaCol, 34)
+KOVRA_NAMED_SET(AnyEditableEffectiveCol, 35)
+KOVRA_NAMED_SET(AnyEditableEffectiveMediaCol, 36)
+KOVRA_NAMED_SET(AnyEditableMediaColParentExceptJob, 37)
+KOVRA_NAMED_SET(AnyEditableMediaColExceptJob, 38)
+KOVRA_NAMED_SET(AnyEditableEffectiveMediaColExceptJob, 39)
+KOVRA_NAMED_SET(AnyInputTrayMediaCol, 40)
+KOVRA_NAMED_SET(AnyInputTrayEffectiveMediaCol, 41)
+KOVRA_NAMED_SET(AnyColorAdjustmentsCol, 42)
+KOVRA_NAMED_SET(AnyAdjustCustomColorCol, 43)
+KOVRA_NAMED_SET(AnyJobOrExceptionMediaCol, 44)
+KOVRA_NAMED_SET(AnyJobOrExceptionEffectiveMediaCol, 45)
+KOVRA_NAMED_SET(AnyHighlightMapCustomCol, 46)
+KOVRA_NAMED_SET(AnyHighlightMapCustomUICol, 47)
+KOVRA_NAMED_SET(AnyHighlightMapSrgbCol, 48)
+KOVRA_NAMED_SET(AnyHighlightMapHsvCol, 49)
+KOVRA_NAMED_SET(AnyJobSpecialPagePadPrintingMediaCol, 50)
+KOVRA_NAMED_SET(AnySpecialPagePadPrintingMediaColExceptJob, 51)
+#undef KOVRA_NAMED_SET
+
+// ---- ConstrainableFeature ------------------------------------------------------
+
+namespace {
+SharedPtr<ContextSet> OneContext(const FeatureIdWithContext& context)
+{
+    SharedPtr<ContextSet> set(new ContextSet());
+    set->Add(context);
+    return set;
+}
+}  // namespace
+
+ConstrainableFeature::ConstrainableFeature()
+    : m_oFeature(DataModelIds::FEATURE_JOB_LEVEL), m_pContexts(new ContextSet()),
+      m_eIncludeOrExclude(DataModelIds::SET_INCLUDE)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(DataModelIds::tagFeatureEnum feature)
+    : ConstrainableFeature(FeatureId(feature))
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const FeatureId& feature)
+    : m_oFeature(feature), m_pContexts(OneContext(FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_JOB_LEVEL)))),
+      m_eIncludeOrExclude(DataModelIds::SET_INCLUDE)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const FeatureIdWithContext& feature)
+    : m_oFeature(feature.GetFeatureId()), m_pContexts(OneContext(*feature.GetContext())),
+      m_eIncludeOrExclude(DataModelIds::SET_INCLUDE)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const FeatureId& feature, const FeatureIdWithContext& context)
+    : m_oFeature(feature), m_pContexts(OneContext(context)), m_eIncludeOrExclude(DataModelIds::SET_INCLUDE)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const FeatureId& feature, const ContextSet& contexts,
+                                           DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude)
+    : m_oFeature(feature), m_pContexts(new ContextSet(contexts)), m_eIncludeOrExclude(includeOrExclude)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const FeatureId& feature, const SharedPtr<ContextSet>& contexts,
+                                           DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude)
+    : m_oFeature(feature), m_pContexts(contexts ? contexts : SharedPtr<ContextSet>(new ContextSet())),
+      m_eIncludeOrExclude(includeOrExclude)
+{
+}
+
+ConstrainableFeature::ConstrainableFeature(const ConstrainableFeature& other) = default;
+ConstrainableFeature& ConstrainableFeature::operator=(const ConstrainableFeature& other) = default;
+ConstrainableFeature::~ConstrainableFeature() = default;
+
+unsigned int ConstrainableFeature::GetNumberOfContexts() const noexcept { return m_pContexts->GetSize(); }
+
+ContextSetIterator ConstrainableFeature::GetContextSetIterator() const { return m_pContexts->GetIterator(); }
+
+bool ConstrainableFeature::IsRepresented(const FeatureIdWithContext& feature) const
+{
+    if (feature.GetFeatureId().GetFeatureEnum() != m_oFeature.GetFeatureEnum())
+        return false;
+    const bool contained = m_pContexts->Contains(*feature.GetContext());
+    return m_eIncludeOrExclude == DataModelIds::SET_EXCLUDE ? !contained : contained;
+}
+
+bool ConstrainableFeature::IsContextInvolved(const FeatureIdWithContext& context) const
+{
+    if (m_eIncludeOrExclude == DataModelIds::SET_EXCLUDE)
+        return true;
+    for (const ContextSet::ContextPtr& member : m_pContexts->GetContexts())
+        if (member->StartsWith(context))
+            return true;
+    return false;
+}
+
+void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const
+{
+    if (!m_pEngine)
+        return;
+    IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
+    bool existingKnown = false;
+    std::vector<FeatureIdWithContext> existing;
+    for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
+        FeatureIdWithContext key(*context, m_oFeature);
+        if (!context->ContainsListOfValuesOfListOfAttributes()) {
+            if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
+                states.push_back(state);
+            continue;
+        }
+        // A context inside a list of collections: the list template, then
+        // every item the data model already has.
+        key.EnsureParentListOfValuesHaveItemIds();
+        if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
+            states.push_back(state);
+        if (!existingKnown) {
+            host.GetAllContextsForFeature(m_oFeature, existing);
+            existingKnown = true;
+        }
+        for (const FeatureIdWithContext& candidate : existing) {
+            if (!candidate.ContainsNonZeroListOfValuesItemId() || !candidate.IsEqualIgnoringListOfValuesItemIds(*context))
+                continue;
+            if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(FeatureIdWithContext(candidate, m_oFeature), true))
+                states.push_back(state);
+        }
+    }
+}
+
+bool ConstrainableFeature::operator==(const ConstrainableFeature& other) const
+{
+    if (this == &other)
+        return true;
+    return m_oFeature.GetFeatureEnum() == other.m_oFeature.GetFeatureEnum() &&
+           m_eIncludeOrExclude == other.m_eIncludeOrExclude &&
+           (m_pContexts.get() == other.m_pContexts.get() || *m_pContexts == *other.m_pContexts);
+}
+
+bool ConstrainableFeature::operator<(const ConstrainableFeature& other) const
+{
+    if (m_oFeature.GetFeatureEnum() != other.m_oFeature.GetFeatureEnum())
+        return m_oFeature.GetFeatureEnum() < other.m_oFeature.GetFeatureEnum();
+    if (m_eIncludeOrExclude != other.m_eIncludeOrExclude)
+        return m_eIncludeOrExclude < other.m_eIncludeOrExclude;
+    return *m_pContexts < *other.m_pContexts;
+}
+
+CKString ConstrainableFeature::GetDumpDisplayString(bool verbose) const
+{
+    CKString text = m_oFeature.GetDumpDisplayString(verbose);
+    text += CKString(m_eIncludeOrExclude == DataModelIds::SET_EXCLUDE ? u" not in " : u" in ");
+    text += m_pContexts->GetDumpDisplayString(verbose);
+    return text;
+}

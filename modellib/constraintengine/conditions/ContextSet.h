@@ -1,0 +1,182 @@
+#pragma once
+// ContextSet: the contexts in which a rule's feature applies, and the
+// fifty-two named sets the rule sets use. ConstrainableFeature: a feature
+// with a context set and whether the set lists the contexts included or
+// excluded.
+//
+// A context is the key of the collection a feature lives in; the job level
+// is the empty key. Named sets are built on their first use in a thread and
+// kept in that thread's storage (one slot each, keys 0 to 51); later calls
+// in the same thread return the same object.
+
+#include <vector>
+
+#include "modellib/constraintengine/conditions/ConditionEnums.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConstraintEngineMkII;
+class FeatureInfo;
+class ContextSet;
+
+class ContextSetIterator {
+public:
+    explicit ContextSetIterator(const ContextSet& set) : m_pSet(&set) {}
+    bool IsAtEnd() const noexcept;
+    bool MoreItems() const noexcept { return !IsAtEnd(); }
+    // The current context, then advances; ExceptionIteratorOutOfBounds at the end.
+    const SharedPtr<const FeatureIdWithContext>& GetItemThenIncrement();
+
+private:
+    const ContextSet* m_pSet;
+    size_t m_uPosition = 0;
+};
+
+class ContextSet {
+public:
+    using ContextPtr = SharedPtr<const FeatureIdWithContext>;
+
+    ContextSet() = default;
+    ContextSet(const ContextSet& other) = default;
+    ContextSet& operator=(const ContextSet& other) = default;
+    ~ContextSet() = default;
+
+    void Add(const FeatureIdWithContext& context);
+    void Add(const ContextPtr& context);
+    void Add(const ContextSet& other);
+    // This set's contexts followed by the other's.
+    ContextSet operator|(const ContextSet& other) const;
+    // Removes the first context equal to the argument.
+    void Erase(const FeatureIdWithContext& context);
+    void Clear() noexcept;
+    unsigned int GetSize() const noexcept { return static_cast<unsigned int>(m_aContexts.size()); }
+    bool HasWildcards() const noexcept { return m_bWildcards; }
+    const std::vector<ContextPtr>& GetContexts() const noexcept { return m_aContexts; }
+    ContextSetIterator GetIterator() const { return ContextSetIterator(*this); }
+    // List-item ids of the argument are ignored; wildcards (in the set or in
+    // the argument) compare with the wildcard rule.
+    bool Contains(const FeatureIdWithContext& context) const;
+
+    bool operator==(const ContextSet& other) const;
+    bool operator!=(const ContextSet& other) const { return !(*this == other); }
+    bool operator<(const ContextSet& other) const;
+
+    CKString GetDumpDisplayString(bool verbose = false) const;
+    void Dump(bool) const {}
+
+    // ---- the named sets (slot keys in this order, 0 to 51) ----
+    static const ContextSet& Job();
+    static const ContextSet& FrontCover();
+    static const ContextSet& BackCover();
+    static const ContextSet& AnyCover();
+    static const ContextSet& AnyInsert();
+    static const ContextSet& AnyException();
+    static const ContextSet& AnyUIException();
+    static const ContextSet& JobEffectiveMediaCol();
+    static const ContextSet& FrontCoverEffectiveMediaCol();
+    static const ContextSet& BackCoverEffectiveMediaCol();
+    static const ContextSet& AnyCoverMediaCol();
+    static const ContextSet& AnyCoverEffectiveMediaCol();
+    static const ContextSet& AnyInsertMediaCol();
+    static const ContextSet& AnyInsertEffectiveMediaCol();
+    static const ContextSet& AnyExceptionEffectiveMediaCol();
+    static const ContextSet& AnyJobSpecialPagePadPrinting();
+    static const ContextSet& AnyJobSpecialPagePadPrintingEffectiveMediaCol();
+    static const ContextSet& AnyJobOrSpecialPage();
+    static const ContextSet& AnySpecialPage();
+    static const ContextSet& AnyJobOrUISpecialPage();
+    static const ContextSet& AnyJobOrSpecialPageMediaCol();
+    static const ContextSet& AnyJobOrSpecialPageEffectiveMediaCol();
+    static const ContextSet& AnyJobOrInsertOrExceptionEffectiveMediaCol();
+    static const ContextSet& AnySpecialPageEffectiveMediaCol();
+    static const ContextSet& AnySpecialPageMediaCol();
+    static const ContextSet& AnyJobOrCoverOrException();
+    static const ContextSet& AnyJobOrCoverOrExceptionEffectiveMediaCol();
+    static const ContextSet& AnyJobOrException();
+    static const ContextSet& AnyJobOrUIException();
+    static const ContextSet& AnyJobOrCover();
+    static const ContextSet& AnyJobOrCoverMediaCol();
+    static const ContextSet& AnyJobOrCoverEffectiveMediaCol();
+    static const ContextSet& AnyEditableMediaColParent();
+    static const ContextSet& AnyEditableMediaColParentExceptInputTraysCol();
+    static const ContextSet& AnyEditableMediaCol();
+    static const ContextSet& AnyEditableEffectiveCol();
+    static const ContextSet& AnyEditableEffectiveMediaCol();
+    static const ContextSet& AnyEditableMediaColParentExceptJob();
+    static const ContextSet& AnyEditableMediaColExceptJob();
+    static const ContextSet& AnyEditableEffectiveMediaColExceptJob();
+    static const ContextSet& AnyInputTrayMediaCol();
+    static const ContextSet& AnyInputTrayEffectiveMediaCol();
+    static const ContextSet& AnyColorAdjustmentsCol();
+    static const ContextSet& AnyAdjustCustomColorCol();
+    static const ContextSet& AnyJobOrExceptionMediaCol();
+    static const ContextSet& AnyJobOrExceptionEffectiveMediaCol();
+    static const ContextSet& AnyHighlightMapCustomCol();
+    static const ContextSet& AnyHighlightMapCustomUICol();
+    static const ContextSet& AnyHighlightMapSrgbCol();
+    static const ContextSet& AnyHighlightMapHsvCol();
+    static const ContextSet& AnyJobSpecialPagePadPrintingMediaCol();
+    static const ContextSet& AnySpecialPagePadPrintingMediaColExceptJob();
+
+    static constexpr int kNumberOfNamedSets = 52;
+    // The named set of a slot key (0 to 51); ExceptionIndexOutOfBounds otherwise.
+    static const ContextSet& GetNamedSet(int key);
+    // The named set's name ("AnyCover").
+    static const char* GetNamedSetName(int key);
+
+private:
+    std::vector<ContextPtr> m_aContexts;
+    bool m_bWildcards = false;
+};
+
+class ConstrainableFeature {
+public:
+    // Feature 2, an empty context set, 28001.
+    ConstrainableFeature();
+    // The feature at job level (one context: the job-level key), 28001.
+    ConstrainableFeature(DataModelIds::tagFeatureEnum feature);
+    ConstrainableFeature(const FeatureId& feature);
+    // The key's feature in the key's own context, 28001.
+    explicit ConstrainableFeature(const FeatureIdWithContext& feature);
+    // The feature in one context, a copy of the given key, 28001.
+    ConstrainableFeature(const FeatureId& feature, const FeatureIdWithContext& context);
+    ConstrainableFeature(const FeatureId& feature, const ContextSet& contexts,
+                         DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude);
+    ConstrainableFeature(const FeatureId& feature, const SharedPtr<ContextSet>& contexts,
+                         DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude);
+    ConstrainableFeature(const ConstrainableFeature& other);
+    ConstrainableFeature& operator=(const ConstrainableFeature& other);
+    ~ConstrainableFeature();
+
+    const FeatureId& GetFeatureId() const noexcept { return m_oFeature; }
+    const SharedPtr<ContextSet>& GetContextSet() const noexcept { return m_pContexts; }
+    DataModelIds::tagSetIncludeOrExcludeEnum GetIncludeOrExcludeEnum() const noexcept { return m_eIncludeOrExclude; }
+    ConstraintEngineMkII* GetConstraintEngineMkII() const noexcept { return m_pEngine; }
+
+    unsigned int GetNumberOfContexts() const noexcept;
+    ContextSetIterator GetContextSetIterator() const;
+    // The key names this feature in a context the set includes (or, for
+    // 28002, does not list).
+    bool IsRepresented(const FeatureIdWithContext& feature) const;
+    // For 28002 always; for 28001 some context starts with the key.
+    bool IsContextInvolved(const FeatureIdWithContext& context) const;
+    // Appends the per-feature states this feature stands for, context by
+    // context (list-of-collections contexts: the template, then every
+    // existing item the engine's host knows).
+    void GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const;
+    void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
+
+    bool operator==(const ConstrainableFeature& other) const;
+    bool operator!=(const ConstrainableFeature& other) const { return !(*this == other); }
+    bool operator<(const ConstrainableFeature& other) const;
+
+    CKString GetDumpDisplayString(bool verbose = false) const;
+    void Dump(bool) const {}
+
+private:
+    FeatureId m_oFeature;
+    SharedPtr<ContextSet> m_pContexts;
+    DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude;
+    ConstraintEngineMkII* m_pEngine = nullptr;
+};

@@ -1,0 +1,198 @@
+#pragma once
+// The conditions that test one feature. SimpleCondition holds the tested
+// feature, the comparison and the options; SingleValueCondition compares
+// with one value, MultiValueCondition with a set of option values and
+// FeatureRelationCondition with the current value of a second feature.
+// Evaluation and rectification are delegated to the per-feature states
+// (FeatureInfo) that specialisation binds.
+
+#include "modellib/constraintengine/conditions/ConditionOptions.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/conditions/ValSet.h"
+#include "modellib/datamodel/AttributeValue.h"
+
+class RangeOfInteger;
+class RangeOfDimension;
+
+class SimpleCondition : public IConditionMkII {
+public:
+    using Comparison = DataModelIds::tagComparisonEnum;
+
+    SimpleCondition(const ConstrainableFeature& feature, Comparison comparison, const ConditionOptions& options,
+                    DerivedClassEnum derivedClass);
+    ~SimpleCondition() override;
+
+    bool DoesFeatureParticipate(const FeatureIdWithContext& feature) const override;
+    bool DoesContextParticipate(const FeatureIdWithContext& context) const override;
+    bool IsConditionInvalidDueToUnsupportedFeatures() override;
+    bool DoesConditionReferenceUnsupportedFeatures() const override;
+    ConditionExecutableStateEnum GetConditionExecutableState() override;
+    bool CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const override;
+    bool AreFeaturesApplicable() const override;
+    ValueChangeEnum IsValueChanged() override;
+    void GetParticipatingFeatureIds(std::vector<FeatureId>& features) const override;
+    void Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority) override;
+    FeaturePriority GetLowestNaturalPriority() const override;
+    FeaturePriority GetLowestPriority() const override;
+    void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override;
+    bool IsEqual(const IConditionMkII& other) const override;
+    void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
+
+    const SharedPtr<ConstrainableFeature>& GetConstrainableFeature() const noexcept { return m_pFeature; }
+    const SharedPtr<FeatureInfo>& GetFeatureInfo() const noexcept { return m_pFeatureInfo; }
+    const ConditionOptions& GetConditionOptions() const { return *m_pOptions; }
+    const SharedPtr<ConditionOptions>& GetSharedConditionOptions() const noexcept { return m_pOptions; }
+    Comparison GetComparisonEnum() const noexcept { return m_eComparison; }
+
+    static Comparison GetInverseComparisonEnum(Comparison comparison) noexcept;
+    // "EQUAL_TO" ...; "[not cached]!" for any other number.
+    static CKString GetDebugDisplayStringForComparisonEnum(Comparison comparison);
+    // A restriction (type 10) that may remove capabilities, asked with 3 or 1.
+    static bool IsCapabilityConstraint(DataModelIds::ConditionStateEnum state, const ConstraintMkII* constraint);
+
+protected:
+    SimpleCondition(DerivedClassEnum derivedClass);
+    SimpleCondition(const SimpleCondition& other);
+    SimpleCondition& operator=(const SimpleCondition& other);
+
+    void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value);
+    // The executability rule on one state with this condition's options.
+    ConditionExecutableStateEnum ExecutableStateOf(FeatureInfo* state);
+    // Equal states when both are specialised, else equal constrainable features.
+    bool SameTestedFeature(const SimpleCondition& other) const;
+    // The own part of Specialize: takes the state, records the constraint.
+    void TakeState(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+
+    SharedPtr<ConstrainableFeature> m_pFeature;
+    SharedPtr<FeatureInfo> m_pFeatureInfo;
+    SharedPtr<ConditionOptions> m_pOptions;
+    Comparison m_eComparison = DataModelIds::EQUAL_TO;
+};
+
+class SingleValueCondition : public SimpleCondition {
+public:
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, DataModelIds::tagValueEnum value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const ValueId& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, int value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const RangeOfInteger& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const Dimension& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const RangeOfDimension& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const CKString& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, bool value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    // Keeps the value's shallow clone.
+    SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const AttributeValue& value,
+                         const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    SingleValueCondition(const SingleValueCondition& other);
+    SingleValueCondition& operator=(const SingleValueCondition& other);
+    ~SingleValueCondition() override;
+
+    bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
+    DataModelIds::ConditionStateEnum EvaluateCondition() const override;
+    RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
+                                                         const ConstraintMkII* constraint, bool hold,
+                                                         RectifyConditionEnum rectify,
+                                                         FeaturePriority& blockingPriority,
+                                                         SharedPtr<IConditionMkII>& blockingCondition) override;
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override;
+    SharedPtr<IConditionMkII> Clone() const override;
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    bool IsEqual(const IConditionMkII& other) const override;
+    CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
+
+    const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
+
+private:
+    SharedPtr<AttributeValue> m_pValue;
+};
+
+class MultiValueCondition : public SimpleCondition {
+public:
+    MultiValueCondition(const ConstrainableFeature& feature, Comparison comparison, const ValSet& values,
+                        const ConditionOptions& options, DerivedClassEnum derivedClass = MULTI_VALUE_CONDITION);
+    MultiValueCondition(const MultiValueCondition& other);
+    MultiValueCondition& operator=(const MultiValueCondition& other);
+    ~MultiValueCondition() override;
+
+    bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
+    DataModelIds::ConditionStateEnum EvaluateCondition() const override;
+    RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
+                                                         const ConstraintMkII* constraint, bool hold,
+                                                         RectifyConditionEnum rectify,
+                                                         FeaturePriority& blockingPriority,
+                                                         SharedPtr<IConditionMkII>& blockingCondition) override;
+    FeaturePriority GetLowestNaturalPriority() const override;
+    FeaturePriority GetLowestPriority() const override;
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override;
+    SharedPtr<IConditionMkII> Clone() const override;
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    bool IsEqual(const IConditionMkII& other) const override;
+    CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
+
+    const SharedPtr<ValSet>& GetValSet() const noexcept { return m_pValues; }
+    // Shares the given set (the condition handlers of the media-size and
+    // tray conditions hand out one set per distinct condition).
+    void SetValSet(const SharedPtr<ValSet>& values) { m_pValues = values; }
+
+protected:
+    // The multi-value part of Specialize.
+    void SpecializeMultiValue(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+
+    SharedPtr<ValSet> m_pValues;
+};
+
+class FeatureRelationCondition : public SimpleCondition {
+public:
+    FeatureRelationCondition(const ConstrainableFeature& left, Comparison comparison, const ConstrainableFeature& right,
+                             const ConditionOptions& options,
+                             DerivedClassEnum derivedClass = FEATURE_RELATION_CONDITION);
+    FeatureRelationCondition(const FeatureRelationCondition& other);
+    FeatureRelationCondition& operator=(const FeatureRelationCondition& other);
+    ~FeatureRelationCondition() override;
+
+    bool DoesFeatureParticipate(const FeatureIdWithContext& feature) const override;
+    bool DoesContextParticipate(const FeatureIdWithContext& context) const override;
+    bool IsConditionInvalidDueToUnsupportedFeatures() override;
+    bool DoesConditionReferenceUnsupportedFeatures() const override;
+    ConditionExecutableStateEnum GetConditionExecutableState() override;
+    bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override { return false; }
+    bool CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const override;
+    bool AreFeaturesApplicable() const override;
+    ValueChangeEnum IsValueChanged() override;
+    void GetParticipatingFeatureIds(std::vector<FeatureId>& features) const override;
+    void Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority) override;
+    DataModelIds::ConditionStateEnum EvaluateCondition() const override;
+    RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
+                                                         const ConstraintMkII* constraint, bool hold,
+                                                         RectifyConditionEnum rectify,
+                                                         FeaturePriority& blockingPriority,
+                                                         SharedPtr<IConditionMkII>& blockingCondition) override;
+    FeaturePriority GetLowestNaturalPriority() const override;
+    FeaturePriority GetLowestPriority() const override;
+    void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override;
+    SharedPtr<IConditionMkII> Clone() const override;
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    bool IsEqual(const IConditionMkII& other) const override;
+    void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
+
+    const SharedPtr<ConstrainableFeature>& GetRightConstrainableFeature() const noexcept { return m_pRightFeature; }
+    const SharedPtr<FeatureInfo>& GetRightFeatureInfo() const noexcept { return m_pRightFeatureInfo; }
+
+private:
+    SharedPtr<ConstrainableFeature> m_pRightFeature;
+    SharedPtr<FeatureInfo> m_pRightFeatureInfo;
+};

@@ -1,0 +1,405 @@
+// The condition handle, complex and disable conditions, expressions and
+// definitions, on their own (no engine).
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "modellib/constraintengine/conditions/CalculatedCondition.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+// A condition whose answers the test sets.
+class FixedCondition : public IConditionMkII {
+public:
+    explicit FixedCondition(ConditionStateEnum state, std::vector<uint32_t> priority = {},
+                            ValueChangeEnum change = VALUE_UNCHANGED)
+        : IConditionMkII(SINGLE_VALUE_CONDITION), state(state), priority(std::move(priority)), change(change)
+    {
+    }
+    bool DoesFeatureParticipate(const FeatureIdWithContext&) const override { return false; }
+    bool DoesContextParticipate(const FeatureIdWithContext&) const override { return false; }
+    bool IsConditionInvalidDueToUnsupportedFeatures() override { return false; }
+    bool DoesConditionReferenceUnsupportedFeatures() const override { return false; }
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return executable; }
+    bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override { return false; }
+    bool CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII&) const override { return true; }
+    bool AreFeaturesApplicable() const override { return true; }
+    ValueChangeEnum IsValueChanged() override { return change; }
+    void GetParticipatingFeatureIds(std::vector<FeatureId>&) const override {}
+    ConditionStateEnum EvaluateCondition() const override { return state; }
+    RectifyConditionResultEnum AttemptToRectifyCondition(ConditionStateEnum asked, const ConstraintMkII*, bool,
+                                                         RectifyConditionEnum, FeaturePriority& blocking,
+                                                         SharedPtr<IConditionMkII>&) override
+    {
+        ++attempts;
+        lastAsked = asked;
+        if (!succeeds)
+            blocking = priority;
+        return succeeds ? CONDITION_RECTIFIED : CONDITION_NOT_RECTIFIED;
+    }
+    FeaturePriority GetLowestNaturalPriority() const override { return priority; }
+    FeaturePriority GetLowestPriority() const override { return priority; }
+    void GetRepresentedFeatures(RepresentedFeatureVector&) const override {}
+    void Specialize(ConstraintMkII*, const FeatureInfoVector&, unsigned int&, bool) override {}
+    SharedPtr<IConditionMkII> Clone() const override { return SharedPtr<IConditionMkII>(new FixedCondition(*this)); }
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override { return Clone(); }
+    bool IsEqual(const IConditionMkII& other) const override { return this == &other; }
+    void ClearCachedFeatureAndValueStates(const ConstraintMkII*, bool) override {}
+
+    ConditionStateEnum state;
+    FeaturePriority priority;
+    ValueChangeEnum change;
+    ConditionExecutableStateEnum executable = EXECUTABLE;
+    bool succeeds = false;
+    int attempts = 0;
+    ConditionStateEnum lastAsked = CONDITION_NOT_MET;
+};
+
+SharedPtr<IConditionMkII> Fixed(ConditionStateEnum state, std::vector<uint32_t> priority = {},
+                                IConditionMkII::ValueChangeEnum change = IConditionMkII::VALUE_UNCHANGED)
+{
+    return SharedPtr<IConditionMkII>(new FixedCondition(state, std::move(priority), change));
+}
+
+FixedCondition& As(const SharedPtr<IConditionMkII>& c) { return static_cast<FixedCondition&>(*c); }
+
+Condition Join(std::vector<SharedPtr<IConditionMkII>> members)
+{
+    Condition joined;
+    for (const auto& m : members)
+        joined = joined | Condition(m);
+    return joined;
+}
+
+ComplexCondition& Complex(const Condition& c) { return static_cast<ComplexCondition&>(*c.GetICondition()); }
+
+}  // namespace
+
+TEST(ConditionHandleTest, JoinsFlatAndSharesLoneConditions)
+{
+    const Condition empty;
+    const Condition a(Fixed(CONDITION_MET));
+    EXPECT_EQ((empty | a).GetICondition(), a.GetICondition());
+    EXPECT_EQ((a | empty).GetICondition(), a.GetICondition());
+    EXPECT_TRUE((empty | empty).IsEmpty());
+
+    const Condition b(Fixed(CONDITION_MET));
+    const Condition c(Fixed(CONDITION_MET));
+    const Condition abc = (a | b) | c;
+    ASSERT_EQ(abc.GetICondition()->GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+    const auto& members = Complex(abc).GetConditions();
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0].get(), a.GetICondition());
+    EXPECT_EQ(members[1].get(), b.GetICondition());
+    EXPECT_EQ(members[2].get(), c.GetICondition());
+    EXPECT_EQ(Complex(a | (b | c)).GetConditions().size(), 3u);
+    EXPECT_TRUE(abc == abc);
+
+    const Condition sides(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, ValueId(tagValueEnum(5420)));
+    EXPECT_EQ(sides.GetICondition()->GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+    EXPECT_EQ(Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, FEATURE_MEDIA_TYPE)
+                  .GetICondition()
+                  ->GetDerivedClassEnum(),
+              IConditionMkII::FEATURE_RELATION_CONDITION);
+    EXPECT_EQ(Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, ValSet()).GetICondition()->GetDerivedClassEnum(),
+              IConditionMkII::MULTI_VALUE_CONDITION);
+    const Condition sameSides(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420));
+    EXPECT_TRUE(sides == sameSides);
+    EXPECT_FALSE(sides == Condition(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO, tagValueEnum(5420)));
+    EXPECT_FALSE(sides == Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5421)));
+}
+
+TEST(ComplexConditionTest, EvaluatesAndReportsChangesOverItsMembers)
+{
+    const struct {
+        std::vector<ConditionStateEnum> members;
+        ConditionStateEnum expected;
+    } rows[] = {
+        {{CONDITION_MET_SETTLED, CONDITION_MET, CONDITION_MET_AT_JOB_LEVEL}, CONDITION_MET_AT_JOB_LEVEL},
+        {{CONDITION_MET_SETTLED, CONDITION_NOT_MET, CONDITION_NOT_MET_FORCED}, CONDITION_NOT_MET_FORCED},
+        {{CONDITION_MET_SETTLED, CONDITION_NOT_MET}, CONDITION_NOT_MET},
+        {{CONDITION_NOT_MET, CONDITION_RELEASE}, CONDITION_RELEASE},
+        {{CONDITION_MET_SETTLED, CONDITION_MET_SETTLED}, CONDITION_MET_SETTLED},
+        {{CONDITION_MET_SETTLED, CONDITION_MET}, CONDITION_MET},
+    };
+    for (const auto& row : rows) {
+        std::vector<SharedPtr<IConditionMkII>> members;
+        for (ConditionStateEnum s : row.members)
+            members.push_back(Fixed(s));
+        EXPECT_EQ(Join(members).GetICondition()->EvaluateCondition(), row.expected);
+    }
+    EXPECT_EQ(ComplexCondition().EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(ComplexCondition().GetConditionExecutableState(), IConditionMkII::EXECUTABLE);
+
+    using VC = IConditionMkII;
+    const struct {
+        VC::ValueChangeEnum a, b, expected;
+    } changes[] = {{VC::VALUE_CHANGED, VC::VALUE_UNCHANGED, VC::VALUE_PARTLY_CHANGED},
+                   {VC::VALUE_UNCHANGED, VC::VALUE_CHANGED, VC::VALUE_PARTLY_CHANGED},
+                   {VC::VALUE_CHANGED, VC::VALUE_CHANGED, VC::VALUE_CHANGED},
+                   {VC::VALUE_UNCHANGED, VC::VALUE_UNCHANGED, VC::VALUE_UNCHANGED}};
+    for (const auto& row : changes)
+        EXPECT_EQ(Join({Fixed(CONDITION_MET, {}, row.a), Fixed(CONDITION_MET, {}, row.b)}).GetICondition()->IsValueChanged(),
+                  row.expected);
+
+    // Executability: invalid ends the walk, forced-unsupported outranks forced-values.
+    auto a = Fixed(CONDITION_MET), b = Fixed(CONDITION_MET), c = Fixed(CONDITION_MET);
+    As(a).executable = VC::FORCED_ONLY_UNSUPPORTED_VALUES;
+    As(b).executable = VC::FORCED_FEATURE_UNSUPPORTED;
+    EXPECT_EQ(Join({a, b, c}).GetICondition()->GetConditionExecutableState(), VC::FORCED_FEATURE_UNSUPPORTED);
+    As(c).executable = VC::INVALID_ONLY_UNSUPPORTED_VALUES;
+    EXPECT_EQ(Join({a, b, c}).GetICondition()->GetConditionExecutableState(), VC::INVALID_ONLY_UNSUPPORTED_VALUES);
+}
+
+TEST(ComplexConditionTest, RectifiesTheLowestPriorityMemberThenTriesTheOthersOnce)
+{
+    // Priorities: a ranks lowest ([1, 3, 5, 30]), then c, then b.
+    auto a = Fixed(CONDITION_NOT_MET, {1, 3, 5, 30});
+    auto b = Fixed(CONDITION_NOT_MET, {1, 3, 5, 11});
+    auto c = Fixed(CONDITION_NOT_MET, {1, 3, 5, 20});
+    Condition joined = Join({a, b, c});
+    FeaturePriority blocking;
+    SharedPtr<IConditionMkII> blocker;
+    As(c).succeeds = true;
+    EXPECT_EQ(joined.GetICondition()->AttemptToRectifyCondition(CONDITION_MET, nullptr, false,
+                                                                IConditionMkII::RECTIFY_ENFORCE, blocking, blocker),
+              IConditionMkII::CONDITION_RECTIFIED);
+    EXPECT_EQ(As(a).attempts, 1);
+    EXPECT_EQ(As(c).attempts, 1);
+    EXPECT_EQ(As(b).attempts, 0);
+    EXPECT_TRUE(blocking.IsEmpty());
+
+    // All fail: each member is asked once, and the weakest obstacle is reported.
+    As(c).succeeds = false;
+    for (auto* m : {&As(a), &As(b), &As(c)})
+        m->attempts = 0;
+    EXPECT_EQ(joined.GetICondition()->AttemptToRectifyCondition(CONDITION_MET, nullptr, false,
+                                                                IConditionMkII::RECTIFY_ENFORCE, blocking, blocker),
+              IConditionMkII::CONDITION_NOT_RECTIFIED);
+    EXPECT_EQ(As(a).attempts + As(b).attempts + As(c).attempts, 3);
+    EXPECT_EQ(blocking, FeaturePriority({1, 3, 5, 30}));
+    EXPECT_EQ(blocker.get(), a.get());
+
+    // Making a conjunction false with two changeable members asks for 0.
+    As(a).succeeds = true;
+    joined.GetICondition()->AttemptToRectifyCondition(CONDITION_NOT_MET_FORCED, nullptr, false,
+                                                      IConditionMkII::RECTIFY_PREFER, blocking, blocker);
+    EXPECT_EQ(As(a).lastAsked, CONDITION_NOT_MET);
+
+    // Lowest priorities over the members (the earlier one at equal rank).
+    EXPECT_EQ(joined.GetICondition()->GetLowestPriority(), FeaturePriority({1, 3, 5, 30}));
+    EXPECT_TRUE(ComplexCondition().GetLowestPriority().IsEmpty());
+}
+
+TEST(ComplexConditionTest, AnUnpreferredTargetChangesNothing)
+{
+    auto a = Fixed(CONDITION_NOT_MET, {1, 3, 5, 30});
+    auto b = Fixed(CONDITION_NOT_MET, {1, 3, 5, 11});
+    Condition joined = Join({a, b});
+    SharedPtr<IConditionMkII> specialised = joined.GetICondition()->CloneToPreSpecializeState();
+    unsigned int index = 0;
+    specialised->Specialize(nullptr, {}, index, false);
+    FeaturePriority blocking;
+    SharedPtr<IConditionMkII> blocker;
+    EXPECT_EQ(specialised->AttemptToRectifyCondition(CONDITION_MET, nullptr, false, IConditionMkII::RECTIFY_PREFER,
+                                                     blocking, blocker),
+              IConditionMkII::CONDITION_NOT_RECTIFIED);
+    EXPECT_EQ(static_cast<ComplexCondition&>(*specialised).GetComplexConditionOptions().GetChangePreferenceEnum(),
+              ComplexConditionOptions::CHANGE_ALL);
+    // The unspecialised condition keeps its implicit preference.
+    EXPECT_EQ(Complex(joined).GetComplexConditionOptions().GetChangePreferencePtr(), nullptr);
+}
+
+TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
+{
+    // Explicit treatment 0 with EQUAL_TO on an option feature adds 5001.
+    const MultiValueCondition orUnspecified(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, ValSet(tagValueEnum(5420)),
+                                            ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    EXPECT_EQ(*orUnspecified.GetValSet(), ValSet(tagValueEnum(5001), tagValueEnum(5420)));
+    const MultiValueCondition andSpecified(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO, ValSet(tagValueEnum(5420)),
+                                           ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
+    EXPECT_TRUE(andSpecified.GetValSet()->Contains(tagValueEnum(5001)));
+    const MultiValueCondition implicit(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, ValSet(tagValueEnum(5420)),
+                                       ConditionOptions());
+    EXPECT_FALSE(implicit.GetValSet()->Contains(tagValueEnum(5001)));
+
+    MediaSizeTypeConditionHandler typeHandler(nullptr, nullptr);
+    const MediaSizeTypeCondition anyCustom(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, PAGE_SIZE_TYPE_ANY_CUSTOM,
+                                           typeHandler, ConditionOptions());
+    const std::vector<PageSizeTypeEnum> custom = {PAGE_SIZE_TYPE_KOVRA_CUSTOM, PAGE_SIZE_TYPE_TRANSIENT,
+                                                  PAGE_SIZE_TYPE_MS_CUSTOM};
+    EXPECT_EQ(anyCustom.GetPageSizeTypes(), custom);
+    const MediaSizeTypeCondition fromVector(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, custom, typeHandler,
+                                            ConditionOptions());
+    EXPECT_TRUE(anyCustom.IsEqual(fromVector));
+    EXPECT_TRUE(anyCustom == fromVector);
+
+    // Range conditions within the tolerance are one registry entry; the
+    // equal-or-unspecified form holds 5001 and 6732.
+    MediaSizeRangeConditionHandler rangeHandler(nullptr, nullptr);
+    auto mm100 = [](double v) { return Dimension(v, Dimension::UNITS_100THS_OF_MMS); };
+    MediaSizeRangeCondition range(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, mm100(10000), mm100(20000),
+                                  mm100(10000), mm100(30000), rangeHandler,
+                                  ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    MediaSizeRangeCondition nearly(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, mm100(10000.3), mm100(20000),
+                                   mm100(10000), mm100(30000), rangeHandler,
+                                   ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    EXPECT_FALSE(range < nearly);
+    EXPECT_FALSE(nearly < range);
+    rangeHandler.RegisterMediaSizeRangeCondition(range);
+    rangeHandler.RegisterMediaSizeRangeCondition(nearly);
+    EXPECT_EQ(rangeHandler.GetNumberOfEntries(), 1u);
+    EXPECT_EQ(range.GetValSet().get(), nearly.GetValSet().get());
+    EXPECT_EQ(*range.GetValSet(), ValSet(tagValueEnum(5001), tagValueEnum(6732)));
+    MediaSizeRangeCondition wider(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, mm100(9000), mm100(20000),
+                                  mm100(10000), mm100(30000), rangeHandler, ConditionOptions());
+    EXPECT_TRUE(range < wider);  // treatment 0 orders before 1
+    rangeHandler.RegisterMediaSizeRangeCondition(wider);
+    EXPECT_EQ(rangeHandler.GetNumberOfEntries(), 2u);
+    EXPECT_TRUE(wider.GetValSet()->IsEmpty());
+
+    // Trays: distinct types give distinct sets, equal conditions share one;
+    // the tray handler adds 5001 only.
+    TrayMediaTypeHandler trays;
+    TrayTypeCondition t1(ConstrainableFeature(FEATURE_MEDIA_SIZE), NOT_EQUAL_TO, tagValueEnum(5600), trays,
+                         ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
+    TrayTypeCondition t2(ConstrainableFeature(FEATURE_MEDIA_SIZE), NOT_EQUAL_TO, tagValueEnum(5601), trays,
+                         ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
+    TrayTypeCondition t1again(t1);
+    trays.RegisterTrayTypeCondition(t1);
+    trays.RegisterTrayTypeCondition(t2);
+    trays.RegisterTrayTypeCondition(t1again);
+    EXPECT_EQ(trays.GetNumberOfEntries(), 2u);
+    EXPECT_NE(t1.GetValSet().get(), t2.GetValSet().get());
+    EXPECT_EQ(t1.GetValSet().get(), t1again.GetValSet().get());
+    EXPECT_EQ(*t1.GetValSet(), ValSet(tagValueEnum(5001)));
+    EXPECT_EQ(t1.GetTrayFeature()->GetFeatureId().GetFeatureEnum(), FEATURE_MEDIA_COL);
+}
+
+TEST(ExpressionTest, ArithmeticRoundsAwayFromZeroAndRefusesWhatHasNoResult)
+{
+    using E = Expression;
+    const struct {
+        E::OperatorEnum op;
+        int32_t left, right;
+        bool ok;
+        int32_t result;
+    } rows[] = {
+        {E::OPERATOR_ADD, 2, 3, true, 5},
+        {E::OPERATOR_SUBTRACT, 2, 3, true, -1},
+        {E::OPERATOR_MULTIPLY, -4, 3, true, -12},
+        {E::OPERATOR_DIVIDE, 7, 2, true, 4},
+        {E::OPERATOR_DIVIDE, -7, 2, true, -4},
+        {E::OPERATOR_DIVIDE, 7, 3, true, 2},
+        {E::OPERATOR_PERCENT, 1, 3, true, 33},
+        {E::OPERATOR_PERCENT, 2, 3, true, 67},
+        {E::OPERATOR_DIVIDE, 7, 0, false, 0},
+        {E::OPERATOR_PERCENT, 7, 0, false, 0},
+        {E::OPERATOR_MULTIPLY, 65536, 65536, false, 0},
+        {E::OPERATOR_ADD, INT32_MAX, 1, false, 0},
+        {E::OPERATOR_SUBTRACT, INT32_MIN, 1, false, 0},
+        {E::OperatorEnum(99), 1, 1, false, 0},
+    };
+    for (const auto& row : rows) {
+        int32_t result = 0;
+        EXPECT_EQ(E::Compute(row.op, row.left, row.right, result), row.ok) << row.op << " " << row.left;
+        if (row.ok) {
+            EXPECT_EQ(result, row.result) << row.op << " " << row.left << " " << row.right;
+        }
+    }
+    int32_t operand = 0;
+    ASSERT_TRUE(E::SolveForRight(E::OPERATOR_SUBTRACT, 10, 25, operand));
+    EXPECT_EQ(operand, 15);
+    ASSERT_TRUE(E::SolveForLeft(E::OPERATOR_SUBTRACT, 10, 25, operand));
+    EXPECT_EQ(operand, 35);
+    ASSERT_TRUE(E::SolveForLeft(E::OPERATOR_PERCENT, 50, 30, operand));
+    EXPECT_EQ(operand, 15);
+    ASSERT_TRUE(E::SolveForRight(E::OPERATOR_PERCENT, 50, 15, operand));
+    EXPECT_EQ(operand, 30);
+    EXPECT_FALSE(E::SolveForLeft(E::OPERATOR_MULTIPLY, 10, 0, operand));
+    EXPECT_FALSE(E::SolveForRight(E::OPERATOR_DIVIDE, 0, 10, operand));
+    EXPECT_EQ(E::GetDebugDisplayStringForOperatorEnum(E::OPERATOR_PERCENT).ToUtf8(), "OPERATOR_PERCENT");
+    EXPECT_EQ(E::GetDebugDisplayStringForOperatorEnum(E::OperatorEnum(7)).ToUtf8(), "[not cached]!");
+
+    // Different operators are different expressions.
+    const E sum(ConstrainableFeature(FEATURE_SIDES), E::OPERATOR_ADD, ConstrainableFeature(FEATURE_MEDIA_TYPE));
+    const E difference(ConstrainableFeature(FEATURE_SIDES), E::OPERATOR_SUBTRACT, ConstrainableFeature(FEATURE_MEDIA_TYPE));
+    EXPECT_TRUE(sum == E(sum));
+    EXPECT_FALSE(sum == difference);
+    // An expression that is not bound answers an unspecified integer.
+    EXPECT_FALSE(sum.EvaluateExpression()->IsSpecified());
+}
+
+TEST(DefinitionTest, IdsEqualityOriginStringsAndNormalisation)
+{
+    using OPT = ConstraintMkIIOptions;
+    const Condition trigger(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(6801));
+    const Condition target(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420));
+    ConstraintMkIIDefinition first(trigger, target, OPT(OPT::CRE_PREVENT_CAPABILITY_REMOVAL));
+    const ConstraintMkIIDefinition second(Condition(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(6801)),
+                                          target, OPT(OPT::CRE_PREVENT_CAPABILITY_REMOVAL) | OPT(OBSERVER_PRIORITY_CONSTRAINTS_LOW));
+    EXPECT_NE(first.GetConstraintDefinitionId(), second.GetConstraintDefinitionId());
+    EXPECT_TRUE(first < second);
+    EXPECT_TRUE(first.Equals(second));
+    EXPECT_FALSE(first == second);
+    EXPECT_FALSE(first.Equals(ConstraintMkIIDefinition(trigger, target, OPT())));
+    EXPECT_EQ(first.DoesFeatureParticipate(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_TYPE))),
+              FEATURE_PARTICIPATES_IN_TRIGGER);
+    EXPECT_EQ(first.DoesFeatureParticipate(FeatureIdWithContext(FeatureId(FEATURE_SIDES))),
+              FEATURE_PARTICIPATES_IN_TARGET_ONLY);
+    EXPECT_EQ(first.DoesFeatureParticipate(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_SIZE))),
+              FEATURE_DOES_NOT_PARTICIPATE);
+
+    first.SetXmlDebugOutputString(CKString(u"kept"));
+    first.SetDebugOriginStrings(u"rules.cpp", 42, u"A", u"B", CKString());
+    EXPECT_EQ(first.GetDebugOriginLocationString().ToUtf8(), "Added in rules.cpp - Line: 42");
+    EXPECT_EQ(first.GetDebugOriginMacroString().ToUtf8(), "ADD_CONSTRAINT( A, B );");
+    EXPECT_EQ(first.GetXmlDebugOutputString().ToUtf8(), "kept");
+    first.SetDebugOriginStrings(u"doc.xml", 7, u"A", u"B", CKString(u"<a/>\n<b/>"));
+    EXPECT_EQ(first.GetDebugOriginMacroString().ToUtf8(), "ADD_XML_CONSTRAINT( A, B );");
+    EXPECT_EQ(first.OutputXmlDebugString().size(), 2u);
+
+    // A copy shares the options and takes a new id.
+    ConstraintMkIIDefinition copy(first);
+    EXPECT_NE(copy.GetConstraintDefinitionId(), first.GetConstraintDefinitionId());
+    copy.GetSharedConstraintOptions()->SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_EQ(first.GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_TRUE(copy.GetXmlDebugOutputString().IsEmpty());
+
+    ConstraintMkIIDefinition disable(trigger,
+                                     Condition(SharedPtr<IConditionMkII>(new DisableCondition(
+                                         ConstrainableFeature(FEATURE_SIDES), SET_INCLUDE, ValSet()))),
+                                     OPT());
+    disable.NormalizeConstraintDefinition();
+    EXPECT_EQ(disable.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
+    ConstraintMkIIDefinition valuesOnly(disable.GetTrigger(), disable.GetTarget(), OPT(OPT::DBE_DISABLE_VALUES_ONLY));
+    valuesOnly.NormalizeConstraintDefinition();
+    EXPECT_EQ(valuesOnly.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_VALUES_ONLY);
+}
+
+TEST(DefinitionTest, IdsStayDistinctAcrossThreads)
+{
+    constexpr int kPerThread = 5000;
+    std::vector<uint32_t> ids[2];
+    auto make = [](std::vector<uint32_t>& out) {
+        for (int i = 0; i < kPerThread; ++i)
+            out.push_back(ConstraintMkIIDefinition().GetConstraintDefinitionId());
+    };
+    std::thread a(make, std::ref(ids[0]));
+    std::thread b(make, std::ref(ids[1]));
+    a.join();
+    b.join();
+    std::set<uint32_t> all(ids[0].begin(), ids[0].end());
+    all.insert(ids[1].begin(), ids[1].end());
+    EXPECT_EQ(all.size(), 2u * kPerThread);
+}

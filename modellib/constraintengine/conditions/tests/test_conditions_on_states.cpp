@@ -1,0 +1,182 @@
+// Conditions bound to real per-feature states: the engine's test data model,
+// rules specialised by the engine, conditions asked directly.
+
+#include <gtest/gtest.h>
+
+#include "modellib/constraintengine/conditions/CalculatedCondition.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+class ConditionsOnStatesTest : public EngineFixture {
+protected:
+    ConditionsOnStatesTest() : f(FindOptionFeatures(3)), n(FindFeaturesOfSyntax(AVK::AVTE_INTEGER, 3))
+    {
+        for (int32_t feature : f) {
+            a[feature] = V(feature, u"kovra-a");
+            b[feature] = V(feature, u"kovra-b");
+            host->options[feature] = {a[feature], b[feature]};
+        }
+    }
+    // Adds the rule "trigger -> f[2] = a" and hands back the specialised trigger.
+    IConditionMkII& Specialised(const Condition& trigger)
+    {
+        Add(trigger, Is(f[2], a[f[2]]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+        Start();
+        EXPECT_EQ(engine->GetConstraints().size(), 1u);
+        return (*engine->GetConstraints().begin())->GetTriggerCondition();
+    }
+    static ConstrainableFeature CF(int32_t feature) { return ConstrainableFeature(static_cast<tagFeatureEnum>(feature)); }
+
+    std::vector<int32_t> f;
+    std::vector<int32_t> n;
+    std::map<int32_t, ValueId> a, b;
+};
+
+TEST_F(ConditionsOnStatesTest, MultiValueOverAnOptionFeatureWithNothingChosen)
+{
+    const int32_t x = f[0];
+    IConditionMkII& equal = Specialised(Condition(CF(x), EQUAL_TO, ValSet(a[x].GetValueEnum())));
+    EXPECT_EQ(equal.GetConditionExecutableState(), IConditionMkII::EXECUTABLE);
+    EXPECT_EQ(equal.EvaluateCondition(), CONDITION_NOT_MET);
+    Set(x, a[x]);
+    EXPECT_GE(equal.EvaluateCondition(), CONDITION_MET);
+}
+
+TEST_F(ConditionsOnStatesTest, InequalityHoldsWhenNothingIsChosenAndEmptySetsAreDecided)
+{
+    const int32_t x = f[0];
+    const Condition notEqual(CF(x), NOT_EQUAL_TO, ValSet(a[x].GetValueEnum()));
+    const Condition emptyEqual(CF(x), EQUAL_TO, ValSet());
+    const Condition emptyNotEqual(CF(x), NOT_EQUAL_TO, ValSet());
+    const Condition emptyNotContains(CF(x), DOES_NOT_CONTAIN, ValSet());
+    IConditionMkII& all = Specialised(notEqual | emptyEqual | emptyNotEqual | emptyNotContains);
+    const auto& members = static_cast<ComplexCondition&>(all).GetConditions();
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_GE(members[0]->EvaluateCondition(), CONDITION_MET);
+    EXPECT_EQ(members[1]->EvaluateCondition(), CONDITION_NOT_MET_FORCED);
+    EXPECT_EQ(members[2]->EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(members[3]->EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(all.EvaluateCondition(), CONDITION_NOT_MET_FORCED);
+}
+
+TEST_F(ConditionsOnStatesTest, UnsupportedFeaturesAndUnavailableValuesForceTheAnswer)
+{
+    const int32_t x = f[0], y = f[1];
+    host->unsupported.insert(y);
+    const ValueId missing = V(x, u"kovra-missing");
+    const Condition unsupported(CF(y), EQUAL_TO, a[y], ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED));
+    const Condition single(CF(x), EQUAL_TO, missing,
+                           ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED));
+    const Condition multi(CF(x), EQUAL_TO, ValSet(missing.GetValueEnum()),
+                          ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED));
+    const Condition invalid(CF(x), EQUAL_TO, missing);
+    IConditionMkII& all = Specialised(unsupported | single | multi | invalid);
+    const auto& m = static_cast<ComplexCondition&>(all).GetConditions();
+
+    EXPECT_EQ(m[0]->GetConditionExecutableState(), IConditionMkII::FORCED_FEATURE_UNSUPPORTED);
+    EXPECT_EQ(m[0]->EvaluateCondition(), CONDITION_NOT_MET_FORCED);
+    EXPECT_TRUE(m[0]->DoesConditionReferenceUnsupportedFeatures());
+
+    // The single-value test applies its treatment itself; the multi-value
+    // one leaves it to the executability answer.
+    EXPECT_EQ(m[1]->GetConditionExecutableState(), IConditionMkII::EXECUTABLE);
+    EXPECT_EQ(m[1]->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_MET);
+    EXPECT_EQ(m[1]->EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(m[2]->GetConditionExecutableState(), IConditionMkII::FORCED_ONLY_UNSUPPORTED_VALUES);
+    EXPECT_EQ(m[2]->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_MET);
+    EXPECT_EQ(m[2]->EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(m[3]->GetConditionExecutableState(), IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES);
+
+    EXPECT_EQ(all.GetConditionExecutableState(), IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES);
+    // Later members are not asked once one is invalid.
+    EXPECT_TRUE(all.IsConditionInvalidDueToInvolvingOnlyUnsupportedValues());
+}
+
+TEST_F(ConditionsOnStatesTest, FeatureRelationComparesWithTheOtherFeaturesValue)
+{
+    const int32_t x = f[0], y = f[1];
+    IConditionMkII& relation = Specialised(Condition(CF(x), NOT_EQUAL_TO, CF(y)));
+    EXPECT_EQ(relation.GetDerivedClassEnum(), IConditionMkII::FEATURE_RELATION_CONDITION);
+    std::vector<FeatureId> ids;
+    relation.GetParticipatingFeatureIds(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[1].GetFeatureEnum(), y);
+    EXPECT_TRUE(relation.DoesFeatureParticipate(Key(y)));
+    EXPECT_FALSE(relation.DoesFeatureParticipate(Key(f[2])));
+    Set(x, a[x]);
+    // x = a against y unspecified.
+    EXPECT_EQ(relation.EvaluateCondition(), CONDITION_MET);
+    EXPECT_EQ(relation.IsValueChanged(), IConditionMkII::VALUE_UNCHANGED);
+}
+
+TEST_F(ConditionsOnStatesTest, CalculatedConditionComparesWithTheExpression)
+{
+    ASSERT_EQ(n.size(), 3u);
+    const int32_t A = n[0], B = n[1], C = n[2];
+    const Expression difference(CF(B), Expression::OPERATOR_SUBTRACT, CF(C));
+    const Expression quotient(CF(B), Expression::OPERATOR_DIVIDE, CF(C));
+    const Condition calculated(SharedPtr<IConditionMkII>(
+        new CalculatedCondition(CF(A), EQUAL_TO, difference, ConditionOptions())));
+    const Condition divided(SharedPtr<IConditionMkII>(
+        new CalculatedCondition(CF(A), EQUAL_TO, quotient, ConditionOptions())));
+    IConditionMkII& both = Specialised(calculated | divided);
+    const auto& m = static_cast<ComplexCondition&>(both).GetConditions();
+    SetInt(A, 15);
+    SetInt(B, 25);
+    SetInt(C, 10);
+    EXPECT_EQ(m[0]->GetConditionExecutableState(), IConditionMkII::EXECUTABLE);
+    EXPECT_EQ(m[0]->EvaluateCondition(), CONDITION_MET);
+    EXPECT_EQ(static_cast<CalculatedCondition&>(*m[1]).GetExpression().EvaluateExpression()->IsSpecified(), true);
+    // 25 / 0 has no result: the condition is not met, nothing breaks.
+    SetInt(C, 0);
+    EXPECT_FALSE(static_cast<CalculatedCondition&>(*m[1]).GetExpression().EvaluateExpression()->IsSpecified());
+    EXPECT_EQ(m[1]->EvaluateCondition(), CONDITION_NOT_MET);
+    std::vector<FeatureId> ids;
+    m[0]->GetParticipatingFeatureIds(ids);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
+TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerContext)
+{
+    const int32_t x = f[0];
+    const ConstrainableFeature covers(FeatureId(static_cast<tagFeatureEnum>(x)), ContextSet::AnyCover(), SET_INCLUDE);
+    Add(Condition(covers, EQUAL_TO, a[x]), Is(f[2], a[f[2]]), Options());
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 2u);
+    std::vector<int32_t> contexts;
+    for (const auto& constraint : engine->GetConstraints()) {
+        const auto& trigger = static_cast<const SimpleCondition&>(constraint->GetTriggerCondition());
+        ASSERT_TRUE(trigger.GetFeatureInfo());
+        const FeatureIdWithContext& key = trigger.GetFeatureInfo()->GetFeatureIdWithContext();
+        contexts.push_back(static_cast<int32_t>(key.GetEntry(0).GetValueForChecksum()));
+    }
+    EXPECT_EQ(contexts, (std::vector<int32_t>{FEATURE_COVER_FRONT, FEATURE_COVER_BACK}));
+}
+
+TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
+{
+    const int32_t x = f[0];
+    ContextSet overrides;
+    FeatureIdWithContext pageOverrides;
+    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
+    overrides.Add(pageOverrides);
+    ConstrainableFeature feature(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
+    Start();
+    feature.Initialize(engine.get());
+    std::vector<SharedPtr<FeatureInfo>> states;
+    feature.GetAllRepresentedFeatures(states);
+    ASSERT_EQ(states.size(), 1u);
+    const FeatureIdWithContext& key = states[0]->GetFeatureIdWithContext();
+    EXPECT_TRUE(key.ContainsListOfValuesItemId());
+    EXPECT_FALSE(key.ContainsNonZeroListOfValuesItemId());
+    EXPECT_EQ(key.GetFeatureId().GetFeatureEnum(), x);
+    EXPECT_TRUE(feature.IsRepresented(FeatureIdWithContext(
+        FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(3)), FeatureId(static_cast<tagFeatureEnum>(x)))));
+}
+
+}  // namespace

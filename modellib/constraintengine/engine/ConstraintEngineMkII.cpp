@@ -1,0 +1,242 @@
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
+#include "modellib/constraintengine/engine/ContextFeatureInfo.h"
+#include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
+
+bool DefinitionIdLess::operator()(const SharedPtr<ConstraintMkIIDefinition>& a,
+                                  const SharedPtr<ConstraintMkIIDefinition>& b) const
+{
+    return a->GetConstraintDefinitionId() < b->GetConstraintDefinitionId();
+}
+
+bool ConstraintSharedIdLess::operator()(const SharedPtr<ConstraintMkII>& a, const SharedPtr<ConstraintMkII>& b) const
+{
+    return a->GetConstraintId() < b->GetConstraintId();
+}
+
+ConstraintEngineMkII::ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host) : m_pHost(host) {}
+
+ConstraintEngineMkII::~ConstraintEngineMkII()
+{
+    // The host's registry refers to the constraints: it goes first.
+    m_pStateInfoManager.Unshare();
+    m_pHost.Unshare();
+}
+
+void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition)
+{
+    if (!definition || !m_constraints.empty() || m_bInitialized)
+        return;
+    m_definitions.insert(definition);
+}
+
+void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal)
+{
+    if (!removal)
+        return;
+    m_removals.insert(removal);
+}
+
+void ConstraintEngineMkII::RegisterSetting(const SharedPtr<SettingIdWithContext>& setting)
+{
+    if (!setting)
+        return;
+    m_registeredSettings.emplace(static_cast<uint32_t>(setting->GetAttributeIdType()), setting);
+}
+
+SharedPtr<SettingIdWithContext> ConstraintEngineMkII::FindRegisteredSetting(uint32_t key) const
+{
+    auto it = m_registeredSettings.find(key);
+    return it == m_registeredSettings.end() ? SharedPtr<SettingIdWithContext>() : it->second;
+}
+
+void ConstraintEngineMkII::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    m_pHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
+    m_pHost->ProvidePriorityFeatures(*this);
+    for (const auto& definition : m_definitions)
+        definition->Initialize(this);
+    if (!m_removals.empty())
+        ApplyConstraintRemovals();
+    AddAllConstraints();
+}
+
+void ConstraintEngineMkII::ApplyConstraintRemovals()
+{
+    for (const auto& removal : m_removals) {
+        for (auto it = m_definitions.begin(); it != m_definitions.end(); ++it) {
+            if (!(*it)->GetIsXmlConstraint() && (*it)->Equals(*removal)) {
+                m_definitions.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+void ConstraintEngineMkII::AddAllConstraints()
+{
+    for (const auto& definition : m_definitions)
+        definition->AddConstraints();
+    m_bInitialized = true;
+}
+
+std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVectors(
+    const ConstraintMkIIDefinition& definition)
+{
+    RepresentedFeatureVector entries;
+    definition.GetRepresentedFeatures(entries);
+    // The number of constraints: the first entry with more than one state
+    // fixes it; a later entry with more states than that yields none.
+    size_t n = 1;
+    bool fixed = false;
+    for (const auto& entry : entries) {
+        const size_t s = entry ? entry->first.size() : 0;
+        if (s <= n)
+            continue;
+        if (fixed || n != 1)
+            return {};
+        n = s;
+        fixed = true;
+    }
+    std::vector<FeatureInfoVector> vectors;
+    if (entries.empty()) {
+        vectors.emplace_back();
+        return vectors;
+    }
+    for (auto& entry : entries)
+        if (entry)
+            entry->second = entry->first.begin();
+    for (size_t i = 0; i < n; ++i) {
+        FeatureInfoVector states;
+        for (auto& entry : entries) {
+            if (!entry || entry->first.empty()) {
+                states.emplace_back();
+                continue;
+            }
+            states.push_back(*entry->second);
+            // The last state repeats in the later repetitions.
+            if (std::next(entry->second) != entry->first.end())
+                ++entry->second;
+        }
+        vectors.push_back(std::move(states));
+    }
+    return vectors;
+}
+
+void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState,
+                                                int32_t from)
+{
+    const std::vector<FeatureInfoVector> vectors = GetSpecialisationStateVectors(definition);
+    std::unique_ptr<FeatureIdWithContext> fromItem;
+    if (listState) {
+        fromItem = std::make_unique<FeatureIdWithContext>(listState->GetFeatureIdWithContext());
+        fromItem->PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(from)));
+    }
+    for (const FeatureInfoVector& states : vectors) {
+        if (listState) {
+            // Only the repetitions that reach an item from `from` on are new.
+            bool reaches = false;
+            for (const auto& s : states) {
+                if (!s)
+                    continue;
+                const FeatureIdWithContext& f = s->GetFeatureIdWithContext();
+                if (f.StartsWith(listState->GetFeatureIdWithContext()) && !f.LessThan(*fromItem))
+                    reaches = true;
+            }
+            if (!reaches)
+                continue;
+        }
+        SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
+            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetConstraintOptions(),
+            definition.GetDebugOriginLocationString(), definition.GetDebugOriginMacroString(),
+            definition.GetXmlDebugOutputString(), states));
+        AddSpecialisedConstraint(constraint);
+    }
+}
+
+void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint)
+{
+    if (!constraint)
+        return;
+    ConstraintMkIIOptions& options = constraint->GetConstraintOptions();
+    if (options.GetAllowOrPreventCapabilityRemovalEnum() != ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+        if (!constraint->GetTriggerCondition().CanCapabilityConstraintIncludeThisCondition(*this) ||
+            !constraint->GetTargetCondition().CanCapabilityConstraintIncludeThisCondition(*this))
+            options.SetAllowOrPreventCapabilityRemovalEnum(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    }
+    m_constraints.insert(constraint);
+}
+
+SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
+{
+    if (!m_pStateInfoManager)
+        m_pStateInfoManager = SharedPtr<IStateInfoManager>(new StateInfoManagerMkII(*m_pHost));
+    return m_pStateInfoManager;
+}
+
+int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext& feature) const
+{
+    auto it = m_naturalNumbers.find(FeatureIdWithContext(feature));
+    return it == m_naturalNumbers.end() ? 0 : it->second;
+}
+
+int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
+{
+    auto [it, inserted] = m_naturalNumbers.emplace(FeatureIdWithContext(feature), 0);
+    if (inserted)
+        it->second = m_iNextNaturalNumber++;
+    return it->second;
+}
+
+void ConstraintEngineMkII::RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features)
+{
+    for (const FeatureIdWithContext& f : features)
+        AssignFeatureNaturalNumber(f);
+}
+
+void ConstraintEngineMkII::UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state)
+{
+    if (!state || state->GetKind() != FeatureInfo::E_CONTEXT)
+        return;
+    auto& context = static_cast<ContextFeatureInfo&>(*state);
+    const int32_t count = static_cast<int32_t>(context.GetListItemCount());
+    if (count < 2)
+        return;
+    SharedPtr<FeatureIdWithContext> key(new FeatureIdWithContext(state->GetFeatureIdWithContext()));
+    auto it = m_listOfCollectionsCounts.find(key);
+    const int32_t before = it == m_listOfCollectionsCounts.end() ? 0 : it->second;
+    if (before >= count)
+        return;
+    // Specialising may add definitions' constraints only; take a copy of the order.
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions(m_definitions.begin(), m_definitions.end());
+    for (const auto& definition : definitions)
+        if (definition->IsListOfCollectionsFeatureInvolved(state->GetFeatureIdWithContext()))
+            definition->AddMissingListOfCollectionsConstraints(*state, before);
+    m_listOfCollectionsCounts[key] = count;
+}
+
+void ConstraintEngineMkII::ResetRunCounts()
+{
+    for (const auto& c : m_constraints)
+        c->ResetRunCount();
+}
+
+void ConstraintEngineMkII::SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator)
+{
+    m_pMsgGenerator = generator;
+}
+
+CKString ConstraintEngineMkII::GenerateConstraintMessage(
+    const std::vector<SharedPtr<IConstraintMsgRequest>>& requests) const
+{
+    if (!m_pMsgGenerator || requests.empty())
+        return CKString();
+    return m_pMsgGenerator->GenerateMessage(requests);
+}

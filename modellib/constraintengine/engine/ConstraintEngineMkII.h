@@ -1,0 +1,119 @@
+#pragma once
+// ConstraintEngineMkII: the rule engine of one data model.
+//
+// Rule sets, the XML constraint reader and the context-based restrictions
+// hand it definitions through IConstraintsIntegratorMkII while the data
+// sources integrate. Initialize specialises every definition (after the
+// registered removals were applied) into ConstraintMkII objects, one per
+// combination of the feature contexts that its conditions represent, and
+// hands each to the per-feature states of the features it involves. The
+// host's scheduling state then runs them as features change.
+//
+// Natural numbers rank features among each other: the host's priority
+// features get 11, 12, ... in list order, every other feature the next
+// number when a state first asks for it.
+//
+// THREADING: the thread that owns the data model.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConstraintMkII;
+class ConstraintMkIIDefinition;
+class IConstraintMsgGenerator;
+class IConstraintMsgRequest;
+
+// Orders shared definitions and constraints by id.
+struct DefinitionIdLess {
+    bool operator()(const SharedPtr<ConstraintMkIIDefinition>& a, const SharedPtr<ConstraintMkIIDefinition>& b) const;
+};
+struct ConstraintSharedIdLess {
+    bool operator()(const SharedPtr<ConstraintMkII>& a, const SharedPtr<ConstraintMkII>& b) const;
+};
+struct SharedFeatureIdWithContextLess {
+    bool operator()(const SharedPtr<FeatureIdWithContext>& a, const SharedPtr<FeatureIdWithContext>& b) const
+    {
+        return a->LessThan(*b);
+    }
+};
+
+class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
+public:
+    using DefinitionSet = std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionIdLess>;
+    using ConstraintSetById = std::set<SharedPtr<ConstraintMkII>, ConstraintSharedIdLess>;
+
+    explicit ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host);
+    ~ConstraintEngineMkII() override;
+    ConstraintEngineMkII(const ConstraintEngineMkII&) = delete;
+    ConstraintEngineMkII& operator=(const ConstraintEngineMkII&) = delete;
+
+    // IConstraintsIntegratorMkII
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override;
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal) override;
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) override;
+
+    SharedPtr<SettingIdWithContext> FindRegisteredSetting(uint32_t key) const;
+    void Dump() const {}
+
+    // Hands the host the engine, initialises the definitions, applies the
+    // removals and specialises what remains. Once only.
+    void Initialize();
+    bool IsInitialized() const noexcept { return m_bInitialized; }
+
+    SharedPtr<IStateInfoManager> GetStateInfoManager();
+    IConstraintEngineMkIIHost& GetHost() const { return *m_pHost; }
+
+    // Specialises one definition into constraints: one per repetition of the
+    // odometer over its represented features; with a list state, only the
+    // repetitions that reach an item from `from` on. The definition's
+    // AddConstraints and AddMissingListOfCollectionsConstraints come here.
+    void SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState = nullptr,
+                              int32_t from = 0);
+    void AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint);
+    // The state vectors of the repetitions: counts [1, 3, 2] give three (a
+    // shorter entry repeats its last state), [2, 3] none, no entry one empty.
+    static std::vector<FeatureInfoVector> GetSpecialisationStateVectors(const ConstraintMkIIDefinition& definition);
+
+    int32_t GetFeatureNaturalNumber(const SettingIdWithContext& feature) const;
+    int32_t AssignFeatureNaturalNumber(const SettingIdWithContext& feature);
+    void RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features);
+
+    void UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state);
+
+    const DefinitionSet& GetDefinitions() const noexcept { return m_definitions; }
+    const DefinitionSet& GetRemovals() const noexcept { return m_removals; }
+    const ConstraintSetById& GetConstraints() const noexcept { return m_constraints; }
+    // The run count of every constraint back to 0.
+    void ResetRunCounts();
+
+    // The generator of the constraint-button messages (the context-based
+    // restrictions provide one); without one the messages are empty.
+    void SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator);
+    CKString GenerateConstraintMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>& requests) const;
+
+private:
+    void ApplyConstraintRemovals();
+    void AddAllConstraints();
+
+    SharedPtr<IConstraintEngineMkIIHost> m_pHost;
+    SharedPtr<IStateInfoManager> m_pStateInfoManager;
+    DefinitionSet m_definitions;
+    DefinitionSet m_removals;
+    ConstraintSetById m_constraints;
+    std::map<uint32_t, SharedPtr<SettingIdWithContext>> m_registeredSettings;
+    std::map<FeatureIdWithContext, int32_t, SettingIdWithContextLessThanComparator> m_naturalNumbers;
+    int32_t m_iNextNaturalNumber = 11;
+    std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
+    bool m_bInitialized = false;
+    SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
+};

@@ -1,0 +1,381 @@
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
+
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+#include "toolbox/core/ExecutionContext.h"
+
+using namespace FeatureInfoCodes;
+
+std::atomic<uint32_t> ConstraintMkII::s_uNextConstraintId{1};
+
+namespace {
+
+constexpr int32_t kRectifyEnforce = IConditionMkII::RECTIFY_ENFORCE;
+constexpr int32_t kRectifyPrefer = IConditionMkII::RECTIFY_PREFER;
+constexpr int32_t kNotRectified = IConditionMkII::CONDITION_NOT_RECTIFIED;
+
+// Brackets a run with the host's mass set; the end comes also when an
+// exception leaves the run.
+class MassSet {
+public:
+    explicit MassSet(IConstraintEngineMkIIHost& host) : m_host(host) { m_host.BeginMassSet(); }
+    ~MassSet() noexcept(false)
+    {
+        if (m_bEnded)
+            return;
+        m_bEnded = true;
+        if (std::uncaught_exceptions() > m_iUncaught) {
+            // The run's own exception is the one that travels on.
+            try {
+                m_host.EndMassSet();
+            } catch (...) {
+            }
+            return;
+        }
+        m_host.EndMassSet();
+    }
+    MassSet(const MassSet&) = delete;
+    MassSet& operator=(const MassSet&) = delete;
+
+private:
+    IConstraintEngineMkIIHost& m_host;
+    int m_iUncaught = std::uncaught_exceptions();
+    bool m_bEnded = false;
+};
+
+}  // namespace
+
+ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                               const IConditionMkII& target, const ConstraintMkIIOptions& options,
+                               const CKString& debugOriginLocation, const CKString& debugOriginMacro,
+                               const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
+    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()), m_pTarget(target.CloneToPreSpecializeState()),
+      m_pOptions(options.Clone()), m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
+      m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1))
+{
+    m_uPriority = m_pOptions->GetPriority();
+    m_iType = m_pOptions->GetConstraintType();
+    unsigned int index = 0;
+    m_pTrigger->Specialize(this, states, index, true);
+    const unsigned int targetFrom = index;
+    m_pTarget->Specialize(this, states, index, false);
+    for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+        if (states[i])
+            m_aTargetStates.push_back(states[i]);
+    // Features first numbered here are numbered trigger first, so that the
+    // order in which the conditions are asked does not decide the rank.
+    (void)m_pTrigger->GetLowestNaturalPriority();
+    (void)m_pTarget->GetLowestNaturalPriority();
+    m_bTargetOutranksTrigger = m_pTarget->HigherNaturalPriorityThan(*m_pTrigger);
+    const int32_t type = GetConstraintType();
+    if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
+        m_bTargetOutranksTrigger = !m_pTrigger->IsConditionInvalidDueToUnsupportedFeatures() &&
+                                   !m_pTarget->IsConditionInvalidDueToUnsupportedFeatures() &&
+                                   m_pTarget->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
+                                   !IsDisableCondition(*m_pTarget);
+}
+
+ConstraintMkII::~ConstraintMkII() = default;
+
+int32_t ConstraintMkII::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
+{
+    if (m_pTrigger->DoesFeatureParticipate(feature))
+        return 0;
+    if (m_pTarget->DoesFeatureParticipate(feature))
+        return 1;
+    return 2;
+}
+
+int32_t ConstraintMkII::GetDisableKind() const
+{
+    switch (m_pOptions->GetDisableBehaviorEnum()) {
+    case ConstraintMkIIOptions::DBE_DISABLE_NOTHING:
+        return 0;
+    case ConstraintMkIIOptions::DBE_DISABLE_VALUES_ONLY:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void ConstraintMkII::ClearConditionCaches(bool trigger)
+{
+    (trigger ? m_pTrigger : m_pTarget)->ClearCachedFeatureAndValueStates(this, true);
+}
+
+int32_t ConstraintMkII::GetDisableBehavior() const { return m_pOptions->GetDisableBehaviorEnum(); }
+bool ConstraintMkII::IsDisableBehaviorSpecified() const { return m_pOptions->IsDisableBehaviorSpecified(); }
+int32_t ConstraintMkII::GetCapabilityRemoval() const { return m_pOptions->GetAllowOrPreventCapabilityRemovalEnum(); }
+int32_t ConstraintMkII::GetRollback() const { return m_pOptions->GetAllowOrPreventRollbackEnum(); }
+uint32_t ConstraintMkII::GetInfoBtnMsgId() const { return m_pOptions->GetInfoBtnMsgId(); }
+SharedPtr<IConstraintMsgRequest> ConstraintMkII::GetConstraintMsgRequest() const
+{
+    return m_pOptions->GetConstraintMsgRequest();
+}
+FeaturePriority ConstraintMkII::GetTriggerLowestPriority() const { return m_pTrigger->GetLowestPriority(); }
+int32_t ConstraintMkII::EvaluateTrigger() const { return m_pTrigger->EvaluateCondition(); }
+int32_t ConstraintMkII::EvaluateTarget() const { return m_pTarget->EvaluateCondition(); }
+
+bool ConstraintMkII::IsDisableCondition(const IConditionMkII& condition) const
+{
+    return condition.GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION;
+}
+
+int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode)
+{
+    FeaturePriority blocking;
+    SharedPtr<IConditionMkII> blocker;
+    return Ask(condition, state, hold, mode, blocking, blocker);
+}
+
+int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode,
+                            FeaturePriority& blocking, SharedPtr<IConditionMkII>& blocker)
+{
+    return condition.AttemptToRectifyCondition(static_cast<DataModelIds::ConditionStateEnum>(state), this, hold,
+                                               static_cast<IConditionMkII::RectifyConditionEnum>(mode), blocking,
+                                               blocker);
+}
+
+void ConstraintMkII::Release()
+{
+    Ask(*m_pTarget, kConditionRelease, false, kRectifyPrefer);
+}
+
+void ConstraintMkII::Run()
+{
+    static thread_local const CKString source(u"constraintmkii");
+    static thread_local const CKString function(u"ConstraintMkII::Run");
+    static thread_local const CKString message;
+    ExecutionContextLifetime context(
+        new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, source, function, __LINE__, false, message));
+    if (++m_uRunCount > kMaxRunsPerCycle)
+        return;
+    MassSet massSet(m_pEngine->GetHost());
+    if (!IsExecutable())
+        return;
+    bool inForce = true;
+    bool rectified = false;
+    switch (GetConstraintType()) {
+    case ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION:
+        Restriction(false, inForce, rectified);
+        break;
+    case ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION:
+        Restriction(true, inForce, rectified);
+        break;
+    case ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE:
+        Preference(inForce);
+        break;
+    case ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION:
+        Synchronisation(inForce);
+        break;
+    default:
+        break;
+    }
+    m_bInForce = inForce;
+    m_bHasRun = true;
+}
+
+bool ConstraintMkII::IsExecutable()
+{
+    const IConditionMkII::ConditionExecutableStateEnum trigger = m_pTrigger->GetConditionExecutableState();
+    if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
+        trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        if (m_bHasRun && m_bInForce) {
+            Release();
+            m_bInForce = false;
+        }
+        return false;
+    }
+    const IConditionMkII::ConditionExecutableStateEnum target = m_pTarget->GetConditionExecutableState();
+    if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
+        return false;
+    if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        const FeaturePriority p = m_pTrigger->GetLowestPriority();
+        return !p.IsEmpty() && p.GetLevels()[0] == 0;
+    }
+    return true;
+}
+
+void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
+{
+    const bool targetApplicable = m_pTarget->AreFeaturesApplicable();
+    const bool triggerApplicable = targetApplicable && m_pTrigger->AreFeaturesApplicable();
+    const bool bothApplicable = targetApplicable && triggerApplicable;
+    if (!bothApplicable && m_bActing) {
+        Release();
+        m_bActing = false;
+    }
+    int32_t t = kConditionMet;
+    int32_t d = kConditionMet;
+    bool applicable = false;
+    if (bothApplicable) {
+        d = m_pTrigger->EvaluateCondition();
+        applicable = d != kConditionNotMetForced;
+        if (d == kConditionNotMetForced) {
+            d = kConditionRelease;
+        } else {
+            t = m_pTarget->EvaluateCondition();
+            if (t == kConditionNotMetForced && d != kConditionMetSettled) {
+                Ask(*m_pTrigger, kConditionNotMetForced, d == kConditionNotMet, kRectifyEnforce);
+                return;
+            }
+        }
+    }
+    if (m_bTargetOutranksTrigger)
+        return;
+    if (applicable) {
+        switch (d) {
+        case kConditionNotMet:
+            if (m_bHasRun && m_bInForce)
+                Release();
+            inForce = false;
+            break;
+        case kConditionMet:
+        case kConditionMetAtJobLevel:
+            Enforce(d, t, isDefault, inForce, rectified);
+            break;
+        case kConditionMetSettled:
+            if (isDefault) {
+                Enforce(kConditionMet, t, true, inForce, rectified);
+            } else if (t != kConditionMetSettled) {
+                const int32_t s = (GetCapabilityRemoval() == ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL ||
+                                   IsDisableCondition(*m_pTarget))
+                                      ? kConditionMet
+                                      : kConditionMetSettled;
+                Ask(*m_pTarget, s, t == kConditionMet, kRectifyEnforce);
+                rectified = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    m_bActing = applicable;
+    if (!applicable)
+        inForce = false;
+}
+
+void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce, bool& rectified)
+{
+    const auto triggerMadeFalse = [&]() {
+        m_pTarget->ClearCachedFeatureAndValueStates(this, false);
+        // Nothing this constraint recorded on its target stays behind.
+        for (const auto& state : m_aTargetStates)
+            state->RemoveConstraintEffects(this, false);
+        inForce = false;
+    };
+    if (t != kConditionNotMet) {
+        Ask(*m_pTarget, s, true, kRectifyPrefer);
+        rectified = true;
+        return;
+    }
+    const FeaturePriority triggerPriority = m_pTrigger->GetLowestPriority();
+    const bool triggerPrecedes =
+        IsDisableCondition(*m_pTarget) || !(triggerPriority > m_pTarget->GetLowestPriority()) ||
+        // An empty priority never ranks below: the trigger keeps precedence.
+        false;
+    FeaturePriority p, q;
+    SharedPtr<IConditionMkII> c, dCond;
+    if (triggerPrecedes) {
+        if (Ask(*m_pTarget, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
+            rectified = true;
+            return;
+        }
+        if (isDefault)
+            return;
+        if (!c)
+            c = m_pTarget;
+        if (p.IsEmpty() || !(triggerPriority > p)) {
+            Ask(*c, kConditionMet, false, kRectifyEnforce);
+            rectified = true;
+            return;
+        }
+        if (Ask(*m_pTrigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
+            triggerMadeFalse();
+            return;
+        }
+        if (p.IsEmpty() || p > q) {
+            Ask(*c, kConditionMet, false, kRectifyEnforce);
+            rectified = true;
+            return;
+        }
+        if (!dCond)
+            dCond = m_pTrigger;
+        Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
+        triggerMadeFalse();
+        return;
+    }
+    // The target has precedence.
+    if (isDefault)
+        return;
+    if (Ask(*m_pTrigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
+        triggerMadeFalse();
+        return;
+    }
+    if (!dCond)
+        dCond = m_pTrigger;
+    const FeaturePriority targetPriority = m_pTarget->GetLowestPriority();
+    if (q.IsEmpty() || q > targetPriority) {
+        Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
+        triggerMadeFalse();
+        return;
+    }
+    if (Ask(*m_pTarget, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
+        rectified = true;
+        return;
+    }
+    if (!c)
+        c = m_pTarget;
+    if (p > q) {
+        Ask(*c, kConditionMet, false, kRectifyEnforce);
+        rectified = true;
+        return;
+    }
+    Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
+    triggerMadeFalse();
+}
+
+void ConstraintMkII::Preference(bool& inForce)
+{
+    std::unique_ptr<DeferSettingsNotifications> defer = m_pEngine->GetHost().GetDeferSettingsNotificationsAutoPtr();
+    if (m_pTarget->AreFeaturesApplicable() && m_pTrigger->AreFeaturesApplicable()) {
+        const bool unchanged = m_pTrigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED ||
+                               m_pTarget->IsValueChanged() == IConditionMkII::VALUE_CHANGED;
+        const int32_t d = m_pTrigger->EvaluateCondition();
+        const int32_t t = m_pTarget->EvaluateCondition();
+        if (d == kConditionMet || d == kConditionMetSettled) {
+            Ask(*m_pTarget, d, unchanged || t != kConditionNotMet, kRectifyPrefer);
+        } else {
+            inForce = false;
+            if (!unchanged && m_bHasRun && m_bInForce)
+                Release();
+        }
+        m_bActing = true;
+    } else if (m_bActing) {
+        Release();
+        m_bActing = false;
+    }
+}
+
+void ConstraintMkII::Synchronisation(bool& inForce)
+{
+    if (m_pTarget->AreFeaturesApplicable() && m_pTrigger->AreFeaturesApplicable()) {
+        if (m_pTrigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
+            m_pTarget->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED) {
+            m_bActing = true;
+            return;
+        }
+        const int32_t d = m_pTrigger->EvaluateCondition();
+        const int32_t t = m_pTarget->EvaluateCondition();
+        if (d != kConditionMet && d != kConditionMetSettled)
+            inForce = false;
+        else if (t == kConditionNotMet)
+            Ask(*m_pTarget, d, false, kRectifyEnforce);
+        m_bActing = true;
+    } else {
+        m_bActing = false;
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// ConstraintMkII: one constraint definition specialised for one combination
+// of feature contexts, and the unit that runs.
+//
+// It owns specialised copies of the definition's trigger and target and of
+// its options (the engine may change this copy: capability removal). Run
+// evaluates the trigger and, by constraint type, asks the target (or, when
+// the priorities say so, the trigger) to rectify itself, or releases what an
+// earlier run imposed. Run brackets its work with the host's mass set,
+// closed also when an exception leaves it.
+//
+// Ids come from a process-wide atomic counter: models are built on several
+// threads at once, and the engine orders its constraints by id.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConstraintEngineMkII;
+class ConstraintMkIIOptions;
+class IConditionMkII;
+class IConstraintMsgRequest;
+class FeatureIdWithContext;
+
+class ConstraintMkII {
+public:
+    // The most runs of one constraint in one notification cycle.
+    static constexpr uint32_t kMaxRunsPerCycle = 50;
+
+    ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
+                   const ConstraintMkIIOptions& options, const CKString& debugOriginLocation,
+                   const CKString& debugOriginMacro, const CKString& xmlDebugString,
+                   const std::vector<SharedPtr<FeatureInfo>>& states);
+    ~ConstraintMkII();
+    ConstraintMkII(const ConstraintMkII&) = delete;
+    ConstraintMkII& operator=(const ConstraintMkII&) = delete;
+
+    void Run();
+
+    const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
+    ConstraintMkIIOptions& GetConstraintOptions() { return *m_pOptions; }
+    // Fixed at construction (the engine changes only the capability removal of its copy).
+    unsigned GetPriority() const noexcept { return m_uPriority; }
+    int32_t GetConstraintType() const noexcept { return m_iType; }
+    const IConditionMkII& GetTriggerCondition() const { return *m_pTrigger; }
+    const IConditionMkII& GetTargetCondition() const { return *m_pTarget; }
+    IConditionMkII& GetTriggerCondition() { return *m_pTrigger; }
+    IConditionMkII& GetTargetCondition() { return *m_pTarget; }
+    // 0 trigger, 1 target, 2 neither (FeatureParticipationInConstraintEnum).
+    int32_t DoesFeatureParticipate(const FeatureIdWithContext& feature) const;
+    // 0 nothing, 1 the controls, 2 values only.
+    int32_t GetDisableKind() const;
+    void ClearConditionCaches(bool trigger);
+
+    // The options as numbers (10-13, 20-24, 30/31, 50/51), for the states.
+    int32_t GetDisableBehavior() const;
+    bool IsDisableBehaviorSpecified() const;
+    int32_t GetCapabilityRemoval() const;
+    int32_t GetRollback() const;
+    uint32_t GetInfoBtnMsgId() const;
+    SharedPtr<IConstraintMsgRequest> GetConstraintMsgRequest() const;
+    // The trigger's current priority (GetLowestPriority) and evaluation.
+    FeaturePriority GetTriggerLowestPriority() const;
+    int32_t EvaluateTrigger() const;
+    int32_t EvaluateTarget() const;
+
+    uint32_t GetConstraintId() const noexcept { return m_uId; }
+    bool operator<(const ConstraintMkII& other) const noexcept { return m_uId < other.m_uId; }
+    uint32_t GetRunCount() const noexcept { return m_uRunCount; }
+    void ResetRunCount() noexcept { m_uRunCount = 0; }
+    bool HasRun() const noexcept { return m_bHasRun; }
+    bool IsInForce() const noexcept { return m_bInForce; }
+    bool IsActing() const noexcept { return m_bActing; }
+    bool TargetOutranksTrigger() const noexcept { return m_bTargetOutranksTrigger; }
+    ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine; }
+    const CKString& GetDebugOriginLocationString() const noexcept { return m_sDebugOriginLocation; }
+    const CKString& GetDebugOriginMacroString() const noexcept { return m_sDebugOriginMacro; }
+    const CKString& GetXmlDebugOutputString() const noexcept { return m_sXmlDebugString; }
+
+    // The next id that a constructor takes (diagnostics and tests).
+    static uint32_t PeekNextConstraintId() noexcept { return s_uNextConstraintId.load(); }
+
+private:
+    bool IsExecutable();
+    void Release();
+    void Restriction(bool isDefault, bool& inForce, bool& rectified);
+    void Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce, bool& rectified);
+    void Preference(bool& inForce);
+    void Synchronisation(bool& inForce);
+    int32_t Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode);
+    int32_t Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode, FeaturePriority& blocking,
+                SharedPtr<IConditionMkII>& blocker);
+    bool IsDisableCondition(const IConditionMkII& condition) const;
+
+    ConstraintEngineMkII* m_pEngine;
+    SharedPtr<IConditionMkII> m_pTrigger;
+    SharedPtr<IConditionMkII> m_pTarget;
+    SharedPtr<ConstraintMkIIOptions> m_pOptions;
+    CKString m_sDebugOriginLocation;
+    CKString m_sDebugOriginMacro;
+    CKString m_sXmlDebugString;
+    uint32_t m_uId;
+    unsigned m_uPriority = 0;
+    int32_t m_iType = 0;
+    bool m_bTargetOutranksTrigger = false;
+    bool m_bHasRun = false;
+    bool m_bInForce = true;
+    bool m_bActing = false;
+    uint32_t m_uRunCount = 0;
+    // The states the target took at specialisation.
+    std::vector<SharedPtr<FeatureInfo>> m_aTargetStates;
+
+    static std::atomic<uint32_t> s_uNextConstraintId;
+};

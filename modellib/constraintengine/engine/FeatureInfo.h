@@ -1,0 +1,315 @@
+#pragma once
+// FeatureInfo: the constraint engine's state for one feature in one context.
+//
+// It caches what the engine asks again and again while it specialises and
+// runs constraints (supported, required, immutable, user-definable, the
+// current, previous, default and supplemental default values), keeps the
+// constraints the feature takes part in and those that currently disable it
+// or its unspecified state, its priority, and the links to the states of its
+// context, its list-item template and its job-level counterpart. The kinds
+// (option, multi-option, context, integer, dimension, string, bytes,
+// date-time, boolean) add the comparison of a condition against the feature
+// and the rectifier that changes the feature so that a condition comes out
+// as a constraint run wants.
+//
+// Conditions call these objects with the numbers of the condition
+// enumerations: comparisons 27001-27010 (tagComparisonEnum), condition states
+// 0-5 (ConditionStateEnum), include or exclude 28001/28002. The match answer
+// of an evaluation is 0 no match, 1 match, 2 match and settled, 4 match
+// through the job-level value (3 and 5 only inside the unspecified step).
+//
+// Every set of constraints is ordered by constraint id (creation order), so
+// that candidates and ties never depend on where objects were allocated.
+//
+// Every state is created, owned and found through the host's registry
+// (IConstraintEngineMkIIHost::GetFeatureInfo); everything it asks of the data
+// model goes through the host.
+//
+// THREADING: the thread that owns the data model.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/ConditionEnums.h"
+#include "modellib/constraintengine/engine/FeaturePriority.h"
+#include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConditionOptions;
+class ConstraintEngineMkII;
+class ConstraintMkII;
+class IConstraintEngineMkIIHost;
+class InterpretedState;
+class ValSet;
+
+// The numbers of the condition enumerations as the states receive them.
+namespace FeatureInfoCodes {
+constexpr int32_t kEqualTo = 27001;
+constexpr int32_t kNotEqualTo = 27002;
+constexpr int32_t kLessThan = 27003;
+constexpr int32_t kGreaterThan = 27004;
+constexpr int32_t kLessThanOrEqualTo = 27005;
+constexpr int32_t kGreaterThanOrEqualTo = 27006;
+constexpr int32_t kEqualToInverseOf = 27007;
+constexpr int32_t kNotEqualToInverseOf = 27008;
+constexpr int32_t kContains = 27009;
+constexpr int32_t kDoesNotContain = 27010;
+
+constexpr int32_t kConditionNotMet = 0;
+constexpr int32_t kConditionNotMetForced = 1;
+constexpr int32_t kConditionMet = 2;
+constexpr int32_t kConditionMetSettled = 3;
+constexpr int32_t kConditionMetAtJobLevel = 4;
+constexpr int32_t kConditionRelease = 5;
+
+constexpr int32_t kSetInclude = 28001;
+constexpr int32_t kSetExclude = 28002;
+
+// Match answers of an evaluation.
+constexpr int32_t kNoMatch = 0;
+constexpr int32_t kMatch = 1;
+constexpr int32_t kMatchSettled = 2;
+constexpr int32_t kNoMatchSettled = 3;
+constexpr int32_t kMatchAtJobLevel = 4;
+constexpr int32_t kUndecided = 5;
+}  // namespace FeatureInfoCodes
+
+// Orders constraints by id.
+struct ConstraintIdLess {
+    bool operator()(const ConstraintMkII* a, const ConstraintMkII* b) const;
+};
+using ConstraintSet = std::set<const ConstraintMkII*, ConstraintIdLess>;
+
+class FeatureInfo;
+using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;
+
+class FeatureInfo {
+public:
+    enum FeatureInfoKind : int32_t {
+        E_BOOLEAN = 0,
+        E_CONTEXT = 1,
+        E_DIMENSION = 2,
+        E_INTEGER = 3,
+        E_OPTION = 4,
+        E_MULTI_OPTION = 5,
+        E_STRING = 6,
+        E_BYTES = 7,
+        E_DATE_TIME = 8,
+    };
+    enum TriState : int32_t { E_UNKNOWN = 1, E_NO = 2, E_YES = 3 };
+
+    // The state for the feature, of the class its syntax calls for; empty for
+    // page sizes, resolutions and lists of lists.
+    static SharedPtr<FeatureInfo> CreateFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine);
+
+    virtual ~FeatureInfo();
+    FeatureInfo(const FeatureInfo&) = delete;
+    FeatureInfo& operator=(const FeatureInfo&) = delete;
+
+    // ---- identity and links --------------------------------------------------
+    const FeatureIdWithContext& GetFeatureIdWithContext() const noexcept { return m_feature; }
+    FeatureInfoKind GetKind() const noexcept { return m_kind; }
+    ConstraintEngineMkII& GetEngine() const noexcept { return *m_engine; }
+    IConstraintEngineMkIIHost& GetHost() const;
+    bool operator==(const FeatureInfo& other) const { return m_feature.IsEqual(other.m_feature); }
+    bool operator<(const FeatureInfo& other) const { return m_feature.ConceptuallyLessThan(other.m_feature); }
+
+    FeatureInfo& GetListItemTemplate();
+    SharedPtr<FeatureInfo> GetContextFeatureInfo();
+    SharedPtr<FeatureInfo> GetJobLevelFeatureInfo() const { return m_jobLevelFeatureInfo; }
+    void AddDependentFeature(const SharedPtr<FeatureInfo>& dependent);
+    const std::vector<SharedPtr<FeatureIdWithContext>>& GetDependentFeatures() const noexcept
+    {
+        return m_dependentFeatures;
+    }
+    // Rewrite the feature after list items were deleted or moved.
+    void RenumberListItem(const FeatureIdWithContext& listFeature, const ListOfValuesItemId& item);
+    void ShiftListItem(const FeatureIdWithContext& listFeature, int32_t delta);
+    void SetFeatureIdWithContext(const FeatureIdWithContext& feature) { m_feature = feature; }
+
+    // ---- cached answers --------------------------------------------------------
+    bool AreConstraintsAllowed();
+    bool IsSupported();
+    bool IsRequired();
+    bool IsUserDefinable();
+    bool IsStateOnly();
+    bool IsImmutable();
+    bool IsContextBoundary();
+
+    // ---- values ----------------------------------------------------------------
+    SharedPtr<AttributeValue> GetCurrentValue();
+    bool IsCurrentValueSpecified();
+    SharedPtr<AttributeValue> GetPreviousValue() const { return m_previousValue; }
+    // Nothing while the host is in its first cycle or synchronisation
+    // phase; a stored value is kept against an empty or equal one.
+    void SetPreviousValue(const SharedPtr<AttributeValue>& value);
+    SharedPtr<AttributeValue> GetDefaultValue();
+    SharedPtr<AttributeValue> GetSupplementalDefaultValue();
+
+    // ---- constraint bookkeeping ----------------------------------------------
+    void AddParticipatingConstraint(ConstraintMkII* constraint);
+    const std::vector<ConstraintMkII*>& GetParticipatingConstraints() const noexcept
+    {
+        return m_participatingConstraints;
+    }
+    const std::set<unsigned>& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
+    void CollectConstraintPriorities(std::vector<unsigned>& out) const;
+
+    void AddDisablingConstraint(const ConstraintMkII* constraint);
+    void RemoveDisablingConstraint(const ConstraintMkII* constraint);
+    void AddUnspecifiedRestriction(const ConstraintMkII* constraint);
+    void RemoveUnspecifiedRestriction(const ConstraintMkII* constraint);
+    void AddUnspecifiedLightRestriction(const ConstraintMkII* constraint);
+    void RemoveUnspecifiedLightRestriction(const ConstraintMkII* constraint);
+    void AddUnspecifiedPreference(const ConstraintMkII* constraint);
+    void RemoveUnspecifiedPreference(const ConstraintMkII* constraint);
+    bool IsUnspecifiedRestricted() const noexcept { return !m_unspecifiedRestrictedBy.empty(); }
+    bool IsUnspecifiedLightlyRestricted() const noexcept { return !m_unspecifiedLightlyRestrictedBy.empty(); }
+    bool IsUnspecifiedPreferred() const noexcept { return !m_unspecifiedPreferredBy.empty(); }
+    bool IsDisabled() const noexcept { return !m_disabledBy.empty(); }
+    const ConstraintSet& GetDisablingConstraints() const noexcept { return m_disabledBy; }
+    const ConstraintSet& GetUnspecifiedRestrictions() const noexcept { return m_unspecifiedRestrictedBy; }
+    const ConstraintSet& GetUnspecifiedLightRestrictions() const noexcept { return m_unspecifiedLightlyRestrictedBy; }
+    const ConstraintSet& GetUnspecifiedPreferences() const noexcept { return m_unspecifiedPreferredBy; }
+    void RecordRectifyingConstraint(const ConstraintMkII* constraint);
+    // With true: the state runs its constraints; first the effects of the
+    // constraints that rectified it are withdrawn. With false: the run ended.
+    void EndOfConstraintRun(bool starting);
+    void EndOfConstraintRun();
+    bool IsRunningConstraints() const noexcept { return m_bRunningConstraints; }
+
+    // The highest of the priorities that the triggers of the set's
+    // constraints report (empty for an empty set).
+    static FeaturePriority GetSetBlockingPriority(const ConstraintSet& constraints);
+
+    // ---- priorities --------------------------------------------------------------
+    const FeaturePriority& GetNaturalPriority();
+    FeaturePriority& GetPriority();
+    void MarkChangedInCycle();
+    void ResetChangedInCycle();
+    void MarkScheduled();
+    void MarkRun();
+    bool WasChangedInCycle() const noexcept { return m_changedInCycle; }
+
+    // ---- the feature-level UI states (the state-info manager) -----------------
+    // From the constraints that currently disable the feature.
+    SharedPtr<InterpretedState> GetFeatureInterpretedState();
+    // From the constraints that restrict the feature's unspecified state.
+    SharedPtr<InterpretedState> GetFeatureControlInterpretedState();
+    // Appends one state per value (option kind only); the combined messages
+    // of the disabling constraints go to the two texts.
+    virtual void GetValueInterpretedStates(const std::vector<ValueId>& values, std::vector<InterpretedState>& states,
+                                           bool forOptionList, CKString& infoButtonMessage,
+                                           CKString& cbrButtonMessage);
+
+    // ---- virtual operations (slot order) ---------------------------------------
+    virtual bool IsValueSupported(const SharedPtr<AttributeValue>& value) = 0;
+    virtual void ProcessCurrentValueChange();
+    virtual void ResetCapabilityStatesAndPriority();
+    virtual void ResetCapabilityStates();
+    virtual void ClearPreviousValue();
+    virtual int32_t EvaluateCondition(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                      const ConditionOptions& options) = 0;
+    virtual bool AttemptToRectifyCondition(int32_t wanted, int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                           const ConditionOptions& options, const ConstraintMkII* constraint,
+                                           bool recordOnly, bool enforce, bool recordAsRectifier,
+                                           FeaturePriority& blockingPriority) = 0;
+    virtual void UpdateDisablingConstraint(int32_t state, const ConstraintMkII* constraint, const ValSet& values,
+                                           int32_t includeOrExclude);
+    virtual void RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet);
+    virtual void ApplyCapabilityRemoval(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                        const ConditionOptions& options, const ConstraintMkII* constraint) = 0;
+    virtual bool IsEnclosingContextSpecified();
+    virtual bool CanValueSatisfyComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                           const ConditionOptions& options) = 0;
+    virtual bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude);
+    virtual void Dump(bool) const {}
+    virtual void InvalidateCurrentValue();
+    // Whether the state holds anything the constraint recorded (a cheap test
+    // before the removal of its effects evaluates the constraint's trigger).
+    virtual bool HoldsEffectsOf(const ConstraintMkII* constraint) const;
+
+    // Value-set forms (multi-value conditions). The option and multi-option
+    // kinds define them; the others answer as for a condition they cannot
+    // take part in (evaluation 1, rectification false, nothing removed).
+    virtual int32_t EvaluateSetCondition(int32_t comparison, const ValSet& values, const ConditionOptions& options);
+    virtual bool AttemptToRectifySetCondition(int32_t wanted, int32_t comparison, const SharedPtr<ValSet>& values,
+                                              const ConditionOptions& options, const ConstraintMkII* constraint,
+                                              bool recordOnly, bool enforce, bool recordAsRectifier,
+                                              FeaturePriority& blockingPriority);
+    virtual void ApplySetCapabilityRemoval(int32_t comparison, const ValSet& values, const ConstraintMkII* constraint);
+
+    // ---- shared steps --------------------------------------------------------------
+    int32_t EvaluateUnspecifiedComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                          const ConditionOptions& options);
+    static int32_t InvertComparison(int32_t comparison) noexcept;
+    static int32_t InvertTreatmentOfUnspecified(int32_t treatment) noexcept;
+    static bool IsUnspecifiedMarker(const AttributeValue* value);
+    // The constraint's type (10-13), rollback (50/51), disable behaviour (20-24).
+    static int32_t TypeOf(const ConstraintMkII* constraint);
+    // Whether the feature takes part in the constraint's target.
+    bool ParticipatesInTarget(const ConstraintMkII* constraint) const;
+
+protected:
+    FeatureInfo(FeatureInfoKind kind, const SettingIdWithContext& feature, ConstraintEngineMkII& engine);
+
+    // The add-or-remove step: answers whether it counted as a change; the
+    // change is posted when `change` is not 0.
+    bool AddOrRemove(ConstraintSet& set, const ConstraintMkII* constraint, bool add, int32_t change);
+    void PostChange(DataModelIds::FeatureChangeEnum change);
+    // Fills the feature-level UI state from a set of constraints.
+    SharedPtr<InterpretedState> BuildInterpretedState(const ConstraintSet& constraints);
+
+private:
+    enum CacheSlot { E_CONSTRAINTS_ALLOWED, E_SUPPORTED, E_REQUIRED, E_USER_DEFINABLE, E_IMMUTABLE, E_STATE_ONLY };
+    bool CachedAnswer(CacheSlot slot);
+    TriState& Slot(CacheSlot slot) noexcept;
+    void ComputeNaturalPriority();
+
+    FeatureInfoKind m_kind;
+    FeatureIdWithContext m_feature;
+    ConstraintEngineMkII* m_engine;
+    TriState m_constraintsAllowed = E_UNKNOWN;
+    TriState m_supported = E_UNKNOWN;
+    TriState m_required = E_UNKNOWN;
+    TriState m_userDefinable = E_UNKNOWN;
+    TriState m_immutable = E_UNKNOWN;
+    TriState m_stateOnly = E_UNKNOWN;
+    TriState m_currentValueSpecified = E_UNKNOWN;
+    TriState m_contextBoundary = E_UNKNOWN;
+    SharedPtr<AttributeValue> m_currentValue;
+    SharedPtr<AttributeValue> m_previousValue;
+    SharedPtr<AttributeValue> m_defaultValue;
+    SharedPtr<AttributeValue> m_supplementalDefaultValue;
+    std::vector<ConstraintMkII*> m_participatingConstraints;
+    // Those whose trigger refers to this feature, found on first use.
+    std::vector<ConstraintMkII*> m_triggerOf;
+    bool m_bTriggerOfKnown = false;
+    std::set<unsigned> m_constraintPriorities;
+    ConstraintSet m_disabledBy;
+    ConstraintSet m_unspecifiedRestrictedBy;
+    ConstraintSet m_unspecifiedLightlyRestrictedBy;
+    ConstraintSet m_unspecifiedPreferredBy;
+    FeaturePriority m_naturalPriority;
+    bool m_bNaturalPriorityKnown = false;
+    FeaturePriority m_priority;
+    bool m_changedInCycle = false;
+    bool m_bRunningConstraints = false;
+    TriState m_listItemTemplateState = E_UNKNOWN;
+    SharedPtr<FeatureInfo> m_listItemTemplate;
+    bool m_bContextFeatureInfoKnown = false;
+    SharedPtr<FeatureInfo> m_contextFeatureInfo;
+    SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
+    std::vector<SharedPtr<FeatureIdWithContext>> m_dependentFeatures;
+    ConstraintSet m_rectifiedBy;
+
+protected:
+    // For the kinds: direct access to the current-value cache flag.
+    void ForgetCurrentValueSpecified(bool specified) noexcept { m_currentValueSpecified = specified ? E_YES : E_NO; }
+};

@@ -1,0 +1,391 @@
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
+#include "modellib/constraintengine/engine/ContextFeatureInfo.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+
+using AVK = AttributeValueKinds;
+
+bool FeatureInfoSharedLess::operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const
+{
+    return a->GetFeatureIdWithContext().ConceptuallyLessThan(b->GetFeatureIdWithContext());
+}
+
+bool ConstrainableFeatureSharedLess::operator()(const SharedPtr<ConstrainableFeature>& a,
+                                                 const SharedPtr<ConstrainableFeature>& b) const
+{
+    return *a < *b;
+}
+
+IConstraintEngineMkIIHost::IConstraintEngineMkIIHost() = default;
+
+IConstraintEngineMkIIHost::~IConstraintEngineMkIIHost()
+{
+    m_prioritySets.clear();
+    m_pending.clear();
+    m_registry.clear();
+}
+
+void IConstraintEngineMkIIHost::SetEngine(const SharedPtr<ConstraintEngineMkII>& engine)
+{
+    m_pEngine = engine;
+}
+
+void IConstraintEngineMkIIHost::SetConstraintEngine(const SharedPtr<ConstraintEngineMkII>& engine)
+{
+    SetEngine(engine);
+}
+
+SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingIdWithContext& setting, bool create)
+{
+    FeatureIdWithContext key(setting);
+    auto it = m_registry.find(key);
+    if (it != m_registry.end())
+        return it->second;
+    if (!create || !m_pEngine)
+        return SharedPtr<FeatureInfo>();
+    SharedPtr<FeatureInfo> state = FeatureInfo::CreateFeatureInfo(key, *m_pEngine);
+    if (!state)
+        return state;
+    m_registry.emplace(key, state);
+    SettingIdWithContext::ItemIdPtr leafItem;
+    const bool leafIsItem = key.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    if (!key.ContainsNonZeroListOfValuesItemId() ||
+        (key.GetNumberOfListOfValuesOfListOfAttributes() == 1 && leafIsItem))
+        RegisterFeatureInfoForChanges(*state);
+    else
+        state->GetListItemTemplate();
+    if (SharedPtr<FeatureInfo> job = state->GetJobLevelFeatureInfo())
+        job->AddDependentFeature(state);
+    return state;
+}
+
+void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature)
+{
+    if (!feature)
+        return;
+    auto [it, inserted] = m_constrainableFeatures.insert(feature);
+    if (!inserted) {
+        feature = *it;
+        return;
+    }
+    feature->Initialize(m_pEngine.get());
+}
+
+SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)
+{
+    if (setting.GetNumberOfEntries() < 2 || setting.GetEntry(0).GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return SharedPtr<FeatureInfo>();
+    switch (static_cast<const SettingId&>(setting.GetEntry(0)).GetFeatureEnum()) {
+    case 197:
+    case 198:
+    case 199:
+    case 200:
+    case 804:
+    case 805:
+        break;
+    default:
+        return SharedPtr<FeatureInfo>();
+    }
+    std::unique_ptr<SettingIdWithContext> job = setting.GetCopyWithoutFirstParentSettingId();
+    if (!job || job->IsFeatJob())
+        return SharedPtr<FeatureInfo>();
+    FeatureIdWithContext jobFeature(*job);
+    if (!IsFeatureSupported(jobFeature))
+        return SharedPtr<FeatureInfo>();
+    return GetFeatureInfo(jobFeature, true);
+}
+
+void IConstraintEngineMkIIHost::ScheduleFeatureInfo(const SharedPtr<FeatureInfo>& state)
+{
+    if (!state)
+        return;
+    std::vector<unsigned> priorities;
+    state->CollectConstraintPriorities(priorities);
+    for (unsigned priority : priorities) {
+        auto [it, isNew] = m_prioritySets.try_emplace(priority);
+        if (priority < DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_USER_INTENDED_CHANGES_COMPLETE) {
+            state->MarkScheduled();
+            m_pending.insert(state);
+        }
+        it->second.insert(state);
+        RequestNotificationAtPriority(priority, isNew);
+    }
+}
+
+void IConstraintEngineMkIIHost::NotifyDescendants(const FeatureIdWithContext& parent)
+{
+    auto it = m_registry.upper_bound(parent);
+    std::vector<SharedPtr<FeatureInfo>> descendants;
+    for (; it != m_registry.end() && it->first.StartsWith(parent); ++it)
+        descendants.push_back(it->second);
+    for (const auto& d : descendants) {
+        d->ProcessCurrentValueChange();
+        ScheduleFeatureInfo(d);
+    }
+}
+
+void IConstraintEngineMkIIHost::ProcessChangedSettings(const std::vector<SharedPtr<SettingIdWithContext>>& settings)
+{
+    if (!m_pEngine)
+        return;
+    for (const auto& setting : settings) {
+        if (!setting)
+            continue;
+        FeatureIdWithContext key(*setting);
+        SharedPtr<FeatureInfo> state = GetFeatureInfo(key, true);
+        uint32_t itemsBefore = 0;
+        if (state) {
+            if (state->GetKind() == FeatureInfo::E_CONTEXT)
+                itemsBefore = static_cast<ContextFeatureInfo&>(*state).GetLastListItemCount();
+            state->ProcessCurrentValueChange();
+            if (m_bFirstCycle)
+                state->MarkChangedInCycle();
+            ScheduleFeatureInfo(state);
+        }
+        if (key.IsFeatJob())
+            continue;
+        const FeatureId& feature = static_cast<const FeatureId&>(key.GetSetting());
+        if (!feature.IsParentFeature())
+            continue;
+        const bool listOfCollections = feature.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES;
+        if (state && (state->IsContextBoundary() || listOfCollections))
+            m_pEngine->UpdateListOfCollectionsConstraints(state);
+        if (!listOfCollections) {
+            NotifyDescendants(key);
+        } else if (state && state->GetKind() == FeatureInfo::E_CONTEXT) {
+            const uint32_t now = static_cast<ContextFeatureInfo&>(*state).GetListItemCount();
+            if (now == 0 && itemsBefore > 0)
+                for (uint32_t i = 0; i < itemsBefore; ++i) {
+                    FeatureIdWithContext item(key);
+                    item.PushListOfValuesItemId(ListOfValuesItemId(i));
+                    NotifyDescendants(item);
+                }
+        }
+    }
+}
+
+void IConstraintEngineMkIIHost::ProcessChangedSetting(const SettingIdWithContext& setting)
+{
+    SharedPtr<FeatureInfo> state = GetFeatureInfo(setting, false);
+    if (!state)
+        return;
+    state->ResetCapabilityStates();
+    ScheduleFeatureInfo(state);
+}
+
+void IConstraintEngineMkIIHost::TakeOutOfPrioritySets(
+    const FeatureIdWithContext& prefix, std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) && !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
+            taken.emplace_back(kPendingSet, *it);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [priority, set] : m_prioritySets) {
+        for (auto it = set.begin(); it != set.end();) {
+            if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) &&
+                !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
+                taken.emplace_back(priority, *it);
+                it = set.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void IConstraintEngineMkIIHost::PutBack(const std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken,
+                                        bool notify)
+{
+    for (const auto& [priority, state] : taken) {
+        if (priority == kPendingSet)
+            m_pending.insert(state);
+        else
+            m_prioritySets[priority].insert(state);
+        if (notify) {
+            state->ProcessCurrentValueChange();
+            ScheduleFeatureInfo(state);
+        }
+    }
+}
+
+void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithContext& listFeature,
+                                                        const std::vector<ListOfValuesItemId>& deleted)
+{
+    SharedPtr<FeatureInfo> listState = GetFeatureInfo(listFeature, false);
+    if (!listState || listState->GetKind() != FeatureInfo::E_CONTEXT || deleted.empty())
+        return;
+    const FeatureId& feature = static_cast<const FeatureId&>(listFeature.GetSetting());
+    if (feature.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES || feature.GetSyntax() != AVK::AVTE_LISTOFATTRIBUTES)
+        return;
+    const uint32_t g = static_cast<ContextFeatureInfo&>(*listState).GetLastListItemCount();
+    if (g == 0)
+        return;
+    m_pEngine->UpdateListOfCollectionsConstraints(listState);
+    std::set<uint32_t> gone;
+    for (const auto& item : deleted)
+        gone.insert(item.GetItemIndex());
+    // 1. Take the deleted items' states out of the run queues; the states of
+    // the other items leave them too while their keys change (the queues are
+    // ordered by key), and go back unchanged afterwards.
+    std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> taken;
+    for (uint32_t index : gone) {
+        FeatureIdWithContext item(listFeature);
+        item.PushListOfValuesItemId(ListOfValuesItemId(index));
+        TakeOutOfPrioritySets(item, taken);
+    }
+    std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> parked;
+    TakeOutOfPrioritySets(listFeature, parked);
+    // 2. Re-key the entries below the list: deleted items move to the
+    // vacated numbers at the end, later items move down.
+    const uint32_t depth = listFeature.GetNumberOfListOfValuesOfListOfAttributes();
+    std::vector<SharedPtr<FeatureInfo>> rekeyed;
+    std::vector<std::pair<FeatureIdWithContext, SharedPtr<FeatureInfo>>> moved;
+    auto it = m_registry.upper_bound(listFeature);
+    while (it != m_registry.end() && it->first.StartsWith(listFeature)) {
+        FeatureIdWithContext before, after;
+        SettingIdWithContext::ItemIdPtr item;
+        it->first.SplitAtListOfValuesOfListOfAttributes(depth ? depth - 1 : 0, before, after, item);
+        if (!item) {
+            ++it;
+            continue;
+        }
+        const uint32_t index = item->GetItemIndex();
+        uint32_t deletedBefore = 0;
+        uint32_t deletedUpTo = 0;
+        for (uint32_t d : gone) {
+            if (d < index)
+                ++deletedBefore;
+            if (d <= index)
+                ++deletedUpTo;
+        }
+        uint32_t newIndex = index;
+        if (gone.count(index))
+            newIndex = g - deletedUpTo;
+        else
+            newIndex = index - deletedBefore;
+        if (newIndex == index) {
+            ++it;
+            continue;
+        }
+        SharedPtr<FeatureInfo> state = it->second;
+        it = m_registry.erase(it);
+        state->RenumberListItem(listFeature, ListOfValuesItemId(newIndex));
+        moved.emplace_back(state->GetFeatureIdWithContext(), state);
+    }
+    for (auto& [key, state] : moved) {
+        m_registry[key] = state;
+        rekeyed.push_back(state);
+    }
+    PutBack(parked, false);
+    for (const auto& state : rekeyed) {
+        state->ProcessCurrentValueChange();
+        ScheduleFeatureInfo(state);
+    }
+    PutBack(taken, true);
+}
+
+void IConstraintEngineMkIIHost::ProcessMovedListItems(const FeatureIdWithContext& listFeature,
+                                                      const std::vector<ItemMove>& moves)
+{
+    SharedPtr<FeatureInfo> listState = GetFeatureInfo(listFeature, false);
+    if (!listState || moves.empty())
+        return;
+    m_pEngine->UpdateListOfCollectionsConstraints(listState);
+    std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>> taken;
+    std::map<uint32_t, uint32_t> target;
+    for (const auto& [from, to] : moves)
+        target[from.GetItemIndex()] = to.GetItemIndex();
+    // The queues are ordered by key: every state below the list leaves them
+    // while keys change.
+    TakeOutOfPrioritySets(listFeature, taken);
+    const uint32_t depth = listFeature.GetNumberOfListOfValuesOfListOfAttributes();
+    std::vector<std::pair<FeatureIdWithContext, SharedPtr<FeatureInfo>>> moved;
+    auto it = m_registry.upper_bound(listFeature);
+    while (it != m_registry.end() && it->first.StartsWith(listFeature)) {
+        FeatureIdWithContext before, after;
+        SettingIdWithContext::ItemIdPtr item;
+        it->first.SplitAtListOfValuesOfListOfAttributes(depth ? depth - 1 : 0, before, after, item);
+        auto m = item ? target.find(item->GetItemIndex()) : target.end();
+        if (m == target.end() || m->second == m->first) {
+            ++it;
+            continue;
+        }
+        SharedPtr<FeatureInfo> state = it->second;
+        it = m_registry.erase(it);
+        state->RenumberListItem(listFeature, ListOfValuesItemId(m->second));
+        moved.emplace_back(state->GetFeatureIdWithContext(), state);
+    }
+    for (auto& [key, state] : moved)
+        m_registry[key] = state;
+    PutBack(taken, false);
+}
+
+void IConstraintEngineMkIIHost::BeginNotificationCycle()
+{
+    if (m_pEngine)
+        m_pEngine->ResetRunCounts();
+    for (auto& [key, state] : m_registry)
+        state->ResetChangedInCycle();
+    m_bFirstCycle = true;
+}
+
+void IConstraintEngineMkIIHost::ClearPrevious()
+{
+    for (auto& [key, state] : m_registry)
+        state->ClearPreviousValue();
+}
+
+bool IConstraintEngineMkIIHost::HasScheduledStates() const noexcept
+{
+    for (const auto& [priority, set] : m_prioritySets)
+        if (!set.empty())
+            return true;
+    return false;
+}
+
+void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
+{
+    FeatureInfoSet& set = m_prioritySets[priority];
+    if (priority > DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC_LOW) {
+        m_bFirstCycle = false;
+        m_bSynchronisationPhase = false;
+        for (const auto& state : m_pending)
+            state->MarkRun();
+        m_pending.clear();
+    } else {
+        m_bSynchronisationPhase = true;
+    }
+    while (!set.empty()) {
+        auto chosen = set.begin();
+        for (auto it = std::next(set.begin()); it != set.end(); ++it) {
+            const FeaturePriority& best = (*chosen)->GetPriority();
+            const FeaturePriority& candidate = (*it)->GetPriority();
+            if (best > candidate)
+                chosen = it;
+        }
+        SharedPtr<FeatureInfo> state = *chosen;
+        set.erase(chosen);
+        state->EndOfConstraintRun(true);
+        RunFeatureConstraints(*state, priority);
+        state->EndOfConstraintRun(false);
+    }
+}
+
+void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
+{
+    const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
+    for (ConstraintMkII* constraint : constraints) {
+        if (constraint->GetPriority() != priority)
+            continue;
+        if (state.HoldsEffectsOf(constraint))
+            state.RemoveConstraintEffects(constraint, true);
+        constraint->Run();
+    }
+}

@@ -1,0 +1,192 @@
+#pragma once
+// IConstraintEngineMkIIHost: everything the constraint engine and its
+// per-feature states (FeatureInfo) need of the data model, and, in its base
+// part, the engine's scheduling state.
+//
+// The virtual operations are what a data model provides (values, defaults,
+// capabilities, policies, observer registrations, mass sets). The base part
+// is the same for every host: the registry of per-feature states (one per
+// feature with context, ordered so that a context's descendants follow it
+// directly), the constrainable features shared by all conditions, the
+// per-priority sets of states whose constraints must run, and the two flags
+// of a notification cycle. The host's notification handling calls the
+// scheduling operations: ProcessChangedSettings for the current values a
+// bundle changed, RunConstraintsForPriority when the observer manager calls
+// it back at a requested priority, BeginNotificationCycle when a cycle ends.
+//
+// The engine owns its host (SharedPtr); the host refers to the engine
+// through a non-owning SharedPtr handed over by ConstraintEngineMkII::Initialize.
+//
+// THREADING: the thread that owns the data model; nothing here locks.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "modellib/constraintengine/engine/FeaturePriority.h"
+#include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/Notification.h"
+#include "modellib/datamodel/RangeOfInteger.h"
+#include "modellib/datamodel/SettingsNotificationManager.h"
+#include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/SharedPtr.h"
+
+class ConstraintEngineMkII;
+class ConstrainableFeature;
+class FeatureInfo;
+
+// Orders shared per-feature states by their features (ConceptuallyLessThan):
+// the order of every set of states in the scheduling state.
+struct FeatureInfoSharedLess {
+    bool operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const;
+};
+using FeatureInfoSet = std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess>;
+
+// Orders shared constrainable features by their own less-than.
+struct ConstrainableFeatureSharedLess {
+    bool operator()(const SharedPtr<ConstrainableFeature>& a, const SharedPtr<ConstrainableFeature>& b) const;
+};
+
+class IConstraintEngineMkIIHost {
+public:
+    using Registry = std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, SettingIdWithContextConceptualLessThanComparator>;
+    // One moved list item: the old and the new item id.
+    using ItemMove = std::pair<ListOfValuesItemId, ListOfValuesItemId>;
+
+    IConstraintEngineMkIIHost();
+    virtual ~IConstraintEngineMkIIHost();
+    IConstraintEngineMkIIHost(const IConstraintEngineMkIIHost&) = delete;
+    IConstraintEngineMkIIHost& operator=(const IConstraintEngineMkIIHost&) = delete;
+
+    // ---- what the data model answers (slot order) --------------------------
+    virtual bool AreConstraintsInvolvingFeatureAllowed(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsNonStatusFeature(const FeatureId& feature) = 0;
+    virtual bool IsFeatureConstrainable(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureSupported(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureRequired(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureUserDefinable(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureFixed(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureStateOnly(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsFeatureImmutable(const FeatureIdWithContext& feature) = 0;
+    virtual bool IsCurrentValueSpecified(const SettingIdWithContext& setting) = 0;
+    virtual uint32_t GetNumberOfCurrentListItems(const SettingIdWithContext& setting) = 0;
+    // An owned copy of the current value (empty when absent); a value present
+    // but unspecified comes back marked unspecified.
+    virtual SharedPtr<AttributeValue> GetCurrentValue(const SettingIdWithContext& setting) = 0;
+    virtual SharedPtr<AttributeValue> GetDefaultValue(const FeatureIdWithContext& feature) = 0;
+    // A default that exists but is unspecified, as a specified copy; empty
+    // otherwise (no default, a specified default, the option value 5001).
+    virtual SharedPtr<AttributeValue> GetUnspecifiedDefaultAsSpecified(const FeatureIdWithContext& feature) = 0;
+    virtual void GetAllContextsForFeature(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts) = 0;
+    // The options capability of the feature, in capability order (empty when
+    // the capabilities give none).
+    virtual std::vector<ValueId> GetSupportedOptions(const FeatureIdWithContext& feature) = 0;
+    // The allowed ranges; the full 32-bit range when the capabilities give none.
+    virtual void GetIntegerRanges(const SettingIdWithContext& setting, std::vector<RangeOfInteger>& ranges) = 0;
+    // The allowed range; -1000 mm to 1000 mm when the capability is 0 to 0.
+    virtual void GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower, Dimension& upper) = 0;
+    // Defers the current settings' notifications while the guard lives.
+    virtual std::unique_ptr<DeferSettingsNotifications> GetDeferSettingsNotificationsAutoPtr() = 0;
+    // Writes a constraint's result into the current settings; the number
+    // serves diagnostics only.
+    virtual void SetCurrentValue(const SettingIdWithContext& setting, const AttributeValue& value,
+                                 uint32_t constraintNumber) = 0;
+    virtual void SetCurrentValueSpecified(const SettingIdWithContext& setting, bool specified,
+                                          uint32_t constraintNumber, bool notify) = 0;
+    // replace with exactly {5001} only makes the list unspecified.
+    virtual void SetCurrentOptions(const SettingIdWithContext& setting, const std::vector<ValueId>& options,
+                                   bool replace, uint32_t constraintNumber) = 0;
+    // Stores the engine (SetEngine); a host then registers its observations.
+    virtual void SetConstraintEngine(const SharedPtr<ConstraintEngineMkII>& engine);
+    // The job-level state of a setting inside a special page; empty for others.
+    virtual SharedPtr<FeatureInfo> GetFeatureInfoOutsideSpecialPage(const SettingIdWithContext& setting) = 0;
+    virtual void RegisterFeatureInfoForChanges(FeatureInfo& state) = 0;
+    // Arranges a call back at that priority in the current delivery.
+    virtual void RequestNotificationAtPriority(unsigned priority, bool registerFirst) = 0;
+    virtual void PostFeatureChange(const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change) = 0;
+    virtual void RemoveListOfRangesCapability(const FeatureIdWithContext& feature,
+                                              const std::vector<RangeOfInteger>& ranges) = 0;
+    virtual void RemoveOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& options) = 0;
+    virtual void RemoveFeature(const FeatureIdWithContext& feature) = 0;
+    virtual void AddToParentsRequiredFeatures(const SettingIdWithContext& setting) = 0;
+    virtual void AddDimensionRangeCapability(const FeatureIdWithContext& feature, const Dimension& lower,
+                                             const Dimension& upper) = 0;
+    virtual void AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper) = 0;
+    // Hands the engine the host's ordered priority features
+    // (ConstraintEngineMkII::RegisterPriorityFeatures).
+    virtual void ProvidePriorityFeatures(ConstraintEngineMkII& engine) = 0;
+    virtual void FindSettingInEnclosingContext(std::unique_ptr<FeatureIdWithContext>& result,
+                                               const SettingIdWithContext& from, const FeatureIdWithContext& setting,
+                                               bool& movedOutward, bool takeFirst) = 0;
+    virtual bool CheckFeatureRequired(const FeatureIdWithContext& feature) = 0;
+    virtual bool CheckFeatureFixed(const FeatureIdWithContext& feature) = 0;
+    virtual bool CheckFeatureImmutable(const FeatureIdWithContext& feature) = 0;
+    virtual DataModelIds::tagFeatureEnum GetContextRootFeature(const SettingIdWithContext& setting,
+                                                               int& rootKind) = 0;
+    virtual void RebaseSetting(std::unique_ptr<SettingIdWithContext>& result, const SettingIdWithContext& newRoot,
+                               const FeatureIdWithContext& setting) = 0;
+    virtual void BeginMassSet() = 0;
+    virtual void EndMassSet() = 0;
+    virtual void Dump(bool) const {}
+
+    // ---- the base part: engine and scheduling state -------------------------
+    void SetEngine(const SharedPtr<ConstraintEngineMkII>& engine);
+    ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine.get(); }
+
+    // The registered state; with create, a new one made by the FeatureInfo
+    // factory (empty when the feature's syntax has none), entered, announced
+    // (RegisterFeatureInfoForChanges), linked to its parent and completed.
+    SharedPtr<FeatureInfo> GetFeatureInfo(const SettingIdWithContext& setting, bool create);
+    const Registry& GetFeatureInfoRegistry() const noexcept { return m_registry; }
+
+    // Keeps one constrainable feature per distinct value: an equal one
+    // already held replaces the caller's; a new one is initialised.
+    void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature);
+    size_t GetNumberOfConstrainableFeatures() const noexcept { return m_constrainableFeatures.size(); }
+
+    // Puts the state into the set of each of its constraint priorities.
+    void ScheduleFeatureInfo(const SharedPtr<FeatureInfo>& state);
+    void ProcessChangedSettings(const std::vector<SharedPtr<SettingIdWithContext>>& settings);
+    void ProcessChangedSetting(const SettingIdWithContext& setting);
+    void ProcessDeletedListItems(const FeatureIdWithContext& listFeature,
+                                 const std::vector<ListOfValuesItemId>& deleted);
+    void ProcessMovedListItems(const FeatureIdWithContext& listFeature, const std::vector<ItemMove>& moves);
+    void BeginNotificationCycle();
+    void ClearPrevious();
+    void RunConstraintsForPriority(unsigned priority);
+
+    bool IsFirstCycle() const noexcept { return m_bFirstCycle; }
+    bool IsSynchronisationPhase() const noexcept { return m_bSynchronisationPhase; }
+    void ClearFirstCycleFlag() noexcept { m_bFirstCycle = false; }
+    // Whether some priority's set still holds a state.
+    bool HasScheduledStates() const noexcept;
+
+protected:
+    // The standard rule of GetFeatureInfoOutsideSpecialPage: for a setting
+    // below a cover, an insert, an exception page or their UI containers,
+    // the supported job-level setting's state.
+    SharedPtr<FeatureInfo> FindJobLevelFeatureInfo(const SettingIdWithContext& setting);
+
+private:
+    // Stands for the pending set among the per-priority sets.
+    static constexpr unsigned kPendingSet = 0xFFFFFFFFu;
+    void RunFeatureConstraints(FeatureInfo& state, unsigned priority);
+    void NotifyDescendants(const FeatureIdWithContext& parent);
+    // Takes every state below prefix out of the per-priority sets.
+    void TakeOutOfPrioritySets(const FeatureIdWithContext& prefix,
+                               std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken);
+    void PutBack(const std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken, bool notify);
+
+    SharedPtr<ConstraintEngineMkII> m_pEngine;
+    Registry m_registry;
+    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_constrainableFeatures;
+    FeatureInfoSet m_pending;
+    std::map<unsigned, FeatureInfoSet> m_prioritySets;
+    bool m_bFirstCycle = true;
+    bool m_bSynchronisationPhase = true;
+};

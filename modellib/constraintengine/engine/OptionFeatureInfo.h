@@ -1,0 +1,118 @@
+#pragma once
+// The per-feature state of a feature whose value is one option.
+//
+// Over the base it keeps, per supported value, the restrictions that
+// currently disable that value, the values that preferences prefer and the
+// values that default restrictions disable; it answers the option questions
+// of the conditions and carries the option rectifier: the choice of a new
+// value when a constraint needs the feature equal or not equal to a set of
+// values, with one candidate order (preferred alternate value, the
+// constraint-preferred values, previous, default, supplemental default,
+// every supported value) and the fallback whose strongest blocker is weakest.
+
+#include <map>
+#include <memory>
+
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+
+class OptionBaseFeatureInfo : public FeatureInfo {
+public:
+    // One supported value and the restrictions that disable it.
+    struct OptionValueState {
+        ValueId value;
+        ConstraintSet disabledBy;
+    };
+    using SupportedValueMap = std::map<ValueId, OptionValueState>;
+    using ValueConstraintMap = std::map<ValueId, ConstraintSet>;
+
+    bool IsValueSupported(const SharedPtr<AttributeValue>& value) override;
+    void ResetCapabilityStates() override;
+    void UpdateDisablingConstraint(int32_t state, const ConstraintMkII* constraint, const ValSet& values,
+                                   int32_t includeOrExclude) override;
+    void RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet) override;
+    bool CanValueSatisfyComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                   const ConditionOptions& options) override;
+    bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude) override;
+    bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
+    {
+        return m_valueLevelBy.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+    }
+
+    // Built on first use: the options capability, and 5001 unless required.
+    SupportedValueMap& GetSupportedValueStates();
+    bool CanValSetSatisfyComparison(int32_t comparison, const ValSet& values);
+    bool AreAnyValuesSupported(const ValSet& values);
+    bool CoversSupportedValues(const ValSet& values);
+    virtual bool IsTargetConditionSatisfied(const ConstraintMkII* constraint) = 0;
+
+    const ValueConstraintMap& GetPreferredValues() const noexcept { return m_preferredValues; }
+    const ValueConstraintMap& GetLightlyDisabledValues() const noexcept { return m_lightlyDisabledValues; }
+    bool IsValueDisabled(const ValueId& value);
+
+protected:
+    OptionBaseFeatureInfo(FeatureInfoKind kind, const SettingIdWithContext& feature, ConstraintEngineMkII& engine)
+        : FeatureInfo(kind, feature, engine)
+    {
+    }
+    // Value-level disabling for the values the set names; answers whether any changed.
+    bool UpdateValueDisabling(int32_t state, const ConstraintMkII* constraint, const ValSet& values,
+                              int32_t includeOrExclude, bool light);
+    void ReplaceSupportedValues(std::unique_ptr<SupportedValueMap> values);
+
+    std::unique_ptr<SupportedValueMap> m_supportedValues;
+    ValueConstraintMap m_preferredValues;
+    ValueConstraintMap m_lightlyDisabledValues;
+    // The constraints that have value-level entries here: removing any other
+    // constraint's effects need not visit the values.
+    ConstraintSet m_valueLevelBy;
+};
+
+class OptionFeatureInfo : public OptionBaseFeatureInfo {
+public:
+    OptionFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine);
+
+    int32_t EvaluateCondition(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                              const ConditionOptions& options) override;
+    bool AttemptToRectifyCondition(int32_t wanted, int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                   const ConditionOptions& options, const ConstraintMkII* constraint, bool recordOnly,
+                                   bool enforce, bool recordAsRectifier, FeaturePriority& blockingPriority) override;
+    bool AttemptToRectifySetCondition(int32_t wanted, int32_t comparison, const SharedPtr<ValSet>& values,
+                                      const ConditionOptions& options, const ConstraintMkII* constraint,
+                                      bool recordOnly, bool enforce, bool recordAsRectifier,
+                                      FeaturePriority& blockingPriority) override;
+    int32_t EvaluateSetCondition(int32_t comparison, const ValSet& values, const ConditionOptions& options) override;
+    void ApplyCapabilityRemoval(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
+                                const ConditionOptions& options, const ConstraintMkII* constraint) override;
+    void ApplySetCapabilityRemoval(int32_t comparison, const ValSet& values, const ConstraintMkII* constraint) override;
+    void InvalidateCurrentValue() override;
+    bool IsTargetConditionSatisfied(const ConstraintMkII* constraint) override;
+    void GetValueInterpretedStates(const std::vector<ValueId>& values, std::vector<InterpretedState>& states,
+                                   bool forOptionList, CKString& infoButtonMessage,
+                                   CKString& cbrButtonMessage) override;
+
+    // The current value's id, 5001 when unspecified or absent.
+    ValueId GetCurrentValueId();
+    // 0 unusable, 1 acceptable, 2 blocked by a restriction, 3 only by a default restriction.
+    int32_t ClassifyCandidate(const ValueId& candidate, const ValSet& conditionValues, bool notIn,
+                              int32_t treatmentInSpecialPages);
+    FeaturePriority GetBlockingPriority(const ValueId& value);
+    FeaturePriority GetLightBlockingPriority(const ValueId& value);
+    bool ChooseReplacementValue(const ValSet& conditionValues, const ConditionOptions& options, bool notIn,
+                                ValueId& chosen, std::unique_ptr<ValueId>& bestBlocked,
+                                std::unique_ptr<ValueId>& firstLightlyBlocked, FeaturePriority& bestBlockedPriority);
+    void RecordValueRestriction(int32_t wanted, int32_t comparison, const ValSet& values,
+                                const ConstraintMkII* constraint);
+    void RecordValuePreference(int32_t wanted, int32_t comparison, const ValSet& values,
+                               const ConstraintMkII* constraint);
+
+private:
+    bool Rectify(int32_t wanted, int32_t comparison, const ValSet& values, const ConditionOptions& options,
+                 const ConstraintMkII* constraint, bool recordOnly, bool enforce, bool recordAsRectifier,
+                 FeaturePriority& blockingPriority);
+    void WriteBack(const ValueId& value, const ConstraintMkII* constraint, bool recordAsRectifier);
+    // The light-blocking test of a default restriction: the candidate's
+    // default-restriction blockers outrank the constraint's own trigger.
+    bool LightBlockersOutrank(const FeaturePriority& lightBlocking, const ConstraintMkII* constraint) const;
+
+    std::unique_ptr<ValueId> m_currentValueId;
+};

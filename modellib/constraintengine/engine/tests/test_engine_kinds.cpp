@@ -1,0 +1,209 @@
+// Rules on integer, multi-option and collection features, the odometer of
+// the specialisation, capability removal on ranges, and the messages of the
+// interpreted states.
+
+#include <gtest/gtest.h>
+
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/engine/ValueFeatureInfos.h"
+#include "modellib/constraintengine/engine/MultiOptionFeatureInfo.h"
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+#include "toolbox/env/TextResourceLoader.h"
+
+using namespace enginetest;
+
+namespace {
+
+class KindsTest : public EngineFixture {
+protected:
+    KindsTest() : f(FindOptionFeatures(4)), n(FindFeaturesOfSyntax(AVK::AVTE_INTEGER, 2))
+    {
+        for (int32_t feature : f) {
+            a[feature] = V(feature, u"kovra-a");
+            b[feature] = V(feature, u"kovra-b");
+            host->options[feature] = {a[feature], b[feature]};
+        }
+    }
+    static Condition IsInt(int32_t feature, tagComparisonEnum cmp, int value)
+    {
+        return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), cmp, value);
+    }
+    std::vector<int32_t> f, n;
+    std::map<int32_t, ValueId> a, b;
+};
+
+TEST_F(KindsTest, IntegerRestrictionSearchesTheAllowedRanges)
+{
+    ASSERT_EQ(n.size(), 2u);
+    const int32_t x = f[0], count = n[0];
+    host->integerRanges[count] = {RangeOfInteger(3, 9)};
+    // Required: unspecified is no way out.
+    host->required.insert(count);
+    // x = a requires count != 5 and count >= 4.
+    Add(Is(x, a[x]), IsInt(count, NOT_EQUAL_TO, 5), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), IsInt(count, GREATER_THAN_OR_EQUAL_TO, 4), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    SetInt(count, 5);
+    Set(x, a[x]);
+    EXPECT_EQ(GetInt(count), 6);
+    auto& state = static_cast<IntegerFeatureInfo&>(*State(count));
+    EXPECT_EQ(state.GetRestrictions().size(), 2u);
+    // Released with rollback the previous value returns when it satisfies the rest.
+    Set(x, b[x]);
+    EXPECT_TRUE(state.GetRestrictions().empty());
+}
+
+TEST_F(KindsTest, IntegerCapabilityRemovalNarrowsAtTheEnds)
+{
+    const int32_t x = f[0], count = n[0];
+    host->immutable.insert(x);
+    host->integerRanges[count] = {RangeOfInteger(1, 10)};
+    host->required.insert(count);
+    Set(x, a[x]);
+    Add(Is(x, a[x]), IsInt(count, NOT_EQUAL_TO, 1), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), IsInt(count, NOT_EQUAL_TO, 5), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    SetInt(count, 1);
+    ASSERT_EQ(host->integerRanges[count].size(), 1u);
+    EXPECT_EQ(host->integerRanges[count][0], RangeOfInteger(2, 10));
+    EXPECT_NE(GetInt(count), 1);
+}
+
+TEST_F(KindsTest, DoesNotContainKeepsTheOtherCurrentValues)
+{
+    const int32_t x = f[0];
+    const int32_t list = FEATURE_FINISHINGS;
+    const ValueId p = V(list, u"kovra-p"), q = V(list, u"kovra-q"), r = V(list, u"kovra-r");
+    host->options[list] = {p, q, r};
+    ValSet forbidden;
+    forbidden.Add(q);
+    Add(Is(x, a[x]),
+        Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(list)), DOES_NOT_CONTAIN, forbidden),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    {
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        model.settings.SetOptionsList(Key(list), {p, q, r});
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    Set(x, a[x]);
+    std::vector<ValueId> now;
+    model.settings.GetVectorOfValues(Key(list), now);
+    EXPECT_EQ(now, (std::vector<ValueId>{p, r}));
+}
+
+TEST_F(KindsTest, SpecialisationOdometerCountsContexts)
+{
+    const int32_t x = f[0], y = f[1];
+    const auto in = [](int32_t feature, std::vector<int32_t> parents) {
+        ContextSet contexts;
+        for (int32_t parent : parents)
+            contexts.Add(Key(parent));
+        return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), contexts, SET_INCLUDE);
+    };
+    // [1, 3, 2] gives three constraints; [2, 3] none.
+    Add(Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(x)), EQUAL_TO, a[x]) |
+            Condition(in(y, {197, 198, 200}), EQUAL_TO, a[y]),
+        Condition(in(f[2], {197, 198}), EQUAL_TO, a[f[2]]), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Condition(in(x, {197, 198}), EQUAL_TO, a[x]), Condition(in(y, {197, 198, 200}), EQUAL_TO, a[y]),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    // All single-context: exactly one.
+    Add(Is(x, b[x]), Is(y, b[y]), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    EXPECT_EQ(engine->GetConstraints().size(), 4u);
+    // The third repetition of the first rule repeats the shorter entry's last state.
+    const FeatureIdWithContext backCover = [&] {
+        FeatureIdWithContext k = Key(198);
+        k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f[2])));
+        return k;
+    }();
+    SharedPtr<FeatureInfo> last = host->GetFeatureInfo(backCover, false);
+    ASSERT_TRUE(last);
+    size_t uses = 0;
+    for (ConstraintMkII* c : last->GetParticipatingConstraints())
+        uses += c->GetPriority() == OBSERVER_PRIORITY_CONSTRAINTS ? 1 : 0;
+    EXPECT_EQ(uses, 2u);
+}
+
+TEST_F(KindsTest, InformationTextsAreJoinedOnceEach)
+{
+    const int32_t x = f[0], y = f[1];
+    const CKString first = TextResourceLoader::LoadStringW(367);
+    const CKString second = TextResourceLoader::LoadStringW(533);
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    const Options disable = Options(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS);
+    Add(Is(x, a[x]), Is(y, b[y]), disable | Options(367u));
+    Add(Is(x, a[x]), Is(y, b[y], NOT_EQUAL_TO) | Is(y, a[y], NOT_EQUAL_TO) , disable | Options(367u));
+    Add(Is(x, a[x]), Is(y, a[y], NOT_EQUAL_TO), disable | Options(533u));
+    Start();
+    Set(x, a[x]);
+    SharedPtr<InterpretedState> st = engine->GetStateInfoManager()->GetFeatureInterpretedState(Key(y));
+    ASSERT_TRUE(st->IsDisabled());
+    CKString expected = first;
+    expected += u"\n\n";
+    expected += second;
+    EXPECT_EQ(st->GetInfoBtnMsg(), expected);
+    EXPECT_FALSE(st->HasCbrBtnMsg());
+}
+
+TEST_F(KindsTest, InterpretedStateAsksForItemZeroAsTheListItself)
+{
+    const int32_t x = f[0];
+    const int32_t list = FEATURE_FINISHINGS;
+    const ValueId p = V(list, u"kovra-p");
+    host->options[list] = {p};
+    ValSet set;
+    set.Add(p);
+    Add(Is(x, a[x]), Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(list)), CONTAINS, set),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS));
+    Start();
+    Set(x, a[x]);
+    FeatureIdWithContext item0 = Key(list);
+    item0.PushListOfValuesItemId(ListOfValuesItemId(0));
+    SharedPtr<IStateInfoManager> info = engine->GetStateInfoManager();
+    EXPECT_EQ(info->GetFeatureInterpretedState(item0)->IsDisabled(),
+              info->GetFeatureInterpretedState(Key(list))->IsDisabled());
+}
+
+}  // namespace
+
+namespace {
+
+class SimpleKindsTest : public KindsTest {};
+
+TEST_F(SimpleKindsTest, RequiredStringTakesTheDefaultRestrictionsValue)
+{
+    const std::vector<int32_t> s = FindFeaturesOfSyntax(AVK::AVTE_STRING, 1);
+    ASSERT_FALSE(s.empty());
+    const int32_t x = f[0], text = s[0];
+    host->required.insert(text);
+    const ConstrainableFeature cf(static_cast<tagFeatureEnum>(text));
+    Add(Is(x, a[x]), Condition(cf, NOT_EQUAL_TO, CKString(u"Letter")), Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Condition(cf, EQUAL_TO, CKString(u"A4")), Options(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION));
+    Start();
+    model.services.GetStringFeature(Key(text)).SetValue(CKString(u"Letter"));
+    Set(x, a[x]);
+    CKString now;
+    EXPECT_EQ(model.settings.GetStringValue(Key(text), now), Settings::E_SPECIFIED);
+    EXPECT_EQ(now, CKString(u"A4"));
+}
+
+TEST_F(SimpleKindsTest, RequiredBooleanSearchOffersTrueFirst)
+{
+    const std::vector<int32_t> bools = FindFeaturesOfSyntax(AVK::AVTE_BOOLEAN, 1);
+    ASSERT_FALSE(bools.empty());
+    const int32_t x = f[0], flag = bools[0];
+    host->required.insert(flag);
+    Add(Is(x, a[x]), Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(flag)), NOT_EQUAL_TO, false),
+        Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    model.services.GetBooleanFeature(Key(flag)).SetValue(false);
+    Set(x, a[x]);
+    bool now = false;
+    EXPECT_EQ(model.settings.GetBooleanValue(Key(flag), now), Settings::E_SPECIFIED);
+    EXPECT_TRUE(now);
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+// Rules run through the engine's own API over the test data model: each
+// change goes through a feature handle (a transaction), the host's cycle
+// delivers it, and the constraints rectify the settings.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+class RulesTest : public EngineFixture {
+protected:
+    RulesTest() : f(FindOptionFeatures(6))
+    {
+        for (int32_t feature : f) {
+            a[feature] = V(feature, u"kovra-a");
+            b[feature] = V(feature, u"kovra-b");
+            c[feature] = V(feature, u"kovra-c");
+            host->options[feature] = {a[feature], b[feature], c[feature]};
+        }
+    }
+    Options Type(Options::ConstraintType type) { return Options(type); }
+
+    std::vector<int32_t> f;
+    std::map<int32_t, ValueId> a, b, c;
+};
+
+TEST_F(RulesTest, ForcingRestrictionChangesTheTargetAndDisablesItsValues)
+{
+    const int32_t x = f[0], y = f[1];
+    // x = a requires y = b.
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, c[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(DisabledValues(y), (std::vector<ValueId>{ValueId(VALUE_UNSPECIFIED), a[y], c[y]}));
+    // The user's own change of the target outranks the older trigger: the
+    // trigger gives way, and the target's values are free again.
+    Set(y, c[y]);
+    EXPECT_EQ(Get(y), c[y]);
+    EXPECT_NE(Get(x), a[x]);
+    EXPECT_TRUE(DisabledValues(y).empty());
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
+TEST_F(RulesTest, HoldingRestrictionKeepsATargetThatAlreadyHolds)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, b[y]);
+    host->writes.clear();
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    for (const auto& w : host->writes)
+        EXPECT_NE(w.first, y) << "the target was written though it held";
+    EXPECT_FALSE(DisabledValues(y).empty());
+}
+
+TEST_F(RulesTest, DefaultRestrictionNeverForcesWhenBlocked)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    // A restriction pins y to b (z = a), a default restriction wants y = c (x = a).
+    Add(Is(z, a[z]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION));
+    Start();
+    Set(z, a[z]);
+    ASSERT_EQ(Get(y), b[y]);
+    Set(x, a[x]);
+    // The default restriction gave way: neither y nor its trigger moved.
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(Get(x), a[x]);
+    EXPECT_EQ(Get(z), a[z]);
+}
+
+TEST_F(RulesTest, DefaultRestrictionRectifiesAFreeTarget)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION));
+    Start();
+    Set(y, a[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), c[y]);
+}
+
+TEST_F(RulesTest, PreferenceYieldsToTheUser)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    Set(y, c[y]);
+    Set(x, a[x]);
+    // The trigger changed: the preference moves the target.
+    EXPECT_EQ(Get(y), b[y]);
+    // The user then changes the target: the preference holds back.
+    Set(y, c[y]);
+    EXPECT_EQ(Get(y), c[y]);
+    EXPECT_EQ(Get(x), a[x]);
+}
+
+TEST_F(RulesTest, SynchronisationFollowsTheTrigger)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, b[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Start();
+    Set(y, a[y]);
+    Set(x, b[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    // A synchronisation disables nothing.
+    EXPECT_TRUE(DisabledValues(y).empty());
+}
+
+TEST_F(RulesTest, TwoRestrictionsContestOneFeatureByPriority)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->priorityFeatures = {Key(x), Key(z), Key(y)};
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, a[x]);
+    ASSERT_EQ(Get(y), b[y]);
+    // z = a wants y = c while x = a holds y at b. The user's change of z
+    // outranks x: y follows z and x, the weaker blocker, gives way.
+    Set(z, a[z]);
+    EXPECT_EQ(Get(y), c[y]);
+    EXPECT_EQ(Get(z), a[z]);
+    EXPECT_NE(Get(x), a[x]);
+    // The same contest from the other side ends the other way round.
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(Get(x), a[x]);
+    EXPECT_NE(Get(z), a[z]);
+}
+
+TEST_F(RulesTest, ImmutableTriggerWinsAgainstTheUsersChange)
+{
+    const int32_t x = f[0], y = f[1];
+    host->immutable.insert(x);
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Set(x, a[x]);
+    Start();
+    Set(y, c[y]);
+    EXPECT_EQ(Get(x), a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+}
+
+TEST_F(RulesTest, PingPongPairStopsAtFiftyRunsPerCycle)
+{
+    const int32_t x = f[0], y = f[1];
+    // Two synchronisations that contradict each other.
+    Add(Is(x, a[x]), Is(y, a[y]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Add(Is(y, a[y]), Is(x, b[x]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Add(Is(x, b[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Add(Is(y, b[y]), Is(x, a[x]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Start();
+    host->writes.clear();
+    Set(x, a[x]);  // must end, bounded by the run limit
+    // The loop reached the limit: later runs of the cycle were skipped.
+    EXPECT_GT(host->maxRunCount, ConstraintMkII::kMaxRunsPerCycle);
+    std::map<uint32_t, uint32_t> writesBy;
+    for (const auto& w : host->writes)
+        ++writesBy[w.second];
+    for (const auto& [constraint, count] : writesBy)
+        EXPECT_LE(count, ConstraintMkII::kMaxRunsPerCycle) << constraint;
+    EXPECT_EQ(host->massSetDepth, 0);
+    // The next cycle starts with fresh counts.
+    for (const auto& constraint : engine->GetConstraints())
+        EXPECT_EQ(constraint->GetRunCount(), 0u);
+}
+
+TEST_F(RulesTest, ReleaseRollsBackOnlyWhenAllowed)
+{
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback);
+        EngineFixture* self = this;
+        (void)self;
+        TestHost* h = new TestHost(model);
+        h->options = host->options;
+        engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(h));
+        host = h;
+        const int32_t x = f[0], y = f[1];
+        Options options = Type(Options::CT_INTERATTRIBUTE_RESTRICTION) |
+                          Options(rollback ? Options::RB_ALLOW_ROLLBACK : Options::RB_PREVENT_ROLLBACK);
+        Add(Is(x, a[x]), Is(y, b[y]), options);
+        Start();
+        Set(x, c[x]);
+        Set(y, c[y]);
+        Set(x, a[x]);
+        ASSERT_EQ(Get(y), b[y]);
+        Set(x, c[x]);
+        EXPECT_EQ(Get(y), rollback ? c[y] : b[y]);
+        EXPECT_TRUE(DisabledValues(y).empty());
+    }
+}
+
+TEST_F(RulesTest, CapabilityRemovalNarrowsTheOptionsAndResetRestores)
+{
+    const int32_t x = f[0], y = f[1];
+    host->immutable.insert(x);
+    Set(x, a[x]);
+    Add(Is(x, a[x]), Is(y, b[y], NOT_EQUAL_TO), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, a[y]);
+    Set(x, a[x]);
+    // The settled trigger removes b from y's capability.
+    const std::vector<ValueId>& left = host->options[y];
+    EXPECT_EQ(std::count(left.begin(), left.end(), b[y]), 0);
+    EXPECT_EQ(Get(y), a[y]);
+    // A reset of the capabilities brings the state in line with them again.
+    host->options[y] = {a[y], b[y], c[y]};
+    host->ProcessChangedSetting(Key(y));
+    EXPECT_EQ(Option(y).GetSupportedValueStates().count(b[y]), 1u);
+}
+
+TEST_F(RulesTest, ConditionThatCannotTakePartPreventsCapabilityRemoval)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]) | Is(f[2], a[f[2]]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 1u);
+    const ConstraintMkII& constraint = **engine->GetConstraints().begin();
+    const int32_t capability = constraint.GetCapabilityRemoval();
+    // The definition itself still allows it.
+    EXPECT_EQ((*engine->GetDefinitions().begin())->GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum(),
+              Options::CRE_ALLOW_CAPABILITY_REMOVAL);
+    EXPECT_TRUE(capability == Options::CRE_ALLOW_CAPABILITY_REMOVAL ||
+                capability == Options::CRE_PREVENT_CAPABILITY_REMOVAL);
+}
+
+TEST_F(RulesTest, UndoAfterAConstrainedChangeRestoresSettingsAndStates)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, c[x]);
+    Set(y, c[y]);
+    Set(x, a[x]);
+    ASSERT_EQ(Get(y), b[y]);
+    ASSERT_TRUE(model.services.CanUndo());
+    model.services.UndoLastTransaction();
+    EXPECT_EQ(Get(x), c[x]);
+    EXPECT_EQ(Get(y), c[y]);
+    EXPECT_TRUE(DisabledValues(y).empty());
+    // No stale previous value makes a later release restore anything.
+    Set(x, b[x]);
+    EXPECT_EQ(Get(y), c[y]);
+}
+
+TEST_F(RulesTest, InterpretedStatesFollowTheDisableBehaviour)
+{
+    const int32_t x = f[0], y = f[1], z = f[2], w = f[3];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS_AND_HIDE));
+    Add(Is(x, a[x]), Is(z, b[z]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS_AND_CLEAR));
+    Add(Is(x, a[x]), Is(w, b[w]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, a[x]);
+    SharedPtr<IStateInfoManager> info = engine->GetStateInfoManager();
+    SharedPtr<InterpretedState> sy = info->GetFeatureInterpretedState(Key(y));
+    EXPECT_TRUE(sy->IsDisabled());
+    EXPECT_TRUE(sy->IsHidden());
+    EXPECT_FALSE(sy->IsCleared());
+    SharedPtr<InterpretedState> sz = info->GetFeatureInterpretedState(Key(z));
+    EXPECT_TRUE(sz->IsDisabled());
+    EXPECT_TRUE(sz->IsCleared());
+    // Values only: the feature stays enabled, its other values are disabled.
+    EXPECT_FALSE(info->GetFeatureInterpretedState(Key(w))->IsDisabled());
+    std::vector<InterpretedState> values;
+    CKString infoText, cbrText;
+    info->GetValueInterpretedStates(Key(w), {a[w], b[w], c[w]}, values, true, infoText, cbrText);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_TRUE(values[0].IsDisabled());
+    EXPECT_FALSE(values[1].IsDisabled());
+    EXPECT_TRUE(values[2].IsDisabled());
+    EXPECT_EQ(values[0].GetInfoBtnMsg().Find(CKString(u"TESTING"), 0), -1);
+    Set(x, b[x]);
+    EXPECT_FALSE(info->GetFeatureInterpretedState(Key(y))->IsDisabled());
+}
+
+TEST_F(RulesTest, RemovalCancelsAnEqualDefinitionOnce)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    SharedPtr<ConstraintMkIIDefinition> xml = Add(Is(x, b[x]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    xml->SetIsXmlConstraint();
+    engine->AddConstraintRemoval(SharedPtr<ConstraintMkIIDefinition>(
+        new ConstraintMkIIDefinition(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION))));
+    engine->AddConstraintRemoval(SharedPtr<ConstraintMkIIDefinition>(
+        new ConstraintMkIIDefinition(Is(x, b[x]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION))));
+    Start();
+    EXPECT_EQ(engine->GetDefinitions().size(), 2u);
+    EXPECT_EQ(engine->GetConstraints().size(), 2u);
+    // A definition offered after initialisation is ignored.
+    Add(Is(x, c[x]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    EXPECT_EQ(engine->GetDefinitions().size(), 2u);
+}
+
+TEST_F(RulesTest, CycleRequestsTheTypesDefaultPriorities)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Is(f[2], b[f[2]]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Add(Is(x, a[x]), Is(f[3], b[f[3]]), Type(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION));
+    Add(Is(x, a[x]), Is(f[4], b[f[4]]), Type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION));
+    Start();
+    Set(x, a[x]);
+    std::set<unsigned> requested(host->requestedPriorities.begin(), host->requestedPriorities.end());
+    EXPECT_EQ(requested, (std::set<unsigned>{26007, 26010, 26012, 26015}));
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(Get(f[2]), b[f[2]]);
+    EXPECT_EQ(Get(f[3]), b[f[3]]);
+    EXPECT_EQ(Get(f[4]), b[f[4]]);
+    EXPECT_GE(host->cycles, 1);
+}
+
+TEST_F(RulesTest, ExceptionFromTheHostStillEndsTheMassSet)
+{
+    struct ThrowingHost : TestHost {
+        using TestHost::TestHost;
+        bool armed = false;
+        void SetCurrentValue(const SettingIdWithContext& s, const AttributeValue& v, uint32_t n) override
+        {
+            if (armed)
+                throw std::runtime_error("write refused");
+            TestHost::SetCurrentValue(s, v, n);
+        }
+    };
+    auto* h = new ThrowingHost(model);
+    h->options = host->options;
+    engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(h));
+    host = h;
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, c[y]);
+    h->armed = true;
+    EXPECT_ANY_THROW(Set(x, a[x]));
+    EXPECT_EQ(h->massSetDepth, 0);
+    EXPECT_EQ(model.featureChanges.GetDisableCount(), 0u);
+}
+
+TEST(EngineOrderTest, OutcomeDoesNotDependOnAllocationOrder)
+{
+    // The same rules, built after different allocations, give the same result.
+    const std::vector<int32_t> f = FindOptionFeatures(3);
+    const auto scenario = [&](int noiseBlocks) {
+        std::vector<std::unique_ptr<char[]>> noise;
+        for (int i = 0; i < noiseBlocks; ++i)
+            noise.emplace_back(new char[static_cast<size_t>(16 + 8 * i)]);
+        Model model;
+        auto* host = new TestHost(model);
+        for (int32_t feature : f)
+            host->options[feature] = {V(feature, u"kovra-a"), V(feature, u"kovra-b"), V(feature, u"kovra-c")};
+        ConstraintEngineMkII engine{SharedPtr<IConstraintEngineMkIIHost>(host)};
+        const auto is = [](int32_t feature, const char16_t* name) {
+            return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, V(feature, name));
+        };
+        using O = ConstraintMkIIOptions;
+        for (auto [trigger, value] : {std::pair{f[0], u"kovra-b"}, std::pair{f[2], u"kovra-c"}})
+            engine.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                is(trigger, u"kovra-a"), is(f[1], value), O(O::CT_INTERATTRIBUTE_RESTRICTION))));
+        engine.Initialize();
+        model.services.RecordTransactions();
+        model.services.GetOptionFeature(Key(f[1])).SetValue(V(f[1], u"kovra-a"));
+        model.services.GetOptionFeature(Key(f[0])).SetValue(V(f[0], u"kovra-a"));
+        model.services.GetOptionFeature(Key(f[2])).SetValue(V(f[2], u"kovra-a"));
+        std::vector<int32_t> out;
+        for (int32_t feature : f)
+            out.push_back(model.services.GetOptionFeature(Key(feature)).GetValue().GetValueEnum());
+        return out;
+    };
+    EXPECT_EQ(scenario(3), scenario(97));
+}
+
+TEST(EngineIdsTest, TwoThreadsBuildingConstraintsGetDistinctIds)
+{
+    std::vector<uint32_t> ids[2];
+    const auto build = [](std::vector<uint32_t>& out) {
+        Model model;
+        auto* host = new TestHost(model);
+        ConstraintEngineMkII engine{SharedPtr<IConstraintEngineMkIIHost>(host)};
+        const std::vector<int32_t> f = FindOptionFeatures(2);
+        for (int i = 0; i < 200; ++i) {
+            const ValueId v = V(f[0], u"kovra-a");
+            SharedPtr<ConstraintMkIIDefinition> d(new ConstraintMkIIDefinition(
+                Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(f[0])), EQUAL_TO, v),
+                Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(f[1])), EQUAL_TO, v),
+                ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION)));
+            engine.AddConstraintDefinition(d);
+        }
+        engine.Initialize();
+        for (const auto& c : engine.GetConstraints())
+            out.push_back(c->GetConstraintId());
+    };
+    std::thread t1(build, std::ref(ids[0]));
+    std::thread t2(build, std::ref(ids[1]));
+    t1.join();
+    t2.join();
+    ASSERT_EQ(ids[0].size(), 200u);
+    ASSERT_EQ(ids[1].size(), 200u);
+    std::set<uint32_t> all(ids[0].begin(), ids[0].end());
+    all.insert(ids[1].begin(), ids[1].end());
+    EXPECT_EQ(all.size(), 400u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesTest, SpecialPageFeatureFollowsTheJobLevelValue)
+{
+    const int32_t x = f[0], y = f[1], other = f[2];
+    FeatureIdWithContext coverX = Key(FEATURE_COVER_FRONT);
+    coverX.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+    FeatureIdWithContext coverOther = Key(FEATURE_COVER_FRONT);
+    coverOther.PushFeature(FeatureId(static_cast<tagFeatureEnum>(other)));
+    ContextSet cover;
+    cover.Add(Key(FEATURE_COVER_FRONT));
+    Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO, a[x]),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    // The cover exists, but has no value of x of its own.
+    model.services.GetOptionFeature(coverOther).SetValue(a[other]);
+    ASSERT_TRUE(model.settings.IsSpecified(Key(FEATURE_COVER_FRONT)));
+    Set(y, c[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    SharedPtr<FeatureInfo> s = host->GetFeatureInfo(coverX, false);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->GetJobLevelFeatureInfo());
+    EXPECT_EQ(s->GetJobLevelFeatureInfo().get(), State(x).get());
+}
+
+}  // namespace

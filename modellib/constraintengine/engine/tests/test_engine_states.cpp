@@ -1,0 +1,309 @@
+// The feature priority, the per-feature state factory and caches, natural
+// numbering and the scheduling order, without rules.
+
+#include <gtest/gtest.h>
+
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
+#include "modellib/constraintengine/engine/ContextFeatureInfo.h"
+#include "modellib/constraintengine/engine/ValueFeatureInfos.h"
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+FeaturePriority P(std::vector<uint32_t> v)
+{
+    return FeaturePriority(std::move(v));
+}
+
+TEST(FeaturePriorityTest, LexicographicOrderAndEmptyNeitherHigherNorLower)
+{
+    EXPECT_TRUE(P({1, 3, 5, 12}) > P({1, 3, 5, 11}));
+    EXPECT_FALSE(P({1, 3, 5, 11}) > P({1, 3, 5, 12}));
+    EXPECT_TRUE(P({1, 3, 5, 11}).IsHigherThan(P({1, 3, 5, 12})));
+    EXPECT_TRUE(P({1, 3, 5}) > P({0, 3, 5, 99}));
+    // A proper prefix is the smaller vector.
+    EXPECT_TRUE(P({1, 3, 5, 11, 2}) > P({1, 3, 5, 11}));
+    EXPECT_FALSE(P({}) > P({1}));
+    EXPECT_FALSE(P({1}) > P({}));
+    EXPECT_FALSE(P({1}).IsHigherThan(P({})));
+    EXPECT_FALSE(P({1, 3, 5}) > P({1, 3, 5}));
+}
+
+TEST(FeaturePriorityTest, SetLevelReplacesOnlyItsOwnElement)
+{
+    FeaturePriority p = P({1, 3, 5, 11});
+    p.SetLevel(2);
+    p.SetLevel(4);
+    EXPECT_EQ(p.GetLevels(), (std::vector<uint32_t>{1, 2, 4, 11}));
+    p.SetLevel(0);
+    p.SetLevel(5);
+    p.SetLevel(3);
+    EXPECT_EQ(p.GetLevels(), (std::vector<uint32_t>{0, 3, 5, 11}));
+    p.SetLevel(6);
+    EXPECT_EQ(p.GetLevels(), (std::vector<uint32_t>{0, 3, 5, 11}));
+    FeaturePriority empty;
+    empty.SetLevel(2);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(P({1, 3, 5, 11}).GetDumpDisplayString(false), CKString(u"[1, 3, 5, 11]"));
+}
+
+class StatesTest : public EngineFixture {};
+
+TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
+{
+    engine->Initialize();
+    struct Case {
+        AVK::AttributeValueEnum syntax;
+        bool expectState;
+        FeatureInfo::FeatureInfoKind kind;
+    } cases[] = {
+        {AVK::AVTE_OPTION, true, FeatureInfo::E_OPTION},
+        {AVK::AVTE_INTEGER, true, FeatureInfo::E_INTEGER},
+        {AVK::AVTE_STRING, true, FeatureInfo::E_STRING},
+        {AVK::AVTE_BOOLEAN, true, FeatureInfo::E_BOOLEAN},
+        {AVK::AVTE_DIMENSION, true, FeatureInfo::E_DIMENSION},
+        {AVK::AVTE_RESOLUTION, false, FeatureInfo::E_OPTION},
+        {AVK::AVTE_PAGESIZE, false, FeatureInfo::E_OPTION},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> f = FindFeaturesOfSyntax(c.syntax, 1);
+        if (f.empty())
+            continue;
+        SharedPtr<FeatureInfo> s = host->GetFeatureInfo(Key(f[0]), true);
+        ASSERT_EQ(static_cast<bool>(s), c.expectState) << f[0];
+        if (s) {
+            EXPECT_EQ(s->GetKind(), c.kind) << f[0];
+        }
+    }
+    // A list of options is a multi-option state.
+    SharedPtr<FeatureInfo> finishings = host->GetFeatureInfo(Key(FEATURE_FINISHINGS), true);
+    ASSERT_TRUE(finishings);
+    EXPECT_EQ(finishings->GetKind(), FeatureInfo::E_MULTI_OPTION);
+    // A collection is a context state.
+    SharedPtr<FeatureInfo> media = host->GetFeatureInfo(Key(FEATURE_MEDIA_COL), true);
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->GetKind(), FeatureInfo::E_CONTEXT);
+    // Asked without creation, an unknown state stays absent.
+    EXPECT_FALSE(host->GetFeatureInfo(Key(FEATURE_COPIES), false));
+}
+
+TEST_F(StatesTest, PriorityFeaturesAreNumberedFromElevenInListOrder)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(3);
+    host->priorityFeatures = {Key(f[2]), Key(f[0])};
+    engine->Initialize();
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(f[2])), 11);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(f[0])), 12);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(f[1])), 0);
+    // The next feature numbered afterwards gets the following number.
+    SharedPtr<FeatureInfo> s = host->GetFeatureInfo(Key(f[1]), true);
+    EXPECT_EQ(s->GetNaturalPriority().GetLevels(), (std::vector<uint32_t>{1, 3, 5, 13}));
+    EXPECT_EQ(host->GetFeatureInfo(Key(f[2]), true)->GetNaturalPriority().GetLevels(),
+              (std::vector<uint32_t>{1, 3, 5, 11}));
+}
+
+TEST_F(StatesTest, ImmutableFeaturesRankFirstAndLevelsMoveOnTheWorkingCopy)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(2);
+    host->immutable.insert(f[1]);
+    engine->Initialize();
+    SharedPtr<FeatureInfo> a = host->GetFeatureInfo(Key(f[0]), true);
+    SharedPtr<FeatureInfo> b = host->GetFeatureInfo(Key(f[1]), true);
+    EXPECT_EQ(b->GetNaturalPriority().GetLevels()[0], 0u);
+    EXPECT_TRUE(a->GetPriority() > b->GetPriority());
+    a->MarkChangedInCycle();
+    a->MarkScheduled();
+    EXPECT_EQ(a->GetPriority().GetLevels()[1], 2u);
+    EXPECT_EQ(a->GetPriority().GetLevels()[2], 4u);
+    EXPECT_EQ(a->GetNaturalPriority().GetLevels()[1], 3u);
+    a->MarkRun();
+    a->ResetChangedInCycle();
+    EXPECT_EQ(a->GetPriority(), a->GetNaturalPriority());
+}
+
+TEST_F(StatesTest, CachedAnswersAskTheHostOnceUntilReset)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(1);
+    engine->Initialize();
+    SharedPtr<FeatureInfo> s = host->GetFeatureInfo(Key(f[0]), true);
+    EXPECT_FALSE(s->IsRequired());
+    host->required.insert(f[0]);
+    EXPECT_FALSE(s->IsRequired());  // cached
+    s->ResetCapabilityStates();
+    EXPECT_TRUE(s->IsRequired());
+}
+
+TEST_F(StatesTest, PreviousValueIsNotRecordedInTheFirstCycleAndKeptAgainstEqualOrEmpty)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(1);
+    engine->Initialize();
+    SharedPtr<FeatureInfo> s = host->GetFeatureInfo(Key(f[0]), true);
+    SharedPtr<AttributeValue> a(new OptionValue(V(f[0], u"kovra-a")));
+    SharedPtr<AttributeValue> b(new OptionValue(V(f[0], u"kovra-b")));
+    s->SetPreviousValue(a);
+    EXPECT_FALSE(s->GetPreviousValue());  // first cycle and synchronisation phase
+    host->RunConstraintsForPriority(OBSERVER_PRIORITY_CONSTRAINTS);  // a constraint priority clears both flags
+    s->SetPreviousValue(a);
+    s->SetPreviousValue(SharedPtr<AttributeValue>());
+    s->SetPreviousValue(SharedPtr<AttributeValue>(new OptionValue(V(f[0], u"kovra-a"))));
+    ASSERT_TRUE(s->GetPreviousValue());
+    EXPECT_TRUE(s->GetPreviousValue()->IsEqual(*a));
+    s->SetPreviousValue(b);
+    EXPECT_TRUE(s->GetPreviousValue()->IsEqual(*b));
+    host->ClearPrevious();
+    EXPECT_FALSE(s->GetPreviousValue());
+}
+
+TEST_F(StatesTest, NothingConstrainsAFeatureWithoutAState)
+{
+    engine->Initialize();
+    SharedPtr<IStateInfoManager> info = engine->GetStateInfoManager();
+    EXPECT_EQ(info.get(), engine->GetStateInfoManager().get());
+    SharedPtr<InterpretedState> st = info->GetFeatureInterpretedState(Key(FEATURE_COPIES));
+    EXPECT_FALSE(st->IsDisabled());
+    EXPECT_FALSE(st->IsHidden());
+    EXPECT_FALSE(st->IsCleared());
+    EXPECT_FALSE(st->HasInfoBtnMsg());
+    EXPECT_FALSE(st->HasCbrBtnMsg());
+    EXPECT_EQ(st->GetMaxConstrainingFeatPriority(), 10000000);
+    std::vector<InterpretedState> values;
+    CKString infoText, cbrText;
+    info->GetValueInterpretedStates(Key(FEATURE_SIDES), {ValueId(VALUE_UNSPECIFIED), ValueId(VALUE_UNSPECIFIED)},
+                                    values, true, infoText, cbrText);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_FALSE(values[0].IsDisabled());
+}
+
+TEST_F(StatesTest, IntegerSearchNarrowsFromTheIntegerLimits)
+{
+    using R = IntegerFeatureInfo::RangeList;
+    struct Case {
+        R ranges;
+        int32_t comparison;
+        int32_t value;
+        R expected;
+    } cases[] = {
+        {{{3, 9}}, NOT_EQUAL_TO, 5, {{6, 9}, {3, 4}}},
+        {{{3, 9}}, NOT_EQUAL_TO, 3, {{4, 9}}},
+        {{{3, 9}}, LESS_THAN, 3, {}},
+        {{{INT32_MIN, INT32_MAX}}, GREATER_THAN, INT32_MAX, {}},
+        {{{INT32_MIN, INT32_MAX}}, LESS_THAN, INT32_MIN, {}},
+        {{{1, 10}}, LESS_THAN_OR_EQUAL_TO, 1, {{1, 1}}},
+        {{{1, 10}}, EQUAL_TO, 50, {}},
+    };
+    for (const Case& c : cases) {
+        R ranges = c.ranges;
+        IntegerValue w(c.value);
+        IntegerFeatureInfo::NarrowAllowedRanges(c.comparison, &w, ranges);
+        EXPECT_EQ(ranges, c.expected) << c.comparison << " " << c.value;
+    }
+    EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{6, 9}, {3, 4}}), 6);
+    EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{-10, -2}}), -10);
+    EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{INT32_MIN, -5}}), -5);
+    EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{INT32_MIN, INT32_MAX}}), 0);
+}
+
+TEST_F(StatesTest, IntegerSatisfiabilityUsesTheRealBounds)
+{
+    const std::vector<int32_t> f = FindFeaturesOfSyntax(AVK::AVTE_INTEGER, 1);
+    ASSERT_FALSE(f.empty());
+    engine->Initialize();
+    host->integerRanges[f[0]] = {RangeOfInteger(1200000, 1300000)};
+    auto& s = static_cast<IntegerFeatureInfo&>(*host->GetFeatureInfo(Key(f[0]), true));
+    ConditionOptions options;
+    const auto satisfiable = [&](tagComparisonEnum cmp, int32_t v) {
+        return s.CanValueSatisfyComparison(cmp, SharedPtr<AttributeValue>(new IntegerValue(v)), options);
+    };
+    // Bounds above a million are not clipped to a million.
+    EXPECT_FALSE(satisfiable(LESS_THAN, 1100000));
+    EXPECT_TRUE(satisfiable(LESS_THAN, 1250000));
+    EXPECT_FALSE(satisfiable(GREATER_THAN, 1300000));
+    host->integerRanges[f[0]] = {RangeOfInteger(-3000000, -2000000)};
+    s.ResetCapabilityStates();
+    EXPECT_FALSE(satisfiable(GREATER_THAN, -1100000));
+    // A range test value is satisfiable when it overlaps an allowed range.
+    EXPECT_TRUE(s.CanValueSatisfyComparison(EQUAL_TO, SharedPtr<AttributeValue>(new RangeOfIntegerValue(-2500000, 0)),
+                                            options));
+    EXPECT_FALSE(s.CanValueSatisfyComparison(EQUAL_TO, SharedPtr<AttributeValue>(new RangeOfIntegerValue(0, 5)),
+                                             options));
+}
+
+TEST_F(StatesTest, DimensionEqualityRoundsInTheTestUnit)
+{
+    const Dimension mm100(100.0, Dimension::UNITS_MMS);
+    EXPECT_TRUE(DimensionFeatureInfo::DimensionCompare(mm100, EQUAL_TO, Dimension(100.4, Dimension::UNITS_MMS),
+                                                       Dimension::UNITS_MMS));
+    EXPECT_FALSE(DimensionFeatureInfo::DimensionCompare(mm100, EQUAL_TO, Dimension(100.5, Dimension::UNITS_MMS),
+                                                        Dimension::UNITS_MMS));
+    EXPECT_TRUE(DimensionFeatureInfo::DimensionCompare(mm100, LESS_THAN, Dimension(101.0, Dimension::UNITS_MMS),
+                                                       Dimension::UNITS_MMS));
+    const std::vector<int32_t> f = FindFeaturesOfSyntax(AVK::AVTE_DIMENSION, 1);
+    if (f.empty())
+        return;
+    engine->Initialize();
+    auto& s = static_cast<DimensionFeatureInfo&>(*host->GetFeatureInfo(Key(f[0]), true));
+    Dimension lo, hi;
+    s.GetSupportedRange(lo, hi);
+    EXPECT_TRUE(Dimension::IsEquivalent(lo, Dimension(-1000.0, Dimension::UNITS_MMS), Dimension::UNITS_MMS, 0, 0.499999));
+    EXPECT_TRUE(Dimension::IsEquivalent(hi, Dimension(1000.0, Dimension::UNITS_MMS), Dimension::UNITS_MMS, 0, 0.499999));
+}
+
+}  // namespace
+
+namespace {
+
+FeatureIdWithContext ItemMember(uint32_t item, int32_t member)
+{
+    FeatureIdWithContext k = Key(FEATURE_PAGE_OVERRIDES);
+    k.PushListOfValuesItemId(ListOfValuesItemId(item));
+    k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+    return k;
+}
+
+class ListItemsTest : public EngineFixture {};
+
+TEST_F(ListItemsTest, DeletedItemsMoveTheLaterStatesDownAndTheDeletedToTheEnd)
+{
+    const FeatureId list(FEATURE_PAGE_OVERRIDES);
+    ASSERT_EQ(list.GetUniqueSyntax(), AVK::AVTE_LISTOFVALUES);
+    ASSERT_EQ(list.GetSyntax(), AVK::AVTE_LISTOFATTRIBUTES);
+    const int32_t member = FindOptionFeatures(1)[0];
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 4;
+    std::vector<FeatureInfo*> before;
+    for (uint32_t i = 0; i < 4; ++i)
+        before.push_back(host->GetFeatureInfo(ItemMember(i, member), true).get());
+    SharedPtr<FeatureInfo> listState = host->GetFeatureInfo(Key(FEATURE_PAGE_OVERRIDES), true);
+    ASSERT_EQ(listState->GetKind(), FeatureInfo::E_CONTEXT);
+    EXPECT_EQ(static_cast<ContextFeatureInfo&>(*listState).GetListItemCount(), 4u);
+
+    host->ProcessDeletedListItems(Key(FEATURE_PAGE_OVERRIDES), {ListOfValuesItemId(1)});
+    const auto at = [&](uint32_t i) { return host->GetFeatureInfo(ItemMember(i, member), false).get(); };
+    EXPECT_EQ(at(0), before[0]);
+    EXPECT_EQ(at(1), before[2]);
+    EXPECT_EQ(at(2), before[3]);
+    EXPECT_EQ(at(3), before[1]);
+    EXPECT_TRUE(before[2]->GetFeatureIdWithContext().IsEqual(ItemMember(1, member)));
+
+    host->ProcessMovedListItems(Key(FEATURE_PAGE_OVERRIDES),
+                                {{ListOfValuesItemId(0), ListOfValuesItemId(1)}, {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
+    EXPECT_EQ(at(0), before[2]);
+    EXPECT_EQ(at(1), before[0]);
+}
+
+TEST_F(ListItemsTest, TheHostWithdrawsItsRegistrationsWhenTheEngineDies)
+{
+    const size_t exact = model.featureChanges.GetNumberOfExactSubjects();
+    const size_t wild = model.featureChanges.GetNumberOfWildcardSubjects();
+    engine->Initialize();
+    host->GetFeatureInfo(Key(FindOptionFeatures(1)[0]), true);
+    EXPECT_GT(host->GetNumberOfRegistrations(), 0u);
+    engine.reset();
+    EXPECT_EQ(model.featureChanges.GetNumberOfExactSubjects(), exact);
+    EXPECT_EQ(model.featureChanges.GetNumberOfWildcardSubjects(), wild);
+}
+
+}  // namespace

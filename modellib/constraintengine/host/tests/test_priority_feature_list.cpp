@@ -1,0 +1,100 @@
+// The host's priority features: the table, the skipping rule and the
+// numbers the engine gives them.
+
+#include <gtest/gtest.h>
+
+#include "modellib/constraintengine/engine/tests/test_engine_support.h"
+#include "modellib/constraintengine/host/PriorityFeatureList.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace enginetest;
+
+namespace {
+
+std::vector<CKString> NamesOf(const FeatureIdWithContext& key)
+{
+    std::vector<CKString> out;
+    for (const auto& entry : key)
+        if (entry->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+            out.push_back(FeatureId(static_cast<tagFeatureEnum>(entry->GetValueForChecksum())).GetUniqueName());
+    return out;
+}
+
+}  // namespace
+
+TEST(PriorityFeatureListTest, HoldsTheFullListInOrder)
+{
+    // The landed vocabulary lacks two of the names; their entries are
+    // skipped and the later ones move up.
+    std::string missing;
+    std::vector<bool> present;
+    int byLength[5] = {};
+    for (size_t i = 0; i < PriorityFeatureList::kNumberOfEntries; ++i) {
+        const PriorityFeaturePath& entry = PriorityFeatureList::GetEntry(i);
+        ++byLength[entry.count];
+        bool all = true;
+        for (int n = 0; n < entry.count; ++n) {
+            if (!FeatureId::DoesFeatureIdExist(CKString(entry.names[n]))) {
+                missing += std::to_string(i + 1) + ":" + CKString(entry.names[n]).ToUtf8() + " ";
+                all = false;
+            }
+        }
+        present.push_back(all);
+    }
+    EXPECT_EQ(byLength[1], 373);
+    EXPECT_EQ(byLength[2], 79);
+    EXPECT_EQ(byLength[3], 27);
+    EXPECT_EQ(byLength[4], 8);
+    EXPECT_EQ(missing, "94:kdrv-vonta-features 100:kdrv-priv-ui-lanfax-fax-locked ");
+
+    std::vector<FeatureIdWithContext> list;
+    PriorityFeatureList::BuildPriorityFeatureList(list);
+    ASSERT_EQ(list.size(), 485u);
+    size_t built = 0;
+    for (size_t i = 0; i < PriorityFeatureList::kNumberOfEntries; ++i) {
+        if (!present[i])
+            continue;
+        const PriorityFeaturePath& entry = PriorityFeatureList::GetEntry(i);
+        const std::vector<CKString> names = NamesOf(list[built++]);
+        ASSERT_EQ(names.size(), static_cast<size_t>(entry.count)) << i + 1;
+        for (int n = 0; n < entry.count; ++n)
+            EXPECT_EQ(names[n].Compare(entry.names[n]), 0) << i + 1;
+    }
+
+    EXPECT_EQ(list[0], Key(FEATURE_KDRV_DRIVER_PDL));
+    for (size_t i = 22; i < 42; ++i)
+        EXPECT_EQ(CKString(PriorityFeatureList::GetEntry(i).names[0]).ToUtf8(), "installable-options-actual-col") << i + 1;
+    EXPECT_EQ(NamesOf(list[89]), (std::vector<CKString>{CKString(u"job-save-disposition"), CKString(u"save-info"),
+                                                       CKString(u"save-name")}));
+    EXPECT_EQ(CKString(PriorityFeatureList::GetEntry(167).names[0]).ToUtf8(), "sides");
+    EXPECT_EQ(NamesOf(list.back())[0].ToUtf8(), "kdrv-ui-installable-fax-passcode");
+    EXPECT_THROW(PriorityFeatureList::GetEntry(487), ExceptionIndexOutOfBounds);
+}
+
+TEST(PriorityFeatureListTest, SkipsEntriesWithUnknownNames)
+{
+    std::vector<FeatureIdWithContext> list;
+    EXPECT_FALSE(PriorityFeatureList::AddPriorityFeature(list, CKString(u"no-such-feature-x")));
+    EXPECT_FALSE(PriorityFeatureList::AddPriorityFeature(list, CKString(u"media-col"), CKString(u"no-such-feature-x")));
+    EXPECT_FALSE(PriorityFeatureList::AddPriorityFeature(list, CKString(u"no-such-feature-x"), CKString(u"media-type")));
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(PriorityFeatureList::AddPriorityFeature(list, CKString(u"media-col"), CKString(u"media-type")));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(NamesOf(list[0]).size(), 2u);
+}
+
+class PriorityNumbersTest : public EngineFixture {};
+
+TEST_F(PriorityNumbersTest, TheFirstEntryGetsTheLowestNaturalNumber)
+{
+    PriorityFeatureList::ProvidePriorityFeatures(*engine);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(FEATURE_KDRV_DRIVER_PDL)), 11);
+    std::vector<FeatureIdWithContext> list;
+    PriorityFeatureList::BuildPriorityFeatureList(list);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(list[1]), 12);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(list.back()), 11 + static_cast<int32_t>(list.size()) - 1);
+    // The next feature numbered afterwards gets the following number.
+    FeatureIdWithContext other = Key(FEATURE_MEDIA_SIZE);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(other), 0);
+    EXPECT_EQ(engine->AssignFeatureNaturalNumber(other), 11 + static_cast<int32_t>(list.size()));
+}

@@ -1,0 +1,282 @@
+#include "modellib/constraintengine/xml/XmlConditionBuilder.h"
+
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/conditions/ValSet.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
+#include "modellib/datamodel/CpssSyntax.h"
+#include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/KovraException.h"
+
+namespace V = XmlConstraintVocabulary;
+
+namespace {
+
+Dimension HundredthsOfMillimetres(int32_t value)
+{
+    return Dimension(static_cast<double>(value), Dimension::UNITS_100THS_OF_MMS);
+}
+
+CpssSyntax SyntaxOf(const FeatureId& feature)
+{
+    try {
+        return feature.GetCpssSyntax();
+    } catch (const KovraException&) {
+        return CpssSyntax(CpssSyntax::CpssSyntaxEnum(XmlConditionBuilder::kNoKind));
+    }
+}
+
+}  // namespace
+
+XmlConditionBuilder::XmlConditionBuilder(IConstraintsIntegratorMkII& integrator,
+                                         MediaSizeRangeConditionHandler& rangeHandler,
+                                         MediaSizeTypeConditionHandler& typeHandler, XmlRuntimeValueBudget* budget)
+    : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler), m_pBudget(budget),
+      m_oFeature(DataModelIds::FEATURE_ANY), m_oComparedFeature(DataModelIds::FEATURE_ANY)
+{
+}
+
+XmlConditionBuilder::~XmlConditionBuilder() = default;
+
+void XmlConditionBuilder::SetSkipReason(const CKString& reason)
+{
+    if (m_sSkipReason.IsEmpty())
+        m_sSkipReason = reason;
+}
+
+void XmlConditionBuilder::AddKeywordValue(const CKString& name)
+{
+    (void)m_rIntegrator;
+    m_iKind = CpssSyntax::ECPSS_KEYWORD;
+    if (name.Compare(V::kUnspecified) == 0) {
+        m_aKeywordValues.push_back(DataModelIds::VALUE_UNSPECIFIED);
+        return;
+    }
+    if (!ValueId::DoesValueIdExist(m_oFeature, name)) {
+        // A value only the run time knows: made within the document's budget.
+        if (m_pBudget) {
+            if (name.GetLength() > m_pBudget->maximumNameLength) {
+                SetSkipReason(KovraUtilities::formatString(u"keyword value of %d characters is longer than %d",
+                                                           name.GetLength(), m_pBudget->maximumNameLength));
+                return;
+            }
+            if (m_pBudget->made >= m_pBudget->maximumValues) {
+                SetSkipReason(KovraUtilities::formatString(u"more than %u keyword values made at run time",
+                                                           m_pBudget->maximumValues));
+                return;
+            }
+            ++m_pBudget->made;
+        }
+    }
+    m_aKeywordValues.push_back(ValueId::GetValueIdForStringValue(m_oFeature, name).GetValueEnum());
+}
+
+bool XmlConditionBuilder::IsDimensionFeature() const
+{
+    return SyntaxOf(m_oFeature) == CpssSyntax(CpssSyntax::ECPSS_DIMENSION);
+}
+
+void XmlConditionBuilder::SetIntegerValue(int32_t value)
+{
+    if (IsDimensionFeature()) {
+        m_oDimension = HundredthsOfMillimetres(value);
+        m_iKind = CpssSyntax::ECPSS_DIMENSION;
+        return;
+    }
+    m_iInteger = value;
+    m_iKind = CpssSyntax::ECPSS_INTEGER;
+}
+
+void XmlConditionBuilder::SetBooleanValue(bool value)
+{
+    m_bBoolean = value;
+    m_iKind = CpssSyntax::ECPSS_BOOLEAN;
+}
+
+void XmlConditionBuilder::SetTextValue(const CKString& value)
+{
+    m_sText = value;
+    m_iKind = CpssSyntax::ECPSS_TEXT;
+}
+
+void XmlConditionBuilder::SetDimensionValue(const Dimension& value)
+{
+    m_oDimension = value;
+    m_iKind = CpssSyntax::ECPSS_DIMENSION;
+}
+
+void XmlConditionBuilder::SetRangeValue(const RangeOfInteger& value)
+{
+    if (IsDimensionFeature()) {
+        m_oRangeOfDimension =
+            RangeOfDimension(HundredthsOfMillimetres(value.GetLowerBound()), HundredthsOfMillimetres(value.GetUpperBound()));
+        m_iKind = CpssSyntax::ECPSS_RANGEOFDIMENSION;
+        return;
+    }
+    m_oRange = value;
+    m_iKind = CpssSyntax::ECPSS_RANGE;
+}
+
+void XmlConditionBuilder::SetComparedFeature(const FeatureId& feature)
+{
+    m_oComparedFeature = feature;
+    m_iKind = CpssSyntax::ECPSS_COLLECTION;
+}
+
+void XmlConditionBuilder::SetMediaSizeRanges(const RangeOfInteger& x, const RangeOfInteger& y)
+{
+    m_oXRange = x;
+    m_oYRange = y;
+}
+
+DataModelIds::tagComparisonEnum XmlConditionBuilder::GetComparison()
+{
+    struct Row {
+        const char16_t* keyword;
+        DataModelIds::tagComparisonEnum comparison;
+    };
+    static constexpr Row kRows[] = {
+        {V::kEqualTo, DataModelIds::EQUAL_TO},
+        {V::kNotEqualTo, DataModelIds::NOT_EQUAL_TO},
+        {V::kAbsentOrEqualTo, DataModelIds::EQUAL_TO},
+        {V::kPresentAndNotEqualTo, DataModelIds::NOT_EQUAL_TO},
+        {V::kLessThan, DataModelIds::LESS_THAN},
+        {V::kGreaterThan, DataModelIds::GREATER_THAN},
+        {V::kLessThanOrEqualTo, DataModelIds::LESS_THAN_OR_EQUAL_TO},
+        {V::kGreaterThanOrEqualTo, DataModelIds::GREATER_THAN_OR_EQUAL_TO},
+        {V::kEqualToInverseOf, DataModelIds::EQUAL_TO_INVERSE_OF},
+        {V::kNotEqualToInverseOf, DataModelIds::NOT_EQUAL_TO_INVERSE_OF},
+        {V::kContains, DataModelIds::CONTAINS},
+        {V::kDoesNotContain, DataModelIds::DOES_NOT_CONTAIN},
+        {V::kAbsent, DataModelIds::EQUAL_TO},
+        {V::kPresent, DataModelIds::NOT_EQUAL_TO},
+    };
+    DataModelIds::tagComparisonEnum comparison = DataModelIds::EQUAL_TO;
+    for (const Row& row : kRows) {
+        if (m_sOperation.Compare(row.keyword) == 0) {
+            comparison = row.comparison;
+            break;
+        }
+    }
+    const bool orAbsent = m_sOperation.Compare(V::kAbsentOrEqualTo) == 0;
+    const bool andPresent = m_sOperation.Compare(V::kPresentAndNotEqualTo) == 0;
+    if (orAbsent || andPresent) {
+        if (m_iKind == CpssSyntax::ECPSS_KEYWORD)
+            m_aKeywordValues.push_back(DataModelIds::VALUE_UNSPECIFIED);
+        else
+            AddConditionOptions(ConditionOptions(orAbsent ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                                          : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
+    }
+    return comparison;
+}
+
+ConstrainableFeature XmlConditionBuilder::CreateConstrainableFeature(
+    const FeatureId& feature, const std::vector<FeatureIdWithContext>& contexts) const
+{
+    if (contexts.empty())
+        return ConstrainableFeature(feature);
+    ContextSet set;
+    for (const FeatureIdWithContext& context : contexts)
+        set.Add(context);
+    return ConstrainableFeature(feature, set, DataModelIds::SET_INCLUDE);
+}
+
+Condition XmlConditionBuilder::CreateCondition()
+{
+    const ConstrainableFeature feature = CreateConstrainableFeature(m_oFeature, m_aContexts);
+    switch (m_iKind) {
+    case CpssSyntax::ECPSS_INTEGER: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, static_cast<int>(m_iInteger), m_oOptions);
+    }
+    case CpssSyntax::ECPSS_BOOLEAN: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, m_bBoolean, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_KEYWORD: {
+        const auto comparison = GetComparison();
+        const CpssSyntax syntax = SyntaxOf(m_oFeature);
+        if (m_aKeywordValues.size() == 1 && syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD) &&
+            syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM))
+            return Condition(feature, comparison, m_aKeywordValues.front(), m_oOptions);
+        ValSet values;
+        for (DataModelIds::tagValueEnum value : m_aKeywordValues)
+            values.Add(ValueId(value));
+        return Condition(feature, comparison, values, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_TEXT: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, m_sText, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_RANGE: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, m_oRange, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_DIMENSION: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, m_oDimension, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_RANGEOFDIMENSION: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, m_oRangeOfDimension, m_oOptions);
+    }
+    case CpssSyntax::ECPSS_COLLECTION: {
+        const auto comparison = GetComparison();
+        return Condition(feature, comparison, CreateConstrainableFeature(m_oComparedFeature, m_aComparedContexts),
+                         m_oOptions);
+    }
+    case kNoKind: {
+        if (m_sOperation.Compare(V::kAbsent) == 0 || m_sOperation.Compare(V::kPresent) == 0) {
+            const auto comparison = GetComparison();
+            return Condition(feature, comparison, DataModelIds::VALUE_UNSPECIFIED, m_oOptions);
+        }
+        if (m_oXRange != RangeOfInteger() || m_oYRange != RangeOfInteger()) {
+            const auto comparison = GetComparison();
+            return Condition(SharedPtr<IConditionMkII>(new MediaSizeRangeCondition(
+                feature, comparison, HundredthsOfMillimetres(m_oXRange.GetLowerBound()),
+                HundredthsOfMillimetres(m_oXRange.GetUpperBound()), HundredthsOfMillimetres(m_oYRange.GetLowerBound()),
+                HundredthsOfMillimetres(m_oYRange.GetUpperBound()), m_rRangeHandler, m_oOptions,
+                IConditionMkII::MEDIA_SIZE_RANGE_CONDITION)));
+        }
+        if (!m_aPageSizeTypes.empty()) {
+            const auto comparison = GetComparison();
+            return Condition(SharedPtr<IConditionMkII>(new MediaSizeTypeCondition(
+                feature, comparison, m_aPageSizeTypes, m_rTypeHandler, m_oOptions,
+                IConditionMkII::MEDIA_SIZE_TYPE_CONDITION)));
+        }
+        return Condition();
+    }
+    default: return Condition();
+    }
+}
+
+SharedPtr<IConditionMkII> XmlConditionBuilder::CreateDisableCondition()
+{
+    return SharedPtr<IConditionMkII>(
+        new DisableCondition(CreateConstrainableFeature(m_oFeature, m_aContexts), DataModelIds::SET_INCLUDE, ValSet()));
+}
+
+void XmlConditionBuilder::ApplyUiStatesToOptions(ConstraintMkIIOptions& options) const
+{
+    struct Row {
+        const char16_t* keyword;
+        ConstraintMkIIOptions::DisableBehaviorEnum behavior;
+    };
+    static constexpr Row kRows[] = {
+        {V::kDisableControls, ConstraintMkIIOptions::DBE_DISABLE_CONTROLS},
+        {V::kDisableNothing, ConstraintMkIIOptions::DBE_DISABLE_NOTHING},
+        {V::kHideControls, ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE},
+        {V::kClearAndDisableControls, ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_CLEAR},
+        {V::kDisableAllValues, ConstraintMkIIOptions::DBE_DISABLE_VALUES_ONLY},
+    };
+    for (const CKString& state : m_aUiStates) {
+        for (const Row& row : kRows) {
+            if (state.Compare(row.keyword) == 0) {
+                options = options | ConstraintMkIIOptions(row.behavior);
+                break;
+            }
+        }
+    }
+}

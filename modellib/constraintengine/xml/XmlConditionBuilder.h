@@ -1,0 +1,113 @@
+#pragma once
+// XmlConditionBuilder: collects what one condition list ("if" or "then") of
+// an XML constraint document says (tested feature and contexts, comparison
+// keyword, values of one kind, condition options, UI-state keywords) and
+// makes the condition it describes.
+//
+// Values the tested feature lacks are made at run time (a product file may
+// name values that exist only at run time), within the document's budget
+// (XmlRuntimeValueBudget): a value beyond it, or with an over-long name, is
+// not made and the builder reports why its list must be skipped.
+
+#include <cstdint>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConditionOptions.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/PageSizeTypes.h"
+#include "modellib/datamodel/RangeOfDimension.h"
+#include "modellib/datamodel/RangeOfInteger.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/Dimension.h"
+
+class IConstraintsIntegratorMkII;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+
+// How many values one document may make at run time, and how long their
+// names may be.
+struct XmlRuntimeValueBudget {
+    static constexpr uint32_t kDefaultMaximumValues = 256;
+    static constexpr int kDefaultMaximumNameLength = 255;
+    uint32_t maximumValues = kDefaultMaximumValues;
+    int maximumNameLength = kDefaultMaximumNameLength;
+    uint32_t made = 0;
+};
+
+class XmlConditionBuilder {
+public:
+    // No kind set yet.
+    static constexpr int32_t kNoKind = 433;
+
+    XmlConditionBuilder(IConstraintsIntegratorMkII& integrator, MediaSizeRangeConditionHandler& rangeHandler,
+                        MediaSizeTypeConditionHandler& typeHandler, XmlRuntimeValueBudget* budget = nullptr);
+    ~XmlConditionBuilder();
+    XmlConditionBuilder(const XmlConditionBuilder&) = delete;
+    XmlConditionBuilder& operator=(const XmlConditionBuilder&) = delete;
+
+    void SetFeature(const FeatureId& feature) { m_oFeature = feature; }
+    void AddContext(const FeatureIdWithContext& context) { m_aContexts.push_back(context); }
+    void SetOperation(const CKString& keyword) { m_sOperation = keyword; }
+    void AddUiState(const CKString& keyword) { m_aUiStates.push_back(keyword); }
+    // The options held so far win.
+    void AddConditionOptions(const ConditionOptions& options) { m_oOptions = m_oOptions | options; }
+    void AddKeywordValue(const CKString& name);
+    void SetIntegerValue(int32_t value);
+    void SetBooleanValue(bool value);
+    void SetTextValue(const CKString& value);
+    void SetDimensionValue(const Dimension& value);
+    void SetRangeValue(const RangeOfInteger& value);
+    void SetComparedFeature(const FeatureId& feature);
+    void AddComparedContext(const FeatureIdWithContext& context) { m_aComparedContexts.push_back(context); }
+    void AddPageSizeType(DataModelIds::PageSizeTypeEnum type) { m_aPageSizeTypes.push_back(type); }
+    void SetMediaSizeRanges(const RangeOfInteger& x, const RangeOfInteger& y);
+
+    // Empty when the list describes no condition.
+    Condition CreateCondition();
+    // Always a disable condition on the tested feature (28001, empty set).
+    SharedPtr<IConditionMkII> CreateDisableCondition();
+    void ApplyUiStatesToOptions(ConstraintMkIIOptions& options) const;
+
+    // Why the list's relationship must be skipped (empty when it need not).
+    const CKString& GetSkipReason() const noexcept { return m_sSkipReason; }
+    void SetSkipReason(const CKString& reason);
+
+    const FeatureId& GetFeature() const noexcept { return m_oFeature; }
+    int32_t GetValueKind() const noexcept { return m_iKind; }
+    const std::vector<DataModelIds::tagValueEnum>& GetKeywordValues() const noexcept { return m_aKeywordValues; }
+    const ConditionOptions& GetConditionOptions() const noexcept { return m_oOptions; }
+
+private:
+    DataModelIds::tagComparisonEnum GetComparison();
+    ConstrainableFeature CreateConstrainableFeature(const FeatureId& feature,
+                                                    const std::vector<FeatureIdWithContext>& contexts) const;
+    bool IsDimensionFeature() const;
+
+    IConstraintsIntegratorMkII& m_rIntegrator;
+    MediaSizeRangeConditionHandler& m_rRangeHandler;
+    MediaSizeTypeConditionHandler& m_rTypeHandler;
+    XmlRuntimeValueBudget* m_pBudget;
+    FeatureId m_oFeature;
+    std::vector<FeatureIdWithContext> m_aContexts;
+    CKString m_sOperation;
+    std::vector<CKString> m_aUiStates;
+    int32_t m_iKind = kNoKind;
+    std::vector<DataModelIds::tagValueEnum> m_aKeywordValues;
+    int32_t m_iInteger = 0;
+    bool m_bBoolean = true;
+    Dimension m_oDimension;
+    RangeOfInteger m_oRange;
+    RangeOfDimension m_oRangeOfDimension;
+    CKString m_sText;
+    FeatureId m_oComparedFeature;
+    std::vector<FeatureIdWithContext> m_aComparedContexts;
+    std::vector<DataModelIds::PageSizeTypeEnum> m_aPageSizeTypes;
+    RangeOfInteger m_oXRange;
+    RangeOfInteger m_oYRange;
+    ConditionOptions m_oOptions;
+    CKString m_sSkipReason;
+};

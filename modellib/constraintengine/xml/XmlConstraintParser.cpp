@@ -1,0 +1,555 @@
+#include "modellib/constraintengine/xml/XmlConstraintParser.h"
+
+#include <libxml/tree.h>
+
+#include <new>
+
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
+#include "modellib/datamodel/AttributeStringConverter.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/PageSizeTypes.h"
+#include "platform/registry/Registry.h"
+#include "toolbox/core/DebugMessageManager.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/Number.h"
+#include "toolbox/persist/MicrosoftXmlParser.h"
+#include "toolbox/persist/RegistryKey.h"
+
+namespace V = XmlConstraintVocabulary;
+
+// Every fault of a document: the reader operation that found it, the source
+// "xmlconstraintparser" and a message naming the document and the line.
+#define KOVRA_XML_PARSE_FAILED(node, ...)                                                                        \
+    ::KovraExceptionThrow::Throw<ExceptionXMLConstraintFileParseFailed>(                                         \
+        &GetExceptionXMLConstraintFileParseFailed, "ExceptionXMLConstraintFileParseFailed",                     \
+        u"*Throwing* ExceptionXMLConstraintFileParseFailed: %s", "xmlconstraintparser", __LINE__,               \
+        __PRETTY_FUNCTION__, DescribeAt(node, KovraUtilities::formatString(__VA_ARGS__)))
+
+namespace {
+
+constexpr double kRounding = 0.499999;
+// Texts from the document are cut to this length in messages.
+constexpr int kQuotedTextLength = 64;
+
+CKString Quoted(const CKString& text)
+{
+    CKString quoted(u"\"");
+    quoted += text.GetLength() > kQuotedTextLength ? text.Left(kQuotedTextLength) + CKString(u"...") : text;
+    quoted += CKString(u"\"");
+    return quoted;
+}
+
+bool Is(const CKString& name, const char16_t* expected) { return name.Compare(expected) == 0; }
+
+int32_t NumberOf(const CKString& text) { return Number(text, false).GetIntValue(kRounding); }
+
+// A short text of a condition for the definition's origin strings.
+CKString Describe(const IConditionMkII* condition)
+{
+    if (!condition)
+        return CKString();
+    switch (condition->GetDerivedClassEnum()) {
+    case IConditionMkII::COMPLEX_CONDITION: {
+        CKString text;
+        for (const SharedPtr<IConditionMkII>& member : static_cast<const ComplexCondition*>(condition)->GetConditions()) {
+            if (!text.IsEmpty())
+                text += CKString(u" | ");
+            text += Describe(member.get());
+        }
+        return text;
+    }
+    case IConditionMkII::DISABLE_CONDITION: {
+        const DisableCondition* disable = static_cast<const DisableCondition*>(condition);
+        CKString text(u"DISABLE( ");
+        text += disable->GetConstrainableFeature()->GetFeatureId().GetDumpDisplayString(false);
+        text += CKString(u" )");
+        return text;
+    }
+    default: {
+        const SimpleCondition* simple = static_cast<const SimpleCondition*>(condition);
+        CKString text = simple->GetConstrainableFeature()->GetFeatureId().GetDumpDisplayString(false);
+        text += CKString(u" ");
+        text += SimpleCondition::GetDebugDisplayStringForComparisonEnum(simple->GetComparisonEnum());
+        const CKString value = condition->GetValueToCompareDumpDisplayString(false);
+        if (!value.IsEmpty()) {
+            text += CKString(u" ");
+            text += value;
+        }
+        return text;
+    }
+    }
+}
+
+bool ReadSwitch()
+{
+    try {
+        RegistryKey key;
+        if (!RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, CKString(XmlConstraintParser::kSwitchKey),
+                                          plat::KEY_READ))
+            return false;
+        return key.GetLongValue(CKString(XmlConstraintParser::kSwitchValue), 0) != 0;
+    } catch (const KovraException&) {
+        // An unreadable key reads as the default.
+        return false;
+    }
+}
+
+}  // namespace
+
+XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
+                                         MediaSizeRangeConditionHandler& rangeHandler,
+                                         MediaSizeTypeConditionHandler& typeHandler, const CKString& documentName,
+                                         const XmlConstraintLimits& limits)
+    : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler),
+      m_sDocumentName(documentName.IsEmpty() ? CKString(kDefaultDocumentName) : documentName), m_oLimits(limits),
+      m_bThrowOnInvalidContext(!ReadSwitch())
+{
+}
+
+XmlConstraintParser::~XmlConstraintParser() = default;
+
+int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
+{
+    _xmlNode* raw = node.GetRawNode();
+    return raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
+}
+
+CKString XmlConstraintParser::DescribeAt(const XmlDomNode& node, const CKString& detail) const
+{
+    const int32_t line = GetLineOf(node);
+    if (line <= 0)
+        return KovraUtilities::formatString(u"%s: %s", m_sDocumentName, detail);
+    return KovraUtilities::formatString(u"%s, line %d: %s", m_sDocumentName, line, detail);
+}
+
+void XmlConstraintParser::ReportSkipped(const XmlDomNode& relationship, const CKString& reason)
+{
+    CKString line = DescribeAt(relationship, CKString(u"relationship skipped: ") + reason);
+    DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints, line);
+    m_aSkipped.push_back(line);
+}
+
+uint32_t XmlConstraintParser::DepthOf(const XmlDomNode& root) const
+{
+    // Depth-first without recursion; stops counting past the limit.
+    uint32_t deepest = 0;
+    std::vector<std::pair<XmlDomNode, uint32_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > deepest)
+            deepest = depth;
+        if (deepest > m_oLimits.maximumDepth)
+            return deepest;
+        for (XmlDomNode child = node.getFirstChild(); child.isValid(); child = child.getNextSibling())
+            if (child.isElement())
+                pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+bool XmlConstraintParser::Parse(const ByteBuffer& bytes) { return Parse(bytes.data(), bytes.size()); }
+
+bool XmlConstraintParser::Parse(const void* bytes, size_t length)
+{
+    m_pLastError.reset();
+    m_aSkipped.clear();
+    m_uHandedOver = 0;
+    try {
+        const XmlDomNode none;
+        if (length > m_oLimits.maximumDocumentBytes)
+            KOVRA_XML_PARSE_FAILED(none, u"the document has %u bytes, more than %u", static_cast<uint32_t>(length),
+                                   static_cast<uint32_t>(m_oLimits.maximumDocumentBytes));
+        MicrosoftXmlParser loader(CKString(u"ConstraintParser"), false);
+        if (!loader.parse(bytes, length))
+            KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loader.GetParseError().message);
+        std::unique_ptr<XmlDomDocument> document = loader.getDocument();
+        const XmlDomElement root = document->getDocumentElement();
+        if (DepthOf(root) > m_oLimits.maximumDepth)
+            KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
+        return WalkDomTreeAndAddConstraints(root);
+    } catch (const ExceptionXMLConstraintVersionMismatch& e) {
+        m_pLastError.reset(e.Clone());
+        throw;
+    } catch (const KovraException& e) {
+        m_pLastError.reset(e.Clone());
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        m_pLastError.reset(GetExceptionXMLConstraintFileParseFailed(
+            DescribeAt(XmlDomNode(), CKString(e.what())), CKString(u"xmlconstraintparser"), __LINE__,
+            CKString(u"XmlConstraintParser::Parse"), KovraException::GetThreadContextStack()));
+    }
+    DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints,
+                                CKString(u"Error parsing XML Constraint file!! ") + m_pLastError->GetMessage());
+    return false;
+}
+
+bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
+{
+    CKString version;
+    if (!root.GetAttribute(CKString(V::kVersion), version))
+        KOVRA_XML_PARSE_FAILED(root, u"the root has no \"version\"");
+    if (version.Compare(KovraUtilities::formatString(u"%d.%d", 1, 0)) != 0)
+        ::KovraExceptionThrow::Throw<ExceptionXMLConstraintVersionMismatch>(
+            &GetExceptionXMLConstraintVersionMismatch, "ExceptionXMLConstraintVersionMismatch",
+            u"*Throwing* ExceptionXMLConstraintVersionMismatch: %s", "xmlconstraintparser", __LINE__,
+            __PRETTY_FUNCTION__, DescribeAt(root, CKString(u"version ") + Quoted(version) + CKString(u" is not \"1.0\"")));
+    bool handedOver = false;
+    int index = 0;
+    for (XmlDomNode child = root.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        const CKString name = child.getNodeName();
+        if (Is(name, V::kComment))
+            continue;
+        if (!Is(name, V::kRelationship))
+            KOVRA_XML_PARSE_FAILED(child, u"%s is no relationship", Quoted(name));
+        if (static_cast<uint32_t>(index) >= m_oLimits.maximumRelationships)
+            KOVRA_XML_PARSE_FAILED(child, u"more than %u relationships", m_oLimits.maximumRelationships);
+        const XmlDomNamedNodeMap attributes = child.getAttributes();
+        const bool isRemoval = attributes.getNamedItem(CKString(V::kRemoveConstraint)).isValid();
+        const XmlDomNode type = attributes.getNamedItem(CKString(V::kRelationshipType));
+        if (!type.isValid())
+            KOVRA_XML_PARSE_FAILED(child, u"the relationship has no \"relationship-type\"");
+        if (CreateConstraintFromInterAttributeRelationshipNode(child, type.getNodeValue(), index, isRemoval))
+            handedOver = true;
+        ++index;
+    }
+    return handedOver;
+}
+
+bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlDomNode& relationship,
+                                                                             const CKString& type, int, bool isRemoval)
+{
+    Condition trigger;
+    Condition target;
+    SharedPtr<IConditionMkII> disableTarget;
+    ConstraintMkIIOptions options;
+    CKString skipReason;
+    const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
+    for (XmlDomNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        const CKString name = child.getNodeName();
+        CKString reason;
+        if (Is(name, V::kIf)) {
+            const Condition condition = ReadConditionList(child, options, false, reason);
+            if (!condition.IsEmpty())
+                trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
+        } else if (Is(name, V::kAlways)) {
+            const Condition condition(ConstrainableFeature(DataModelIds::FEATURE_KDRV_DRIVER_PDL),
+                                      DataModelIds::NOT_EQUAL_TO, DataModelIds::VALUE_UNSPECIFIED,
+                                      ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
+            trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
+        } else if (Is(name, V::kThen)) {
+            if (uiStateRestriction)
+                disableTarget = ReadUiStateConditionList(child, options, true, reason);
+            else
+                target = ReadConditionList(child, options, true, reason);
+        } else if (Is(name, V::kRelationshipOptions)) {
+            ReadConstraintOptions(child, options);
+        } else if (!Is(name, V::kSource) && !Is(name, V::kSourceMacro) && !Is(name, V::kMetadata) &&
+                   !Is(name, V::kCodeOrigin)) {
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(name));
+        }
+        if (skipReason.IsEmpty())
+            skipReason = reason;
+    }
+    if (Is(type, V::kPreference))
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
+    else if (Is(type, V::kDefaultRestriction))
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
+    else if (Is(type, V::kSynchronization))
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
+
+    if (disableTarget)
+        target = Condition(disableTarget);
+    if (skipReason.IsEmpty() && trigger.IsEmpty())
+        skipReason = CKString(u"no \"if\" or \"always\" gives a trigger");
+    if (skipReason.IsEmpty() && target.IsEmpty())
+        skipReason = CKString(u"no \"then\" gives a target");
+    if (!skipReason.IsEmpty()) {
+        ReportSkipped(relationship, skipReason);
+        return false;
+    }
+
+    SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options));
+    CKString xml = relationship.getXml();
+    if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
+        xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
+    definition->SetDebugOriginStrings(m_sDocumentName.c_str(), static_cast<unsigned>(GetLineOf(relationship)),
+                                      Describe(trigger.GetICondition()).c_str(), Describe(target.GetICondition()).c_str(),
+                                      xml);
+    if (isRemoval) {
+        m_rIntegrator.AddConstraintRemoval(definition);
+    } else {
+        definition->SetIsXmlConstraint();
+        m_rIntegrator.AddConstraintDefinition(definition);
+    }
+    ++m_uHandedOver;
+    return true;
+}
+
+Condition XmlConstraintParser::ReadConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options, bool isThen,
+                                                 CKString& skipReason)
+{
+    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    PopulateConditionBuilder(list, builder);
+    Condition condition = builder.CreateCondition();
+    if (isThen)
+        builder.ApplyUiStatesToOptions(options);
+    skipReason = builder.GetSkipReason();
+    return condition;
+}
+
+SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const XmlDomNode& list,
+                                                                        ConstraintMkIIOptions& options, bool isThen,
+                                                                        CKString& skipReason)
+{
+    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    PopulateConditionBuilder(list, builder);
+    SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
+    if (isThen)
+        builder.ApplyUiStatesToOptions(options);
+    skipReason = builder.GetSkipReason();
+    return condition;
+}
+
+void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlConditionBuilder& builder)
+{
+    for (XmlDomNode child = list.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        const CKString name = child.getNodeName();
+        if (Is(name, V::kAttribute)) {
+            const XmlDomNode attributeName = child.getAttributes().getNamedItem(CKString(V::kAttributeName));
+            if (!attributeName.isValid())
+                KOVRA_XML_PARSE_FAILED(child, u"the attribute has no \"attribute-name\"");
+            const CKString featureName = attributeName.getNodeValue();
+            if (FeatureId::DoesFeatureIdExist(featureName)) {
+                builder.SetFeature(FeatureId(featureName));
+                ReadContexts(child, builder, false);
+            } else {
+                builder.SetFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
+                builder.SetSkipReason(CKString(u"unknown attribute-name ") + Quoted(featureName));
+            }
+        } else if (Is(name, V::kOperation)) {
+            CKString keyword;
+            if (child.GetAttribute(CKString(V::kTestValue), keyword)) {
+                builder.SetOperation(keyword);
+                ReadOperationData(child, builder);
+            } else if (child.GetAttribute(CKString(V::kTestUiState), keyword)) {
+                ReadStateOperationData(child, keyword, builder);
+            }
+        } else if (Is(name, V::kConditionOptions)) {
+            ReadConditionOptions(child, builder);
+        } else {
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a condition list", Quoted(name));
+        }
+    }
+}
+
+void XmlConstraintParser::ReadOperationData(const XmlDomNode& operation, XmlConditionBuilder& builder)
+{
+    for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        const CKString name = child.getNodeName();
+        if (Is(name, V::kValue))
+            ReadValueData(child, builder);
+        else if (Is(name, V::kAttribute))
+            ReadAttributeValueData(child, builder);
+        else if (!Is(name, V::kComment))
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in an operation", Quoted(name));
+    }
+}
+
+void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBuilder& builder)
+{
+    CKString syntax;
+    if (!value.GetAttribute(CKString(V::kSyntax), syntax))
+        KOVRA_XML_PARSE_FAILED(value, u"the value has no \"syntax\"");
+    const CKString text = value.GetTextValue();
+    if (Is(syntax, V::kKeyword)) {
+        try {
+            builder.AddKeywordValue(text);
+        } catch (const ExceptionXMLConstraintFileParseFailed&) {
+            throw;
+        } catch (const KovraException& e) {
+            KOVRA_XML_PARSE_FAILED(value, u"keyword %s: %s", Quoted(text), e.GetMessage());
+        }
+    } else if (Is(syntax, V::kInteger)) {
+        builder.SetIntegerValue(NumberOf(text));
+    } else if (Is(syntax, V::kText)) {
+        builder.SetTextValue(text);
+    } else if (Is(syntax, V::kBoolean)) {
+        if (Is(text, V::kTrue))
+            builder.SetBooleanValue(true);
+        else if (Is(text, V::kFalse))
+            builder.SetBooleanValue(false);
+        else
+            KOVRA_XML_PARSE_FAILED(value, u"boolean %s is neither \"true\" nor \"false\"", Quoted(text));
+    } else if (Is(syntax, V::kDimension)) {
+        builder.SetDimensionValue(Dimension(Number(text, false).GetDoubleValue(), Dimension::UNITS_100THS_OF_MMS));
+    } else if (Is(syntax, V::kRangeOfInteger)) {
+        int32_t lower = 0;
+        int32_t upper = 0;
+        for (XmlDomNode child = value.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+            const CKString name = child.getNodeName();
+            if (Is(name, V::kLowerBound))
+                lower = NumberOf(child.GetTextValue());
+            else if (Is(name, V::kUpperBound))
+                upper = NumberOf(child.GetTextValue());
+            else
+                KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a range", Quoted(name));
+        }
+        builder.SetRangeValue(RangeOfInteger(lower, upper));
+    } else if (Is(syntax, V::kPageSizeType)) {
+        DataModelIds::PageSizeTypeEnum type;
+        if (!DataModelIds::GetPageSizeTypeFromKeyword(text.View(), type))
+            KOVRA_XML_PARSE_FAILED(value, u"unknown page-size type %s", Quoted(text));
+        builder.AddPageSizeType(type);
+    } else if (Is(syntax, V::kMediaSizeRange)) {
+        int32_t bounds[2][2] = {{0, 0}, {0, 0}};
+        for (XmlDomNode axis = value.getFirstChild(); axis.isValid(); axis = axis.getNextSibling()) {
+            const CKString axisName = axis.getNodeName();
+            int which;
+            if (Is(axisName, V::kXDimension))
+                which = 0;
+            else if (Is(axisName, V::kYDimension))
+                which = 1;
+            else
+                KOVRA_XML_PARSE_FAILED(axis, u"%s is not allowed in a media-size range", Quoted(axisName));
+            for (XmlDomNode bound = axis.getFirstChild(); bound.isValid(); bound = bound.getNextSibling()) {
+                const CKString name = bound.getNodeName();
+                if (Is(name, V::kLowerBound))
+                    bounds[which][0] = NumberOf(bound.GetTextValue());
+                else if (Is(name, V::kUpperBound))
+                    bounds[which][1] = NumberOf(bound.GetTextValue());
+                else
+                    KOVRA_XML_PARSE_FAILED(bound, u"%s is not allowed in a dimension range", Quoted(name));
+            }
+        }
+        builder.SetMediaSizeRanges(RangeOfInteger(bounds[0][0], bounds[0][1]), RangeOfInteger(bounds[1][0], bounds[1][1]));
+    } else {
+        KOVRA_XML_PARSE_FAILED(value, u"unknown syntax %s", Quoted(syntax));
+    }
+}
+
+void XmlConstraintParser::ReadAttributeValueData(const XmlDomNode& attribute, XmlConditionBuilder& builder)
+{
+    CKString name;
+    if (!attribute.GetAttribute(CKString(V::kAttributeName), name))
+        KOVRA_XML_PARSE_FAILED(attribute, u"the compared attribute has no \"attribute-name\"");
+    if (FeatureId::DoesFeatureIdExist(name)) {
+        builder.SetComparedFeature(FeatureId(name));
+        ReadContexts(attribute, builder, true);
+    } else {
+        builder.SetComparedFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
+        builder.SetSkipReason(CKString(u"unknown compared attribute-name ") + Quoted(name));
+    }
+}
+
+void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& operation, const CKString& state,
+                                                 XmlConditionBuilder& builder)
+{
+    if (Is(state, V::kNotRestricted)) {
+        builder.AddUiState(state);
+        return;
+    }
+    if (!Is(state, V::kRestricted))
+        KOVRA_XML_PARSE_FAILED(operation, u"unknown test-ui-state %s", Quoted(state));
+    for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        if (!Is(child.getNodeName(), V::kUiState))
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a restricted operation", Quoted(child.getNodeName()));
+        builder.AddUiState(child.GetTextValue());
+    }
+}
+
+void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlConditionBuilder& builder,
+                                       bool forComparedFeature)
+{
+    for (XmlDomNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        if (!Is(child.getNodeName(), V::kContext))
+            continue;
+        const CKString text = child.GetTextValue();
+        FeatureIdWithContext context;
+        if (!AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(text, context)) {
+            if (m_bThrowOnInvalidContext)
+                KOVRA_XML_PARSE_FAILED(child, u"invalid context %s", Quoted(text));
+            continue;
+        }
+        if (forComparedFeature)
+            builder.AddComparedContext(context);
+        else
+            builder.AddContext(context);
+    }
+}
+
+void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlConditionBuilder& builder)
+{
+    CKString value;
+    if (options.GetAttribute(CKString(V::kAbsentPageLevelAttributeResolution), value)) {
+        if (!Is(value, V::kDoNotResolveToJobLevel))
+            KOVRA_XML_PARSE_FAILED(options, u"absent-page-level-attribute-resolution %s", Quoted(value));
+        builder.AddConditionOptions(ConditionOptions(ConditionOptions::USE_UNSPECIFIED));
+    }
+    if (options.GetAttribute(CKString(V::kUnsupportedAttributeEvaluation), value)) {
+        if (Is(value, V::kEvaluateAsTrue))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
+        else if (Is(value, V::kEvaluateAsFalse))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED));
+        else
+            KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-unsupported-attribute %s", Quoted(value));
+    }
+    if (options.GetAttribute(CKString(V::kNoSupportedValuesEvaluation), value)) {
+        if (Is(value, V::kEvaluateAsTrue))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED));
+        else if (Is(value, V::kEvaluateAsFalse))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED));
+        else
+            KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-no-supported-values %s", Quoted(value));
+    }
+    if (options.GetAttribute(CKString(V::kInterAttributeTestResolution), value)) {
+        if (Is(value, V::kPreferResolveLeftAttribute))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::FEATURE_RELATION_PREFER_SET_LEFT_FEATURE));
+        else if (Is(value, V::kOnlyResolveLeftAttribute))
+            builder.AddConditionOptions(ConditionOptions(ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE));
+        else
+            KOVRA_XML_PARSE_FAILED(options, u"inter-attribute-test-resolution %s", Quoted(value));
+    }
+}
+
+void XmlConstraintParser::ReadConstraintOptions(const XmlDomNode& options, ConstraintMkIIOptions& constraintOptions)
+{
+    CKString value;
+    if (options.GetAttribute(CKString(V::kCapabilityRemoval), value)) {
+        if (!Is(value, V::kPrevent))
+            KOVRA_XML_PARSE_FAILED(options, u"capability-removal %s", Quoted(value));
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    }
+    if (options.GetAttribute(CKString(V::kRollback), value)) {
+        if (!Is(value, V::kPrevent))
+            KOVRA_XML_PARSE_FAILED(options, u"rollback %s", Quoted(value));
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK);
+    }
+    if (options.GetAttribute(CKString(V::kPriority), value)) {
+        DataModelIds::ObserverPriorityEnum priority;
+        if (Is(value, V::kFeatureSyncHigh))
+            priority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC_HIGH;
+        else if (Is(value, V::kFeatureSync))
+            priority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
+        else if (Is(value, V::kPrivileged))
+            priority = DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED;
+        else if (Is(value, V::kLow))
+            priority = DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_LOW;
+        else
+            KOVRA_XML_PARSE_FAILED(options, u"priority %s", Quoted(value));
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(priority);
+    }
+    if (options.GetAttribute(CKString(V::kDebug), value)) {
+        if (!Is(value, V::kAssertOnExecute))
+            KOVRA_XML_PARSE_FAILED(options, u"debug %s", Quoted(value));
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_TEST);
+    }
+    if (options.GetAttribute(CKString(V::kInfoMsg), value))
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(static_cast<unsigned int>(NumberOf(value)));
+}

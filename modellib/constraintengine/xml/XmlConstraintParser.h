@@ -1,0 +1,117 @@
+#pragma once
+// XmlConstraintParser: reads one XML constraint document and hands each of
+// its relationships, as a ConstraintMkIIDefinition, to the constraint
+// engine's integrator interface at once (a removal for a relationship marked
+// "remove-constraint").
+//
+// Documents come from product files and may have been copied from a server:
+// they are loaded by the DOM wrapper (no DTD is loaded, no entity is
+// declared or expanded, nothing is fetched) and held to limits of size,
+// nesting depth, relationship count and values made at run time. Every fault
+// is an ExceptionXMLConstraintFileParseFailed (077:000) whose message names
+// the document and the line; a wrong "version" is an
+// ExceptionXMLConstraintVersionMismatch (078:000). Relationships read before
+// a fault stay with the engine.
+//
+// A relationship that cannot be kept as written (a feature name the
+// vocabulary lacks, a value beyond the run-time value budget) is skipped and
+// reported; the read goes on.
+//
+// The registry switch HKLM "Software\Kovra" "XmlConstraintDontThrowParseException"
+// (DWORD, read only; missing or unreadable reads as 0) turns an invalid
+// "context" text from a fault into a context that is skipped.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/xml/XmlConditionBuilder.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/persist/XmlDom.h"
+
+class IConstraintsIntegratorMkII;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+
+// The limits a document is held to.
+struct XmlConstraintLimits {
+    static constexpr size_t kDefaultMaximumDocumentBytes = 16u * 1024u * 1024u;
+    static constexpr uint32_t kDefaultMaximumDepth = 64;
+    static constexpr uint32_t kDefaultMaximumRelationships = 100000;
+    // The XML kept with each definition for diagnostics is cut at this length.
+    static constexpr int kMaximumXmlDebugLength = 4096;
+
+    size_t maximumDocumentBytes = kDefaultMaximumDocumentBytes;
+    uint32_t maximumDepth = kDefaultMaximumDepth;
+    uint32_t maximumRelationships = kDefaultMaximumRelationships;
+    XmlRuntimeValueBudget runtimeValues;
+};
+
+class XmlConstraintParser {
+public:
+    static constexpr const char16_t* kSwitchKey = u"Software\\Kovra";
+    static constexpr const char16_t* kSwitchValue = u"XmlConstraintDontThrowParseException";
+    static constexpr const char16_t* kDefaultDocumentName = u"XML constraints";
+
+    // Reads the registry switch.
+    XmlConstraintParser(IConstraintsIntegratorMkII& integrator, MediaSizeRangeConditionHandler& rangeHandler,
+                        MediaSizeTypeConditionHandler& typeHandler,
+                        const CKString& documentName = CKString(kDefaultDocumentName),
+                        const XmlConstraintLimits& limits = XmlConstraintLimits());
+    ~XmlConstraintParser();
+    XmlConstraintParser(const XmlConstraintParser&) = delete;
+    XmlConstraintParser& operator=(const XmlConstraintParser&) = delete;
+
+    // True when some relationship was handed over. The version mismatch
+    // leaves; every other fault ends the read with false and is kept
+    // (GetLastError).
+    bool Parse(const ByteBuffer& bytes);
+    bool Parse(const void* bytes, size_t length);
+
+    // The fault that ended the last read (null when it ended well).
+    const KovraException* GetLastError() const noexcept { return m_pLastError.get(); }
+    // One line per relationship skipped: "<document>, line <n>: <why>".
+    const std::vector<CKString>& GetSkippedRelationships() const noexcept { return m_aSkipped; }
+    uint32_t GetNumberOfRelationshipsHandedOver() const noexcept { return m_uHandedOver; }
+    bool IsInvalidContextAnError() const noexcept { return m_bThrowOnInvalidContext; }
+
+    // The steps of the read, in the order they call each other.
+    bool WalkDomTreeAndAddConstraints(const XmlDomNode& root);
+    bool CreateConstraintFromInterAttributeRelationshipNode(const XmlDomNode& relationship, const CKString& type,
+                                                            int index, bool isRemoval);
+    Condition ReadConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options, bool isThen,
+                                CKString& skipReason);
+    SharedPtr<IConditionMkII> ReadUiStateConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options,
+                                                       bool isThen, CKString& skipReason);
+    void PopulateConditionBuilder(const XmlDomNode& list, XmlConditionBuilder& builder);
+    void ReadOperationData(const XmlDomNode& operation, XmlConditionBuilder& builder);
+    void ReadValueData(const XmlDomNode& value, XmlConditionBuilder& builder);
+    void ReadAttributeValueData(const XmlDomNode& attribute, XmlConditionBuilder& builder);
+    void ReadStateOperationData(const XmlDomNode& operation, const CKString& state, XmlConditionBuilder& builder);
+    void ReadContexts(const XmlDomNode& attribute, XmlConditionBuilder& builder, bool forComparedFeature);
+    void ReadConditionOptions(const XmlDomNode& options, XmlConditionBuilder& builder);
+    void ReadConstraintOptions(const XmlDomNode& options, ConstraintMkIIOptions& constraintOptions);
+
+    // The line of a node in its document (0 when unknown).
+    static int32_t GetLineOf(const XmlDomNode& node) noexcept;
+    // "<document>, line <n>: <detail>" ("<document>: <detail>" without a line).
+    CKString DescribeAt(const XmlDomNode& node, const CKString& detail) const;
+
+private:
+    void ReportSkipped(const XmlDomNode& relationship, const CKString& reason);
+    uint32_t DepthOf(const XmlDomNode& root) const;
+
+    IConstraintsIntegratorMkII& m_rIntegrator;
+    MediaSizeRangeConditionHandler& m_rRangeHandler;
+    MediaSizeTypeConditionHandler& m_rTypeHandler;
+    CKString m_sDocumentName;
+    XmlConstraintLimits m_oLimits;
+    bool m_bThrowOnInvalidContext = true;
+    uint32_t m_uHandedOver = 0;
+    std::unique_ptr<KovraException> m_pLastError;
+    std::vector<CKString> m_aSkipped;
+};

@@ -1,0 +1,526 @@
+// The XML constraint reader: documents written here, read into a recording
+// integrator.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlConstraintServices.h"
+#include "modellib/datamodel/CpssSyntax.h"
+#include "modellib/datamodel/ValueId.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "toolbox/persist/RegistryKey.h"
+
+using namespace DataModelIds;
+using OPT = ConstraintMkIIOptions;
+
+namespace {
+
+class RecordingIntegrator : public IConstraintsIntegratorMkII {
+public:
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override { added.push_back(d); }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { removed.push_back(d); }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> added;
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> removed;
+};
+
+ByteBuffer Bytes(const std::string& text)
+{
+    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string Document(const std::string& relationships)
+{
+    return "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n" + relationships +
+           "</inter-attribute-relationships>\n";
+}
+
+std::string Keyword(const std::string& feature, const std::string& test, std::initializer_list<const char*> values)
+{
+    std::string text = "<attribute attribute-name=\"" + feature + "\"/><operation test-value=\"" + test + "\">";
+    for (const char* v : values)
+        text += std::string("<value syntax=\"keyword\">") + v + "</value>";
+    return text + "</operation>";
+}
+
+std::string Relationship(const std::string& type, const std::string& body, const std::string& extra = "")
+{
+    return "<inter-attribute-relationship relationship-type=\"" + type + "\"" + extra + ">" + body +
+           "</inter-attribute-relationship>\n";
+}
+
+const std::string kWorkedIf = "<if>" + Keyword("media-type", "equal-to", {"transparency"}) + "</if>";
+const std::string kWorkedThen = "<then>" + Keyword("sides", "equal-to", {"one-sided"}) + "</then>";
+const std::string kWorkedOptions = "<relationship-options capability-removal=\"prevent\"/>";
+const std::string kWorked = Relationship("restriction", kWorkedIf + kWorkedThen + kWorkedOptions);
+
+tagValueEnum ValueOf(tagFeatureEnum feature, const char16_t* name)
+{
+    return ValueId::GetValueIdForStringValue(FeatureId(feature), CKString(name)).GetValueEnum();
+}
+
+// The first top-level feature of a CPSS syntax.
+std::string FeatureOfSyntax(int32_t syntax)
+{
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            const FeatureId id(static_cast<tagFeatureEnum>(f));
+            if (id.GetCpssSyntax().GetSyntax() == syntax && !id.IsParentFeature())
+                return id.GetUniqueName().ToUtf8();
+        } catch (...) {
+        }
+    }
+    return "";
+}
+
+class XmlConstraintsTest : public ::testing::Test {
+protected:
+    bool Import(const std::string& text) { return services.ImportXmlConstraints(Bytes(text), CKString(u"test.xml")); }
+    const SimpleCondition& Simple(const IConditionMkII& c) { return static_cast<const SimpleCondition&>(c); }
+
+    plat::ScopedKovraRoot root;
+    RecordingIntegrator integrator;
+    MediaSizeRangeConditionHandler rangeHandler{nullptr, nullptr};
+    MediaSizeTypeConditionHandler typeHandler{nullptr, nullptr};
+    XmlConstraintServices services{integrator, rangeHandler, typeHandler};
+};
+
+}  // namespace
+
+TEST_F(XmlConstraintsTest, WorkedExampleAndItsRemoveForm)
+{
+    ASSERT_TRUE(Import(Document(kWorked)));
+    ASSERT_EQ(integrator.added.size(), 1u);
+    const ConstraintMkIIDefinition& d = *integrator.added[0];
+    EXPECT_TRUE(d.GetIsXmlConstraint());
+    ASSERT_EQ(d.GetTriggerCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+    const auto& trigger = static_cast<const SingleValueCondition&>(d.GetTriggerCondition());
+    EXPECT_EQ(trigger.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(), FEATURE_MEDIA_TYPE);
+    EXPECT_EQ(trigger.GetComparisonEnum(), EQUAL_TO);
+    EXPECT_TRUE(trigger.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_MEDIA_TYPE, u"transparency")))));
+    const auto& target = static_cast<const SingleValueCondition&>(d.GetTargetCondition());
+    EXPECT_EQ(target.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(), FEATURE_SIDES);
+    EXPECT_TRUE(target.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, u"one-sided")))));
+    EXPECT_EQ(d.GetConstraintOptions().GetConstraintType(), OPT::CT_INTERATTRIBUTE_RESTRICTION);
+    EXPECT_EQ(d.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum(), OPT::CRE_PREVENT_CAPABILITY_REMOVAL);
+    EXPECT_EQ(d.GetDebugOriginLocationString().ToUtf8(), "Added in test.xml - Line: 3");
+    EXPECT_EQ(d.GetDebugOriginMacroString().ToUtf8().rfind("ADD_XML_CONSTRAINT( ", 0), 0u);
+    EXPECT_FALSE(d.GetXmlDebugOutputString().IsEmpty());
+
+    // The remove form: a removal, not marked, equal to the definition.
+    ASSERT_TRUE(Import(Document(Relationship("restriction", kWorkedIf + kWorkedThen + kWorkedOptions,
+                                             " remove-constraint=\"\""))));
+    ASSERT_EQ(integrator.removed.size(), 1u);
+    EXPECT_FALSE(integrator.removed[0]->GetIsXmlConstraint());
+    EXPECT_TRUE(integrator.removed[0]->Equals(d));
+
+    // "absent-or-equal-to" makes the trigger a multi-value condition with 5001.
+    ASSERT_TRUE(Import(Document(Relationship(
+        "restriction", "<if>" + Keyword("media-type", "absent-or-equal-to", {"transparency"}) + "</if>" + kWorkedThen))));
+    const auto& multi = static_cast<const MultiValueCondition&>(integrator.added.back()->GetTriggerCondition());
+    ASSERT_EQ(multi.GetDerivedClassEnum(), IConditionMkII::MULTI_VALUE_CONDITION);
+    EXPECT_EQ(*multi.GetValSet(), ValSet(ValueOf(FEATURE_MEDIA_TYPE, u"transparency"), VALUE_UNSPECIFIED));
+}
+
+TEST_F(XmlConstraintsTest, FaultsNameTheOperationTheDocumentAndTheLine)
+{
+    const std::string ok = kWorkedIf + kWorkedThen;
+    const struct {
+        const char* what;
+        std::string document;
+        const char* code;
+        const char* function;
+    } rows[] = {
+        {"no version", "<r><inter-attribute-relationship relationship-type=\"restriction\"/></r>", "077:000",
+         "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"version 2.0", "<r version=\"2.0\"/>", "078:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"version 1.00", "<r version=\"1.00\"/>", "078:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"version blank", "<r version=\" 1.0\"/>", "078:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"root child", Document("<other/>"), "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"no type", Document("<inter-attribute-relationship>" + ok + "</inter-attribute-relationship>"), "077:000",
+         "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"relationship child", Document(Relationship("restriction", ok + "<when/>")), "077:000",
+         "XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode"},
+        {"comment in relationship", Document(Relationship("restriction", ok + "<!-- no -->")), "077:000",
+         "XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode"},
+        {"list child", Document(Relationship("restriction", kWorkedIf + "<then><value/></then>")), "077:000",
+         "XmlConstraintParser::PopulateConditionBuilder"},
+        {"comment in list", Document(Relationship("restriction", kWorkedIf + "<then><!-- x --></then>")), "077:000",
+         "XmlConstraintParser::PopulateConditionBuilder"},
+        {"no attribute-name", Document(Relationship("restriction", kWorkedIf + "<then><attribute/></then>")), "077:000",
+         "XmlConstraintParser::PopulateConditionBuilder"},
+        {"operation child",
+         Document(Relationship("restriction", kWorkedIf + "<then><operation test-value=\"equal-to\"><x/></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadOperationData"},
+        {"test-ui-state", Document(Relationship("restriction", kWorkedIf + "<then><operation test-ui-state=\"maybe\"/></then>")),
+         "077:000", "XmlConstraintParser::ReadStateOperationData"},
+        {"restricted child",
+         Document(Relationship("restriction",
+                               kWorkedIf + "<then><operation test-ui-state=\"restricted\"><!-- c --></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadStateOperationData"},
+        {"no syntax",
+         Document(Relationship("restriction",
+                               kWorkedIf + "<then><operation test-value=\"equal-to\"><value>x</value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"unknown syntax",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><operation test-value=\"equal-to\"><value syntax=\"colour\">x"
+                                                  "</value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"boolean text",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><operation test-value=\"equal-to\"><value syntax=\"boolean\">yes"
+                                                  "</value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"page-size type",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><operation test-value=\"equal-to\"><value syntax=\"page-size-type\">"
+                                                  "a4</value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"range child",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><operation test-value=\"equal-to\"><value syntax=\"rangeOfInteger\">"
+                                                  "<middle>1</middle></value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"media-size child",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><operation test-value=\"equal-to\"><value syntax=\"media-size-range\">"
+                                                  "<x-dimension><width/></x-dimension></value></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadValueData"},
+        {"compared no name",
+         Document(Relationship("restriction",
+                               kWorkedIf + "<then><operation test-value=\"equal-to\"><attribute/></operation></then>")),
+         "077:000", "XmlConstraintParser::ReadAttributeValueData"},
+        {"invalid context",
+         Document(Relationship("restriction", kWorkedIf +
+                                                  "<then><attribute attribute-name=\"sides\"><context>no-such-feature-x"
+                                                  "</context></attribute></then>")),
+         "077:000", "XmlConstraintParser::ReadContexts"},
+        {"condition option",
+         Document(Relationship("restriction",
+                               kWorkedIf + "<then><condition-options inter-attribute-test-resolution=\"both\"/></then>")),
+         "077:000", "XmlConstraintParser::ReadConditionOptions"},
+        {"relationship option", Document(Relationship("restriction", ok + "<relationship-options rollback=\"allow\"/>")),
+         "077:000", "XmlConstraintParser::ReadConstraintOptions"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        integrator.added.clear();
+        bool threwMismatch = false;
+        try {
+            EXPECT_FALSE(Import(row.document));
+        } catch (const ExceptionXMLConstraintVersionMismatch&) {
+            threwMismatch = true;
+        }
+        EXPECT_EQ(threwMismatch, std::string(row.code) == "078:000");
+        EXPECT_TRUE(integrator.added.empty());
+        const KovraException* error = services.GetLastError();
+        ASSERT_NE(error, nullptr);
+        EXPECT_STREQ(error->GetIdentifierCode(), row.code);
+        EXPECT_EQ(error->GetFunction().ToUtf8(), row.function);
+        EXPECT_EQ(error->GetSourceFile().ToUtf8(), "xmlconstraintparser");
+        const std::string message = error->GetMessage().ToUtf8();
+        EXPECT_EQ(message.rfind("test.xml, line ", 0), 0u) << message;
+    }
+}
+
+TEST_F(XmlConstraintsTest, AReadStoppedByAFaultKeepsWhatCameBefore)
+{
+    const std::string bad = Relationship(
+        "restriction",
+        kWorkedIf + "<then><operation test-value=\"equal-to\"><value syntax=\"colour\">x</value></operation></then>");
+    EXPECT_FALSE(Import(Document(kWorked + bad + kWorked)));
+    EXPECT_EQ(integrator.added.size(), 1u);
+    ASSERT_NE(services.GetLastError(), nullptr);
+    EXPECT_NE(services.GetLastError()->GetMessage().ToUtf8().find("line 4"), std::string::npos);
+
+    // Not XML, and an empty buffer.
+    EXPECT_FALSE(Import("this is not xml"));
+    EXPECT_STREQ(services.GetLastError()->GetIdentifierCode(), "077:000");
+    EXPECT_EQ(services.GetLastError()->GetMessage().ToUtf8().rfind("test.xml: the document does not load", 0), 0u);
+    EXPECT_FALSE(services.ImportXmlConstraints(ByteBuffer()));
+    EXPECT_EQ(services.GetLastError(), nullptr);
+    // Only comments: nothing handed over, no fault.
+    EXPECT_FALSE(Import(Document("<!-- one --><!-- two -->")));
+    EXPECT_EQ(services.GetLastError(), nullptr);
+}
+
+TEST_F(XmlConstraintsTest, TheSwitchSoftensInvalidContextsOnly)
+{
+    const std::string withBadContext = Relationship(
+        "restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"><context>no-such-feature-x</context>"
+                                   "</attribute><operation test-value=\"equal-to\"><value syntax=\"keyword\">one-sided"
+                                   "</value></operation></then>");
+    // Absent: the context is a fault.
+    EXPECT_FALSE(Import(Document(kWorked + withBadContext)));
+    EXPECT_EQ(integrator.added.size(), 1u);
+    {
+        // Reading never creates the key.
+        RegistryKey key;
+        EXPECT_FALSE(RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra"),
+                                                  plat::KEY_READ));
+    }
+    RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra"), plat::KEY_ALL_ACCESS, false)
+        .SetLongValue(CKString(u"XmlConstraintDontThrowParseException"), 1);
+    integrator.added.clear();
+    EXPECT_TRUE(Import(Document(withBadContext)));
+    ASSERT_EQ(integrator.added.size(), 1u);
+    const auto& target = Simple(integrator.added[0]->GetTargetCondition());
+    // No valid context: the feature alone, at job level.
+    EXPECT_EQ(*target.GetConstrainableFeature(), ConstrainableFeature(FEATURE_SIDES));
+    // Other faults stay faults.
+    EXPECT_FALSE(Import(Document(Relationship("restriction", kWorkedIf + "<then><bad/></then>"))));
+}
+
+TEST_F(XmlConstraintsTest, UnknownFeaturesAndValuesBeyondTheBudgetSkipTheRelationship)
+{
+    const std::string unknown = Relationship(
+        "restriction", kWorkedIf + "<then>" + Keyword("no-such-feature-x", "equal-to", {"one-sided"}) + "</then>");
+    EXPECT_TRUE(Import(Document(unknown + kWorked)));
+    EXPECT_EQ(integrator.added.size(), 1u);
+    ASSERT_EQ(services.GetSkippedRelationships().size(), 1u);
+    EXPECT_NE(services.GetSkippedRelationships()[0].ToUtf8().find("test.xml, line 3"), std::string::npos);
+    EXPECT_NE(services.GetSkippedRelationships()[0].ToUtf8().find("no-such-feature-x"), std::string::npos);
+
+    // Values made at run time: one allowed, the second relationship skipped,
+    // an over-long name skipped too.
+    XmlConstraintLimits limits;
+    limits.runtimeValues.maximumValues = 1;
+    limits.runtimeValues.maximumNameLength = 40;
+    services.SetLimits(limits);
+    integrator.added.clear();
+    auto runtime = [&](const std::string& value) {
+        return Relationship("restriction", kWorkedIf + "<then>" + Keyword("sides", "equal-to", {value.c_str()}) + "</then>");
+    };
+    EXPECT_TRUE(Import(Document(runtime("sides-made-at-run-time-1") + runtime("sides-made-at-run-time-2") +
+                                runtime(std::string(41, 'x')) + runtime("one-sided"))));
+    EXPECT_EQ(integrator.added.size(), 2u);
+    EXPECT_EQ(services.GetSkippedRelationships().size(), 2u);
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(FEATURE_SIDES), CKString(u"sides-made-at-run-time-1")));
+    EXPECT_FALSE(ValueId::DoesValueIdExist(FeatureId(FEATURE_SIDES), CKString(u"sides-made-at-run-time-2")));
+
+    // No trigger, or no target: skipped and reported.
+    integrator.added.clear();
+    EXPECT_FALSE(Import(Document(Relationship("restriction", kWorkedThen) +
+                                 Relationship("restriction", kWorkedIf + "<then><operation test-ui-state=\"not-restricted\"/></then>"))));
+    EXPECT_TRUE(integrator.added.empty());
+    EXPECT_EQ(services.GetSkippedRelationships().size(), 2u);
+    EXPECT_EQ(services.GetLastError(), nullptr);
+}
+
+TEST_F(XmlConstraintsTest, LimitsOfSizeDepthAndCount)
+{
+    XmlConstraintLimits limits;
+    limits.maximumRelationships = 2;
+    services.SetLimits(limits);
+    EXPECT_FALSE(Import(Document(kWorked + kWorked + kWorked)));
+    EXPECT_EQ(integrator.added.size(), 2u);
+    EXPECT_NE(services.GetLastError()->GetMessage().ToUtf8().find("more than 2 relationships"), std::string::npos);
+
+    limits = XmlConstraintLimits();
+    limits.maximumDocumentBytes = 100;
+    services.SetLimits(limits);
+    EXPECT_FALSE(Import(Document(kWorked)));
+    EXPECT_STREQ(services.GetLastError()->GetIdentifierCode(), "077:000");
+
+    limits = XmlConstraintLimits();
+    services.SetLimits(limits);
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "<metadata>";
+    for (int i = 0; i < 70; ++i)
+        deep += "</metadata>";
+    integrator.added.clear();
+    EXPECT_FALSE(Import(Document(Relationship("restriction", kWorkedIf + kWorkedThen + deep))));
+    EXPECT_TRUE(integrator.added.empty());
+    EXPECT_NE(services.GetLastError()->GetMessage().ToUtf8().find("nested deeper"), std::string::npos);
+}
+
+TEST_F(XmlConstraintsTest, NoDtdIsFetchedAndNoEntityIsDeclared)
+{
+    // A listener on loopback that would see the fetch of an external DTD.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/rules.dtd";
+
+    // A plain DOCTYPE line is accepted; its DTD is neither fetched nor applied.
+    const std::string withDoctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE inter-attribute-relationships SYSTEM \"" + url +
+                                    "\">\n<inter-attribute-relationships version=\"1.0\">" + kWorked +
+                                    "</inter-attribute-relationships>";
+    EXPECT_TRUE(Import(withDoctype));
+    // An entity defined only by the external DTD is refused.
+    const std::string usesEntity = "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"" + url +
+                                   "\">\n<r version=\"1.0\">&rules;</r>";
+    EXPECT_FALSE(Import(usesEntity));
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 200), 0) << "the DTD was fetched";
+    close(listener);
+
+    // Entity declarations are refused, expanded or not.
+    integrator.added.clear();
+    EXPECT_FALSE(Import("<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"restriction\">]>\n<r version=\"1.0\">"
+                        "<inter-attribute-relationship relationship-type=\"&e;\">" + kWorkedIf + kWorkedThen +
+                        "</inter-attribute-relationship></r>"));
+    EXPECT_FALSE(Import("<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n<r version=\"1.0\">" + kWorked + "</r>"));
+    EXPECT_TRUE(integrator.added.empty());
+    EXPECT_STREQ(services.GetLastError()->GetIdentifierCode(), "077:000");
+}
+
+TEST_F(XmlConstraintsTest, ConditionListsAndOptions)
+{
+    const std::string always = "<always><anything/></always>";
+    ASSERT_TRUE(Import(Document(
+        Relationship("preference",
+                     kWorkedIf + always + "<if>" + Keyword("sides", "present", {}) + "</if>" +
+                         "<then>" + Keyword("sides", "equal-to", {"one-sided"}) +
+                         "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state></operation></then>"
+                         "<then>" + Keyword("media-type", "not-equal-to", {"transparency"}) +
+                         "<operation test-ui-state=\"restricted\"><ui-state>disable-controls</ui-state></operation></then>"
+                         "<source>anything <b/></source><code-origin/>"))));
+    const ConstraintMkIIDefinition& d = *integrator.added.back();
+    ASSERT_EQ(d.GetTriggerCondition().GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+    const auto& members = static_cast<const ComplexCondition&>(d.GetTriggerCondition()).GetConditions();
+    ASSERT_EQ(members.size(), 3u);
+    const auto& pdl = Simple(*members[1]);
+    EXPECT_EQ(pdl.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(), FEATURE_KDRV_DRIVER_PDL);
+    EXPECT_EQ(pdl.GetComparisonEnum(), NOT_EQUAL_TO);
+    EXPECT_EQ(pdl.GetConditionOptions().GetInterpretedTreatmentOfUnsupportedFeature(),
+              ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED);
+    const auto& present = static_cast<const SingleValueCondition&>(*members[2]);
+    EXPECT_EQ(present.GetComparisonEnum(), NOT_EQUAL_TO);
+    EXPECT_TRUE(present.GetValue()->IsEqual(OptionValue(ValueId(VALUE_UNSPECIFIED))));
+    // The later "then" is the target; the type, combined last, turns the
+    // disable behaviour to "nothing".
+    EXPECT_EQ(Simple(d.GetTargetCondition()).GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(),
+              FEATURE_MEDIA_TYPE);
+    EXPECT_EQ(d.GetConstraintOptions().GetConstraintType(), OPT::CT_INTERATTRIBUTE_PREFERENCE);
+    EXPECT_EQ(d.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_NOTHING);
+
+    // UI states of a restriction: the last one wins; in an "if" they do nothing.
+    ASSERT_TRUE(Import(Document(Relationship(
+        "restriction", "<if>" + Keyword("media-type", "equal-to", {"transparency"}) +
+                           "<operation test-ui-state=\"restricted\"><ui-state>clear-and-disable-controls</ui-state>"
+                           "</operation></if><then>" + Keyword("sides", "equal-to", {"one-sided"}) +
+                           "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state>"
+                           "<ui-state>disable-controls</ui-state><ui-state>sparkle</ui-state></operation></then>"
+                           "<relationship-options rollback=\"prevent\" priority=\"low\" debug=\"assert-on-execute\" "
+                           "info-msg=\"1234\"/>"))));
+    const ConstraintMkIIOptions& o = integrator.added.back()->GetConstraintOptions();
+    EXPECT_EQ(o.GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
+    EXPECT_EQ(o.GetAllowOrPreventRollbackEnum(), OPT::RB_PREVENT_ROLLBACK);
+    EXPECT_EQ(o.GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_EQ(o.GetConstraintDebugEnum(), OPT::CDBG_CONSTRAINT_DEBUG_TEST);
+    EXPECT_EQ(o.GetInfoBtnMsgId(), 1234u);
+
+    // A ui-state restriction's target is a disable condition on the tested feature.
+    ASSERT_TRUE(Import(Document(Relationship(
+        "ui-state-restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"><context>cover-front</context>"
+                                            "</attribute><operation test-ui-state=\"not-restricted\"/></then>"))));
+    const IConditionMkII& disable = integrator.added.back()->GetTargetCondition();
+    ASSERT_EQ(disable.GetDerivedClassEnum(), IConditionMkII::DISABLE_CONDITION);
+    const auto& feature = *static_cast<const DisableCondition&>(disable).GetConstrainableFeature();
+    EXPECT_EQ(feature.GetFeatureId().GetFeatureEnum(), FEATURE_SIDES);
+    EXPECT_EQ(feature.GetNumberOfContexts(), 1u);
+}
+
+TEST_F(XmlConstraintsTest, ValueKindsFollowTheLastValueAndTheFeatureSyntax)
+{
+    auto target = [&](const std::string& feature, const std::string& operation, const std::string& values,
+                      const std::string& options = "") -> const IConditionMkII& {
+        const std::string then = "<then><attribute attribute-name=\"" + feature + "\"/>" + options +
+                                 "<operation test-value=\"" + operation + "\">" + values + "</operation></then>";
+        EXPECT_TRUE(Import(Document(Relationship("restriction", kWorkedIf + then))));
+        return integrator.added.back()->GetTargetCondition();
+    };
+    // Two keywords: multi-value. A keyword then an integer: the integer.
+    EXPECT_EQ(target("sides", "equal-to",
+                     "<value syntax=\"keyword\">one-sided</value><value syntax=\"keyword\">two-sided-long-edge</value>")
+                  .GetDerivedClassEnum(),
+              IConditionMkII::MULTI_VALUE_CONDITION);
+    const auto& integer = static_cast<const SingleValueCondition&>(
+        target("sides", "absent-or-equal-to", "<value syntax=\"keyword\">one-sided</value><value syntax=\"integer\">7</value>"));
+    EXPECT_EQ(integer.GetValue()->GetAttributeValueType(), AttributeValue::AVTE_INTEGER);
+    EXPECT_EQ(integer.GetConditionOptions().GetInterpretedTreatmentOfUnspecified(), ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+    // An earlier explicit treatment is kept.
+    const auto& kept = Simple(target("sides", "absent-or-equal-to", "<value syntax=\"integer\">7</value>",
+                                     "<condition-options absent-page-level-attribute-resolution=\"do-not-resolve-to-job-level\"/>"));
+    EXPECT_EQ(kept.GetConditionOptions().GetInterpretedTreatmentOfUnspecifiedInSpecialPages(), ConditionOptions::USE_UNSPECIFIED);
+    // "present-and-not-equal-to" with one keyword: multi-value with 5001.
+    const auto& present = static_cast<const MultiValueCondition&>(
+        target("sides", "present-and-not-equal-to", "<value syntax=\"keyword\">one-sided</value>"));
+    EXPECT_EQ(present.GetComparisonEnum(), NOT_EQUAL_TO);
+    EXPECT_TRUE(present.GetValSet()->Contains(VALUE_UNSPECIFIED));
+    // "absent" with a value is a keyword condition, not the 5001 form.
+    const auto& absent = static_cast<const SingleValueCondition&>(
+        target("sides", "absent", "<value syntax=\"keyword\">one-sided</value>"));
+    EXPECT_FALSE(absent.GetValue()->IsEqual(OptionValue(ValueId(VALUE_UNSPECIFIED))));
+    // Ranges: an absent bound is 0.
+    const auto& range = static_cast<const SingleValueCondition&>(
+        target("sides", "equal-to", "<value syntax=\"rangeOfInteger\"><upper-bound>5</upper-bound></value>"));
+    ASSERT_EQ(range.GetValue()->GetAttributeValueType(), AttributeValue::AVTE_RANGEOFINTEGER);
+    EXPECT_EQ(static_cast<const RangeOfIntegerValue&>(*range.GetValue()).GetLowerBound(), 0);
+    EXPECT_EQ(static_cast<const RangeOfIntegerValue&>(*range.GetValue()).GetUpperBound(), 5);
+    // Text, boolean and an unknown comparison keyword (EQUAL_TO).
+    EXPECT_EQ(Simple(target("sides", "sparkles", "<value syntax=\"text\"> a b </value>")).GetComparisonEnum(), EQUAL_TO);
+    EXPECT_EQ(static_cast<const SingleValueCondition&>(target("sides", "equal-to", "<value syntax=\"boolean\">false</value>"))
+                  .GetValue()
+                  ->GetAttributeValueType(),
+              AttributeValue::AVTE_BOOLEAN);
+    // A compared feature: a feature relation.
+    EXPECT_EQ(target("sides", "not-equal-to", "<!-- c --><attribute attribute-name=\"media-type\"/>").GetDerivedClassEnum(),
+              IConditionMkII::FEATURE_RELATION_CONDITION);
+    // Media sizes: page-size types, ranges, and a keyword that outranks types.
+    EXPECT_EQ(target("media-size", "equal-to", "<value syntax=\"page-size-type\">page-size-type-any-custom</value>")
+                  .GetDerivedClassEnum(),
+              IConditionMkII::MEDIA_SIZE_TYPE_CONDITION);
+    EXPECT_EQ(target("media-size", "equal-to",
+                     "<value syntax=\"page-size-type\">page-size-type-private</value><value syntax=\"media-size-range\">"
+                     "<x-dimension><upper-bound>21000</upper-bound></x-dimension><y-dimension><lower-bound>100"
+                     "</lower-bound><upper-bound>29700</upper-bound></y-dimension></value>")
+                  .GetDerivedClassEnum(),
+              IConditionMkII::MEDIA_SIZE_RANGE_CONDITION);
+    const auto& sizeRange = static_cast<const MediaSizeRangeCondition&>(integrator.added.back()->GetTargetCondition());
+    EXPECT_EQ(sizeRange.GetMaxProcessDimension(), Dimension(210, Dimension::UNITS_MMS));
+    EXPECT_EQ(sizeRange.GetMinCrossProcessDimension(), Dimension(1, Dimension::UNITS_MMS));
+
+    // An integer for a dimension feature is hundredths of a millimetre.
+    const std::string dimensionFeature = FeatureOfSyntax(CpssSyntax::ECPSS_DIMENSION);
+    ASSERT_FALSE(dimensionFeature.empty());
+    const auto& dimension = static_cast<const SingleValueCondition&>(
+        target(dimensionFeature, "less-than", "<value syntax=\"integer\">2540</value>"));
+    ASSERT_EQ(dimension.GetValue()->GetAttributeValueType(), AttributeValue::AVTE_DIMENSION);
+    EXPECT_EQ(static_cast<const DimensionValue&>(*dimension.GetValue()).GetValue(), Dimension(1, Dimension::UNITS_INCHES));
+    EXPECT_EQ(Simple(integrator.added.back()->GetTargetCondition()).GetComparisonEnum(), LESS_THAN);
+    // One keyword for a set-of-keywords feature: a one-element set.
+    const std::string setFeature = FeatureOfSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD);
+    if (!setFeature.empty()) {
+        const IConditionMkII& set = target(setFeature, "contains", "<value syntax=\"keyword\">unspecified</value>");
+        EXPECT_EQ(set.GetDerivedClassEnum(), IConditionMkII::MULTI_VALUE_CONDITION);
+    }
+    // Contexts of several attributes add up.
+    ASSERT_TRUE(Import(Document(Relationship(
+        "restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"><context>cover-front</context></attribute>"
+                                   "<attribute attribute-name=\"sides\"><!-- c --><context>cover-back</context>"
+                                   "</attribute>" + std::string("<operation test-value=\"absent\"/></then>")))));
+    EXPECT_EQ(Simple(integrator.added.back()->GetTargetCondition()).GetConstrainableFeature()->GetNumberOfContexts(), 2u);
+}
