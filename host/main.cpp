@@ -3,6 +3,7 @@
 //   host demo     sets up the built-in demo queue (idempotently) and runs the
 //                 main job on it with what the libraries offer so far
 //   host queue    add, remove or list print queues (host/Queues.h)
+//   host model    list or change a queue's data model (host/Model.h)
 //   host help     this text
 
 #include <cstdio>
@@ -10,11 +11,12 @@
 #include <string>
 
 #include "host/Demo.h"
+#include "host/Model.h"
 #include "host/Queues.h"
 
 namespace {
 void PrintUsage() {
-    std::puts("usage: host demo | host queue add|remove|list ... | host help");
+    std::puts("usage: host demo | host queue add|remove|list ... | host model ... | host help");
 }
 }  // namespace
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         return host::RunDemo();
     if (command == "queue")
         return host::RunQueueCommand(argc - 1, argv + 1);
+    if (command == "model")
+        return host::RunModelCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage();
     return 2;

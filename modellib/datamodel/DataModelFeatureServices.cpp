@@ -1,5 +1,6 @@
 #include "modellib/datamodel/DataModelFeatureServices.h"
 
+#include <iterator>
 #include <vector>
 
 #include "modellib/datamodel/DefaultValueSetterForFeatureRef.h"
@@ -13,6 +14,9 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TransactionManager.h"
 #include "modellib/datamodel/UpgradeServices.h"
+#include "modellib/datamodel/SettingsImporter.h"
+#include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/manager/FeatureContextTracker.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
@@ -279,4 +283,161 @@ std::unique_ptr<DisableSettingsNotifications> DataModelFeatureServices::GetDisab
     if (instance != SettingsInstanceId(DataModelIds::SETTINGS_CURRENT))
         return nullptr;
     return std::make_unique<DisableSettingsNotifications>(GetCurrentSettingsRef().GetSettingsNotificationManager());
+}
+
+const FeatureRefComponents& DataModelFeatureServices::GetFeatureRefComponentsFor(Settings& settings)
+{
+    auto& entry = m_mapOtherSettings[&settings];
+    if (!entry.second) {
+        entry.first = std::make_unique<SettingsFeatureRefAdapter>(settings);
+        entry.second = std::make_unique<FeatureRefComponents>(*this, *entry.first, GetFeaturePoliciesRef(),
+                                                              GetCapabilitiesRef(), GetDefaultSettingsRef());
+    }
+    return *entry.second;
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeaturesFromSettings(const FeatureId& feature, Settings& settings)
+{
+    return ListOfFeaturesRef(GetFeatureRefComponentsFor(settings), FeatureIdWithContext(feature));
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeaturesFromSettings(Settings& settings)
+{
+    return GetFeaturesFromSettings(FeatureId(DataModelIds::FEATURE_JOB_LEVEL), settings);
+}
+
+void DataModelFeatureServices::GetAllContextsForFeature(const FeatureId& feature,
+                                                        std::vector<FeatureIdWithContext>& contexts)
+{
+    GetFeatureContextTrackerRef().GetAllContextsForFeature(feature, contexts);
+}
+
+void DataModelFeatureServices::GetAllSupportedContextsForFeature(const FeatureId& feature,
+                                                                 std::vector<FeatureIdWithContext>& contexts)
+{
+    GetFeatureContextTrackerRef().GetAllSupportedContextsForFeature(feature, contexts);
+}
+
+bool DataModelFeatureServices::AreConstraintsInvolvingFeatureAllowed(const FeatureIdWithContext& feature) const
+{
+    return GetFeaturePoliciesRef().AreConstraintsInvolvingFeatureAllowed(feature);
+}
+
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(
+        ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION, __FILE__,
+        u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings", __LINE__, false, CKString()));
+    ExecuteCapabilitiesValidationOnSettings(GetCurrentSettingsRef(), SettingsValidator::E_VALIDATE_SETTINGS, enforce);
+}
+
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(
+        ECIE_ACTIVE_DEFAULTS_CAPABILITIES_VALIDATION, __FILE__,
+        u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults", __LINE__, false, CKString()));
+    ExecuteCapabilitiesValidationOnSettings(GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE),
+                                            SettingsValidator::E_VALIDATE_SETTINGS, enforce);
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
+    std::unique_ptr<AttributeFilter> filter)
+{
+    return std::make_unique<AttributeBytesListTranslator>(std::move(filter), GetCurrentSettingsRef());
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
+    DataModelIds::FeaturesParticipatingInFormatEnum participation, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+    DataModelIds::IncludeOrExcludeFeaturesEnum features)
+{
+    return GetAttributeBytesListTranslator(CreateAttributeFilter(participation, contexts, features));
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaultSettings(
+    DataModelIds::FeaturesParticipatingInFormatEnum participation, DefaultSettingsEnum kind)
+{
+    std::unique_ptr<AttributeFilter> filter =
+        CreateAttributeFilter(participation, DataModelIds::IOECONTEXT_INCLUSIVE, DataModelIds::IOEFE_INCLUSIVE);
+    return std::make_unique<AttributeBytesListTranslator>(std::move(filter), GetDefaultSettingsRef().GetSettings(kind));
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaults(
+    DataModelIds::FeaturesParticipatingInFormatEnum participation)
+{
+    return GetAttributeBytesListTranslatorForDefaultSettings(participation, DEFAULT_SETTINGS_ACTIVE);
+}
+
+void DataModelFeatureServices::AssignCurrentSettingsToThisSettings(
+    Settings& target, DataModelIds::FeaturesParticipatingInFormatEnum participation,
+    DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(
+        ECIE_ASSIGN_CURRENT_SETTINGS_TO_OTHER_SETTINGS, __FILE__,
+        u"DataModelFeatureServices::AssignCurrentSettingsToThisSettings", __LINE__, false, CKString()));
+    SettingsImporter importer(CreateAttributeFilter(participation, contexts, features), target);
+    importer.ImportSettings(GetCurrentSettingsRef(), AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                            AttributeTranslator::E_ACTION_REPLACE, false);
+}
+
+CKString FeatureServices::GetDebugDisplayStringForParticipatingFeatures(int32_t participation)
+{
+    static const char16_t* const kNames[] = {
+        u"FPE_ALL_FEATURES",
+        u"FPE_ALL_SAVED_SETTINGS_FEATURES",
+        u"FPE_SAVED_SETTINGS_DOCUMENT_FEATURES",
+        u"FPE_SAVED_SETTINGS_DEVICE_FEATURES",
+        u"FPE_SAVED_SETTINGS_FEATURES",
+        u"FPE_ALL_DEFAULT_SETTINGS_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_DEVICE_FEATURES",
+        u"FPE_DEFAULT_SETTINGS_FEATURES",
+        u"FPE_ALL_DRIVER_DEFAULTS_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_DOCUMENT_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_DEVICE_FEATURES",
+        u"FPE_DRIVER_DEFAULTS_FEATURES",
+        u"FPE_DEVCAP_FEATURES",
+        u"FPE_DEVDEFAULTS_FEATURES",
+        u"FPE_DEVMODE_FEATURES",
+        u"FPE_KPIF_FILE_FEATURES",
+        u"FPE_KPIF_PRINT_FEATURES",
+        u"FPE_CBR_FEATURES",
+        u"FPE_GET_JOBS_FEATURES",
+        u"FPE_CUSTOM_FEATURES",
+        u"FPE_USER_PREFERENCE_FEATURES",
+        u"FPE_DEVICE_FEATURES",
+        u"FPE_USER_STOCK_LIST_FEATURES",
+        u"FPE_PRINTER_STOCK_LIST_FEATURES",
+        u"FPE_SETTINGS_VALIDATION_FEATURES",
+        u"FPE_USED_BACKGROUND_FORM_FEATURES",
+        u"FPE_FAX_PRINT_FEATURES",
+        u"FPE_DRIVER_VERSION_FEATURES",
+    };
+    const int32_t index = participation - DataModelIds::FPE_ALL_FEATURES;
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kNames)))
+        return CKString(u"UNKNOWN!");
+    return CKString(kNames[index]);
+}
+
+CKString FeatureServices::GetDebugDisplayStringForFilterMeaning(int32_t features)
+{
+    switch (features) {
+    case DataModelIds::IOEFE_INCLUSIVE:
+        return CKString(u"IOEFE_INCLUSIVE");
+    case DataModelIds::IOEFE_EXCLUSIVE:
+        return CKString(u"IOEFE_EXCLUSIVE");
+    default:
+        return CKString(u"UNKNOWN!");
+    }
+}
+
+CKString FeatureServices::GetDebugDisplayStringForContextFilter(int32_t contexts)
+{
+    switch (contexts) {
+    case DataModelIds::IOECONTEXT_INCLUSIVE:
+        return CKString(u"IOECONTEXT_INCLUSIVE");
+    case DataModelIds::IOECONTEXT_EXCLUSIVE:
+        return CKString(u"IOECONTEXT_EXCLUSIVE");
+    default:
+        return CKString(u"UNKNOWN!");
+    }
 }

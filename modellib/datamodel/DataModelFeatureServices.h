@@ -13,7 +13,10 @@
 //
 // THREADING: the thread that owns the data model; nothing here locks.
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/IAttributeFilterCreator.h"
@@ -66,6 +69,19 @@ public:
     BytesFeatureRef GetBytesFeature(const FeatureIdWithContext& feature) override;
     DateTimeFeatureRef GetDateTimeFeature(const FeatureIdWithContext& feature) override;
     StringFeatureRef GetStringFeature(const FeatureIdWithContext& feature) override;
+    void ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce) override;
+    void ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce) override;
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        std::unique_ptr<AttributeFilter> filter) override;
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation,
+        DataModelIds::IncludeOrExcludeContextsEnum contexts,
+        DataModelIds::IncludeOrExcludeFeaturesEnum features) override;
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaults(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation) override;
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation, DefaultSettingsEnum kind) override;
+    void GetAllContextsForFeature(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts) override;
     // Components of the context whose feature is a list of values are
     // replaced by the corresponding context feature where there is one.
     std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
@@ -87,6 +103,18 @@ public:
     // The handle's default (IDefaultValuesProvider); may be empty.
     std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(const FeatureIdWithContext& feature) override;
 
+    // Handles over another settings instance (the root feature 2 without a
+    // feature): they read and write those settings, not the current ones.
+    ListOfFeaturesRef GetFeaturesFromSettings(const FeatureId& feature, Settings& settings);
+    ListOfFeaturesRef GetFeaturesFromSettings(Settings& settings);
+    void GetAllSupportedContextsForFeature(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts);
+    bool AreConstraintsInvolvingFeatureAllowed(const FeatureIdWithContext& feature) const;
+    // Imports the current settings that the filter takes into the target.
+    void AssignCurrentSettingsToThisSettings(Settings& target,
+                                             DataModelIds::FeaturesParticipatingInFormatEnum participation,
+                                             DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                             DataModelIds::IncludeOrExcludeFeaturesEnum features);
+
     // Guards over the current settings' notifications for SETTINGS_CURRENT;
     // empty for any other instance.
     std::unique_ptr<DeferSettingsNotifications> GetDeferSettingsNotificationsAutoPtr(const SettingsInstanceId& instance);
@@ -98,6 +126,11 @@ protected:
     const FeatureRefComponents& GetFeatureRefComponents();
 
 private:
+    // The bundle over another settings instance (kept while this object lives).
+    const FeatureRefComponents& GetFeatureRefComponentsFor(Settings& settings);
+
     std::unique_ptr<SettingsFeatureRefAdapter> m_pCurrentSettingsAdapter;
+    std::map<const Settings*, std::pair<std::unique_ptr<SettingsFeatureRefAdapter>,
+                                        std::unique_ptr<FeatureRefComponents>>> m_mapOtherSettings;
     std::unique_ptr<FeatureRefComponents> m_pFeatureRefComponents;
 };

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/datamodel/DataModelFeatureServices.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ListOfValues.h"
@@ -726,4 +727,9 @@ std::unique_ptr<AttributeValue> StringFeatureRef::GetDefaultAttributeValue() con
 void StringFeatureRef::SetValue(const CKString& value) const
 {
     RunChange([&](IFeatureRefSettings& s) { s.SetStringValue(GetFeatureIdWithContextRef(), value); });
+}
+
+DataModelFeatureServices& FeatureRef::GetDataModelFeatureServicesRef() const
+{
+    return dynamic_cast<DataModelFeatureServices&>(GetFeatureServices());
 }

@@ -40,6 +40,7 @@
 #include "toolbox/core/Dimension.h"
 #include "toolbox/core/UtcTime.h"
 
+class DataModelFeatureServices;
 class FeatureServices;
 class IDefaultSettings;
 class IObserver;
@@ -147,6 +148,9 @@ protected:
 
     const FeatureRefComponents& GetFeatureRefComponents() const noexcept { return m_oComponents; }
     FeatureServices& GetFeatureServices() const noexcept { return m_oComponents.GetFeatureServices(); }
+    // The same as the data model's own feature services (the only class that
+    // implements FeatureServices); std::bad_cast for any other.
+    DataModelFeatureServices& GetDataModelFeatureServicesRef() const;
     IFeatureRefSettings& GetCurrentSettingsRef() const noexcept { return m_oComponents.GetCurrentSettingsRef(); }
     const FeaturePolicies& GetFeaturePoliciesRef() const noexcept { return m_oComponents.GetFeaturePoliciesRef(); }
     const ICapabilitiesIntegrator& GetCapabilitiesRef() const noexcept { return m_oComponents.GetCapabilitiesRef(); }

@@ -5,30 +5,38 @@
 // manager implements it (through DataModelFeatureServices); its observer
 // part is what the data sources receive while the model is populated.
 //
-// The translators, media, special-pages, named-paper and constraint-based
-// restriction services join the interface with their own subsystems.
+// The job-ticket translator, the media, special-pages, named-paper and
+// constraint-based restriction services join the interface with their own
+// subsystems.
 //
 // THREADING: the thread that owns the data model; nothing here locks.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/TransactionRef.h"
+#include "modellib/datamodel/manager/SettingsValidator.h"
 #include "modellib/vocabulary/FeatureProperties.h"
 #include "toolbox/core/CKString.h"
 
+class AttributeBytesListTranslator;
 class EventObserverManager;
 class FeatureChangeObserverManager;
+class FeatureContextTracker;
 class FeaturePolicies;
 class ICapabilitiesIntegrator;
 class IDefaultSettings;
 class IStateInfoManager;
+class RequiredFeatureHandler;
 class Settings;
+class StatusFeatureManager;
 class SupportedFeatureNotificationManager;
 class TransactionManager;
 class TranslatorUpgradeServices;
@@ -41,6 +49,13 @@ public:
     enum EnforceRequiredFeaturesEnum : int32_t {};
 
     ~FeatureServices() override = default;
+
+    // Display names of the filter selections ("FPE_ALL_FEATURES",
+    // "IOEFE_INCLUSIVE", "IOECONTEXT_EXCLUSIVE", ...); "UNKNOWN!" for any
+    // other value.
+    static CKString GetDebugDisplayStringForParticipatingFeatures(int32_t participation);
+    static CKString GetDebugDisplayStringForFilterMeaning(int32_t features);
+    static CKString GetDebugDisplayStringForContextFilter(int32_t contexts);
 
     // ICapabilitiesIntegrator::IsSupported(feature, useCache, useCache).
     virtual bool IsFeatureSupported(const FeatureIdWithContext& feature, bool useCache) = 0;
@@ -68,9 +83,22 @@ public:
     // capabilities (the handles' setters do not validate).
     virtual void ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce) = 0;
     virtual void ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce) = 0;
+    // Translators over the current settings, with the filter given or the
+    // filter of (participation, contexts, features).
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        std::unique_ptr<AttributeFilter> filter) = 0;
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation,
+        DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features) = 0;
     // The context as the default settings know it.
     virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
         const FeatureIdWithContext& feature) const = 0;
+    // A translator over the active default settings (all contexts, the
+    // format's features).
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaults(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation) = 0;
+    // Every known context of the feature (emptied first).
+    virtual void GetAllContextsForFeature(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts) = 0;
     // Resets every setting of the set that the filter of (participation,
     // contexts, features) takes to its default, in one transaction and one
     // mass set: the notifications go out once, at the end.
@@ -89,6 +117,9 @@ public:
     virtual void AddOptionConstrAlias(const FeatureIdWithContext& feature, const ValueId& value,
                                       const FeatureIdWithContext& aliasFeature, const ValueId& aliasValue) = 0;
     virtual DataModelIds::DataModelModeEnum GetDataModelMode() = 0;
+    // A translator over the default settings of the kind (0 the active ones).
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation, DefaultSettingsEnum defaultSettingsKind) = 0;
     // Null when the data model has no constraint engine.
     virtual const IStateInfoManager* GetStateInfoManagerPtr() const = 0;
     virtual bool IsFeatureStateOnly(const FeatureIdWithContext& feature) const = 0;
@@ -111,9 +142,17 @@ protected:
     virtual SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() = 0;
     virtual TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() = 0;
     virtual const TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() const = 0;
+    virtual StatusFeatureManager& GetStatusFeatureManager() = 0;
+    virtual RequiredFeatureHandler& GetRequiredFeatureHandler() = 0;
     virtual EventObserverManager& GetEventObserverManagerRef() = 0;
     virtual FeatureChangeObserverManager& GetFeatureChangeObserverManagerRef() = 0;
+    // Brings the settings into line with the capabilities, the corrections
+    // announced together (nothing in a quiet model).
+    virtual void ExecuteCapabilitiesValidationOnSettings(Settings& settings,
+                                                         SettingsValidator::SettingsValidatorModeEnum mode,
+                                                         EnforceRequiredFeaturesEnum enforce) = 0;
     virtual const FeaturePolicies& GetFeaturePoliciesRef() const = 0;
     virtual TransactionManager& GetTransactionManagerRef() = 0;
+    virtual FeatureContextTracker& GetFeatureContextTrackerRef() = 0;
     virtual CKString GetDataFilesRootPath() = 0;
 };

@@ -61,11 +61,11 @@ ListOfFeaturesCapability::ListOfFeaturesCapability(const FeatureIdWithContext& f
                 context.PushFeature(*member);
             else
                 context.SetFeatureId(*member);
-            if (policies.IsImportKpifCapable(context))
+            if (policies.IsImportKpifCapableFeature(context))
                 m_oLoadedFromKpif.Insert(member);
-            if (policies.IsExportKpifCapable(context))
+            if (policies.IsExportKpifCapableFeature(context))
                 m_oSavedInKpif.Insert(member);
-            if (policies.IsPrintedKpifCapable(context))
+            if (policies.IsPrintedKpifCapableFeature(context))
                 m_oPrintedInKpif.Insert(member);
         }
     }

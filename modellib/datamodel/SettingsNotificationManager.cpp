@@ -6,10 +6,7 @@
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraUtilities.h"
 
-#if __has_include("modellib/datamodel/StatusFeatureManager.h")
-#include "modellib/datamodel/StatusFeatureManager.h"
-#define KOVRA_HAVE_STATUS_FEATURE_MANAGER 1
-#endif
+#include "modellib/datamodel/manager/StatusFeatureManager.h"
 
 using namespace DataModelIds;
 
@@ -254,10 +251,8 @@ void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings,
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSettingsIfInThisSet(settings);
 
-#ifdef KOVRA_HAVE_STATUS_FEATURE_MANAGER
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, settings);
-#endif
 
     std::vector<SharedPtr<SettingIdWithContext>> ids;
     settings.PopulateVector(ids);

@@ -469,7 +469,7 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
     if (changed) {
         ReportValueChanged(id);
         if (notifier)
-            notifier->ListOfFeaturesChanged(id, added, removed, false);
+            notifier->ReportListOfFeaturesChanges(id, added, removed, false);
         return true;
     }
     ReportDeferredOrUnchanged(id, changed);
@@ -487,7 +487,7 @@ bool Settings::RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, c
     if (IListOfFeaturesNotifier* notifier = m_oContext.GetListOfFeaturesNotifier()) {
         SharedFeatureIdSet removed;
         removed.Insert(feature);
-        notifier->ListOfFeaturesChanged(id, SharedFeatureIdSet(), removed, false);
+        notifier->ReportListOfFeaturesChanges(id, SharedFeatureIdSet(), removed, false);
     }
     return true;
 }

@@ -93,9 +93,16 @@ TEST(RangeTypes, DefaultResolutionDumpsAsDotsPerInch)
 
 TEST_F(CapabilityViews, BaseCopiesPoliciesAndStatesAtConstruction)
 {
+    // The state-only answer comes from the vocabulary.
+    DataModelIds::tagFeatureEnum stateOnly = DataModelIds::FEATURE_ANY;
+    for (int32_t f = 3; f <= DataModelIds::kLastGeneratedPublicFeatureEnum && stateOnly == DataModelIds::FEATURE_ANY;
+         ++f)
+        if (FeatureId::DoesFeatureIdExist(DataModelIds::tagFeatureEnum(f)) &&
+            FeatureId(DataModelIds::tagFeatureEnum(f)).GetStateOnlyFlagEnum() == DataModelIds::E_IS_STATE_ONLY)
+            stateOnly = DataModelIds::tagFeatureEnum(f);
+    ASSERT_NE(stateOnly, DataModelIds::FEATURE_ANY);
     policies.required = true;
-    policies.stateOnly = true;
-    BooleanCapability withStates(Ctx(integer), policies, caps, &stateInfo);
+    BooleanCapability withStates(Ctx(stateOnly), policies, caps, &stateInfo);
     EXPECT_TRUE(withStates.IsRequired());
     EXPECT_FALSE(withStates.IsReadOnly());
     EXPECT_TRUE(withStates.IsStateOnlyFeature());
@@ -110,6 +117,7 @@ TEST_F(CapabilityViews, BaseCopiesPoliciesAndStatesAtConstruction)
     EXPECT_TRUE(withStates.IsRequired());
 
     BooleanCapability withoutStates(Ctx(integer), policies, caps, nullptr);
+    EXPECT_FALSE(withoutStates.IsStateOnlyFeature());
     EXPECT_FALSE(withoutStates.GetInterpretedState().IsDisabled());
     EXPECT_TRUE(withoutStates.GetInterpretedState().GetInfoBtnMsg().IsEmpty());
     EXPECT_TRUE(withoutStates.GetUnspecifiedInterpretedState().GetCbrBtnMsg().IsEmpty());

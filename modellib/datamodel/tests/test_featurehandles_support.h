@@ -342,33 +342,33 @@ public:
 
 class FakePolicies : public servicestest::PlainPolicies {
 public:
-    bool required = false, readOnly = false, stateOnly = false;
+    bool required = false, readOnly = false;
     std::set<int32_t> imported, exported, printed;
     // The contexts the job-ticket tests were asked about.
     mutable std::vector<FeatureIdWithContext> asked;
 
-    bool IsRequiredFeature(const FeatureIdWithContext&, bool) const override { return required; }
+    bool IsRequiredFeature(const SettingIdWithContext&, bool) const override { return required; }
     bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return readOnly; }
-    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return stateOnly; }
-    bool IsImportKpifCapable(const FeatureIdWithContext& f) const override
+    bool IsImportKpifCapableFeature(const FeatureIdWithContext& f) const override
     {
         asked.push_back(f);
         return imported.count(f.GetFeatureId().GetFeatureEnum()) > 0;
     }
-    bool IsExportKpifCapable(const FeatureIdWithContext& f) const override
+    bool IsExportKpifCapableFeature(const FeatureIdWithContext& f) const override
     {
         return exported.count(f.GetFeatureId().GetFeatureEnum()) > 0;
     }
-    bool IsPrintedKpifCapable(const FeatureIdWithContext& f) const override
+    bool IsPrintedKpifCapableFeature(const FeatureIdWithContext& f) const override
     {
         return printed.count(f.GetFeatureId().GetFeatureEnum()) > 0;
     }
 };
 
 // Capabilities keyed by the leaf feature number.
-class FakeCapabilities : public ICapabilitiesIntegrator {
+class FakeCapabilities : public servicestest::PlainCapabilities {
 public:
+    using servicestest::PlainCapabilities::GetOptions;
+    using servicestest::PlainCapabilities::GetValueIdForStringValue;
     std::map<int32_t, std::pair<Dimension, Dimension>> dimensionRanges;
     std::map<int32_t, std::pair<int32_t, int32_t>> integerRanges;
     std::map<int32_t, std::vector<RangeOfInteger>> rangeLists;

@@ -67,33 +67,30 @@ public:
     int calls = 0;
 };
 
+// The vocabulary's policies, with the required features chosen by the test.
 class TestPolicies : public FeaturePolicies {
 public:
-    bool IsRequiredFeature(const FeatureIdWithContext& f, bool) const override
+    TestPolicies() : FeaturePolicies(DataModelIds::DM_MODE_DOC_AND_DEVICE) {}
+    bool IsRequiredFeature(const SettingIdWithContext& f, bool) const override
     {
-        return required.count(f.GetFeatureId().GetFeatureEnum()) != 0;
+        return required.count(f.GetSetting().GetFeatureEnum()) != 0;
     }
     bool IsReadOnlyFeature(const FeatureIdWithContext&, bool) const override { return false; }
-    bool IsExportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsImportKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsPrintedKpifCapable(const FeatureIdWithContext&) const override { return true; }
-    bool IsStateOnlyFeature(const FeatureIdWithContext&) const override { return false; }
-    bool IsStatusFeature(const FeatureId& f) const override { return status.count(f.GetFeatureEnum()) != 0; }
-    bool IsStatusFeature(const FeatureIdWithContext& f) const override { return IsStatusFeature(f.GetFeatureId()); }
-    bool IsManagedParent(const FeatureIdWithContext& f) const override
-    {
-        return managed.count(f.GetFeatureId().GetFeatureEnum()) != 0;
-    }
-    bool IsContextParent(const FeatureIdWithContext& f) const override { return IsManagedParent(f); }
-    bool IsTransactable(const SettingIdWithContext&) const override { return true; }
-    bool IsUnknownFeature(const FeatureIdWithContext&) const override { return false; }
-    std::set<int32_t> required, status, managed;
+    bool IsExportKpifCapableFeature(const FeatureIdWithContext&) const override { return true; }
+    bool IsImportKpifCapableFeature(const FeatureIdWithContext&) const override { return true; }
+    bool IsPrintedKpifCapableFeature(const FeatureIdWithContext&) const override { return true; }
+    std::set<int32_t> required;
 };
 
 class TestNotifier : public IListOfFeaturesNotifier {
 public:
-    void ListOfFeaturesChanged(const SettingIdWithContext&, const SharedFeatureIdSet& added,
-                               const SharedFeatureIdSet& removed, bool) override
+    void ClearSupportedAnswers() override {}
+    void CollectListOfFeaturesChanges(const SettingIdWithContext&, const SharedFeatureIdSet&,
+                                      const SharedFeatureIdSet&, ChangeMap&, bool) override
+    {
+    }
+    void ReportListOfFeaturesChanges(const SettingIdWithContext&, const SharedFeatureIdSet& added,
+                                     const SharedFeatureIdSet& removed, bool) override
     {
         calls.push_back({Numbers(added), Numbers(removed)});
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "modellib/datamodel/Attribute.h"
+#include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/ListOfAttributes.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/tests/test_notify_support.h"
@@ -52,8 +53,9 @@ protected:
     // Declared first: outlives every transactor.
     FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
     TransactionManager manager{nullptr, &changes, 1};
-    int policiesObject = 0;
-    const FeaturePolicies* policies = reinterpret_cast<const FeaturePolicies*>(&policiesObject);
+    // Stands aside: the installed policy function answers in its place.
+    FeaturePolicies policiesObject{DataModelIds::DM_MODE_DOC_AND_DEVICE};
+    const FeaturePolicies* policies = &policiesObject;
     FeatureIdWithContext jobLevel;
     SharedPtr<Transactor> root{new Transactor(&manager, policies, &jobLevel)};
     std::unique_ptr<Attribute> settings;

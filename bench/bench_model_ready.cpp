@@ -1,0 +1,218 @@
+// Queue to ready data model: construction of the data-model manager,
+// population from a data source with 22 option features (capabilities and
+// standard defaults), and the validations of population, against the
+// baseline of libcups2 opening a PPD with the same 22 options and 1,387
+// constraints, marking its defaults and checking its conflicts. Both are
+// measured in the same run, on a warm thread and on a new thread each time
+// (a new thread builds its own vocabulary dictionaries first); the ratio is
+// taken from the medians of the repetitions. Goal: at most 1.
+//
+// The constraint engine is not part of the model yet, so the model side
+// carries no restrictions: the ratio measures everything but the rules.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+#pragma GCC diagnostic pop
+
+#include "bench/bench_support.h"
+#include "modellib/datamodel/FeatureIdList.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+constexpr size_t kFeatures = 22;
+constexpr size_t kValuesPerFeature = 6;
+constexpr size_t kConstraints = 1387;
+constexpr double kGoal = 1.0;
+
+struct OptionFeature {
+    FeatureId feature;
+    std::vector<ValueId> values;
+};
+
+// 22 option features of the vocabulary at the root with at least three values each.
+const std::vector<OptionFeature>& Features()
+{
+    static const std::vector<OptionFeature> features = [] {
+        std::map<int32_t, std::vector<ValueId>> byFeature;
+        for (int32_t v = VALUE_UNSPECIFIED + 1; v <= kLastGeneratedValueEnum; ++v) {
+            const auto value = static_cast<tagValueEnum>(v);
+            if (!ValueId::DoesValueIdExist(value))
+                continue;
+            const ValueId id(value);
+            const FeatureIdList& owners = id.GetAssociatedFeatures();
+            for (uint32_t i = 0; i < owners.GetNumberOfFeatures(); ++i)
+                byFeature[owners.GetFeatureEnum(i)].push_back(id);
+        }
+        std::vector<OptionFeature> out;
+        for (auto& [number, values] : byFeature) {
+            const auto feature = static_cast<tagFeatureEnum>(number);
+            if (number <= FEATURE_JOB_LEVEL || !FeatureId::DoesFeatureIdExist(feature))
+                continue;
+            const FeatureId id(feature);
+            if (id.GetUniqueSyntax() != AttributeValueKinds::AVTE_OPTION || id.IsParentFeature() || values.size() < 3 ||
+                id.GetStatusFlagEnum() == E_IS_STATUS)
+                continue;
+            values.resize(std::min(values.size(), kValuesPerFeature));
+            out.push_back({id, values});
+            if (out.size() == kFeatures)
+                break;
+        }
+        return out;
+    }();
+    return features;
+}
+
+class BenchSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
+        Settings& defaults = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        std::vector<FeatureId> root;
+        for (const OptionFeature& f : Features())
+            root.push_back(f.feature);
+        capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
+        for (const OptionFeature& f : Features()) {
+            const FeatureIdWithContext context(f.feature);
+            capabilities.AddOptionsCapability(context, f.values, false);
+            defaults.SetOptionValue(context, f.values.front(), true);
+        }
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+void BuildReadyModel()
+{
+    ProductStringLoader loader;
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader, nullptr, false, false);
+    BenchSource source;
+    std::vector<DataSource*> sources{&source};
+    model.PopulateFromSourceData(sources, true);
+    benchmark::DoNotOptimize(model.GetCurrentSettingsRef().GetRootListOfAttributes().GetSize());
+}
+
+// The PPD with the same options (choices by their names) and the constraints.
+const std::string& PpdPath()
+{
+    static const std::string path = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_model_ready.ppd";
+        std::ofstream out(file);
+        out << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n"
+               "*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
+               "*PSVersion: \"(3010.000) 0\"\n";
+        const std::vector<OptionFeature>& features = Features();
+        for (size_t i = 0; i < features.size(); ++i) {
+            out << "*OpenUI *Opt" << i << "/Option " << i << ": PickOne\n*DefaultOpt" << i << ": V0\n";
+            for (size_t v = 0; v < features[i].values.size(); ++v)
+                out << "*Opt" << i << " V" << v << "/" << features[i].values[v].GetValueName().ToUtf8() << ": \"\"\n";
+            out << "*CloseUI: *Opt" << i << "\n";
+        }
+        size_t written = 0;
+        for (size_t a = 0; a < features.size() && written < kConstraints; ++a)
+            for (size_t b = 0; b < features.size() && written < kConstraints; ++b)
+                for (size_t va = 1; a != b && va < features[a].values.size() && written < kConstraints; ++va)
+                    for (size_t vb = 1; vb < features[b].values.size() && written < kConstraints; ++vb, ++written)
+                        out << "*UIConstraints: *Opt" << a << " V" << va << " *Opt" << b << " V" << vb << "\n";
+        return file;
+    }();
+    return path;
+}
+
+void OpenPpdReady()
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ppd_file_t* ppd = ppdOpenFile(PpdPath().c_str());
+    if (!ppd)
+        std::abort();
+    ppdMarkDefaults(ppd);
+    benchmark::DoNotOptimize(ppdConflicts(ppd));
+    ppdClose(ppd);
+#pragma GCC diagnostic pop
+}
+
+// Every run of a measurement: its iteration count and seconds per iteration.
+// The repetitions share one iteration count, the largest; the shorter runs
+// are Google Benchmark's own estimates and are left out of the median.
+std::map<std::string, std::vector<std::pair<int64_t, double>>> g_runs;
+
+template <class F>
+void Measure(benchmark::State& state, const char* name, F f)
+{
+    const double seconds = benchsupport::SecondsPerIteration(state, f);
+    if (state.iterations())
+        g_runs[name].emplace_back(static_cast<int64_t>(state.iterations()), seconds);
+}
+
+void BM_ModelReadyWarm(benchmark::State& state) { Measure(state, "model_warm", BuildReadyModel); }
+void BM_ModelReadyNewThread(benchmark::State& state)
+{
+    Measure(state, "model_new_thread", [] { std::thread(BuildReadyModel).join(); });
+}
+void BM_CupsPpdReady(benchmark::State& state) { Measure(state, "cups_ppd", OpenPpdReady); }
+void BM_CupsPpdReadyNewThread(benchmark::State& state)
+{
+    Measure(state, "cups_ppd_new_thread", [] { std::thread(OpenPpdReady).join(); });
+}
+
+BENCHMARK(BM_ModelReadyWarm)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CupsPpdReady)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelReadyNewThread)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CupsPpdReadyNewThread)->Repetitions(7)->Unit(benchmark::kMillisecond);
+
+double Median(const std::vector<std::pair<int64_t, double>>& runs)
+{
+    int64_t iterations = 0;
+    for (const auto& run : runs)
+        iterations = std::max(iterations, run.first);
+    std::vector<double> values;
+    for (const auto& run : runs)
+        if (run.first == iterations)
+            values.push_back(run.second);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Report(const char* ours, const char* baseline)
+{
+    const double a = Median(g_runs[ours]);
+    const double b = Median(g_runs[baseline]);
+    if (a <= 0 || b <= 0)
+        return;
+    const double ratio = a / b;
+    std::printf("%s / %s: %.3f ms vs %.3f ms (medians), ratio %.2f, goal at most %.1f: %s\n", ours, baseline, a * 1e3,
+                b * 1e3, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("%zu option features, %zu constraints in the PPD (none in the model yet)\n", Features().size(),
+                kConstraints);
+    PpdPath();
+    if (!benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    Report("model_warm", "cups_ppd");
+    Report("model_new_thread", "cups_ppd_new_thread");
+    return 0;
+}

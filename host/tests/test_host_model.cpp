@@ -1,0 +1,152 @@
+// `host model` run as the program itself: the listing and the changes of
+// the demo queue's model as golden texts, another queue's colour facts,
+// and the exit codes of every fault.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+extern char** environ;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the host binary with the arguments; the environment is this
+// process's (KOVRA_ROOT included) plus the extra entries.
+HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
+    const std::string exe = std::string(dir ? dir : ".") + "/host";
+    const std::string outPath = std::string(std::getenv("KOVRA_ROOT")) + "/host-output.txt";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStore{exe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    HostRun run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(outPath, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+const std::string kAdmin = "KOVRA_SPOOLER_ADMIN=1";
+
+std::string Golden(const char* name) {
+    std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostModel : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunHost({"demo"}).exitCode, 0); }
+    plat::ScopedKovraRoot root;
+};
+
+TEST_F(HostModel, ListsTheDemoQueuesFeatures) {
+    const HostRun r = RunHost({"model", "-l"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, Golden("model_list.golden"));
+    // The demo queue by name gives the same model.
+    EXPECT_EQ(RunHost({"model", "-p", "Kovra Demo Printer", "-l"}).output, r.output);
+}
+
+TEST_F(HostModel, SetsValuesInOneTransactionAndPrintsTheChangesThenTheSettings) {
+    const HostRun r = RunHost({"model", "-o", "media-type=transparency", "-o", "sides=two-sided-long-edge", "-o",
+                               "copies=3"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, Golden("model_set.golden"));
+    // Setting the current value changes nothing.
+    const HostRun same = RunHost({"model", "-o", "sides=one-sided"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.output.substr(0, same.output.find('\n')), "no setting changed");
+}
+
+TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
+    ASSERT_EQ(RunHost({"queue", "add", "--name", "Mono", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
+                      {kAdmin})
+                  .exitCode,
+              0);
+    // The queue's printer data says it prints in black and white.
+    plat::SetSpoolerAdministratorOverride(true);
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"Mono", &h, &all), plat::ERROR_SUCCESS);
+    const std::vector<uint8_t> mono = plat::RegEncodeString(u"mono");
+    ASSERT_EQ(plat::SetPrinterData(h, u"kColor", plat::REG_SZ, mono.data(), static_cast<uint32_t>(mono.size())),
+              plat::ERROR_SUCCESS);
+    plat::ClosePrinter(h);
+    plat::SetSpoolerAdministratorOverride(false);
+    const HostRun r = RunHost({"model", "-p", "Mono", "-l"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("color-effects-type/Color effects type: *monochrome-grayscale\n"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"model", "-p", "No Such Queue", "-l"}, 1, "unknown queue \"No Such Queue\""},
+        {{"model", "-o", "sides=sideways"}, 2,
+         "unknown value \"sideways\" for sides (valid: one-sided, two-sided-long-edge, two-sided-short-edge)"},
+        {{"model", "-o", "copies=0"}, 2, "unknown value \"0\" for copies (valid: 1-999)"},
+        {{"model", "-o", "copies=two"}, 2, "unknown value \"two\" for copies"},
+        {{"model", "-o", "staples=on"}, 2,
+         "unknown option \"staples\" (options: media-size-name, media-type, sides, copies, color-effects-type)"},
+        {{"model", "-o", "sides"}, 2, "malformed option \"sides\""},
+        {{"model", "-o", "=one-sided"}, 2, "malformed option"},
+        {{"model", "--frob"}, 2, "unknown argument \"--frob\""},
+        {{"model"}, 2, "usage: host model"},
+        {{"model", "-l", "-o", "sides=one-sided"}, 2, "usage: host model"},
+        {{"model", "--rules", "extra.xml", "-l"}, 1, "rules are not available yet"},
+        {{"model", "--help"}, 0, "usage: host model [-p QUEUE] -l"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = RunHost(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args.back() << ": " << r.output;
+    }
+    // A faulty -o changes nothing: the next run still starts from the defaults.
+    EXPECT_EQ(RunHost({"model", "-l"}).output, Golden("model_list.golden"));
+}
+
+}  // namespace

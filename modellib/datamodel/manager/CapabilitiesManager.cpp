@@ -1,0 +1,1474 @@
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DataModelFeatureServices.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureIdList.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/SettingsContext.h"
+#include "modellib/datamodel/SupportedFeatureNotificationManager.h"
+#include "modellib/datamodel/manager/CapabilitiesHelper.h"
+#include "modellib/datamodel/manager/StatusFeatureManager.h"
+#include "toolbox/core/DebugMessageManager.h"
+
+using namespace DataModelIds;
+
+std::atomic<int32_t> CapabilitiesManager::s_iRunTimeFeatures{0};
+std::atomic<int32_t> CapabilitiesManager::s_iRunTimeValues{0};
+
+namespace {
+
+// The context of a list of features: the root stands for feature 2.
+FeatureIdWithContext ListOwner(const FeatureIdWithContext& context)
+{
+    if (context.IsFeatJob())
+        return FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL));
+    return context;
+}
+
+bool IsFeatureSetting(const SettingIdWithContext& setting)
+{
+    return setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID && !setting.IsFeatJob();
+}
+
+// The parent context of a feature context: empty at the top.
+FeatureIdWithContext ParentOf(const FeatureIdWithContext& feature)
+{
+    std::unique_ptr<FeatureIdWithContext> context = feature.GetContext();
+    return context ? *context : FeatureIdWithContext();
+}
+
+// Where the list of that type of a collection is stored: supported features
+// as the collection's own capability, required and user-definable features
+// as capabilities of feature 2 inside the collection.
+CapabilityIdWithContext ListCapability(const FeatureIdWithContext& collection, CapabilityTypeEnum type)
+{
+    const FeatureIdWithContext owner = ListOwner(collection);
+    if (type == CAPTYPE_SUPPORTED_FEATURES)
+        return CapabilityIdWithContext(owner, type);
+    if (collection.IsFeatJob())
+        return CapabilityIdWithContext(FeatureIdWithContext(), CapabilityId(FEATURE_JOB_LEVEL, type));
+    return CapabilityIdWithContext(collection, CapabilityId(FEATURE_JOB_LEVEL, type));
+}
+
+// Lists apply to collections and to feature 286; a supported list only to
+// a feature whose vocabulary has that capability (the CPSS context features
+// have none: reading one would fail).
+bool HasListOfFeatures(const FeatureId& owner, CapabilityTypeEnum type)
+{
+    if (owner.GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES &&
+        owner.GetFeatureEnum() != FEATURE_KDRV_PRINT_KPIF)
+        return false;
+    return type != CAPTYPE_SUPPORTED_FEATURES || CapabilityId::DoesCapabilityIdExist(owner, type);
+}
+
+// Reads of a capability that the vocabulary does not define for the feature
+// answer "absent" without searching (the store could not even name it).
+bool HasCapability(const FeatureIdWithContext& feature, CapabilityTypeEnum type)
+{
+    return !feature.IsFeatJob() && CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), type);
+}
+
+FeatureIdSharedPtrSet ToSharedSet(const std::vector<FeatureId>& features)
+{
+    FeatureIdSharedPtrSet set;
+    for (const FeatureId& feature : features)
+        set.insert(SharedFeatureIdPtr(new FeatureId(feature)));
+    return set;
+}
+
+void PushComponent(FeatureIdWithContext& context, const FeatureIdWithContext& component, const FeatureId* replacement)
+{
+    if (!replacement) {
+        context.PushSettingIdWithContext(component);
+        return;
+    }
+    SettingIdWithContext::ItemIdPtr item;
+    component.GetFeatureId(item);
+    if (item)
+        context.PushSetting(*replacement, item);
+    else
+        context.PushSetting(*replacement);
+}
+
+std::unique_ptr<FeatureId> ContextFeatureFor(const FeatureId& feature)
+{
+    if (std::unique_ptr<FeatureId> context = feature.TryToGetCorrespondingContextFeature())
+        return context;
+    return feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
+}
+
+} // namespace
+
+// =====================================================================================
+// CapabilityContextWalker
+// =====================================================================================
+
+std::vector<CapabilityContextWalker::Subset> CapabilityContextWalker::GetSubsetOrder(uint32_t components)
+{
+    std::vector<Subset> order;
+    for (uint32_t dropped = 0; dropped < components; ++dropped) {
+        const uint32_t n = components - dropped;
+        std::set<std::vector<uint32_t>> seen;
+        const auto add = [&](std::vector<uint32_t> indexes) {
+            if (seen.insert(indexes).second)
+                order.push_back(Subset{dropped, std::move(indexes)});
+        };
+        std::vector<uint32_t> whole(n);
+        for (uint32_t i = 0; i < n; ++i)
+            whole[i] = i;
+        add(whole);
+        // Without one component, the last first; the first is never dropped.
+        for (uint32_t d = n - 1; d >= 1 && n > 1; --d) {
+            std::vector<uint32_t> without;
+            for (uint32_t i = 0; i < n; ++i)
+                if (i != d)
+                    without.push_back(i);
+            add(without);
+        }
+        if (n == 5)
+            for (const std::vector<uint32_t>& three : {std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{0, 1, 3},
+                                                       std::vector<uint32_t>{0, 2, 3}, std::vector<uint32_t>{0, 1, 4},
+                                                       std::vector<uint32_t>{0, 2, 4}, std::vector<uint32_t>{0, 3, 4}})
+                add(three);
+        for (uint32_t j = 1; j < n; ++j)
+            add({0, j});
+        if (n > 2)
+            add({0});
+    }
+    return order;
+}
+
+void CapabilityContextWalker::AddCandidate(const FeatureIdWithContext& context, bool exact)
+{
+    for (const Candidate& candidate : m_vCandidates)
+        if (candidate.context.IsEqual(context))
+            return;
+    m_vCandidates.push_back(Candidate{context, exact});
+}
+
+CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf)
+{
+    if (parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID || parent.IsFeatJob())
+        return;
+    FeatureIdWithContext p(parent);
+    // The leaf, unless it is a context parent itself, is kept aside and put
+    // back on every candidate.
+    std::unique_ptr<FeatureIdWithContext> leaf;
+    if (keepLeaf || !p.GetFeatureId().IsContextParentFeature()) {
+        leaf = std::make_unique<FeatureIdWithContext>(p.GetFeatureId());
+        p = ParentOf(p);
+    }
+    while (!p.IsFeatJob() && !p.GetFeatureId().IsContextParentFeature())
+        p = ParentOf(p);
+    const auto finish = [&](FeatureIdWithContext candidate) {
+        if (leaf)
+            candidate.PushSettingIdWithContext(*leaf);
+        return candidate;
+    };
+    if (p.IsFeatJob()) {
+        if (keepLeaf)
+            AddCandidate(*leaf, false);
+        return;
+    }
+
+    std::vector<FeatureIdWithContext> components;
+    p.GetComponents(components);
+    const uint32_t count = static_cast<uint32_t>(components.size());
+    for (const Subset& subset : GetSubsetOrder(count)) {
+        const bool firstWhole = subset.dropped == 0 && subset.indexes.size() == count;
+        std::vector<const FeatureIdWithContext*> chosen;
+        for (uint32_t index : subset.indexes)
+            chosen.push_back(&components[subset.dropped + index]);
+        if (!firstWhole) {
+            FeatureIdWithContext candidate;
+            for (const FeatureIdWithContext* component : chosen)
+                PushComponent(candidate, *component, nullptr);
+            AddCandidate(finish(candidate), false);
+        }
+        for (size_t i = chosen.size(); i-- > 0;) {
+            FeatureIdWithContext candidate;
+            for (size_t k = 0; k < chosen.size(); ++k) {
+                const FeatureId& feature = chosen[k]->GetFeatureId();
+                std::unique_ptr<FeatureId> replacement;
+                if (k == i) {
+                    replacement = ContextFeatureFor(feature);
+                } else if (feature.IsCpssContextFeature()) {
+                    replacement = feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
+                }
+                PushComponent(candidate, *chosen[k], replacement.get());
+            }
+            AddCandidate(finish(candidate), firstWhole);
+        }
+    }
+    AddCandidate(leaf ? *leaf : FeatureIdWithContext(), false);
+}
+
+// =====================================================================================
+// CapabilitiesManager: construction and state
+// =====================================================================================
+
+CapabilitiesManager::CapabilitiesManager(DataModelFeatureServices& services, DataModelModeEnum mode, bool readOnly,
+                                         FeatureChangeObserverManager& featureChangeManager,
+                                         EventObserverManager& eventManager)
+    : FeaturePolicies(mode), m_rFeatureServices(services), m_rFeatureChangeManager(featureChangeManager),
+      m_rEventManager(eventManager), m_bReadOnly(readOnly)
+{
+}
+
+CapabilitiesManager::~CapabilitiesManager()
+{
+    std::set<FeatureIdWithContext> targets;
+    for (const auto& entry : m_oAliases)
+        targets.insert(entry.first);
+    for (const FeatureIdWithContext& target : targets) {
+        try {
+            RegisterForTarget(target, false);
+        } catch (...) {
+            // The observer manager may be going away with the model.
+        }
+    }
+}
+
+Settings& CapabilitiesManager::GetCapabilitiesSettings() const
+{
+    if (!m_pCapabilitiesSettings) {
+        auto* self = const_cast<CapabilitiesManager*>(this);
+        const SettingsContext context(SettingsInstanceId(SETTINGS_CAPABILITIES), m_rFeatureChangeManager,
+                                      m_rEventManager, &m_rFeatureServices, self, nullptr, nullptr, nullptr, false,
+                                      IOECONTEXT_INCLUSIVE, true, false, 0);
+        m_pCapabilitiesSettings = std::make_unique<Settings>(context);
+    }
+    return *m_pCapabilitiesSettings;
+}
+
+void CapabilitiesManager::Notify()
+{
+    m_rFeatureServices.NotifyObservers();
+}
+
+bool CapabilitiesManager::IsStatusContext(const FeatureIdWithContext& feature) const
+{
+    return !feature.IsFeatJob() && IsStatusFeature(feature.GetFeatureId());
+}
+
+FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& feature) const
+{
+    FeatureIdWithContext target;
+    if (GetCapabilitiesAlias(feature, target))
+        return target;
+    return feature;
+}
+
+void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer) const
+{
+    SharedPtr<SettingIdWithContext> key(context.Clone().release());
+    m_oSupportedAnswers[key] = answer;
+}
+
+bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const
+{
+    if (m_oSupportedAnswers.empty())
+        return false;
+    SharedPtr<SettingIdWithContext> key(context.Clone().release());
+    const auto it = m_oSupportedAnswers.find(key);
+    if (it == m_oSupportedAnswers.end())
+        return false;
+    answer = it->second;
+    return true;
+}
+
+bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const
+{
+    return LookUpAnswer(context, answer);
+}
+
+void CapabilitiesManager::ClearSupportedAnswers()
+{
+    m_oSupportedAnswers.clear();
+}
+
+void CapabilitiesManager::SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* manager)
+{
+    // The first manager stays; null withdraws it (the model's teardown).
+    if (!manager || !m_pSupportedFeatureNotificationManager)
+        m_pSupportedFeatureNotificationManager = manager;
+}
+
+bool CapabilitiesManager::AreStatusFeaturesHeldIn(SettingsEnum instance, DefaultSettingsEnum kind) const
+{
+    return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusProviderFor(SettingsInstanceId(instance), kind);
+}
+
+// =====================================================================================
+// The inheritance search
+// =====================================================================================
+
+int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const FeatureIdWithContext& feature,
+                                        const SettingIdWithContext& capability, bool copy, bool* inherited,
+                                        bool* copied) const
+{
+    if (inherited)
+        *inherited = false;
+    if (copied)
+        *copied = false;
+    const CapabilityTypeEnum type = helper.GetCapabilityType();
+    if (type != CAPTYPE_SUPPORTED_FEATURES && !IsSupported(feature, true, true))
+        return Settings::E_ABSENT;
+
+    Settings& settings = GetCapabilitiesSettings();
+    FeatureIdWithContext parent;
+    if (std::unique_ptr<SettingIdWithContext> p = capability.GetSettingParent();
+        p && p->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+        parent = FeatureIdWithContext(*p);
+
+    int code = helper.ReadCapability(settings, capability);
+    if (code != Settings::E_ABSENT)
+        return code;
+
+    const CapabilityId& id = static_cast<const CapabilityId&>(capability.GetSetting());
+    const bool listOfMembers = type == CAPTYPE_REQUIRED_FEATURES || type == CAPTYPE_USER_DEFINABLE;
+    std::unique_ptr<ListOfFeaturesSettingsReference> parentSupported;
+    const CapabilityIdWithContext rootList(FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)),
+                                           CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityContextWalker walker(parent);
+    for (const CapabilityContextWalker::Candidate& candidate : walker.GetCandidates()) {
+        const CapabilityIdWithContext candidateCapability(candidate.context, id);
+        if (listOfMembers) {
+            // Only a context that shares a supported member with the asking
+            // one passes its required or user-definable list on.
+            if (!parentSupported)
+                parentSupported = std::make_unique<ListOfFeaturesSettingsReference>(
+                    GetSupportedFeaturesReference(parent, nullptr, nullptr, false, true, false));
+            const ListOfFeaturesSettingsReference candidateSupported =
+                GetSupportedFeaturesReference(candidate.context, nullptr, nullptr, false, true, false);
+            if (!candidateSupported.HasAtLeastOneFeatureInCommon(*parentSupported))
+                continue;
+        }
+        code = helper.ReadCapability(settings, candidateCapability);
+        if (code != Settings::E_ABSENT) {
+            if (inherited)
+                *inherited = true;
+            if (copy || m_bCopyInherited) {
+                helper.CopyCapability(settings, candidateCapability, capability, feature);
+                if (copied)
+                    *copied = true;
+            }
+            return code;
+        }
+        if (type == CAPTYPE_SUPPORTED_FEATURES && candidateCapability.IsEqual(rootList))
+            break;
+    }
+    return Settings::E_ABSENT;
+}
+
+// =====================================================================================
+// Lists of features
+// =====================================================================================
+
+ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeatures(const FeatureIdWithContext& collection,
+                                                                       CapabilityTypeEnum type, bool useInheritance,
+                                                                       bool copy, bool* inherited, bool* copied) const
+{
+    if (inherited)
+        *inherited = false;
+    if (copied)
+        *copied = false;
+    Settings& settings = GetCapabilitiesSettings();
+    const CapabilityIdWithContext capability = ListCapability(collection, type);
+    ListOfFeaturesSettingsReference reference(settings, capability);
+    const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
+                                                    : collection.GetFeatureId();
+    if (!HasListOfFeatures(owner, type))
+        return reference;
+    ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
+    if (useInheritance)
+        FindCapability(helper, ListOwner(collection), capability, copy, inherited, copied);
+    else
+        helper.ReadCapability(settings, capability);
+    return reference;
+}
+
+ListOfFeaturesSettingsReference CapabilitiesManager::GetSupportedFeaturesReference(
+    const FeatureIdWithContext& context, bool* inherited, bool* copied, bool includeStatus, bool useInheritance,
+    bool copy) const
+{
+    bool wasInherited = false;
+    ListOfFeaturesSettingsReference reference =
+        GetListOfFeatures(context, CAPTYPE_SUPPORTED_FEATURES, useInheritance, copy, &wasInherited, copied);
+    if (inherited)
+        *inherited = wasInherited;
+    const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
+    if (wasInherited && !kpif)
+        m_oSupportedAnswers.clear();
+    if (includeStatus && !kpif && m_pStatusFeatureManager) {
+        SharedFeatureIdSet status = m_pStatusFeatureManager->GetSupportedStatusFeatures(context);
+        if (!status.IsEmpty())
+            reference.AddFeaturesAtSpecificIndex(status, 1);
+    }
+    return reference;
+}
+
+SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const SettingIdWithContext& setting,
+                                                                     bool includeStatusFeatures) const
+{
+    FeatureIdWithContext context;
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        context = FeatureIdWithContext(setting);
+        if (context.ContainsCpssContextSettings())
+            context = FeatureIdWithContext(*context.GetWithoutCpssContextSettings());
+    }
+    return GetSupportedFeaturesReference(context, nullptr, nullptr, includeStatusFeatures, true, false)
+        .GetAsSharedFeatureIdIndexedSets();
+}
+
+ListOfFeaturesSettingsReference CapabilitiesManager::GetUserDefinableFeatures(
+    const FeatureIdWithContext& collection) const
+{
+    if (IsStatusContext(collection))
+        return ListOfFeaturesSettingsReference(GetCapabilitiesSettings(), collection);
+    return GetListOfFeatures(collection, CAPTYPE_USER_DEFINABLE, true, false, nullptr, nullptr);
+}
+
+ListOfFeaturesSettingsReference CapabilitiesManager::GetRequiredFeatures(const FeatureIdWithContext& collection) const
+{
+    return GetListOfFeatures(collection, CAPTYPE_REQUIRED_FEATURES, true, false, nullptr, nullptr);
+}
+
+bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection, CapabilityTypeEnum type,
+                                          const FeatureId& feature, bool useInheritance, bool dflt) const
+{
+    if (type == CAPTYPE_SUPPORTED_FEATURES && IsStatusFeature(feature))
+        return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusValueSpecified(collection, feature);
+    Settings& settings = GetCapabilitiesSettings();
+    const CapabilityIdWithContext capability = ListCapability(collection, type);
+    ListOfFeaturesSettingsReference reference(settings, capability);
+    const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
+                                                    : collection.GetFeatureId();
+    if (!HasListOfFeatures(owner, type))
+        return dflt;
+    ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
+    // A membership test leaves the cache of supported answers alone (the
+    // support questions without caching must not touch it).
+    const int code = useInheritance
+                         ? FindCapability(helper, ListOwner(collection), capability, false, nullptr, nullptr)
+                         : helper.ReadCapability(settings, capability);
+    if (code == Settings::E_ABSENT)
+        return dflt;
+    return reference.IsFeatureIdInList(feature);
+}
+
+SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequiredChildFeatures(
+    const FeatureIdWithContext& context) const
+{
+    SharedPtr<std::vector<SharedPtr<const FeatureId>>> result(new std::vector<SharedPtr<const FeatureId>>());
+    const ListOfFeaturesSettingsReference supported =
+        GetSupportedFeaturesReference(context, nullptr, nullptr, false, true, false);
+    std::vector<FeatureId> members;
+    supported.GetVectorOfFeatures(members);
+    std::unique_ptr<ListOfFeaturesSettingsReference> required;
+    for (const FeatureId& member : members) {
+        const RequiredPolicyEnum policy = member.GetRequiredPolicyEnum();
+        bool take = policy == E_REQUIRED_ALWAYS;
+        if (policy != E_REQUIRED_ALWAYS && policy != E_REQUIRED_NEVER) {
+            if (!required)
+                required = std::make_unique<ListOfFeaturesSettingsReference>(GetRequiredFeatures(context));
+            take = required->IsFeatureIdInList(member);
+        }
+        if (take)
+            result->push_back(SharedPtr<const FeatureId>(new FeatureId(member)));
+    }
+    return result;
+}
+
+void CapabilitiesManager::AddToParentsRequiredFeatures(const SettingIdWithContext& setting)
+{
+    if (!IsFeatureSetting(setting) || !setting.HasSettingParent())
+        return;
+    const FeatureIdWithContext feature(setting);
+    AddListOfFeaturesRequiredCapability(ParentOf(feature), feature.GetFeatureId(), true);
+    Notify();
+}
+
+// =====================================================================================
+// Supported answers
+// =====================================================================================
+
+bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool useCache, bool cacheForAncestors) const
+{
+    if (feature.IsFeatJob())
+        return true;
+    if (IsStatusContext(feature))
+        return m_pStatusFeatureManager && m_pStatusFeatureManager->IsSupported(feature);
+    if (feature.ContainsCpssContextSettings())
+        return IsSupported(FeatureIdWithContext(*feature.GetFeatureWithoutCpssContextSettings()), useCache,
+                           cacheForAncestors);
+    bool answer = true;
+    if (useCache && LookUpAnswer(feature, answer))
+        return answer;
+    answer = true;
+    if (feature.HasSettingParent())
+        answer = IsFeatureSupportedInParent(ParentOf(feature), feature.GetFeatureId(), cacheForAncestors,
+                                            cacheForAncestors);
+    if (useCache)
+        StoreAnswer(feature, answer);
+    return answer;
+}
+
+bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext& parent, const FeatureId& feature,
+                                                     bool useCache, bool cacheForAncestors) const
+{
+    if (IsStatusFeature(feature))
+        return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusValueSpecified(parent, feature);
+    if (parent.ContainsCpssContextSettings())
+        return IsFeatureSupportedInParent(FeatureIdWithContext(*parent.GetFeatureWithoutCpssContextSettings()),
+                                          feature, useCache, cacheForAncestors);
+    const FeatureIdWithContext asked(parent, feature);
+    bool answer = true;
+    if (useCache && LookUpAnswer(asked, answer))
+        return answer;
+    answer = true;
+    if (!parent.IsFeatJob())
+        answer = IsSupported(parent, cacheForAncestors, cacheForAncestors);
+    FeatureId member = feature;
+    if (member.IsCpssContextFeature())
+        if (std::unique_ptr<FeatureId> owner = member.TryToGetParentFeatureCorrespondingToThisContextFeature())
+            member = *owner;
+    if (answer)
+        answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
+    if (useCache)
+        StoreAnswer(asked, answer);
+    return answer;
+}
+
+// =====================================================================================
+// Readers
+// =====================================================================================
+
+bool CapabilitiesManager::GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const
+{
+    if (IsStatusContext(feature))
+        return m_pStatusFeatureManager && m_pStatusFeatureManager->GetIntegerRange(feature, lower, upper);
+    if (!HasCapability(feature, CAPTYPE_INT_RANGE))
+        return false;
+    RangeValuesCapabilitiesHelper helper(lower, upper);
+    return FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_INT_RANGE), false, nullptr,
+                          nullptr) != Settings::E_ABSENT;
+}
+
+bool CapabilitiesManager::GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower,
+                                            Dimension& upper) const
+{
+    if (IsStatusContext(feature) || !HasCapability(feature, CAPTYPE_DIMENSION_RANGE))
+        return false;
+    RangeOfDimensionValuesCapabilitiesHelper helper(lower, upper);
+    return FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_DIMENSION_RANGE), false, nullptr,
+                          nullptr) != Settings::E_ABSENT;
+}
+
+void CapabilitiesManager::GetResolutions(const FeatureIdWithContext& feature, std::vector<Resolution>& resolutions,
+                                         bool* found) const
+{
+    bool present = false;
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_SUPPORTED_VALUES)) {
+        ResolutionValuesCapabilitiesHelper helper(resolutions);
+        present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_VALUES), false,
+                                 nullptr, nullptr) != Settings::E_ABSENT;
+    }
+    if (found)
+        *found = present;
+}
+
+void CapabilitiesManager::GetListOfRanges(const FeatureIdWithContext& feature, std::vector<RangeOfInteger>& ranges,
+                                          bool* found) const
+{
+    bool present = false;
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_LIST_OF_RANGES)) {
+        RangeOfIntegerValuesCapabilitiesHelper helper(ranges);
+        present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_LIST_OF_RANGES), false,
+                                 nullptr, nullptr) != Settings::E_ABSENT;
+    }
+    if (found)
+        *found = present;
+}
+
+ListOfValuesSettingsReference CapabilitiesManager::GetOptions(const FeatureIdWithContext& feature, bool* found) const
+{
+    if (IsStatusContext(feature)) {
+        if (m_pStatusFeatureManager)
+            return m_pStatusFeatureManager->GetSupportedValues(feature, found);
+        if (found)
+            *found = false;
+        return ListOfValuesSettingsReference();
+    }
+    ListOfValuesSettingsReference reference;
+    if (!HasCapability(feature, CAPTYPE_SUPPORTED_VALUES)) {
+        if (found)
+            *found = false;
+        return reference;
+    }
+    ListOfValuesCapabilitiesHelper helper(reference);
+    const int code = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_VALUES), false,
+                                    nullptr, nullptr);
+    if (found)
+        *found = code != Settings::E_ABSENT;
+    return reference;
+}
+
+bool CapabilitiesManager::GetOptions(const FeatureIdWithContext& feature, std::vector<ValueId>& values) const
+{
+    bool found = false;
+    const ListOfValuesSettingsReference reference = GetOptions(feature, &found);
+    if (found)
+        reference.GetVectorOfValues(values);
+    return found;
+}
+
+CKString CapabilitiesManager::GetSupportedCharacters(const FeatureIdWithContext& feature, bool* found) const
+{
+    CKString characters;
+    bool present = false;
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_SUPPORTED_CHARS)) {
+        CharactersCapabilitiesHelper helper(characters);
+        present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_CHARS), false,
+                                 nullptr, nullptr) != Settings::E_ABSENT;
+    }
+    if (found)
+        *found = present;
+    return present ? characters : CKString();
+}
+
+bool CapabilitiesManager::GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
+    const FeatureIdWithContext& feature, bool* found) const
+{
+    bool value = false;
+    bool present = false;
+    if (!IsStatusContext(feature) && HasCapability(feature, CAPTYPE_IS_SUPPORTED)) {
+        IsSupportedCapabilitiesHelper helper(value);
+        present = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_IS_SUPPORTED), false,
+                                 nullptr, nullptr) != Settings::E_ABSENT;
+    }
+    if (found)
+        *found = present;
+    return present && value;
+}
+
+void CapabilitiesManager::GetFeaturesWithCapabilities(std::vector<FeatureId>& features) const
+{
+    // The root's supported features, filtered by a test that no feature of a
+    // model passes: the answer is always empty. Nothing calls it; the filter
+    // is kept as it is until a caller says which features it should keep.
+    features.clear();
+    const ListOfFeaturesSettingsReference root =
+        GetSupportedFeaturesReference(FeatureIdWithContext(), nullptr, nullptr, false, false, false);
+    root.GetVectorOfFeatures(features);
+    features.erase(std::remove_if(features.begin(), features.end(), [](const FeatureId&) { return true; }),
+                   features.end());
+}
+
+void CapabilitiesManager::GetAllSupportedContextsForFeature(const FeatureId& feature,
+                                                            std::vector<FeatureIdWithContext>& contexts) const
+{
+    if (IsStatusFeature(feature))
+        return;
+    m_rFeatureServices.GetAllSupportedContextsForFeature(feature, contexts);
+}
+
+bool CapabilitiesManager::IsFeatureRequired(const SettingIdWithContext& setting, bool flag) const
+{
+    return IsRequiredFeature(setting, flag);
+}
+
+bool CapabilitiesManager::IsFeatureUserDefinable(const FeatureIdWithContext& collection, const FeatureId& feature,
+                                                 bool) const
+{
+    if (IsStatusFeature(feature))
+        return false;
+    return IsFeatureInList(collection, CAPTYPE_USER_DEFINABLE, feature, true, false);
+}
+
+bool CapabilitiesManager::IsFeatureUserDefinableInParent(const FeatureIdWithContext& feature, bool flag) const
+{
+    if (feature.IsFeatJob() || IsStatusContext(feature) || !feature.HasSettingParent())
+        return false;
+    return IsFeatureUserDefinable(ParentOf(feature), feature.GetFeatureId(), flag);
+}
+
+// =====================================================================================
+// Writers
+// =====================================================================================
+
+void CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection,
+                                                               const FeatureId& feature, bool merge)
+{
+    AddListOfFeaturesSupportedCapability(collection, std::vector<FeatureId>{feature}, merge);
+    Notify();
+}
+
+bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection,
+                                                               const std::vector<FeatureId>& features, bool merge)
+{
+    if (IsStatusContext(collection))
+        return false;
+    const FeatureIdWithContext target = Resolve(collection);
+    if (features.empty()) {
+        Notify();
+        return false;
+    }
+    bool changed = false;
+    Settings& settings = GetCapabilitiesSettings();
+    const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_SUPPORTED_FEATURES);
+    const FeatureIdSharedPtrSet set = ToSharedSet(features);
+    if (merge) {
+        bool copied = false;
+        GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
+        changed = copied;
+        changed = settings.MergeListOfFeatures(capability, set) || changed;
+    } else {
+        changed = settings.SetListOfFeatures(capability, set);
+    }
+    if (changed)
+        m_oSupportedAnswers.clear();
+    Notify();
+    return changed;
+}
+
+void CapabilitiesManager::AddListOfFeaturesRequiredCapability(const FeatureIdWithContext& collection,
+                                                              const FeatureId& feature, bool merge)
+{
+    AddListOfFeaturesRequiredCapability(collection, std::vector<FeatureId>{feature}, merge);
+}
+
+void CapabilitiesManager::AddListOfFeaturesRequiredCapability(const FeatureIdWithContext& collection,
+                                                              const std::vector<FeatureId>& features, bool merge)
+{
+    if (IsStatusContext(collection))
+        return;
+    const FeatureIdWithContext target = Resolve(collection);
+    Settings& settings = GetCapabilitiesSettings();
+    const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_REQUIRED_FEATURES);
+    bool changed;
+    if (merge) {
+        GetRequiredFeatures(target);
+        changed = settings.MergeListOfFeaturesFromVector(capability, features);
+    } else {
+        changed = settings.SetListOfFeaturesFromVector(capability, features);
+    }
+    if (changed)
+        Notify();
+}
+
+void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability(
+    const FeatureIdWithContext& collection, const FeatureId& feature, bool merge)
+{
+    AddListOfFeaturesSupportingUserDefinedValuesCapability(collection, std::vector<FeatureId>{feature}, merge);
+}
+
+void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability(
+    const FeatureIdWithContext& collection, const std::vector<FeatureId>& features, bool merge)
+{
+    if (IsStatusContext(collection))
+        return;
+    const FeatureIdWithContext target = Resolve(collection);
+    Settings& settings = GetCapabilitiesSettings();
+    const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_USER_DEFINABLE);
+    if (merge) {
+        GetUserDefinableFeatures(target);
+        settings.MergeListOfFeaturesFromVector(capability, features);
+    } else {
+        settings.SetListOfFeaturesFromVector(capability, features);
+    }
+    Notify();
+}
+
+void CapabilitiesManager::AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper)
+{
+    if (IsStatusContext(feature))
+        return;
+    GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_INT_RANGE), lower,
+                                            upper);
+    Notify();
+}
+
+void CapabilitiesManager::AddDimensionRangeCapability(const FeatureIdWithContext& feature, const Dimension& lower,
+                                                      const Dimension& upper)
+{
+    if (IsStatusContext(feature))
+        return;
+    GetCapabilitiesSettings().SetRangeOfDimensionValue(
+        CapabilityIdWithContext(Resolve(feature), CAPTYPE_DIMENSION_RANGE), lower, upper);
+    Notify();
+}
+
+void CapabilitiesManager::AddResolutionsCapability(const FeatureIdWithContext& feature,
+                                                   const std::vector<Resolution>& resolutions, bool merge)
+{
+    if (IsStatusContext(feature))
+        return;
+    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_SUPPORTED_VALUES);
+    if (merge)
+        GetCapabilitiesSettings().MergeResolutionsList(capability, resolutions);
+    else
+        GetCapabilitiesSettings().SetResolutionsList(capability, resolutions);
+    Notify();
+}
+
+void CapabilitiesManager::AddListOfRangesCapability(const FeatureIdWithContext& feature,
+                                                    const std::vector<RangeOfInteger>& ranges, bool merge)
+{
+    if (IsStatusContext(feature))
+        return;
+    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_LIST_OF_RANGES);
+    if (merge)
+        GetCapabilitiesSettings().MergeRangesList(capability, ranges);
+    else
+        GetCapabilitiesSettings().SetRangesList(capability, ranges);
+    Notify();
+}
+
+void CapabilitiesManager::AddOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& values,
+                                               bool merge)
+{
+    if (IsStatusContext(feature))
+        return;
+    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_SUPPORTED_VALUES);
+    if (merge)
+        GetCapabilitiesSettings().MergeOptionsList(capability, values);
+    else
+        GetCapabilitiesSettings().SetOptionsList(capability, values);
+    Notify();
+}
+
+void CapabilitiesManager::AddSupportedCharactersCapability(const FeatureIdWithContext& feature,
+                                                           const CKString& characters)
+{
+    if (IsStatusContext(feature))
+        return;
+    GetCapabilitiesSettings().SetStringValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_SUPPORTED_CHARS),
+                                             characters);
+    Notify();
+}
+
+void CapabilitiesManager::AddIsSupportedCapability(const FeatureIdWithContext& feature, bool supported)
+{
+    if (IsStatusContext(feature))
+        return;
+    GetCapabilitiesSettings().SetBooleanValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_IS_SUPPORTED),
+                                              supported);
+    Notify();
+}
+
+void CapabilitiesManager::RemoveOptionsCapability(const FeatureIdWithContext& feature,
+                                                  const std::vector<ValueId>& values)
+{
+    if (IsStatusContext(feature))
+        return;
+    const FeatureIdWithContext target = Resolve(feature);
+    std::vector<ValueId> current;
+    if (!GetOptions(target, current))
+        return;
+    const size_t before = current.size();
+    current.erase(std::remove_if(current.begin(), current.end(),
+                                 [&values](const ValueId& v) {
+                                     return std::find(values.begin(), values.end(), v) != values.end();
+                                 }),
+                  current.end());
+    if (current.size() == before)
+        return;
+    GetCapabilitiesSettings().SetOptionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
+    Notify();
+}
+
+void CapabilitiesManager::RemoveResolutionsCapability(const FeatureIdWithContext& feature,
+                                                      const std::vector<Resolution>& resolutions)
+{
+    if (IsStatusContext(feature))
+        return;
+    const FeatureIdWithContext target = Resolve(feature);
+    std::vector<Resolution> current;
+    bool found = false;
+    GetResolutions(target, current, &found);
+    if (!found)
+        return;
+    const size_t before = current.size();
+    current.erase(std::remove_if(current.begin(), current.end(),
+                                 [&resolutions](const Resolution& r) {
+                                     return std::find(resolutions.begin(), resolutions.end(), r) != resolutions.end();
+                                 }),
+                  current.end());
+    if (current.size() == before)
+        return;
+    GetCapabilitiesSettings().SetResolutionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
+    Notify();
+}
+
+void CapabilitiesManager::RemoveListOfRangesCapability(const FeatureIdWithContext& feature,
+                                                       const std::vector<RangeOfInteger>& ranges)
+{
+    if (IsStatusContext(feature))
+        return;
+    const FeatureIdWithContext target = Resolve(feature);
+    std::vector<RangeOfInteger> current;
+    bool found = false;
+    GetListOfRanges(target, current, &found);
+    if (!found)
+        return;
+    const size_t before = current.size();
+    current.erase(std::remove_if(current.begin(), current.end(),
+                                 [&ranges](const RangeOfInteger& r) {
+                                     return std::find(ranges.begin(), ranges.end(), r) != ranges.end();
+                                 }),
+                  current.end());
+    if (current.size() == before)
+        return;
+    GetCapabilitiesSettings().SetRangesList(CapabilityIdWithContext(target, CAPTYPE_LIST_OF_RANGES), current);
+    Notify();
+}
+
+void CapabilitiesManager::RemoveFeatureCapability(const FeatureIdWithContext& feature)
+{
+    if (feature.IsFeatJob() || IsStatusContext(feature))
+        return;
+    const FeatureIdWithContext target = Resolve(feature);
+    bool cached = true;
+    if (LookUpAnswer(target, cached) && !cached)
+        return;
+    const FeatureIdWithContext parent = ParentOf(target);
+    ListOfFeaturesSettingsReference list = GetSupportedFeaturesReference(parent, nullptr, nullptr, false, true, true);
+    if (!GetCapabilitiesSettings().RemoveFeatureFromListOfFeatures(ListCapability(parent, CAPTYPE_SUPPORTED_FEATURES),
+                                                                   target.GetFeatureId(), list))
+        return;
+    if (target.GetFeatureId().IsParentFeature())
+        m_oSupportedAnswers.clear();
+    else
+        StoreAnswer(target, false);
+    Notify();
+}
+
+// =====================================================================================
+// Aliases and copies
+// =====================================================================================
+
+void CapabilitiesManager::RegisterForTarget(const FeatureIdWithContext& target, bool reg)
+{
+    const SettingsInstanceId instance(SETTINGS_CAPABILITIES);
+    const SharedPtr<SettingIdWithContext> setting(target.Clone().release());
+    std::vector<FeatureChangeEnum> kinds;
+    if (target.GetFeatureId().IsParentFeature())
+        kinds = {FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED,
+                 FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED};
+    else
+        kinds = {FEAT_CHANGE_VALUE_CHANGED};
+    for (FeatureChangeEnum kind : kinds) {
+        if (reg)
+            m_rFeatureChangeManager.RegisterObserver(*this, instance, setting, FeatureChangeId(kind),
+                                                     OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+        else
+            m_rFeatureChangeManager.UnregisterObserver(*this, instance, setting, FeatureChangeId(kind),
+                                                       OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+    }
+}
+
+void CapabilitiesManager::AddCapabilitiesAlias(const FeatureIdWithContext& alias, const FeatureIdWithContext& target)
+{
+    if (IsStatusContext(alias) || IsStatusContext(target) || alias.IsFeatJob() || target.IsFeatJob())
+        return;
+    // The old alias goes first: withdrawing its target's registrations after
+    // making the new ones could take away those of the same target.
+    RemoveCapabilitiesAlias(alias);
+    RegisterForTarget(target, true);
+    m_oAliases.emplace(target, alias);
+    CopyTargetCapabilitiesToAlias(alias, target);
+}
+
+bool CapabilitiesManager::GetCapabilitiesAlias(const SettingIdWithContext& alias, FeatureIdWithContext& target) const
+{
+    for (const auto& entry : m_oAliases)
+        if (entry.second.IsEqual(alias)) {
+            target = entry.first;
+            return true;
+        }
+    return false;
+}
+
+void CapabilitiesManager::RemoveCapabilitiesAlias(const FeatureIdWithContext& alias)
+{
+    for (auto it = m_oAliases.begin(); it != m_oAliases.end(); ++it) {
+        if (!it->second.IsEqual(alias))
+            continue;
+        const FeatureIdWithContext target = it->first;
+        if (m_oAliases.count(target) == 1)
+            RegisterForTarget(target, false);
+        m_oAliases.erase(it);
+        return;
+    }
+}
+
+void CapabilitiesManager::CopyTargetCapabilitiesToAlias(const FeatureIdWithContext& alias,
+                                                        const FeatureIdWithContext& target)
+{
+    FeatureIdWithContext resolved = target;
+    if (target.ContainsWildcards()) {
+        std::vector<FeatureIdWithContext> contexts;
+        GetAllSupportedContextsForFeature(target.GetFeatureId(), contexts);
+        for (const FeatureIdWithContext& context : contexts)
+            if (context.IsEqualWithWildcards(target)) {
+                resolved = context;
+                break;
+            }
+    }
+    std::vector<FeatureIdWithContext> aliases;
+    if (alias.ContainsWildcards()) {
+        std::vector<FeatureIdWithContext> contexts;
+        GetAllSupportedContextsForFeature(alias.GetFeatureId(), contexts);
+        for (const FeatureIdWithContext& context : contexts)
+            if (context.IsEqualWithWildcards(alias))
+                aliases.push_back(context);
+    } else {
+        aliases.push_back(alias);
+    }
+    for (const FeatureIdWithContext& one : aliases)
+        if (!one.IsEqual(resolved))
+            CopyAliasCapabilities(one, resolved);
+    Notify();
+}
+
+void CapabilitiesManager::CopyAliasCapabilities(const FeatureIdWithContext& alias, const FeatureIdWithContext& target)
+{
+    const FeatureId& targetFeature = target.GetFeatureId();
+    const FeatureId& aliasFeature = alias.GetFeatureId();
+    Settings& settings = GetCapabilitiesSettings();
+    const auto copyIfBoth = [&](CapabilityTypeEnum type) {
+        if (CapabilityId::DoesCapabilityIdExist(targetFeature, type) &&
+            CapabilityId::DoesCapabilityIdExist(aliasFeature, type))
+            settings.CopyValue(CapabilityIdWithContext(target, type), CapabilityIdWithContext(alias, type));
+    };
+    switch (targetFeature.GetSyntax()) {
+    case AttributeValueKinds::AVTE_DIMENSION:
+    case AttributeValueKinds::AVTE_RANGEOFDIMENSION:
+        copyIfBoth(CAPTYPE_DIMENSION_RANGE);
+        break;
+    case AttributeValueKinds::AVTE_INTEGER:
+    case AttributeValueKinds::AVTE_RANGEOFINTEGER:
+        copyIfBoth(CAPTYPE_INT_RANGE);
+        copyIfBoth(CAPTYPE_LIST_OF_RANGES);
+        break;
+    case AttributeValueKinds::AVTE_OPTION: {
+        copyIfBoth(CAPTYPE_INT_RANGE);
+        copyIfBoth(CAPTYPE_SUPPORTED_CHARS);
+        std::vector<ValueId> options;
+        if (GetOptions(target, options) && CapabilityId::DoesCapabilityIdExist(aliasFeature, CAPTYPE_SUPPORTED_VALUES))
+            settings.SetOptionsList(CapabilityIdWithContext(alias, CAPTYPE_SUPPORTED_VALUES), options);
+        break;
+    }
+    case AttributeValueKinds::AVTE_BOOLEAN:
+        copyIfBoth(CAPTYPE_IS_SUPPORTED);
+        break;
+    case AttributeValueKinds::AVTE_STRING:
+    case AttributeValueKinds::AVTE_BYTES:
+        copyIfBoth(CAPTYPE_INT_RANGE);
+        copyIfBoth(CAPTYPE_SUPPORTED_CHARS);
+        copyIfBoth(CAPTYPE_IS_SUPPORTED);
+        break;
+    default:
+        break;
+    }
+}
+
+void CapabilitiesManager::ProcessNotification(const INotification& notification, unsigned)
+{
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle)
+        return;
+    std::vector<std::pair<FeatureIdWithContext, FeatureIdWithContext>> work;
+    for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
+        const auto* change = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (!change)
+            continue;
+        const FeatureChangeEnum kind = change->GetFeatureChangeId().GetFeatureChangeEnum();
+        if (kind != FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED && kind != FEAT_CHANGE_REQUIRED_FEATURES_CHANGED &&
+            kind != FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED)
+            continue;
+        const SettingIdWithContext& setting = change->GetSettingIdWithContext();
+        if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+            continue;
+        const FeatureIdWithContext target(setting);
+        const auto range = m_oAliases.equal_range(target);
+        for (auto a = range.first; a != range.second; ++a)
+            work.emplace_back(a->second, a->first);
+    }
+    for (const auto& [alias, target] : work)
+        CopyTargetCapabilitiesToAlias(alias, target);
+}
+
+CKString CapabilitiesManager::GetObserverClassNameHeirarchy() const
+{
+    return CKString(u"IObserver::CapabilitiesManager");
+}
+
+void CapabilitiesManager::CopyCapabilityType(const FeatureIdWithContext& source, const FeatureIdWithContext& destination,
+                                             CapabilityTypeEnum type)
+{
+    if (IsStatusContext(source))
+        return;
+    GetCapabilitiesSettings().CopyValue(CapabilityIdWithContext(source, type),
+                                        CapabilityIdWithContext(destination, type));
+    Notify();
+}
+
+void CapabilitiesManager::CopyListOfAttributesCapabilities(const FeatureIdWithContext& source,
+                                                           const FeatureIdWithContext& destination)
+{
+    if (IsStatusContext(source) || source.IsFeatJob() || destination.IsFeatJob())
+        return;
+    if (source.GetFeatureId().GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES ||
+        destination.GetFeatureId().GetSyntax() != AttributeValueKinds::AVTE_LISTOFATTRIBUTES)
+        return;
+    Settings& settings = GetCapabilitiesSettings();
+    settings.CopyValue(CapabilityIdWithContext(source, CAPTYPE_SUPPORTED_FEATURES),
+                       CapabilityIdWithContext(destination, CAPTYPE_SUPPORTED_FEATURES));
+    settings.CopyValue(source, destination);
+    m_oSupportedAnswers.clear();
+    Notify();
+}
+
+void CapabilitiesManager::CopyOptionCapabilities(const FeatureIdWithContext& source,
+                                                 const FeatureIdWithContext& destination)
+{
+    CopyCapabilityType(source, destination, CAPTYPE_SUPPORTED_VALUES);
+}
+
+void CapabilitiesManager::CopyRangeOfIntegerCapabilities(const FeatureIdWithContext& source,
+                                                         const FeatureIdWithContext& destination)
+{
+    CopyCapabilityType(source, destination, CAPTYPE_INT_RANGE);
+}
+
+void CapabilitiesManager::CopyRangeOfDimensionCapabilities(const FeatureIdWithContext& source,
+                                                           const FeatureIdWithContext& destination)
+{
+    CopyCapabilityType(source, destination, CAPTYPE_DIMENSION_RANGE);
+}
+
+void CapabilitiesManager::CopySupportedCharactersCapabilities(const FeatureIdWithContext& source,
+                                                              const FeatureIdWithContext& destination)
+{
+    CopyCapabilityType(source, destination, CAPTYPE_SUPPORTED_CHARS);
+}
+
+void CapabilitiesManager::CopyIsSupportedCapabilities(const FeatureIdWithContext& source,
+                                                      const FeatureIdWithContext& destination)
+{
+    CopyCapabilityType(source, destination, CAPTYPE_IS_SUPPORTED);
+}
+
+// =====================================================================================
+// List-change reports
+// =====================================================================================
+
+void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContext& capability,
+                                                       const SharedFeatureIdSet& added,
+                                                       const SharedFeatureIdSet& removed, ChangeMap& changes,
+                                                       bool quiet)
+{
+    if (added.IsEmpty() && removed.IsEmpty())
+        return;
+    if (capability.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID || capability.IsFeatJob())
+        return;
+    const auto& id = static_cast<const CapabilityId&>(capability.GetSetting());
+    if (id.GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF)
+        return;
+    const CapabilityTypeEnum type = id.GetCapabilityTypeEnum();
+    FeatureChangeEnum kind;
+    switch (type) {
+    case CAPTYPE_SUPPORTED_FEATURES:
+        kind = FEAT_CHANGE_SUPPORTED_CHANGED;
+        break;
+    case CAPTYPE_REQUIRED_FEATURES:
+        kind = FEAT_CHANGE_REQUIRED_CHANGED;
+        break;
+    case CAPTYPE_USER_DEFINABLE:
+        kind = FEAT_CHANGE_USER_DEFINABLE_CHANGED;
+        break;
+    default:
+        return;
+    }
+    for (FeatureChangeEnum k : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
+                                FEAT_CHANGE_USER_DEFINABLE_CHANGED})
+        changes[FeatureChangeId(k)];
+
+    // The context of the members: the collection for a supported list (the
+    // root for feature 2's own), the context the list is kept in otherwise.
+    FeatureIdWithContext context;
+    if (std::unique_ptr<SettingIdWithContext> parent = capability.GetSettingParent();
+        parent && parent->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+        context = FeatureIdWithContext(*parent);
+    if (type == CAPTYPE_SUPPORTED_FEATURES && id.GetFeatureEnum() != FEATURE_JOB_LEVEL)
+        context = FeatureIdWithContext(context, FeatureId(id.GetFeatureEnum()));
+
+    const Settings& settings = GetCapabilitiesSettings();
+    SetOfSettingIds supported;
+    SetOfSettingIds unsupported;
+    const auto enter = [&](const SharedFeatureIdSet& features, bool isAdded) {
+        for (const SharedFeatureIdPtr& feature : features.GetSet()) {
+            if (type == CAPTYPE_REQUIRED_FEATURES && feature->GetRequiredPolicyEnum() != E_REQUIRED_MAYBE)
+                continue;
+            std::unique_ptr<SettingIdWithContext> child = settings.CreateChildSettingId(context, *feature, false);
+            if (!child)
+                continue;
+            const SharedPtr<SettingIdWithContext> shared(child.release());
+            changes[FeatureChangeId(kind)].InsertSetting(shared);
+            if (type == CAPTYPE_SUPPORTED_FEATURES) {
+                if (isAdded) {
+                    changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)].InsertSetting(shared);
+                    changes[FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)].InsertSetting(shared);
+                    supported.InsertSetting(shared);
+                } else {
+                    unsupported.InsertSetting(shared);
+                }
+            }
+        }
+    };
+    enter(added, true);
+    enter(removed, false);
+    if (!quiet && m_pSupportedFeatureNotificationManager && (!supported.IsEmpty() || !unsupported.IsEmpty()))
+        m_pSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(context, supported, unsupported);
+}
+
+void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext& capability,
+                                                      const SharedFeatureIdSet& added,
+                                                      const SharedFeatureIdSet& removed, bool quiet)
+{
+    ChangeMap changes;
+    CollectListOfFeaturesChanges(capability, added, removed, changes, quiet);
+    if (changes.empty())
+        return;
+    SettingsNotificationManager& notifications = GetCapabilitiesSettings().GetSettingsNotificationManager();
+    for (const auto& [kind, settings] : changes)
+        if (!settings.IsEmpty())
+            notifications.ReportChanges(settings, kind);
+}
+
+// =====================================================================================
+// FeaturePolicies with capabilities
+// =====================================================================================
+
+bool CapabilitiesManager::IsRequiredFeature(const SettingIdWithContext& setting, bool) const
+{
+    if (setting.IsFeatJob())
+        return true;
+    const int32_t number = setting.GetSetting().GetFeatureEnum();
+    if (number == FEATURE_JOB_LEVEL)
+        return true;
+    const FeatureId feature(static_cast<tagFeatureEnum>(number));
+    switch (feature.GetRequiredPolicyEnum()) {
+    case E_REQUIRED_ALWAYS:
+        return true;
+    case E_REQUIRED_MAYBE: {
+        if (!IsFeatureSetting(setting) || !setting.HasSettingParent())
+            return false;
+        const FeatureIdWithContext parent = ParentOf(FeatureIdWithContext(setting));
+        return IsFeatureInList(parent, CAPTYPE_REQUIRED_FEATURES, feature, true, false);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CapabilitiesManager::IsReadOnlyFeature(const FeatureIdWithContext& feature, bool flag) const
+{
+    if (m_bReadOnly)
+        return true;
+    if (feature.IsFeatJob())
+        return false;
+    if (IsStatusFeature(feature) || IsNonDocumentFeatureInDocumentMode(feature) ||
+        IsNonDeviceFeatureInDeviceMode(feature) || IsCodeDriven(feature.GetFeatureId()) || IsImmutable(feature))
+        return true;
+    if (!IsRequiredFeature(feature, flag))
+        return false;
+    switch (feature.GetFeatureId().GetSyntax()) {
+    case AttributeValueKinds::AVTE_OPTION: {
+        std::vector<ValueId> options;
+        GetOptions(feature, options);
+        return options.size() == 1 && !IsFeatureUserDefinableInParent(feature, flag);
+    }
+    case AttributeValueKinds::AVTE_INTEGER:
+    case AttributeValueKinds::AVTE_RANGEOFINTEGER: {
+        // The bounds start equal: a required integer feature without a
+        // stored range counts as read-only. Callers rely on this answer.
+        int32_t lower = 0;
+        int32_t upper = 0;
+        GetIntegerRange(feature, lower, upper);
+        return lower == upper;
+    }
+    case AttributeValueKinds::AVTE_DIMENSION:
+    case AttributeValueKinds::AVTE_RANGEOFDIMENSION: {
+        // As for integers: no stored range reads as two equal bounds.
+        Dimension lower;
+        Dimension upper;
+        GetDimensionRange(feature, lower, upper);
+        return lower == upper;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CapabilitiesManager::IsExportKpifCapableFeature(const FeatureIdWithContext& feature) const
+{
+    return IsExportKpifCapable(feature);
+}
+
+bool CapabilitiesManager::IsImportKpifCapableFeature(const FeatureIdWithContext& feature) const
+{
+    return IsImportKpifCapable(feature);
+}
+
+bool CapabilitiesManager::IsPrintedKpifCapableFeature(const FeatureIdWithContext& feature) const
+{
+    if (feature.IsFeatJob() || !IsPrintedKpifCapable_ThisDoesNotConsiderCapabilities(feature))
+        return false;
+    const FeatureIdWithContext kpif(ParentOf(feature), FeatureId(FEATURE_KDRV_PRINT_KPIF));
+    return IsFeatureInList(kpif, CAPTYPE_SUPPORTED_FEATURES, feature.GetFeatureId(), false, true);
+}
+
+// =====================================================================================
+// Features and values made from device data
+// =====================================================================================
+
+bool CapabilitiesManager::AcceptRunTimeName(const CKString& name, std::atomic<int32_t>& count, int32_t cap,
+                                            const char16_t* what)
+{
+    if (name.IsEmpty() || static_cast<uint32_t>(name.GetLength()) > kMaxRunTimeNameLength) {
+        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                          u"CapabilitiesManager: %s name of %d characters skipped", what,
+                                          static_cast<int32_t>(name.GetLength()));
+        return false;
+    }
+    if (count.fetch_add(1) >= cap) {
+        count.fetch_sub(1);
+        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                          u"CapabilitiesManager: %s limit of %d reached, '%s' skipped", what, cap,
+                                          name);
+        return false;
+    }
+    return true;
+}
+
+FeatureId CapabilitiesManager::GetOrCreateFeature(const CKString& name, AttributeValueKinds::AttributeValueEnum syntax,
+                                                  const CpssSyntax& cpssSyntax, DataModelModeEnum mode, bool addToRoot)
+{
+    FeatureId feature;
+    if (FeatureId::DoesFeatureIdExist(name)) {
+        feature = FeatureId(name);
+    } else {
+        if (!AcceptRunTimeName(name, s_iRunTimeFeatures, kMaxRunTimeFeatures, u"run-time feature"))
+            return FeatureId();
+        feature = FeatureId::CreateNewFeature(
+            name, syntax, mode, E_CAPSOURCE_DEVICE, E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER,
+            E_NOT_STATUS, E_KPIF_PRINT_EXPORT_AND_IMPORT, E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD,
+            E_SAVED_SETTINGS_SAVE_AND_LOAD, E_DEFAULT_SETTINGS_SAVE_AND_LOAD, E_DRIVER_DEFAULTS_FULL_PARTICIPATION,
+            E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+            E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), cpssSyntax, FEATURE_ANY, nullptr);
+    }
+    CapabilityId::EnsureCapabilityIdsExistForFeature(feature);
+    if (addToRoot)
+        AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), feature, true);
+    return feature;
+}
+
+void CapabilitiesManager::GetOrCreateIntegerFeatures(const std::vector<IntegerFeatureRequest>& features,
+                                                     DataModelModeEnum mode, bool addToRoot)
+{
+    std::vector<FeatureId> made;
+    for (const auto& [name, number] : features) {
+        FeatureId feature;
+        if (FeatureId::DoesFeatureIdExist(name)) {
+            feature = FeatureId(name);
+        } else if (number != FEATURE_ANY && FeatureId::DoesFeatureIdExist(number)) {
+            feature = FeatureId(number);
+        } else {
+            if (!AcceptRunTimeName(name, s_iRunTimeFeatures, kMaxRunTimeFeatures, u"run-time feature"))
+                continue;
+            feature = FeatureId::CreateNewFeature(
+                name, AttributeValueKinds::AVTE_INTEGER, mode, E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED,
+                E_REQUIRED_MAYBE, E_IMMUTABLE_ALWAYS, E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
+                E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+                E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED,
+                E_IS_STATE_ONLY, E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+                CpssSyntax(CpssSyntax::ECPSS_INTEGER), number, nullptr);
+        }
+        CapabilityId::EnsureCapabilityIdsExistForFeature(feature);
+        made.push_back(feature);
+    }
+    if (addToRoot && !made.empty())
+        AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), made, true);
+}
+
+FeatureId CapabilitiesManager::GetOrCreateIntegerFeature(const CKString& name, tagFeatureEnum number,
+                                                         DataModelModeEnum mode, bool addToRoot)
+{
+    GetOrCreateIntegerFeatures({IntegerFeatureRequest(name, number)}, mode, addToRoot);
+    return FeatureId(number);
+}
+
+FeatureId CapabilitiesManager::GetOrCreateFeatureWithPolicies(
+    const CKString& name, tagFeatureEnum number, AttributeValueKinds::AttributeValueEnum syntax,
+    DriverDefaultsParticipationEnum driverDefaults, const CpssSyntax& cpssSyntax, RequiredPolicyEnum required,
+    ImmutablePolicyEnum immutable, CodeDrivenFlagEnum codeDriven, DevmodeParticipationEnum devmode,
+    SavedSettingsParticipationEnum savedSettings, DefaultSettingsParticipationEnum defaultSettings,
+    StockListParticipateEnum stockList, CapabilitiesValidationPolicyEnum validation, ParentTypeEnum parentType,
+    XxxDefaultFlagEnum xxxDefault, const FeatureIdList& featuresWithSameValues, DataModelModeEnum mode,
+    const CKString* displayName)
+{
+    FeatureId feature;
+    if (FeatureId::DoesFeatureIdExist(name)) {
+        feature = FeatureId(name);
+    } else if (number != FEATURE_ANY && FeatureId::DoesFeatureIdExist(number)) {
+        feature = FeatureId(number);
+    } else {
+        if (!AcceptRunTimeName(name, s_iRunTimeFeatures, kMaxRunTimeFeatures, u"run-time feature"))
+            return FeatureId();
+        feature = FeatureId::CreateNewFeature(name, syntax, mode, E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED, required,
+                                              immutable, E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, codeDriven, devmode,
+                                              savedSettings, defaultSettings, driverDefaults, stockList, validation,
+                                              E_NOT_STATE_ONLY, parentType, xxxDefault, featuresWithSameValues,
+                                              cpssSyntax, number, displayName);
+    }
+    CapabilityId::EnsureCapabilityIdsExistForFeature(feature);
+    return feature;
+}
+
+ValueId CapabilitiesManager::GetOrCreateValue(const FeatureId& feature, const CKString& name, tagValueEnum number,
+                                              const CKString* displayString)
+{
+    if (ValueId::DoesValueIdExist(feature, name))
+        return ValueId(feature, name);
+    if (number != VALUE_ANY && ValueId::DoesValueIdExist(number))
+        return ValueId(number);
+    if (!AcceptRunTimeName(name, s_iRunTimeValues, kMaxRunTimeValues, u"run-time value"))
+        return ValueId();
+    if (displayString)
+        return ValueId::CreateNewValue(feature, name, *displayString, number);
+    return ValueId::CreateNewValue(feature, name, number);
+}
+
+ValueId CapabilitiesManager::GetValueIdForStringValue(const FeatureId& feature, const CKString& text,
+                                                      const CKString& displayText) const
+{
+    return ValueId::GetValueIdForStringValue(feature, text, displayText);
+}
+
+ValueId CapabilitiesManager::GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const
+{
+    return ValueId::GetValueIdForStringValue(feature, text);
+}
+
+void CapabilitiesManager::ChangeValueDisplayString(const ValueId& value, const CKString& displayString)
+{
+    value.ChangeAssociatedDisplayString(displayString);
+}

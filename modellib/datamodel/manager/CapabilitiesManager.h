@@ -1,0 +1,312 @@
+#pragma once
+// CapabilitiesManager: what the device and the product support, for one
+// data model: the features under each context, the required and the
+// user-definable ones, and the options, ranges, resolutions, lists of
+// ranges, characters and yes/no capabilities of each feature. Data sources
+// write through ICapabilitiesIntegrator; handles, translators, the
+// validation, the engine host and the handlers read back.
+//
+// A capability that is not stored for the exact context asked about is
+// inherited from a more general one (CapabilityContextWalker). With copying
+// of inherited capabilities on, a capability found by inheritance is also
+// stored at the context that asked.
+//
+// The object is also the model's FeaturePolicies (the required, read-only
+// and job-ticket questions answered with the capabilities) and the
+// IListOfFeaturesNotifier of its capabilities settings, through which every
+// change of a feature list is reported (22007 supported, 22008 required,
+// 22009 user-definable).
+//
+// Status features are answered by the status feature manager, which the
+// data-model manager hands in once it exists (SetStatusFeatureManager);
+// until then they read as absent.
+//
+// Features and values made at run time from device data are capped in
+// count and name length (kMaxRunTimeNameLength, kMaxRunTimeFeatures,
+// kMaxRunTimeValues, process-wide, as the vocabulary is): beyond the caps a
+// name is skipped and reported through the debug facility.
+//
+// The media handler (GetMediaHandler, GetPageSizes) and the attribute-bytes
+// translator over the capabilities join with the feature handlers and the
+// translators.
+//
+// THREADING: the thread that owns the data model; nothing is locked but the
+// process-wide counters of run-time names.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/EventObserverManager.h"
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/IDefaultSettings.h"
+#include "modellib/datamodel/IListOfFeaturesNotifier.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
+#include "toolbox/core/Observer.h"
+#include "toolbox/core/SharedPtr.h"
+
+class CapabilitiesHelper;
+class DataModelFeatureServices;
+class Settings;
+class StatusFeatureManager;
+class SupportedFeatureNotificationManager;
+
+// The more general contexts of a context, in the order in which they are
+// tried. Built from P, the setting parent of a capability (or the feature
+// context itself for a default): its leaf, unless a context parent, is kept
+// as L and pushed onto every candidate; P is cut back to its last context
+// parent, and the subsets of its components are walked:
+//   the whole list; without one component (the last first, never the
+//   first); for five components the six three-component subsets {0,1,2},
+//   {0,1,3}, {0,2,3}, {0,1,4}, {0,2,4}, {0,3,4}; the pairs {0,j}; {0}
+//   alone (more than two); then the first component is dropped for good and
+//   the walk starts again; last, L at the root.
+// Each subset yields itself (not the very first, which is P) and, for each
+// position from the last, the subset with that component replaced by its
+// corresponding context feature (CPSS context features elsewhere replaced
+// by their parent features). A context without any context parent has no
+// candidates. Repeated candidates are given once.
+class CapabilityContextWalker {
+public:
+    struct Candidate {
+        FeatureIdWithContext context;
+        // Made from the first, whole list of components.
+        bool exact;
+    };
+
+    // keepLeaf: the leaf is kept aside even when it is a context parent
+    // (the walk of a feature's defaults, which ends with the feature alone).
+    explicit CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf = false);
+
+    const std::vector<Candidate>& GetCandidates() const noexcept { return m_vCandidates; }
+    // The component subsets in walk order (indexes into the working list
+    // of each round, the round's list given by the number dropped before).
+    struct Subset {
+        uint32_t dropped;
+        std::vector<uint32_t> indexes;
+    };
+    static std::vector<Subset> GetSubsetOrder(uint32_t components);
+
+private:
+    void AddCandidate(const FeatureIdWithContext& context, bool exact);
+
+    std::vector<Candidate> m_vCandidates;
+};
+
+class CapabilitiesManager : public ICapabilitiesIntegrator,
+                            public FeaturePolicies,
+                            public IListOfFeaturesNotifier,
+                            public IObserver {
+public:
+    // Caps on names made at run time from device data.
+    static constexpr uint32_t kMaxRunTimeNameLength = 255;
+    static constexpr int32_t kMaxRunTimeFeatures = 2048;
+    static constexpr int32_t kMaxRunTimeValues = 8192;
+
+    CapabilitiesManager(DataModelFeatureServices& services, DataModelIds::DataModelModeEnum mode, bool readOnly,
+                        FeatureChangeObserverManager& featureChangeManager, EventObserverManager& eventManager);
+    // Withdraws the registrations made for alias targets.
+    ~CapabilitiesManager() override;
+    CapabilitiesManager(const CapabilitiesManager&) = delete;
+    CapabilitiesManager& operator=(const CapabilitiesManager&) = delete;
+
+    // ---- ICapabilitiesIntegrator -------------------------------------------------
+    SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting,
+                                                    bool includeStatusFeatures) const override;
+    ListOfFeaturesSettingsReference GetUserDefinableFeatures(const FeatureIdWithContext& collection) const override;
+    bool GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const override;
+    bool GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower, Dimension& upper) const override;
+    void GetResolutions(const FeatureIdWithContext& feature, std::vector<Resolution>& resolutions,
+                        bool* found) const override;
+    void GetListOfRanges(const FeatureIdWithContext& feature, std::vector<RangeOfInteger>& ranges,
+                         bool* found) const override;
+    bool GetOptions(const FeatureIdWithContext& feature, std::vector<ValueId>& values) const override;
+    ListOfValuesSettingsReference GetOptions(const FeatureIdWithContext& feature, bool* found) const override;
+    CKString GetSupportedCharacters(const FeatureIdWithContext& feature, bool* found) const override;
+    bool GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(const FeatureIdWithContext& feature,
+                                                                   bool* found) const override;
+    void GetFeaturesWithCapabilities(std::vector<FeatureId>& features) const override;
+    void GetAllSupportedContextsForFeature(const FeatureId& feature,
+                                           std::vector<FeatureIdWithContext>& contexts) const override;
+    bool IsFeatureRequired(const SettingIdWithContext& setting, bool flag) const override;
+    bool IsFeatureUserDefinable(const FeatureIdWithContext& collection, const FeatureId& feature,
+                                bool flag) const override;
+    bool IsFeatureUserDefinableInParent(const FeatureIdWithContext& feature, bool flag) const override;
+    void AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection, const FeatureId& feature,
+                                              bool merge) override;
+    bool AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection,
+                                              const std::vector<FeatureId>& features, bool merge) override;
+    void AddListOfFeaturesRequiredCapability(const FeatureIdWithContext& collection, const FeatureId& feature,
+                                             bool merge) override;
+    void AddListOfFeaturesRequiredCapability(const FeatureIdWithContext& collection,
+                                             const std::vector<FeatureId>& features, bool merge) override;
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(const FeatureIdWithContext& collection,
+                                                                const FeatureId& feature, bool merge) override;
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(const FeatureIdWithContext& collection,
+                                                                const std::vector<FeatureId>& features,
+                                                                bool merge) override;
+    void AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper) override;
+    void AddDimensionRangeCapability(const FeatureIdWithContext& feature, const Dimension& lower,
+                                     const Dimension& upper) override;
+    void AddResolutionsCapability(const FeatureIdWithContext& feature, const std::vector<Resolution>& resolutions,
+                                  bool merge) override;
+    void AddListOfRangesCapability(const FeatureIdWithContext& feature, const std::vector<RangeOfInteger>& ranges,
+                                   bool merge) override;
+    void AddOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& values,
+                              bool merge) override;
+    void AddSupportedCharactersCapability(const FeatureIdWithContext& feature, const CKString& characters) override;
+    void AddIsSupportedCapability(const FeatureIdWithContext& feature, bool supported) override;
+    void RemoveOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& values) override;
+    void RemoveResolutionsCapability(const FeatureIdWithContext& feature,
+                                     const std::vector<Resolution>& resolutions) override;
+    void RemoveListOfRangesCapability(const FeatureIdWithContext& feature,
+                                      const std::vector<RangeOfInteger>& ranges) override;
+    void RemoveFeatureCapability(const FeatureIdWithContext& feature) override;
+    void AddCapabilitiesAlias(const FeatureIdWithContext& alias, const FeatureIdWithContext& target) override;
+    void RemoveCapabilitiesAlias(const FeatureIdWithContext& alias) override;
+    bool GetCapabilitiesAlias(const SettingIdWithContext& alias, FeatureIdWithContext& target) const override;
+    void CopyListOfAttributesCapabilities(const FeatureIdWithContext& source,
+                                          const FeatureIdWithContext& destination) override;
+    void CopyOptionCapabilities(const FeatureIdWithContext& source, const FeatureIdWithContext& destination) override;
+    void CopyRangeOfIntegerCapabilities(const FeatureIdWithContext& source,
+                                        const FeatureIdWithContext& destination) override;
+    void CopyRangeOfDimensionCapabilities(const FeatureIdWithContext& source,
+                                          const FeatureIdWithContext& destination) override;
+    void CopySupportedCharactersCapabilities(const FeatureIdWithContext& source,
+                                             const FeatureIdWithContext& destination) override;
+    void CopyIsSupportedCapabilities(const FeatureIdWithContext& source,
+                                     const FeatureIdWithContext& destination) override;
+    FeatureId GetOrCreateFeature(const CKString& name, AttributeValueKinds::AttributeValueEnum syntax,
+                                 const CpssSyntax& cpssSyntax, DataModelIds::DataModelModeEnum mode,
+                                 bool addToRoot) override;
+    void GetOrCreateIntegerFeatures(const std::vector<IntegerFeatureRequest>& features,
+                                    DataModelIds::DataModelModeEnum mode, bool addToRoot) override;
+    FeatureId GetOrCreateIntegerFeature(const CKString& name, DataModelIds::tagFeatureEnum number,
+                                        DataModelIds::DataModelModeEnum mode, bool addToRoot) override;
+    FeatureId GetOrCreateFeatureWithPolicies(
+        const CKString& name, DataModelIds::tagFeatureEnum number, AttributeValueKinds::AttributeValueEnum syntax,
+        DataModelIds::DriverDefaultsParticipationEnum driverDefaults, const CpssSyntax& cpssSyntax,
+        DataModelIds::RequiredPolicyEnum required, DataModelIds::ImmutablePolicyEnum immutable,
+        DataModelIds::CodeDrivenFlagEnum codeDriven, DataModelIds::DevmodeParticipationEnum devmode,
+        DataModelIds::SavedSettingsParticipationEnum savedSettings,
+        DataModelIds::DefaultSettingsParticipationEnum defaultSettings,
+        DataModelIds::StockListParticipateEnum stockList, DataModelIds::CapabilitiesValidationPolicyEnum validation,
+        DataModelIds::ParentTypeEnum parentType, DataModelIds::XxxDefaultFlagEnum xxxDefault,
+        const FeatureIdList& featuresWithSameValues, DataModelIds::DataModelModeEnum mode,
+        const CKString* displayName) override;
+    ValueId GetOrCreateValue(const FeatureId& feature, const CKString& name, DataModelIds::tagValueEnum number,
+                             const CKString* displayString) override;
+    ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text,
+                                     const CKString& displayText) const override;
+    ValueId GetValueIdForStringValue(const FeatureId& feature, const CKString& text) const override;
+    void ChangeValueDisplayString(const ValueId& value, const CKString& displayString) override;
+    ListOfFeaturesSettingsReference GetRequiredFeatures(const FeatureIdWithContext& collection) const override;
+    bool IsFeatureSupportedInParent(const FeatureIdWithContext& parent, const FeatureId& feature, bool useCache,
+                                    bool cacheForAncestors) const override;
+    bool IsSupported(const FeatureIdWithContext& feature, bool useCache, bool cacheForAncestors) const override;
+
+    // ---- FeaturePolicies: the answers with capabilities ---------------------------
+    bool IsRequiredFeature(const SettingIdWithContext& setting, bool flag) const override;
+    bool IsReadOnlyFeature(const FeatureIdWithContext& feature, bool flag) const override;
+    bool IsExportKpifCapableFeature(const FeatureIdWithContext& feature) const override;
+    bool IsImportKpifCapableFeature(const FeatureIdWithContext& feature) const override;
+    bool IsPrintedKpifCapableFeature(const FeatureIdWithContext& feature) const override;
+
+    // ---- IListOfFeaturesNotifier --------------------------------------------------
+    void ClearSupportedAnswers() override;
+    void CollectListOfFeaturesChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                                      const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet) override;
+    void ReportListOfFeaturesChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                                     const SharedFeatureIdSet& removed, bool quiet) override;
+
+    // ---- IObserver: the feature lists of an alias target changed -----------------
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override;
+
+    // ---- further operations -------------------------------------------------------
+    // The supported-features list of a context (empty unless the feature is
+    // a collection or feature 286), with or without inheritance and copying;
+    // with includeStatus the supported status features are added at index 1.
+    ListOfFeaturesSettingsReference GetSupportedFeaturesReference(const FeatureIdWithContext& context, bool* inherited,
+                                                                  bool* copied, bool includeStatus,
+                                                                  bool useInheritance, bool copy) const;
+    // The supported members of the context that are required.
+    SharedPtr<std::vector<SharedPtr<const FeatureId>>> GetRequiredChildFeatures(
+        const FeatureIdWithContext& context) const;
+    // Merges the setting's feature into its parent's required list.
+    void AddToParentsRequiredFeatures(const SettingIdWithContext& setting);
+    // The first manager given stays; null withdraws it.
+    void SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* manager);
+    void EnableCopyingOfInheritedCapabilities() noexcept { m_bCopyInherited = true; }
+    bool IsCopyingOfInheritedCapabilitiesEnabled() const noexcept { return m_bCopyInherited; }
+    // Forwarded to the status feature manager (false without one).
+    bool AreStatusFeaturesHeldIn(DataModelIds::SettingsEnum instance, DefaultSettingsEnum kind) const;
+    void SetStatusFeatureManager(StatusFeatureManager* manager) noexcept { m_pStatusFeatureManager = manager; }
+    StatusFeatureManager* GetStatusFeatureManagerPtr() const noexcept { return m_pStatusFeatureManager; }
+
+    // The capabilities settings (23004), made on first use.
+    Settings& GetCapabilitiesSettings() const;
+    // Entries of the supported-answer cache (for diagnostics and tests).
+    uint32_t GetNumberOfCachedSupportedAnswers() const noexcept
+    {
+        return static_cast<uint32_t>(m_oSupportedAnswers.size());
+    }
+    bool GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const;
+    bool IsReadOnly() const noexcept { return m_bReadOnly; }
+    uint32_t GetNumberOfAliases() const noexcept { return static_cast<uint32_t>(m_oAliases.size()); }
+
+    // The one inheritance search: the code (1, 2, 3) of the value found for
+    // the capability context of the feature, and whether it was inherited
+    // and copied.
+    int FindCapability(CapabilitiesHelper& helper, const FeatureIdWithContext& feature,
+                       const SettingIdWithContext& capability, bool copy, bool* inherited, bool* copied) const;
+
+private:
+    friend class CapabilitiesManagerTestAccess;
+
+    struct ConceptualLess {
+        bool operator()(const SharedPtr<SettingIdWithContext>& a, const SharedPtr<SettingIdWithContext>& b) const
+        {
+            return a->ConceptuallyLessThan(*b);
+        }
+    };
+    using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess>;
+
+    bool IsStatusContext(const FeatureIdWithContext& feature) const;
+    // The target of an alias, else the context itself.
+    FeatureIdWithContext Resolve(const FeatureIdWithContext& feature) const;
+    ListOfFeaturesSettingsReference GetListOfFeatures(const FeatureIdWithContext& collection,
+                                                      DataModelIds::CapabilityTypeEnum type, bool useInheritance,
+                                                      bool copy, bool* inherited, bool* copied) const;
+    // Membership of a list, dflt when the list is absent.
+    bool IsFeatureInList(const FeatureIdWithContext& collection, DataModelIds::CapabilityTypeEnum type,
+                         const FeatureId& feature, bool useInheritance, bool dflt) const;
+    void StoreAnswer(const SettingIdWithContext& context, bool answer) const;
+    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer) const;
+    void Notify();
+    void CopyCapabilityType(const FeatureIdWithContext& source, const FeatureIdWithContext& destination,
+                            DataModelIds::CapabilityTypeEnum type);
+    void RegisterForTarget(const FeatureIdWithContext& target, bool reg);
+    void CopyTargetCapabilitiesToAlias(const FeatureIdWithContext& alias, const FeatureIdWithContext& target);
+    void CopyAliasCapabilities(const FeatureIdWithContext& alias, const FeatureIdWithContext& target);
+    // Whether a run-time name may be added (reports the refusal).
+    static bool AcceptRunTimeName(const CKString& name, std::atomic<int32_t>& count, int32_t cap, const char16_t* what);
+
+    DataModelFeatureServices& m_rFeatureServices;
+    FeatureChangeObserverManager& m_rFeatureChangeManager;
+    EventObserverManager& m_rEventManager;
+    mutable std::unique_ptr<Settings> m_pCapabilitiesSettings;
+    bool m_bReadOnly;
+    std::multimap<FeatureIdWithContext, FeatureIdWithContext> m_oAliases;
+    SupportedFeatureNotificationManager* m_pSupportedFeatureNotificationManager = nullptr;
+    mutable AnswerCache m_oSupportedAnswers;
+    bool m_bCopyInherited = false;
+    StatusFeatureManager* m_pStatusFeatureManager = nullptr;
+
+    static std::atomic<int32_t> s_iRunTimeFeatures;
+    static std::atomic<int32_t> s_iRunTimeValues;
+};

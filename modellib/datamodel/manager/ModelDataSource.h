@@ -1,0 +1,24 @@
+#pragma once
+// ModelDataSource: a data source of the data-model manager's own that
+// holds its place in the population and the teardown under its name and
+// adds nothing yet (the feature handlers, the special pages, the job-ticket
+// and context-based-restriction sources and the stored-jobs source join
+// with their subsystems and take these places).
+//
+// THREADING: the thread that owns the data model.
+
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+
+class ModelDataSource : public DataSource {
+public:
+    explicit ModelDataSource(const char16_t* name) : m_sName(name) {}
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    const CKString& GetName() const noexcept { return m_sName; }
+
+private:
+    CKString m_sName;
+};

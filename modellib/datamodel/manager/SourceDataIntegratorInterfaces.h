@@ -1,0 +1,71 @@
+#pragma once
+// SourceDataIntegratorInterfaces: what data sources use while they
+// integrate their features, capabilities, defaults and constraints into a
+// data model. The data-model manager implements it and hands it to every
+// data source during population (DataSource::IntegrateSourceData and the
+// upgrade-handling reference before it).
+//
+// The operations stand in the order of the interface. Those that hand out
+// the capability-document translator, the context-based restrictions, the
+// media and tray handlers and the special-pages services take their places
+// (marked below) when those subsystems are built.
+//
+// THREADING: the thread that owns the data model.
+
+#include <memory>
+
+#include "modellib/datamodel/AttributeFilter.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "toolbox/core/ByteBuffer.h"
+
+class AttributeBytesListTranslator;
+class ICapabilitiesIntegrator;
+class IConstraintsIntegratorMkII;
+class IDefaultSettings;
+class UpgradeServices;
+
+class SourceDataIntegratorInterfaces {
+public:
+    // 1.
+    virtual ~SourceDataIntegratorInterfaces() = default;
+
+    // 2 ImportKsdfDocument, 3 GetKcapTranslator, 4 ImportCBRs: with the
+    // capability-document translator and the context-based restrictions.
+
+    // 5. An XML constraint document, read by the constraint engine's reader
+    // (the engine is created for it).
+    virtual void ImportXmlConstraints(const ByteBuffer& document) = 0;
+    // 6. The capabilities manager.
+    virtual ICapabilitiesIntegrator& GetCapabilitiesIntegrator() = 0;
+    // 7. Creates the constraint engine on the first call; a data source
+    // that never calls it leaves the model without one.
+    virtual IConstraintsIntegratorMkII& GetConstraintsIntegrator() = 0;
+    // 8, 9. The feature list of the root (feature 2) over the active and
+    // over the supplemental default settings.
+    virtual ListOfFeaturesRef GetDefaultSettings() = 0;
+    virtual ListOfFeaturesRef GetSupplementalDefaultSettings() = 0;
+    // 10.
+    virtual IDefaultSettings& GetAdvancedDefaultSettingsInterface() = 0;
+
+    // 11 GetMediaHandler, 12 GetMediaSizeRangeConditionHandler,
+    // 13 GetMediaSizeTypeConditionHandler, 14 GetTrayMediaTypeHandler: with
+    // the feature handlers.
+
+    // 15. The model's upgrade services.
+    virtual UpgradeServices& GetUpgradeServices() = 0;
+    // 16, 17. Translators over the capabilities (all contexts, inclusive)
+    // and over the active default settings, for the format's features.
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+        DataModelIds::FeaturesParticipatingInFormatEnum format) = 0;
+    virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+        DataModelIds::FeaturesParticipatingInFormatEnum format) = 0;
+
+    // 18 GetTemporarySpecialPagesServicesForDefaultSettings: with the
+    // special pages. 19: an empty operation. 20, 21: the media-size
+    // condition handlers again, with the feature handlers.
+
+protected:
+    SourceDataIntegratorInterfaces() = default;
+    SourceDataIntegratorInterfaces(const SourceDataIntegratorInterfaces&) = default;
+    SourceDataIntegratorInterfaces& operator=(const SourceDataIntegratorInterfaces&) = default;
+};

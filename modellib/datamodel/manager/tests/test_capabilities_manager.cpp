@@ -1,0 +1,614 @@
+// The capabilities manager: the walk of more general contexts, inheritance
+// with and without copying, supported answers and their cache, required and
+// read-only answers, aliases, list-change reports, run-time features.
+
+#include <gtest/gtest.h>
+
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/manager/CapabilitiesHelper.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/manager/tests/caps_test_support.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+using namespace capstest;
+using namespace DataModelIds;
+
+// The process-wide counts of run-time names, to reach the caps in a test.
+class CapabilitiesManagerTestAccess {
+public:
+    static std::atomic<int32_t>& Features() { return CapabilitiesManager::s_iRunTimeFeatures; }
+    static std::atomic<int32_t>& Values() { return CapabilitiesManager::s_iRunTimeValues; }
+};
+
+namespace {
+
+// Absolute component numbers of each subset (the round's offset added).
+std::vector<std::vector<uint32_t>> Order(uint32_t n)
+{
+    std::vector<std::vector<uint32_t>> out;
+    for (const CapabilityContextWalker::Subset& s : CapabilityContextWalker::GetSubsetOrder(n)) {
+        std::vector<uint32_t> abs;
+        for (uint32_t i : s.indexes)
+            abs.push_back(i + s.dropped);
+        out.push_back(abs);
+    }
+    return out;
+}
+
+using V = std::vector<std::vector<uint32_t>>;
+
+const ValueId kConvex(tagValueEnum(9750));
+const ValueId kSingleConvex(tagValueEnum(9751));
+const ValueId kSingleConcave(tagValueEnum(9752));
+
+class Capabilities : public ::testing::Test {
+protected:
+    CapsModel model;
+    CapabilitiesManager& caps = model.caps;
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext foldInBooklet = Ctx({u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext foldAtRoot = Ctx({u"booklet-fold-type"});
+
+    // The supported list of the collection names the member.
+    void Support(const FeatureIdWithContext& collection, std::initializer_list<const char16_t*> members)
+    {
+        std::vector<FeatureId> features;
+        for (const char16_t* m : members)
+            features.push_back(F(m));
+        caps.AddListOfFeaturesSupportedCapability(collection, features, true);
+    }
+    bool StoredAt(const FeatureIdWithContext& feature, CapabilityTypeEnum type)
+    {
+        int code = Settings::E_ABSENT;
+        model.Capabilities().GetAttributeValueCopy(CapabilityIdWithContext(feature, type), code);
+        return code != Settings::E_ABSENT;
+    }
+};
+
+} // namespace
+
+TEST(ContextWalk, SubsetOrderForTwoToFiveComponents)
+{
+    EXPECT_EQ(Order(1), (V{{0}}));
+    EXPECT_EQ(Order(2), (V{{0, 1}, {0}, {1}}));
+    // For three, the pairs are the single drops.
+    EXPECT_EQ(Order(3), (V{{0, 1, 2}, {0, 1}, {0, 2}, {0}, {1, 2}, {1}, {2}}));
+    const V four = Order(4);
+    EXPECT_EQ(V(four.begin(), four.begin() + 8),
+              (V{{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {0, 1}, {0, 2}, {0, 3}, {0}}));
+    EXPECT_EQ(four[8], (std::vector<uint32_t>{1, 2, 3}));
+    const V five = Order(5);
+    EXPECT_EQ(V(five.begin(), five.begin() + 16),
+              (V{{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2, 4}, {0, 1, 3, 4}, {0, 2, 3, 4}, {0, 1, 2}, {0, 1, 3},
+                 {0, 2, 3}, {0, 1, 4}, {0, 2, 4}, {0, 3, 4}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0}}));
+    // The outermost component stays until it is dropped for good.
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(five[i][0], 0u);
+    EXPECT_EQ(five[16], (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+TEST(ContextWalk, CandidatesOfRealContexts)
+{
+    // A member under a context parent: the context feature of the parent,
+    // then the member at the root.
+    const CapabilityContextWalker one(Ctx({u"booklet-making", u"booklet-fold-type"}));
+    ASSERT_EQ(one.GetCandidates().size(), 2u);
+    EXPECT_EQ(one.GetCandidates()[0].context, Ctx({u"booklet-making-context", u"booklet-fold-type"}));
+    EXPECT_TRUE(one.GetCandidates()[0].exact);
+    EXPECT_EQ(one.GetCandidates()[1].context, Ctx({u"booklet-fold-type"}));
+    EXPECT_FALSE(one.GetCandidates()[1].exact);
+
+    // Two context parents: each alone, the inner one alone, then the root.
+    const CapabilityContextWalker two(Ctx({u"cover-front", u"booklet-making", u"booklet-fold-type"}));
+    std::vector<FeatureIdWithContext> contexts;
+    for (const auto& c : two.GetCandidates())
+        contexts.push_back(c.context);
+    ASSERT_FALSE(contexts.empty());
+    EXPECT_EQ(contexts.back(), Ctx({u"booklet-fold-type"}));
+    const auto position = [&contexts](const FeatureIdWithContext& c) {
+        return std::find(contexts.begin(), contexts.end(), c) - contexts.begin();
+    };
+    const auto coverOnly = position(Ctx({u"cover-front", u"booklet-fold-type"}));
+    const auto bookletOnly = position(Ctx({u"booklet-making", u"booklet-fold-type"}));
+    ASSERT_LT(coverOnly, static_cast<long>(contexts.size()));
+    ASSERT_LT(bookletOnly, static_cast<long>(contexts.size()));
+    EXPECT_LT(coverOnly, bookletOnly);
+
+    // Without a context parent there is nothing more general.
+    EXPECT_TRUE(CapabilityContextWalker(Ctx({u"booklet-fold-type"})).GetCandidates().empty());
+    EXPECT_TRUE(CapabilityContextWalker(FeatureIdWithContext()).GetCandidates().empty());
+}
+
+TEST_F(Capabilities, InheritedOptionsWithAndWithoutCopying)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making", u"booklet-fold-type"});
+    Support(booklet, {u"booklet-fold-type"});
+    caps.AddOptionsCapability(foldAtRoot, {kConvex, kSingleConvex}, false);
+
+    struct Case {
+        bool copyFlag;
+        bool storedAfterRead;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.copyFlag);
+        CapsModel fresh;
+        fresh.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making")}, true);
+        fresh.caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+        fresh.caps.AddOptionsCapability(foldAtRoot, {kConvex, kSingleConvex}, false);
+        if (c.copyFlag)
+            fresh.caps.EnableCopyingOfInheritedCapabilities();
+        std::vector<ValueId> options;
+        ASSERT_TRUE(fresh.caps.GetOptions(foldInBooklet, options));
+        EXPECT_EQ(options, (std::vector<ValueId>{kConvex, kSingleConvex}));
+        int code = Settings::E_ABSENT;
+        fresh.Capabilities().GetAttributeValueCopy(CapabilityIdWithContext(foldInBooklet, CAPTYPE_SUPPORTED_VALUES),
+                                                   code);
+        EXPECT_EQ(code != Settings::E_ABSENT, c.storedAfterRead);
+    }
+
+    // One search with copying asked for stores the inherited value as well.
+    std::vector<ValueId> out;
+    ListOfValuesSettingsReference reference;
+    ListOfValuesCapabilitiesHelper helper(reference);
+    bool inherited = false;
+    bool copied = false;
+    EXPECT_EQ(caps.FindCapability(helper, foldInBooklet, CapabilityIdWithContext(foldInBooklet, CAPTYPE_SUPPORTED_VALUES),
+                                  true, &inherited, &copied),
+              Settings::E_SPECIFIED);
+    EXPECT_TRUE(inherited);
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(StoredAt(foldInBooklet, CAPTYPE_SUPPORTED_VALUES));
+    // Found at the context itself now.
+    EXPECT_EQ(caps.FindCapability(helper, foldInBooklet, CapabilityIdWithContext(foldInBooklet, CAPTYPE_SUPPORTED_VALUES),
+                                  false, &inherited, &copied),
+              Settings::E_SPECIFIED);
+    EXPECT_FALSE(inherited);
+}
+
+TEST_F(Capabilities, UnsupportedFeatureInheritsNothing)
+{
+    caps.AddOptionsCapability(foldAtRoot, {kConvex}, false);
+    // booklet-making supports nothing: its member is not supported there.
+    Support(FeatureIdWithContext(), {u"booklet-making"});
+    std::vector<ValueId> options;
+    EXPECT_FALSE(caps.GetOptions(foldInBooklet, options));
+    EXPECT_FALSE(caps.IsSupported(foldInBooklet, false, false));
+    // A feature without a setting parent is supported without any list.
+    EXPECT_TRUE(caps.IsSupported(Ctx({u"booklet-trim-width"}), false, false));
+}
+
+TEST_F(Capabilities, SupportedAnswerCache)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making"});
+    Support(booklet, {u"booklet-fold-type"});
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, false, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, true, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    bool answer = false;
+    EXPECT_TRUE(caps.GetCachedSupportedAnswer(foldInBooklet, answer));
+    EXPECT_TRUE(answer);
+
+    // Removing a member records false for it only.
+    caps.RemoveFeatureCapability(foldInBooklet);
+    EXPECT_TRUE(caps.GetCachedSupportedAnswer(foldInBooklet, answer));
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(caps.IsSupported(foldInBooklet, true, true));
+    EXPECT_FALSE(caps.IsSupported(foldInBooklet, false, false));
+
+    // An inherited supported list (the root's list of booklet-making for
+    // booklet-making inside cover-front) is read without touching the cache.
+    Support(FeatureIdWithContext(), {u"cover-front"});
+    Support(Ctx({u"cover-front"}), {u"booklet-making"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making", u"booklet-fold-type"});
+    EXPECT_FALSE(caps.IsSupported(foldInBooklet, true, false));
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_FALSE(caps.IsSupported(nested, false, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, true, false));
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_TRUE(caps.IsSupported(nested, false, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+    EXPECT_TRUE(caps.GetCachedSupportedAnswer(foldInBooklet, answer));
+
+    // Removing a collection empties the whole cache.
+    EXPECT_TRUE(caps.IsSupported(booklet, true, false));
+    ASSERT_GT(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+    caps.RemoveFeatureCapability(booklet);
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+}
+
+TEST_F(Capabilities, SupportedListWritesAnswerWhetherTheyChanged)
+{
+    EXPECT_FALSE(caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{}, true));
+    EXPECT_TRUE(caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true));
+    EXPECT_FALSE(caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true));
+    EXPECT_TRUE(caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, true));
+    std::vector<FeatureId> members;
+    caps.GetSupportedFeaturesReference(booklet, nullptr, nullptr, false, false, false).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), (std::vector<int32_t>{770, 759}));
+    // Without merge the list is replaced.
+    EXPECT_TRUE(caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, false));
+    caps.GetSupportedFeaturesReference(booklet, nullptr, nullptr, false, false, false).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), (std::vector<int32_t>{759}));
+    // A feature that is no collection has no list.
+    EXPECT_TRUE(caps.GetSupportedFeaturesReference(foldAtRoot, nullptr, nullptr, false, true, false).IsEmpty());
+}
+
+TEST_F(Capabilities, RequiredListsInheritOnlyBetweenContextsSharingMembers)
+{
+    // The required list of the root ("attributes-required") is the general one.
+    caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-fold-type")},
+                                             false);
+    Support(FeatureIdWithContext(), {u"booklet-making"});
+    Support(booklet, {u"booklet-fold-type"});
+    // The root supports nothing that booklet-making supports.
+    EXPECT_FALSE(caps.IsFeatureRequired(foldInBooklet, false));
+
+    // Once both support a member, the required list passes on.
+    Support(FeatureIdWithContext(), {u"booklet-fold-type"});
+    EXPECT_TRUE(caps.IsFeatureRequired(foldInBooklet, false));
+    // Without a parent a maybe-required feature is not required.
+    EXPECT_FALSE(caps.IsFeatureRequired(Ctx({u"booklet-trim-width"}), false));
+    // Always and never, and the root.
+    EXPECT_TRUE(caps.IsFeatureRequired(Ctx({u"kdrv-print-kpif"}), false));
+    EXPECT_FALSE(caps.IsFeatureRequired(Ctx({u"media-info"}), false));
+    EXPECT_TRUE(caps.IsFeatureRequired(FeatureIdWithContext(), false));
+
+    const auto required = caps.GetRequiredChildFeatures(booklet);
+    ASSERT_EQ(required->size(), 1u);
+    EXPECT_EQ((*required)[0]->GetFeatureEnum(), 770);
+}
+
+TEST_F(Capabilities, ReadOnlyByCapabilities)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making"});
+    Support(booklet, {u"booklet-fold-type", u"booklet-trim-width", u"adjust-bw-darkness-value"});
+    caps.AddListOfFeaturesRequiredCapability(
+        booklet, std::vector<FeatureId>{F(u"booklet-fold-type"), F(u"booklet-trim-width"), F(u"adjust-bw-darkness-value")}, false);
+
+    caps.AddOptionsCapability(foldInBooklet, {kConvex}, false);
+    EXPECT_TRUE(caps.IsReadOnlyFeature(foldInBooklet, false));
+    caps.AddOptionsCapability(foldInBooklet, {kSingleConvex}, true);
+    EXPECT_FALSE(caps.IsReadOnlyFeature(foldInBooklet, false));
+    // One option but user-definable: not read-only.
+    caps.AddOptionsCapability(foldInBooklet, {kConvex}, false);
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, F(u"booklet-fold-type"), false);
+    EXPECT_FALSE(caps.IsReadOnlyFeature(foldInBooklet, false));
+
+    // A required integer or dimension feature without a stored range reads
+    // as two equal bounds, so it counts as read-only.
+    const FeatureIdWithContext darkness = Ctx({u"booklet-making", u"adjust-bw-darkness-value"});
+    const FeatureIdWithContext width = Ctx({u"booklet-making", u"booklet-trim-width"});
+    EXPECT_TRUE(caps.IsReadOnlyFeature(darkness, false));
+    EXPECT_TRUE(caps.IsReadOnlyFeature(width, false));
+    caps.AddIntegerRangeCapability(darkness, 0, 10);
+    EXPECT_FALSE(caps.IsReadOnlyFeature(darkness, false));
+    caps.AddDimensionRangeCapability(width, Dimension(1, Dimension::UNITS_MMS), Dimension(2, Dimension::UNITS_MMS));
+    EXPECT_FALSE(caps.IsReadOnlyFeature(width, false));
+
+    // Status, immutable and code-driven features are read-only whatever the capabilities.
+    EXPECT_TRUE(caps.IsReadOnlyFeature(Ctx({u"administrator-location"}), false));
+    EXPECT_TRUE(caps.IsReadOnlyFeature(Ctx({u"creator-name-attributes"}), false));
+    EXPECT_TRUE(caps.IsReadOnlyFeature(Ctx({u"kdrv-ui-display-color-access-pin"}), false));
+    // A read-only model: everything.
+    CapabilitiesManager readOnly(model.services, DM_MODE_DOC_AND_DEVICE, true, model.changes, model.events);
+    EXPECT_TRUE(readOnly.IsReadOnlyFeature(Ctx({u"media-info"}), false));
+}
+
+TEST_F(Capabilities, PrintedInJobTicketByTheListOfFeature286)
+{
+    const FeatureIdWithContext fold = foldAtRoot;
+    // No list of 286 at the root: an absent list counts as yes.
+    EXPECT_TRUE(caps.IsPrintedKpifCapableFeature(fold));
+    caps.AddListOfFeaturesSupportedCapability(Ctx({u"kdrv-print-kpif"}), std::vector<FeatureId>{F(u"booklet-trim-width")}, false);
+    EXPECT_FALSE(caps.IsPrintedKpifCapableFeature(fold));
+    caps.AddListOfFeaturesSupportedCapability(Ctx({u"kdrv-print-kpif"}), std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    EXPECT_TRUE(caps.IsPrintedKpifCapableFeature(fold));
+    // Not a print feature of the vocabulary: never.
+    EXPECT_FALSE(caps.IsPrintedKpifCapableFeature(Ctx({u"media-key"})));
+    EXPECT_TRUE(caps.IsExportKpifCapableFeature(Ctx({u"media-key"})));
+    EXPECT_TRUE(caps.IsImportKpifCapableFeature(Ctx({u"media-key"})));
+}
+
+TEST_F(Capabilities, RangesCharactersAndRemovals)
+{
+    const FeatureIdWithContext darkness = Ctx({u"adjust-bw-darkness-value"});
+    int32_t lower = -1;
+    int32_t upper = -1;
+    EXPECT_FALSE(caps.GetIntegerRange(darkness, lower, upper));
+    EXPECT_EQ(lower, -1);
+    caps.AddIntegerRangeCapability(darkness, 2, 9);
+    EXPECT_TRUE(caps.GetIntegerRange(darkness, lower, upper));
+    EXPECT_EQ(lower, 2);
+    EXPECT_EQ(upper, 9);
+
+    caps.AddOptionsCapability(foldAtRoot, {kConvex, kSingleConvex, kSingleConcave}, false);
+    caps.RemoveOptionsCapability(foldAtRoot, {kSingleConvex});
+    std::vector<ValueId> options;
+    caps.GetOptions(foldAtRoot, options);
+    EXPECT_EQ(options, (std::vector<ValueId>{kConvex, kSingleConcave}));
+
+    // Writes for status features are ignored; their reads come from the
+    // status feature manager, absent here.
+    const FeatureIdWithContext status = Ctx({u"administrator-location"});
+    caps.AddIsSupportedCapability(status, true);
+    bool found = true;
+    EXPECT_FALSE(caps.GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(status, &found));
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(StoredAt(status, CAPTYPE_IS_SUPPORTED));
+
+    // A capability the vocabulary lacks for the feature reads as absent.
+    Dimension low;
+    Dimension high;
+    EXPECT_FALSE(caps.GetDimensionRange(darkness, low, high));
+    EXPECT_FALSE(caps.GetOptions(darkness, options));
+    std::vector<Resolution> resolutions;
+    caps.GetResolutions(darkness, resolutions, &found);
+    EXPECT_FALSE(found);
+
+    std::vector<FeatureId> none{F(u"media-info")};
+    caps.GetFeaturesWithCapabilities(none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Capabilities, AliasesTakeTheTargetsCapabilities)
+{
+    const FeatureIdWithContext target = foldAtRoot;
+    const FeatureIdWithContext alias = Ctx({u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext other = Ctx({u"booklet-making-context", u"booklet-fold-type"});
+    Support(FeatureIdWithContext(), {u"booklet-making", u"booklet-making-context"});
+    Support(booklet, {u"booklet-fold-type"});
+    caps.AddOptionsCapability(target, {kConvex, kSingleConcave}, false);
+    const size_t subjects = model.changes.GetNumberOfExactSubjects();
+
+    caps.AddCapabilitiesAlias(alias, target);
+    EXPECT_TRUE(StoredAt(alias, CAPTYPE_SUPPORTED_VALUES));
+    FeatureIdWithContext found;
+    ASSERT_TRUE(caps.GetCapabilitiesAlias(alias, found));
+    EXPECT_EQ(found, target);
+    EXPECT_GT(model.changes.GetNumberOfExactSubjects(), subjects);
+
+    // Writes to the alias go to the target.
+    caps.AddOptionsCapability(alias, {kSingleConvex}, true);
+    std::vector<ValueId> options;
+    caps.GetOptions(target, options);
+    EXPECT_EQ(options.size(), 3u);
+
+    // Two aliases of one target: removing one keeps the registration.
+    caps.AddCapabilitiesAlias(other, target);
+    caps.RemoveCapabilitiesAlias(other);
+    EXPECT_GT(model.changes.GetNumberOfExactSubjects(), subjects);
+    // Re-aliasing the same context replaces the old pair.
+    caps.AddCapabilitiesAlias(alias, target);
+    EXPECT_EQ(caps.GetNumberOfAliases(), 1u);
+    EXPECT_GT(model.changes.GetNumberOfExactSubjects(), subjects);
+    // Removing the last alias withdraws the target's registration.
+    caps.RemoveCapabilitiesAlias(alias);
+    EXPECT_EQ(caps.GetNumberOfAliases(), 0u);
+    EXPECT_FALSE(caps.GetCapabilitiesAlias(alias, found));
+    EXPECT_EQ(model.changes.GetNumberOfExactSubjects(), subjects);
+}
+
+TEST_F(Capabilities, ListChangeKinds)
+{
+    const FeatureId fold = F(u"booklet-fold-type");        // required policy 23
+    const FeatureId pin = F(u"kdrv-print-kpif");           // required always
+    SharedFeatureIdSet both;
+    both.Insert(fold);
+    both.Insert(pin);
+    SharedFeatureIdSet none;
+
+    struct Case {
+        const char* name;
+        CapabilityIdWithContext capability;
+        bool added;
+        std::vector<int32_t> kinds;  // the non-empty change kinds
+    };
+    const CapabilityIdWithContext supported(booklet, CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext required(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    const CapabilityIdWithContext definable(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_USER_DEFINABLE));
+    const CapabilityIdWithContext kpif(Ctx({u"kdrv-print-kpif"}), CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext values(foldAtRoot, CAPTYPE_SUPPORTED_VALUES);
+    const Case cases[] = {
+        {"supported gained", supported, true, {22007, 22008, 22009}},
+        {"supported lost", supported, false, {22007}},
+        {"required", required, true, {22008}},
+        {"user-definable", definable, true, {22009}},
+        {"feature 286", kpif, true, {}},
+        {"not a list of features", values, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IListOfFeaturesNotifier::ChangeMap changes;
+        caps.CollectListOfFeaturesChanges(c.capability, c.added ? both : none, c.added ? none : both, changes, true);
+        std::vector<int32_t> kinds;
+        for (const auto& [kind, settings] : changes)
+            if (!settings.IsEmpty())
+                kinds.push_back(kind.GetFeatureChangeEnum());
+        EXPECT_EQ(kinds, c.kinds);
+    }
+
+    // The settings entered are the members under the collection; a required
+    // list counts only its maybe-required members.
+    IListOfFeaturesNotifier::ChangeMap changes;
+    caps.CollectListOfFeaturesChanges(required, both, none, changes, true);
+    const SetOfSettingIds& requiredChanges = changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)];
+    EXPECT_EQ(requiredChanges.GetSize(), 1u);
+    EXPECT_TRUE(requiredChanges.Contains(foldInBooklet));
+    IListOfFeaturesNotifier::ChangeMap nothing;
+    caps.CollectListOfFeaturesChanges(supported, none, none, nothing, true);
+    EXPECT_TRUE(nothing.empty());
+}
+
+TEST_F(Capabilities, SupportedListChangeReachesObservers)
+{
+    ChangeRecorder recorder;
+    const SharedPtr<SettingIdWithContext> any(new FeatureIdWithContext(foldInBooklet));
+    model.changes.RegisterObserver(recorder, SettingsInstanceId(SETTINGS_CAPABILITIES), any,
+                                   FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), 26023);
+    Support(booklet, {u"booklet-fold-type"});
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].change, FEAT_CHANGE_SUPPORTED_CHANGED);
+    EXPECT_EQ(recorder.seen[0].setting, foldInBooklet);
+    caps.RemoveFeatureCapability(foldInBooklet);
+    EXPECT_EQ(recorder.seen.size(), 2u);
+    model.changes.UnregisterObserver(recorder, SettingsInstanceId(SETTINGS_CAPABILITIES), any,
+                                     FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), 26023);
+}
+
+TEST_F(Capabilities, RunTimeFeaturesAndValues)
+{
+    const FeatureId made = caps.GetOrCreateFeature(CKString(u"x-caps-test-run-time-option"),
+                                                   AttributeValueKinds::AVTE_OPTION,
+                                                   CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, true);
+    ASSERT_NE(made.GetFeatureEnum(), FEATURE_ANY);
+    EXPECT_EQ(made.GetRequiredPolicyEnum(), E_REQUIRED_MAYBE);
+    EXPECT_EQ(made.GetCapabilitySourceEnum(), E_CAPSOURCE_DEVICE);
+    EXPECT_TRUE(caps.IsFeatureSupportedInParent(FeatureIdWithContext(), made, false, false));
+    // The same name again: the same feature.
+    EXPECT_EQ(caps.GetOrCreateFeature(CKString(u"x-caps-test-run-time-option"), AttributeValueKinds::AVTE_OPTION,
+                                      CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, false),
+              made);
+
+    const ValueId value = caps.GetOrCreateValue(made, CKString(u"first"), VALUE_ANY, nullptr);
+    EXPECT_NE(value.GetValueEnum(), VALUE_ANY);
+    EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"first"), VALUE_ANY, nullptr), value);
+    // An existing value of the wished number.
+    EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"not-there"), tagValueEnum(9750), nullptr), kConvex);
+
+    // Names from a device beyond the length cap are skipped.
+    std::u16string longName(CapabilitiesManager::kMaxRunTimeNameLength + 1, u'x');
+    EXPECT_EQ(caps.GetOrCreateFeature(CKString(longName.c_str()), AttributeValueKinds::AVTE_OPTION,
+                                      CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, true)
+                  .GetFeatureEnum(),
+              FEATURE_ANY);
+    EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(longName.c_str())));
+    EXPECT_EQ(caps.GetOrCreateValue(made, CKString(longName.c_str()), VALUE_ANY, nullptr).GetValueEnum(), VALUE_ANY);
+
+    // Beyond the count of run-time names a new name is skipped; known names still answer.
+    {
+        std::atomic<int32_t>& features = CapabilitiesManagerTestAccess::Features();
+        std::atomic<int32_t>& values = CapabilitiesManagerTestAccess::Values();
+        const int32_t savedFeatures = features.exchange(CapabilitiesManager::kMaxRunTimeFeatures);
+        const int32_t savedValues = values.exchange(CapabilitiesManager::kMaxRunTimeValues);
+        EXPECT_EQ(caps.GetOrCreateFeature(CKString(u"x-caps-test-over-the-count"), AttributeValueKinds::AVTE_OPTION,
+                                          CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, true)
+                      .GetFeatureEnum(),
+                  FEATURE_ANY);
+        EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-over-the-count")));
+        EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"over-the-count"), VALUE_ANY, nullptr).GetValueEnum(),
+                  VALUE_ANY);
+        EXPECT_EQ(caps.GetOrCreateValue(made, CKString(u"first"), VALUE_ANY, nullptr), value);
+        caps.GetOrCreateIntegerFeatures({{CKString(u"x-caps-test-skipped-counter"), FEATURE_ANY}}, DM_MODE_DEVICE,
+                                        true);
+        EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-skipped-counter")));
+        EXPECT_EQ(features.load(), CapabilitiesManager::kMaxRunTimeFeatures);
+        features = savedFeatures;
+        values = savedValues;
+    }
+
+    caps.GetOrCreateIntegerFeatures({{CKString(u"x-caps-test-counter"), FEATURE_ANY}}, DM_MODE_DEVICE, true);
+    ASSERT_TRUE(FeatureId::DoesFeatureIdExist(CKString(u"x-caps-test-counter")));
+    const FeatureId counter = F(u"x-caps-test-counter");
+    EXPECT_EQ(counter.GetSyntax(), AttributeValueKinds::AVTE_INTEGER);
+    EXPECT_EQ(counter.GetStateOnlyFlagEnum(), E_IS_STATE_ONLY);
+    EXPECT_TRUE(caps.IsStateOnlyFeature(FeatureIdWithContext(counter)));
+}
+
+TEST_F(Capabilities, HelpersOfEachKind)
+{
+    std::vector<Resolution> resolutions;
+    ListOfValuesSettingsReference values;
+    EXPECT_EQ(ResolutionValuesCapabilitiesHelper(resolutions).GetCapabilityType(),
+              ListOfValuesCapabilitiesHelper(values).GetCapabilityType());
+
+    ListOfFeaturesSettingsReference out(model.Capabilities(), booklet);
+    ListOfFeaturesCapabilitiesHelper helper(caps, CAPTYPE_REQUIRED_FEATURES, out);
+    EXPECT_EQ(helper.GetMoreGeneralCapabilityContext(
+                  CapabilityIdWithContext(FeatureIdWithContext(), CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES))),
+              nullptr);
+
+    // Copying a required list keeps only what the collection supports.
+    const FeatureIdWithContext general = Ctx({u"booklet-making-context"});
+    caps.AddListOfFeaturesRequiredCapability(general, std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+    const CapabilityIdWithContext from(general, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    const CapabilityIdWithContext to(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    ASSERT_NE(helper.ReadCapability(model.Capabilities(), from), Settings::E_ABSENT);
+    // A collection that supports nothing: nothing is written.
+    helper.CopyCapability(model.Capabilities(), from, to, booklet);
+    int code = Settings::E_ABSENT;
+    model.Capabilities().GetAttributeValueCopy(to, code);
+    EXPECT_EQ(code, Settings::E_ABSENT);
+    // One that supports other members: an empty list.
+    Support(booklet, {u"booklet-trim-width"});
+    helper.ReadCapability(model.Capabilities(), from);
+    helper.CopyCapability(model.Capabilities(), from, to, booklet);
+    const ListOfFeaturesSettingsReference copied = model.Capabilities().GetListOfFeaturesValue(to, code);
+    EXPECT_NE(code, Settings::E_ABSENT);
+    EXPECT_TRUE(copied.IsEmpty());
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST_F(Capabilities, CopiesAndParentsRequiredFeatures)
+{
+    const FeatureIdWithContext width = Ctx({u"booklet-trim-width"});
+    const FeatureIdWithContext widthInBooklet = Ctx({u"booklet-making", u"booklet-trim-width"});
+    caps.AddOptionsCapability(foldAtRoot, {kConvex}, false);
+    caps.CopyOptionCapabilities(foldAtRoot, foldInBooklet);
+    EXPECT_TRUE(StoredAt(foldInBooklet, CAPTYPE_SUPPORTED_VALUES));
+    caps.AddDimensionRangeCapability(width, Dimension(1, Dimension::UNITS_MMS), Dimension(9, Dimension::UNITS_MMS));
+    caps.CopyRangeOfDimensionCapabilities(width, widthInBooklet);
+    EXPECT_TRUE(StoredAt(widthInBooklet, CAPTYPE_DIMENSION_RANGE));
+    // Nothing is copied from a status feature.
+    caps.CopyRangeOfIntegerCapabilities(Ctx({u"tray-level"}), Ctx({u"booklet-making", u"tray-level"}));
+    EXPECT_FALSE(StoredAt(Ctx({u"booklet-making", u"tray-level"}), CAPTYPE_INT_RANGE));
+
+    // A collection's whole capabilities, only between collections.
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    Support(booklet, {u"booklet-fold-type"});
+    caps.CopyListOfAttributesCapabilities(booklet, foldAtRoot);
+    caps.CopyListOfAttributesCapabilities(booklet, cover);
+    std::vector<FeatureId> members;
+    caps.GetSupportedFeaturesReference(cover, nullptr, nullptr, false, false, false).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), std::vector<int32_t>{770});
+
+    caps.AddToParentsRequiredFeatures(foldInBooklet);
+    std::vector<FeatureId> required;
+    caps.GetRequiredFeatures(booklet).GetVectorOfFeatures(required);
+    EXPECT_EQ(Numbers(required), std::vector<int32_t>{770});
+    // Without a parent nothing changes.
+    caps.AddToParentsRequiredFeatures(foldAtRoot);
+    caps.GetRequiredFeatures(FeatureIdWithContext()).GetVectorOfFeatures(required);
+    EXPECT_TRUE(required.empty());
+}
+
+TEST(CapabilitiesInAModel, AliasWithWildcardsStandsForEverySupportedMatchingContext)
+{
+    plat::ScopedKovraRoot root;
+    ProductStringLoader loader;
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false);
+    ICapabilitiesIntegrator& caps = model.GetCapabilitiesIntegrator();
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext inBooklet = Ctx({u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext inCover = Ctx({u"cover-front", u"booklet-fold-type"});
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                              std::vector<FeatureId>{F(u"booklet-making"), F(u"cover-front")}, true);
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    caps.AddListOfFeaturesSupportedCapability(cover, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    caps.AddOptionsCapability(inBooklet, {kConvex, kSingleConvex}, false);
+    caps.AddOptionsCapability(inCover, {kSingleConcave}, false);
+
+    // Any collection's fold type takes the options of the one in booklet-making.
+    FeatureIdWithContext anyFold;
+    anyFold.PushFeature(FeatureId(FEATURE_ANY));
+    anyFold.PushFeature(F(u"booklet-fold-type"));
+    caps.AddCapabilitiesAlias(anyFold, inBooklet);
+    std::vector<ValueId> options;
+    ASSERT_TRUE(caps.GetOptions(inCover, options));
+    EXPECT_EQ(options, (std::vector<ValueId>{kConvex, kSingleConvex}));
+    caps.RemoveCapabilitiesAlias(anyFold);
+}
