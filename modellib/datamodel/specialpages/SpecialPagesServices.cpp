@@ -503,7 +503,7 @@ void SpecialPagesServices::MakePrintInstructionAdjustments()
     bool adjust = sizeRead && sizeOption.GetAsCpssString() != CKString(u"Mixed_Sizes");
     const FeatureIdWithContext mediaSize = Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
     const bool mediaSizeSpecified = m_rSettings.IsSpecified(mediaSize);
-    if (adjust && mediaSizeSpecified && m_oComponents.GetFeaturePoliciesRef().IsPrintedKpifCapable(mediaSize))
+    if (adjust && mediaSizeSpecified && m_oComponents.GetFeaturePoliciesRef().IsPrintedKpifCapableFeature(mediaSize))
         adjust = m_oComponents.GetCapabilitiesRef().IsSupported(
             Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), true, true);
 
