@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/host/ConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/datamodel/AttributeValue.h"
@@ -322,4 +323,18 @@ TEST_F(HostAnswersTest, UiLoadMakesTheStatesForgetTheirPreviousValues)
     model->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_LOAD)));
     SetMedia(u"stationery");
     EXPECT_EQ(Sides(), Value(FEATURE_SIDES, u"one-sided"));
+}
+
+TEST_F(HostAnswersTest, CapabilityChangesReachTheStatesAnswers)
+{
+    source.document = kRule;
+    SetUp();
+    SharedPtr<FeatureInfo> sides = host->GetFeatureInfo(Path({FEATURE_SIDES}), false);
+    ASSERT_TRUE(sides);
+    EXPECT_TRUE(sides->IsSupported());
+    // The device loses duplex: the state hears of it through its 26005
+    // observations of the capabilities and asks afresh.
+    model->GetCapabilitiesRef().RemoveFeatureCapability(Path({FEATURE_SIDES}));
+    model->NotifyObservers();
+    EXPECT_FALSE(sides->IsSupported());
 }
