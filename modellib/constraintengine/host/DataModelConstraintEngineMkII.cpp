@@ -64,24 +64,27 @@ void DataModelConstraintEngineMkII::ImportXmlConstraints(const ByteBuffer& docum
     try {
         xml.ImportXmlConstraints(document);
     } catch (const KovraException& e) {
-        ++m_uFailedImports;
-        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kConstraints,
-                                          u"XML constraint import failed: %s %s: %s",
-                                          CKString::FromUtf8(e.GetExceptionName()),
-                                          CKString::FromUtf8(e.GetIdentifierCode()), e.GetMessage());
+        NoteImportFailure(e);
         throw;
     }
     for (const CKString& skipped : xml.GetSkippedRelationships())
         DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kConstraints,
                                           u"XML constraint relationship skipped: %s", skipped);
-    if (const KovraException* error = xml.GetLastError()) {
-        // The relationships read before the fault stay; the fault is not lost.
-        ++m_uFailedImports;
-        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kConstraints,
-                                          u"XML constraint import failed: %s %s: %s",
-                                          CKString::FromUtf8(error->GetExceptionName()),
-                                          CKString::FromUtf8(error->GetIdentifierCode()), error->GetMessage());
-    }
+    // The relationships read before a fault stay; the fault is not lost.
+    if (const KovraException* error = xml.GetLastError())
+        NoteImportFailure(*error);
+}
+
+void DataModelConstraintEngineMkII::NoteImportFailure(const KovraException& failure)
+{
+    CKString line = CKString::FromUtf8(failure.GetExceptionName());
+    line += u" ";
+    line += CKString::FromUtf8(failure.GetIdentifierCode());
+    line += u": ";
+    line += failure.GetMessage();
+    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kConstraints, u"XML constraint import failed: %s",
+                                      line);
+    m_aImportFailures.push_back(line);
 }
 
 uint32_t DataModelConstraintEngineMkII::GetNumberOfConstraintDefinitions() const

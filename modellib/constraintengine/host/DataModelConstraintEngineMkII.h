@@ -63,8 +63,11 @@ public:
     // relationships it skipped.
     const KovraException* GetLastImportError() const noexcept;
     std::vector<CKString> GetSkippedRelationships() const;
-    // How many imports failed so far (a read that stopped at a fault).
-    uint32_t GetNumberOfFailedImports() const noexcept { return m_uFailedImports; }
+    // Every import that failed so far (a read that stopped at a fault, a
+    // version mismatch), one line each: "<exception> <code>: <document>,
+    // line <n>: <detail>", for the model's owner to show.
+    const std::vector<CKString>& GetImportFailures() const noexcept { return m_aImportFailures; }
+    uint32_t GetNumberOfFailedImports() const noexcept { return static_cast<uint32_t>(m_aImportFailures.size()); }
 
     // The factory the manager calls: null when the services are not a
     // data-model manager's.
@@ -73,6 +76,7 @@ public:
 
 private:
     XmlConstraintServices& GetXmlConstraintServices();
+    void NoteImportFailure(const KovraException& failure);
 
     DataModelManager& m_rModel;
     // Declared before the engine: the engine's conditions are gone before
@@ -83,7 +87,7 @@ private:
     ConstraintEngineMkIIHost* m_pHost = nullptr;  // owned by the engine
     std::unique_ptr<ConstraintEngineMkII> m_pEngine;
     std::unique_ptr<XmlConstraintServices> m_pXml;
-    uint32_t m_uFailedImports = 0;
+    std::vector<CKString> m_aImportFailures;
 };
 
 // Installs DataModelConstraintEngineMkII::Create as the data models' engine

@@ -328,8 +328,10 @@ TEST_F(EngineHostTest, AFailedImportKeepsWhatWasReadAndTheFault)
     EXPECT_EQ(engine.GetNumberOfFailedImports(), 1u);
     ASSERT_NE(engine.GetLastImportError(), nullptr);
     EXPECT_STREQ(engine.GetLastImportError()->GetIdentifierCode(), "077:000");
-    EXPECT_NE(engine.GetLastImportError()->GetMessage().ToUtf8().find("line"), std::string::npos)
-        << engine.GetLastImportError()->GetMessage().ToUtf8();
+    ASSERT_EQ(engine.GetImportFailures().size(), 1u);
+    const std::string failure = engine.GetImportFailures()[0].ToUtf8();
+    EXPECT_EQ(failure.rfind("ExceptionXMLConstraintFileParseFailed 077:000: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("line 5"), std::string::npos) << failure;
     // The rule read before the fault works.
     Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
     EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
@@ -343,6 +345,8 @@ TEST_F(EngineHostTest, AVersionMismatchLeavesThePopulation)
     std::vector<DataSource*> sources{&source};
     EXPECT_THROW(model->PopulateFromSourceData(sources, false), ExceptionXMLConstraintVersionMismatch);
     EXPECT_EQ(model->GetFeatureChangeNotificationDisableCount(), 0u);
+    ASSERT_EQ(Engine(*model).GetImportFailures().size(), 1u);
+    EXPECT_NE(Engine(*model).GetImportFailures()[0].ToUtf8().find("078:000"), std::string::npos);
 }
 
 TEST_F(EngineHostTest, TheHostWithdrawsItsRegistrationsWhenTheEngineGoes)
