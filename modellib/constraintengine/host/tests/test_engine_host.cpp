@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -374,4 +375,28 @@ TEST_F(EngineHostTest, TheHostWithdrawsItsRegistrationsWhenTheEngineGoes)
     // Later changes reach no dead host.
     Set(*model, FEATURE_MEDIA_TYPE, u"stationery");
     EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+}
+
+TEST_F(EngineHostTest, ModelsBuiltOnTwoThreadsAtOnceEachGetAWorkingEngine)
+{
+    // Each thread builds, changes and drops its own model.
+    auto run = [this](bool& ok) {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        for (int round = 0; round < 3; ++round) {
+            TestManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), threadLoader, nullptr, false, false);
+            std::vector<DataSource*> sources{&threadSource};
+            model.PopulateFromSourceData(sources, false);
+            Set(model, FEATURE_MEDIA_TYPE, u"transparency");
+            ok = ok && Get(model, FEATURE_SIDES) == oneSided && Engine(model).GetNumberOfConstraints() == 1u;
+        }
+    };
+    bool a = true, b = true;
+    std::thread first(run, std::ref(a));
+    std::thread second(run, std::ref(b));
+    first.join();
+    second.join();
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
 }
