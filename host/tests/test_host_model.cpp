@@ -137,7 +137,7 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
         {{"model", "--frob"}, 2, "unknown argument \"--frob\""},
         {{"model"}, 2, "usage: host model"},
         {{"model", "-l", "-o", "sides=one-sided"}, 2, "usage: host model"},
-        {{"model", "--rules", "extra.xml", "-l"}, 1, "rules are not available yet"},
+        {{"model", "--rules", "extra.xml", "-l"}, 1, "the rules file \"extra.xml\" cannot be read"},
         {{"model", "--help"}, 0, "usage: host model [-p QUEUE] -l"},
     };
     for (const Case& c : cases) {

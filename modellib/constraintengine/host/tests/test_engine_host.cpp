@@ -1,0 +1,402 @@
+// The constraint engine host over a real data-model manager: the engine
+// that modellib installs for every model, the notification cycle end to end
+// (an XML rule document, one change, its consequences, undo), quiet models,
+// changes inside the user's own transaction, and the host's answers,
+// context rules and registrations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
+#include "modellib/constraintengine/host/ConstraintEngineMkIIHost.h"
+#include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/manager/DefaultSettings.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+FeatureIdWithContext At(tagFeatureEnum feature)
+{
+    return FeatureIdWithContext(FeatureId(feature));
+}
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> features)
+{
+    FeatureIdWithContext key;
+    for (tagFeatureEnum f : features)
+        key.PushFeature(FeatureId(f));
+    return key;
+}
+ValueId Value(tagFeatureEnum feature, const char16_t* name)
+{
+    return ValueId(FeatureId(feature), CKString(name));
+}
+const FeatureIdWithContext kRoot;
+const FeatureIdWithContext kMedia = Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+
+ByteBuffer Bytes(const std::string& text)
+{
+    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string Keyword(const std::string& feature, const std::string& test, const std::string& value,
+                    const std::string& context = "")
+{
+    return "<attribute attribute-name=\"" + feature + "\">" + (context.empty() ? "" : "<context>" + context + "</context>") +
+           "</attribute><operation test-value=\"" + test +
+           "\"><value syntax=\"keyword\">" + value + "</value></operation>";
+}
+
+// The worked example of the format: transparency forces one-sided;
+// capability removal prevented, so two-sided is disabled, not removed.
+const std::string kWorkedExample =
+    "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n"
+    "<inter-attribute-relationship relationship-type=\"restriction\">"
+    "<if>" + Keyword("media-type", "equal-to", "transparency", "media-col") + "</if>"
+    "<then>" + Keyword("sides", "equal-to", "one-sided") + "</then>"
+    "<relationship-options capability-removal=\"prevent\"/>"
+    "</inter-attribute-relationship>\n</inter-attribute-relationships>\n";
+
+// A source of three features (media type, sides, copies) with the defaults
+// stationery / two-sided / 1, optionally importing rule documents.
+class RuleSource : public DataSource {
+public:
+    std::vector<std::string> documents;
+    bool askForIntegrator = false;
+    std::function<void(SourceDataIntegratorInterfaces&)> more;
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(
+            kRoot, std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL), FeatureId(FEATURE_SIDES), FeatureId(FEATURE_COPIES)},
+            true);
+        caps.AddListOfFeaturesSupportedCapability(At(FEATURE_MEDIA_COL),
+                                                  std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE)}, true);
+        caps.AddOptionsCapability(kMedia,
+                                  {Value(FEATURE_MEDIA_TYPE, u"stationery"), Value(FEATURE_MEDIA_TYPE, u"transparency")},
+                                  false);
+        caps.AddOptionsCapability(At(FEATURE_SIDES),
+                                  {Value(FEATURE_SIDES, u"one-sided"), Value(FEATURE_SIDES, u"two-sided-long-edge")},
+                                  false);
+        caps.AddIntegerRangeCapability(At(FEATURE_COPIES), 1, 99);
+        Settings& standard = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        standard.SetOptionValue(kMedia, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        standard.SetOptionValue(At(FEATURE_SIDES), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+        standard.SetIntegerValue(At(FEATURE_COPIES), 1);
+        if (askForIntegrator)
+            integrator.GetConstraintsIntegrator();
+        for (const std::string& document : documents)
+            integrator.ImportXmlConstraints(Bytes(document));
+        if (more)
+            more(integrator);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// Counts the bundles of value changes it receives and the features in them.
+class BundleCounter : public IObserver {
+public:
+    int bundles = 0;
+    std::vector<std::set<int32_t>> features;
+    void ProcessNotification(const INotification& notification, unsigned) override
+    {
+        const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+        if (!bundle)
+            return;
+        ++bundles;
+        std::set<int32_t> seen;
+        for (const auto& n : bundle->GetNotificationSet())
+            if (const auto* f = dynamic_cast<const FeatureChangeNotification*>(n.get()))
+                seen.insert(f->GetSettingIdWithContext().GetSetting().GetFeatureEnum());
+        features.push_back(seen);
+    }
+};
+
+// The manager with its protected observer manager in reach.
+class TestManager : public DataModelManager {
+public:
+    using DataModelManager::DataModelManager;
+    using DataModelManager::GetFeatureChangeObserverManagerRef;
+};
+
+class EngineHostTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TestManager> Build(bool quiet = false)
+    {
+        auto model = std::make_unique<TestManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, quiet);
+        std::vector<DataSource*> sources{&source};
+        model->PopulateFromSourceData(sources, false);
+        model->RecordTransactions();
+        return model;
+    }
+    static DataModelConstraintEngineMkII& Engine(DataModelManager& model)
+    {
+        auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.GetConstraintEnginePtr());
+        EXPECT_NE(engine, nullptr);
+        return *engine;
+    }
+    static FeatureIdWithContext Key(tagFeatureEnum feature) { return feature == FEATURE_MEDIA_TYPE ? kMedia : At(feature); }
+    static ValueId Get(DataModelManager& model, tagFeatureEnum feature)
+    {
+        ValueId v(VALUE_UNSPECIFIED);
+        if (model.GetCurrentSettingsRef().GetOptionValue(Key(feature), v) != Settings::E_SPECIFIED)
+            return ValueId(VALUE_UNSPECIFIED);
+        return v;
+    }
+    static void Set(DataModelManager& model, tagFeatureEnum feature, const char16_t* value)
+    {
+        model.GetOptionFeature(Key(feature)).SetValue(Value(feature, value));
+    }
+    // The sides values that the constraints disable now.
+    static std::vector<std::string> DisabledSides(DataModelManager& model)
+    {
+        std::vector<std::string> out;
+        const IStateInfoManager* states = model.GetStateInfoManagerPtr();
+        if (!states)
+            return out;
+        std::vector<ValueId> values;
+        model.GetCapabilitiesRef().GetOptions(At(FEATURE_SIDES), values);
+        std::vector<InterpretedState> interpreted;
+        CKString info, cbr;
+        states->GetValueInterpretedStates(At(FEATURE_SIDES), values, interpreted, true, info, cbr);
+        for (size_t i = 0; i < values.size() && i < interpreted.size(); ++i)
+            if (interpreted[i].IsDisabled())
+                out.push_back(values[i].GetValueName().ToUtf8());
+        return out;
+    }
+    void Watch(DataModelManager& model)
+    {
+        model.RegisterObserver(counter, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEATURE_ANY)),
+                               FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    }
+    void Unwatch(DataModelManager& model)
+    {
+        model.UnregisterObserver(counter, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEATURE_ANY)),
+                                 FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    }
+
+    ProductStringLoader loader;
+    RuleSource source;
+    BundleCounter counter;
+    const ValueId transparency = Value(FEATURE_MEDIA_TYPE, u"transparency");
+    const ValueId stationery = Value(FEATURE_MEDIA_TYPE, u"stationery");
+    const ValueId oneSided = Value(FEATURE_SIDES, u"one-sided");
+    const ValueId twoSided = Value(FEATURE_SIDES, u"two-sided-long-edge");
+};
+
+}  // namespace
+
+TEST_F(EngineHostTest, ModellibInstallsTheEngineForEveryModel)
+{
+    EXPECT_EQ(GetDataModelConstraintEngineFactory(), &DataModelConstraintEngineMkII::Create);
+    source.askForIntegrator = true;
+    auto model = Build();
+    DataModelConstraintEngineMkII& engine = Engine(*model);
+    EXPECT_TRUE(engine.GetEngine().IsInitialized());
+    EXPECT_NE(model->GetStateInfoManagerPtr(), nullptr);
+    // The priority features were numbered first: the first one got 11.
+    EXPECT_EQ(engine.GetEngine().GetFeatureNaturalNumber(At(FEATURE_KDRV_DRIVER_PDL)), 11);
+}
+
+TEST_F(EngineHostTest, WorkedExampleForcesOneSidedRollsBackAndUndoes)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build();
+    DataModelConstraintEngineMkII& engine = Engine(*model);
+    EXPECT_EQ(engine.GetNumberOfConstraintDefinitions(), 1u);
+    EXPECT_EQ(engine.GetNumberOfConstraints(), 1u);
+    EXPECT_EQ(engine.GetLastImportError(), nullptr);
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+    EXPECT_TRUE(DisabledSides(*model).empty());
+    Watch(*model);
+
+    // Transparency: sides follows, two-sided is disabled, and the observers
+    // hear of both in one bundle.
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), transparency);
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    EXPECT_EQ(DisabledSides(*model), std::vector<std::string>{"two-sided-long-edge"});
+    ASSERT_EQ(counter.bundles, 1);
+    EXPECT_EQ(counter.features[0], (std::set<int32_t>{FEATURE_MEDIA_TYPE, FEATURE_SIDES}));
+
+    // Undo (the history holds one transaction): both come back, nothing
+    // stays disabled.
+    model->UndoLastTransaction();
+    EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), stationery);
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+    EXPECT_TRUE(DisabledSides(*model).empty());
+
+    // Transparency again, then plain paper: sides rolls back to what the
+    // user had, and two-sided is free again.
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    Set(*model, FEATURE_MEDIA_TYPE, u"stationery");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+    EXPECT_TRUE(DisabledSides(*model).empty());
+
+    // Undo the plain paper: transparency and one-sided both come back, and
+    // the states agree.
+    model->UndoLastTransaction();
+    EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), transparency);
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    EXPECT_EQ(DisabledSides(*model), std::vector<std::string>{"two-sided-long-edge"});
+
+    // The user's latest choice wins: two-sided under transparency moves
+    // the media type off transparency.
+    Set(*model, FEATURE_SIDES, u"two-sided-long-edge");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+    EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), stationery);
+    Unwatch(*model);
+}
+
+TEST_F(EngineHostTest, ConsequencesJoinTheUsersOpenTransaction)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build();
+    Watch(*model);
+    {
+        std::unique_ptr<TransactionRef> transaction = model->GetOpenTransactionRef();
+        model->BeginMassSet();
+        Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+        model->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(3);
+        model->EndMassSet();
+        transaction->Close(true);
+    }
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    ASSERT_EQ(counter.bundles, 1);
+    EXPECT_EQ(counter.features[0], (std::set<int32_t>{FEATURE_MEDIA_TYPE, FEATURE_SIDES, FEATURE_COPIES}));
+
+    // One undo takes back the change and its consequence, in one delivery.
+    model->UndoLastTransaction();
+    EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), stationery);
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+    int32_t copies = 0;
+    model->GetCurrentSettingsRef().GetIntegerValue(At(FEATURE_COPIES), copies);
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(DisabledSides(*model).empty());
+    EXPECT_EQ(counter.bundles, 2);
+    EXPECT_FALSE(model->CanUndo());
+    Unwatch(*model);
+}
+
+TEST_F(EngineHostTest, AQuietModelNeverInitialisesItsEngine)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build(true);
+    DataModelConstraintEngineMkII& engine = Engine(*model);
+    EXPECT_FALSE(engine.GetEngine().IsInitialized());
+    EXPECT_EQ(engine.GetHost().GetNumberOfRegistrations(), 0u);
+    EXPECT_EQ(engine.GetNumberOfConstraints(), 0u);
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
+}
+
+TEST_F(EngineHostTest, AFailedImportKeepsWhatWasReadAndTheFault)
+{
+    const std::string broken =
+        "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n"
+        "<inter-attribute-relationship relationship-type=\"restriction\">"
+        "<if>" + Keyword("media-type", "equal-to", "transparency", "media-col") + "</if>"
+        "<then>" + Keyword("sides", "equal-to", "one-sided") + "</then>"
+        "</inter-attribute-relationship>\n"
+        "<inter-attribute-relationship relationship-type=\"restriction\">\n<when/>\n"
+        "</inter-attribute-relationship>\n</inter-attribute-relationships>\n";
+    source.documents = {broken};
+    auto model = Build();
+    DataModelConstraintEngineMkII& engine = Engine(*model);
+    EXPECT_EQ(engine.GetNumberOfConstraintDefinitions(), 1u);
+    EXPECT_EQ(engine.GetNumberOfFailedImports(), 1u);
+    ASSERT_NE(engine.GetLastImportError(), nullptr);
+    EXPECT_STREQ(engine.GetLastImportError()->GetIdentifierCode(), "077:000");
+    ASSERT_EQ(engine.GetImportFailures().size(), 1u);
+    const std::string failure = engine.GetImportFailures()[0].ToUtf8();
+    EXPECT_EQ(failure.rfind("ExceptionXMLConstraintFileParseFailed 077:000: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("line 5"), std::string::npos) << failure;
+    // The rule read before the fault works.
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+}
+
+TEST_F(EngineHostTest, AVersionMismatchLeavesThePopulation)
+{
+    source.documents = {"<r version=\"2.0\"/>"};
+    auto model =
+        std::make_unique<TestManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false);
+    std::vector<DataSource*> sources{&source};
+    EXPECT_THROW(model->PopulateFromSourceData(sources, false), ExceptionXMLConstraintVersionMismatch);
+    EXPECT_EQ(model->GetFeatureChangeNotificationDisableCount(), 0u);
+    ASSERT_EQ(Engine(*model).GetImportFailures().size(), 1u);
+    EXPECT_NE(Engine(*model).GetImportFailures()[0].ToUtf8().find("078:000"), std::string::npos);
+}
+
+TEST_F(EngineHostTest, TheHostWithdrawsItsRegistrationsWhenTheEngineGoes)
+{
+    auto model = Build();
+    FeatureChangeObserverManager& changes = model->GetFeatureChangeObserverManagerRef();
+    const size_t exact = changes.GetNumberOfExactSubjects();
+    const size_t wildcards = changes.GetNumberOfWildcardSubjects();
+    {
+        auto engine = std::make_unique<DataModelConstraintEngineMkII>(*model, changes);
+        engine->ImportXmlConstraints(Bytes(kWorkedExample));
+        engine->InitializeConstraintEngine();
+        ConstraintEngineMkIIHost& host = engine->GetHost();
+        EXPECT_TRUE(host.IsArmed());
+        // Notifier at 26021, priority 0 armed, eight events, and the states'
+        // 26005 observations.
+        EXPECT_GE(host.GetNumberOfRegistrations(), 10u);
+        EXPECT_GT(changes.GetNumberOfExactSubjects() + changes.GetNumberOfWildcardSubjects(), exact + wildcards);
+        Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+        EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+        EXPECT_TRUE(host.IsArmed());  // the cycle ended and re-armed
+    }
+    EXPECT_EQ(changes.GetNumberOfExactSubjects(), exact);
+    EXPECT_EQ(changes.GetNumberOfWildcardSubjects(), wildcards);
+    // Later changes reach no dead host.
+    Set(*model, FEATURE_MEDIA_TYPE, u"stationery");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+}
+
+TEST_F(EngineHostTest, ModelsBuiltOnTwoThreadsAtOnceEachGetAWorkingEngine)
+{
+    // Each thread builds, changes and drops its own model.
+    auto run = [this](bool& ok) {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        for (int round = 0; round < 3; ++round) {
+            TestManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), threadLoader, nullptr, false, false);
+            std::vector<DataSource*> sources{&threadSource};
+            model.PopulateFromSourceData(sources, false);
+            Set(model, FEATURE_MEDIA_TYPE, u"transparency");
+            ok = ok && Get(model, FEATURE_SIDES) == oneSided && Engine(model).GetNumberOfConstraints() == 1u;
+        }
+    };
+    bool a = true, b = true;
+    std::thread first(run, std::ref(a));
+    std::thread second(run, std::ref(b));
+    first.join();
+    second.join();
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
+}
