@@ -28,10 +28,8 @@ void SetDemoPrinterData(plat::PrinterHandle h) {
 
 int RunDemo() {
     std::printf("KOVRA_ROOT: %s\n", plat::GetKovraRoot().c_str());
-    // The host is the print system: it sets up its queues as the spooler's
-    // administrator.
-    plat::SetSpoolerAdministratorOverride(true);
-
+    // Setting up the demo queue needs the spooler's administrator: uid 0 or
+    // the owner of the store (the user whose own root this is).
     uint32_t rc = EnsureDemoDriver();
     if (rc != plat::ERROR_SUCCESS) {
         std::fprintf(stderr, "host demo: the demo driver can't be installed (%u)\n", rc);

@@ -9,8 +9,9 @@
 //   host queue remove --name NAME
 //   host queue list
 //
-// Adding and removing needs the administrator (uid 0) or, for tests and the
-// demo, KOVRA_SPOOLER_ADMIN=1.
+// Adding and removing needs the spooler's administrator: uid 0, the owner of
+// the store below the Kovra root, or a member of the administrators' group
+// the machine names (plat::IsSpoolerAdministrator).
 
 #include <string>
 #include <vector>

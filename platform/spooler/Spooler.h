@@ -22,9 +22,13 @@
 // Access. Everybody may open a queue for use (PRINTER_ACCESS_USE) and read
 // it, its printer data, drivers, forms, ports and jobs. Administering
 // (PRINTER_ACCESS_ADMINISTER, PRINTER_ALL_ACCESS, SERVER_ACCESS_ADMINISTER)
-// is granted to the administrator (uid 0, see platform/win/Identity.h) and,
-// for tests and the demo, when SetSpoolerAdministratorOverride(true) was
-// called or the environment variable KOVRA_SPOOLER_ADMIN is "1". Opening
+// is granted to the spooler's administrator: uid 0 (see
+// platform/win/Identity.h), the owner of the registry store below the Kovra
+// root (a per-user store is its owner's own print system), or a member of
+// the group named by the machine setting "SpoolerAdministratorsGroup" (a
+// string value of HKLM "SYSTEM\CurrentControlSet\Control\Print", which only
+// the administrator can write); never a low-integrity thread. Tests may grant
+// it to their own process with SetSpoolerAdministratorOverride(true). Opening
 // with more than the caller is granted answers ERROR_ACCESS_DENIED (callers
 // that want "the greatest access allowed" try all access first, then use).
 // Changing printer data, the queue record, forms or ports needs an
@@ -329,8 +333,10 @@ std::vector<uint8_t> EncodeConfigInfoData1(uint32_t version = 1);
 
 // ------------------------------------------------------------------ who may
 
-// True when the calling thread may administer the spooler (uid 0, or the
-// override, or KOVRA_SPOOLER_ADMIN=1).
+// True when the calling thread may administer the spooler (uid 0, the
+// store's owner, a member of the administrators' group the machine setting
+// names, or the process's programmatic override).
+inline constexpr char16_t kSpoolerAdministratorsGroupValue[] = u"SpoolerAdministratorsGroup";
 bool IsSpoolerAdministrator() noexcept;
 void SetSpoolerAdministratorOverride(bool enabled) noexcept;
 
