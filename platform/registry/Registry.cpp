@@ -38,16 +38,37 @@ constexpr int64_t kMachineOwner = -1;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 30000;
 
+// The "everyone" column: 0 the owner's rules, 1 open to every user and to
+// low-integrity threads, 2 private to its owner, the owner's low-integrity
+// threads included. A key created below a key of kind 1 (a shared folder
+// such as the per-user "Low" key) belongs to its creator and is of kind 2,
+// as a file made in a sticky folder; kind 2 passes down with its owner.
+constexpr int kOwnerRules = 0;
+constexpr int kOpenToEveryone = 1;
+constexpr int kOwnersOwn = 2;
+
 struct KeyRow {
     int64_t id = 0;
     int64_t parent = 0;
     int64_t owner = kMachineOwner;
-    bool everyone = false;
+    bool everyone = false;  // kind 1
+    bool ownersOwn = false; // kind 2
+    int Kind() const noexcept { return everyone ? kOpenToEveryone : ownersOwn ? kOwnersOwn : kOwnerRules; }
+    void SetKind(int64_t kind) noexcept {
+        everyone = kind == kOpenToEveryone;
+        ownersOwn = kind == kOwnersOwn;
+    }
 };
 
 uint32_t AllowedRights(const KeyRow& key) {
     const int64_t uid = GetThreadUid();
     const bool low = IsThreadLowIntegrity();
+    if (key.ownersOwn) {
+        // Its owner at any integrity; the administrator (to clean up).
+        const bool mine = key.owner == uid;
+        const bool admin = uid == 0 && !low;
+        return (mine || uid == 0 ? kReadRights : 0) | (mine || admin ? kWriteRights : 0);
+    }
     const bool readable = key.owner == kMachineOwner || uid == 0 || key.owner == uid || key.everyone;
     const bool writable = key.everyone || (!low && (uid == 0 || (key.owner != kMachineOwner && key.owner == uid)));
     return (readable ? kReadRights : 0) | (writable ? kWriteRights : 0);
@@ -784,7 +805,7 @@ uint32_t LoadKey(Connection& c, int64_t id, KeyRow& row) {
         row.id = id;
         row.parent = q.Int(0);
         row.owner = q.Int(1);
-        row.everyone = q.Int(2) != 0;
+        row.SetKind(q.Int(2));
         return ERROR_SUCCESS;
     }
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : MapSqlite(rc, false);
@@ -800,13 +821,21 @@ uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyR
         row.id = q.Int(0);
         row.parent = parent;
         row.owner = q.Int(1);
-        row.everyone = q.Int(2) != 0;
+        row.SetKind(q.Int(2));
         return ERROR_SUCCESS;
     }
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : MapSqlite(rc, false);
 }
 
 uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name, int64_t owner, KeyRow& row) {
+    int kind = kOwnerRules;
+    if (parent.everyone) {
+        kind = kOwnersOwn;
+        owner = static_cast<int64_t>(GetThreadUid());
+    } else if (parent.ownersOwn) {
+        kind = kOwnersOwn;
+        owner = parent.owner;
+    }
     FoldedName fold(name);
     const std::string blob = NameBlob(name);
     const uint64_t now = FileTimeNow();
@@ -816,7 +845,7 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
         q.Bind(2, fold);
         q.Bind(3, blob);
         q.Bind(4, owner);
-        q.Bind(5, parent.everyone ? 1 : 0);
+        q.Bind(5, static_cast<int64_t>(kind));
         q.Bind(6, static_cast<int64_t>(now));
         const int rc = q.Step();
         if (rc != SQLITE_DONE)
@@ -825,7 +854,7 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
     row.id = sqlite3_last_insert_rowid(c.db);
     row.parent = parent.id;
     row.owner = owner;
-    row.everyone = parent.everyone;
+    row.SetKind(kind);
     Query touch(c, kTouchKey);
     touch.Bind(1, parent.id);
     touch.Bind(2, static_cast<int64_t>(now));
@@ -954,7 +983,7 @@ uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) 
         r.id = q.Int(0);
         r.parent = q.Int(1);
         r.owner = q.Int(2);
-        r.everyone = q.Int(3) != 0;
+        r.SetKind(q.Int(3));
         rows.push_back(r);
     }
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, false);
@@ -1588,10 +1617,15 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
     asOwner.everyone = false;
     if (!(AllowedRights(asOwner) & WRITE_DAC))
         return ERROR_ACCESS_DENIED;
+    // A key that is some user's own stays so; so does everything below it.
+    if (row.ownersOwn)
+        return ERROR_ACCESS_DENIED;
     std::vector<KeyRow> tree;
     if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
         return rc;
     for (const KeyRow& k : tree) {
+        if (k.ownersOwn)
+            continue;
         Query q(c, kSetEveryone);
         q.Bind(1, k.id);
         q.Bind(2, writable ? 1 : 0);

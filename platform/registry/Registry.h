@@ -34,9 +34,13 @@
 // machine keys (HKLM, HKEY_USERS, .DEFAULT) are readable by everyone and
 // writable by uid 0 only; a user's hive is readable and writable by that
 // user and uid 0 and by nobody else. A key can be opened up so that every
-// user (and a low-integrity thread) may write it (RegSetKeyWritableByEveryone);
-// keys created below it inherit that. A low-integrity thread writes only such
-// keys. As on the platform, RegDeleteKey of a key that still has subkeys
+// user (and a low-integrity thread) may write it (RegSetKeyWritableByEveryone).
+// Such a key works like a sticky folder: a key created below it belongs to
+// its creator and, with everything created below that, is readable and
+// writable by that user only (at any integrity level) and by uid 0 (which
+// may delete it); opening the shared key up again does not open them. A
+// low-integrity thread writes only the opened-up keys and its user's own
+// keys below them. As on the platform, RegDeleteKey of a key that still has subkeys
 // answers ERROR_ACCESS_DENIED.
 //
 // A handle to a key that was deleted (by anyone) answers ERROR_KEY_DELETED.

@@ -340,6 +340,19 @@ TEST_F(RegistryTest, AccessRules) {
          ERROR_SUCCESS},
         {"administrator reads a user's hive", 0, false, HKEY_USERS, otherSid + u"\\Software", KEY_ALL_ACCESS, false,
          ERROR_SUCCESS},
+        // A key made below the shared key belongs to its maker.
+        {"another user can't read a user's key below the shared key", kThirdUid, false, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer", KEY_READ, false,
+         ERROR_ACCESS_DENIED},
+        {"another user can't plant keys in it", kThirdUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer\\Planted", KEY_ALL_ACCESS, true,
+         ERROR_ACCESS_DENIED},
+        {"another user makes a key of its own there", kThirdUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + GetUserSidString(kThirdUid) + u"\\Printer",
+         KEY_ALL_ACCESS, true, ERROR_SUCCESS},
+        {"the maker's low-integrity threads read it", kOtherUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer", KEY_ALL_ACCESS, false,
+         ERROR_SUCCESS},
     };
     for (const Case& c : cases) {
         ScopedThreadIdentity as(c.uid, c.lowIntegrity);
@@ -382,6 +395,23 @@ TEST_F(RegistryTest, AccessRules) {
         EXPECT_EQ(RegGetKeyPath(HKEY_CURRENT_USER, path), ERROR_SUCCESS);
         EXPECT_EQ(path, u"HKEY_USERS\\" + otherSid);
         RegCloseKey(mine);
+    }
+    {
+        // Opening the shared key up again leaves every user's own key alone.
+        ScopedThreadIdentity admin(0);
+        ASSERT_EQ(RegSetKeyWritableByEveryone(low, true), ERROR_SUCCESS);
+    }
+    {
+        ScopedThreadIdentity third(kThirdUid);
+        HKEY theirs = kNullKey;
+        EXPECT_EQ(RegOpenKeyEx(low, otherSid, 0, KEY_READ, &theirs), ERROR_ACCESS_DENIED);
+        // Nobody but its owner deletes a user's key.
+        EXPECT_EQ(RegDeleteTree(low, otherSid), ERROR_ACCESS_DENIED);
+    }
+    {
+        // The administrator still may (the clean-up does).
+        ScopedThreadIdentity admin(0);
+        EXPECT_EQ(RegDeleteTree(low, GetUserSidString(kThirdUid)), ERROR_SUCCESS);
     }
     bool everyone = false;
     EXPECT_EQ(RegIsKeyWritableByEveryone(low, everyone), ERROR_SUCCESS);
