@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -568,26 +569,47 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
         return MapSqlite(rc, false);
     sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
 
+    // First use of the store may meet other threads and processes doing the
+    // same: an answer "busy" (some steps take no busy wait) is tried again
+    // until the time-out, and nothing is decided from reads that another
+    // writer could change in between.
+    const uint64_t deadline = CoarseMilliseconds() + kBusyTimeoutMs;
+    auto retryBusy = [&deadline](auto step) {
+        for (unsigned attempt = 0;; ++attempt) {
+            const int result = step();
+            const int primary = result & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || CoarseMilliseconds() >= deadline)
+                return result;
+            usleep(std::min(1000u << std::min(attempt, 4u), 20000u));
+        }
+    };
+
     if (needCheck) {
-        // Read-only check first: a damaged file must not be written to.
+        // Read-only checks first: a damaged or foreign file must not be
+        // written to.
         std::string result;
-        rc = QuerySingle(conn->db, "PRAGMA quick_check", &result, nullptr);
+        rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA quick_check", &result, nullptr); });
         if (rc != SQLITE_OK)
             return MapSqlite(rc, false);
         if (result != "ok") {
             LatchFailure(ERROR_REGISTRY_CORRUPT);
             return ERROR_REGISTRY_CORRUPT;
         }
+        // Version and object count from one snapshot: a schema another
+        // thread commits meanwhile is seen whole or not at all.
         int64_t version = 0;
-        rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+        int64_t objects = 0;
+        rc = retryBusy([&] {
+            int step = Exec(conn->db, "BEGIN");
+            if (step == SQLITE_OK)
+                step = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+            if (step == SQLITE_OK)
+                step = QuerySingle(conn->db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
+            Exec(conn->db, step == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+            return step;
+        });
         if (rc != SQLITE_OK)
             return MapSqlite(rc, false);
-        int64_t objects = 0;
-        if (version == 0) {
-            rc = QuerySingle(conn->db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
-            if (rc != SQLITE_OK)
-                return MapSqlite(rc, false);
-        }
         if ((version != 0 && version != kSchemaVersion) || (version == 0 && objects != 0)) {
             // Some other program's database: leave it exactly as it is.
             LatchFailure(ERROR_BADDB);
@@ -596,20 +618,26 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     }
 
     std::string mode;
-    rc = QuerySingle(conn->db, "PRAGMA journal_mode=WAL", &mode, nullptr);
+    rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA journal_mode=WAL", &mode, nullptr); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, true);
-    rc = Exec(conn->db, "PRAGMA synchronous=NORMAL");
+    rc = retryBusy([&] { return Exec(conn->db, "PRAGMA synchronous=NORMAL"); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, true);
 
     int64_t version = 0;
-    rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+    rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, false);
-    if (version != kSchemaVersion)
-        if (const uint32_t err = CreateSchema(conn->db); err != ERROR_SUCCESS)
+    if (version != kSchemaVersion) {
+        uint32_t err = ERROR_SUCCESS;
+        retryBusy([&] {
+            err = CreateSchema(conn->db);
+            return err == ERROR_BUSY ? SQLITE_BUSY : SQLITE_OK;
+        });
+        if (err != ERROR_SUCCESS)
             return err;
+    }
 
     if (needCheck) {
         std::lock_guard<std::mutex> hold(store.mutex);
@@ -862,6 +890,23 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
 }
 
+// How many levels the key is below its hive root (HKLM or HKEY_USERS): 0
+// for the root itself.
+uint32_t KeyDepth(Connection& c, const KeyRow& key, size_t& depth) {
+    depth = 0;
+    int64_t parent = key.parent;
+    while (parent != 0) {
+        if (depth > kMaxKeyDepth + 2)
+            return ERROR_REGISTRY_CORRUPT;
+        KeyRow up;
+        if (const uint32_t rc = LoadKey(c, parent, up); rc != ERROR_SUCCESS)
+            return rc == ERROR_KEY_DELETED ? ERROR_REGISTRY_CORRUPT : rc;
+        ++depth;
+        parent = up.parent;
+    }
+    return ERROR_SUCCESS;
+}
+
 uint32_t TouchKey(Connection& c, int64_t id) {
     Query q(c, kTouchKey);
     q.Bind(1, id);
@@ -1105,10 +1150,19 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
         KeyRow current;
         if ((rc = LoadKey(c, t.base.row.id, current)) != ERROR_SUCCESS)
             return rc;
+        size_t depth = 0;  // of `current` below its hive root, once needed
+        bool depthKnown = false;
         for (std::u16string_view comp : comps) {
             KeyRow child;
             rc = FindChild(c, current.id, comp, child);
             if (rc == ERROR_FILE_NOT_FOUND) {
+                if (!depthKnown) {
+                    if ((rc = KeyDepth(c, current, depth)) != ERROR_SUCCESS)
+                        return rc;
+                    depthKnown = true;
+                }
+                if (depth + 1 > kMaxKeyDepth)
+                    return ERROR_INVALID_PARAMETER;
                 // The handle's rights count for its own key; below it the
                 // keys' rules decide.
                 const bool direct = current.id == t.base.row.id && !t.base.predefined;
@@ -1121,6 +1175,7 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
             if (rc != ERROR_SUCCESS)
                 return rc;
             current = child;
+            ++depth;
         }
         row = current;
         uint32_t granted = 0;
@@ -1659,7 +1714,13 @@ uint32_t RegGetKeyPath(HKEY key, std::u16string& path) {
         return rc;
     std::vector<std::u16string> parts;
     int64_t id = t.base.row.id;
-    for (int depth = 0; id != 0 && depth < 4096; ++depth) {
+    // The hive root, a user's SID key and kMaxKeyDepth levels below them.
+    constexpr size_t kMaxParts = kMaxKeyDepth + 2;
+    for (size_t depth = 0; id != 0; ++depth) {
+        // A chain longer than any key may be (a store written without the
+        // limit, or a loop) never gives a cut path.
+        if (depth >= kMaxParts)
+            return ERROR_FILENAME_EXCED_RANGE;
         Query q(c, kKeyMeta);
         q.Bind(1, id);
         const int rc = q.Step();

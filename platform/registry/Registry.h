@@ -114,6 +114,10 @@ inline constexpr uint32_t REG_OPENED_EXISTING_KEY = 2;
 inline constexpr size_t kMaxKeyNameLength = 255;
 inline constexpr size_t kMaxValueNameLength = 16383;
 inline constexpr size_t kMaxValueDataSize = 64u * 1024 * 1024;
+// Keys nest at most this many levels below their hive root (HKEY_LOCAL_MACHINE
+// or HKEY_USERS), as on the platform; creating a deeper key answers
+// ERROR_INVALID_PARAMETER.
+inline constexpr size_t kMaxKeyDepth = 512;
 
 // A key path or value name argument: a string, a view, a pointer or null
 // (null and empty mean the same).
@@ -197,7 +201,9 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable);
 uint32_t RegIsKeyWritableByEveryone(HKEY key, bool& writable);
 
 // The key's full path, e.g. "HKEY_LOCAL_MACHINE\Software\Kovra" (for
-// messages; HKEY_CURRENT_USER keys show as HKEY_USERS\<SID>\...).
+// messages; HKEY_CURRENT_USER keys show as HKEY_USERS\<SID>\...). Never a
+// cut path: a chain deeper than any key may be answers
+// ERROR_FILENAME_EXCED_RANGE.
 uint32_t RegGetKeyPath(HKEY key, std::u16string& path);
 // Every change is already durable when its call returns.
 uint32_t RegFlushKey(HKEY key);

@@ -420,6 +420,23 @@ TEST_F(RegistryTest, AccessRules) {
     RegCloseKey(machine);
 }
 
+TEST_F(RegistryTest, KeysNestAtMost512LevelsAndPathsAreWhole) {
+    if (GetThreadUid() != 0) ImpersonateUid(0);
+    std::u16string path = u"Software";
+    for (size_t level = 2; level <= kMaxKeyDepth; ++level) path += u"\\k";
+    HKEY deepest = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &deepest), ERROR_SUCCESS);
+    HKEY deeper = kNullKey;
+    EXPECT_EQ(RegCreateKeyEx(deepest, u"one-more", 0, KEY_ALL_ACCESS, &deeper), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path + u"\\one-more", 0, KEY_ALL_ACCESS, &deeper),
+              ERROR_INVALID_PARAMETER);
+    std::u16string whole;
+    ASSERT_EQ(RegGetKeyPath(deepest, whole), ERROR_SUCCESS);
+    EXPECT_EQ(whole, u"HKEY_LOCAL_MACHINE\\" + path);
+    RegCloseKey(deepest);
+    RevertThreadIdentity();
+}
+
 TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Threads");
     SetString(key, u"v", u"before");
