@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/win/Text.h"
+#include "platform/win/WinError.h"
 #include "toolbox/core/CriticalResource.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/SimpleFile.h"
