@@ -55,6 +55,9 @@ bool InstallProductCabinetForQueue(plat::PrinterHandle queue, const std::u16stri
 // Prints one queue's record (name, port, driver, driver files, data).
 void PrintQueueRecord(const std::u16string& name);
 
+// The text of a platform error code with the code: "Access is denied. (5)".
+std::string ErrorText(uint32_t code);
+
 // `host queue ...`: argv[0] is "queue".
 int RunQueueCommand(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 
 #include "host/Demo.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 
 namespace {
 void PrintUsage() {
@@ -19,6 +20,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::FixKovraRoot();
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
         PrintUsage();
         return argc < 2 ? 2 : 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -96,8 +97,13 @@ TEST(HostQueues, AddListRemove) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     r = RunHost({"queue", "add", "--name", "Office 1", "--driver", "Kovra Universal Driver", "--port", "FILE:"});
     EXPECT_EQ(r.exitCode, 1);  // exists already
+    EXPECT_NE(r.output.find("The printer already exists. (1802)"), std::string::npos) << r.output;
     r = RunHost({"queue", "add", "--name", "Office 3", "--driver", "No Such Driver", "--port", "FILE:"});
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("The printer driver is unknown. (1797)"), std::string::npos) << r.output;
+    r = RunHost({"queue", "add", "--name", "Office 3", "--driver", "Kovra Universal Driver", "--port", "NOPORT:"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("The specified port is unknown. (1796)"), std::string::npos) << r.output;
 
     r = RunHost({"queue", "list"});
     ASSERT_EQ(r.exitCode, 0);
@@ -167,6 +173,28 @@ TEST(HostQueues, TheOwnerOfAStoreAdministersIt) {
     const HostRun r = RunHost({"queue", "add", "--name", "Mine", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
                               {"KOVRA_ROOT=" + own}, other);
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(HostDemo, SaysWhatFailsOnARootItMayNotUse) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to run a child as a second, unprivileged user";
+    plat::ScopedKovraRoot root;
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0700));
+    const HostRun r = RunHost({"demo"}, {"KOVRA_ROOT=" + dir + "/private"}, 65534);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("can't be reached: Permission denied"), std::string::npos) << r.output;
+}
+
+TEST(HostDemo, ARelativeRootIsMadeAbsoluteOnce) {
+    plat::ScopedKovraRoot root;
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    const std::string name = "relative-root-" + std::to_string(getpid());
+    const HostRun r = RunHost({"demo"}, {"KOVRA_ROOT=" + name});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("KOVRA_ROOT: " + std::string(cwd) + "/" + name + "\n"), std::string::npos) << r.output;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(cwd) + "/" + name, ignored);
 }
 
 TEST(HostDemo, SetsUpTheDemoQueueOnce) {
