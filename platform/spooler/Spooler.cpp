@@ -894,6 +894,18 @@ uint32_t AddTcpPort(const PortData1& port) {
     return StoreTcpPort(port, false);
 }
 
+uint32_t AddWsdPort(std::u16string_view portName, std::u16string_view deviceId) {
+    if (!IsSpoolerAdministrator()) return ERROR_ACCESS_DENIED;
+    EnsureSpoolerInitialized();
+    AsSpooler self;
+    return StoreWsdPort(portName, deviceId);
+}
+
+uint32_t GetPortDeviceId(std::u16string_view portName, std::u16string& deviceId) {
+    EnsureSpoolerInitialized();
+    return ReadPortDeviceId(portName, deviceId);
+}
+
 uint32_t DeletePort(std::u16string_view portName) {
     if (!IsSpoolerAdministrator()) return ERROR_ACCESS_DENIED;
     AsSpooler self;

@@ -13,7 +13,7 @@
 //   Printers\<queue key>\Jobs\<id>           job records
 //   Environments\<environment>\Drivers\Version-3\<driver>   driver records
 //   Forms                           user and printer forms, one value a form
-//   Monitors\<monitor>\Ports\<port> ports of the local and TCP/IP monitors
+//   Monitors\<monitor>\Ports\<port> ports of the local, TCP/IP and WSD monitors
 // so every process on one Kovra root sees one spooler. The queue key is the
 // queue's name with '\' written as ',' (a connection "\\srv\q" is ",,srv,q").
 // The store is written with the spooler's own account (uid 0, as the service
@@ -297,6 +297,7 @@ struct PortInfo {
 // The port monitors the spooler has.
 inline constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 inline constexpr char16_t kTcpPortMonitor[] = u"Standard TCP/IP Port";
+inline constexpr char16_t kWsdPortMonitor[] = u"WSD Port";
 
 // The standard TCP/IP port monitor's port record (PORT_DATA_1), 964 bytes
 // on the wire: port name (64 UTF-16 units) at 0, version 128, protocol 132,
@@ -490,6 +491,13 @@ uint32_t EnumPorts(std::u16string_view serverName, uint32_t level, std::vector<P
 uint32_t AddLocalPort(std::u16string_view portName);
 // Adds a port of the standard TCP/IP monitor.
 uint32_t AddTcpPort(const PortData1& port);
+// Adds a port of the WSD port monitor: it names a device instance (its
+// "DeviceID", kept in the port's record) rather than a host. Needs the
+// administrator; ERROR_ALREADY_EXISTS when a port of that name exists.
+uint32_t AddWsdPort(std::u16string_view portName, std::u16string_view deviceId);
+// The "DeviceID" of a WSD port; ERROR_UNKNOWN_PORT for no such port,
+// ERROR_FILE_NOT_FOUND for a port of another monitor.
+uint32_t GetPortDeviceId(std::u16string_view portName, std::u16string& deviceId);
 // Deletes a port that no queue uses (ERROR_BUSY while one does).
 uint32_t DeletePort(std::u16string_view portName);
 
