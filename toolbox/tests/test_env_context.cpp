@@ -112,7 +112,22 @@ TEST(DeviceSettingsManager, StoresTheListWithItsCrc) {
     AttributeBytesRawList list;
     list.AddAttributeBytes(AttributeBytesFeatureId(422), AttributeBytesIntegerValue(3, true));
     list.AddAttributeBytes(AttributeBytesFeatureId(645), AttributeBytesBooleanValue(true, true));
-    manager.SaveUpdatedDeviceSettingsFromDataModel(list);
+    EXPECT_TRUE(manager.SaveUpdatedDeviceSettingsFromDataModel(list));
+
+    // A save that can't be written (a handle for use only) is answered
+    // false, without a throw, and the stored settings stay.
+    {
+        plat::PrinterDefaults use;
+        use.desiredAccess = plat::PRINTER_ACCESS_USE;
+        plat::PrinterHandle useOnly = nullptr;
+        ASSERT_EQ(plat::ERROR_SUCCESS, plat::OpenPrinter(u"Q", &useOnly, &use));
+        Printer limited(useOnly, false);
+        DeviceSettingsManager refused(limited);
+        AttributeBytesRawList other;
+        other.AddAttributeBytes(AttributeBytesFeatureId(422), AttributeBytesIntegerValue(9, true));
+        EXPECT_FALSE(refused.SaveUpdatedDeviceSettingsFromDataModel(other));
+        plat::ClosePrinter(useOnly);
+    }
 
     DeviceSettingsManager reader(printer);
     ASSERT_TRUE(reader.GetDeviceSettingsDataFromStorage(data, crc));
