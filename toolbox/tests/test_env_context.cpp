@@ -22,6 +22,8 @@
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/CabFileMpt.h"
+#include "toolbox/env/PrintDriver.h"
 
 using envtest::EnvVar;
 
@@ -275,4 +277,27 @@ TEST(EnvironmentHelpers, HotKeyAndShellFolders) {
     ASSERT_TRUE(MiscRoutines::GetCSIDLPath(path, 5));
     EXPECT_GE(path.Find(u"Documents"), 0);
     EXPECT_FALSE(MiscRoutines::GetCSIDLPath(path, 0x7F));
+}
+
+// The languages cabinet the printer data "kResDll" names is unpacked into
+// the driver folder when the folder holds it.
+TEST(TextResources, TheLanguagesCabinetIsUnpackedWhenThere) {
+    envtest::SpoolerQueue queue;
+    // No cabinet named, and a named one that isn't there: nothing to do.
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+    const std::vector<uint8_t> code = plat::RegEncodeString(u"K");
+    ASSERT_EQ(plat::ERROR_SUCCESS,
+              plat::SetPrinterData(queue.Handle(), u"kResDll", plat::REG_SZ, code.data(), uint32_t(code.size())));
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+
+    const CKString folder = PrintDriver().GetDriverPathFromHandle(queue.Handle());
+    ASSERT_FALSE(folder.IsEmpty());
+    CCabFileMpt::CreateCabFile(folder + u"\\langres.cab",
+                               {CabFileMember::FromBytes(u"KvrTextENU.dll", ByteBuffer(CKString(u"texts")))});
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+    EXPECT_TRUE(envtest::Exists(envtest::Linux(folder + u"\\KvrTextENU.dll")));
+
+    // A damaged cabinet: false.
+    envtest::WriteFile(envtest::Linux(folder + u"\\langres.cab"), "MSCF but not a cabinet");
+    EXPECT_FALSE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
 }
