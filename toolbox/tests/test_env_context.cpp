@@ -6,6 +6,7 @@
 #include "platform/os/OsVersion.h"
 #include "platform/resources/StringTable.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/win/Atoms.h"
 #include "test_env_support.h"
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
@@ -264,13 +265,19 @@ TEST(TextResources, TheStringTableAndTheLoaders) {
 }
 
 TEST(EnvironmentHelpers, HotKeyAndShellFolders) {
-    // No global atom table here: the atom is 0, as after a failed add, and
-    // no hot key (not even id 0) is ever handled.
-    EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
+    // The atom was added when the library was loaded; another atom (or 0)
+    // is not the hot key, the atom itself is, and handling it deletes it.
+    const uint16_t atom = HotKeyHandler::GetForegroundWindowHotKey();
+    ASSERT_GE(atom, 0xC000);
+    EXPECT_EQ(atom, plat::GlobalFindAtom(u"kvr set foreground hotkey atom"));
     EXPECT_FALSE(HotKeyHandler::RegisterSetForegroundWindowHotKey(nullptr));
     EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0));
-    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0xC000));
+    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, static_cast<uint16_t>(atom + 1)));
+    EXPECT_EQ(atom, HotKeyHandler::GetForegroundWindowHotKey());
+    HotKeyHandler::HandleSetForegroundHotKey(nullptr, atom);  // no window to bring forward here
     EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
+    EXPECT_EQ(0, plat::GlobalFindAtom(u"KVR SET FOREGROUND HOTKEY ATOM"));
+    EXPECT_EQ(atom, plat::GlobalDeleteAtom(atom));  // gone already
 
     plat::ScopedKovraRoot root;
     CKString path;
