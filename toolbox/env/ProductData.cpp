@@ -835,7 +835,18 @@ bool ProductData::ScanFolderForMapFiles(const CKString& folder, int depth,
             if (!ParseMapText(text, entriesOfFile)) continue;
             for (auto& e : entriesOfFile) {
                 if (scan.size() >= kMaxMappingEntries) break;
-                if (seen.insert(e.first).second) scan.push_back(std::move(e));
+                const size_t units = static_cast<size_t>(e.first.GetLength() + e.second.GetLength());
+                if (m_uScannedMapUnits + units > kMaxMapTextUnitsPerScan) {
+                    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kFiles,
+                                                      u"ProductData: the map files give more than %I64u characters "
+                                                      u"of model data; the rest is left out",
+                                                      static_cast<uint64_t>(kMaxMapTextUnitsPerScan));
+                    return true;
+                }
+                if (seen.insert(e.first).second) {
+                    m_uScannedMapUnits += units;
+                    scan.push_back(std::move(e));
+                }
             }
         }
     }
@@ -847,6 +858,7 @@ bool ProductData::UpdateRegistryMappings(const CKString& folder, bool writePrint
     if (root.IsBlank()) root = GetPublicDCPFolderPath(true);
     std::vector<std::pair<CKString, CKString>> scan;
     std::set<CKString> seen;
+    m_uScannedMapUnits = 0;
     const bool listed = ScanFolderForMapFiles(root, 0, scan, seen);
     {
         PRODUCTDATA_LOCK();

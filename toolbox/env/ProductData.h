@@ -215,8 +215,10 @@ public:
     static constexpr uint32_t kMaxPdlInstructions = 100000;
     static constexpr uint32_t kMaxMappingEntries = 20000;
     static constexpr int kMaxMappingTextUnits = 32767;  // fits the u16 byte length of "KProductData"
-    // All the model lines and data one map file may give, together.
+    // All the model lines and data one map file may give, together, and all
+    // that one scan of the folder takes in (later entries are left out).
     static constexpr size_t kMaxMapTextUnitsPerFile = 4u * 1024u * 1024u;
+    static constexpr size_t kMaxMapTextUnitsPerScan = 16u * 1024u * 1024u;
     static constexpr uint32_t kMaxVersionFileBytes = 4096;
     static constexpr int kMaxFolderDepth = 16;
     static constexpr int kMaxNestedCabinets = 256;
@@ -411,6 +413,8 @@ private:
     const MappingData* FindRecordByModel(const CKString& model);
     bool ScanFolderForMapFiles(const CKString& folder, int depth,
                                std::vector<std::pair<CKString, CKString>>& scan, std::set<CKString>& seen);
+    // The model lines and data one scan has taken in, over all its files.
+    size_t m_uScannedMapUnits = 0;
     bool StoreProductMappings(bool greatestAccess);
     bool UnpackCabFilesInAllDirectoriesRecursively(const CKString& folder, bool deleteCabinets);
     bool MoveIccAndIcmProfilesToColorFolderRecursively(const CKString& folder);
