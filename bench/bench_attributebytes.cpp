@@ -1,10 +1,11 @@
 // Export and import of an attribute list the size of a devmode's private
 // block (about 6 KB stored) against copying the same bytes with memcpy. The
 // summary lines after the table give the time ratios (ours / memcpy) with
-// their goals: export at most 20x, import at most 100x, the persistent
-// container (settings stored again unchanged) at most 150x. The container
-// with a change every time (a full compression) and the indexed import are
-// shown for information.
+// their goals: export at most 20x, import (a list read again from its
+// stored state, as the translators do on every change) at most 100x, the
+// persistent container (settings stored again unchanged) at most 150x. The
+// import into a new list, the indexed import and the container with a
+// change every time (a full compression) are shown for information.
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,14 @@ void Import(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(State().size()));
 }
 
+// Into a new list every time: every record is read and made.
+void ImportNew(benchmark::State& state) {
+    Run(state, "import into a new list", [&] {
+        AttributeBytesRawList list(State());
+        benchmark::DoNotOptimize(list.GetNumberOfAttributeBytes());
+    });
+}
+
 void ImportIndexed(benchmark::State& state) {
     Run(state, "import indexed", [&] {
         AttributeBytesIndexedList indexed{AttributeBytesRawList(State())};
@@ -133,6 +142,7 @@ void Memcpy(benchmark::State& state) {
 
 BENCHMARK(Export);
 BENCHMARK(Import);
+BENCHMARK(ImportNew);
 BENCHMARK(ImportIndexed);
 BENCHMARK(PersistentState);
 BENCHMARK(PersistentStateChanged);
@@ -147,6 +157,7 @@ int main(int argc, char** argv) {
     benchsupport::PrintRatio("export / memcpy", "export", "memcpy", Goal::AtMost, 20);
     benchsupport::PrintRatio("import / memcpy", "import", "memcpy", Goal::AtMost, 100);
     benchsupport::PrintRatio("persistent container / memcpy", "persistent container", "memcpy", Goal::AtMost, 150);
+    benchsupport::PrintRatio("import into a new list / memcpy", "import into a new list", "memcpy", Goal::None, 0);
     benchsupport::PrintRatio("import indexed / memcpy", "import indexed", "memcpy", Goal::None, 0);
     benchsupport::PrintRatio("persistent container, changed / memcpy", "persistent container, changed", "memcpy",
                              Goal::None, 0);

@@ -219,6 +219,11 @@ struct AttributeBytesRecordReader {
 };
 
 void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth) {
+    ReadListBody(in, out, depth, nullptr);
+}
+
+void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
+                                        const std::vector<AttributeBytesSharedPtr>* previous) {
     const size_t at = in.position();
     const uint32_t count = in.readDword();
     if (count > in.remaining() / kMinRecordBytes) {
@@ -227,7 +232,23 @@ void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawL
     }
     std::vector<AttributeBytesSharedPtr>& records = AttributeBytesRecordReader::RecordsOf(out);
     records.reserve(records.size() + count);
-    for (uint32_t i = 0; i < count; ++i) records.push_back(AttributeBytesRecordReader::Read(in, depth));
+    for (uint32_t i = 0; i < count; ++i) {
+        // A list read again mostly holds what it held: when the bytes at
+        // this place are exactly the stored form of the record that was at
+        // this place, reading them would make that very record again (the
+        // form is self-delimiting and records never change), so it is kept.
+        if (previous && i < previous->size()) {
+            const AttributeBytesSharedPtr& before = (*previous)[i];
+            const size_t n = before->GetStoredSize();
+            if (n != 0 && n <= in.remaining() && depth + before->GetListNesting() <= kMaxListNesting &&
+                std::memcmp(in.current(), before->GetStoredBytes(), n) == 0) {
+                records.push_back(before);
+                in.skip(n);
+                continue;
+            }
+        }
+        records.push_back(AttributeBytesRecordReader::Read(in, depth));
+    }
 }
 
 // ---- AttributeBytes -----------------------------------------------------------
@@ -492,7 +513,10 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& stat
 }
 
 void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, size_t length) {
-    DeleteAllAttributeBytes();
+    // The records held so far may serve again (see ReadListBody); the list
+    // itself is empty from here on until the new records are all read.
+    std::vector<AttributeBytesSharedPtr> previous;
+    previous.swap(m_vRecords);
     ByteBufferReader in(bytes, length);
     const uint8_t m0 = in.readByte();
     const uint8_t m1 = in.readByte();
@@ -507,7 +531,7 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, 
                     static_cast<uint32_t>(version), static_cast<uint32_t>(reserved));
     }
     AttributeBytesRawList records;
-    AttributeBytesFormat::ReadListBody(in, records, 0);
+    AttributeBytesFormat::ReadListBody(in, records, 0, &previous);
     if (!in.atEnd()) {
         KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: %I64u bytes after the list",
                     static_cast<uint64_t>(in.remaining()));

@@ -36,6 +36,7 @@
 #include "toolbox/persist/AttributeBytesValue.h"
 
 class AttributeBytes;
+using AttributeBytesSharedPtr = SharedPtr<AttributeBytes>;
 
 namespace AttributeBytesFormat {
 // Lists may nest this many levels below the outermost list.
@@ -102,6 +103,10 @@ private:
 // A list body: count (u32) and the records.
 void WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned depth);
 void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth);
+// The same, keeping a record of `previous` (the records the list held, by
+// position) where the bytes are exactly its stored form.
+void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
+                  const std::vector<AttributeBytesSharedPtr>* previous);
 }  // namespace AttributeBytesFormat
 
 class AttributeBytes {
@@ -176,8 +181,6 @@ private:
     std::unique_ptr<AttributeBytesValue> m_pValue;
     StoredForm m_oStored;
 };
-
-using AttributeBytesSharedPtr = SharedPtr<AttributeBytes>;
 
 // A position in a list, advanced by GetNextAttributeBytes. It stays usable
 // while the list is not changed.
