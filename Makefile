@@ -16,6 +16,14 @@ BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 CLANG_DIR := build/clang
 FUZZ_SECONDS ?= 30
+# CI turns warnings into errors (WERROR=ON) for every compiler it builds with.
+WERROR ?= OFF
+# A sanitizer report ends a program with this code, which no program here
+# uses (kept in step with cmake/Kovra.cmake).
+SAN_EXIT := 86
+SAN_ENV := ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:exitcode=$(SAN_EXIT) \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=$(SAN_EXIT) \
+	LSAN_OPTIONS=exitcode=$(SAN_EXIT)
 
 .PHONY: all deps demo test bench fuzz build build-clang clean
 
@@ -35,6 +43,7 @@ $(RELEASE_DIR)/build.ninja:
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_TESTS=OFF
 
 build: deps $(RELEASE_DIR)/build.ninja
+	cmake $(RELEASE_DIR) -DKOVRA_WERROR=$(WERROR) > /dev/null
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 demo: build
@@ -46,19 +55,27 @@ $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON
 
 test: deps $(TEST_DIR)/build.ninja
+	cmake $(TEST_DIR) -DKOVRA_WERROR=$(WERROR) > /dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	rm -rf $(TEST_DIR)/test-root
-	cd $(TEST_DIR) && \
-	  ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd $(TEST_DIR) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600
 
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
 
+# Every bench runs to the end; each appends its ratios, goals and verdicts to
+# the summary, printed as one table at the end. A missed goal does not fail
+# the target (these machines are noisy); a bench that fails to run does.
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; KOVRA_ROOT=$(CURDIR)/build/bench-root $$b || exit 1; done
+	@summary=$(CURDIR)/$(BENCH_DIR)/summary.tsv; rm -f $$summary; failed=""; \
+	for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; \
+	  KOVRA_ROOT=$(CURDIR)/build/bench-root KOVRA_BENCH_SUMMARY=$$summary $$b || failed="$$failed $$(basename $$b)"; \
+	done; \
+	echo; echo "== summary (ratio from the median of repetitions)"; \
+	if [ -f $$summary ]; then \
+	  awk -F'\t' '{ printf "%-22s %-58s %9s  goal %-8s %s\n", $$1, $$2, $$3, $$4, $$5 }' $$summary; fi; \
+	if [ -n "$$failed" ]; then echo "benches that did not run to the end:$$failed"; exit 1; fi
 
 # The second compiler: everything, tests included, must build with clang too.
 $(CLANG_DIR)/build.ninja:
@@ -66,22 +83,33 @@ $(CLANG_DIR)/build.ninja:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 build-clang: deps $(CLANG_DIR)/build.ninja
+	cmake $(CLANG_DIR) -DKOVRA_WERROR=$(WERROR) > /dev/null
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 $(FUZZ_DIR)/build.ninja:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_TESTS=OFF -DKOVRA_FUZZ=ON \
 	  -DKOVRA_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-# Each fuzz target runs for FUZZ_SECONDS on a scratch copy of its committed corpus.
+# Each fuzz target runs for FUZZ_SECONDS on a scratch copy of its committed
+# corpus; new inputs and crash files stay in the build folder. When a target
+# fails, its sanitizer report (the error, its stacks and summary) is printed
+# with the path of the input that caused it.
 fuzz: deps $(FUZZ_DIR)/build.ninja
+	cmake $(FUZZ_DIR) -DKOVRA_WERROR=$(WERROR) > /dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@for f in $(FUZZ_DIR)/bin/fuzz_*; do \
-	  name=$$(basename $$f); corpus=$$(ls -d */fuzz/corpus/$$name 2>/dev/null | head -n 1); scratch=$(FUZZ_DIR)/work/$$name; \
-	  rm -rf $$scratch && mkdir -p $$scratch && \
+	  name=$$(basename $$f); corpus=$$(ls -d */fuzz/corpus/$$name 2>/dev/null | head -n 1); \
+	  scratch=$(CURDIR)/$(FUZZ_DIR)/work/$$name; artifacts=$(CURDIR)/$(FUZZ_DIR)/artifacts/$$name; \
+	  rm -rf $$scratch $$artifacts && mkdir -p $$scratch $$artifacts && \
 	  echo "== $$name ($(FUZZ_SECONDS) s)" && \
-	  if KOVRA_ROOT=$(CURDIR)/$(FUZZ_DIR)/root $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	       $$scratch $$corpus > $$scratch.log 2>&1; then tail -n 4 $$scratch.log; \
-	  else tail -n 40 $$scratch.log; exit 1; fi; \
+	  if $(SAN_ENV) KOVRA_ROOT=$(CURDIR)/$(FUZZ_DIR)/root/$$name $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	       -artifact_prefix=$$artifacts/ $$scratch $$corpus > $$scratch.log 2>&1; then tail -n 4 $$scratch.log; \
+	  else \
+	    awk '/==[0-9]+==ERROR|runtime error:|ERROR: libFuzzer|deadly signal|^==[0-9]+== ERROR/ { p = 1 } \
+	         p && /^Shadow bytes around/ { p = 0 } p { print } /^SUMMARY:/ { p = 0 }' $$scratch.log | head -n 200; \
+	    grep -E "Test unit written|^artifact_prefix|^MS:|^Base64:" $$scratch.log || tail -n 40 $$scratch.log; \
+	    echo "fuzz target $$name failed; full log: $$scratch.log"; exit 1; \
+	  fi; \
 	done
 
 clean:

@@ -1,6 +1,11 @@
 // Export and import of an attribute list the size of a devmode's private
 // block (about 6 KB stored) against copying the same bytes with memcpy. The
-// summary lines after the table give the time ratios (ours / memcpy).
+// summary lines after the table give the time ratios (ours / memcpy) with
+// their goals: export at most 20x, import (a list read again from its
+// stored state, as the translators do on every change) at most 100x, the
+// persistent container (settings stored again unchanged) at most 150x. The
+// import into a new list, the indexed import and the container with a
+// change every time (a full compression) are shown for information.
 
 #include <benchmark/benchmark.h>
 
@@ -14,12 +19,9 @@
 
 namespace {
 
-using benchsupport::g_seconds;
-
 template <class F>
 void Run(benchmark::State& state, const char* name, F f) {
-    const double seconds = benchsupport::SecondsPerIteration(state, f);
-    if (state.iterations()) benchsupport::Record(name, seconds);
+    benchsupport::Time(state, name, f);
 }
 
 // Settings as a devmode carries them: options, numbers, texts, booleans and
@@ -82,6 +84,14 @@ void Import(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(State().size()));
 }
 
+// Into a new list every time: every record is read and made.
+void ImportNew(benchmark::State& state) {
+    Run(state, "import into a new list", [&] {
+        AttributeBytesRawList list(State());
+        benchmark::DoNotOptimize(list.GetNumberOfAttributeBytes());
+    });
+}
+
 void ImportIndexed(benchmark::State& state) {
     Run(state, "import indexed", [&] {
         AttributeBytesIndexedList indexed{AttributeBytesRawList(State())};
@@ -100,6 +110,26 @@ void PersistentState(benchmark::State& state) {
     });
 }
 
+// Two containers that differ in one setting, stored in turn: every call
+// compresses anew.
+void PersistentStateChanged(benchmark::State& state) {
+    AttributeBytesNameSpaces a;
+    a.SetNameSpaceAttributes(1, List());
+    AttributeBytesRawList changed = List();
+    changed.AddAttributeBytes(AttributeBytesFeatureId(99), AttributeBytesIntegerValue(1, true));
+    AttributeBytesNameSpaces b;
+    b.SetNameSpaceAttributes(1, changed);
+    const PersistentAttributes pa(a);
+    const PersistentAttributes pb(b);
+    ByteBuffer out;
+    bool flip = false;
+    Run(state, "persistent container, changed", [&] {
+        (flip ? pa : pb).GetPersistentAttributesState(out);
+        flip = !flip;
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+
 void Memcpy(benchmark::State& state) {
     std::vector<uint8_t> copy(State().size());
     Run(state, "memcpy", [&] {
@@ -112,21 +142,24 @@ void Memcpy(benchmark::State& state) {
 
 BENCHMARK(Export);
 BENCHMARK(Import);
+BENCHMARK(ImportNew);
 BENCHMARK(ImportIndexed);
 BENCHMARK(PersistentState);
+BENCHMARK(PersistentStateChanged);
 BENCHMARK(Memcpy);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using benchsupport::Goal;
     if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
     std::printf("attribute list: %zu records, %zu bytes stored\n", List().GetNumberOfAttributeBytes(), State().size());
-    const auto base = g_seconds.find("memcpy");
-    if (base == g_seconds.end() || base->second <= 0) return 0;
-    for (const auto& [name, seconds] : g_seconds) {
-        if (name == "memcpy") continue;
-        std::printf("ratio %s/memcpy: %.1f (%.1f ns vs %.1f ns)\n", name.c_str(), seconds / base->second,
-                    seconds * 1e9, base->second * 1e9);
-    }
+    benchsupport::PrintRatio("export / memcpy", "export", "memcpy", Goal::AtMost, 20);
+    benchsupport::PrintRatio("import / memcpy", "import", "memcpy", Goal::AtMost, 100);
+    benchsupport::PrintRatio("persistent container / memcpy", "persistent container", "memcpy", Goal::AtMost, 150);
+    benchsupport::PrintRatio("import into a new list / memcpy", "import into a new list", "memcpy", Goal::None, 0);
+    benchsupport::PrintRatio("import indexed / memcpy", "import indexed", "memcpy", Goal::None, 0);
+    benchsupport::PrintRatio("persistent container, changed / memcpy", "persistent container, changed", "memcpy",
+                             Goal::None, 0);
     return 0;
 }

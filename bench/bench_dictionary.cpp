@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,11 +29,13 @@
 
 namespace {
 
-using benchsupport::g_seconds;
 using benchsupport::Record;
 using benchsupport::Run;
 
 // Times `work` on a new thread per iteration (thread start and end excluded).
+// What work builds is given back and destroyed after the clock stopped, on
+// both sides alike: the dictionaries go with the thread's end, the baseline's
+// maps with the object work answers.
 template <class F>
 void RunOnNewThreads(benchmark::State& state, const char* name, F work)
 {
@@ -41,15 +44,16 @@ void RunOnNewThreads(benchmark::State& state, const char* name, F work)
         double seconds = 0;
         std::thread thread([&] {
             const auto begin = std::chrono::steady_clock::now();
-            work();
+            auto built = work();
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            benchmark::DoNotOptimize(&built);
         });
         thread.join();
         state.SetIterationTime(seconds);
         total += seconds;
     }
     if (state.iterations())
-        Record(name, total / double(state.iterations()));
+        Record(name, total / double(state.iterations()), static_cast<int64_t>(state.iterations()));
 }
 
 int64_t CapabilityKey(int32_t feature, int32_t type) { return (int64_t(feature) << 32) | uint32_t(type); }
@@ -122,6 +126,7 @@ void BuildDictionaries(benchmark::State& state)
         benchmark::DoNotOptimize(&FeatureId::GetFeatureDictionaryInstance());
         benchmark::DoNotOptimize(&ValueId::GetValueDictionaryInstance());
         benchmark::DoNotOptimize(&CapabilityId::GetCapabilityDictionaryInstance());
+        return 0;
     });
 }
 
@@ -129,9 +134,10 @@ void BuildUnorderedMaps(benchmark::State& state)
 {
     const Rows& rows = TheRows();
     RunOnNewThreads(state, "build unordered_maps", [&] {
-        BaselineMaps maps;
-        maps.Build(rows);
-        benchmark::DoNotOptimize(&maps);
+        auto maps = std::make_unique<BaselineMaps>();
+        maps->Build(rows);
+        benchmark::DoNotOptimize(maps.get());
+        return maps;
     });
 }
 

@@ -15,13 +15,15 @@
 namespace {
 
 std::mutex g_lock;
-std::map<std::string, double> g_ours, g_libc;
+std::map<std::string, int> g_ours, g_libc;  // the formats measured on each side
 
 template <class F>
-void Run(benchmark::State& state, std::map<std::string, double>& into, const char* name, F f) {
-    const double seconds = benchsupport::SecondsPerIteration(state, f);
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (state.iterations()) into[name] = seconds;
+void Run(benchmark::State& state, std::map<std::string, int>& into, const char* name, F f) {
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        into[name] = 1;
+    }
+    benchsupport::Time(state, ((&into == &g_ours ? "ours " : "libc ") + std::string(name)).c_str(), f);
 }
 
 void Ours_TwoTexts(benchmark::State& state) {
@@ -80,11 +82,11 @@ BENCHMARK(Libc_Line);
 
 int main(int argc, char** argv) {
     if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
-    for (const auto& [format, ours] : g_ours) {
-        auto libc = g_libc.find(format);
-        if (libc == g_libc.end() || libc->second <= 0) continue;
-        std::printf("ratio formatString/snprintf \"%s\": %.2f (%.1f ns vs %.1f ns)\n", format.c_str(),
-                    ours / libc->second, ours * 1e9, libc->second * 1e9);
+    // The goal: at most three times snprintf's time for every format.
+    for (const auto& [format, unused] : g_ours) {
+        if (!g_libc.count(format)) continue;
+        benchsupport::PrintRatio("formatString/snprintf \"" + format + "\"", "ours " + format, "libc " + format,
+                                 benchsupport::Goal::AtMost, 3.0);
     }
     return 0;
 }

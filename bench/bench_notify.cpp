@@ -23,17 +23,13 @@
 
 namespace {
 
-std::map<std::string, double> g_seconds;     // per iteration
 std::map<std::string, double> g_calls;       // observer calls per iteration
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, double callsPerIteration, F f)
 {
-    const double seconds = benchsupport::SecondsPerIteration(state, f);
-    if (state.iterations()) {
-        g_seconds[name] = seconds;
-        g_calls[name] = callsPerIteration;
-    }
+    g_calls[name] = callsPerIteration;
+    benchsupport::Time(state, name.c_str(), f);
 }
 
 SharedPtr<SettingIdWithContext> Key(int32_t feature)
@@ -139,18 +135,21 @@ int main(int argc, char** argv)
 {
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    const auto base = g_seconds.find("std_function_x40");
-    if (base == g_seconds.end() || base->second <= 0)
+    const double base = benchsupport::Median("std_function_x40");
+    if (base <= 0)
         return 0;
-    const double perCall = base->second / 40.0;
-    for (const auto& [name, seconds] : g_seconds) {
+    const double perCall = base / 40.0;
+    // The goal: an observer call costs at most 20 plain std::function calls.
+    for (const std::string& name : benchsupport::Names()) {
         if (name == "std_function_x40")
             continue;
+        const double seconds = benchsupport::Median(name);
         const double calls = g_calls[name];
         const auto changes = g_calls.find(name + ":changes");
         const double perChange = changes != g_calls.end() ? seconds / changes->second : seconds;
-        std::printf("%s: %.0f ns per change; ratio per observer call / std::function call: %.1f (%.1f ns vs %.2f ns)\n",
-                    name.c_str(), perChange * 1e9, seconds / calls / perCall, seconds / calls * 1e9, perCall * 1e9);
+        std::printf("%s: %.0f ns per change\n", name.c_str(), perChange * 1e9);
+        benchsupport::PrintVerdict(name + " per observer call / std::function call", seconds / calls / perCall,
+                                   seconds / calls * 1e9, perCall * 1e9, 2, benchsupport::Goal::AtMost, 20.0);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -69,43 +71,6 @@ void BM_OperatorNew(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-// Collects the measured times to print the ratios after the console output.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        std::printf("\nspeed-up of the pool over operator new (goal >= 2.0x)\n");
-        std::printf("block size  per-call lookup  pool taken once\n");
-        bool below = false;
-        for (size_t size : kSizes) {
-            const std::string suffix = "/" + std::to_string(size);
-            const double lookup = Ratio("BM_Pool" + suffix, "BM_OperatorNew" + suffix);
-            const double direct = Ratio("BM_PoolDirect" + suffix, "BM_OperatorNew" + suffix);
-            below = below || lookup < 2.0 || direct < 2.0;
-            std::printf("%10zu  %13.2fx%s  %14.2fx%s\n", size, lookup, lookup >= 2.0 ? " " : "*", direct,
-                        direct >= 2.0 ? " " : "*");
-        }
-        if (below)
-            std::printf("(* below the goal)\n");
-    }
-
-private:
-    double Ratio(const std::string& pool, const std::string& plain) const {
-        auto p = m_times.find(pool);
-        auto n = m_times.find(plain);
-        if (p == m_times.end() || n == m_times.end() || p->second <= 0)
-            return 0;
-        return n->second / p->second;
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,12 +79,18 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_PoolDirect", BM_PoolDirect)->Arg(static_cast<int64_t>(size));
         benchmark::RegisterBenchmark("BM_OperatorNew", BM_OperatorNew)->Arg(static_cast<int64_t>(size));
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
+    benchsupport::RecordingReporter reporter;
+    if (!benchsupport::RunBenchmarks(argc, argv, &reporter)) return 1;
+    // Speed-up of the pool over operator new (new / pool): the goal is at least 2x.
+    for (size_t size : kSizes) {
+        const std::string suffix = "/" + std::to_string(size);
+        const double plain = benchsupport::Median("BM_OperatorNew" + suffix);
+        for (const char* kind : {"BM_Pool", "BM_PoolDirect"}) {
+            const double pool = benchsupport::Median(kind + suffix);
+            if (pool <= 0 || plain <= 0) continue;
+            benchsupport::PrintVerdict(std::string("operator new / ") + kind + suffix, plain / pool, plain * 1e9,
+                                       pool * 1e9, 1, benchsupport::Goal::AtLeast, 2.0);
+        }
+    }
     return 0;
 }

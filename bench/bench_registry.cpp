@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -95,36 +96,18 @@ void BM_RegistryWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryWrite);
 
-// Keeps the time per iteration of every run to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* label, const char* ours, const char* baseline) const {
-        auto a = m_times.find(ours);
-        auto b = m_times.find(baseline);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0)
-            return;
-        std::printf("%s: registry / unordered_map = %.1fx\n", label, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("value read", "BM_RegistryRead", "BM_MapRead");
-    reporter.PrintRatio("value write", "BM_RegistryWrite", "BM_MapWrite");
+    benchsupport::RecordingReporter reporter;
+    if (!benchsupport::RunBenchmarks(argc, argv, &reporter)) return 1;
+    // Reading a value from an open key costs about a hash look-up (the
+    // per-thread cache): at most 10 times the map. Every write is a
+    // committed transaction, shown for information.
+    benchsupport::PrintRatio("value read: registry / unordered_map", "BM_RegistryRead", "BM_MapRead",
+                             benchsupport::Goal::AtMost, 10.0);
+    benchsupport::PrintRatio("value write: registry / unordered_map", "BM_RegistryWrite", "BM_MapWrite",
+                             benchsupport::Goal::None, 0);
     delete &GetFixture();
-    benchmark::Shutdown();
     return 0;
 }

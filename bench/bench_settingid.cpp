@@ -20,7 +20,6 @@
 
 namespace {
 
-using benchsupport::g_seconds;
 using benchsupport::Record;
 using benchsupport::Run;
 
@@ -139,9 +138,11 @@ BENCHMARK(BM_PairsHash);
 BENCHMARK(BM_KeyRehash);
 BENCHMARK(BM_PairsRehash);
 
+// A key of three levels against three plain (kind, number) pairs: at most
+// twice their time.
 void PrintRatio(const char* ours, const char* baseline)
 {
-    benchsupport::PrintRatio(ours, baseline, 2);
+    benchsupport::PrintRatio(ours, baseline, 2, 2.0);
 }
 
 } // namespace

@@ -33,17 +33,15 @@ using namespace DataModelIds;
 
 namespace {
 
-std::map<std::string, double> g_seconds;  // per change
 std::map<std::string, double> g_calls;    // observer calls per change
+std::map<std::string, double> g_changes;  // changes per iteration
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, double changesPerIteration, double callsPerChange, F f)
 {
-    const double seconds = benchsupport::SecondsPerIteration(state, f);
-    if (state.iterations()) {
-        g_seconds[name] = seconds / changesPerIteration;
-        g_calls[name] = callsPerChange;
-    }
+    g_calls[name] = callsPerChange;
+    g_changes[name] = changesPerIteration;
+    benchsupport::Time(state, name.c_str(), f);
 }
 
 // One data model's current settings with transactions and delivery.
@@ -193,16 +191,22 @@ int main(int argc, char** argv)
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
 
-    const auto base = g_seconds.find("std_function_x40");
-    if (base == g_seconds.end())
+    const double base = benchsupport::Median("std_function_x40");
+    if (base <= 0)
         return 0;
-    const double perCall = base->second / 40.0;
-    for (const auto& [name, seconds] : g_seconds) {
-        if (name == base->first)
+    const double perCall = base / 40.0;
+    // The goal: one change along the whole road costs at most 50 times the
+    // std::function calls of its observers.
+    for (const std::string& name : benchsupport::Names()) {
+        if (name == "std_function_x40")
             continue;
+        const double changes = g_changes.count(name) ? g_changes[name] : 1.0;
+        const double seconds = benchsupport::Median(name) / changes;
         const double calls = g_calls[name];
-        std::printf("%s: %.0f ns per change; baseline %.0f std::function calls %.1f ns; ratio %.1f\n", name.c_str(),
-                    seconds * 1e9, calls, perCall * calls * 1e9, seconds / (perCall * calls));
+        std::printf("%s: %.0f ns per change; baseline %.0f std::function calls %.1f ns\n", name.c_str(), seconds * 1e9,
+                    calls, perCall * calls * 1e9);
+        benchsupport::PrintVerdict(name + " / std::function calls", seconds / (perCall * calls), seconds * 1e9,
+                                   perCall * calls * 1e9, 1, benchsupport::Goal::AtMost, 50.0);
     }
     return 0;
 }

@@ -1,26 +1,78 @@
 #pragma once
 // Pieces shared by the benchmark programs: the time per iteration of each
-// named measurement, the ratio lines printed from them, and the run of the
-// benchmarks the command line selects.
+// named measurement in every repetition, the ratio lines printed from their
+// medians with the goal and its verdict, and the run of the benchmarks the
+// command line selects (five repetitions unless the command line says
+// otherwise).
+//
+// Every ratio line reads
+//     ratio <label>: <r> (<a> ns vs <b> ns); goal <= <g>: met|missed
+// (or "goal >= g" for a speed-up, or "no goal" for a figure shown for
+// information) and, when KOVRA_BENCH_SUMMARY names a file, is appended to it
+// as one tab-separated line for the summary table of `make bench`:
+//     program, label, ratio, goal, verdict.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
 
-inline std::mutex g_lock;
-inline std::map<std::string, double> g_seconds;  // per iteration, by measurement name
+struct Sample {
+    double seconds;  // per iteration
+    int64_t iterations;
+};
 
-inline void Record(const char* name, double secondsPerIteration)
+inline std::mutex g_lock;
+inline std::map<std::string, std::vector<Sample>> g_samples;  // by measurement name
+inline std::string g_program = "bench";
+
+// Keeps one run of a measurement. Google Benchmark calls a benchmark with
+// growing iteration counts until one run is long enough, then repeats that
+// count: the runs with the largest count are the repetitions.
+inline void Record(const char* name, double secondsPerIteration, int64_t iterations)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_seconds[name] = secondsPerIteration;
+    g_samples[name].push_back({secondsPerIteration, iterations});
+}
+
+// The median over the repetitions of a measurement; 0 when it never ran.
+inline double Median(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    const auto it = g_samples.find(name);
+    if (it == g_samples.end() || it->second.empty())
+        return 0;
+    int64_t most = 0;
+    for (const Sample& s : it->second)
+        most = std::max(most, s.iterations);
+    std::vector<double> times;
+    for (const Sample& s : it->second)
+        if (s.iterations == most)
+            times.push_back(s.seconds);
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// The names of every measurement that ran.
+inline std::vector<std::string> Names()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::vector<std::string> names;
+    for (const auto& [name, samples] : g_samples)
+        names.push_back(name);
+    return names;
 }
 
 // Runs f once per iteration of the benchmark's loop; the wall-clock seconds
@@ -35,46 +87,113 @@ double SecondsPerIteration(benchmark::State& state, F f)
     return state.iterations() ? seconds / double(state.iterations()) : 0;
 }
 
+// Runs f once per iteration and records the time under `name`.
+template <class F>
+void Time(benchmark::State& state, const char* name, F f)
+{
+    const double seconds = SecondsPerIteration(state, f);
+    if (state.iterations())
+        Record(name, seconds, static_cast<int64_t>(state.iterations()));
+}
+
 // Runs f once per iteration, round-robin over `count` inputs.
 template <class F>
 void Run(benchmark::State& state, const char* name, size_t count, F f)
 {
     size_t i = 0;
-    const double seconds = SecondsPerIteration(state, [&] {
+    Time(state, name, [&] {
         f(i);
         if (++i == count)
             i = 0;
     });
-    if (state.iterations())
-        Record(name, seconds);
 }
 
-// "ratio ours / baseline: r (a ns vs b ns)" from the recorded times, the
-// times with nsDigits decimals; with a target above 0, the line names it and
-// marks a ratio that is not under it. Nothing when either time is missing.
-inline void PrintRatio(const char* ours, const char* baseline, int nsDigits, double target = 0)
+enum class Goal { AtMost, AtLeast, None };
+
+// Prints one verdict line (and appends it to the summary) for a ratio that
+// the caller computed from medians.
+inline void PrintVerdict(const std::string& label, double ratio, double oursNs, double baseNs, int nsDigits, Goal kind,
+                         double goal)
 {
-    const auto a = g_seconds.find(ours);
-    const auto b = g_seconds.find(baseline);
-    if (a == g_seconds.end() || b == g_seconds.end() || b->second <= 0)
-        return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %s / %s: %.2f (%.*f ns vs %.*f ns", ours, baseline, ratio, nsDigits, a->second * 1e9, nsDigits,
-                b->second * 1e9);
-    if (target > 0)
-        std::printf("; target under %.1f)%s\n", target, ratio < target ? "" : "  <-- over target");
+    const bool met = kind == Goal::AtMost ? ratio <= goal : kind == Goal::AtLeast ? ratio >= goal : true;
+    const char* verdict = kind == Goal::None ? "info" : met ? "met" : "missed";
+    char goalText[32];
+    if (kind == Goal::None)
+        std::snprintf(goalText, sizeof goalText, "-");
     else
-        std::printf(")\n");
+        std::snprintf(goalText, sizeof goalText, "%s%.4g", kind == Goal::AtMost ? "<=" : ">=", goal);
+    std::printf("ratio %s: %.2f (%.*f ns vs %.*f ns); ", label.c_str(), ratio, nsDigits, oursNs, nsDigits, baseNs);
+    if (kind == Goal::None)
+        std::printf("no goal\n");
+    else
+        std::printf("goal %s: %s\n", goalText, verdict);
+    if (const char* path = std::getenv("KOVRA_BENCH_SUMMARY"); path && *path) {
+        if (FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%s\t%s\t%.2f\t%s\t%s\n", g_program.c_str(), label.c_str(), ratio, goalText, verdict);
+            std::fclose(f);
+        }
+    }
 }
 
-// Runs the benchmarks; false when the command line holds an argument that
-// Google Benchmark does not know (it has said so already).
-inline bool RunBenchmarks(int& argc, char** argv)
+// The ratio of two recorded measurements' medians (ours / baseline) against
+// a goal. Nothing when either is missing.
+inline void PrintRatio(const std::string& label, const std::string& ours, const std::string& baseline, Goal kind,
+                       double goal, int nsDigits = 1)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const double a = Median(ours);
+    const double b = Median(baseline);
+    if (a <= 0 || b <= 0)
+        return;
+    PrintVerdict(label, a / b, a * 1e9, b * 1e9, nsDigits, kind, goal);
+}
+
+// The usual case: ours / baseline at most `goal`.
+inline void PrintRatio(const char* ours, const char* baseline, int nsDigits, double goal)
+{
+    PrintRatio(std::string(ours) + " / " + baseline, ours, baseline, goal > 0 ? Goal::AtMost : Goal::None, goal,
+               nsDigits);
+}
+
+// A console reporter that also records every repetition of every benchmark
+// under its name, for benches that compare whole benchmarks.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+                Record(run.benchmark_name().c_str(), run.real_accumulated_time / double(run.iterations),
+                       static_cast<int64_t>(run.iterations));
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Runs the benchmarks (five repetitions each unless the command line sets
+// a count); false when the command line holds an argument that Google
+// Benchmark does not know (it has said so already).
+inline bool RunBenchmarks(int& argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
+{
+    if (argc > 0 && argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        g_program = slash ? slash + 1 : argv[0];
+    }
+    bool haveRepetitions = false;
+    for (int i = 1; i < argc; ++i)
+        haveRepetitions = haveRepetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static std::string repetitions = "--benchmark_repetitions=5";
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    if (!haveRepetitions)
+        args.push_back(repetitions.data());
+    args.push_back(nullptr);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return false;
-    benchmark::RunSpecifiedBenchmarks();
+    if (reporter)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return true;
 }

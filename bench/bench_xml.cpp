@@ -50,18 +50,15 @@ const std::string& Ticket() {
     return ticket;
 }
 
-double g_wrapper = 0, g_libxml = 0;
-
 template <class F>
-double Run(benchmark::State& state, F f) {
-    const double seconds = benchsupport::SecondsPerIteration(state, f);
+void Run(benchmark::State& state, const char* name, F f) {
+    benchsupport::Time(state, name, f);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Ticket().size()));
-    return seconds;
 }
 
 void Wrapper_Parse(benchmark::State& state) {
     const std::string& text = Ticket();
-    g_wrapper = Run(state, [&] {
+    Run(state, "wrapper", [&] {
         MicrosoftXmlParser parser(u"bench", false);
         bool ok = parser.parse(text.data(), text.size());
         if (!ok) state.SkipWithError("parse failed");
@@ -71,7 +68,7 @@ void Wrapper_Parse(benchmark::State& state) {
 
 void Libxml2_Parse(benchmark::State& state) {
     const std::string& text = Ticket();
-    g_libxml = Run(state, [&] {
+    Run(state, "libxml2", [&] {
         xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET);
         if (!doc) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc);
@@ -81,7 +78,6 @@ void Libxml2_Parse(benchmark::State& state) {
 
 // Both parses in turn within each iteration, so that both see the same
 // machine load; the ratio printed at the end comes from here.
-double g_interleavedWrapper = 0, g_interleavedLibxml = 0;
 void Interleaved(benchmark::State& state) {
     const std::string& text = Ticket();
     double wrapper = 0, libxml = 0;
@@ -99,8 +95,12 @@ void Interleaved(benchmark::State& state) {
         wrapper += std::chrono::duration<double>(t1 - t0).count();
         libxml += std::chrono::duration<double>(t2 - t1).count();
     }
-    g_interleavedWrapper = wrapper;
-    g_interleavedLibxml = libxml;
+    if (state.iterations()) {
+        benchsupport::Record("interleaved wrapper", wrapper / double(state.iterations()),
+                             static_cast<int64_t>(state.iterations()));
+        benchsupport::Record("interleaved libxml2", libxml / double(state.iterations()),
+                             static_cast<int64_t>(state.iterations()));
+    }
     state.counters["ratio"] = libxml > 0 ? wrapper / libxml : 0;
 }
 
@@ -113,10 +113,12 @@ BENCHMARK(Interleaved);
 int main(int argc, char** argv) {
     xmlInitParser();
     if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
-    if (g_libxml > 0)
-        std::printf("separate runs: %.1f us vs %.1f us\n", g_wrapper * 1e6, g_libxml * 1e6);
-    if (g_interleavedLibxml > 0)
-        std::printf("ratio MicrosoftXmlParser::parse/xmlReadMemory (%zu bytes, interleaved): %.2f\n", Ticket().size(),
-                    g_interleavedWrapper / g_interleavedLibxml);
+    std::printf("ticket: %zu bytes\n", Ticket().size());
+    // The goal: the wrapper's safety and bookkeeping cost at most half again
+    // libxml2's own parse; the interleaved runs see the same machine load.
+    benchsupport::PrintRatio("MicrosoftXmlParser::parse / xmlReadMemory (interleaved)", "interleaved wrapper",
+                             "interleaved libxml2", benchsupport::Goal::AtMost, 1.5, 0);
+    benchsupport::PrintRatio("MicrosoftXmlParser::parse / xmlReadMemory (separate runs)", "wrapper", "libxml2",
+                             benchsupport::Goal::None, 0, 0);
     return 0;
 }

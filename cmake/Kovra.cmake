@@ -4,6 +4,14 @@
 # build files: every *.cpp directly inside the listed folders belongs to the
 # target; tests live in a tests/ folder beside the code.
 
+# The sanitizers' settings for every test run (and `make test`, `make fuzz`):
+# a report halts the program with exit code 86.
+set(KOVRA_SANITIZER_EXIT_CODE 86)
+set(KOVRA_SANITIZER_ENV
+  "ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:exitcode=${KOVRA_SANITIZER_EXIT_CODE}"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=${KOVRA_SANITIZER_EXIT_CODE}"
+  "LSAN_OPTIONS=exitcode=${KOVRA_SANITIZER_EXIT_CODE}")
+
 function(kovra_collect_sources out)
   set(all)
   foreach(dir IN LISTS ARGN)
@@ -47,11 +55,23 @@ function(kovra_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE KOVRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${K_DIR}/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    # One entry per property: gtest_discover_tests flattens a property's list,
-    # so a second "NAME=value" in ENVIRONMENT would be taken as a property name.
-    PROPERTIES ENVIRONMENT "KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}"
-               ENVIRONMENT_MODIFICATION "KOVRA_TEST_BIN_DIR=set:${CMAKE_BINARY_DIR}/bin")
+  set(env "KOVRA_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KOVRA_ROOT=${CMAKE_BINARY_DIR}/test-root/${name}")
+  if(KOVRA_SANITIZE)
+    # A sanitizer report ends the program with its own exit code, one no
+    # program here uses, so that a report on a path whose test expects a
+    # refusal (exit code 1) still fails the test. Child processes inherit it.
+    list(APPEND env ${KOVRA_SANITIZER_ENV})
+  endif()
+  # gtest_discover_tests flattens the lists it is given as properties, so a
+  # second "NAME=value" would be lost: the environment is set on the
+  # discovered tests by an include file that ctest reads after discovery.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake
+    CONTENT "if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
 endfunction()
 
 # kovra_fuzz_targets(DIR dir LIBS l1 ...): every fuzz_*.cpp in DIR becomes a

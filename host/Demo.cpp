@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
@@ -28,13 +29,16 @@ void SetDemoPrinterData(plat::PrinterHandle h) {
 
 int RunDemo() {
     std::printf("KOVRA_ROOT: %s\n", plat::GetKovraRoot().c_str());
-    // The host is the print system: it sets up its queues as the spooler's
-    // administrator.
-    plat::SetSpoolerAdministratorOverride(true);
-
+    std::string why;
+    if (!CheckKovraRoot(why)) {
+        std::fprintf(stderr, "host demo: %s\n", why.c_str());
+        return 1;
+    }
+    // Setting up the demo queue needs the spooler's administrator: uid 0 or
+    // the owner of the store (the user whose own root this is).
     uint32_t rc = EnsureDemoDriver();
     if (rc != plat::ERROR_SUCCESS) {
-        std::fprintf(stderr, "host demo: the demo driver can't be installed (%u)\n", rc);
+        std::fprintf(stderr, "host demo: the demo driver can't be installed: %s\n", ErrorText(rc).c_str());
         return 1;
     }
     plat::PrinterDefaults all;
@@ -50,12 +54,12 @@ int RunDemo() {
         request.comment = u"Built-in demo queue";
         rc = AddQueue(request);
         if (rc != plat::ERROR_SUCCESS && rc != plat::ERROR_PRINTER_ALREADY_EXISTS) {
-            std::fprintf(stderr, "host demo: the demo queue can't be added (%u)\n", rc);
+            std::fprintf(stderr, "host demo: the demo queue can't be added: %s\n", ErrorText(rc).c_str());
             return 1;
         }
         rc = plat::OpenPrinter(kDemoQueueName, &h, &all);
         if (rc != plat::ERROR_SUCCESS) {
-            std::fprintf(stderr, "host demo: the demo queue can't be opened (%u)\n", rc);
+            std::fprintf(stderr, "host demo: the demo queue can't be opened: %s\n", ErrorText(rc).c_str());
             return 1;
         }
     }

@@ -14,14 +14,15 @@
 
 namespace host {
 
+std::string ErrorText(uint32_t code) {
+    return KovraUtilities::FormatLastErrorDisplayString(code, true).ToUtf8() + " (" + std::to_string(code) + ")";
+}
+
 namespace {
 
 std::string U8(std::u16string_view s) { return plat::Utf16ToUtf8(s); }
 std::u16string U16(const char* s) { return plat::Utf8ToUtf16(s ? s : ""); }
 
-std::string ErrorText(uint32_t code) {
-    return KovraUtilities::FormatLastErrorDisplayString(code, true).ToUtf8() + " (" + std::to_string(code) + ")";
-}
 
 // The demo driver's setup information and files.
 constexpr const char* kDemoInf =

@@ -9,8 +9,9 @@
 //   host queue remove --name NAME
 //   host queue list
 //
-// Adding and removing needs the administrator (uid 0) or, for tests and the
-// demo, KOVRA_SPOOLER_ADMIN=1.
+// Adding and removing needs the spooler's administrator: uid 0, the owner of
+// the store below the Kovra root, or a member of the administrators' group
+// the machine names (plat::IsSpoolerAdministrator).
 
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ bool InstallProductCabinetForQueue(plat::PrinterHandle queue, const std::u16stri
 
 // Prints one queue's record (name, port, driver, driver files, data).
 void PrintQueueRecord(const std::u16string& name);
+
+// The text of a platform error code with the code: "Access is denied. (5)".
+std::string ErrorText(uint32_t code);
 
 // `host queue ...`: argv[0] is "queue".
 int RunQueueCommand(int argc, char** argv);

@@ -17,6 +17,7 @@
 #include "host/Discover.h"
 #include "host/Queues.h"
 #include "host/Status.h"
+#include "host/Root.h"
 
 namespace {
 void PrintUsage() {
@@ -26,6 +27,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::FixKovraRoot();
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
         PrintUsage();
         return argc < 2 ? 2 : 0;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,14 +27,24 @@ struct HostRun {
     std::string output;
 };
 
+constexpr uid_t kNoAccount = static_cast<uid_t>(-1);
+
 // Runs the host binary with the arguments; the environment is this
-// process's (KOVRA_ROOT included) plus the extra entries.
-HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+// process's (KOVRA_ROOT included) plus the extra entries. With asUid set, the
+// child gives up every privilege first and runs as that user (and group).
+HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                uid_t asUid = kNoAccount) {
     const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
     const std::string exe = std::string(dir ? dir : ".") + "/host";
     const std::string outPath = std::string(std::getenv("KOVRA_ROOT")) + "/host-output.txt";
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& x : extraEnv) replaced = replaced || x.compare(0, name.size(), name) == 0;
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -42,38 +55,55 @@ HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::str
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     HostRun run;
     pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (asUid == kNoAccount) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    } else {
+        // The output file is opened before the child drops its privileges;
+        // everything after fork is async-signal-safe.
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0) return run;
+        pid = fork();
+        if (pid == 0) {
+            if (dup2(out, 1) < 0 || dup2(out, 2) < 0 || setgroups(0, nullptr) != 0 || setgid(asUid) != 0 ||
+                setuid(asUid) != 0 || setuid(0) == 0)
+                _exit(127);
+            execve(exe.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        ::close(out);
+    }
+    if (pid > 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(outPath, std::ios::binary);
     run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
 }
 
-const std::string kAdmin = "KOVRA_SPOOLER_ADMIN=1";
-
 TEST(HostQueues, AddListRemove) {
     plat::ScopedKovraRoot root;
     HostRun r = RunHost({"queue", "add", "--name", "Office 1", "--driver", "Kovra Universal Driver", "--port",
-                     "K_10_1_2_3", "--host", "10.1.2.3", "--model", "Kovra H10 Copier-Printer"},
-                    {kAdmin});
+                     "K_10_1_2_3", "--host", "10.1.2.3", "--model", "Kovra H10 Copier-Printer"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    r = RunHost({"queue", "add", "--name", "Office 2", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
-                {kAdmin});
+    r = RunHost({"queue", "add", "--name", "Office 2", "--driver", "Kovra Universal Driver", "--port", "FILE:"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    r = RunHost({"queue", "add", "--name", "Office 1", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
-                {kAdmin});
+    r = RunHost({"queue", "add", "--name", "Office 1", "--driver", "Kovra Universal Driver", "--port", "FILE:"});
     EXPECT_EQ(r.exitCode, 1);  // exists already
-    r = RunHost({"queue", "add", "--name", "Office 3", "--driver", "No Such Driver", "--port", "FILE:"}, {kAdmin});
+    EXPECT_NE(r.output.find("The printer already exists. (1802)"), std::string::npos) << r.output;
+    r = RunHost({"queue", "add", "--name", "Office 3", "--driver", "No Such Driver", "--port", "FILE:"});
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("The printer driver is unknown. (1797)"), std::string::npos) << r.output;
+    r = RunHost({"queue", "add", "--name", "Office 3", "--driver", "Kovra Universal Driver", "--port", "NOPORT:"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("The specified port is unknown. (1796)"), std::string::npos) << r.output;
 
     r = RunHost({"queue", "list"});
     ASSERT_EQ(r.exitCode, 0);
@@ -81,9 +111,9 @@ TEST(HostQueues, AddListRemove) {
               "Office 1\tKovra Universal Driver\tK_10_1_2_3\n"
               "Office 2\tKovra Universal Driver\tFILE:\n");
 
-    r = RunHost({"queue", "remove", "--name", "Office 1"}, {kAdmin});
+    r = RunHost({"queue", "remove", "--name", "Office 1"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    r = RunHost({"queue", "remove", "--name", "Office 1"}, {kAdmin});
+    r = RunHost({"queue", "remove", "--name", "Office 1"});
     EXPECT_EQ(r.exitCode, 1);
     r = RunHost({"queue", "list"});
     EXPECT_EQ(r.output, "Office 2\tKovra Universal Driver\tFILE:\n");
@@ -92,12 +122,79 @@ TEST(HostQueues, AddListRemove) {
     EXPECT_EQ(RunHost({"queue", "frob"}).exitCode, 2);
 }
 
+// Opens the root folder and the store in it to a second user, as a machine
+// whose print system several users share would.
+void ShareRootWith(const std::string& root) {
+    ASSERT_EQ(0, ::chmod(root.c_str(), 0777));
+    for (const char* suffix : {"", "-wal", "-shm", "-changes"}) {
+        const std::string f = root + "/registry.db" + suffix;
+        if (::access(f.c_str(), F_OK) == 0) {
+            ASSERT_EQ(0, ::chmod(f.c_str(), 0666)) << f;
+        }
+    }
+}
+
 TEST(HostQueues, AddingNeedsTheAdministrator) {
-    if (geteuid() == 0) GTEST_SKIP() << "uid 0 is the administrator";
+    // The second user is an unprivileged account the child switches to, so
+    // the refusal is that of a real non-administrator process.
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to run a child as a second, unprivileged user";
+    const uid_t other = 65534;
     plat::ScopedKovraRoot root;
-    const HostRun r = RunHost({"queue", "add", "--name", "Mine", "--driver", "Kovra Universal Driver", "--port", "FILE:"});
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    HostRun r = RunHost({"queue", "add", "--name", "Theirs", "--driver", "Kovra Universal Driver", "--port", "FILE:"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;  // uid 0 administers the machine's store
+    ShareRootWith(dir);
+
+    r = RunHost({"queue", "add", "--name", "Mine", "--driver", "Kovra Universal Driver", "--port", "FILE:"}, {}, other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("(5)"), std::string::npos) << r.output;  // ERROR_ACCESS_DENIED, not a store failure
+    r = RunHost({"queue", "remove", "--name", "Theirs"}, {}, other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("(5)"), std::string::npos) << r.output;
+    // The environment grants nothing.
+    r = RunHost({"queue", "add", "--name", "Mine", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
+                {"KOVRA_SPOOLER_ADMIN=1"}, other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    r = RunHost({"queue", "list"}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "Theirs\tKovra Universal Driver\tFILE:\n");
+}
+
+TEST(HostQueues, TheOwnerOfAStoreAdministersIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to run a child as a second, unprivileged user";
+    const uid_t other = 65534;
+    plat::ScopedKovraRoot root;
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    // A root folder of the second user's own: its store is that user's print system.
+    const std::string own = dir + "/own";
+    ASSERT_EQ(0, ::mkdir(own.c_str(), 0700));
+    ASSERT_EQ(0, ::chown(own.c_str(), other, other));
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0711));
+    const HostRun r = RunHost({"queue", "add", "--name", "Mine", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
+                              {"KOVRA_ROOT=" + own}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(HostDemo, SaysWhatFailsOnARootItMayNotUse) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to run a child as a second, unprivileged user";
+    plat::ScopedKovraRoot root;
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0700));
+    const HostRun r = RunHost({"demo"}, {"KOVRA_ROOT=" + dir + "/private"}, 65534);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(RunHost({"queue", "list"}).output, "");
+    EXPECT_NE(r.output.find("can't be reached: Permission denied"), std::string::npos) << r.output;
+}
+
+TEST(HostDemo, ARelativeRootIsMadeAbsoluteOnce) {
+    plat::ScopedKovraRoot root;
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    const std::string name = "relative-root-" + std::to_string(getpid());
+    const HostRun r = RunHost({"demo"}, {"KOVRA_ROOT=" + name});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("KOVRA_ROOT: " + std::string(cwd) + "/" + name + "\n"), std::string::npos) << r.output;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(cwd) + "/" + name, ignored);
 }
 
 TEST(HostDemo, SetsUpTheDemoQueueOnce) {

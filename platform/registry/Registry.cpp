@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -38,16 +39,37 @@ constexpr int64_t kMachineOwner = -1;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 30000;
 
+// The "everyone" column: 0 the owner's rules, 1 open to every user and to
+// low-integrity threads, 2 private to its owner, the owner's low-integrity
+// threads included. A key created below a key of kind 1 (a shared folder
+// such as the per-user "Low" key) belongs to its creator and is of kind 2,
+// as a file made in a sticky folder; kind 2 passes down with its owner.
+constexpr int kOwnerRules = 0;
+constexpr int kOpenToEveryone = 1;
+constexpr int kOwnersOwn = 2;
+
 struct KeyRow {
     int64_t id = 0;
     int64_t parent = 0;
     int64_t owner = kMachineOwner;
-    bool everyone = false;
+    bool everyone = false;  // kind 1
+    bool ownersOwn = false; // kind 2
+    int Kind() const noexcept { return everyone ? kOpenToEveryone : ownersOwn ? kOwnersOwn : kOwnerRules; }
+    void SetKind(int64_t kind) noexcept {
+        everyone = kind == kOpenToEveryone;
+        ownersOwn = kind == kOwnersOwn;
+    }
 };
 
 uint32_t AllowedRights(const KeyRow& key) {
     const int64_t uid = GetThreadUid();
     const bool low = IsThreadLowIntegrity();
+    if (key.ownersOwn) {
+        // Its owner at any integrity; the administrator (to clean up).
+        const bool mine = key.owner == uid;
+        const bool admin = uid == 0 && !low;
+        return (mine || uid == 0 ? kReadRights : 0) | (mine || admin ? kWriteRights : 0);
+    }
     const bool readable = key.owner == kMachineOwner || uid == 0 || key.owner == uid || key.everyone;
     const bool writable = key.everyone || (!low && (uid == 0 || (key.owner != kMachineOwner && key.owner == uid)));
     return (readable ? kReadRights : 0) | (writable ? kWriteRights : 0);
@@ -547,26 +569,47 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
         return MapSqlite(rc, false);
     sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
 
+    // First use of the store may meet other threads and processes doing the
+    // same: an answer "busy" (some steps take no busy wait) is tried again
+    // until the time-out, and nothing is decided from reads that another
+    // writer could change in between.
+    const uint64_t deadline = CoarseMilliseconds() + kBusyTimeoutMs;
+    auto retryBusy = [&deadline](auto step) {
+        for (unsigned attempt = 0;; ++attempt) {
+            const int result = step();
+            const int primary = result & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || CoarseMilliseconds() >= deadline)
+                return result;
+            usleep(std::min(1000u << std::min(attempt, 4u), 20000u));
+        }
+    };
+
     if (needCheck) {
-        // Read-only check first: a damaged file must not be written to.
+        // Read-only checks first: a damaged or foreign file must not be
+        // written to.
         std::string result;
-        rc = QuerySingle(conn->db, "PRAGMA quick_check", &result, nullptr);
+        rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA quick_check", &result, nullptr); });
         if (rc != SQLITE_OK)
             return MapSqlite(rc, false);
         if (result != "ok") {
             LatchFailure(ERROR_REGISTRY_CORRUPT);
             return ERROR_REGISTRY_CORRUPT;
         }
+        // Version and object count from one snapshot: a schema another
+        // thread commits meanwhile is seen whole or not at all.
         int64_t version = 0;
-        rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+        int64_t objects = 0;
+        rc = retryBusy([&] {
+            int step = Exec(conn->db, "BEGIN");
+            if (step == SQLITE_OK)
+                step = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+            if (step == SQLITE_OK)
+                step = QuerySingle(conn->db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
+            Exec(conn->db, step == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+            return step;
+        });
         if (rc != SQLITE_OK)
             return MapSqlite(rc, false);
-        int64_t objects = 0;
-        if (version == 0) {
-            rc = QuerySingle(conn->db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
-            if (rc != SQLITE_OK)
-                return MapSqlite(rc, false);
-        }
         if ((version != 0 && version != kSchemaVersion) || (version == 0 && objects != 0)) {
             // Some other program's database: leave it exactly as it is.
             LatchFailure(ERROR_BADDB);
@@ -575,20 +618,26 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     }
 
     std::string mode;
-    rc = QuerySingle(conn->db, "PRAGMA journal_mode=WAL", &mode, nullptr);
+    rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA journal_mode=WAL", &mode, nullptr); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, true);
-    rc = Exec(conn->db, "PRAGMA synchronous=NORMAL");
+    rc = retryBusy([&] { return Exec(conn->db, "PRAGMA synchronous=NORMAL"); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, true);
 
     int64_t version = 0;
-    rc = QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version);
+    rc = retryBusy([&] { return QuerySingle(conn->db, "PRAGMA user_version", nullptr, &version); });
     if (rc != SQLITE_OK)
         return MapSqlite(rc, false);
-    if (version != kSchemaVersion)
-        if (const uint32_t err = CreateSchema(conn->db); err != ERROR_SUCCESS)
+    if (version != kSchemaVersion) {
+        uint32_t err = ERROR_SUCCESS;
+        retryBusy([&] {
+            err = CreateSchema(conn->db);
+            return err == ERROR_BUSY ? SQLITE_BUSY : SQLITE_OK;
+        });
+        if (err != ERROR_SUCCESS)
             return err;
+    }
 
     if (needCheck) {
         std::lock_guard<std::mutex> hold(store.mutex);
@@ -784,7 +833,7 @@ uint32_t LoadKey(Connection& c, int64_t id, KeyRow& row) {
         row.id = id;
         row.parent = q.Int(0);
         row.owner = q.Int(1);
-        row.everyone = q.Int(2) != 0;
+        row.SetKind(q.Int(2));
         return ERROR_SUCCESS;
     }
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : MapSqlite(rc, false);
@@ -800,13 +849,21 @@ uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyR
         row.id = q.Int(0);
         row.parent = parent;
         row.owner = q.Int(1);
-        row.everyone = q.Int(2) != 0;
+        row.SetKind(q.Int(2));
         return ERROR_SUCCESS;
     }
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : MapSqlite(rc, false);
 }
 
 uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name, int64_t owner, KeyRow& row) {
+    int kind = kOwnerRules;
+    if (parent.everyone) {
+        kind = kOwnersOwn;
+        owner = static_cast<int64_t>(GetThreadUid());
+    } else if (parent.ownersOwn) {
+        kind = kOwnersOwn;
+        owner = parent.owner;
+    }
     FoldedName fold(name);
     const std::string blob = NameBlob(name);
     const uint64_t now = FileTimeNow();
@@ -816,7 +873,7 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
         q.Bind(2, fold);
         q.Bind(3, blob);
         q.Bind(4, owner);
-        q.Bind(5, parent.everyone ? 1 : 0);
+        q.Bind(5, static_cast<int64_t>(kind));
         q.Bind(6, static_cast<int64_t>(now));
         const int rc = q.Step();
         if (rc != SQLITE_DONE)
@@ -825,12 +882,29 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
     row.id = sqlite3_last_insert_rowid(c.db);
     row.parent = parent.id;
     row.owner = owner;
-    row.everyone = parent.everyone;
+    row.SetKind(kind);
     Query touch(c, kTouchKey);
     touch.Bind(1, parent.id);
     touch.Bind(2, static_cast<int64_t>(now));
     const int rc = touch.Step();
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
+}
+
+// How many levels the key is below its hive root (HKLM or HKEY_USERS): 0
+// for the root itself.
+uint32_t KeyDepth(Connection& c, const KeyRow& key, size_t& depth) {
+    depth = 0;
+    int64_t parent = key.parent;
+    while (parent != 0) {
+        if (depth > kMaxKeyDepth + 2)
+            return ERROR_REGISTRY_CORRUPT;
+        KeyRow up;
+        if (const uint32_t rc = LoadKey(c, parent, up); rc != ERROR_SUCCESS)
+            return rc == ERROR_KEY_DELETED ? ERROR_REGISTRY_CORRUPT : rc;
+        ++depth;
+        parent = up.parent;
+    }
+    return ERROR_SUCCESS;
 }
 
 uint32_t TouchKey(Connection& c, int64_t id) {
@@ -954,7 +1028,7 @@ uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) 
         r.id = q.Int(0);
         r.parent = q.Int(1);
         r.owner = q.Int(2);
-        r.everyone = q.Int(3) != 0;
+        r.SetKind(q.Int(3));
         rows.push_back(r);
     }
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, false);
@@ -1076,10 +1150,19 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
         KeyRow current;
         if ((rc = LoadKey(c, t.base.row.id, current)) != ERROR_SUCCESS)
             return rc;
+        size_t depth = 0;  // of `current` below its hive root, once needed
+        bool depthKnown = false;
         for (std::u16string_view comp : comps) {
             KeyRow child;
             rc = FindChild(c, current.id, comp, child);
             if (rc == ERROR_FILE_NOT_FOUND) {
+                if (!depthKnown) {
+                    if ((rc = KeyDepth(c, current, depth)) != ERROR_SUCCESS)
+                        return rc;
+                    depthKnown = true;
+                }
+                if (depth + 1 > kMaxKeyDepth)
+                    return ERROR_INVALID_PARAMETER;
                 // The handle's rights count for its own key; below it the
                 // keys' rules decide.
                 const bool direct = current.id == t.base.row.id && !t.base.predefined;
@@ -1092,6 +1175,7 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
             if (rc != ERROR_SUCCESS)
                 return rc;
             current = child;
+            ++depth;
         }
         row = current;
         uint32_t granted = 0;
@@ -1588,10 +1672,15 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
     asOwner.everyone = false;
     if (!(AllowedRights(asOwner) & WRITE_DAC))
         return ERROR_ACCESS_DENIED;
+    // A key that is some user's own stays so; so does everything below it.
+    if (row.ownersOwn)
+        return ERROR_ACCESS_DENIED;
     std::vector<KeyRow> tree;
     if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
         return rc;
     for (const KeyRow& k : tree) {
+        if (k.ownersOwn)
+            continue;
         Query q(c, kSetEveryone);
         q.Bind(1, k.id);
         q.Bind(2, writable ? 1 : 0);
@@ -1625,7 +1714,13 @@ uint32_t RegGetKeyPath(HKEY key, std::u16string& path) {
         return rc;
     std::vector<std::u16string> parts;
     int64_t id = t.base.row.id;
-    for (int depth = 0; id != 0 && depth < 4096; ++depth) {
+    // The hive root, a user's SID key and kMaxKeyDepth levels below them.
+    constexpr size_t kMaxParts = kMaxKeyDepth + 2;
+    for (size_t depth = 0; id != 0; ++depth) {
+        // A chain longer than any key may be (a store written without the
+        // limit, or a loop) never gives a cut path.
+        if (depth >= kMaxParts)
+            return ERROR_FILENAME_EXCED_RANGE;
         Query q(c, kKeyMeta);
         q.Bind(1, id);
         const int rc = q.Step();

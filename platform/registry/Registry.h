@@ -34,9 +34,13 @@
 // machine keys (HKLM, HKEY_USERS, .DEFAULT) are readable by everyone and
 // writable by uid 0 only; a user's hive is readable and writable by that
 // user and uid 0 and by nobody else. A key can be opened up so that every
-// user (and a low-integrity thread) may write it (RegSetKeyWritableByEveryone);
-// keys created below it inherit that. A low-integrity thread writes only such
-// keys. As on the platform, RegDeleteKey of a key that still has subkeys
+// user (and a low-integrity thread) may write it (RegSetKeyWritableByEveryone).
+// Such a key works like a sticky folder: a key created below it belongs to
+// its creator and, with everything created below that, is readable and
+// writable by that user only (at any integrity level) and by uid 0 (which
+// may delete it); opening the shared key up again does not open them. A
+// low-integrity thread writes only the opened-up keys and its user's own
+// keys below them. As on the platform, RegDeleteKey of a key that still has subkeys
 // answers ERROR_ACCESS_DENIED.
 //
 // A handle to a key that was deleted (by anyone) answers ERROR_KEY_DELETED.
@@ -110,6 +114,10 @@ inline constexpr uint32_t REG_OPENED_EXISTING_KEY = 2;
 inline constexpr size_t kMaxKeyNameLength = 255;
 inline constexpr size_t kMaxValueNameLength = 16383;
 inline constexpr size_t kMaxValueDataSize = 64u * 1024 * 1024;
+// Keys nest at most this many levels below their hive root (HKEY_LOCAL_MACHINE
+// or HKEY_USERS), as on the platform; creating a deeper key answers
+// ERROR_INVALID_PARAMETER.
+inline constexpr size_t kMaxKeyDepth = 512;
 
 // A key path or value name argument: a string, a view, a pointer or null
 // (null and empty mean the same).
@@ -193,7 +201,9 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable);
 uint32_t RegIsKeyWritableByEveryone(HKEY key, bool& writable);
 
 // The key's full path, e.g. "HKEY_LOCAL_MACHINE\Software\Kovra" (for
-// messages; HKEY_CURRENT_USER keys show as HKEY_USERS\<SID>\...).
+// messages; HKEY_CURRENT_USER keys show as HKEY_USERS\<SID>\...). Never a
+// cut path: a chain deeper than any key may be answers
+// ERROR_FILENAME_EXCED_RANGE.
 uint32_t RegGetKeyPath(HKEY key, std::u16string& path);
 // Every change is already durable when its call returns.
 uint32_t RegFlushKey(HKEY key);

@@ -8,6 +8,11 @@
 #include <mutex>
 #include <optional>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/com/Com.h"
 #include "platform/paths/Paths.h"
 #include "platform/security/Security.h"
@@ -29,11 +34,61 @@ std::atomic<uint32_t> g_context{0};
 std::atomic<uint32_t> g_clientPid{0};
 }  // namespace
 
+namespace {
+
+// The uid that owns this print system: the owner of the registry store, or
+// of the Kovra root while the store does not exist yet. -1 when neither can
+// be asked.
+int64_t StoreOwnerUid() noexcept {
+    struct stat st{};
+    if (::stat(GetRegistryStorePath().c_str(), &st) == 0) return st.st_uid;
+    try {
+        if (::stat(GetKovraRoot().c_str(), &st) == 0) return st.st_uid;
+    } catch (...) {
+    }
+    return -1;
+}
+
+// Whether uid belongs to the group the machine setting names (its primary
+// group or a supplementary one).
+bool IsInAdministratorsGroup(uint32_t uid) noexcept {
+    try {
+        RegKey print;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintRootPath(), 0, KEY_READ, print.put()) != ERROR_SUCCESS) return false;
+        const std::optional<std::u16string> name = ReadString(print.get(), kSpoolerAdministratorsGroupValue);
+        if (!name || name->empty()) return false;
+        AccountEntry group;
+        if (!FindGroupByName(Utf16ToUtf8(*name), group)) return false;
+        std::vector<char> buffer(4096);
+        struct passwd pw{};
+        struct passwd* found = nullptr;
+        int rc = 0;
+        while ((rc = getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found)) == ERANGE && buffer.size() < (1u << 20))
+            buffer.resize(buffer.size() * 2);
+        if (rc != 0 || !found) return false;
+        if (pw.pw_gid == group.id) return true;
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
+            groups.resize(static_cast<size_t>(count));
+            if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return false;
+        }
+        groups.resize(static_cast<size_t>(count));
+        return std::find(groups.begin(), groups.end(), static_cast<gid_t>(group.id)) != groups.end();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 bool IsSpoolerAdministrator() noexcept {
     if (IsThreadLowIntegrity()) return false;
     if (IsThreadAdministrator() || g_adminOverride.load()) return true;
-    const char* env = std::getenv("KOVRA_SPOOLER_ADMIN");
-    return env && std::strcmp(env, "1") == 0;
+    const uint32_t uid = GetThreadUid();
+    const int64_t owner = StoreOwnerUid();
+    if (owner >= 0 && static_cast<uint32_t>(owner) == uid) return true;
+    return IsInAdministratorsGroup(uid);
 }
 
 void SetSpoolerAdministratorOverride(bool enabled) noexcept { g_adminOverride.store(enabled); }
@@ -837,6 +892,18 @@ uint32_t AddTcpPort(const PortData1& port) {
     EnsureSpoolerInitialized();
     AsSpooler self;
     return StoreTcpPort(port, false);
+}
+
+uint32_t AddWsdPort(std::u16string_view portName, std::u16string_view deviceId) {
+    if (!IsSpoolerAdministrator()) return ERROR_ACCESS_DENIED;
+    EnsureSpoolerInitialized();
+    AsSpooler self;
+    return StoreWsdPort(portName, deviceId);
+}
+
+uint32_t GetPortDeviceId(std::u16string_view portName, std::u16string& deviceId) {
+    EnsureSpoolerInitialized();
+    return ReadPortDeviceId(portName, deviceId);
 }
 
 uint32_t DeletePort(std::u16string_view portName) {

@@ -13,7 +13,7 @@
 //   Printers\<queue key>\Jobs\<id>           job records
 //   Environments\<environment>\Drivers\Version-3\<driver>   driver records
 //   Forms                           user and printer forms, one value a form
-//   Monitors\<monitor>\Ports\<port> ports of the local and TCP/IP monitors
+//   Monitors\<monitor>\Ports\<port> ports of the local, TCP/IP and WSD monitors
 // so every process on one Kovra root sees one spooler. The queue key is the
 // queue's name with '\' written as ',' (a connection "\\srv\q" is ",,srv,q").
 // The store is written with the spooler's own account (uid 0, as the service
@@ -22,9 +22,13 @@
 // Access. Everybody may open a queue for use (PRINTER_ACCESS_USE) and read
 // it, its printer data, drivers, forms, ports and jobs. Administering
 // (PRINTER_ACCESS_ADMINISTER, PRINTER_ALL_ACCESS, SERVER_ACCESS_ADMINISTER)
-// is granted to the administrator (uid 0, see platform/win/Identity.h) and,
-// for tests and the demo, when SetSpoolerAdministratorOverride(true) was
-// called or the environment variable KOVRA_SPOOLER_ADMIN is "1". Opening
+// is granted to the spooler's administrator: uid 0 (see
+// platform/win/Identity.h), the owner of the registry store below the Kovra
+// root (a per-user store is its owner's own print system), or a member of
+// the group named by the machine setting "SpoolerAdministratorsGroup" (a
+// string value of HKLM "SYSTEM\CurrentControlSet\Control\Print", which only
+// the administrator can write); never a low-integrity thread. Tests may grant
+// it to their own process with SetSpoolerAdministratorOverride(true). Opening
 // with more than the caller is granted answers ERROR_ACCESS_DENIED (callers
 // that want "the greatest access allowed" try all access first, then use).
 // Changing printer data, the queue record, forms or ports needs an
@@ -293,6 +297,7 @@ struct PortInfo {
 // The port monitors the spooler has.
 inline constexpr char16_t kLocalPortMonitor[] = u"Local Port";
 inline constexpr char16_t kTcpPortMonitor[] = u"Standard TCP/IP Port";
+inline constexpr char16_t kWsdPortMonitor[] = u"WSD Port";
 
 // The standard TCP/IP port monitor's port record (PORT_DATA_1), 964 bytes
 // on the wire: port name (64 UTF-16 units) at 0, version 128, protocol 132,
@@ -329,8 +334,10 @@ std::vector<uint8_t> EncodeConfigInfoData1(uint32_t version = 1);
 
 // ------------------------------------------------------------------ who may
 
-// True when the calling thread may administer the spooler (uid 0, or the
-// override, or KOVRA_SPOOLER_ADMIN=1).
+// True when the calling thread may administer the spooler (uid 0, the
+// store's owner, a member of the administrators' group the machine setting
+// names, or the process's programmatic override).
+inline constexpr char16_t kSpoolerAdministratorsGroupValue[] = u"SpoolerAdministratorsGroup";
 bool IsSpoolerAdministrator() noexcept;
 void SetSpoolerAdministratorOverride(bool enabled) noexcept;
 
@@ -484,6 +491,13 @@ uint32_t EnumPorts(std::u16string_view serverName, uint32_t level, std::vector<P
 uint32_t AddLocalPort(std::u16string_view portName);
 // Adds a port of the standard TCP/IP monitor.
 uint32_t AddTcpPort(const PortData1& port);
+// Adds a port of the WSD port monitor: it names a device instance (its
+// "DeviceID", kept in the port's record) rather than a host. Needs the
+// administrator; ERROR_ALREADY_EXISTS when a port of that name exists.
+uint32_t AddWsdPort(std::u16string_view portName, std::u16string_view deviceId);
+// The "DeviceID" of a WSD port; ERROR_UNKNOWN_PORT for no such port,
+// ERROR_FILE_NOT_FOUND for a port of another monitor.
+uint32_t GetPortDeviceId(std::u16string_view portName, std::u16string& deviceId);
 // Deletes a port that no queue uses (ERROR_BUSY while one does).
 uint32_t DeletePort(std::u16string_view portName);
 

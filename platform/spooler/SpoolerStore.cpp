@@ -197,6 +197,40 @@ void ListPorts(std::vector<PortInfo>& out) {
         for (const std::u16string& n : names)
             out.push_back(PortInfo{n, kTcpPortMonitor, u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_READ});
     }
+    RegKey wsd;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kWsdPortMonitor), 0, KEY_READ, wsd.put()) ==
+        ERROR_SUCCESS) {
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(wsd.get(), names);
+        for (const std::u16string& n : names)
+            out.push_back(PortInfo{n, kWsdPortMonitor, u"WSD Port", PORT_TYPE_WRITE | PORT_TYPE_READ});
+    }
+}
+
+uint32_t StoreWsdPort(std::u16string_view name, std::u16string_view deviceId) {
+    if (!IsValidPortName(name, true) || deviceId.empty() || deviceId.size() > 1024) return ERROR_INVALID_PARAMETER;
+    PortInfo existing;
+    if (FindPort(name, existing)) return ERROR_ALREADY_EXISTS;
+    RegKey port;
+    const uint32_t rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kWsdPortMonitor) + u"\\" + std::u16string(name),
+                                       0, KEY_ALL_ACCESS, port.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    return WriteString(port.get(), u"DeviceID", deviceId);
+}
+
+uint32_t ReadPortDeviceId(std::u16string_view name, std::u16string& deviceId) {
+    deviceId.clear();
+    PortInfo info;
+    if (!FindPort(name, info)) return ERROR_UNKNOWN_PORT;
+    if (info.monitorName != kWsdPortMonitor) return ERROR_FILE_NOT_FOUND;
+    RegKey port;
+    const uint32_t rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kWsdPortMonitor) + u"\\" + info.name, 0,
+                                     KEY_READ, port.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    const std::optional<std::u16string> id = ReadString(port.get(), u"DeviceID");
+    if (!id) return ERROR_FILE_NOT_FOUND;
+    deviceId = *id;
+    return ERROR_SUCCESS;
 }
 
 uint32_t StoreLocalPort(std::u16string_view name) {

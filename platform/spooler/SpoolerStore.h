@@ -74,6 +74,8 @@ void ForgetSpoolerInitialization();
 bool FindPort(std::u16string_view name, PortInfo& out);
 void ListPorts(std::vector<PortInfo>& out);
 uint32_t StoreLocalPort(std::u16string_view name);
+uint32_t StoreWsdPort(std::u16string_view name, std::u16string_view deviceId);
+uint32_t ReadPortDeviceId(std::u16string_view name, std::u16string& deviceId);
 // replace: change an existing port (else the port must be new).
 uint32_t StoreTcpPort(const PortData1& port, bool replace);
 bool ReadTcpPort(std::u16string_view name, PortData1& out);

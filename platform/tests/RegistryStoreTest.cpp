@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -206,6 +208,65 @@ TEST(StoreTest, ReopensAfterReset) {
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Persist", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(GetString(key, u"v"), u"kept");
     RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// Run only as a child of StoreTest.FirstUseByManyProcessesAtOnce: the very
+// first call on a store nobody has opened yet.
+TEST(RegistryChild, FirstUse) {
+    if (childprocess::Role().empty())
+        GTEST_SKIP() << "runs only as a child process";
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\First\\" + Ascii(childprocess::Role()), 0,
+                             KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Many threads, then many processes, meet a new store on its first use: every
+// one of them must find a sound store, none a foreign or busy one.
+TEST(StoreTest, FirstUseByManyThreadsAtOnce) {
+    for (int round = 0; round < 30; ++round) {
+        ScopedKovraRoot root;
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        std::atomic<bool> go{false};
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go.load()) {
+                }
+                HKEY key = kNullKey;
+                if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\First\\" + Ascii(std::to_string(t)), 0,
+                                   KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+                    ++failures;
+                RegCloseKey(key);
+            });
+        }
+        go.store(true);
+        for (std::thread& th : threads) th.join();
+        ASSERT_EQ(failures.load(), 0) << "round " << round;
+    }
+}
+
+TEST(StoreTest, FirstUseByManyProcessesAtOnce) {
+    for (int round = 0; round < 3; ++round) {
+        ScopedKovraRoot root;
+        std::vector<pid_t> children;
+        for (int i = 0; i < 8; ++i) children.push_back(childprocess::Start("RegistryChild.FirstUse", std::to_string(i)));
+        for (pid_t child : children) {
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(childprocess::Wait(child), 0) << "round " << round;
+        }
+        std::vector<std::u16string> names;
+        HKEY first = kNullKey;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\First", 0, KEY_READ, &first), ERROR_SUCCESS);
+        ASSERT_EQ(RegEnumKeyNames(first, names), ERROR_SUCCESS);
+        EXPECT_EQ(names.size(), 8u);
+        RegCloseKey(first);
+    }
 }
 
 }  // namespace

@@ -340,6 +340,19 @@ TEST_F(RegistryTest, AccessRules) {
          ERROR_SUCCESS},
         {"administrator reads a user's hive", 0, false, HKEY_USERS, otherSid + u"\\Software", KEY_ALL_ACCESS, false,
          ERROR_SUCCESS},
+        // A key made below the shared key belongs to its maker.
+        {"another user can't read a user's key below the shared key", kThirdUid, false, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer", KEY_READ, false,
+         ERROR_ACCESS_DENIED},
+        {"another user can't plant keys in it", kThirdUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer\\Planted", KEY_ALL_ACCESS, true,
+         ERROR_ACCESS_DENIED},
+        {"another user makes a key of its own there", kThirdUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + GetUserSidString(kThirdUid) + u"\\Printer",
+         KEY_ALL_ACCESS, true, ERROR_SUCCESS},
+        {"the maker's low-integrity threads read it", kOtherUid, true, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer", KEY_ALL_ACCESS, false,
+         ERROR_SUCCESS},
     };
     for (const Case& c : cases) {
         ScopedThreadIdentity as(c.uid, c.lowIntegrity);
@@ -383,11 +396,45 @@ TEST_F(RegistryTest, AccessRules) {
         EXPECT_EQ(path, u"HKEY_USERS\\" + otherSid);
         RegCloseKey(mine);
     }
+    {
+        // Opening the shared key up again leaves every user's own key alone.
+        ScopedThreadIdentity admin(0);
+        ASSERT_EQ(RegSetKeyWritableByEveryone(low, true), ERROR_SUCCESS);
+    }
+    {
+        ScopedThreadIdentity third(kThirdUid);
+        HKEY theirs = kNullKey;
+        EXPECT_EQ(RegOpenKeyEx(low, otherSid, 0, KEY_READ, &theirs), ERROR_ACCESS_DENIED);
+        // Nobody but its owner deletes a user's key.
+        EXPECT_EQ(RegDeleteTree(low, otherSid), ERROR_ACCESS_DENIED);
+    }
+    {
+        // The administrator still may (the clean-up does).
+        ScopedThreadIdentity admin(0);
+        EXPECT_EQ(RegDeleteTree(low, GetUserSidString(kThirdUid)), ERROR_SUCCESS);
+    }
     bool everyone = false;
     EXPECT_EQ(RegIsKeyWritableByEveryone(low, everyone), ERROR_SUCCESS);
     EXPECT_TRUE(everyone);
     RegCloseKey(low);
     RegCloseKey(machine);
+}
+
+TEST_F(RegistryTest, KeysNestAtMost512LevelsAndPathsAreWhole) {
+    if (GetThreadUid() != 0) ImpersonateUid(0);
+    std::u16string path = u"Software";
+    for (size_t level = 2; level <= kMaxKeyDepth; ++level) path += u"\\k";
+    HKEY deepest = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &deepest), ERROR_SUCCESS);
+    HKEY deeper = kNullKey;
+    EXPECT_EQ(RegCreateKeyEx(deepest, u"one-more", 0, KEY_ALL_ACCESS, &deeper), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path + u"\\one-more", 0, KEY_ALL_ACCESS, &deeper),
+              ERROR_INVALID_PARAMETER);
+    std::u16string whole;
+    ASSERT_EQ(RegGetKeyPath(deepest, whole), ERROR_SUCCESS);
+    EXPECT_EQ(whole, u"HKEY_LOCAL_MACHINE\\" + path);
+    RegCloseKey(deepest);
+    RevertThreadIdentity();
 }
 
 TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {

@@ -1031,3 +1031,57 @@ TEST_F(SpoolerTest, TwoProcessesSeeOneSpooler) {
 }
 
 }  // namespace
+
+namespace {
+
+// Who administers the spooler: uid 0, the store's owner and the members of
+// the group the machine setting names; never a low-integrity thread, never
+// the environment.
+TEST(SpoolerAdministrator, FromWhoTheCallerIs) {
+    ScopedKovraRoot root;
+    SetSpoolerAdministratorOverride(false);
+    setenv("KOVRA_SPOOLER_ADMIN", "1", 1);
+    const uint32_t self = static_cast<uint32_t>(geteuid());
+    {
+        // The store's owner (this process, which made the root).
+        ScopedThreadIdentity me(self);
+        EXPECT_TRUE(IsSpoolerAdministrator());
+    }
+    {
+        ScopedThreadIdentity low(self, true);
+        EXPECT_FALSE(IsSpoolerAdministrator());
+    }
+    AccountEntry nobody;
+    AccountEntry group;
+    if (self == 0 && FindUserById(65534, nobody) && FindGroupById(65534, group)) {
+        {
+            ScopedThreadIdentity other(65534);
+            EXPECT_FALSE(IsSpoolerAdministrator());
+        }
+        HKEY print = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print", 0, KEY_ALL_ACCESS,
+                                 &print),
+                  ERROR_SUCCESS);
+        const std::vector<uint8_t> name = RegEncodeString(Utf8ToUtf16(group.name));
+        ASSERT_EQ(RegSetValueEx(print, kSpoolerAdministratorsGroupValue, REG_SZ, name.data(),
+                                static_cast<uint32_t>(name.size())),
+                  ERROR_SUCCESS);
+        {
+            ScopedThreadIdentity other(65534);
+            EXPECT_TRUE(IsSpoolerAdministrator());
+            // Only the administrator may name the group.
+            HKEY mine = kNullKey;
+            EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print", 0, KEY_SET_VALUE,
+                                   &mine),
+                      ERROR_ACCESS_DENIED);
+        }
+        {
+            ScopedThreadIdentity otherLow(65534, true);
+            EXPECT_FALSE(IsSpoolerAdministrator());
+        }
+        RegCloseKey(print);
+    }
+    unsetenv("KOVRA_SPOOLER_ADMIN");
+}
+
+}  // namespace

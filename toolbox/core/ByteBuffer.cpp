@@ -86,18 +86,22 @@ ByteBuffer& ByteBuffer::appendAscii(const CKString& text) {
 }
 
 ByteBuffer& ByteBuffer::appendWord(uint16_t v) {
-    m_bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-    m_bytes.push_back(static_cast<uint8_t>(v >> 8));
+    const uint8_t b[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+    m_bytes.insert(m_bytes.end(), b, b + 2);
     return *this;
 }
 
 ByteBuffer& ByteBuffer::appendDword(uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) m_bytes.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
+    uint8_t b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    m_bytes.insert(m_bytes.end(), b, b + 4);
     return *this;
 }
 
 ByteBuffer& ByteBuffer::appendQword(uint64_t v) {
-    for (int shift = 0; shift < 64; shift += 8) m_bytes.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    m_bytes.insert(m_bytes.end(), b, b + 8);
     return *this;
 }
 
@@ -204,32 +208,10 @@ bool ByteBuffer::ConvertHexBinaryStringToByteBuffer(const CKString& text, ByteBu
 // ---------------------------------------------------------------------------
 // ByteBufferReader
 
-void ByteBufferReader::need(size_t n) const {
-    if (n > remaining()) {
-        KOVRA_THROW(ExceptionIndexOutOfBounds, u"ByteBufferReader: %I64u bytes wanted at offset %I64u, %I64u left",
-                    static_cast<uint64_t>(n), static_cast<uint64_t>(position()), static_cast<uint64_t>(remaining()));
-    }
+void ByteBufferReader::ThrowPastEnd(size_t n) const {
+    KOVRA_THROW(ExceptionIndexOutOfBounds, u"ByteBufferReader: %I64u bytes wanted at offset %I64u, %I64u left",
+                static_cast<uint64_t>(n), static_cast<uint64_t>(position()), static_cast<uint64_t>(remaining()));
 }
-
-uint8_t ByteBufferReader::readByte() {
-    need(1);
-    return *m_p++;
-}
-
-template <class T>
-T ByteBufferReader::readLittleEndian() {
-    need(sizeof(T));
-    T v = 0;
-    for (size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | m_p[i]);
-    m_p += sizeof(T);
-    return v;
-}
-
-uint16_t ByteBufferReader::readWord() { return readLittleEndian<uint16_t>(); }
-
-uint32_t ByteBufferReader::readDword() { return readLittleEndian<uint32_t>(); }
-
-uint64_t ByteBufferReader::readQword() { return readLittleEndian<uint64_t>(); }
 
 void ByteBufferReader::readBytes(uint8_t* out, size_t n) {
     need(n);

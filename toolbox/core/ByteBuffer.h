@@ -83,10 +83,13 @@ public:
     bool atEnd() const noexcept { return m_p == m_end; }
     const uint8_t* current() const noexcept { return m_p; }
 
-    uint8_t readByte();
-    uint16_t readWord();
-    uint32_t readDword();
-    uint64_t readQword();
+    uint8_t readByte() {
+        need(1);
+        return *m_p++;
+    }
+    uint16_t readWord() { return readLittleEndian<uint16_t>(); }
+    uint32_t readDword() { return readLittleEndian<uint32_t>(); }
+    uint64_t readQword() { return readLittleEndian<uint64_t>(); }
     int32_t readLong() { return static_cast<int32_t>(readDword()); }
     void readBytes(uint8_t* out, size_t n);
     ByteBuffer readBuffer(size_t n);
@@ -94,9 +97,19 @@ public:
     void skip(size_t n);
 
 private:
-    void need(size_t n) const;
+    void need(size_t n) const {
+        if (n > remaining()) [[unlikely]]
+            ThrowPastEnd(n);
+    }
+    [[noreturn]] void ThrowPastEnd(size_t n) const;
     template <class T>
-    T readLittleEndian();
+    T readLittleEndian() {
+        need(sizeof(T));
+        T v = 0;
+        for (size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | m_p[i]);
+        m_p += sizeof(T);
+        return v;
+    }
     const uint8_t* m_p;
     const uint8_t* m_end;
     const uint8_t* m_begin;

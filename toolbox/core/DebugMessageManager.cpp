@@ -143,7 +143,11 @@ std::atomic<uint64_t> g_categories{0};
 std::atomic<int64_t> g_nextRefreshMs{0};  // 0: never read
 thread_local bool t_insideFacility = false;
 
+std::atomic<DebugMessageManager::MillisecondClock> g_clock{nullptr};
+
 int64_t NowMs() {
+    if (const DebugMessageManager::MillisecondClock clock = g_clock.load(std::memory_order_relaxed))
+        return clock() + 1;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                .count() +
            1;  // never 0
@@ -245,6 +249,8 @@ void DebugMessageManager::ReloadConfiguration() noexcept {
     }
     t_insideFacility = false;
 }
+
+void DebugMessageManager::SetClockForTests(MillisecondClock clock) noexcept { g_clock.store(clock); }
 
 void DebugMessageManager::RefreshIfDue() noexcept {
     int64_t next = g_nextRefreshMs.load(std::memory_order_relaxed);

@@ -101,6 +101,11 @@ public:
 
     // Reads the configuration now.
     static void ReloadConfiguration() noexcept;
+    // The clock that decides when the configuration is due again:
+    // milliseconds of a monotonic clock. Null restores the steady clock
+    // (tests step their own clock instead of sleeping).
+    using MillisecondClock = int64_t (*)();
+    static void SetClockForTests(MillisecondClock clock) noexcept;
     static Configuration GetConfiguration();
     // The file messages go to ("" when they go to standard error or the
     // facility is off).

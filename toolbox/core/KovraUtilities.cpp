@@ -395,10 +395,22 @@ CKString KovraUtilities::FormatLastErrorDisplayString(uint32_t errorCode, bool r
         {183, u"Cannot create a file when that file already exists."},
         {234, u"More data is available."},
         {259, u"No more data is available."},
+        {170, u"The requested resource is in use."},
+        {206, u"The filename or extension is too long."},
+        {1009, u"The configuration registry database is corrupt."},
+        {1011, u"The configuration registry key could not be opened."},
+        {1015, u"The registry is corrupted. The structure of one of the files containing registry data is "
+               u"corrupted, or the system's memory image of the file is corrupted, or the file could not be "
+               u"recovered because the alternate copy or log was absent or corrupted."},
+        {1016, u"An I/O operation initiated by the registry failed unrecoverably. The registry could not read in, "
+               u"or write out, or flush, one of the files that contain the system's image of the registry."},
         {1168, u"Element not found."},
         {1223, u"The operation was canceled by the user."},
         {1722, u"The RPC server is unavailable."},
+        {1796, u"The specified port is unknown."},
+        {1797, u"The printer driver is unknown."},
         {1801, u"The printer name is invalid."},
+        {1802, u"The printer already exists."},
         {1804, u"The specified datatype is invalid."},
         {1805, u"The environment specified is invalid."},
         {1905, u"The printer has been deleted."},

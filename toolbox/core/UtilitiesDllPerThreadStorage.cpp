@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "toolbox/core/GlobalCaches.h"
@@ -292,10 +293,64 @@ FixedBlockSizeMemoryPool* UtilitiesDllPerThreadStorage::GetMemoryPoolSlowPath(si
     return &storage.BlockPool((blockSize + kPoolGranularity - 1) / kPoolGranularity - 1);
 }
 
+namespace {
+// The pools of threads without storage: made on first use, never destroyed
+// (blocks from them may be returned at any time until the manager's chunks
+// are gone).
+FixedBlockSizeMemoryPool& ProcessWideBlockPool(size_t index) {
+    static std::mutex* s_pLock = new std::mutex();
+    static FixedBlockSizeMemoryPool* s_apPools[UtilitiesDllPerThreadStorage::kNumberOfBlockPools] = {};
+    std::lock_guard<std::mutex> hold(*s_pLock);
+    if (!s_apPools[index])
+        s_apPools[index] = new FixedBlockSizeMemoryPool(
+            kBlockPoolNames[index], (index + 1) * UtilitiesDllPerThreadStorage::kPoolGranularity, 32, false, true);
+    return *s_apPools[index];
+}
+}  // namespace
+
+void* UtilitiesDllPerThreadStorage::AllocatePooledBlockSlowPath(size_t size) {
+    if (size > kLargestPooledBlockSize)
+        return ::operator new(size);
+    const size_t index = size == 0 ? 0 : (size - 1) / kPoolGranularity;
+    UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
+    if (!storage || !s_bSlotAllocated.load(std::memory_order_relaxed))
+        storage = GetOrCreate(false);
+    if (storage)
+        return storage->BlockPool(index).AllocateFromPool(size);
+    return ProcessWideBlockPool(index).AllocateFromPool(size);
+}
+
+void UtilitiesDllPerThreadStorage::ReturnPooledBlockSlowPath(void* block, size_t size) noexcept {
+    if (!block)
+        return;
+    if (size > kLargestPooledBlockSize) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t index = size == 0 ? 0 : (size - 1) / kPoolGranularity;
+    UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
+    try {
+        if (!storage || !s_bSlotAllocated.load(std::memory_order_relaxed))
+            storage = GetOrCreate(false);
+        if (storage) {
+            storage->BlockPool(index).ReturnToPool(block, size);
+            return;
+        }
+        // Once the manager's chunks are gone the block went with them.
+        if (GlobalMemoryPoolManager::GetGlobalMemoryPoolManager().IsInService())
+            ProcessWideBlockPool(index).ReturnToPool(block, size);
+    } catch (...) {
+        // No pool could be made for it: the block stays in its chunk.
+    }
+}
+
 // ---------------------------------------------------------------------------
 // SharedPtr control blocks
 // ---------------------------------------------------------------------------
 void* SharedPtrInfoPool::AllocateInfoBlock() {
+    if (UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
+        storage && s_bSlotAllocated.load(std::memory_order_relaxed))
+        return storage->GetSharedPtrMemoryPool().AllocateFromPool(sizeof(SharedPtrInfoStruct));
     if (UtilitiesDllPerThreadStorage* storage = UtilitiesDllPerThreadStorageAccess::GetOrCreate(false))
         return storage->GetSharedPtrMemoryPool().AllocateFromPool(sizeof(SharedPtrInfoStruct));
     // A thread without storage (during unload): the process-wide pool.
@@ -308,6 +363,11 @@ void* SharedPtrInfoPool::AllocateInfoBlock() {
 void SharedPtrInfoPool::ReturnInfoBlock(void* block) noexcept {
     if (!block)
         return;
+    if (UtilitiesDllPerThreadStorage* current = KovraPerThreadDetail::t_pCurrentStorage;
+        current && s_bSlotAllocated.load(std::memory_order_relaxed)) {
+        current->GetSharedPtrMemoryPool().ReturnToPool(block, sizeof(SharedPtrInfoStruct));
+        return;
+    }
     UtilitiesDllPerThreadStorage* storage = nullptr;
     try {
         storage = UtilitiesDllPerThreadStorageAccess::GetOrCreate(false);

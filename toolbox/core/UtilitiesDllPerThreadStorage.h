@@ -112,6 +112,32 @@ public:
         return GetMemoryPoolSlowPath(blockSize);
     }
 
+    // Blocks for the operator new / operator delete of pooled classes: up to
+    // 128 bytes from the calling thread's pool of the size, larger ones from
+    // the general allocator. A thread without storage (during unload) uses a
+    // process-wide, locked pool of the size. ReturnPooledBlock must be given
+    // the size the block was asked for (sized operator delete does).
+    static void* AllocatePooledBlock(size_t size) {
+        UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
+        if (storage && size - 1 < kLargestPooledBlockSize &&
+            KovraPerThreadDetail::g_bSlotAllocated.load(std::memory_order_relaxed)) {
+            if (FixedBlockSizeMemoryPool* pool = storage->m_apBlockPools[(size - 1) / kPoolGranularity].get())
+                return pool->AllocateFromPool(size);
+        }
+        return AllocatePooledBlockSlowPath(size);
+    }
+    static void ReturnPooledBlock(void* block, size_t size) noexcept {
+        UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
+        if (block && storage && size - 1 < kLargestPooledBlockSize &&
+            KovraPerThreadDetail::g_bSlotAllocated.load(std::memory_order_relaxed)) {
+            if (FixedBlockSizeMemoryPool* pool = storage->m_apBlockPools[(size - 1) / kPoolGranularity].get()) {
+                pool->ReturnToPool(block, size);
+                return;
+            }
+        }
+        ReturnPooledBlockSlowPath(block, size);
+    }
+
     // Called when the calling thread ends (also usable by a thread that
     // wants to give its storage back early): removes the thread's object
     // from the list and destroys it.
@@ -137,6 +163,8 @@ private:
 
     static UtilitiesDllPerThreadStorage* GetOrCreate(bool bThrowOnFailure);
     static FixedBlockSizeMemoryPool* GetMemoryPoolSlowPath(size_t blockSize);
+    static void* AllocatePooledBlockSlowPath(size_t size);
+    static void ReturnPooledBlockSlowPath(void* block, size_t size) noexcept;
     FixedBlockSizeMemoryPool& BlockPool(size_t index);
     void MergePoolsOf(UtilitiesDllPerThreadStorage& other) noexcept;
     // Destroys the caches and stacks while the pools are still alive.

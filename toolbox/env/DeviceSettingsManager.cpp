@@ -2,6 +2,7 @@
 
 #include "platform/registry/Registry.h"
 #include "toolbox/core/Crc32.h"
+#include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/PersistentAttributes.h"
@@ -58,12 +59,18 @@ bool DeviceSettingsManager::GetDeviceSettingsRawListForDataModel(AttributeBytesR
     return true;
 }
 
-void DeviceSettingsManager::SaveDeviceSettingsRawList(const AttributeBytesRawList& list) {
+bool DeviceSettingsManager::SaveDeviceSettingsRawList(const AttributeBytesRawList& list) {
     PersistentAttributes container;
     container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
     ByteBuffer state;
     container.GetPersistentAttributesState(state);
-    WriteDeviceSettingsDataToStorage(state);
+    if (WriteDeviceSettingsDataToStorage(state)) return true;
+    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDevice,
+                                      u"DeviceSettingsManager: the device settings (%I64u bytes) could not be saved "
+                                      u"as printer data \"%s\" (error %lu)",
+                                      static_cast<uint64_t>(state.size()), kDeviceSettingsValueName,
+                                      plat::GetLastError());
+    return false;
 }
 
 bool DeviceSettingsManager::WriteDeviceSettingsDataToStorage(const ByteBuffer& data) const {
@@ -78,15 +85,15 @@ bool DeviceSettingsManager::WriteDeviceSettingsDataToStorage(const ByteBuffer& d
     }
 }
 
-void DeviceSettingsManager::SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list) {
+bool DeviceSettingsManager::SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list) {
     m_pList.reset();
-    SaveDeviceSettingsRawList(list);
+    return SaveDeviceSettingsRawList(list);
 }
 
-void DeviceSettingsManager::SaveUpdatedAttributeBytesIndexedList() {
+bool DeviceSettingsManager::SaveUpdatedAttributeBytesIndexedList() {
     if (!m_pList)
-        return;
+        return true;
     AttributeBytesRawList raw;
     raw.ImportFromIndexedList(*m_pList);
-    SaveDeviceSettingsRawList(raw);
+    return SaveDeviceSettingsRawList(raw);
 }

@@ -37,8 +37,11 @@ public:
     // when there are none.
     bool GetDeviceSettingsDataFromStorage(ByteBuffer& out, uint32_t& crc) const;
     bool GetDeviceSettingsRawListForDataModel(AttributeBytesRawList& list) const;
-    void SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list);
-    void SaveUpdatedAttributeBytesIndexedList();
+    // Store the settings as the queue's printer data. A failed write is
+    // written to the debug messages and answered false (callers may go on
+    // as before: nothing is thrown for it).
+    bool SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& list);
+    bool SaveUpdatedAttributeBytesIndexedList();
 
     bool IsCrcKnown() const noexcept { return m_bCrcKnown; }
     uint32_t GetCrc() const noexcept { return m_uCrc; }
@@ -47,7 +50,7 @@ public:
     static constexpr const char16_t* kDeviceSettingsCrcValueName = u"KvrDeviceSettingsCrc";
 
 private:
-    void SaveDeviceSettingsRawList(const AttributeBytesRawList& list);
+    bool SaveDeviceSettingsRawList(const AttributeBytesRawList& list);
     bool WriteDeviceSettingsDataToStorage(const ByteBuffer& data) const;
 
     Printer& m_oPrinter;

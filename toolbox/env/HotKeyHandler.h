@@ -3,8 +3,9 @@
 // foreground. Its identifier is the global atom of the text
 // "KVR SET FOREGROUND HOTKEY ATOM", added when the library is loaded.
 //
-// The stand-ins have no windows or hot keys: registering answers false and
-// handling the hot key only gives the atom back.
+// The stand-ins have no windows or hot keys: registering answers false, and
+// handling the hot key gives the atom back (the window can't be brought to
+// the front, so the answer is false).
 
 #include <cstdint>
 

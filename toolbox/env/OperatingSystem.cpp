@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 
 #include "platform/os/FileVersion.h"
@@ -60,6 +64,58 @@ CKString ToWindowsPath(const std::string& linuxPath) {
     if (plat::MapLinuxPath(linuxPath, windows) != plat::ERROR_SUCCESS)
         return CKString();
     return CKString(windows);
+}
+
+// The real path of a file or folder; empty when it does not exist.
+std::string RealPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+// Only the administrator may change it: owned by uid 0, by the owner of the
+// Kovra root (the administrator of this print system) or by this process's
+// own user (who could change the code it runs anyway), and writable by
+// nobody else.
+bool OnlyTheAdministratorWrites(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    if (st.st_uid == 0 || st.st_uid == ::geteuid()) return true;
+    struct stat root{};
+    return ::stat(plat::GetKovraRoot().c_str(), &root) == 0 && st.st_uid == root.st_uid;
+}
+
+// A module may come from our own library folder or from the driver folder,
+// given by its absolute path; the file and every folder from the allowed
+// one down to it must be the administrator's alone. Anything else (a bare
+// name for the loader's search path, a relative path, a path that leaves
+// those folders through a link) is refused.
+bool IsTrustedModuleFile(const std::string& file) {
+    const std::string real = RealPath(file);
+    if (real.empty()) return false;
+    std::vector<std::string> allowed;
+    const std::string own = KovraUtilities::getModulePath(reinterpret_cast<const void*>(&ToLinuxPath)).ToUtf8();
+    if (!own.empty()) {
+        bool ok = false;
+        const std::string ownLinux = own[0] == '/' ? own : ToLinuxPath(CKString::FromUtf8(own), &ok);
+        allowed.push_back(RealPath(ownLinux));
+    }
+    std::string drivers;
+    if (plat::MapWindowsPath(u"C:\\Windows\\System32\\spool\\drivers", drivers) == plat::ERROR_SUCCESS)
+        allowed.push_back(RealPath(drivers));
+    for (const std::string& folder : allowed) {
+        if (!IsBelow(real, folder)) continue;
+        if (!OnlyTheAdministratorWrites(folder) || !OnlyTheAdministratorWrites(real)) return false;
+        for (std::string at = real.substr(0, real.find_last_of('/')); at.size() > folder.size();
+             at = at.substr(0, at.find_last_of('/')))
+            if (!OnlyTheAdministratorWrites(at)) return false;
+        return true;
+    }
+    return false;
 }
 
 bool IsDot(const std::u16string& name) { return name == u"." || name == u".."; }
@@ -425,16 +481,18 @@ ModuleHandle OperatingSystem::LoadModule(const CKString& path, bool throwOnFailu
         KOVRA_THROW(ExceptionOperatingSystemFailure, "");
     ModuleHandle module = nullptr;
     if (!path.IsEmpty()) {
+        // Absolute paths only ("C:\..." or a Linux path), never a name for
+        // the loader's search path.
         std::string file;
-        if (path.FindOneOf(u"\\/:") < 0) {
+        if (path.GetAt(0) == u'/') {
             file = path.ToUtf8();
-        } else {
+        } else if (path.GetLength() > 2 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/')) {
             bool ok = false;
             file = ToLinuxPath(path, &ok);
             if (!ok)
                 file.clear();
         }
-        if (!file.empty())
+        if (!file.empty() && IsTrustedModuleFile(file))
             module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (m_hModule && m_hModule != module) {

@@ -91,12 +91,19 @@ public:
     static int32_t GetTerminalServicesSessionId();
     static bool IsThreadWithLowPermissions();
     static bool IsOkToWriteToHkcu();
+    // Whether the process is a browser's protected-mode process. There is no
+    // such browser on Linux: always false here.
     static bool IsIeProtectedModeProcess();
     static bool IsCitrixCpsvcProcess();
     // There are no windows on the stand-ins: answers false.
     static bool SetForegroundWindowAcrossProcesses(WindowHandle window, bool topMost);
 
     // ---- modules and version resources
+    // Loads a module by its absolute path ("C:\..." or a Linux path) from a
+    // folder that only the administrator can write: our own library folder
+    // or the driver folder (and their subfolders). A bare name, a relative
+    // path, or a file elsewhere (also through a link) is refused: null, or
+    // ExceptionOperatingSystemFailure with throwOnFailure.
     ModuleHandle LoadModule(const CKString& path) { return LoadModule(path, true); }
     ModuleHandle LoadModule(const CKString& path, bool throwOnFailure);
     void UnloadModule();

@@ -7,6 +7,7 @@
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
+#include "toolbox/env/WSDFunctionDiscovery.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -468,13 +469,27 @@ bool Printer::GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address
         return true;
     }
     TCPMonPort tcp;
-    if (!tcp.OpenPort(port)) return false;
-    const plat::PortData1& data = tcp.GetPortData();
-    const CKString found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
-                                                     : CKString(std::u16string_view(data.ipAddress));
-    if (found.IsEmpty()) return false;
+    if (tcp.OpenPort(port)) {
+        const plat::PortData1& data = tcp.GetPortData();
+        const CKString found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
+                                                         : CKString(std::u16string_view(data.ipAddress));
+        if (!found.IsEmpty()) {
+            address = found;
+            portKind = plat::kTcpPortMonitor;
+            return true;
+        }
+    }
+    // No host or address from the port monitor: a WSD port names a device
+    // instance ("DeviceID"), whose address the WSD look-up finds.
+    if (port.Find(u"WSD-") < 0) return false;
+    std::u16string deviceId;
+    if (plat::GetPortDeviceId(port.View(), deviceId) != plat::ERROR_SUCCESS || deviceId.empty()) return false;
+    CWSDFunctionDiscovery discovery;
+    CKString found;
+    if (!discovery.GetDeviceHostAddress(CKString(std::u16string_view(deviceId)), found) || found.IsEmpty())
+        return false;
     address = found;
-    portKind = plat::kTcpPortMonitor;
+    portKind = plat::kWsdPortMonitor;
     return true;
 }
 

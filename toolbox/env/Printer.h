@@ -193,7 +193,10 @@ public:
     // the standard TCP/IP monitor gives its host address (else its IP
     // address) and portKind "Standard TCP/IP Port"; an internet port
     // ("http://host[:port]/...", "https://...") gives the host and portKind
-    // "Internet Port". False (outputs unchanged) for any other port.
+    // "Internet Port"; a WSD port (a name with "WSD-" whose monitor gives no
+    // host or address) gives what the WSD look-up (CWSDFunctionDiscovery)
+    // finds for the port's "DeviceID", and portKind "WSD Port". False
+    // (outputs unchanged) for any other port.
     static bool GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address, CKString& portKind);
     // The device's current address or host name. The device settings are
     // not consulted (the address always comes from the port); empty when

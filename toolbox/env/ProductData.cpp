@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "toolbox/core/AnsiCodePage.h"
+#include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/Number.h"
 #include "toolbox/env/ProductDataSystem.h"
@@ -688,8 +689,26 @@ void ProductData::EnumerateInstalledDriverModels(std::set<CKString>& models, uin
 
 // ====================================================================== mapping files
 
-void ProductData::ParseMapText(const CKString& fileText, std::vector<std::pair<CKString, CKString>>& out) {
+namespace {
+bool ReportMapFileTooLarge() {
+    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kFiles,
+                                      u"ProductData: a map file gives more than %I64u characters of model data; the "
+                                      u"file is not used",
+                                      static_cast<uint64_t>(ProductData::kMaxMapTextUnitsPerFile));
+    return false;
+}
+}  // namespace
+
+bool ProductData::ParseMapText(const CKString& fileText, std::vector<std::pair<CKString, CKString>>& out) {
     out.clear();
+    // On a refusal nothing of the file is handed out.
+    struct ClearOnRefusal {
+        std::vector<std::pair<CKString, CKString>>& out;
+        bool done = false;
+        ~ClearOnRefusal() {
+            if (!done) out.clear();
+        }
+    } guard{out};
     const CKString& text = fileText;
     int position = 0;  // the text is consumed from the front
     // Reads one entry from the front of the text; false for an invalid entry.
@@ -726,6 +745,17 @@ void ProductData::ParseMapText(const CKString& fileText, std::vector<std::pair<C
 
     std::vector<CKString> order;                // model lines in order of first appearance
     std::map<CKString, CKString> local;
+    // All the text the file gives its entries together: an ALL_MODELS block
+    // copies its data into every entry so far, so a small file could
+    // otherwise make the parser hold gigabytes.
+    size_t produced = 0;
+    auto overBound = [&produced](size_t more) {
+        if (produced + more <= kMaxMapTextUnitsPerFile) {
+            produced += more;
+            return false;
+        }
+        return true;
+    };
     CKString key, value;
     bool valid = readEntry(key, value);
     while (valid && local.size() < kMaxMappingEntries) {
@@ -746,18 +776,33 @@ void ProductData::ParseMapText(const CKString& fileText, std::vector<std::pair<C
         }
         if (models.empty()) continue;
         const bool all = models.back() == u"ALL_MODELS";
+        bool appliedToAll = false;  // however many ALL_MODELS lines the block has
         for (const CKString& model : models) {
             if (model == u"ALL_MODELS") {
-                for (auto& entry : local)
-                    if (entry.second.GetLength() + data.GetLength() <= kMaxMappingTextUnits) entry.second += data;
+                if (appliedToAll || data.IsEmpty()) continue;
+                appliedToAll = true;
+                for (auto& entry : local) {
+                    if (entry.second.GetLength() + data.GetLength() > kMaxMappingTextUnits) continue;
+                    if (overBound(static_cast<size_t>(data.GetLength()))) {
+                        return ReportMapFileTooLarge();
+                    }
+                    entry.second += data;
+                }
                 continue;
             }
             auto it = local.find(model);
+            const size_t adds = static_cast<size_t>(model.GetLength()) + (all ? 0 : static_cast<size_t>(data.GetLength()));
             if (it == local.end()) {
                 if (model.GetLength() > kMaxMappingTextUnits || local.size() >= kMaxMappingEntries) continue;
+                if (overBound(adds)) {
+                    return ReportMapFileTooLarge();
+                }
                 local.emplace(model, all ? CKString() : data);
                 order.push_back(model);
             } else if (!all && it->second.GetLength() + data.GetLength() <= kMaxMappingTextUnits) {
+                if (overBound(static_cast<size_t>(data.GetLength()))) {
+                    return ReportMapFileTooLarge();
+                }
                 it->second += data;
             }
         }
@@ -765,6 +810,8 @@ void ProductData::ParseMapText(const CKString& fileText, std::vector<std::pair<C
     // One file's entries are listed in the sorted order of its model lines.
     std::sort(order.begin(), order.end());
     for (const CKString& model : order) out.emplace_back(model, local[model]);
+    guard.done = true;
+    return true;
 }
 
 bool ProductData::ScanFolderForMapFiles(const CKString& folder, int depth,
@@ -785,10 +832,21 @@ bool ProductData::ScanFolderForMapFiles(const CKString& folder, int depth,
             if (!sys::ReadBoundedFile(path, kMaxMapFileBytes, bytes)) continue;
             const CKString text(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
             std::vector<std::pair<CKString, CKString>> entriesOfFile;
-            ParseMapText(text, entriesOfFile);
+            if (!ParseMapText(text, entriesOfFile)) continue;
             for (auto& e : entriesOfFile) {
                 if (scan.size() >= kMaxMappingEntries) break;
-                if (seen.insert(e.first).second) scan.push_back(std::move(e));
+                const size_t units = static_cast<size_t>(e.first.GetLength() + e.second.GetLength());
+                if (m_uScannedMapUnits + units > kMaxMapTextUnitsPerScan) {
+                    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kFiles,
+                                                      u"ProductData: the map files give more than %I64u characters "
+                                                      u"of model data; the rest is left out",
+                                                      static_cast<uint64_t>(kMaxMapTextUnitsPerScan));
+                    return true;
+                }
+                if (seen.insert(e.first).second) {
+                    m_uScannedMapUnits += units;
+                    scan.push_back(std::move(e));
+                }
             }
         }
     }
@@ -800,6 +858,7 @@ bool ProductData::UpdateRegistryMappings(const CKString& folder, bool writePrint
     if (root.IsBlank()) root = GetPublicDCPFolderPath(true);
     std::vector<std::pair<CKString, CKString>> scan;
     std::set<CKString> seen;
+    m_uScannedMapUnits = 0;
     const bool listed = ScanFolderForMapFiles(root, 0, scan, seen);
     {
         PRODUCTDATA_LOCK();

@@ -215,6 +215,10 @@ public:
     static constexpr uint32_t kMaxPdlInstructions = 100000;
     static constexpr uint32_t kMaxMappingEntries = 20000;
     static constexpr int kMaxMappingTextUnits = 32767;  // fits the u16 byte length of "KProductData"
+    // All the model lines and data one map file may give, together, and all
+    // that one scan of the folder takes in (later entries are left out).
+    static constexpr size_t kMaxMapTextUnitsPerFile = 4u * 1024u * 1024u;
+    static constexpr size_t kMaxMapTextUnitsPerScan = 16u * 1024u * 1024u;
     static constexpr uint32_t kMaxVersionFileBytes = 4096;
     static constexpr int kMaxFolderDepth = 16;
     static constexpr int kMaxNestedCabinets = 256;
@@ -373,8 +377,12 @@ public:
     // Reads the uncompressed form; false (out empty) for damaged bytes.
     static bool DeserializeMappings(const ByteBuffer& bytes, std::vector<std::pair<CKString, CKString>>& out);
     // Parses mapping file text into (model line, data string) entries, in
-    // the order of their model lines' first appearance.
-    static void ParseMapText(const CKString& text, std::vector<std::pair<CKString, CKString>>& out);
+    // the order of their model lines' first appearance. An ALL_MODELS block
+    // adds its data to every entry so far once, however many ALL_MODELS lines
+    // it has. False, with out empty and the reason in the debug messages,
+    // when the entries of the file would hold more than
+    // kMaxMapTextUnitsPerFile characters together.
+    static bool ParseMapText(const CKString& text, std::vector<std::pair<CKString, CKString>>& out);
 
     // ---- process-wide state -------------------------------------------------
     static CriticalResource m_CriticalStaticResource;
@@ -405,6 +413,8 @@ private:
     const MappingData* FindRecordByModel(const CKString& model);
     bool ScanFolderForMapFiles(const CKString& folder, int depth,
                                std::vector<std::pair<CKString, CKString>>& scan, std::set<CKString>& seen);
+    // The model lines and data one scan has taken in, over all its files.
+    size_t m_uScannedMapUnits = 0;
     bool StoreProductMappings(bool greatestAccess);
     bool UnpackCabFilesInAllDirectoriesRecursively(const CKString& folder, bool deleteCabinets);
     bool MoveIccAndIcmProfilesToColorFolderRecursively(const CKString& folder);

@@ -4,7 +4,11 @@
 #include "platform/resources/StringTable.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/Number.h"
+#include "toolbox/core/DebugMessageManager.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/persist/CabFileMpt.h"
+#include "toolbox/persist/SimpleFile.h"
 
 // The static objects, in the order the library creates them.
 CriticalResource TextResourceLoader::m_soResourceLoaderResource(u"TextResourceLoaderResource");
@@ -94,4 +98,24 @@ bool TextResourceLoader::DetermineInstalledLanguageList(PrinterHandle, std::vect
     return true;
 }
 
-bool TextResourceLoader::UnpackLanguagesCabFile(PrinterHandle) { return true; }
+bool TextResourceLoader::UnpackLanguagesCabFile(PrinterHandle printer) {
+    try {
+        PrintDriver driver;
+        const CKString cabinet = driver.GetDriverFiles(printer, PrintDriver::TextResourceCab);
+        // No languages cabinet for this driver ("kResDll" names none), or the
+        // driver folder holds none: nothing to unpack.
+        if (cabinet.IsEmpty() || !SimpleFile::DoesFileExist(cabinet)) return true;
+        const CKString folder = driver.GetDriverPathFromHandle(printer);
+        if (folder.IsEmpty()) return false;
+        int count = 0;
+        std::vector<CKString> refused;
+        if (CCabFileMpt::ExtractCabFile(cabinet, folder, count, 1, &refused)) return true;
+        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kFiles,
+                                          u"TextResourceLoader: the languages cabinet \"%s\" could not be unpacked "
+                                          u"(%I64u members refused)",
+                                          cabinet, static_cast<uint64_t>(refused.size()));
+        return false;
+    } catch (const KovraException&) {
+        return false;
+    }
+}

@@ -56,6 +56,10 @@ public:
     // "\KvrText" + language + ".dll".
     static CKString GenerateTextDllFilePath(PrinterHandle printer);
     static bool DetermineInstalledLanguageList(PrinterHandle printer, std::vector<CKString>& languages);
+    // Unpacks the driver's languages cabinet (PrintDriver::TextResourceCab,
+    // chosen by the printer data "kResDll") into the driver folder when the
+    // folder holds one: true when there is none or it was unpacked whole,
+    // false when the extraction fails (members are confined to the folder).
     static bool UnpackLanguagesCabFile(PrinterHandle printer);
 
     static CriticalResource m_soResourceLoaderResource;

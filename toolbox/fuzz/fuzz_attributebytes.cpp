@@ -43,6 +43,15 @@ void RawList(const uint8_t* p, size_t n) {
         indexed.GetPaperSizeValues(r.GetAttributeBytesId(), w, l);
     }
     Require(!list.GetDumpDisplayString().IsEmpty() || list.IsEmpty());
+    // Read again into a list that holds records (some kept, by their bytes):
+    // the same answer as a fresh read, or the same refusal.
+    static AttributeBytesRawList s_previous;
+    AttributeBytesRawList fresh(ByteBuffer(p, n));
+    s_previous.SetAttributeBytesRawListState(p, n);
+    Require(s_previous == fresh);
+    ByteBuffer third;
+    s_previous.GetAttributeBytesRawListState(third);
+    Require(third == ByteBuffer(p, n));
 }
 
 void NameSpaces(const uint8_t* p, size_t n) {

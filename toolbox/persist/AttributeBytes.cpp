@@ -1,55 +1,358 @@
 #include "toolbox/persist/AttributeBytes.h"
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraException.h"
 
 // ---- list bodies --------------------------------------------------------------
 
-void AttributeBytesFormat::WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned depth) {
-    const size_t count = list.GetNumberOfAttributeBytes();
-    if (count > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: too many records");
-    out.appendDword(static_cast<uint32_t>(count));
-    for (AttributeBytesListIterator it = list.GetIterator(); list.IsValid(it);)
-        list.GetNextAttributeBytes(it).PersistToByteStream(out, depth);
+namespace AttributeBytesFormat {
+
+void Writer::Grow(size_t n) {
+    const size_t want = m_used + n;
+    m_bytes.resize(std::max(want, std::max<size_t>(m_bytes.size() * 2, 256)));
 }
 
+void Writer::WriteText(std::u16string_view units) {
+    if (units.size() > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a text of more than 4 G units");
+    uint8_t* p = Put(Room(4 + units.size() * 2), static_cast<uint32_t>(units.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!units.empty()) std::memcpy(p, units.data(), units.size() * 2);
+        p += units.size() * 2;
+    } else {
+        for (char16_t u : units) p = Put(p, static_cast<uint16_t>(u));
+    }
+    Done(p);
+}
+
+void Writer::WriteBytes(const uint8_t* bytes, size_t n) {
+    if (n > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a data block of more than 4 GB");
+    uint8_t* p = Put(Room(4 + n), static_cast<uint32_t>(n));
+    if (n != 0) std::memcpy(p, bytes, n);
+    Done(p + n);
+}
+
+uint8_t* Writer::PutDimension(uint8_t* p, const Dimension& d) {
+    const double value = d.GetValue(d.GetUnits()).GetDoubleValue();
+    p = Put(p, std::bit_cast<uint64_t>(value));
+    *p++ = static_cast<uint8_t>(d.GetUnits());
+    return p;
+}
+
+void Writer::WriteId(const AttributeBytesId& id) {
+    const AttributeBytesIdTypeEnum type = id.GetIdType();
+    uint8_t* p = Room(7);
+    *p++ = static_cast<uint8_t>(type);
+    switch (type) {
+        case E_ABID_FEATURE:
+            p = Put(p, static_cast<uint32_t>(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber()));
+            break;
+        case E_ABID_VALUE:
+            p = Put(p, static_cast<uint32_t>(static_cast<const AttributeBytesValueId&>(id).GetValueNumber()));
+            break;
+        case E_ABID_LIST_OF_VALUES_ITEM:
+            p = Put(p, static_cast<const AttributeBytesListOfValuesItemId&>(id).GetIndex());
+            break;
+        case E_ABID_NAME_SPACES:
+            p = Put(p, static_cast<uint32_t>(static_cast<const AttributeBytesNameSpacesId&>(id).GetNameSpaceId()));
+            break;
+        case E_ABID_CAPABILITY: {
+            const auto& c = static_cast<const AttributeBytesCapabilityId&>(id);
+            p = Put(p, static_cast<uint32_t>(c.GetFeatureNumber()));
+            p = Put(p, c.GetCapabilityType());
+            break;
+        }
+        case E_ABID_NEW_FEATURE:
+            Done(p);
+            WriteText(static_cast<const AttributeBytesNewFeatureId&>(id).GetFeatureName().View());
+            return;
+        case E_ABID_NEW_VALUE:
+            Done(p);
+            WriteText(static_cast<const AttributeBytesNewValueId&>(id).GetValueName().View());
+            return;
+        case E_ABID_NEW_CAPABILITY: {
+            const auto& c = static_cast<const AttributeBytesNewCapabilityId&>(id);
+            Done(p);
+            WriteText(c.GetFeatureName().View());
+            Done(Put(Room(2), c.GetCapabilityType()));
+            return;
+        }
+    }
+    Done(p);
+}
+
+void Writer::WriteValue(const AttributeBytesValue& value, unsigned depth) {
+    const AttributeBytesValueTypeEnum type = value.GetValueType();
+    uint8_t* p = Room(kMaxFixedRecordBytes);
+    *p++ = static_cast<uint8_t>(type);
+    *p++ = value.IsSpecified() ? kValueFlagSpecified : 0;
+    switch (type) {
+        case E_ABVT_OPTION:
+            Done(p);
+            WriteId(static_cast<const AttributeBytesOptionValue&>(value).GetValue());
+            return;
+        case E_ABVT_INTEGER:
+            p = Put(p, static_cast<uint32_t>(static_cast<const AttributeBytesIntegerValue&>(value).GetValue()));
+            break;
+        case E_ABVT_STRING:
+            Done(p);
+            WriteText(static_cast<const AttributeBytesStringValue&>(value).GetValue().View());
+            return;
+        case E_ABVT_BOOLEAN:
+            *p++ = static_cast<const AttributeBytesBooleanValue&>(value).GetValue() ? 1 : 0;
+            break;
+        case E_ABVT_RANGE: {
+            const auto& r = static_cast<const AttributeBytesRangeValue&>(value);
+            p = Put(p, static_cast<uint32_t>(r.GetLowerBound()));
+            p = Put(p, static_cast<uint32_t>(r.GetUpperBound()));
+            break;
+        }
+        case E_ABVT_RANGE_OF_DIMENSION: {
+            const auto& r = static_cast<const AttributeBytesRangeOfDimensionValue&>(value);
+            p = PutDimension(p, r.GetLowerBound());
+            p = PutDimension(p, r.GetUpperBound());
+            break;
+        }
+        case E_ABVT_DIMENSION:
+            p = PutDimension(p, static_cast<const AttributeBytesDimensionValue&>(value).GetValue());
+            break;
+        case E_ABVT_RESOLUTION: {
+            const auto& r = static_cast<const AttributeBytesResolutionValue&>(value);
+            p = Put(p, static_cast<uint32_t>(r.GetXResolution()));
+            p = Put(p, static_cast<uint32_t>(r.GetYResolution()));
+            p = Put(p, r.GetUnits());
+            break;
+        }
+        case E_ABVT_DATA_BLOB: {
+            Done(p);
+            const ByteBuffer& b = static_cast<const AttributeBytesDataBlobValue&>(value).GetValue();
+            WriteBytes(b.data(), b.size());
+            return;
+        }
+        case E_ABVT_LIST: {
+            if (m_bCheckNesting && depth >= kMaxListNesting) {
+                KOVRA_THROW(ExceptionUnhandledSyntax,
+                            u"attribute bytes: lists nested deeper than %lu levels cannot be stored",
+                            static_cast<uint32_t>(kMaxListNesting));
+            }
+            const auto& l = static_cast<const AttributeBytesListValue&>(value);
+            *p++ = l.GetKindOfList();
+            Done(p);
+            WriteListBody(l.GetList(), depth + 1);
+            return;
+        }
+        case E_ABVT_DATE_TIME: {
+            const UtcTime& t = static_cast<const AttributeBytesDateTimeValue&>(value).GetValue();
+            p = Put(p, static_cast<uint64_t>(t.GetSecondsSinceEpoch()));
+            *p++ = t.HasOriginalTimeZoneOffset() ? 1 : 0;
+            p = Put(p, static_cast<uint32_t>(t.HasOriginalTimeZoneOffset() ? t.GetOriginalTimeZoneOffset() : 0));
+            break;
+        }
+    }
+    Done(p);
+}
+
+void Writer::WriteRecord(const AttributeBytes& record, unsigned depth) {
+    if (m_bCheckNesting && depth + record.GetListNesting() > kMaxListNesting) {
+        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: lists nested deeper than %lu levels cannot be stored",
+                    static_cast<uint32_t>(kMaxListNesting));
+    }
+    const size_t n = record.GetStoredSize();
+    if (n <= AttributeBytes::kInlineStoredSize) {
+        // A copy of fixed size (a few moves) of the bytes kept in the record.
+        uint8_t* p = Room(AttributeBytes::kInlineStoredSize);
+        std::memcpy(p, record.GetStoredBytes(), AttributeBytes::kInlineStoredSize);
+        Done(p + n);
+        return;
+    }
+    uint8_t* p = Room(n);
+    std::memcpy(p, record.GetStoredBytes(), n);
+    Done(p + n);
+}
+
+void Writer::WriteListBody(const AttributeBytesList& list, unsigned depth) {
+    const std::vector<AttributeBytesSharedPtr>& records = list.Records();
+    if (records.size() > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: too many records");
+    // Room for typical records at once; texts and nested lists make more.
+    uint8_t* p = Put(Room(4 + records.size() * 24), static_cast<uint32_t>(records.size()));
+    // The cursor and the end stay in locals while short records are copied.
+    const uint8_t* end = m_bytes.data() + m_bytes.size();
+    constexpr size_t kInline = AttributeBytes::kInlineStoredSize;
+    const unsigned nestingLeft = depth <= kMaxListNesting ? kMaxListNesting - depth : 0;
+    for (const AttributeBytesSharedPtr& record : records) {
+        const AttributeBytes& r = *record;
+        const size_t n = r.GetStoredSize();
+        if (n <= kInline && static_cast<size_t>(end - p) >= kInline &&
+            (!m_bCheckNesting || r.GetListNesting() <= nestingLeft)) {
+            std::memcpy(p, r.GetStoredBytes(), kInline);
+            p += n;
+            continue;
+        }
+        Done(p);
+        WriteRecord(r, depth);
+        p = m_bytes.data() + m_used;
+        end = m_bytes.data() + m_bytes.size();
+    }
+    Done(p);
+}
+
+void WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned depth) {
+    Writer w(out);
+    w.WriteListBody(list, depth);
+}
+
+}  // namespace AttributeBytesFormat
+
+// Reads records keeping the bytes each was read from as its stored form.
+struct AttributeBytesRecordReader {
+    static AttributeBytesSharedPtr Read(ByteBufferReader& in, unsigned depth) {
+        const uint8_t* begin = in.current();
+        std::unique_ptr<AttributeBytesId> id = AttributeBytesId::CreateFromByteStream(in);
+        std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
+        return AttributeBytesSharedPtr(new AttributeBytes(std::move(id), std::move(value), begin,
+                                                          static_cast<size_t>(in.current() - begin)));
+    }
+    static std::vector<AttributeBytesSharedPtr>& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
+};
+
 void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth) {
+    ReadListBody(in, out, depth, nullptr);
+}
+
+void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
+                                        const std::vector<AttributeBytesSharedPtr>* previous) {
     const size_t at = in.position();
     const uint32_t count = in.readDword();
     if (count > in.remaining() / kMinRecordBytes) {
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: %lu records at offset %I64u, only %I64u bytes left",
                     count, static_cast<uint64_t>(at), static_cast<uint64_t>(in.remaining()));
     }
-    for (uint32_t i = 0; i < count; ++i) out.AddAttributeBytes(AttributeBytesSharedPtr(
-        new AttributeBytes(AttributeBytes::CreateFromByteStream(in, depth))));
+    std::vector<AttributeBytesSharedPtr>& records = AttributeBytesRecordReader::RecordsOf(out);
+    records.reserve(records.size() + count);
+    for (uint32_t i = 0; i < count; ++i) {
+        // A list read again mostly holds what it held: when the bytes at
+        // this place are exactly the stored form of the record that was at
+        // this place, reading them would make that very record again (the
+        // form is self-delimiting and records never change), so it is kept.
+        if (previous && i < previous->size()) {
+            const AttributeBytesSharedPtr& before = (*previous)[i];
+            const size_t n = before->GetStoredSize();
+            if (n != 0 && n <= in.remaining() && depth + before->GetListNesting() <= kMaxListNesting &&
+                std::memcmp(in.current(), before->GetStoredBytes(), n) == 0) {
+                records.push_back(before);
+                in.skip(n);
+                continue;
+            }
+        }
+        records.push_back(AttributeBytesRecordReader::Read(in, depth));
+    }
 }
 
 // ---- AttributeBytes -----------------------------------------------------------
 
+AttributeBytes::StoredForm::StoredForm(const uint8_t* bytes, size_t size, unsigned nesting)
+    : m_uSize(static_cast<uint32_t>(size)), m_uNesting(static_cast<uint8_t>(std::min(nesting, 255u))) {
+    if (size > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a record of more than 4 GB");
+    if (size <= kInline) {
+        if (size != 0) std::memcpy(m_abBytes, bytes, size);
+        return;
+    }
+    uint8_t* heap = new uint8_t[size];
+    std::memcpy(heap, bytes, size);
+    std::memcpy(m_abBytes, &heap, sizeof(heap));
+}
+
+AttributeBytes::StoredForm::StoredForm(StoredForm&& other) noexcept
+    : m_uSize(other.m_uSize), m_uNesting(other.m_uNesting) {
+    std::memcpy(m_abBytes, other.m_abBytes, kInline);
+    other.m_uSize = 0;
+}
+
+AttributeBytes::StoredForm& AttributeBytes::StoredForm::operator=(const StoredForm& other) {
+    if (this != &other) {
+        StoredForm copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+AttributeBytes::StoredForm& AttributeBytes::StoredForm::operator=(StoredForm&& other) noexcept {
+    if (this != &other) {
+        Free();
+        m_uSize = other.m_uSize;
+        m_uNesting = other.m_uNesting;
+        std::memcpy(m_abBytes, other.m_abBytes, kInline);
+        other.m_uSize = 0;
+    }
+    return *this;
+}
+
+uint8_t* AttributeBytes::StoredForm::Heap() const noexcept {
+    uint8_t* heap = nullptr;
+    std::memcpy(&heap, m_abBytes, sizeof(heap));
+    return heap;
+}
+
+void AttributeBytes::StoredForm::Free() noexcept {
+    if (m_uSize > kInline) delete[] Heap();
+    m_uSize = 0;
+}
+
+unsigned AttributeBytes::ListNestingOf(const AttributeBytesValue& value) noexcept {
+    if (value.GetValueType() != E_ABVT_LIST) return 0;
+    unsigned inner = 0;
+    for (const AttributeBytesSharedPtr& r : static_cast<const AttributeBytesListValue&>(value).GetList().Records())
+        inner = std::max(inner, r->GetListNesting());
+    return inner + 1;
+}
+
+void AttributeBytes::MakeStoredForm() {
+    const unsigned nesting = ListNestingOf(*m_pValue);
+    ByteBuffer bytes;
+    {
+        AttributeBytesFormat::Writer w(bytes);
+        w.SetCheckNesting(false);
+        w.WriteId(*m_pId);
+        w.WriteValue(*m_pValue, 0);
+    }
+    m_oStored = StoredForm(bytes.data(), bytes.size(), nesting);
+}
+
+AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                               const uint8_t* stored, size_t storedSize)
+    : m_pId(std::move(id)), m_pValue(std::move(value)), m_oStored(stored, storedSize, ListNestingOf(*m_pValue)) {}
+
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, const AttributeBytesValue& value)
     : m_pId(std::move(id)), m_pValue(value.Clone()) {
     if (!m_pId) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id");
+    MakeStoredForm();
 }
 
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value)
     : m_pId(std::move(id)), m_pValue(std::move(value)) {
     if (!m_pId || !m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id or no value");
+    MakeStoredForm();
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value)
-    : m_pId(id.Clone()), m_pValue(value.Clone()) {}
+    : m_pId(id.Clone()), m_pValue(value.Clone()) {
+    MakeStoredForm();
+}
 
 AttributeBytes::AttributeBytes(const AttributeBytes& other)
-    : m_pId(other.m_pId->Clone()), m_pValue(other.m_pValue->Clone()) {}
+    : m_pId(other.m_pId->Clone()), m_pValue(other.m_pValue->Clone()), m_oStored(other.m_oStored) {}
 
 AttributeBytes& AttributeBytes::operator=(const AttributeBytes& other) {
     if (this != &other) {
         auto id = other.m_pId->Clone();
         auto value = other.m_pValue->Clone();
+        StoredForm stored(other.m_oStored);
         m_pId = std::move(id);
         m_pValue = std::move(value);
+        m_oStored = std::move(stored);
     }
     return *this;
 }
@@ -61,14 +364,15 @@ bool AttributeBytes::IsEqual(const AttributeBytes& other) const {
 }
 
 void AttributeBytes::PersistToByteStream(ByteBuffer& out, unsigned depth) const {
-    m_pId->PersistToByteStream(out);
-    m_pValue->PersistToByteStream(out, depth);
+    AttributeBytesFormat::Writer w(out);
+    w.WriteRecord(*this, depth);
 }
 
 AttributeBytes AttributeBytes::CreateFromByteStream(ByteBufferReader& in, unsigned depth) {
+    const uint8_t* begin = in.current();
     std::unique_ptr<AttributeBytesId> id = AttributeBytesId::CreateFromByteStream(in);
     std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
-    return AttributeBytes(std::move(id), std::move(value));
+    return AttributeBytes(std::move(id), std::move(value), begin, static_cast<size_t>(in.current() - begin));
 }
 
 CKString AttributeBytes::GetDumpDisplayString(int indent) const {
@@ -186,13 +490,22 @@ void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const 
 void AttributeBytesRawList::ImportFromIndexedList(const AttributeBytesIndexedList& list) { ImportFromOtherList(list); }
 
 void AttributeBytesRawList::GetAttributeBytesRawListState(ByteBuffer& out) const {
-    ByteBuffer state;
-    state.appendByte(AttributeBytesFormat::kRawListMagic0);
-    state.appendByte(AttributeBytesFormat::kRawListMagic1);
-    state.appendByte(AttributeBytesFormat::kRawListVersion);
-    state.appendByte(0);
-    AttributeBytesFormat::WriteListBody(state, *this, 0);
-    out = std::move(state);
+    // Written straight into the caller's buffer (its capacity is kept); a
+    // list that cannot be stored leaves it empty.
+    out.clear();
+    try {
+        AttributeBytesFormat::Writer w(out);
+        uint8_t* p = w.Room(4);
+        p[0] = AttributeBytesFormat::kRawListMagic0;
+        p[1] = AttributeBytesFormat::kRawListMagic1;
+        p[2] = AttributeBytesFormat::kRawListVersion;
+        p[3] = 0;
+        w.Done(p + 4);
+        w.WriteListBody(*this, 0);
+    } catch (...) {
+        out.clear();
+        throw;
+    }
 }
 
 void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& state) {
@@ -200,7 +513,10 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& stat
 }
 
 void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, size_t length) {
-    DeleteAllAttributeBytes();
+    // The records held so far may serve again (see ReadListBody); the list
+    // itself is empty from here on until the new records are all read.
+    std::vector<AttributeBytesSharedPtr> previous;
+    previous.swap(m_vRecords);
     ByteBufferReader in(bytes, length);
     const uint8_t m0 = in.readByte();
     const uint8_t m1 = in.readByte();
@@ -215,7 +531,7 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, 
                     static_cast<uint32_t>(version), static_cast<uint32_t>(reserved));
     }
     AttributeBytesRawList records;
-    AttributeBytesFormat::ReadListBody(in, records, 0);
+    AttributeBytesFormat::ReadListBody(in, records, 0, &previous);
     if (!in.atEnd()) {
         KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: %I64u bytes after the list",
                     static_cast<uint64_t>(in.remaining()));

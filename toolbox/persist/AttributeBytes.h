@@ -35,6 +35,9 @@
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 
+class AttributeBytes;
+using AttributeBytesSharedPtr = SharedPtr<AttributeBytes>;
+
 namespace AttributeBytesFormat {
 // Lists may nest this many levels below the outermost list.
 constexpr unsigned kMaxListNesting = 16;
@@ -48,13 +51,67 @@ constexpr uint8_t kRawListVersion = 1;
 // The value flag bits; every other bit is reserved and must be 0.
 constexpr uint8_t kValueFlagSpecified = 0x01;
 
+// Writes stored forms straight into a ByteBuffer: room is made once per
+// record (and per text or block), the fields are then stored through a
+// pointer, with a switch on the type numbers (no virtual call per record).
+// The buffer is cut to what was written when the writer goes away.
+class Writer {
+public:
+    explicit Writer(ByteBuffer& out) : m_bytes(out.bytes()), m_used(m_bytes.size()) {}
+    ~Writer() { m_bytes.resize(m_used); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void WriteRecord(const AttributeBytes& record, unsigned depth);
+    void WriteId(const AttributeBytesId& id);
+    void WriteValue(const AttributeBytesValue& value, unsigned depth);
+    void WriteListBody(const AttributeBytesList& list, unsigned depth);
+    void WriteText(std::u16string_view units);
+    void WriteBytes(const uint8_t* bytes, size_t n);
+    void WriteDword(uint32_t v) { Done(Put(Room(4), v)); }
+
+    // Records are written from their stored forms, with the nesting limit
+    // checked; a writer that builds a record's stored form checks nothing.
+    void SetCheckNesting(bool check) noexcept { m_bCheckNesting = check; }
+
+    // Room for n more bytes at the end (the vector grows geometrically):
+    // the place to store them. Done tells where the stored bytes end. The
+    // fields are stored through a local pointer, which nothing else aliases.
+    uint8_t* Room(size_t n) {
+        if (m_bytes.size() - m_used < n) Grow(n);
+        return m_bytes.data() + m_used;
+    }
+    void Done(uint8_t* end) { m_used = static_cast<size_t>(end - m_bytes.data()); }
+
+    template <class T>
+    static uint8_t* Put(uint8_t* p, T v) {
+        for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        return p + sizeof(T);
+    }
+    static uint8_t* PutDimension(uint8_t* p, const Dimension& d);
+
+private:
+    void Grow(size_t n);
+    // The fixed part of a record: an identifier without text (7 bytes) and
+    // a value's type, flags and every field but texts, blocks and lists.
+    static constexpr size_t kMaxFixedRecordBytes = 7 + 2 + 2 * 9;
+    std::vector<uint8_t>& m_bytes;
+    size_t m_used;
+    bool m_bCheckNesting = true;
+};
+
 // A list body: count (u32) and the records.
 void WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned depth);
 void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth);
+// The same, keeping a record of `previous` (the records the list held, by
+// position) where the bytes are exactly its stored form.
+void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
+                  const std::vector<AttributeBytesSharedPtr>* previous);
 }  // namespace AttributeBytesFormat
 
 class AttributeBytes {
 public:
+    KOVRA_POOLED_ALLOCATION
     // A null id or value throws ExceptionInvalidArgumentNullPointer.
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, const AttributeBytesValue& value);
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value);
@@ -80,12 +137,50 @@ public:
     // "<id> = <value>[ (unspecified)]", nested lists indented below.
     CKString GetDumpDisplayString(int indent = 0) const;
 
+    // The record's stored form (identifier and value) and the number of
+    // list levels inside its value. A record never changes, so the form is
+    // made once, when the record is made (from the bytes it was read from,
+    // when it was read), and storing a list copies these bytes.
+    const uint8_t* GetStoredBytes() const noexcept { return m_oStored.Data(); }
+    size_t GetStoredSize() const noexcept { return m_oStored.Size(); }
+    unsigned GetListNesting() const noexcept { return m_oStored.Nesting(); }
+    // Stored forms up to this size are kept in the record itself.
+    static constexpr size_t kInlineStoredSize = 43;
+
 private:
+    // Bytes kept in the object up to kInline, else on the heap.
+    class StoredForm {
+    public:
+        StoredForm() noexcept = default;
+        StoredForm(const uint8_t* bytes, size_t size, unsigned nesting);
+        StoredForm(const StoredForm& other) : StoredForm(other.Data(), other.Size(), other.Nesting()) {}
+        StoredForm(StoredForm&& other) noexcept;
+        StoredForm& operator=(const StoredForm& other);
+        StoredForm& operator=(StoredForm&& other) noexcept;
+        ~StoredForm() { Free(); }
+        const uint8_t* Data() const noexcept { return m_uSize <= kInline ? m_abBytes : Heap(); }
+        size_t Size() const noexcept { return m_uSize; }
+        unsigned Nesting() const noexcept { return m_uNesting; }
+
+    private:
+        static constexpr size_t kInline = kInlineStoredSize;
+        uint8_t* Heap() const noexcept;
+        void Free() noexcept;
+        uint32_t m_uSize = 0;
+        uint8_t m_uNesting = 0;
+        uint8_t m_abBytes[kInline] = {};  // the heap pointer when larger
+    };
+    // Reads the record starting at `in`, keeping its bytes.
+    AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                   const uint8_t* stored, size_t storedSize);
+    friend struct AttributeBytesRecordReader;
+    void MakeStoredForm();
+    static unsigned ListNestingOf(const AttributeBytesValue& value) noexcept;
+
     std::unique_ptr<AttributeBytesId> m_pId;
     std::unique_ptr<AttributeBytesValue> m_pValue;
+    StoredForm m_oStored;
 };
-
-using AttributeBytesSharedPtr = SharedPtr<AttributeBytes>;
 
 // A position in a list, advanced by GetNextAttributeBytes. It stays usable
 // while the list is not changed.
@@ -122,6 +217,8 @@ public:
     virtual AttributeBytesSharedPtr GetNextAttributeBytesSharedPtr(AttributeBytesListIterator& it) const;
 
     size_t GetNumberOfAttributeBytes() const noexcept { return m_vRecords.size(); }
+    // The records in iteration order.
+    const std::vector<AttributeBytesSharedPtr>& Records() const noexcept { return m_vRecords; }
     // Replaces the contents with copies of the other list's records, in its
     // iteration order.
     void ImportFromOtherList(const AttributeBytesList& other);
@@ -133,6 +230,7 @@ public:
     friend bool operator!=(const AttributeBytesList& a, const AttributeBytesList& b) { return !a.IsEqual(b); }
 
 protected:
+    friend struct AttributeBytesRecordReader;
     AttributeBytesList() = default;
     AttributeBytesList(const AttributeBytesList& other);
     AttributeBytesList(AttributeBytesList&& other) noexcept = default;

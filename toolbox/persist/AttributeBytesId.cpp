@@ -1,6 +1,7 @@
 #include "toolbox/persist/AttributeBytesId.h"
 
 #include "toolbox/core/KovraException.h"
+#include "toolbox/persist/AttributeBytes.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ int CompareNames(const CKString& a, const CKString& b) noexcept {
 // ---- stored-form helpers ----------------------------------------------------
 
 void AttributeBytesFormat::WriteString(ByteBuffer& out, const CKString& text) {
-    const std::u16string_view units = text.View();
-    out.appendDword(static_cast<uint32_t>(units.size()));
-    for (char16_t u : units) out.appendWord(static_cast<uint16_t>(u));
+    Writer w(out);
+    w.WriteText(text.View());
 }
 
 CKString AttributeBytesFormat::ReadString(ByteBufferReader& in) {
@@ -47,7 +47,7 @@ CKString AttributeBytesFormat::ReadString(ByteBufferReader& in) {
 // ---- the base ---------------------------------------------------------------
 
 int AttributeBytesId::Compare(const AttributeBytesId& other) const {
-    const int t = CompareNumbers<int>(GetAttributeBytesIdType(), other.GetAttributeBytesIdType());
+    const int t = CompareNumbers<int>(m_eType, other.m_eType);
     if (t != 0) return t;
     return CompareFields(other);
 }
@@ -57,8 +57,8 @@ bool AttributeBytesId::IsEqual(const AttributeBytesId& other) const { return Com
 bool AttributeBytesId::LessThan(const AttributeBytesId& other) const { return Compare(other) < 0; }
 
 void AttributeBytesId::PersistToByteStream(ByteBuffer& out) const {
-    out.appendByte(static_cast<uint8_t>(GetAttributeBytesIdType()));
-    PersistFields(out);
+    AttributeBytesFormat::Writer w(out);
+    w.WriteId(*this);
 }
 
 std::unique_ptr<AttributeBytesId> AttributeBytesId::CreateFromByteStream(ByteBufferReader& in) {
@@ -110,7 +110,6 @@ KOVRA_ABID_CLONE(AttributeBytesNewCapabilityId)
 int AttributeBytesFeatureId::CompareFields(const AttributeBytesId& o) const {
     return CompareNumbers(m_iFeature, static_cast<const AttributeBytesFeatureId&>(o).m_iFeature);
 }
-void AttributeBytesFeatureId::PersistFields(ByteBuffer& out) const { out.appendDword(static_cast<uint32_t>(m_iFeature)); }
 CKString AttributeBytesFeatureId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Feature %ld", m_iFeature);
 }
@@ -118,7 +117,6 @@ CKString AttributeBytesFeatureId::GetDumpDisplayString() const {
 int AttributeBytesValueId::CompareFields(const AttributeBytesId& o) const {
     return CompareNumbers(m_iValue, static_cast<const AttributeBytesValueId&>(o).m_iValue);
 }
-void AttributeBytesValueId::PersistFields(ByteBuffer& out) const { out.appendDword(static_cast<uint32_t>(m_iValue)); }
 CKString AttributeBytesValueId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Value %ld", m_iValue);
 }
@@ -126,16 +124,12 @@ CKString AttributeBytesValueId::GetDumpDisplayString() const {
 int AttributeBytesListOfValuesItemId::CompareFields(const AttributeBytesId& o) const {
     return CompareNumbers(m_uIndex, static_cast<const AttributeBytesListOfValuesItemId&>(o).m_uIndex);
 }
-void AttributeBytesListOfValuesItemId::PersistFields(ByteBuffer& out) const { out.appendDword(m_uIndex); }
 CKString AttributeBytesListOfValuesItemId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Item %lu", m_uIndex);
 }
 
 int AttributeBytesNameSpacesId::CompareFields(const AttributeBytesId& o) const {
     return CompareNumbers(m_iNameSpace, static_cast<const AttributeBytesNameSpacesId&>(o).m_iNameSpace);
-}
-void AttributeBytesNameSpacesId::PersistFields(ByteBuffer& out) const {
-    out.appendDword(static_cast<uint32_t>(m_iNameSpace));
 }
 CKString AttributeBytesNameSpacesId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"NameSpace %ld", m_iNameSpace);
@@ -144,7 +138,6 @@ CKString AttributeBytesNameSpacesId::GetDumpDisplayString() const {
 int AttributeBytesNewFeatureId::CompareFields(const AttributeBytesId& o) const {
     return CompareNames(m_sName, static_cast<const AttributeBytesNewFeatureId&>(o).m_sName);
 }
-void AttributeBytesNewFeatureId::PersistFields(ByteBuffer& out) const { AttributeBytesFormat::WriteString(out, m_sName); }
 CKString AttributeBytesNewFeatureId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"NewFeature '%s'", m_sName);
 }
@@ -152,7 +145,6 @@ CKString AttributeBytesNewFeatureId::GetDumpDisplayString() const {
 int AttributeBytesNewValueId::CompareFields(const AttributeBytesId& o) const {
     return CompareNames(m_sName, static_cast<const AttributeBytesNewValueId&>(o).m_sName);
 }
-void AttributeBytesNewValueId::PersistFields(ByteBuffer& out) const { AttributeBytesFormat::WriteString(out, m_sName); }
 CKString AttributeBytesNewValueId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"NewValue '%s'", m_sName);
 }
@@ -162,10 +154,6 @@ int AttributeBytesCapabilityId::CompareFields(const AttributeBytesId& o) const {
     const int c = CompareNumbers(m_iFeature, other.m_iFeature);
     return c != 0 ? c : CompareNumbers(m_wCapabilityType, other.m_wCapabilityType);
 }
-void AttributeBytesCapabilityId::PersistFields(ByteBuffer& out) const {
-    out.appendDword(static_cast<uint32_t>(m_iFeature));
-    out.appendWord(m_wCapabilityType);
-}
 CKString AttributeBytesCapabilityId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Capability %ld/%lu", m_iFeature, static_cast<uint32_t>(m_wCapabilityType));
 }
@@ -174,10 +162,6 @@ int AttributeBytesNewCapabilityId::CompareFields(const AttributeBytesId& o) cons
     const auto& other = static_cast<const AttributeBytesNewCapabilityId&>(o);
     const int c = CompareNames(m_sName, other.m_sName);
     return c != 0 ? c : CompareNumbers(m_wCapabilityType, other.m_wCapabilityType);
-}
-void AttributeBytesNewCapabilityId::PersistFields(ByteBuffer& out) const {
-    AttributeBytesFormat::WriteString(out, m_sName);
-    out.appendWord(m_wCapabilityType);
 }
 CKString AttributeBytesNewCapabilityId::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"NewCapability '%s'/%lu", m_sName, static_cast<uint32_t>(m_wCapabilityType));

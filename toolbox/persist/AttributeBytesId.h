@@ -25,6 +25,15 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+// Records, identifiers and values are many and small: they come from the
+// calling thread's fixed-block pools.
+#define KOVRA_POOLED_ALLOCATION                                                                             \
+    static void* operator new(size_t size) { return UtilitiesDllPerThreadStorage::AllocatePooledBlock(size); } \
+    static void operator delete(void* block, size_t size) noexcept {                                          \
+        UtilitiesDllPerThreadStorage::ReturnPooledBlock(block, size);                                         \
+    }
 
 enum AttributeBytesIdTypeEnum : uint8_t {
     E_ABID_FEATURE = 2,
@@ -39,10 +48,12 @@ enum AttributeBytesIdTypeEnum : uint8_t {
 
 class AttributeBytesId {
 public:
-    constexpr AttributeBytesId() noexcept = default;
+    KOVRA_POOLED_ALLOCATION
     virtual ~AttributeBytesId() = default;
 
     virtual AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept = 0;
+    // The same type number, kept in the object (no virtual call).
+    constexpr AttributeBytesIdTypeEnum GetIdType() const noexcept { return m_eType; }
     virtual std::unique_ptr<AttributeBytesId> Clone() const = 0;
     // "Feature 231", "NewValue 'x'", ...
     virtual CKString GetDumpDisplayString() const = 0;
@@ -63,12 +74,15 @@ public:
     friend bool operator<(const AttributeBytesId& a, const AttributeBytesId& b) { return a.LessThan(b); }
 
 protected:
+    explicit constexpr AttributeBytesId(AttributeBytesIdTypeEnum type) noexcept : m_eType(type) {}
     constexpr AttributeBytesId(const AttributeBytesId&) noexcept = default;
     AttributeBytesId& operator=(const AttributeBytesId&) noexcept = default;
 
     // Compares the fields with another identifier of the same type.
     virtual int CompareFields(const AttributeBytesId& sameType) const = 0;
-    virtual void PersistFields(ByteBuffer& out) const = 0;
+
+private:
+    AttributeBytesIdTypeEnum m_eType;
 };
 
 // The comparison policy of SharedPtr<AttributeBytesId>.
@@ -83,7 +97,7 @@ using AttributeBytesIdSharedPtr = SharedPtr<AttributeBytesId, AttributeBytesIdCo
 
 class AttributeBytesFeatureId : public AttributeBytesId {
 public:
-    explicit constexpr AttributeBytesFeatureId(int32_t featureNumber) noexcept : m_iFeature(featureNumber) {}
+    explicit constexpr AttributeBytesFeatureId(int32_t featureNumber) noexcept : AttributeBytesId(E_ABID_FEATURE), m_iFeature(featureNumber) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_FEATURE; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -92,7 +106,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     int32_t m_iFeature;
@@ -100,7 +113,7 @@ private:
 
 class AttributeBytesValueId : public AttributeBytesId {
 public:
-    explicit constexpr AttributeBytesValueId(int32_t valueNumber) noexcept : m_iValue(valueNumber) {}
+    explicit constexpr AttributeBytesValueId(int32_t valueNumber) noexcept : AttributeBytesId(E_ABID_VALUE), m_iValue(valueNumber) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_VALUE; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -109,7 +122,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     int32_t m_iValue;
@@ -117,7 +129,7 @@ private:
 
 class AttributeBytesListOfValuesItemId : public AttributeBytesId {
 public:
-    explicit constexpr AttributeBytesListOfValuesItemId(uint32_t index) noexcept : m_uIndex(index) {}
+    explicit constexpr AttributeBytesListOfValuesItemId(uint32_t index) noexcept : AttributeBytesId(E_ABID_LIST_OF_VALUES_ITEM), m_uIndex(index) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_LIST_OF_VALUES_ITEM; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -125,7 +137,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     uint32_t m_uIndex;
@@ -135,7 +146,7 @@ private:
 // so that namespace numbers can be passed as they are.
 class AttributeBytesNameSpacesId : public AttributeBytesId {
 public:
-    constexpr AttributeBytesNameSpacesId(int32_t nameSpace) noexcept : m_iNameSpace(nameSpace) {}  // NOLINT: implicit by design
+    constexpr AttributeBytesNameSpacesId(int32_t nameSpace) noexcept : AttributeBytesId(E_ABID_NAME_SPACES), m_iNameSpace(nameSpace) {}  // NOLINT: implicit by design
     constexpr AttributeBytesNameSpacesId(const AttributeBytesNameSpacesId&) noexcept = default;
     AttributeBytesNameSpacesId& operator=(const AttributeBytesNameSpacesId&) noexcept = default;
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NAME_SPACES; }
@@ -146,7 +157,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     int32_t m_iNameSpace;
@@ -156,7 +166,8 @@ private:
 
 class AttributeBytesNewFeatureId : public AttributeBytesId {
 public:
-    explicit AttributeBytesNewFeatureId(const CKString& featureName) : m_sName(featureName) {}
+    explicit AttributeBytesNewFeatureId(const CKString& featureName)
+        : AttributeBytesId(E_ABID_NEW_FEATURE), m_sName(featureName) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_FEATURE; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -164,7 +175,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     CKString m_sName;
@@ -172,7 +182,8 @@ private:
 
 class AttributeBytesNewValueId : public AttributeBytesId {
 public:
-    explicit AttributeBytesNewValueId(const CKString& valueName) : m_sName(valueName) {}
+    explicit AttributeBytesNewValueId(const CKString& valueName)
+        : AttributeBytesId(E_ABID_NEW_VALUE), m_sName(valueName) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_VALUE; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -180,7 +191,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     CKString m_sName;
@@ -191,7 +201,7 @@ private:
 class AttributeBytesCapabilityId : public AttributeBytesId {
 public:
     constexpr AttributeBytesCapabilityId(int32_t featureNumber, uint16_t capabilityType) noexcept
-        : m_iFeature(featureNumber), m_wCapabilityType(capabilityType) {}
+        : AttributeBytesId(E_ABID_CAPABILITY), m_iFeature(featureNumber), m_wCapabilityType(capabilityType) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_CAPABILITY; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -200,7 +210,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     int32_t m_iFeature;
@@ -210,7 +219,7 @@ private:
 class AttributeBytesNewCapabilityId : public AttributeBytesId {
 public:
     AttributeBytesNewCapabilityId(const CKString& featureName, uint16_t capabilityType)
-        : m_sName(featureName), m_wCapabilityType(capabilityType) {}
+        : AttributeBytesId(E_ABID_NEW_CAPABILITY), m_sName(featureName), m_wCapabilityType(capabilityType) {}
     AttributeBytesIdTypeEnum GetAttributeBytesIdType() const noexcept override { return E_ABID_NEW_CAPABILITY; }
     std::unique_ptr<AttributeBytesId> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -219,7 +228,6 @@ public:
 
 protected:
     int CompareFields(const AttributeBytesId& sameType) const override;
-    void PersistFields(ByteBuffer& out) const override;
 
 private:
     CKString m_sName;

@@ -10,13 +10,8 @@
 namespace {
 
 // A Dimension is stored as its number in its own unit (IEEE-754 double,
-// little-endian) followed by the unit number (one byte).
-void WriteDimension(ByteBuffer& out, const Dimension& d) {
-    const double value = d.GetValue(d.GetUnits()).GetDoubleValue();
-    out.appendQword(std::bit_cast<uint64_t>(value));
-    out.appendByte(static_cast<uint8_t>(d.GetUnits()));
-}
-
+// little-endian) followed by the unit number (one byte); the writer is
+// AttributeBytesFormat::Writer::WriteDimension.
 Dimension ReadDimension(ByteBufferReader& in) {
     const size_t at = in.position();
     const double value = std::bit_cast<double>(in.readQword());
@@ -53,9 +48,8 @@ bool AttributeBytesValue::IsEqual(const AttributeBytesValue& other) const {
 }
 
 void AttributeBytesValue::PersistToByteStream(ByteBuffer& out, unsigned depth) const {
-    out.appendByte(static_cast<uint8_t>(GetAttributeBytesValueType()));
-    out.appendByte(m_bSpecified ? AttributeBytesFormat::kValueFlagSpecified : 0);
-    PersistContent(out, depth);
+    AttributeBytesFormat::Writer w(out);
+    w.WriteValue(*this, depth);
 }
 
 std::unique_ptr<AttributeBytesValue> AttributeBytesValue::CreateFromByteStream(ByteBufferReader& in, unsigned depth) {
@@ -141,12 +135,12 @@ std::unique_ptr<AttributeBytesValue> AttributeBytesValue::CreateFromByteStream(B
 // ---- option -----------------------------------------------------------------
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(std::unique_ptr<AttributeBytesId> option, bool specified)
-    : AttributeBytesValue(specified), m_pOption(std::move(option)) {
+    : AttributeBytesValue(E_ABVT_OPTION, specified), m_pOption(std::move(option)) {
     if (!m_pOption) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesOptionValue: no option id");
 }
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(const AttributeBytesId& option, bool specified)
-    : AttributeBytesValue(specified), m_pOption(option.Clone()) {}
+    : AttributeBytesValue(E_ABVT_OPTION, specified), m_pOption(option.Clone()) {}
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(const AttributeBytesOptionValue& other)
     : AttributeBytesValue(other), m_pOption(other.m_pOption->Clone()) {}
@@ -162,7 +156,6 @@ AttributeBytesOptionValue& AttributeBytesOptionValue::operator=(const AttributeB
 bool AttributeBytesOptionValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_pOption->IsEqual(*static_cast<const AttributeBytesOptionValue&>(o).m_pOption);
 }
-void AttributeBytesOptionValue::PersistContent(ByteBuffer& out, unsigned) const { m_pOption->PersistToByteStream(out); }
 CKString AttributeBytesOptionValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Option %s", m_pOption->GetDumpDisplayString());
 }
@@ -189,18 +182,12 @@ KOVRA_ABV_CLONE(AttributeBytesDateTimeValue)
 bool AttributeBytesIntegerValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_iValue == static_cast<const AttributeBytesIntegerValue&>(o).m_iValue;
 }
-void AttributeBytesIntegerValue::PersistContent(ByteBuffer& out, unsigned) const {
-    out.appendDword(static_cast<uint32_t>(m_iValue));
-}
 CKString AttributeBytesIntegerValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Integer %ld", m_iValue);
 }
 
 bool AttributeBytesStringValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_sValue == static_cast<const AttributeBytesStringValue&>(o).m_sValue;
-}
-void AttributeBytesStringValue::PersistContent(ByteBuffer& out, unsigned) const {
-    AttributeBytesFormat::WriteString(out, m_sValue);
 }
 CKString AttributeBytesStringValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"String '%s'", m_sValue);
@@ -209,7 +196,6 @@ CKString AttributeBytesStringValue::GetDumpDisplayString() const {
 bool AttributeBytesBooleanValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_bValue == static_cast<const AttributeBytesBooleanValue&>(o).m_bValue;
 }
-void AttributeBytesBooleanValue::PersistContent(ByteBuffer& out, unsigned) const { out.appendByte(m_bValue ? 1 : 0); }
 CKString AttributeBytesBooleanValue::GetDumpDisplayString() const {
     return CKString(m_bValue ? u"Boolean true" : u"Boolean false");
 }
@@ -217,10 +203,6 @@ CKString AttributeBytesBooleanValue::GetDumpDisplayString() const {
 bool AttributeBytesRangeValue::IsContentEqual(const AttributeBytesValue& o) const {
     const auto& other = static_cast<const AttributeBytesRangeValue&>(o);
     return m_iLower == other.m_iLower && m_iUpper == other.m_iUpper;
-}
-void AttributeBytesRangeValue::PersistContent(ByteBuffer& out, unsigned) const {
-    out.appendDword(static_cast<uint32_t>(m_iLower));
-    out.appendDword(static_cast<uint32_t>(m_iUpper));
 }
 CKString AttributeBytesRangeValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Range %ld-%ld", m_iLower, m_iUpper);
@@ -230,10 +212,6 @@ bool AttributeBytesRangeOfDimensionValue::IsContentEqual(const AttributeBytesVal
     const auto& other = static_cast<const AttributeBytesRangeOfDimensionValue&>(o);
     return SameDimension(m_oLower, other.m_oLower) && SameDimension(m_oUpper, other.m_oUpper);
 }
-void AttributeBytesRangeOfDimensionValue::PersistContent(ByteBuffer& out, unsigned) const {
-    WriteDimension(out, m_oLower);
-    WriteDimension(out, m_oUpper);
-}
 CKString AttributeBytesRangeOfDimensionValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"RangeOfDimension %s - %s", DimensionText(m_oLower), DimensionText(m_oUpper));
 }
@@ -241,7 +219,6 @@ CKString AttributeBytesRangeOfDimensionValue::GetDumpDisplayString() const {
 bool AttributeBytesDimensionValue::IsContentEqual(const AttributeBytesValue& o) const {
     return SameDimension(m_oValue, static_cast<const AttributeBytesDimensionValue&>(o).m_oValue);
 }
-void AttributeBytesDimensionValue::PersistContent(ByteBuffer& out, unsigned) const { WriteDimension(out, m_oValue); }
 CKString AttributeBytesDimensionValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Dimension %s", DimensionText(m_oValue));
 }
@@ -250,24 +227,12 @@ bool AttributeBytesResolutionValue::IsContentEqual(const AttributeBytesValue& o)
     const auto& other = static_cast<const AttributeBytesResolutionValue&>(o);
     return m_iX == other.m_iX && m_iY == other.m_iY && m_wUnits == other.m_wUnits;
 }
-void AttributeBytesResolutionValue::PersistContent(ByteBuffer& out, unsigned) const {
-    out.appendDword(static_cast<uint32_t>(m_iX));
-    out.appendDword(static_cast<uint32_t>(m_iY));
-    out.appendWord(m_wUnits);
-}
 CKString AttributeBytesResolutionValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"Resolution %ldx%ld unit %lu", m_iX, m_iY, static_cast<uint32_t>(m_wUnits));
 }
 
 bool AttributeBytesDataBlobValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_oValue == static_cast<const AttributeBytesDataBlobValue&>(o).m_oValue;
-}
-void AttributeBytesDataBlobValue::PersistContent(ByteBuffer& out, unsigned) const {
-    if (m_oValue.size() > UINT32_MAX) {
-        KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a data block of more than 4 GB");
-    }
-    out.appendDword(static_cast<uint32_t>(m_oValue.size()));
-    out.append(m_oValue);
 }
 CKString AttributeBytesDataBlobValue::GetDumpDisplayString() const {
     CKString hex = ByteBuffer::ConvertByteBufferToHexBinaryString(
@@ -279,11 +244,6 @@ CKString AttributeBytesDataBlobValue::GetDumpDisplayString() const {
 bool AttributeBytesDateTimeValue::IsContentEqual(const AttributeBytesValue& o) const {
     return m_oValue == static_cast<const AttributeBytesDateTimeValue&>(o).m_oValue;
 }
-void AttributeBytesDateTimeValue::PersistContent(ByteBuffer& out, unsigned) const {
-    out.appendQword(static_cast<uint64_t>(m_oValue.GetSecondsSinceEpoch()));
-    out.appendByte(m_oValue.HasOriginalTimeZoneOffset() ? 1 : 0);
-    out.appendDword(static_cast<uint32_t>(m_oValue.HasOriginalTimeZoneOffset() ? m_oValue.GetOriginalTimeZoneOffset() : 0));
-}
 CKString AttributeBytesDateTimeValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"DateTime %I64d", m_oValue.GetSecondsSinceEpoch());
 }
@@ -291,12 +251,12 @@ CKString AttributeBytesDateTimeValue::GetDumpDisplayString() const {
 // ---- list -------------------------------------------------------------------
 
 AttributeBytesListValue::AttributeBytesListValue(uint8_t kindOfList, const AttributeBytesList& records, bool specified)
-    : AttributeBytesValue(specified), m_uKindOfList(kindOfList), m_pList(std::make_unique<AttributeBytesRawList>()) {
+    : AttributeBytesValue(E_ABVT_LIST, specified), m_uKindOfList(kindOfList), m_pList(std::make_unique<AttributeBytesRawList>()) {
     m_pList->ImportFromOtherList(records);
 }
 
 AttributeBytesListValue::AttributeBytesListValue(uint8_t kindOfList, AttributeBytesRawList&& records, bool specified)
-    : AttributeBytesValue(specified),
+    : AttributeBytesValue(E_ABVT_LIST, specified),
       m_uKindOfList(kindOfList),
       m_pList(std::make_unique<AttributeBytesRawList>(std::move(records))) {}
 
@@ -323,14 +283,6 @@ bool AttributeBytesListValue::IsContentEqual(const AttributeBytesValue& o) const
     return m_uKindOfList == other.m_uKindOfList && m_pList->IsEqual(*other.m_pList);
 }
 
-void AttributeBytesListValue::PersistContent(ByteBuffer& out, unsigned depth) const {
-    if (depth >= AttributeBytesFormat::kMaxListNesting) {
-        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: lists nested deeper than %lu levels cannot be stored",
-                    static_cast<uint32_t>(AttributeBytesFormat::kMaxListNesting));
-    }
-    out.appendByte(m_uKindOfList);
-    AttributeBytesFormat::WriteListBody(out, *m_pList, depth + 1);
-}
 
 CKString AttributeBytesListValue::GetDumpDisplayString() const {
     return KovraUtilities::formatString(u"List kind %lu, %I64u records", static_cast<uint32_t>(m_uKindOfList),

@@ -47,9 +47,12 @@ enum AttributeBytesValueTypeEnum : uint8_t {
 
 class AttributeBytesValue {
 public:
+    KOVRA_POOLED_ALLOCATION
     virtual ~AttributeBytesValue() = default;
 
     virtual AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept = 0;
+    // The same type number, kept in the object (no virtual call).
+    AttributeBytesValueTypeEnum GetValueType() const noexcept { return m_eType; }
     virtual bool IsList() const noexcept { return false; }
     virtual std::unique_ptr<AttributeBytesValue> Clone() const = 0;
     // The contents as text ("Integer 5", "String 'A4'", ...), without the flag.
@@ -71,15 +74,15 @@ public:
     static std::unique_ptr<AttributeBytesValue> CreateFromByteStream(ByteBufferReader& in, unsigned depth = 0);
 
 protected:
-    explicit AttributeBytesValue(bool specified) noexcept : m_bSpecified(specified) {}
+    AttributeBytesValue(AttributeBytesValueTypeEnum type, bool specified) noexcept : m_eType(type), m_bSpecified(specified) {}
     AttributeBytesValue(const AttributeBytesValue&) = default;
     AttributeBytesValue& operator=(const AttributeBytesValue&) = default;
 
     // Compares the contents with another value of the same kind.
     virtual bool IsContentEqual(const AttributeBytesValue& sameType) const = 0;
-    virtual void PersistContent(ByteBuffer& out, unsigned depth) const = 0;
 
 private:
+    AttributeBytesValueTypeEnum m_eType;
     bool m_bSpecified;
 };
 
@@ -104,7 +107,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     std::unique_ptr<AttributeBytesId> m_pOption;
@@ -112,7 +114,7 @@ private:
 
 class AttributeBytesIntegerValue : public AttributeBytesValue {
 public:
-    AttributeBytesIntegerValue(int32_t value, bool specified) noexcept : AttributeBytesValue(specified), m_iValue(value) {}
+    AttributeBytesIntegerValue(int32_t value, bool specified) noexcept : AttributeBytesValue(E_ABVT_INTEGER, specified), m_iValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_INTEGER; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -121,7 +123,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     int32_t m_iValue;
@@ -129,7 +130,7 @@ private:
 
 class AttributeBytesStringValue : public AttributeBytesValue {
 public:
-    AttributeBytesStringValue(const CKString& value, bool specified) : AttributeBytesValue(specified), m_sValue(value) {}
+    AttributeBytesStringValue(const CKString& value, bool specified) : AttributeBytesValue(E_ABVT_STRING, specified), m_sValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_STRING; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -138,7 +139,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     CKString m_sValue;
@@ -146,7 +146,7 @@ private:
 
 class AttributeBytesBooleanValue : public AttributeBytesValue {
 public:
-    AttributeBytesBooleanValue(bool value, bool specified) noexcept : AttributeBytesValue(specified), m_bValue(value) {}
+    AttributeBytesBooleanValue(bool value, bool specified) noexcept : AttributeBytesValue(E_ABVT_BOOLEAN, specified), m_bValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_BOOLEAN; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -155,7 +155,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     bool m_bValue;
@@ -166,7 +165,7 @@ private:
 class AttributeBytesRangeValue : public AttributeBytesValue {
 public:
     AttributeBytesRangeValue(int32_t lower, int32_t upper, bool specified) noexcept
-        : AttributeBytesValue(specified), m_iLower(lower), m_iUpper(upper) {}
+        : AttributeBytesValue(E_ABVT_RANGE, specified), m_iLower(lower), m_iUpper(upper) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_RANGE; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -175,7 +174,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     int32_t m_iLower;
@@ -185,7 +183,7 @@ private:
 class AttributeBytesRangeOfDimensionValue : public AttributeBytesValue {
 public:
     AttributeBytesRangeOfDimensionValue(const Dimension& lower, const Dimension& upper, bool specified)
-        : AttributeBytesValue(specified), m_oLower(lower), m_oUpper(upper) {}
+        : AttributeBytesValue(E_ABVT_RANGE_OF_DIMENSION, specified), m_oLower(lower), m_oUpper(upper) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_RANGE_OF_DIMENSION; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -194,7 +192,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     Dimension m_oLower;
@@ -203,7 +200,7 @@ private:
 
 class AttributeBytesDimensionValue : public AttributeBytesValue {
 public:
-    AttributeBytesDimensionValue(const Dimension& value, bool specified) : AttributeBytesValue(specified), m_oValue(value) {}
+    AttributeBytesDimensionValue(const Dimension& value, bool specified) : AttributeBytesValue(E_ABVT_DIMENSION, specified), m_oValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_DIMENSION; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -211,7 +208,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     Dimension m_oValue;
@@ -221,7 +217,7 @@ private:
 class AttributeBytesResolutionValue : public AttributeBytesValue {
 public:
     AttributeBytesResolutionValue(int32_t x, int32_t y, uint16_t units, bool specified) noexcept
-        : AttributeBytesValue(specified), m_iX(x), m_iY(y), m_wUnits(units) {}
+        : AttributeBytesValue(E_ABVT_RESOLUTION, specified), m_iX(x), m_iY(y), m_wUnits(units) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_RESOLUTION; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -231,7 +227,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     int32_t m_iX;
@@ -241,7 +236,7 @@ private:
 
 class AttributeBytesDataBlobValue : public AttributeBytesValue {
 public:
-    AttributeBytesDataBlobValue(const ByteBuffer& value, bool specified) : AttributeBytesValue(specified), m_oValue(value) {}
+    AttributeBytesDataBlobValue(const ByteBuffer& value, bool specified) : AttributeBytesValue(E_ABVT_DATA_BLOB, specified), m_oValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_DATA_BLOB; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -250,7 +245,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     ByteBuffer m_oValue;
@@ -282,7 +276,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     uint8_t m_uKindOfList;
@@ -291,7 +284,7 @@ private:
 
 class AttributeBytesDateTimeValue : public AttributeBytesValue {
 public:
-    AttributeBytesDateTimeValue(const UtcTime& value, bool specified) : AttributeBytesValue(specified), m_oValue(value) {}
+    AttributeBytesDateTimeValue(const UtcTime& value, bool specified) : AttributeBytesValue(E_ABVT_DATE_TIME, specified), m_oValue(value) {}
     AttributeBytesValueTypeEnum GetAttributeBytesValueType() const noexcept override { return E_ABVT_DATE_TIME; }
     std::unique_ptr<AttributeBytesValue> Clone() const override;
     CKString GetDumpDisplayString() const override;
@@ -299,7 +292,6 @@ public:
 
 protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
-    void PersistContent(ByteBuffer& out, unsigned depth) const override;
 
 private:
     UtcTime m_oValue;

@@ -25,13 +25,43 @@ struct InflateStream {
         if (open) inflateEnd(&z);
     }
 };
-struct DeflateStream {
+
+// Each thread keeps its deflate state between calls (a fresh one costs
+// about 256 KB of tables, made and cleared again on every call), and the
+// last buffer it compressed with the answer: the same settings are stored
+// again and again while nothing changed, and deflate gives the same bytes
+// for the same input and level, so the answer is kept instead of made anew.
+struct ThreadDeflater {
     z_stream z{};
     bool open = false;
-    ~DeflateStream() {
+    int level = 0;
+    bool haveLast = false;
+    int lastLevel = 0;
+    std::vector<uint8_t> lastInput;
+    ByteBuffer lastOutput;
+    ~ThreadDeflater() {
         if (open) deflateEnd(&z);
     }
+    // Ready for a new stream at `level`.
+    void Start(int wanted) {
+        if (open && level == wanted) {
+            if (deflateReset(&z) == Z_OK) return;
+            deflateEnd(&z);
+            open = false;
+        }
+        if (open) {
+            deflateEnd(&z);
+            open = false;
+        }
+        z = z_stream{};
+        if (deflateInit(&z, wanted) != Z_OK) KOVRA_THROW(ExceptionOutOfMemory, u"CabCompressedBuffer: deflateInit failed");
+        open = true;
+        level = wanted;
+    }
 };
+thread_local ThreadDeflater t_deflater;
+// Inputs larger than this are not kept for the next call.
+constexpr size_t kMaxKeptInput = 1u << 20;
 
 }  // namespace
 
@@ -46,29 +76,40 @@ void CabCompressedBuffer::CompressBuffer(const uint8_t* bytes, size_t length, By
                     static_cast<uint64_t>(length));
     }
     if (length != 0 && !bytes) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"CabCompressedBuffer: no bytes");
+    ThreadDeflater& d = t_deflater;
+    if (d.haveLast && d.lastLevel == level && d.lastInput.size() == length &&
+        (length == 0 || std::memcmp(d.lastInput.data(), bytes, length) == 0)) {
+        out = d.lastOutput;
+        return;
+    }
     OwnedCriticalResource lock(m_scCabCompressedBufferResource, __FILE__, __LINE__);
 
-    DeflateStream s;
-    if (deflateInit(&s.z, level) != Z_OK) KOVRA_THROW(ExceptionOutOfMemory, u"CabCompressedBuffer: deflateInit failed");
-    s.open = true;
-    const uLong bound = deflateBound(&s.z, static_cast<uLong>(length));
+    d.haveLast = false;
+    d.Start(level);
+    const uLong bound = deflateBound(&d.z, static_cast<uLong>(length));
     ByteBuffer result(static_cast<size_t>(bound) + kFooterSize, 0);
     // zlib takes non-const input pointers but does not write through them.
     static const uint8_t kNothing = 0;
-    s.z.next_in = const_cast<Bytef*>(length ? bytes : &kNothing);
-    s.z.avail_in = static_cast<uInt>(length);
-    s.z.next_out = result.getLpbyte();
-    s.z.avail_out = static_cast<uInt>(bound);
-    const int rc = deflate(&s.z, Z_FINISH);
+    d.z.next_in = const_cast<Bytef*>(length ? bytes : &kNothing);
+    d.z.avail_in = static_cast<uInt>(length);
+    d.z.next_out = result.getLpbyte();
+    d.z.avail_out = static_cast<uInt>(bound);
+    const int rc = deflate(&d.z, Z_FINISH);
     if (rc != Z_STREAM_END) {
         KOVRA_THROW(ExceptionOutOfMemory, u"CabCompressedBuffer: deflate failed (%ld)", static_cast<int32_t>(rc));
     }
-    const size_t compressed = static_cast<size_t>(s.z.total_out);
+    const size_t compressed = static_cast<size_t>(d.z.total_out);
     result.resize(compressed);
     result.appendDword(static_cast<uint32_t>(length));
     result.appendDword(Crc32::GetCrc(bytes, length));
     result.appendLpbyte(kFooterMagic, sizeof kFooterMagic);
     result.appendByte(kFooterVersion);
+    if (length <= kMaxKeptInput) {
+        d.lastInput.assign(bytes, bytes + length);
+        d.lastOutput = result;
+        d.lastLevel = level;
+        d.haveLast = true;
+    }
     out = std::move(result);
 }
 

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/paths/Paths.h"
@@ -50,6 +52,42 @@ CKString DecodeMemberName(const char* name) {
     if (g_utf8_validate(name, -1, nullptr))
         return CKString::FromUtf8(name);
     return CKString(name);
+}
+
+// The member names a cabinet file states in its file entries (CFFILE: size,
+// folder offset, folder, date, time, attributes, then the name up to its
+// zero byte), read straight from the bytes for a cabinet the library will
+// not load. Empty when the entries cannot be read.
+std::vector<CKString> StatedMemberNames(const std::string& linuxPath) {
+    std::vector<CKString> names;
+    ByteBuffer bytes;
+    try {
+        SimpleFile(CKString::FromUtf8(linuxPath), 0).ReadTheFile(bytes, 64u * 1024u * 1024u);
+    } catch (const KovraException&) {
+        return names;
+    }
+    const uint8_t* p = bytes.data();
+    const size_t n = bytes.size();
+    auto u16 = [p](size_t at) { return static_cast<uint32_t>(p[at] | (p[at + 1] << 8)); };
+    auto u32 = [p](size_t at) {
+        return static_cast<uint32_t>(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (uint32_t(p[at + 3]) << 24));
+    };
+    if (n < 36 || std::memcmp(p, "MSCF", 4) != 0) return names;
+    size_t at = u32(16);
+    const uint32_t count = u16(28);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at > n || n - at < 17) return {};
+        const uint32_t attributes = u16(at + 14);
+        const size_t start = at + 16;
+        const void* zero = std::memchr(p + start, 0, n - start);
+        if (!zero) return {};
+        const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - (p + start));
+        const std::string raw(reinterpret_cast<const char*>(p + start), length);
+        names.push_back((attributes & 0x80) && g_utf8_validate(raw.c_str(), -1, nullptr) ? CKString::FromUtf8(raw)
+                                                                                         : CKString(raw.c_str()));
+        at = start + length + 1;
+    }
+    return names;
 }
 
 // The entry of folder fd named name, matched without regard to case when no
@@ -210,8 +248,18 @@ bool CCabFileMpt::ExtractCabFile(const CKString& cabinetPath, const CKString& de
 
     GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
     GErrorHolder failure;
-    if (!gcab_cabinet_load(cabinet.get(), object->GetInputStream(), nullptr, &failure.error))
+    if (!gcab_cabinet_load(cabinet.get(), object->GetInputStream(), nullptr, &failure.error)) {
+        // The library refuses a cabinet that names one member twice: name
+        // those members (every one of them), so the caller knows why.
+        if (refusedMembers) {
+            const std::vector<CKString> names = StatedMemberNames(cabinetLinux);
+            std::unordered_map<std::u16string, int> seen;
+            for (const CKString& name : names) ++seen[std::u16string(name.View())];
+            for (const CKString& name : names)
+                if (seen[std::u16string(name.View())] > 1) refusedMembers->push_back(name);
+        }
         return false;
+    }
 
     // Decide on every member before anything is decompressed.
     std::vector<PlannedMember> planned;
@@ -236,6 +284,34 @@ bool CCabFileMpt::ExtractCabFile(const CKString& cabinetPath, const CKString& de
             planned.push_back(std::move(member));
         }
         g_slist_free(files);
+    }
+    // Two members that land on one file (names that differ only in case, or
+    // in the trailing dots and spaces the platform drops) would overwrite
+    // each other: neither is written, both are listed as refused.
+    {
+        std::unordered_map<std::u16string, int> targets;
+        auto targetOf = [](const PlannedMember& m) {
+            std::u16string path;
+            for (const std::u16string& c : m.components) {
+                path += plat::FoldCase(c);
+                path += u'/';
+            }
+            return path;
+        };
+        for (const PlannedMember& m : planned) ++targets[targetOf(m)];
+        std::vector<PlannedMember> kept;
+        for (PlannedMember& m : planned) {
+            if (targets[targetOf(m)] > 1) {
+                refusedAny = true;
+                accepted.erase(m.file);
+                total -= gcab_file_get_size(m.file);
+                if (refusedMembers)
+                    refusedMembers->push_back(DecodeMemberName(gcab_file_get_name(m.file)));
+                continue;
+            }
+            kept.push_back(std::move(m));
+        }
+        planned.swap(kept);
     }
     if (total > kMaximumExtractedSize)
         return false;

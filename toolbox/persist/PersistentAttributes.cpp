@@ -70,14 +70,14 @@ void PersistentAttributes::GetPersistentAttributesState(ByteBuffer& out) const {
     m_oNameSpaces.GetAttributeBytesNameSpacesState(plain);
     ByteBuffer compressed;
     CabCompressedBuffer::CompressBuffer(plain.data(), plain.size(), compressed, -1);
-    ByteBuffer state;
-    state.appendByte(kMagic0);
-    state.appendByte(kMagic1);
-    state.appendByte(kVersion);
-    state.appendByte(kFlagCompressed);
-    state.appendDword(m_oDriverVersion.GetHigh());
-    state.appendDword(m_oDriverVersion.GetLow());
-    state.appendDword(static_cast<uint32_t>(compressed.size()));
-    state.append(compressed);
-    out = std::move(state);
+    out.clear();
+    out.bytes().reserve(kHeaderSize + compressed.size());
+    out.appendByte(kMagic0);
+    out.appendByte(kMagic1);
+    out.appendByte(kVersion);
+    out.appendByte(kFlagCompressed);
+    out.appendDword(m_oDriverVersion.GetHigh());
+    out.appendDword(m_oDriverVersion.GetLow());
+    out.appendDword(static_cast<uint32_t>(compressed.size()));
+    out.append(compressed);
 }

@@ -1,5 +1,8 @@
 #include "toolbox/persist/SimpleFile.h"
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +75,24 @@ std::string TemporaryName(const std::string& folder, const std::string& base, un
     // Keep the name within the platform's limit of a component.
     name += "." + base.substr(0, 160) + suffix;
     return name;
+}
+
+// Temporaries of writers that died before they were done ("." base
+// ".tmp-<pid>-..."): removed when no process of that id is left.
+void RemoveTemporariesOfDeadWriters(const std::string& folder, const std::string& base) {
+    const std::string prefix = "." + base.substr(0, 160) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-' || pid == static_cast<long>(getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            (void)::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -254,7 +275,20 @@ void SimpleFile::WriteFileAtomically(const std::string& linuxPath, const CKStrin
         }
     } temporary;
 
-    for (unsigned attempt = 0;; ++attempt) {
+    RemoveTemporariesOfDeadWriters(folder, base);
+    // An unnamed file in the target's folder first: a writer killed before
+    // it is done leaves nothing behind. It gets a name just before it
+    // replaces the target. Where the file system has no unnamed files, a
+    // named temporary (cleared by the next write if its writer dies).
+    bool unnamed = false;
+    {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary.fd.Reset(fd);
+            unnamed = true;
+        }
+    }
+    for (unsigned attempt = 0; !unnamed; ++attempt) {
         std::string name = TemporaryName(folder, base, attempt);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
@@ -277,6 +311,20 @@ void SimpleFile::WriteFileAtomically(const std::string& linuxPath, const CKStrin
     if (::fsync(temporary.fd.Get()) != 0) {
         const uint32_t code = PlatformErrorFromErrno(errno);
         KOVRA_THROW(ExceptionWriteFile, u"FlushFileBuffers(%s) failed: 0x%x", displayPath, code);
+    }
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
+        for (unsigned attempt = 0;; ++attempt) {
+            std::string name = TemporaryName(folder, base, attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary.name = std::move(name);
+                break;
+            }
+            if (errno == EEXIST && attempt < 100)
+                continue;
+            const uint32_t code = PlatformErrorFromErrno(errno);
+            KOVRA_THROW(ExceptionWriteFile, u"WriteFile(%s) failed: 0x%x", displayPath, code);
+        }
     }
     if (const int error = temporary.fd.Close(); error != 0) {
         const uint32_t code = PlatformErrorFromErrno(error);

@@ -1,10 +1,16 @@
 #include "toolbox/persist/UTF8Ini.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/win/Text.h"
+#include "platform/win/WinError.h"
 #include "toolbox/core/CriticalResource.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/SimpleFile.h"
@@ -18,6 +24,41 @@ CriticalResource& WriteLock() {
     static CriticalResource resource(u"UTF8Ini");
     return resource;
 }
+
+// The read-modify-write of a file is locked across processes too: an
+// exclusive flock on the folder that holds the file (the file itself is
+// replaced by every write, so a lock on it would not hold). The lock goes
+// with the process if it dies. Without the folder no lock is taken (the
+// write then fails or makes the folder itself).
+class FolderLock {
+public:
+    explicit FolderLock(const CKString& file) {
+        std::string linux;
+        if (SimpleFile::ConvertToLinuxPath(file, linux) != plat::ERROR_SUCCESS) return;
+        const size_t slash = linux.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : linux.substr(0, slash);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 bool IsBlankChar(char16_t c) {
     return c == u' ' || c == u'\t';
@@ -306,6 +347,7 @@ bool UTF8Ini::WritePrivateProfileStringW(const CKString& section, const char16_t
     }
 
     OwnedCriticalResource owner(WriteLock(), __FILE__, __LINE__);
+    const FolderLock acrossProcesses(file);
     IniDocument doc;
     const LoadResult loaded = Load(file, doc);
     if (loaded == LoadResult::Failed)

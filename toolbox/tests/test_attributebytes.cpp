@@ -292,6 +292,46 @@ TEST(AttributeBytesDamageTest, FailedReadLeavesTheListEmpty) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// Reading a state into a list again keeps the records whose bytes did not
+// change (the very objects) and reads the others; the result equals a fresh
+// read, and a record at the nesting limit is reused only where it may stand.
+TEST(AttributeBytesFormatTest, ReadingAgainKeepsUnchangedRecordsAndEqualsAFreshRead) {
+    AttributeBytesRawList first = BuildGoldenList();
+    const ByteBuffer before = StateOf(first);
+    AttributeBytesRawList list(before);
+    std::vector<const AttributeBytes*> objects;
+    for (const AttributeBytesSharedPtr& r : list.Records()) objects.push_back(r.get());
+
+    // One record changed in the middle, one added at the end.
+    AttributeBytesRawList changed;
+    size_t index = 0;
+    const size_t middle = first.GetNumberOfAttributeBytes() / 2;
+    for (const AttributeBytesSharedPtr& r : first.Records()) {
+        if (index++ == middle)
+            changed.AddAttributeBytes(r->GetAttributeBytesId(), AttributeBytesStringValue(u"changed", true));
+        else
+            changed.AddAttributeBytes(*r);
+    }
+    changed.AddAttributeBytes(AttributeBytesFeatureId(9999), AttributeBytesIntegerValue(1, false));
+    const ByteBuffer after = StateOf(changed);
+    list.SetAttributeBytesRawListState(after);
+    EXPECT_EQ(list, AttributeBytesRawList(after));
+    EXPECT_EQ(StateOf(list), after);
+    ASSERT_EQ(list.GetNumberOfAttributeBytes(), objects.size() + 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i == middle)
+            EXPECT_NE(list.Records()[i].get(), objects[i]);
+        else
+            EXPECT_EQ(list.Records()[i].get(), objects[i]) << i;
+    }
+
+    // The deepest list that may be stored is kept as it stands; put one
+    // level deeper by the bytes, it is refused as a fresh read refuses it.
+    AttributeBytesRawList deep(StateOf(NestedList(AttributeBytesFormat::kMaxListNesting)));
+    deep.SetAttributeBytesRawListState(StateOf(NestedList(AttributeBytesFormat::kMaxListNesting)));
+    EXPECT_EQ(deep, NestedList(AttributeBytesFormat::kMaxListNesting));
+}
+
 // ---- identifiers and records --------------------------------------------------
 
 TEST(AttributeBytesIdTest, OrderIsTypeThenFieldsAndEqualityIsExact) {

@@ -194,3 +194,35 @@ TEST(CabCompressedBufferTest, ConcurrentUsersGetTheirOwnResults) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(ok, std::vector<int>(4, 20));
 }
+
+// A thread keeps its deflate state and its last answer: the same input at
+// the same level gives the same bytes as the first time, any other input or
+// level is compressed anew, and every answer reads back.
+TEST(CabCompressedBufferReuse, RepeatedAndAlternatingInputsGiveTheirOwnBytes) {
+    std::string a(5000, 'a');
+    for (size_t i = 0; i < a.size(); i += 7) a[i] = static_cast<char>('0' + i % 10);
+    std::string b = a;
+    b[2500] = '#';
+    auto compress = [](const std::string& s, int level) {
+        ByteBuffer out;
+        CabCompressedBuffer::CompressBuffer(reinterpret_cast<const uint8_t*>(s.data()), s.size(), out, level);
+        return out;
+    };
+    const ByteBuffer a1 = compress(a, -1);
+    const ByteBuffer b1 = compress(b, -1);
+    const ByteBuffer a2 = compress(a, -1);
+    const ByteBuffer a3 = compress(a, -1);
+    const ByteBuffer a9 = compress(a, 9);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(a2, a3);
+    EXPECT_NE(a1, b1);
+    for (const ByteBuffer* c : {&a1, &b1, &a3, &a9}) {
+        ByteBuffer plain;
+        CabCompressedBuffer::UncompressBuffer(*c, plain);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain.data()), plain.size()), c == &b1 ? b : a);
+    }
+    // Another thread's first compression of the same input is the same.
+    ByteBuffer elsewhere;
+    std::thread([&] { elsewhere = compress(a, -1); }).join();
+    EXPECT_EQ(elsewhere, a1);
+}

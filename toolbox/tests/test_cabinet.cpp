@@ -151,6 +151,35 @@ TEST_F(CabinetTest, MembersThatWouldLeaveTheDestinationAreRefused) {
     EXPECT_FALSE(Exists(m_work + "/bad.cab"));
 }
 
+TEST_F(CabinetTest, MembersThatLandOnOneFileAreRefusedByName) {
+    // Names that differ only in case (or in dropped trailing dots) would
+    // overwrite each other: both are refused, the rest is written.
+    WriteRawCabinet(m_work + "/case.cab", {{"Sub\\Read.me", "one"}, {"sub\\READ.ME", "two"}, {"other.txt", "ok"},
+                                           {"x.txt", "first"}, {"X.TXT.", "second"}});
+    int count = -1;
+    std::vector<CKString> refused;
+    EXPECT_FALSE(CCabFileMpt::ExtractCabFile(At("case.cab"), At("dest"), count, 1, &refused));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Utf8(refused), (std::vector<std::string>{"Sub\\Read.me", "X.TXT.", "sub\\READ.ME", "x.txt"}));
+    EXPECT_EQ(ListFolder(m_work + "/dest"), std::vector<std::string>{"other.txt"});
+
+    // One name twice: the cabinet is refused whole, and says which member.
+    // (The library will not write such a cabinet: the second name is put
+    // in its place afterwards; names are not covered by checksums.)
+    WriteRawCabinet(m_work + "/same.cab", {{"a.txt", "one"}, {"q.txt", "two"}, {"b.txt", "ok"}});
+    std::string raw = ReadRaw(m_work + "/same.cab");
+    const size_t at = raw.find(std::string("q.txt\0", 6));
+    ASSERT_NE(at, std::string::npos);
+    raw[at] = 'a';
+    {
+        std::ofstream out(m_work + "/same.cab", std::ios::binary | std::ios::trunc);
+        out << raw;
+    }
+    EXPECT_FALSE(CCabFileMpt::ExtractCabFile(At("same.cab"), At("dest2"), count, 1, &refused));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Utf8(refused), (std::vector<std::string>{"a.txt", "a.txt"}));
+}
+
 TEST_F(CabinetTest, NothingIsWrittenThroughPlantedLinks) {
     const std::string outside = m_work + "/outside";
     const std::string dest = m_work + "/dest";

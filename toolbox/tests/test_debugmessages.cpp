@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -143,14 +144,19 @@ TEST_F(DebugMessages, StandardErrorOutputAndUnsafeFileNames) {
     EXPECT_NE(std::string::npos, ReadAll(LogFile("own-name.txt")).find("named file"));
 }
 
+static std::atomic<int64_t> g_testClockMs{1000000};
+
 TEST_F(DebugMessages, ConfigurationIsReadAgainWhenDue) {
+    DebugMessageManager::SetClockForTests([] { return g_testClockMs.load(); });
     ASSERT_TRUE(DebugMessageConfig::WriteDword(m_key, u"DebugMessageRefreshSeconds", 1));
     Configure(1);
     EXPECT_EQ(DebugMessageCategoryHelper::kAll, DebugMessageManager::GetConfiguration().categories);
     ASSERT_TRUE(DebugMessageConfig::WriteDword(m_key, u"DebugMessagesEnabled", 0));
+    g_testClockMs += 999;
     EXPECT_TRUE(DebugMessageManager::IsEnabled());  // not yet due
-    std::this_thread::sleep_for(std::chrono::milliseconds(1150));
+    g_testClockMs += 2;
     EXPECT_FALSE(DebugMessageManager::IsEnabled());
+    DebugMessageManager::SetClockForTests(nullptr);
 }
 
 TEST_F(DebugMessages, DisplayedExceptionsAreRecordedEvenWhenNotShown) {

@@ -6,6 +6,7 @@
 #include "platform/os/OsVersion.h"
 #include "platform/resources/StringTable.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/win/Atoms.h"
 #include "test_env_support.h"
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
@@ -22,6 +23,8 @@
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/CabFileMpt.h"
+#include "toolbox/env/PrintDriver.h"
 
 using envtest::EnvVar;
 
@@ -112,7 +115,22 @@ TEST(DeviceSettingsManager, StoresTheListWithItsCrc) {
     AttributeBytesRawList list;
     list.AddAttributeBytes(AttributeBytesFeatureId(422), AttributeBytesIntegerValue(3, true));
     list.AddAttributeBytes(AttributeBytesFeatureId(645), AttributeBytesBooleanValue(true, true));
-    manager.SaveUpdatedDeviceSettingsFromDataModel(list);
+    EXPECT_TRUE(manager.SaveUpdatedDeviceSettingsFromDataModel(list));
+
+    // A save that can't be written (a handle for use only) is answered
+    // false, without a throw, and the stored settings stay.
+    {
+        plat::PrinterDefaults use;
+        use.desiredAccess = plat::PRINTER_ACCESS_USE;
+        plat::PrinterHandle useOnly = nullptr;
+        ASSERT_EQ(plat::ERROR_SUCCESS, plat::OpenPrinter(u"Q", &useOnly, &use));
+        Printer limited(useOnly, false);
+        DeviceSettingsManager refused(limited);
+        AttributeBytesRawList other;
+        other.AddAttributeBytes(AttributeBytesFeatureId(422), AttributeBytesIntegerValue(9, true));
+        EXPECT_FALSE(refused.SaveUpdatedDeviceSettingsFromDataModel(other));
+        plat::ClosePrinter(useOnly);
+    }
 
     DeviceSettingsManager reader(printer);
     ASSERT_TRUE(reader.GetDeviceSettingsDataFromStorage(data, crc));
@@ -247,17 +265,46 @@ TEST(TextResources, TheStringTableAndTheLoaders) {
 }
 
 TEST(EnvironmentHelpers, HotKeyAndShellFolders) {
-    // No global atom table here: the atom is 0, as after a failed add, and
-    // no hot key (not even id 0) is ever handled.
-    EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
+    // The atom was added when the library was loaded; another atom (or 0)
+    // is not the hot key, the atom itself is, and handling it deletes it.
+    const uint16_t atom = HotKeyHandler::GetForegroundWindowHotKey();
+    ASSERT_GE(atom, 0xC000);
+    EXPECT_EQ(atom, plat::GlobalFindAtom(u"kvr set foreground hotkey atom"));
     EXPECT_FALSE(HotKeyHandler::RegisterSetForegroundWindowHotKey(nullptr));
     EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0));
-    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, 0xC000));
+    EXPECT_FALSE(HotKeyHandler::HandleSetForegroundHotKey(nullptr, static_cast<uint16_t>(atom + 1)));
+    EXPECT_EQ(atom, HotKeyHandler::GetForegroundWindowHotKey());
+    HotKeyHandler::HandleSetForegroundHotKey(nullptr, atom);  // no window to bring forward here
     EXPECT_EQ(0, HotKeyHandler::GetForegroundWindowHotKey());
+    EXPECT_EQ(0, plat::GlobalFindAtom(u"KVR SET FOREGROUND HOTKEY ATOM"));
+    EXPECT_EQ(atom, plat::GlobalDeleteAtom(atom));  // gone already
 
     plat::ScopedKovraRoot root;
     CKString path;
     ASSERT_TRUE(MiscRoutines::GetCSIDLPath(path, 5));
     EXPECT_GE(path.Find(u"Documents"), 0);
     EXPECT_FALSE(MiscRoutines::GetCSIDLPath(path, 0x7F));
+}
+
+// The languages cabinet the printer data "kResDll" names is unpacked into
+// the driver folder when the folder holds it.
+TEST(TextResources, TheLanguagesCabinetIsUnpackedWhenThere) {
+    envtest::SpoolerQueue queue;
+    // No cabinet named, and a named one that isn't there: nothing to do.
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+    const std::vector<uint8_t> code = plat::RegEncodeString(u"K");
+    ASSERT_EQ(plat::ERROR_SUCCESS,
+              plat::SetPrinterData(queue.Handle(), u"kResDll", plat::REG_SZ, code.data(), uint32_t(code.size())));
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+
+    const CKString folder = PrintDriver().GetDriverPathFromHandle(queue.Handle());
+    ASSERT_FALSE(folder.IsEmpty());
+    CCabFileMpt::CreateCabFile(folder + u"\\langres.cab",
+                               {CabFileMember::FromBytes(u"KvrTextENU.dll", ByteBuffer(CKString(u"texts")))});
+    EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
+    EXPECT_TRUE(envtest::Exists(envtest::Linux(folder + u"\\KvrTextENU.dll")));
+
+    // A damaged cabinet: false.
+    envtest::WriteFile(envtest::Linux(folder + u"\\langres.cab"), "MSCF but not a cabinet");
+    EXPECT_FALSE(TextResourceLoader::UnpackLanguagesCabFile(queue.Handle()));
 }

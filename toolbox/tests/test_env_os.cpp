@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "platform/os/FileVersion.h"
 #include "platform/os/OsVersion.h"
 #include "test_env_support.h"
@@ -387,4 +389,43 @@ TEST(OperatingSystem, ModuleUseCounts) {
     os.ReleaseModule();
     // The executable names itself for a null module.
     EXPECT_EQ(CKString(u"toolbox_tests"), os.GetNameOfModule(nullptr, false));
+}
+
+// Modules load only by absolute path from folders only the administrator
+// writes: our library folder and the driver folder.
+TEST(OperatingSystem, ModulesLoadOnlyFromTrustedFolders) {
+    plat::ScopedKovraRoot root;
+    const std::string system = "/usr/lib/x86_64-linux-gnu/libz.so.1";
+    if (::access(system.c_str(), R_OK) != 0) GTEST_SKIP() << "no zlib to copy";
+    OperatingSystem os;
+    // A bare name would go to the loader's search path; a relative path and a
+    // file outside the allowed folders are refused too.
+    EXPECT_EQ(nullptr, os.LoadModule(u"libz.so.1", false));
+    EXPECT_EQ(nullptr, os.LoadModule(u"libtoolbox.so", false));
+    EXPECT_EQ(nullptr, os.LoadModule(CKString::FromUtf8(system), false));
+    EXPECT_THROW(os.LoadModule(u"subfolder\\lib.dll"), ExceptionOperatingSystemFailure);
+
+    std::string drivers;
+    ASSERT_EQ(plat::ERROR_SUCCESS, plat::MapWindowsPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", drivers));
+    ASSERT_TRUE(plat::EnsureDirectory(drivers, 0755));
+    for (std::string at = drivers; at.size() > root.Path().size(); at = at.substr(0, at.find_last_of('/')))
+        ::chmod(at.c_str(), 0755);
+    const std::string copy = drivers + "/kvrzip.dll";
+    {
+        std::ifstream in(system, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ::chmod(copy.c_str(), 0755);
+    ModuleHandle module = os.LoadModule(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvrzip.dll", false);
+    EXPECT_NE(nullptr, module);
+    os.UnloadModule();
+    // Writable by others, or reached through a link from elsewhere: refused.
+    ::chmod(copy.c_str(), 0777);
+    EXPECT_EQ(nullptr, os.LoadModule(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvrzip.dll", false));
+    os.UnloadModule();
+    ::chmod(copy.c_str(), 0755);
+    ASSERT_EQ(0, ::symlink(system.c_str(), (drivers + "/linked.dll").c_str()));
+    EXPECT_EQ(nullptr, os.LoadModule(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\linked.dll", false));
+    os.UnloadModule();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/Atoms.h"
+
 #include <string>
 
 #include "toolbox/core/KovraUtilities.h"
@@ -19,8 +21,8 @@ TEST(EnvStatics, NamedLocksAndTheHotKeyAtom) {
               u"TextResourceLoaderResource");
     EXPECT_EQ(std::u16string(Printer::m_scPortCachesResource.GetName()), u"PrinterPortCaches");
     EXPECT_EQ(std::u16string(ProductData::m_CriticalStaticResource.GetName()), u"ProductDataMappings");
-    // No global atom table: the atom stays 0.
-    EXPECT_EQ(HotKeyHandler::m_foregroundWindowHotKey, 0);
+    // The atom of the hot key's text, added at load (0 once handled).
+    EXPECT_EQ(HotKeyHandler::m_foregroundWindowHotKey, plat::GlobalFindAtom(u"KVR SET FOREGROUND HOTKEY ATOM"));
 }
 
 TEST(EnvStatics, ThePortCacheFollowsThePortOfAQueue) {

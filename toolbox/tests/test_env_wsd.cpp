@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_env_support.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/WSDFunctionDiscovery.h"
 
 namespace {
@@ -143,4 +145,36 @@ TEST(WsdDiscovery, WithoutTheServiceAndAsComObject) {
     EXPECT_EQ(1u, object->Release());
     EXPECT_EQ(S_OK, object->OnEvent(0, 0, nullptr));
     EXPECT_EQ(0u, object->Release());  // deleted
+}
+
+// A queue on a WSD port: the printer's address comes from the WSD look-up
+// of the port's "DeviceID" when the port monitor names no host.
+TEST(WsdDiscovery, PrinterOnAWsdPortAsksTheLookUp) {
+    envtest::SpoolerQueue spooler;
+    ASSERT_EQ(plat::ERROR_SUCCESS, plat::AddWsdPort(u"WSD-6c1e-77", u"uuid:abc-123"));
+    EXPECT_EQ(plat::ERROR_ALREADY_EXISTS, plat::AddWsdPort(u"WSD-6c1e-77", u"uuid:other"));
+    std::u16string id;
+    ASSERT_EQ(plat::ERROR_SUCCESS, plat::GetPortDeviceId(u"wsd-6C1E-77", id));
+    EXPECT_EQ(id, u"uuid:abc-123");
+    EXPECT_EQ(plat::ERROR_FILE_NOT_FOUND, plat::GetPortDeviceId(u"LPT1:", id));
+
+    plat::PrinterInfo q;
+    q.printerName = u"On WSD";
+    q.driverName = u"Kovra Test Driver";
+    q.portName = u"WSD-6c1e-77";
+    plat::PrinterHandle handle = nullptr;
+    ASSERT_EQ(plat::ERROR_SUCCESS, plat::AddPrinter(q, &handle));
+
+    CKString address, kind;
+    // Without the discovery service: nothing found.
+    EXPECT_FALSE(Printer::GetPrinterIPOrHostFromPort(handle, address, kind));
+    FakeDiscovery discovery;
+    discovery.store = {{Key(CWSDFunctionDiscovery::kPidTransportAddresses), Texts({u"http://[fe80::1%4]:5357/wsd"})}};
+    Installed installed(&discovery);
+    ASSERT_TRUE(Printer::GetPrinterIPOrHostFromPort(handle, address, kind));
+    EXPECT_EQ(address, CKString(u"fe80::1"));
+    EXPECT_EQ(kind, CKString(plat::kWsdPortMonitor));
+    EXPECT_EQ(discovery.lastId, CKString(u"UUID:ABC-123"));
+    EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(handle), CKString(u"fe80::1"));
+    plat::ClosePrinter(handle);
 }

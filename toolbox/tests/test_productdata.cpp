@@ -1,5 +1,6 @@
 // Product data: mapping files, records, facts, "KProductData" and binding
 // to queues.
+#include <chrono>
 #include <functional>
 
 #include "gtest/gtest.h"
@@ -82,6 +83,23 @@ TEST(ProductDataMapFile, ParsesTheCasesOfTheFormat) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Parse(c.text), c.expected);
     }
+}
+
+TEST(ProductDataMapFile, AllModelsBlocksApplyOnceAndTheOutputIsBounded) {
+    // Several ALL_MODELS lines in one block add its data once.
+    EXPECT_EQ(Parse("Model: A\nK1: a\nModel: ALL_MODELS\nModel: ALL_MODELS\nModel: ALL_MODELS\nK2: x\n"),
+              (Entries{{CKString(u"A"), CKString(u"K1=a;K2=x;")}}));
+    // 19,999 models, then one block for all of them with a 30,000-character
+    // value: about 600 M characters if every entry took it; refused at the
+    // bound instead, at once.
+    std::string hostile;
+    for (int i = 0; i < 19999; ++i) hostile += "Model: M" + std::to_string(i) + "\nK: v\n";
+    hostile += "Model: ALL_MODELS\nBIG: " + std::string(30000, 'x') + "\n";
+    Entries out{{CKString(u"stale"), CKString(u"")}};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ProductData::ParseMapText(CKString::FromUtf8(hostile), out));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(ProductDataMapFile, BinaryGarbageGivesNoEntriesAndNoCrash) {

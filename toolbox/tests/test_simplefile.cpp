@@ -229,3 +229,37 @@ TEST_F(SimpleFileTest, RecordsAtAnOffset) {
         ExpectThrowMessage<ExceptionCreateFileForReading>([&] { SimpleFile(PathOf("none")).ReadFromTheFile(0, 0, 1, out); });
     EXPECT_NE(missing.find("0x2"), std::string::npos);
 }
+
+// Writers killed while they write leave no temporary file behind: the data
+// goes to an unnamed file, and a named temporary of a writer that died is
+// cleared by the next write.
+TEST_F(SimpleFileTest, KilledWritersLeaveNoTemporaryFiles) {
+    const CKString path = PathOf("settings.dat");
+    const ByteBuffer big(4u * 1024u * 1024u, 0x5A);
+    for (int round = 0; round < 10; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                try {
+                    SimpleFile(path, 0).WriteTheFile(big, eFileAttributeActionKeep);
+                } catch (...) {
+                }
+            }
+        }
+        usleep(2000 + 3000 * round);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    // A named temporary of a writer that is gone (as a file system without
+    // unnamed files would leave it).
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = m_folder + "/.settings.dat.tmp-" + std::to_string(dead) + "-1-0";
+    std::ofstream(stale) << "half";
+    SimpleFile(path, 0).WriteTheFile(Bytes("done"), eFileAttributeActionKeep);
+    EXPECT_EQ(ListFolder(m_folder), std::vector<std::string>{"settings.dat"});
+    EXPECT_EQ(ReadRaw(m_folder + "/settings.dat"), "done");
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -176,5 +179,41 @@ TEST_F(Utf8IniTest, ConcurrentWritersLoseNoUpdate) {
         for (int i = 0; i < 10; ++i) {
             const CKString key = CKString::FromUtf8("k" + std::to_string(t) + "_" + std::to_string(i));
             EXPECT_EQ(UTF8Ini::GetPrivateProfileIntW(u"Shared", key, -1, m_file), t * 100 + i);
+        }
+}
+
+// Several processes write one file (the fax data and watermark files have
+// several writers): every update is kept.
+TEST_F(Utf8IniTest, ConcurrentProcessesLoseNoUpdate) {
+    constexpr int kProcesses = 4;
+    constexpr int kKeys = 200;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only file work in the child, then out without running the
+            // parent's exit handlers.
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i) {
+                const CKString key = CKString::FromUtf8("p" + std::to_string(p) + "_" + std::to_string(i));
+                ok = UTF8Ini::WritePrivateProfileInt(u"Shared", key, p * 1000 + i, m_file) && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<CKString> lines;
+    ASSERT_TRUE(UTF8Ini::GetPrivateProfileSectionW(u"Shared", lines, m_file));
+    EXPECT_EQ(lines.size(), static_cast<size_t>(kProcesses * kKeys));
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kKeys; i += 37) {
+            const CKString key = CKString::FromUtf8("p" + std::to_string(p) + "_" + std::to_string(i));
+            EXPECT_EQ(UTF8Ini::GetPrivateProfileIntW(u"Shared", key, -1, m_file), p * 1000 + i);
         }
 }
