@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/Queues.h"
+#include "host/Snmpv3Setup.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
@@ -60,6 +61,7 @@ int RunDemo() {
         }
     }
     SetDemoPrinterData(h);
+    EnsureSnmpv3Credentials();
     InstallProductCabinetForQueue(h, kDemoModelName);
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);
