@@ -1,7 +1,8 @@
 // SNMPv3 exchanges are serialised across the processes of the machine by
 // the named mutex "K_SNMPV3_MUTEX": a transaction waits for it in 101 steps
 // of 100 ms and then gives up. Another process of this program holds the
-// mutex: for longer than the wait, for a moment, and until it dies.
+// mutex: for longer than the wait, for a moment, and until it dies. Each
+// test works in a Kovra root of its own, which its holder shares.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include "netio/common/NetioPorts.h"
 #include "netio/snmp/KvrSNMPV3.h"
 #include "netio/snmp/SNMPTransaction.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "platform/tests/ChildProcess.h"
 #include "platform/threads/NamedMutex.h"
 #include "snmp_peers.h"
@@ -84,6 +86,9 @@ protected:
         return t.ExecuteOneOID(CKString(u"127.0.0.51"), &record, SNMP_V3_SHA);
     }
     pid_t m_child = -1;
+    // A root of its own: the mutex is found by name within the root, so
+    // the other SNMPv3 tests of this program never wait for this holder.
+    plat::ScopedKovraRoot m_root;
 };
 
 TEST_F(Snmpv3Mutex, WaitsTenSecondsThenGivesUpAndTakesAnAbandonedMutex) {
