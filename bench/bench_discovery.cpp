@@ -7,7 +7,9 @@
 // and reported, until the completion callback.
 //
 // Goal: the median time of a search at most passes x ceil(N / 128) x 1.5 s
-// plus 10 %, the time the batches may wait for silent addresses.
+// plus 10 %, the time the batches may wait for silent addresses. Printed
+// beside it: how long the check of the answering printers takes on its own
+// (the part of a search that the batch waits do not bound).
 // The agents start once and are stopped by their PID at the end; a search
 // that does not complete in three times its goal is shut down and reported.
 
@@ -217,20 +219,43 @@ void BM_Sweep(benchmark::State& state) {
 BENCHMARK(BM_Sweep)->DenseRange(0, 1)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// What the search spends beyond the batch waits: the check of every
+// answering printer (identification and the Printer-MIB test, one printer
+// after the other), without the sweep.
+void BM_CheckAnswering(benchmark::State& state) {
+    const Network& network = kNetworks[state.range(0)];
+    Agents& agents = TheAgents();
+    NetioPorts::SetSnmpPortOverride(agents.Port());
+    for (auto _ : state) {
+        for (int host = 1; host <= network.hosts; host += 2) {
+            PrintingDevice device(CKString::FromUtf8(network.base + std::to_string(host)));
+            if (!device.GetIdentification(false, false, true, CKString()) || !device.IsPrinter(CKString())) {
+                state.SkipWithError("a printer was not identified");
+                break;
+            }
+        }
+    }
+    NetioPorts::SetSnmpPortOverride(0);
+}
+BENCHMARK(BM_CheckAnswering)->DenseRange(0, 1)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Keeps the median time of each argument.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                m_medians[run.run_name.args] = run.GetAdjustedRealTime() / 1000.0;  // ms to s
+                m_medians[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime() / 1000.0;  // ms to s
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintResults() const {
         for (size_t i = 0; i < std::size(kNetworks); ++i) {
             const Network& n = kNetworks[i];
             const double goal = GoalSeconds(n.hosts);
-            const auto found = m_medians.find(std::to_string(i));
+            const auto found = m_medians.find("BM_Sweep/" + std::to_string(i));
+            const auto check = m_medians.find("BM_CheckAnswering/" + std::to_string(i));
             if (found == m_medians.end()) {
                 std::printf("sweep of %d loopback agents (%d silent): no result; goal at most %.2f s: missed\n",
                             n.hosts, n.hosts / 2, goal);
@@ -241,6 +266,9 @@ public:
                         n.hosts, n.hosts / 2, kPasses, found->second, goal, kPasses,
                         static_cast<int>(std::ceil(n.hosts / 128.0)), kBatchSeconds,
                         found->second <= goal ? "met" : "missed");
+            if (check != m_medians.end())
+                std::printf("  of which the check of the %d answering printers, one after the other: about %.2f s\n",
+                            (n.hosts + 1) / 2, check->second);
         }
     }
 
