@@ -4,6 +4,7 @@
 
 #include "host/Queues.h"
 #include "host/Root.h"
+#include "host/Snmpv3Setup.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
@@ -64,6 +65,7 @@ int RunDemo() {
         }
     }
     SetDemoPrinterData(h);
+    EnsureSnmpv3Credentials();
     InstallProductCabinetForQueue(h, kDemoModelName);
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);

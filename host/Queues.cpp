@@ -1,4 +1,5 @@
 #include "host/Queues.h"
+#include "host/Snmpv3Setup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,7 @@ uint32_t AddQueue(const QueueRequest& request) {
     if (rc != plat::ERROR_SUCCESS) return rc;
     InstallProductCabinetForQueue(handle, request.model);
     plat::ClosePrinter(handle);
+    EnsureSnmpv3Credentials();
     return plat::ERROR_SUCCESS;
 }
 

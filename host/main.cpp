@@ -2,7 +2,8 @@
 //
 //   host demo     sets up the built-in demo queue (idempotently) and runs the
 //                 main job on it with what the libraries offer so far
-//   host queue    add, remove or list print queues (host/Queues.h)
+//   host queue    add, remove or list print queues (host/Queues.h); the
+//                 machine's SNMPv3 credentials (host queue snmpv3, host/Snmpv3Setup.h)
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
@@ -16,12 +17,13 @@
 #include "host/Model.h"
 #include "host/Discover.h"
 #include "host/Queues.h"
+#include "host/Snmpv3Setup.h"
 #include "host/Status.h"
 #include "host/Root.h"
 
 namespace {
 void PrintUsage() {
-    std::puts("usage: host demo | host queue add|remove|list ... | host model ... | host help");
+    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
     std::puts("       host status QUEUE | host discover ... (--help for each)");
 }
 }  // namespace
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "demo")
         return host::RunDemo();
+    if (command == "queue" && argc > 2 && std::strcmp(argv[2], "snmpv3") == 0)
+        return host::RunSnmpv3Command(argc - 2, argv + 2);
     if (command == "queue")
         return host::RunQueueCommand(argc - 1, argv + 1);
     if (command == "model")

@@ -373,11 +373,13 @@ bool CIPAddress::WrapIPv6URLIfNeeded(CKString* url) {
     if (!url || url->IsBlank()) return false;
     CKString lower = *url;
     lower.MakeLower();
+    // The scheme is taken only where it begins the text: a URL whose query
+    // holds another URL keeps its own host.
     int start = 0;
-    if (lower.Find(u"http://") >= 0)
-        start = lower.Find(u"http://") + 7;
-    else if (lower.Find(u"https://") >= 0)
-        start = lower.Find(u"https://") + 8;
+    if (lower.Left(7) == u"http://")
+        start = 7;
+    else if (lower.Left(8) == u"https://")
+        start = 8;
     int end = url->Find(u'/', start);
     if (end < 0) end = url->GetLength();
     const CKString host = url->Mid(start, end - start);
@@ -393,7 +395,9 @@ bool CIPAddress::WrapIPv6URLIfNeeded(CKString* url) {
     CKString wrapped;
     wrapped.Format(u"[%s]", host.c_str());
     wrapped.Replace(u"%", u"%25");
-    url->Replace(host.c_str(), wrapped.c_str());
+    // The host is replaced where it stands; the same text in the path or
+    // the query is data and stays as it is.
+    *url = url->Left(start) + wrapped + url->Mid(end);
     return true;
 }
 

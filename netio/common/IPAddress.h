@@ -86,6 +86,11 @@ public:
     // last 0..255 with zeroLastOctet), the middle ones 0..255. Any other
     // version: the text resolves.
     static bool ValidateIPFormat(const CKString& text, IP_VERSION version, bool zeroLastOctet);
+    // Puts a numeric IPv6 host in brackets ("%" of a zone written "%25"):
+    // the host of an "http://" or "https://" URL, or the whole text when it
+    // has no scheme (a bare host, as the HTTP client passes it). True when
+    // the text changed; an IPv4 literal, a name or a bracketed host is left
+    // as it is.
     static bool WrapIPv6URLIfNeeded(CKString* url);
     static bool ConvertIPAddressToDNS(const CKString& address, CKString& name);
     static bool ConvertDNSToIPAddress(const CKString& name, CKString& address);

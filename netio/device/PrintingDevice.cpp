@@ -80,6 +80,22 @@ int32_t LastArc(const CKString& oid) {
     return v;
 }
 
+// A dotted IPv4 network mask: four decimal parts of 0..255 whose bits are
+// ones followed by zeros, not all zero.
+bool IsNetworkMask(const CKString& text) {
+    const std::vector<CKString> parts = text.Tokenize(u'.');
+    if (parts.size() != 4 || text.Find(u"..") >= 0 || text.Left(1) == u"." || text.Right(1) == u".") return false;
+    uint32_t mask = 0;
+    for (const CKString& part : parts) {
+        if (part.IsEmpty() || part.GetLength() > 3 || !part.IsContainNumericCharsOnly()) return false;
+        const int value = std::stoi(part.ToUtf8());
+        if (value > 255) return false;
+        mask = mask << 8 | static_cast<uint32_t>(value);
+    }
+    const uint32_t hosts = ~mask;
+    return mask != 0 && (hosts & (hosts + 1)) == 0;
+}
+
 bool EndsWith(const CKString& text, const char16_t* suffix) {
     const CKString s(suffix);
     return text.GetLength() >= s.GetLength() && text.Right(s.GetLength()) == s;
@@ -173,7 +189,12 @@ bool PrintingDevice::GetBasicInfoViaSNMP(bool privateValue, const CKString& comm
             CKString oid;
             oid.Format(u"1.3.6.1.4.1.908.8.64.4.2.1.7.%d.22440000", index);
             SimpleOID value(oid);
-            if (t->ExecuteOneOID(m_csAddress, &value) == 1) m_csDiscoveryText = CKString(value.value);
+            if (t->ExecuteOneOID(m_csAddress, &value) == 1) {
+                m_csDiscoveryText = CKString(value.value);
+                // The maker's value is the device's own subnet mask: it
+                // tells which network the device sits on.
+                if (value.type == 4 && IsNetworkMask(m_csDiscoveryText)) m_csSubnetMask = m_csDiscoveryText;
+            }
         }
     }
     return result;

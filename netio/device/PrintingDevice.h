@@ -91,7 +91,10 @@ public:
     DiscoveryTypes GetDiscoveryType() const noexcept { return m_eDiscoveryType; }
     void SetDiscoveryType(DiscoveryTypes t) noexcept { m_eDiscoveryType = t; }
     int32_t GetColorState() const noexcept { return m_nColorState; }
-    // The subnet mask of the network the device was found on (discovery).
+    // The subnet mask of the network the device was found on (discovery),
+    // or the device's own: identification with the private-value flag reads
+    // the maker's value ("1.3.6.1.4.1.908.8.64.4.2.1.7.<processor>.22440000")
+    // into the discovery text and, when it is a dotted network mask, here.
     const CKString& GetSubnetMask() const noexcept { return m_csSubnetMask; }
     void SetSubnetMask(const CKString& m) { m_csSubnetMask = m; }
     // Texts that discovery fills (members 1, 7, 11 to 13) and its flags.

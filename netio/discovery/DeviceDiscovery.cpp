@@ -241,6 +241,9 @@ bool DeviceDiscovery::ExtendSearchAutomatically() {
             PrintingDevice device;
             if (!device.GetIdentification(tcp.GetPortAddress(), true, true, false, m_csCommunity)) continue;
             if (device.GetSubnetMask().IsBlank()) continue;
+            // A network wider than a sweep may cover is not taken.
+            const uint32_t mask = ntohl(CIPAddress::GetLong(device.GetSubnetMask()));
+            if (static_cast<uint64_t>(~mask) + 1 > MaximumSweepAddresses()) continue;
             const CKString broadcast = CIPAddress::CreateBroadcastOrMulticast(device.GetAddress(), device.GetSubnetMask());
             bool seen = false;
             for (const CKString& b : broadcasts) seen = seen || b == broadcast;

@@ -68,6 +68,11 @@ public:
                     const ModelsToDiscover& models, const CKString& community, PrintingDevice::PDLs requiredPdl);
     void DiscoverLocalDevices();
     void ExtendSearchToNetwork(const CKString& mask, const CKString& address);
+    // Sweeps the networks of the devices behind the computer's standard
+    // TCP/IP printer ports: each device is identified (pinged, with the
+    // maker's private value) and reports its own subnet mask; one sweep per
+    // distinct network, within the sweep limit. False when no device
+    // reported a network.
     bool ExtendSearchAutomatically();
     void StartListeningForWalkup();
     void StopListeningForWalkup();

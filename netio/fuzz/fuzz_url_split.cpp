@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "netio/cloud/KCloudPrintAPI.h"
+#include "netio/common/IPAddress.h"
 #include "netio/http/KHttp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CKString value = url;
     KHttp::UnderscoreEncodeStringForUseAsUrlParameter(value);
     KHttp::ConvertUnderscoreEncodingToPercentEncoding(value);
-    KHttp::WrapIPv6HostIfNeeded(host);
+    CIPAddress::WrapIPv6URLIfNeeded(&host);
+    CKString wrappedUrl = url;
+    CIPAddress::WrapIPv6URLIfNeeded(&wrappedUrl);
     CKString serviceHost, servicePath;
     KCloudPrintAPI::SplitServiceURL(url, serviceHost, servicePath);
     KCloudPrintAPI::PercentEncodeComponent(url);

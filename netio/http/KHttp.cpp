@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "netio/common/IPAddress.h"
 #include "platform/registry/Registry.h"
 #include "platform/threads/Thread.h"
 #include "toolbox/core/KovraException.h"
@@ -280,16 +281,6 @@ uint32_t KHttp::CalculateMaximumTimeToBlockOnWaitCall() const {
     return now >= end ? 0 : static_cast<uint32_t>(std::min<uint64_t>(end - now, kNoDeadline - 1));
 }
 
-bool KHttp::WrapIPv6HostIfNeeded(CKString& host) {
-    if (host.IsEmpty() || host[0] == u'[')
-        return false;
-    const int first = host.Find(u':');
-    if (first < 0 || host.Find(u':', first + 1) < 0)
-        return false;
-    host = CKString(u"[") + host + u"]";
-    return true;
-}
-
 void KHttp::SplitFullUrlIntoParts(const CKString& url, CKString& host, CKString& path) {
     CKString lower = url;
     lower.MakeLower();
@@ -399,7 +390,7 @@ bool KHttp::InternalHttpRequest(CKString& host, const CKString& path, const char
         CKString hostName;
         uint16_t port = 0;
         SplitHostAndPort(host, hostName, port);
-        if (WrapIPv6HostIfNeeded(hostName))
+        if (CIPAddress::WrapIPv6URLIfNeeded(&hostName))
             host = port ? hostName + KovraUtilities::formatString(u":%d", static_cast<int32_t>(port)) : hostName;
         if (!IsAcceptableHost(hostName)) {
             Fail(FailureKind::Refused, u"The host name is not acceptable.");

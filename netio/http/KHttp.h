@@ -145,8 +145,6 @@ public:
     static int ConvertUnderscoreEncodingToPercentEncoding(CKString& query);
     // The names of the secure-failure flags, lowest bit first, ", " between.
     static CKString DescribeSecureFailureFlags(uint32_t flags);
-    // An IPv6 literal in brackets; anything else unchanged. True when changed.
-    static bool WrapIPv6HostIfNeeded(CKString& host);
     // Milliseconds the next wait may last (kNoDeadline: no limit).
     uint32_t CalculateMaximumTimeToBlockOnWaitCall() const;
 

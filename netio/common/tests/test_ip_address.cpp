@@ -103,7 +103,16 @@ TEST(IPAddress, WrapIPv6Urls) {
     CKString v6(u"https://::1/ipp");
     EXPECT_TRUE(CIPAddress::WrapIPv6URLIfNeeded(&v6));
     EXPECT_EQ(v6, u"https://[::1]/ipp");
-    for (const char16_t* same : {u"http://127.0.0.1/x", u"http://localhost/x", u""}) {
+    // A URL in the query neither moves the host nor is rewritten.
+    CKString query(u"https://fe80::2/go?next=http://fe80::2/x");
+    EXPECT_TRUE(CIPAddress::WrapIPv6URLIfNeeded(&query));
+    EXPECT_EQ(query, u"https://[fe80::2]/go?next=http://fe80::2/x");
+    // The HTTP client's bare hosts.
+    CKString bare(u"fe80::1%eth0");
+    EXPECT_TRUE(CIPAddress::WrapIPv6URLIfNeeded(&bare));
+    EXPECT_EQ(bare, u"[fe80::1%25eth0]");
+    for (const char16_t* same : {u"http://127.0.0.1/x", u"http://localhost/x", u"", u"[::1]", u"10.0.0.5",
+                                 u"printer.example:8080", u"https://10.0.0.5/?h=http://fe80::1/"}) {
         CKString u(same);
         EXPECT_FALSE(CIPAddress::WrapIPv6URLIfNeeded(&u));
         EXPECT_EQ(u, same);

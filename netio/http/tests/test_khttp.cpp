@@ -88,11 +88,6 @@ TEST(KHttpUrl, SecureFailureFlagNamesAndHostWrapping) {
     EXPECT_EQ(CKString(u"WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, <UNKNOWN - 384 (0x180)>"),
               KHttp::DescribeSecureFailureFlags(0x182));
 
-    CKString v6(u"fe80::1"), v4(u"10.0.0.5"), wrapped(u"[::1]");
-    EXPECT_TRUE(KHttp::WrapIPv6HostIfNeeded(v6));
-    EXPECT_EQ(CKString(u"[fe80::1]"), v6);
-    EXPECT_FALSE(KHttp::WrapIPv6HostIfNeeded(v4));
-    EXPECT_FALSE(KHttp::WrapIPv6HostIfNeeded(wrapped));
 }
 
 TEST(KHttpUrl, WaitTimeFollowsTheDeadline) {
