@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/DemoRules.h"
 #include "host/Queues.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
@@ -61,6 +62,7 @@ int RunDemo() {
     }
     SetDemoPrinterData(h);
     InstallProductCabinetForQueue(h, kDemoModelName);
+    InstallDemoRules(h);
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);
     std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());
