@@ -74,24 +74,26 @@ struct Model {
     std::unique_ptr<DataModelManager> manager;
 };
 
+const std::string kUnspecified = "unspecified";
+
 bool IsInteger(const FeatureId& feature)
 {
     return feature.GetSyntax() == AttributeValueKinds::AVTE_INTEGER;
 }
 
-// The current value as text ("" when unspecified).
+// The current value as text ("unspecified" when it has none).
 std::string CurrentValue(DataModelManager& manager, const HostFeature& entry)
 {
     const FeatureIdWithContext& context = entry.key;
     if (IsInteger(entry.feature)) {
         int32_t value = 0;
         if (!manager.GetIntegerFeature(context).GetValue(value))
-            return std::string();
+            return kUnspecified;
         return std::to_string(value);
     }
     ValueId value;
     if (!manager.GetOptionFeature(context).GetValue(value) || value == ValueId(VALUE_UNSPECIFIED))
-        return std::string();
+        return kUnspecified;
     return Utf8(value.GetValueName());
 }
 
@@ -204,9 +206,11 @@ std::string RuleOrigin(const ConstraintMkII& constraint)
     return location + (rule.empty() ? "" : ": " + rule);
 }
 
-// The rules that can have changed the feature: those whose target holds it
-// (not merely its control) and whose trigger holds one of the features that
-// changed, each as its document, line and rule text.
+// The rules that can have changed the feature: those that hold it on one
+// side (the target, or the trigger that a rule moves off its condition) and
+// one of the other features that changed on the other, each as its
+// document, line and rule text. A rule that only disables controls never
+// writes a value.
 std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeature& entry,
                                      const std::vector<const HostFeature*>& changed)
 {
@@ -216,15 +220,14 @@ std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeatur
         return rules;
     std::set<std::string> seen;
     for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints()) {
-        // A rule that only disables controls never writes a value.
-        if (constraint->DoesFeatureParticipate(entry.key) != 1 ||
-            constraint->GetTargetCondition().GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION)
+        const int32_t side = constraint->DoesFeatureParticipate(entry.key);
+        if (side == 2 || constraint->GetTargetCondition().GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION)
             continue;
-        bool triggered = false;
+        bool moved = false;
         for (const HostFeature* other : changed)
-            if (other != &entry && constraint->DoesFeatureParticipate(other->key) == 0)
-                triggered = true;
-        if (!triggered)
+            if (other != &entry && constraint->DoesFeatureParticipate(other->key) == 1 - side)
+                moved = true;
+        if (!moved)
             continue;
         const std::string origin = RuleOrigin(*constraint);
         if (seen.insert(origin).second)
@@ -243,7 +246,7 @@ void PrintListing(DataModelManager& manager, const std::vector<HostFeature>& fea
         if (IsInteger(entry.feature)) {
             int32_t lower = 0;
             int32_t upper = 0;
-            line += " *" + (current.empty() ? std::string("-") : current);
+            line += " *" + (current == kUnspecified ? std::string("-") : current);
             if (manager.GetCapabilitiesRef().GetIntegerRange(context, lower, upper))
                 line += " (" + std::to_string(lower) + "-" + std::to_string(upper) + ")";
         } else {
