@@ -200,6 +200,19 @@ TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) 
               std::string::npos)
         << legal.output;
 
+    // Interpreted states with the rules' messages: a disabled value and a
+    // cleared control.
+    const std::string messages = std::string(KOVRA_TEST_DATA_DIR) + "/rules_messages.xml";
+    const HostRun states = RunHost({"model", "--rules", messages, "-o", "copies=9", "-o", "media-size-name=iso-a3"});
+    EXPECT_EQ(states.exitCode, 0) << states.output;
+    EXPECT_NE(states.output.find("media-size-name: iso-a3 -> iso-a4\n  by " + messages + ", line 3: "),
+              std::string::npos)
+        << states.output;
+    EXPECT_NE(states.output.find("\ndisabled: media-size-name=iso-a3 (Paper Size)\n"
+                                 "cleared: color-effects-type (Color Management)\n"),
+              std::string::npos)
+        << states.output;
+
     const std::string bad = std::string(KOVRA_TEST_DATA_DIR) + "/rules_bad.xml";
     const std::string version = std::string(std::getenv("KOVRA_ROOT")) + "/v2.xml";
     std::ofstream(version) << "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"2.0\"/>\n";
