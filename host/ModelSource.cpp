@@ -1,8 +1,6 @@
 #include "host/ModelSource.h"
 
 #include "host/DemoRules.h"
-#include "platform/win/Text.h"
-
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
@@ -87,8 +85,9 @@ HostModelSource::HostModelSource(QueueFacts facts)
             entry.key.PushFeature(FeatureId(FEATURE_MEDIA_COL));
         entry.key.PushFeature(entry.feature);
         entry.name = entry.feature.GetUniqueName().ToUtf8();
-        entry.path = feature == FEATURE_MEDIA_TYPE ? FeatureId(FEATURE_MEDIA_COL).GetUniqueName().ToUtf8() + "." + entry.name
-                                                   : entry.name;
+        entry.path = entry.name;
+        if (feature == FEATURE_MEDIA_TYPE)
+            entry.path = FeatureId(FEATURE_MEDIA_COL).GetUniqueName().ToUtf8() + "." + entry.name;
         m_vFeatures.push_back(entry);
     }
 }
