@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/DemoRules.h"
 #include "host/Queues.h"
 #include "host/Root.h"
 #include "host/Snmpv3Setup.h"
@@ -67,6 +68,7 @@ int RunDemo() {
     SetDemoPrinterData(h);
     EnsureSnmpv3Credentials();
     InstallProductCabinetForQueue(h, kDemoModelName);
+    InstallDemoRules(h);
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);
     std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +12,10 @@
 #include "host/ModelSource.h"
 #include "host/Queues.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
+#include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -25,10 +31,13 @@ namespace {
 
 const char kUsage[] =
     "usage: host model [-p QUEUE] -l\n"
-    "       host model [-p QUEUE] -o name=value [-o name=value ...]\n"
+    "       host model [-p QUEUE] -o name=value [-o name=value ...] [--next -o ...]\n"
     "       host model [-p QUEUE] --rules FILE (-l | -o name=value ...)\n"
     "  -l            list the features of the queue's model with their values\n"
-    "  -o name=value set a value (several -o in one transaction)\n"
+    "                ([value]: disabled by the rules)\n"
+    "  -o name=value set a value (several -o in one transaction); the media type\n"
+    "                is media-type or media-col.media-type\n"
+    "  --next        the -o that follow go into a further transaction\n"
     "  --rules FILE  import a further XML constraint document\n"
     "  -p QUEUE      the queue (default: the demo queue)\n";
 
@@ -65,31 +74,33 @@ struct Model {
     std::unique_ptr<DataModelManager> manager;
 };
 
+const std::string kUnspecified = "unspecified";
+
 bool IsInteger(const FeatureId& feature)
 {
     return feature.GetSyntax() == AttributeValueKinds::AVTE_INTEGER;
 }
 
-// The current value as text ("" when unspecified).
-std::string CurrentValue(DataModelManager& manager, const FeatureId& feature)
+// The current value as text ("unspecified" when it has none).
+std::string CurrentValue(DataModelManager& manager, const HostFeature& entry)
 {
-    const FeatureIdWithContext context(feature);
-    if (IsInteger(feature)) {
+    const FeatureIdWithContext& context = entry.key;
+    if (IsInteger(entry.feature)) {
         int32_t value = 0;
         if (!manager.GetIntegerFeature(context).GetValue(value))
-            return std::string();
+            return kUnspecified;
         return std::to_string(value);
     }
     ValueId value;
     if (!manager.GetOptionFeature(context).GetValue(value) || value == ValueId(VALUE_UNSPECIFIED))
-        return std::string();
+        return kUnspecified;
     return Utf8(value.GetValueName());
 }
 
-std::vector<ValueId> SupportedValues(DataModelManager& manager, const FeatureId& feature)
+std::vector<ValueId> SupportedValues(DataModelManager& manager, const HostFeature& entry)
 {
     std::vector<ValueId> values;
-    manager.GetCapabilitiesRef().GetOptions(FeatureIdWithContext(feature), values);
+    manager.GetCapabilitiesRef().GetOptions(entry.key, values);
     return values;
 }
 
@@ -101,29 +112,145 @@ std::string ValueList(const std::vector<ValueId>& values)
     return text;
 }
 
-std::string FeatureList(const std::vector<FeatureId>& features)
+std::string FeatureList(const std::vector<HostFeature>& features)
 {
     std::string text;
-    for (const FeatureId& feature : features)
-        text += (text.empty() ? "" : ", ") + FeatureName(feature);
+    for (const HostFeature& entry : features)
+        text += (text.empty() ? "" : ", ") + entry.name;
     return text;
 }
 
-void PrintListing(DataModelManager& manager, const std::vector<FeatureId>& features)
+// The values the rules disable now ("" for a feature they leave alone).
+std::vector<std::string> DisabledValues(DataModelManager& manager, const HostFeature& entry, CKString& message)
+{
+    std::vector<std::string> disabled;
+    const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
+    if (!states || IsInteger(entry.feature))
+        return disabled;
+    const std::vector<ValueId> values = SupportedValues(manager, entry);
+    std::vector<InterpretedState> valueStates;
+    CKString cbr;
+    states->GetValueInterpretedStates(entry.key, values, valueStates, true, message, cbr);
+    for (size_t i = 0; i < values.size() && i < valueStates.size(); ++i)
+        if (valueStates[i].IsDisabled()) {
+            disabled.push_back(Utf8(values[i].GetValueName()));
+            if (message.IsEmpty() && valueStates[i].HasInfoBtnMsg())
+                message = valueStates[i].GetInfoBtnMsg();
+        }
+    return disabled;
+}
+
+// A message on one line: the paragraphs joined by " / ".
+std::string OneLine(const CKString& message)
+{
+    std::string text = Utf8(message);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            while (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += " / ";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// What the rules make of the features now: the disabled values, and the
+// features whose controls they hide or clear, each with its message.
+void PrintStates(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
     const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
-    for (const FeatureId& feature : features) {
-        const FeatureIdWithContext context(feature);
-        std::string line = FeatureName(feature) + "/" + DisplayName(feature) + ":";
-        const std::string current = CurrentValue(manager, feature);
-        if (IsInteger(feature)) {
+    if (!states)
+        return;
+    for (const HostFeature& entry : features) {
+        CKString message;
+        const std::vector<std::string> disabled = DisabledValues(manager, entry, message);
+        if (!disabled.empty()) {
+            std::string line = "disabled: " + entry.name + "=";
+            for (size_t i = 0; i < disabled.size(); ++i)
+                line += (i ? "," : "") + disabled[i];
+            if (!message.IsEmpty())
+                line += " (" + OneLine(message) + ")";
+            std::puts(line.c_str());
+        }
+        const SharedPtr<InterpretedState> state = states->GetFeatureInterpretedState(entry.key);
+        if (!state)
+            continue;
+        const std::string note = state->HasInfoBtnMsg() ? " (" + OneLine(state->GetInfoBtnMsg()) + ")" : "";
+        if (state->IsHidden())
+            std::printf("hidden: %s%s\n", entry.name.c_str(), note.c_str());
+        if (state->IsCleared())
+            std::printf("cleared: %s%s\n", entry.name.c_str(), note.c_str());
+        if (state->IsDisabled() && !state->IsHidden() && !state->IsCleared())
+            std::printf("disabled: %s%s\n", entry.name.c_str(), note.c_str());
+    }
+}
+
+// The origin of a constraint as "<document>, line <n>: <rule>" from its
+// debug texts ("Added in <document> - Line: <n>", "ADD_XML_CONSTRAINT( ... );").
+std::string RuleOrigin(const ConstraintMkII& constraint)
+{
+    std::string location = Utf8(constraint.GetDebugOriginLocationString());
+    const std::string added = "Added in ";
+    const std::string lineTag = " - Line: ";
+    if (location.rfind(added, 0) == 0)
+        location = location.substr(added.size());
+    const size_t tag = location.rfind(lineTag);
+    if (tag != std::string::npos)
+        location = location.substr(0, tag) + ", line " + location.substr(tag + lineTag.size());
+    std::string rule = Utf8(constraint.GetDebugOriginMacroString());
+    if (location.empty())
+        return rule;
+    return location + (rule.empty() ? "" : ": " + rule);
+}
+
+// The rules that can have changed the feature: those that hold it on one
+// side (the target, or the trigger that a rule moves off its condition) and
+// one of the other features that changed on the other, each as its
+// document, line and rule text. A rule that only disables controls never
+// writes a value.
+std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeature& entry,
+                                     const std::vector<const HostFeature*>& changed)
+{
+    std::vector<std::string> rules;
+    auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(manager.GetConstraintEnginePtr());
+    if (!engine)
+        return rules;
+    std::set<std::string> seen;
+    for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints()) {
+        const int32_t side = constraint->DoesFeatureParticipate(entry.key);
+        if (side == 2 || constraint->GetTargetCondition().GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION)
+            continue;
+        bool moved = false;
+        for (const HostFeature* other : changed)
+            if (other != &entry && constraint->DoesFeatureParticipate(other->key) == 1 - side)
+                moved = true;
+        if (!moved)
+            continue;
+        const std::string origin = RuleOrigin(*constraint);
+        if (seen.insert(origin).second)
+            rules.push_back(origin);
+    }
+    return rules;
+}
+
+void PrintListing(DataModelManager& manager, const std::vector<HostFeature>& features)
+{
+    const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
+    for (const HostFeature& entry : features) {
+        const FeatureIdWithContext& context = entry.key;
+        std::string line = entry.name + "/" + DisplayName(entry.feature) + ":";
+        const std::string current = CurrentValue(manager, entry);
+        if (IsInteger(entry.feature)) {
             int32_t lower = 0;
             int32_t upper = 0;
-            line += " *" + (current.empty() ? std::string("-") : current);
+            line += " *" + (current == kUnspecified ? std::string("-") : current);
             if (manager.GetCapabilitiesRef().GetIntegerRange(context, lower, upper))
                 line += " (" + std::to_string(lower) + "-" + std::to_string(upper) + ")";
         } else {
-            const std::vector<ValueId> values = SupportedValues(manager, feature);
+            const std::vector<ValueId> values = SupportedValues(manager, entry);
             std::vector<InterpretedState> valueStates;
             if (states) {
                 CKString info;
@@ -144,21 +271,21 @@ void PrintListing(DataModelManager& manager, const std::vector<FeatureId>& featu
                 engine ? engine->GetNumberOfConstraints() : 0u);
 }
 
-void PrintSettings(DataModelManager& manager, const std::vector<FeatureId>& features)
+void PrintSettings(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
-    for (const FeatureId& feature : features)
-        std::printf("%s=%s\n", FeatureName(feature).c_str(), CurrentValue(manager, feature).c_str());
+    for (const HostFeature& entry : features)
+        std::printf("%s=%s\n", entry.name.c_str(), CurrentValue(manager, entry).c_str());
 }
 
 struct Assignment {
-    FeatureId feature;
+    const HostFeature* entry = nullptr;
     std::string text;
     ValueId value;
     int32_t number = 0;
 };
 
 // Checks one "name=value" against the model; 0 or the exit code after the message.
-int ParseAssignment(DataModelManager& manager, const std::vector<FeatureId>& features, const std::string& option,
+int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& features, const std::string& option,
                     Assignment& out)
 {
     const size_t equals = option.find('=');
@@ -168,43 +295,44 @@ int ParseAssignment(DataModelManager& manager, const std::vector<FeatureId>& fea
     }
     const std::string name = option.substr(0, equals);
     out.text = option.substr(equals + 1);
-    bool found = false;
-    for (const FeatureId& feature : features)
-        if (FeatureName(feature) == name) {
-            out.feature = feature;
-            found = true;
-        }
-    if (!found) {
+    for (const HostFeature& entry : features)
+        if (entry.name == name || entry.path == name)
+            out.entry = &entry;
+    if (!out.entry) {
         std::fprintf(stderr, "host model: unknown option \"%s\" (options: %s)\n", name.c_str(),
                      FeatureList(features).c_str());
         return 2;
     }
-    if (IsInteger(out.feature)) {
+    const HostFeature& entry = *out.entry;
+    if (IsInteger(entry.feature)) {
         int32_t lower = 0;
         int32_t upper = 0;
-        manager.GetCapabilitiesRef().GetIntegerRange(FeatureIdWithContext(out.feature), lower, upper);
+        manager.GetCapabilitiesRef().GetIntegerRange(entry.key, lower, upper);
         char* end = nullptr;
         const long number = std::strtol(out.text.c_str(), &end, 10);
         if (!end || *end != '\0' || number < lower || number > upper) {
             std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: %d-%d)\n", out.text.c_str(),
-                         name.c_str(), lower, upper);
+                         entry.name.c_str(), lower, upper);
             return 2;
         }
         out.number = static_cast<int32_t>(number);
         return 0;
     }
-    const std::vector<ValueId> values = SupportedValues(manager, out.feature);
+    const std::vector<ValueId> values = SupportedValues(manager, entry);
     for (const ValueId& value : values)
         if (Utf8(value.GetValueName()) == out.text) {
             out.value = value;
             return 0;
         }
-    std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: %s)\n", out.text.c_str(), name.c_str(),
-                 ValueList(values).c_str());
+    std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: %s)\n", out.text.c_str(),
+                 entry.name.c_str(), ValueList(values).c_str());
     return 2;
 }
 
-// The bytes of a file; false when it cannot be read.
+// The bytes of a file of at most kMaxRulesBytes; false when it cannot be
+// read or is larger (the reader refuses such documents anyway).
+constexpr size_t kMaxRulesBytes = 16u * 1024u * 1024u;
+
 bool ReadFile(const std::string& path, ByteBuffer& out)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -213,12 +341,25 @@ bool ReadFile(const std::string& path, ByteBuffer& out)
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
     size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(file);
+        if (bytes.size() > kMaxRulesBytes) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && !std::ferror(file);
     std::fclose(file);
     out = ByteBuffer(bytes.data(), bytes.size());
     return ok;
+}
+
+// The file's name without its folders, for the product's own file.
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int BuildModel(const std::u16string& queue, const std::vector<std::string>& rules, Model& model)
@@ -228,20 +369,98 @@ int BuildModel(const std::u16string& queue, const std::vector<std::string>& rule
         std::fprintf(stderr, "host model: unknown queue \"%s\"\n", plat::Utf16ToUtf8(queue).c_str());
         return 1;
     }
+    const std::string productRules = facts.rulesFile;
     model.source = std::make_unique<HostModelSource>(std::move(facts));
+    // The product's own constraint file, where the engine is available,
+    // then the further documents under the names they were given by.
+    if (!productRules.empty() && GetDataModelConstraintEngineFactory()) {
+        ByteBuffer document;
+        if (!ReadFile(productRules, document)) {
+            std::fprintf(stderr, "host model: the product's rules file \"%s\" cannot be read\n", productRules.c_str());
+            return 1;
+        }
+        model.source->AddConstraintDocument(document, BaseName(productRules));
+    }
     for (const std::string& path : rules) {
         ByteBuffer document;
         if (!ReadFile(path, document)) {
             std::fprintf(stderr, "host model: the rules file \"%s\" cannot be read\n", path.c_str());
             return 1;
         }
-        model.source->AddConstraintDocument(document);
+        model.source->AddConstraintDocument(document, path);
     }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
                                                        model.loader, nullptr, false, false);
     std::vector<DataSource*> sources{model.source.get()};
     model.manager->PopulateFromSourceData(sources, true);
+    // A document that failed to import: its code, name and line.
+    if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr()))
+        if (!engine->GetImportFailures().empty()) {
+            for (const CKString& failure : engine->GetImportFailures())
+                std::fprintf(stderr, "host model: the rules cannot be read: %s\n", Utf8(failure).c_str());
+            return 1;
+        }
     return 0;
+}
+
+// Applies one transaction's assignments and prints what became of them:
+// the user's changes, then each setting the rules changed with the rule.
+void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>& features,
+                      const std::vector<Assignment>& assignments)
+{
+    std::vector<std::string> before;
+    for (const HostFeature& entry : features)
+        before.push_back(CurrentValue(manager, entry));
+    {
+        // One transaction, and one bundle of changes to the observers: what
+        // they write in reply (the rules' consequences) joins the same
+        // transaction, so one undo takes back the lot.
+        std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
+        manager.BeginMassSet();
+        for (const Assignment& a : assignments) {
+            if (IsInteger(a.entry->feature))
+                manager.GetIntegerFeature(a.entry->key).SetValue(a.number);
+            else
+                manager.GetOptionFeature(a.entry->key).SetValue(a.value);
+        }
+        manager.EndMassSet();
+        transaction->Close(true);
+    }
+    // What the user asked for, feature by feature (the last -o wins).
+    std::map<const HostFeature*, std::string> asked;
+    for (const Assignment& a : assignments)
+        asked[a.entry] = a.text;
+    std::vector<const HostFeature*> changed;
+    std::vector<std::string> after;
+    for (size_t i = 0; i < features.size(); ++i) {
+        after.push_back(CurrentValue(manager, features[i]));
+        const auto wanted = asked.find(&features[i]);
+        if (after[i] != before[i] || (wanted != asked.end() && wanted->second != before[i]))
+            changed.push_back(&features[i]);
+    }
+    bool any = false;
+    // The user's own changes first, as asked.
+    for (size_t i = 0; i < features.size(); ++i) {
+        const auto wanted = asked.find(&features[i]);
+        if (wanted == asked.end() || wanted->second == before[i])
+            continue;
+        std::printf("%s: %s -> %s\n", features[i].name.c_str(), before[i].c_str(), wanted->second.c_str());
+        any = true;
+    }
+    // Then what the rules made of the settings: a value the user asked for
+    // that did not stay, or a setting the user did not touch that moved.
+    for (size_t i = 0; i < features.size(); ++i) {
+        const auto wanted = asked.find(&features[i]);
+        const std::string from = wanted != asked.end() ? wanted->second : before[i];
+        if (from == after[i])
+            continue;
+        std::printf("%s: %s -> %s\n", features[i].name.c_str(), from.c_str(), after[i].c_str());
+        for (const std::string& rule : RulesBehind(manager, features[i], changed))
+            std::printf("  by %s\n", rule.c_str());
+        any = true;
+    }
+    if (!any)
+        std::puts("no setting changed");
 }
 
 int Run(int argc, char** argv)
@@ -249,7 +468,8 @@ int Run(int argc, char** argv)
     std::u16string queue = kDemoQueueName;
     bool list = false;
     bool help = false;
-    std::vector<std::string> options;
+    // The -o of each transaction.
+    std::vector<std::vector<std::string>> transactions(1);
     std::vector<std::string> rules;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -261,7 +481,9 @@ int Run(int argc, char** argv)
         } else if (arg == "-p" && hasNext) {
             queue = plat::Utf8ToUtf16(argv[++i]);
         } else if (arg == "-o" && hasNext) {
-            options.emplace_back(argv[++i]);
+            transactions.back().emplace_back(argv[++i]);
+        } else if (arg == "--next" && !transactions.back().empty()) {
+            transactions.emplace_back();
         } else if (arg == "--rules" && hasNext) {
             rules.emplace_back(argv[++i]);
         } else {
@@ -273,7 +495,8 @@ int Run(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (list == !options.empty()) {
+    const bool setting = !transactions.front().empty();
+    if (list == setting || (setting && transactions.back().empty())) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -285,44 +508,25 @@ int Run(int argc, char** argv)
     if (const int rc = BuildModel(queue, rules, model))
         return rc;
     DataModelManager& manager = *model.manager;
-    const std::vector<FeatureId>& features = model.source->GetFeatures();
+    const std::vector<HostFeature>& features = model.source->GetFeatures();
     if (list) {
         PrintListing(manager, features);
         return 0;
     }
-    std::vector<Assignment> assignments(options.size());
-    for (size_t i = 0; i < options.size(); ++i)
-        if (const int rc = ParseAssignment(manager, features, options[i], assignments[i]))
-            return rc;
-    std::vector<std::string> before;
-    for (const FeatureId& feature : features)
-        before.push_back(CurrentValue(manager, feature));
-    {
-        // One transaction, and one bundle of changes to the observers: what
-        // they write in reply (the rules' consequences) joins the same
-        // transaction, so one undo takes back the lot.
-        std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
-        manager.BeginMassSet();
-        for (const Assignment& a : assignments) {
-            const FeatureIdWithContext context(a.feature);
-            if (IsInteger(a.feature))
-                manager.GetIntegerFeature(context).SetValue(a.number);
-            else
-                manager.GetOptionFeature(context).SetValue(a.value);
-        }
-        manager.EndMassSet();
-        transaction->Close(true);
+    // Every -o is checked before the first transaction.
+    std::vector<std::vector<Assignment>> assignments;
+    for (const std::vector<std::string>& options : transactions) {
+        assignments.emplace_back(options.size());
+        for (size_t i = 0; i < options.size(); ++i)
+            if (const int rc = ParseAssignment(manager, features, options[i], assignments.back()[i]))
+                return rc;
     }
-    bool changed = false;
-    for (size_t i = 0; i < features.size(); ++i) {
-        const std::string now = CurrentValue(manager, features[i]);
-        if (now != before[i]) {
-            std::printf("%s: %s -> %s\n", FeatureName(features[i]).c_str(), before[i].c_str(), now.c_str());
-            changed = true;
-        }
+    for (size_t t = 0; t < assignments.size(); ++t) {
+        if (assignments.size() > 1)
+            std::printf("transaction %zu:\n", t + 1);
+        ApplyTransaction(manager, features, assignments[t]);
     }
-    if (!changed)
-        std::puts("no setting changed");
+    PrintStates(manager, features);
     PrintSettings(manager, features);
     return 0;
 }

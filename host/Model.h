@@ -7,18 +7,25 @@
 //       "name/Display name: value *current value ...", values the rules
 //       disable in brackets, integers as "*current (lower-upper)"; then the
 //       counts of features, rules and constraints.
-//   host model [-p QUEUE] -o name=value [-o name=value ...]
+//   host model [-p QUEUE] -o name=value [-o name=value ...] [--next -o ...]
 //       sets the values through the model's feature handles in one
-//       transaction, prints each setting that changed ("name: old -> new")
-//       and then the settings ("name=value").
-//   host model --rules FILE ...   a further XML constraint document (needs
-//       the constraint engine).
+//       transaction (--next starts another) and prints the engine's
+//       resolution: the user's changes ("name: old -> new"), each setting
+//       the rules changed with the rule behind it ("  by <document>, line
+//       <n>: <rule>"), the values now disabled and the controls hidden or
+//       cleared with their messages, then the settings ("name=value").
+//       The media type, kept in media-col, is "media-type" or
+//       "media-col.media-type".
+//   host model --rules FILE ...   a further XML constraint document, read
+//       after the product's constraint file.
 //   host model --help
 // The queue is the demo queue unless -p names another.
 //
-// Exit codes: 0 done; 1 unknown queue, or rules asked for while no
-// constraint engine is available; 2 a usage fault: unknown option or value
-// (the valid ones are listed), a malformed -o.
+// Exit codes: 0 done; 1 unknown queue, a rules file that cannot be read, a
+// document the reader refuses (its code 077:000 or 078:000, document and
+// line are printed), or rules asked for while no constraint engine is
+// available; 2 a usage fault: unknown option or value (the valid ones are
+// listed), a malformed -o.
 
 namespace host {
 // argv[0] is "model".

@@ -1,5 +1,6 @@
 #include "host/ModelSource.h"
 
+#include "host/DemoRules.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
@@ -8,6 +9,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
@@ -68,22 +70,48 @@ bool ReadQueueFacts(const std::u16string& queue, QueueFacts& facts)
     facts.queue = queue;
     facts.color = ReadString(handle, u"kColor");
     facts.model = ReadString(handle, u"kModelId");
+    facts.rulesFile = FindProductRulesFile(handle);
     plat::ClosePrinter(handle);
     return true;
 }
 
 HostModelSource::HostModelSource(QueueFacts facts)
-    : m_oFacts(std::move(facts)),
-      m_vFeatures{FeatureId(kMediaSizeName), FeatureId(FEATURE_MEDIA_TYPE), FeatureId(FEATURE_SIDES),
-                  FeatureId(FEATURE_COPIES), FeatureId(kColorEffects)}
+    : m_oFacts(std::move(facts))
 {
+    for (tagFeatureEnum feature : {kMediaSizeName, FEATURE_MEDIA_TYPE, FEATURE_SIDES, FEATURE_COPIES, kColorEffects}) {
+        HostFeature entry;
+        entry.feature = FeatureId(feature);
+        if (feature == FEATURE_MEDIA_TYPE)
+            entry.key.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+        entry.key.PushFeature(entry.feature);
+        entry.name = entry.feature.GetUniqueName().ToUtf8();
+        entry.path = entry.name;
+        if (feature == FEATURE_MEDIA_TYPE)
+            entry.path = FeatureId(FEATURE_MEDIA_COL).GetUniqueName().ToUtf8() + "." + entry.name;
+        m_vFeatures.push_back(entry);
+    }
+}
+
+FeatureIdWithContext HostModelSource::KeyOf(tagFeatureEnum feature) const
+{
+    for (const HostFeature& f : m_vFeatures)
+        if (f.feature == FeatureId(feature))
+            return f.key;
+    return FeatureIdWithContext(FeatureId(feature));
 }
 
 void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator)
 {
     ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
     Settings& defaults = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-    capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), m_vFeatures, true);
+    // The root has the media collection in place of the media type; the
+    // collection holds the media type.
+    std::vector<FeatureId> root;
+    for (const HostFeature& f : m_vFeatures)
+        root.push_back(f.feature == FeatureId(FEATURE_MEDIA_TYPE) ? FeatureId(FEATURE_MEDIA_COL) : f.feature);
+    capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
+    capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
+                                                      std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE)}, true);
 
     const bool color = m_oFacts.color == u"color";
     const struct {
@@ -99,15 +127,22 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     for (const auto& option : options) {
         if (option.values.empty())
             continue;
-        const FeatureIdWithContext feature{FeatureId(option.feature)};
+        const FeatureIdWithContext feature = KeyOf(option.feature);
         capabilities.AddOptionsCapability(feature, option.values, false);
         defaults.SetOptionValue(feature, option.values.front(), true);
     }
     const FeatureIdWithContext copies{FeatureId(FEATURE_COPIES)};
     capabilities.AddIntegerRangeCapability(copies, 1, 999);
     defaults.SetIntegerValue(copies, 1);
-    for (const ByteBuffer& document : m_vConstraintDocuments)
-        integrator.ImportXmlConstraints(document);
+    for (const Document& document : m_vConstraintDocuments) {
+        // A document of another version leaves the import as its
+        // exception; the engine keeps it among the import failures, which
+        // the model's owner reports. The other documents still count.
+        try {
+            integrator.ImportXmlConstraints(document.bytes, CKString::FromUtf8(document.name));
+        } catch (const ExceptionXMLConstraintVersionMismatch&) {
+        }
+    }
 }
 
 }  // namespace host

@@ -6,13 +6,18 @@
 // defaults:
 //   media-size-name    the sizes of the page-size dictionary the demo
 //                      products take (A4 first, the default);
-//   media-type         stationery (default), transparency and the other kinds
-//                      the vocabulary has of the demo list;
+//   media-type         in media-col, where the product keeps it (its key is
+//                      media-col/media-type): stationery (default),
+//                      transparency and the other kinds the vocabulary has
+//                      of the demo list;
 //   sides              one-sided (default) and the two two-sided kinds;
 //   copies             1 to 999, default 1;
 //   color-effects-type color and monochrome-grayscale when the queue's
 //                      "kColor" is "color" (default color), else
 //                      monochrome-grayscale alone.
+//
+// It imports the product's XML constraint file and any further documents
+// through the model's constraint engine, each under its file name.
 //
 // THREADING: the thread that builds the model.
 
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/DataSource.h"
@@ -30,6 +36,18 @@ struct QueueFacts {
     std::u16string queue;
     std::u16string color;  // the printer data "kColor"
     std::u16string model;  // the printer data "kModelId"
+    std::string rulesFile;  // the product's XML constraint file ("" none)
+};
+
+// One feature as `host model` shows it: the user-facing name (the
+// feature's own name) and the setting's key in the model.
+struct HostFeature {
+    FeatureId feature;
+    FeatureIdWithContext key;
+    std::string name;
+    // The key's names joined by "." ("media-col.media-type"); -o takes it
+    // as well as the name.
+    std::string path;
 };
 
 class HostModelSource : public DataSource {
@@ -39,17 +57,26 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
     // An XML constraint document imported while the source integrates
     // (through the model's constraint engine).
-    void AddConstraintDocument(const ByteBuffer& document) { m_vConstraintDocuments.push_back(document); }
+    void AddConstraintDocument(const ByteBuffer& document, const std::string& name)
+    {
+        m_vConstraintDocuments.push_back({document, name});
+    }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
     // The features in the order `host model` lists them.
-    const std::vector<FeatureId>& GetFeatures() const noexcept { return m_vFeatures; }
+    const std::vector<HostFeature>& GetFeatures() const noexcept { return m_vFeatures; }
     const QueueFacts& GetFacts() const noexcept { return m_oFacts; }
 
 private:
+    FeatureIdWithContext KeyOf(DataModelIds::tagFeatureEnum feature) const;
+
     QueueFacts m_oFacts;
-    std::vector<FeatureId> m_vFeatures;
-    std::vector<ByteBuffer> m_vConstraintDocuments;
+    std::vector<HostFeature> m_vFeatures;
+    struct Document {
+        ByteBuffer bytes;
+        std::string name;
+    };
+    std::vector<Document> m_vConstraintDocuments;
 };
 
 // Reads the facts of a queue; false when the queue does not exist.

@@ -1,6 +1,8 @@
 // `host model` run as the program itself: the listing and the changes of
-// the demo queue's model as golden texts, another queue's colour facts,
-// and the exit codes of every fault.
+// the demo queue's model as golden texts (with the demo product's rules:
+// the forced change, its rule, the disabled values, the rollback), further
+// rule documents good and faulty, another queue's colour facts, and the
+// exit codes of every fault.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -139,6 +141,9 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
         {{"model", "-l", "-o", "sides=one-sided"}, 2, "usage: host model"},
         {{"model", "--rules", "extra.xml", "-l"}, 1, "the rules file \"extra.xml\" cannot be read"},
         {{"model", "--help"}, 0, "usage: host model [-p QUEUE] -l"},
+        {{"model", "-o", "sides=one-sided", "--next"}, 2, "usage: host model"},
+        {{"model", "--next", "-o", "sides=one-sided"}, 2, "unknown argument \"--next\""},
+        {{"model", "-o", "sides=one-sided", "--next", "-o", "copies=1000"}, 2, "unknown value \"1000\" for copies"},
     };
     for (const Case& c : cases) {
         const HostRun r = RunHost(c.args);
@@ -147,6 +152,88 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
     }
     // A faulty -o changes nothing: the next run still starts from the defaults.
     EXPECT_EQ(RunHost({"model", "-l"}).output, Golden("model_list.golden"));
+}
+
+TEST_F(HostModel, DemoRulesForceOneSidedOnTransparencyAndRollBackOnPlainPaper) {
+    // Transparency with sides already one-sided: nothing moves, the
+    // two-sided kinds are disabled.
+    const HostRun worked = RunHost({"model", "-o", "media-type=transparency"});
+    EXPECT_EQ(worked.exitCode, 0) << worked.output;
+    EXPECT_EQ(worked.output, Golden("model_worked_example.golden"));
+    // The media type by its path in the media collection is the same setting.
+    EXPECT_EQ(RunHost({"model", "-o", "media-col.media-type=transparency"}).output, worked.output);
+    // Two-sided, then transparency (sides forced to one-sided by the rule of
+    // the product's file, line 5), then plain paper: sides rolls back.
+    const HostRun rollback = RunHost({"model", "-o", "sides=two-sided-long-edge", "--next", "-o",
+                                      "media-type=transparency", "--next", "-o", "media-type=stationery"});
+    EXPECT_EQ(rollback.exitCode, 0) << rollback.output;
+    EXPECT_EQ(rollback.output, Golden("model_rollback.golden"));
+}
+
+TEST_F(HostModel, TheOtherDemoRulesConstrainSizesAndHideSides) {
+    const HostRun labels = RunHost({"model", "-o", "media-size-name=iso-a3", "-o", "media-type=labels"});
+    EXPECT_EQ(labels.exitCode, 0) << labels.output;
+    EXPECT_NE(labels.output.find("media-size-name: iso-a3 -> iso-a4\n  by DM01constraints.xml, line 17: "),
+              std::string::npos)
+        << labels.output;
+    EXPECT_NE(labels.output.find("disabled: media-size-name=iso-a3,iso-a5,na-legal\n"), std::string::npos)
+        << labels.output;
+    const HostRun envelope = RunHost({"model", "-o", "media-type=envelope"});
+    EXPECT_EQ(envelope.exitCode, 0) << envelope.output;
+    EXPECT_NE(envelope.output.find("hidden: sides\n"), std::string::npos) << envelope.output;
+    // The preference gives way to the user: grey on transparencies stays.
+    const HostRun grey = RunHost({"model", "-o", "color-effects-type=monochrome-grayscale", "-o",
+                                  "media-type=transparency"});
+    EXPECT_NE(grey.output.find("color-effects-type=monochrome-grayscale\n"), std::string::npos) << grey.output;
+}
+
+TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) {
+    const std::string good = std::string(KOVRA_TEST_DATA_DIR) + "/rules_good.xml";
+    const HostRun list = RunHost({"model", "--rules", good, "-l"});
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_EQ(list.output, Golden("model_rules_list.golden"));
+    // The user's legal paper wins over the colour that rules it out; the
+    // change names the further document and its line.
+    const HostRun legal = RunHost({"model", "--rules", good, "-o", "media-size-name=na-legal"});
+    EXPECT_EQ(legal.exitCode, 0) << legal.output;
+    EXPECT_NE(legal.output.find("color-effects-type: color -> unspecified\n  by " + good + ", line 4: "),
+              std::string::npos)
+        << legal.output;
+
+    // Interpreted states with the rules' messages: a disabled value and a
+    // cleared control.
+    const std::string messages = std::string(KOVRA_TEST_DATA_DIR) + "/rules_messages.xml";
+    const HostRun states = RunHost({"model", "--rules", messages, "-o", "copies=9", "-o", "media-size-name=iso-a3"});
+    EXPECT_EQ(states.exitCode, 0) << states.output;
+    EXPECT_NE(states.output.find("media-size-name: iso-a3 -> iso-a4\n  by " + messages + ", line 3: "),
+              std::string::npos)
+        << states.output;
+    EXPECT_NE(states.output.find("\ndisabled: media-size-name=iso-a3 (Paper Size)\n"
+                                 "cleared: color-effects-type (Color Management)\n"),
+              std::string::npos)
+        << states.output;
+
+    const std::string bad = std::string(KOVRA_TEST_DATA_DIR) + "/rules_bad.xml";
+    const std::string version = std::string(std::getenv("KOVRA_ROOT")) + "/v2.xml";
+    std::ofstream(version) << "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"2.0\"/>\n";
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {bad, "ExceptionXMLConstraintFileParseFailed 077:000: " + bad + ", line 10: unknown syntax \"kword\""},
+        {version, "ExceptionXMLConstraintVersionMismatch 078:000: " + version + ", line 2: "},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"-l", "-o"}) {
+            std::vector<std::string> args{"model", "--rules", c.file, mode};
+            if (std::string(mode) == "-o") args.push_back("sides=one-sided");
+            const HostRun r = RunHost(args);
+            EXPECT_EQ(r.exitCode, 1) << c.file << ": " << r.output;
+            EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+            // Nothing of the model is shown.
+            EXPECT_EQ(r.output.find("sides="), std::string::npos) << r.output;
+        }
+    }
 }
 
 }  // namespace

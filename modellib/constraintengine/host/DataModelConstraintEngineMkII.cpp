@@ -60,9 +60,14 @@ XmlConstraintServices& DataModelConstraintEngineMkII::GetXmlConstraintServices()
 
 void DataModelConstraintEngineMkII::ImportXmlConstraints(const ByteBuffer& document)
 {
+    ImportNamedXmlConstraints(document, CKString());
+}
+
+void DataModelConstraintEngineMkII::ImportNamedXmlConstraints(const ByteBuffer& document, const CKString& documentName)
+{
     XmlConstraintServices& xml = GetXmlConstraintServices();
     try {
-        xml.ImportXmlConstraints(document);
+        xml.ImportXmlConstraints(document, documentName);
     } catch (const KovraException& e) {
         NoteImportFailure(e);
         throw;

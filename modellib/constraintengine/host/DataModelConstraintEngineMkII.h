@@ -54,6 +54,7 @@ public:
     void ClearPrevious() override;
     IStateInfoManager* GetStateInfoManagerPtr() override;
     void ImportXmlConstraints(const ByteBuffer& document) override;
+    void ImportNamedXmlConstraints(const ByteBuffer& document, const CKString& documentName) override;
     uint32_t GetNumberOfConstraintDefinitions() const override;
     uint32_t GetNumberOfConstraints() const override;
 

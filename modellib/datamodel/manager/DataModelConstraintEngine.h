@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
 
 class FeatureChangeObserverManager;
 class FeatureServices;
@@ -52,6 +53,13 @@ public:
     virtual IStateInfoManager* GetStateInfoManagerPtr() = 0;
     // An XML constraint document, through the engine's safe reader.
     virtual void ImportXmlConstraints(const ByteBuffer& document) = 0;
+    // The same with the document's name for the diagnostics (origin texts,
+    // failures); an engine that keeps no names reads it as the above.
+    virtual void ImportNamedXmlConstraints(const ByteBuffer& document, const CKString& documentName)
+    {
+        (void)documentName;
+        ImportXmlConstraints(document);
+    }
     // For displays: the definitions added and the constraints made of them.
     virtual uint32_t GetNumberOfConstraintDefinitions() const = 0;
     virtual uint32_t GetNumberOfConstraints() const = 0;

@@ -593,10 +593,10 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator()
     return m_pConstraintEngine->GetConstraintsIntegrator();
 }
 
-void DataModelManager::ImportXmlConstraints(const ByteBuffer& document)
+void DataModelManager::ImportXmlConstraints(const ByteBuffer& document, const CKString& documentName)
 {
     GetConstraintsIntegrator();
-    m_pConstraintEngine->ImportXmlConstraints(document);
+    m_pConstraintEngine->ImportNamedXmlConstraints(document, documentName);
 }
 
 ICapabilitiesIntegrator& DataModelManager::GetCapabilitiesIntegrator()

@@ -157,7 +157,7 @@ public:
         DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features);
 
     // ---- SourceDataIntegratorInterfaces ---------------------------------------------
-    void ImportXmlConstraints(const ByteBuffer& document) override;
+    void ImportXmlConstraints(const ByteBuffer& document, const CKString& documentName = CKString()) override;
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override;
     IConstraintsIntegratorMkII& GetConstraintsIntegrator() override;
     ListOfFeaturesRef GetDefaultSettings() override;

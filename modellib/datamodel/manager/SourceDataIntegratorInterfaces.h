@@ -17,6 +17,7 @@
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
 
 class AttributeBytesListTranslator;
 class ICapabilitiesIntegrator;
@@ -33,8 +34,10 @@ public:
     // capability-document translator and the context-based restrictions.
 
     // 5. An XML constraint document, read by the constraint engine's reader
-    // (the engine is created for it).
-    virtual void ImportXmlConstraints(const ByteBuffer& document) = 0;
+    // (the engine is created for it). The document's name (a file name)
+    // goes into the definitions' origin texts and the import's failures;
+    // empty gives the reader's own name.
+    virtual void ImportXmlConstraints(const ByteBuffer& document, const CKString& documentName = CKString()) = 0;
     // 6. The capabilities manager.
     virtual ICapabilitiesIntegrator& GetCapabilitiesIntegrator() = 0;
     // 7. Creates the constraint engine on the first call; a data source
