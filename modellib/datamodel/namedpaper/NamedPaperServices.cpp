@@ -913,11 +913,8 @@ void NamedPaperServices::UpdateFlagForNamedPapersCurrentlyUsedInJob()
     std::vector<FeatureIdWithContext> contexts;
     services.GetAllContextsForFeature(FeatureId(FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME), contexts);
 
-    const auto option = [&services](const FeatureIdWithContext& key) {
-        ValueId value;
-        services.GetOptionFeature(key).GetValue(value);
-        return value;
-    };
+    // Specified values only: an unspecified setting chooses nothing.
+    const auto option = [&services](const FeatureIdWithContext& key) { return services.GetOptionFeature(key).GetValue(); };
     const auto integer = [this](const FeatureIdWithContext& key, int32_t& value) {
         return m_pSettings->GetIntegerValue(key, value) == Settings::E_SPECIFIED;
     };
