@@ -206,6 +206,38 @@ TEST_F(NamedPaperServicesTest, SavingANewPaperWithoutAUserListMakesTheListFirst)
     EXPECT_FALSE(papers->IsUserListActive());
 }
 
+TEST_F(NamedPaperServicesTest, TheEditCollectionTakesAPaperAndGivesItBack)
+{
+    AddPapers(true, {u"linen"});
+    const FeatureIdWithContext e = Entry(true, 0);
+    settings.SetOptionValue(Below(e, {FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR}), Value(FEATURE_MEDIA_COLOR, u"blue"),
+                            true);
+    settings.SetStringValue(Below(e, {FEATURE_MEDIA_COL, FEATURE_MEDIA_INFO}), CKString(u"tray 2 only"));
+    SetActiveList(u"named-paper-user");
+    auto papers = MakeServices();
+    NamedPaperItemList::ItemPtr paper = papers->GetNamedPaperItemList().GetItems()[0];
+
+    const FeatureIdWithContext edit = Key({FEATURE_KDRV_NEW_EDIT_NAMED_PAPER_COL});
+    papers->InitializeNewEditNamedPaper(paper.get());
+    EXPECT_TRUE(Specified(edit));
+    EXPECT_EQ(OptionAt(Below(edit, {FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR})), Value(FEATURE_MEDIA_COLOR, u"blue"));
+    EXPECT_EQ(OptionAt(Below(edit, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME})), Name(u"linen"));
+    CKString info;
+    settings.GetStringValue(Below(edit, {FEATURE_MEDIA_INFO_PRIV}), info);
+    EXPECT_EQ(info, CKString(u"tray 2 only"));
+
+    settings.SetOptionValue(Below(edit, {FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR}),
+                            Value(FEATURE_MEDIA_COLOR, u"yellow"), true);
+    settings.SetStringValue(Below(edit, {FEATURE_MEDIA_INFO_PRIV}), CKString(u"any tray"));
+    papers->SaveNewEditNamedPaper(paper.get());
+    EXPECT_FALSE(Specified(edit));
+    EXPECT_EQ(OptionAt(Below(e, {FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR})), Value(FEATURE_MEDIA_COLOR, u"yellow"));
+    settings.GetStringValue(Below(e, {FEATURE_MEDIA_COL, FEATURE_MEDIA_INFO}), info);
+    EXPECT_EQ(info, CKString(u"any tray"));
+    EXPECT_EQ(Entries(true), 1u);
+    EXPECT_TRUE(papers->HaveUserPapersChanged());
+}
+
 TEST_F(NamedPaperServicesTest, TemporaryPapersCopiesAndLookUps)
 {
     AddPapers(false, {u"gloss", u"bond"});

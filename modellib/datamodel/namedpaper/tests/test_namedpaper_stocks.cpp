@@ -234,4 +234,34 @@ TEST_F(NamedPaperStocksTest, NoUsableAddressMeansNoPrinterFileAndNoDeviceQuery)
     EXPECT_FALSE(Exists(StockFolder() + CKString(u"\\..\\..\\..\\Windows\\win.ini")));
 }
 
+TEST_F(NamedPaperStocksTest, TheStockFolderIsTheUsersOwn)
+{
+    const std::string folder = LinuxPath(StockFolder());
+    // A folder open to others is closed.
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    SetAddress(*this, u"10.0.0.5");
+    auto papers = MakeServices();
+    papers->GetNamedPaperItemList();
+    EXPECT_FALSE(papers->GetUserStocksPath().IsEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // A link in its place leads nowhere: no stock file is read or written.
+    std::filesystem::remove_all(folder);
+    const std::string elsewhere = folder + "-elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, folder);
+    auto other = std::make_unique<PaperModel>();
+    SetAddress(*other, u"10.0.0.5");
+    auto otherPapers = other->MakeServices();
+    otherPapers->GetNamedPaperItemList();
+    EXPECT_TRUE(otherPapers->GetUserStocksPath().IsEmpty());
+    EXPECT_TRUE(otherPapers->GetPrinterStocksPath().IsEmpty());
+    EXPECT_FALSE(otherPapers->DeviceNeedsToBeQueried());
+    std::filesystem::remove(folder);
+    std::filesystem::remove_all(elsewhere);
+}
+
 } // namespace
