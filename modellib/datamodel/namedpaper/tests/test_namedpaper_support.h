@@ -308,6 +308,32 @@ struct PaperModel {
     AttributeBytesStockTranslatorStandIn* userTranslator = nullptr;
 };
 
-class NamedPaperModel : public ::testing::Test, public PaperModel {};
+// Each test keeps its stock files in a root of its own (tests of one program
+// run side by side), below the runner's test root or a temporary folder.
+class NamedPaperModel : public ::testing::Test, public PaperModel {
+protected:
+    NamedPaperModel()
+    {
+        const char* root = std::getenv("KOVRA_ROOT");
+        if (root && *root)
+            m_previous = root;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string base = m_previous.empty() ? (std::filesystem::temp_directory_path() / "kovra-namedpaper").string()
+                                                    : m_previous;
+        const std::string own = base + "/" + info->test_suite_name() + "." + info->name();
+        std::filesystem::create_directories(own);
+        ::setenv("KOVRA_ROOT", own.c_str(), 1);
+    }
+    ~NamedPaperModel() override
+    {
+        if (m_previous.empty())
+            ::unsetenv("KOVRA_ROOT");
+        else
+            ::setenv("KOVRA_ROOT", m_previous.c_str(), 1);
+    }
+
+private:
+    std::string m_previous;
+};
 
 } // namespace nptest
