@@ -220,8 +220,9 @@ NamedPaperServices::NamedPaperServices(const FeatureRefComponents& components, I
       m_pPrinterStocksTranslator(std::move(printerStocks)), m_pUserStocksTranslator(std::move(userStocks))
 {
     FeatureServices& services = Services();
-    m_bUserListActive =
-        Is(services.GetOptionFeature(Path({FEATURE_KDRV_ACTIVE_NAMED_PAPER_LIST})).GetValue(), u"named-paper-user");
+    ValueId active;
+    services.GetOptionFeature(Path({FEATURE_KDRV_ACTIVE_NAMED_PAPER_LIST})).GetValue(active);
+    m_bUserListActive = Is(active, u"named-paper-user");
     services.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES), Path({FEATURE_KDRV_JOB}),
                               FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
     services.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), Path({FEATURE_MEDIA}),
