@@ -154,6 +154,16 @@ TEST_F(NamedPaperDeviceTest, CapabilitiesAreDeclaredOnceInTheTableOrder)
     auto papers = MakeServices();
     EXPECT_FALSE(papers->IsStockImportEnabled());
     EXPECT_TRUE(capabilities.declared.empty());
+
+    // The device gains media: the next capability change declares the table.
+    capabilities.mediaSupported = true;
+    NotificationBundle bundle;
+    bundle.AddNotification(FeatureChangeNotification(SettingsInstanceId(SETTINGS_CAPABILITIES),
+                                                     SharedPtr<SettingIdWithContext>(new FeatureIdWithContext()),
+                                                     FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED)));
+    papers->ProcessNotification(bundle, OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_TRUE(papers->IsStockImportEnabled());
+    EXPECT_EQ(capabilities.declared.size(), ExpectedDeclarations(true, false, 0, 0).size());
 }
 
 TEST_F(NamedPaperDeviceTest, UserPapersAreCheckedAgainstTheDevice)
