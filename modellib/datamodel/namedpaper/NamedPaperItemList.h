@@ -22,6 +22,7 @@
 
 #include "modellib/datamodel/namedpaper/NamedPaperItem.h"
 
+class NamedPaperServices;
 class SelectedNamedPaperItems;
 
 class NamedPaperItemList {
@@ -140,6 +141,8 @@ public:
     NamedPaperSummaryItemList() = default;
     // Every paper of the list, in display order.
     void PopulateFromNamedPaperItemList(const NamedPaperItemList& list);
+    // Every paper of the services' active list, in display order.
+    void PopulateFromNamedPaperServices(NamedPaperServices& services);
     const std::vector<ConstItemPtr>& GetItemList() const noexcept { return m_items; }
 
 private:
