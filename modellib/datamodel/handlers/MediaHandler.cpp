@@ -148,7 +148,9 @@ void MediaHandler::UpdateCurrentSettings(FeatureServices& services)
     services.GetAllContextsForFeature(FeatureId(F(kMediaType)), contexts);
     if (!contexts.empty() && m_pCapabilities) {
         std::vector<ValueId> supported;
-        m_pCapabilities->GetOptions(Under(contexts.front(), {kMediaType}), supported);
+        // A context may be given with the feature itself as its leaf.
+        const FeatureIdWithContext& first = contexts.front();
+        m_pCapabilities->GetOptions(LeafOf(first) == kMediaType ? first : Under(first, {kMediaType}), supported);
         auto anyOf = [&supported](std::initializer_list<int> values) {
             for (int value : values)
                 if (std::find(supported.begin(), supported.end(), ValueId(V(value))) != supported.end())
