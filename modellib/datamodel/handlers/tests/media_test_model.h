@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/RangeOfInteger.h"
