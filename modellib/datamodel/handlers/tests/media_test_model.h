@@ -103,6 +103,13 @@ public:
     const char16_t* jobType = u"stationery";
     const char16_t* outputType = u"stationery";
     std::function<void(SourceDataIntegratorInterfaces&)> more;
+    // Further sources the model drives (the condition handlers, ...).
+    std::vector<DataSource*> adds;
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& sources) override
+    {
+        sources.insert(sources.end(), adds.begin(), adds.end());
+        adds.clear();
+    }
     // Registered for every current change of the path at feature sync.
     IObserver* watcher = nullptr;
     FeatureIdWithContext watched;
