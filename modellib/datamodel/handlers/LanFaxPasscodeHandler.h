@@ -46,6 +46,13 @@ public:
     LanFaxPasscodeHandler(const CKString& productUniqueId, const CKString& address, ClientFactory factory);
 
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    // The interfaces are kept from the first of the two: a default that
+    // changes while another source integrates reaches the handler at once.
+    void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        SourceDataIntegratorInterfaces& integratorInterfaces) override
+    {
+        m_pIntegrator = &integratorInterfaces;
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces) override
     {
         m_pIntegrator = &integratorInterfaces;

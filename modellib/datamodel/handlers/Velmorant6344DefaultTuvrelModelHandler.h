@@ -22,6 +22,13 @@ public:
     explicit Velmorant6344DefaultTuvrelModelHandler(const CKString& modelName);
 
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    // The interfaces are kept from the first of the two: a default that
+    // changes while another source integrates reaches the handler at once.
+    void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        SourceDataIntegratorInterfaces& integratorInterfaces) override
+    {
+        m_pIntegrator = &integratorInterfaces;
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces) override
     {
         m_pIntegrator = &integratorInterfaces;
