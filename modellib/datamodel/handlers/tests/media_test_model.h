@@ -166,10 +166,13 @@ public:
 // A model built with the media handler and the device source.
 class MediaModel {
 public:
-    explicit MediaModel(DeviceSource& device, bool withServices = true, RecordedConstraints* recording = nullptr)
+    explicit MediaModel(DeviceSource& device, bool withServices = true, RecordedConstraints* recording = nullptr,
+                        const std::function<void(MediaModel&)>& prepare = nullptr)
     {
         if (withServices)
             services = std::make_unique<ApplicationFeatureServicesStandIn>(&loader);
+        if (prepare)
+            prepare(*this);
         model = std::make_unique<TestModel>(loader, services.get());
         handler = CreateMediaHandlerForModel(loader, *model, model->Changes(), services.get());
         CurrentRecording() = recording;
