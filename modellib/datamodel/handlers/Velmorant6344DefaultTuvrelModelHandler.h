@@ -44,6 +44,7 @@ public:
     static bool IsHandledModel(const CKString& modelName);
     void SetDefaultTuvrelModule(ListOfFeaturesRef& defaults) const;
     bool IsRegistered() const noexcept { return m_bRegistered; }
+    ProductData* GetProductData() const noexcept { return m_pProductData; }
 
 private:
     SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;

@@ -11,7 +11,7 @@ using namespace sat;
 
 namespace {
 
-constexpr int kMediaType = 175, kInputTray = 193, kMediaCol = 210, kOverlay = 446, kSaveName = 448, kSaveType = 449,
+constexpr int kMediaType = 175, kInputTray = 193, kMediaCol = 210, kOverlay = 446, kSaveName = 448,
               kMergeMethod = 450, kDatabase = 451, kUiName = 452, kEffectiveCol = 477;
 constexpr int kAutomatic = 7165, kBlend = 8190;
 
