@@ -66,13 +66,13 @@ void EffectiveColRequiredFeatureCapabilitiesHandler::ProcessNotification(const I
                 ListOfFeaturesRef defaults = m_pIntegrator->GetSupplementalDefaultSettings();
                 const std::unique_ptr<FeatureIdWithContext> own = defaults.GetAppropriateFeatureForDefaults(*path);
                 SetDefaultSize(defaults, own ? *own : *path, size, entry.GetWidth(), entry.GetLength());
+                // The effective collection of the same context X (the job's own
+                // for a job-level X), so that a cover's default never lands in
+                // the job's effective collection.
                 FeatureIdWithContext base;
                 if (!x.IsFeatJob()) {
-                    const std::unique_ptr<FeatureIdWithContext> owner =
-                        defaults.GetAppropriateFeatureForDefaults(Owner(x));
-                    base = owner ? *owner : Owner(x);
-                    if (Owner(x).IsFeatJob())
-                        base = FeatureIdWithContext();
+                    const std::unique_ptr<FeatureIdWithContext> own = defaults.GetAppropriateFeatureForDefaults(x);
+                    base = own ? *own : x;
                 }
                 SetDefaultSize(defaults,
                                Under(base, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION}),

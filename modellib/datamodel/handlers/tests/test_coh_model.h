@@ -47,6 +47,8 @@ public:
     bool glossyCardstock = true;
     std::vector<const char16_t*> jobSizes = {u"na-letter", u"iso-a4", u"Mixed_Sizes", u"KovraCustom"};
     std::function<void(SourceDataIntegratorInterfaces&)> more;
+    // Current settings the device brings while the model is built.
+    std::function<void(FeatureServices&)> onCurrent;
     ValueId mediaA, mediaB, keyA;
 
     static void Members(ICapabilitiesIntegrator& caps, const FeatureIdWithContext& x, bool full)
@@ -125,7 +127,11 @@ public:
         if (more)
             more(integrator);
     }
-    void UpdateCurrentSettings(FeatureServices&) override {}
+    void UpdateCurrentSettings(FeatureServices& services) override
+    {
+        if (onCurrent)
+            onCurrent(services);
+    }
 };
 
 // The model with the handlers (sources in front of the device).
