@@ -1,6 +1,6 @@
 // The small handlers: job notification with its per-user registry values,
 // fit-to-new-size, toner saver without product data, the model defaults,
-// media-size cloning and the LAN-fax pass-code query (with a device that
+// media-size cloning, finisher profiles and the LAN-fax pass-code query (with a device that
 // never answers).
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "modellib/datamodel/handlers/DFAFinisherProfileHandler.h"
 #include "modellib/datamodel/handlers/FeatureCloningHandler.h"
 #include "modellib/datamodel/handlers/FitToNewSizeCapabilitiesHandler.h"
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
@@ -336,6 +337,39 @@ TEST_F(PasscodeTest, OtherProductsNeverAsk)
     EXPECT_FALSE(handler.IsRegistered());
     EXPECT_EQ(fake->queries.load(), 0);
     EXPECT_EQ(DefaultPasscode(), 11022);
+}
+
+}  // namespace
+
+// ---- finisher profiles ---------------------------------------------------------------------
+
+namespace {
+
+TEST_F(SmallHandlersTest, FinisherProfilesFollowTheTemplatesOfAConnectedDevice)
+{
+    constexpr int kFinishings = 209, kTemplate = 146, kConnection = 421, kProfiles = 979;
+    device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        SupportAtRoot(caps, {kFinishings, kConnection});
+        caps.AddListOfFeaturesSupportedCapability(Path({kFinishings}), FeatureId(Fe(kTemplate)), true);
+    };
+    device.update = [](FeatureServices& services) {
+        services.GetOptionFeature(Path({kConnection})).SetValue(ValueId(Va(8201)), true, false);
+    };
+    DFAFinisherProfileHandler handler;
+    Populate({&handler});
+    EXPECT_TRUE(HandlerSupport::IsPathSupported(Caps(), Path({kProfiles})));
+    EXPECT_TRUE(Caps().IsFeatureUserDefinable(FeatureIdWithContext(), FeatureId(Fe(kProfiles)), true));
+
+    // The device reports its templates: one a device name, one new.
+    const ValueId made = Caps().GetOrCreateValue(FeatureId(Fe(kTemplate)), CKString(u"saddle-a"), VALUE_ANY, nullptr);
+    Caps().AddOptionsCapability(Path({kFinishings, kTemplate}), {ValueId(Va(7796)), made}, false);
+    const ListOfValuesRef profiles = Services().GetListOfValues(Path({kProfiles}));
+    ASSERT_EQ(profiles.GetNumItems(), 2u);
+    EXPECT_EQ(profiles.GetOptionFeature(0u).GetValue().GetValueName(), CKString(u"office-finisher"));
+    const ValueId second = profiles.GetOptionFeature(1u).GetValue();
+    EXPECT_EQ(second.GetValueName(), CKString(u"saddle-a"));
+    EXPECT_TRUE(second.IsAssociatedWithThisFeature(FeatureId(Fe(kProfiles))));
 }
 
 }  // namespace

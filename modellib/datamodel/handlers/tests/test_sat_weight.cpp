@@ -17,15 +17,17 @@ constexpr int kLight = 8510, kMedium = 8511, kHeavy = 8512, kNotInstalled = 8680
 
 class WeightTest : public ModelFixture {
 protected:
-    void PopulateFor(const char16_t* uid, bool packInstalled)
+    void PopulateFor(const char16_t* uid, bool packInstalled, bool trueRange = false)
     {
-        device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+        device.integrate = [trueRange](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
             SupportAtRoot(caps, {kMediaCol, kUid, kOptionsCol});
             caps.AddListOfFeaturesSupportedCapability(Path({kMediaCol}), FeatureId(Fe(kWeight)), true);
             caps.AddListOfFeaturesSupportedCapability(Path({kOptionsCol}), FeatureId(Fe(kPack)), true);
             caps.AddListOfRangesCapability(Path({kMediaCol, kWeight}),
                                            {RangeOfInteger(90, 90), RangeOfInteger(120, 120)}, false);
+            if (trueRange)
+                caps.AddListOfRangesCapability(Path({kMediaCol, kWeight}), {RangeOfInteger(60, 300)}, true);
             ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
             defaults.GetIntegerFeature(Path({kMediaCol, kWeight})).SetValue(75);
             defaults.GetOptionFeature(Path({kMediaCol, kOption})).SetValue(ValueId(Va(kLight)), true, false);
@@ -97,6 +99,18 @@ TEST_F(WeightTest, ClassTextsAreMadeFromTheClassTextEachTime)
               CKString(u"%n%x a %s a b "));
     EXPECT_EQ(HandlerSupport::SubstituteArguments(TextResourceLoader::LoadStringW(1687), {CKString(u"90")}),
               CKString(u"90 g/m\u00B2"));
+}
+
+TEST_F(WeightTest, ATrueRangeMakesTheOptionUserDefinable)
+{
+    PopulateFor(u"ABC", false, true);
+    std::vector<RangeOfInteger> ranges;
+    Caps().GetListOfRanges(Path({kMediaCol, kWeight}), ranges, nullptr);
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(OptionsOf(Caps(), Path({kMediaCol, kOption})).size(), 2u);  // the single-value ranges only
+    EXPECT_TRUE(Caps().IsFeatureUserDefinable(Path({kMediaCol}), FeatureId(Fe(kOption)), true));
+    Weight().SetValue(157);
+    EXPECT_EQ(Option().GetValue().GetValueName(), CKString(u"157"));
 }
 
 TEST_F(WeightTest, WithThePackInstalledEachWeightHasItsOwnValue)
