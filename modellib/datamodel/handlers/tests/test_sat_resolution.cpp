@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/handlers/ResolutionHandler.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
@@ -48,6 +50,19 @@ TEST_F(ResolutionTest, DeviceResolutionsBecomeOptionValues)
     EXPECT_EQ(made.GetValueName(), CKString(u"333 x 444 x 3"));
     EXPECT_EQ(made.GetDisplayString(), CKString(u"333 x 444"));
     EXPECT_EQ(handler.GetOptionValueForResolution(Resolution(333, 444, 3)), made);
+}
+
+TEST_F(ResolutionTest, ARequiredResolutionMakesTheOptionRequired)
+{
+    device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        SupportAtRoot(caps, {kResolution});
+        caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(Fe(kResolution)), true);
+    };
+    Populate({&handler});
+    std::vector<FeatureId> required;
+    Caps().GetRequiredFeatures(FeatureIdWithContext()).GetVectorOfFeatures(required);
+    EXPECT_NE(std::find(required.begin(), required.end(), FeatureId(Fe(kOption))), required.end());
 }
 
 TEST_F(ResolutionTest, NoDeviceResolutionsLeaveNoOptions)
