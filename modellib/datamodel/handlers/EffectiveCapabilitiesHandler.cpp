@@ -4,7 +4,23 @@
 
 #include <vector>
 
+#include "modellib/datamodel/handlers/MediaNameCapabilitiesHandler.h"
+
 using namespace coherence;
+
+namespace {
+
+// The context of the media collection the change names; the job root
+// for a job-level feature other than "media" and "media-col".
+FeatureIdWithContext MediaColContextOf(const FeatureChangeNotification& change, const FeatureIdWithContext& path)
+{
+    const int leaf = Leaf(path);
+    if (leaf != FEATURE_MEDIA && leaf != FEATURE_MEDIA_COL && Owner(path).IsFeatJob())
+        return FeatureIdWithContext();
+    return MediaNameCapabilitiesHandler::GetMediaColContextFromNotification(&change);
+}
+
+}  // namespace
 
 std::shared_ptr<EffectiveCapabilitiesHandler> CreateEffectiveCapabilitiesHandler()
 {
@@ -24,10 +40,10 @@ void EffectiveCapabilitiesHandler::ProcessNotification(const INotification& noti
     ICapabilitiesIntegrator* caps = Capabilities();
     if (!caps)
         return;
-    ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
+    ForEachChange(notification, [&](const FeatureChangeNotification& change, const FeatureIdWithContext* path) {
         if (!path)
             return;
-        const FeatureIdWithContext x = MediaColContextOf(*path);
+        const FeatureIdWithContext x = MediaColContextOf(change, *path);
         // The effective and application collections are this handler's own
         // output: never extended again.
         if (!x.IsFeatJob() &&

@@ -8,7 +8,23 @@
 
 #include "modellib/datamodel/ListFeatureRefs.h"
 
+#include "modellib/datamodel/handlers/MediaNameCapabilitiesHandler.h"
+
 using namespace coherence;
+
+namespace {
+
+// The context of the media collection the change names; the job root
+// for a job-level feature other than "media" and "media-col".
+FeatureIdWithContext MediaColContextOf(const FeatureChangeNotification& change, const FeatureIdWithContext& path)
+{
+    const int leaf = Leaf(path);
+    if (leaf != FEATURE_MEDIA && leaf != FEATURE_MEDIA_COL && Owner(path).IsFeatJob())
+        return FeatureIdWithContext();
+    return MediaNameCapabilitiesHandler::GetMediaColContextFromNotification(&change);
+}
+
+}  // namespace
 
 std::shared_ptr<EffectiveMediaTypeHandler> CreateEffectiveMediaTypeHandler()
 {
@@ -41,7 +57,7 @@ void EffectiveMediaTypeHandler::ProcessNotification(const INotification& notific
         const SettingsEnum instance = change.GetSettingsInstanceId().GetSettingsEnum();
         const FeatureChangeEnum kind = change.GetFeatureChangeId().GetFeatureChangeEnum();
         if (instance == SETTINGS_CAPABILITIES && kind == FEAT_CHANGE_SUPPORTED_CHANGED) {
-            const FeatureIdWithContext x = MediaColContextOf(*path);
+            const FeatureIdWithContext x = MediaColContextOf(change, *path);
             if (!x.IsFeatJob() &&
                 (x.Contains(Feat(FEATURE_KDRV_EFFECTIVE_COL)) || x.Contains(Feat(FEATURE_KDRV_APPLICATION_COL))))
                 return;

@@ -106,20 +106,6 @@ inline bool IsMediaPathRelevant(const FeatureIdWithContext& path)
     return true;
 }
 
-// The context of a media collection that a notification's path names: the
-// owner of the path when its own feature is "media" or "media-col",
-// otherwise the owner of that owner (the job root where there is none).
-inline FeatureIdWithContext MediaColContextOf(const FeatureIdWithContext& path)
-{
-    if (path.IsFeatJob())
-        return FeatureIdWithContext();
-    const int leaf = Leaf(path);
-    if (leaf == FEATURE_MEDIA || leaf == FEATURE_MEDIA_COL)
-        return Owner(path);
-    const FeatureIdWithContext owner = Owner(path);
-    return owner.IsFeatJob() ? owner : Owner(owner);
-}
-
 // Calls the function for every feature change of a bundle (or of a single
 // change), in bundle order, with its path when the key names a feature.
 inline void ForEachChange(const INotification& notification,

@@ -3,30 +3,14 @@
 #include "modellib/datamodel/handlers/UpdateScaleValueHandler.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "modellib/datamodel/PageSize.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
+#include "toolbox/core/MulDiv.h"
 
 using namespace coherence;
 
 namespace {
-
-// number * numerator / denominator, rounded half away from zero, with a
-// 64-bit intermediate; -1 for a zero denominator or a result beyond 32 bits.
-int32_t RoundedMulDiv(int32_t number, int32_t numerator, int32_t denominator) noexcept
-{
-    if (denominator == 0)
-        return -1;
-    const int64_t product = static_cast<int64_t>(number) * numerator;
-    const bool negative = (product < 0) != (denominator < 0);
-    const uint64_t p = static_cast<uint64_t>(product < 0 ? -product : product);
-    const uint64_t d = static_cast<uint64_t>(denominator < 0 ? -static_cast<int64_t>(denominator) : denominator);
-    const uint64_t q = (p + d / 2) / d;
-    if (q > static_cast<uint64_t>(INT32_MAX))
-        return -1;
-    return negative ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
-}
 
 int32_t Thousandths(const Dimension& d)
 {
@@ -59,8 +43,8 @@ int32_t UpdateScaleValueHandler::ScaleFor(int32_t effectiveWidth, int32_t effect
     // A zero application size would make the platform's division answer -1.
     if (applicationWidth <= 0 || applicationLength <= 0)
         return 100;
-    const int32_t byWidth = RoundedMulDiv(effectiveWidth, 100, applicationWidth);
-    const int32_t byLength = RoundedMulDiv(effectiveLength, 100, applicationLength);
+    const int32_t byWidth = MulDiv(effectiveWidth, 100, applicationWidth);
+    const int32_t byLength = MulDiv(effectiveLength, 100, applicationLength);
     if (byWidth < 0 || byLength < 0)
         return 100;
     return std::min(byWidth, byLength);
