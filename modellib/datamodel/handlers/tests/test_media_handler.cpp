@@ -407,3 +407,43 @@ TEST_F(MediaHandlerTest, FirstDeliveryNeverDecomposes)
     media.SetOption(P({477, 210, 175}), 175, u"cardstock");
     EXPECT_EQ(219, media.Weight(kJob));
 }
+
+TEST_F(MediaHandlerTest, OrderCountsOfTabsAndRunTimeMediaTypes)
+{
+    ValueId myStock;
+    device.mediaTypes.push_back(u"pre-cut-tabs");
+    device.mediaTypes.push_back(u"kdrv-ordered-stock");
+    device.more = [&myStock](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(P({210}), FeatureId(FEATURE_MEDIA_ORDER_COUNT), true);
+        caps.AddListOfRangesCapability(P({210, 176}), {RangeOfInteger(1, 15)}, true);
+        myStock = caps.GetValueIdForStringValue(FeatureId(FEATURE_MEDIA_TYPE), CKString(u"My Stock"));
+        caps.AddOptionsCapability(P({210, 175}), {myStock}, true);
+        caps.AddOptionsCapability(P({477, 210, 175}), {myStock}, true);
+    };
+    MediaModel media(device);
+    FeatureServices& services = media.Services();
+    IntegerFeatureRef order = services.GetIntegerFeature(P({210, 176}));
+
+    // A type made at run time with an order count is ordered stock; the
+    // count stays.
+    services.BeginMassSet();
+    order.SetValue(2);
+    services.GetOptionFeature(P({210, 175})).SetValue(myStock, true, false);
+    services.EndMassSet();
+    EXPECT_EQ("kdrv-ordered-stock", media.Option(P({477, 210, 175})));
+    int32_t count = 0;
+    EXPECT_TRUE(order.IsSpecified() && order.GetValue(count));
+    EXPECT_EQ(2, count);
+
+    // Composing a type that takes no order count drops it.
+    media.SetOption(P({210, 175}), 175, u"stationery");
+    EXPECT_EQ("stationery", media.Option(P({477, 210, 175})));
+    EXPECT_FALSE(order.IsSpecified());
+
+    // Tabs chosen on the output side get an order count of 3.
+    media.SetOption(P({477, 210, 175}), 175, u"pre-cut-tabs");
+    EXPECT_EQ("pre-cut-tabs", media.Option(P({210, 175})));
+    EXPECT_TRUE(order.IsSpecified() && order.GetValue(count));
+    EXPECT_EQ(3, count);
+}
