@@ -51,11 +51,16 @@ Dimension Snapped(const Dimension& d, const Dimension& low, const Dimension& hig
 bool MediaHandler::DoesCustomSizeNameAlreadyExist(const CKString& name)
 {
     PageSizeDictionary* dictionary = Dictionary();
-    if (!dictionary || !m_pCapabilities)
+    if (!dictionary)
         return false;
-    const ValueId value = m_pCapabilities->GetValueIdForStringValue(
-        FeatureId(F(kSizeOption)), PageSizeDictionary::CreateCustomSizeValueString(name));
-    if (IsValue(value, kCustomSize) || !dictionary->Exists(value))
+    // A value made just for the question could not be in the dictionary:
+    // look the name up without making one.
+    const FeatureId sizeOption(F(kSizeOption));
+    const CKString valueName = PageSizeDictionary::CreateCustomSizeValueString(name);
+    if (!ValueId::DoesValueIdExist(sizeOption, valueName))
+        return false;
+    const ValueId value(sizeOption, valueName);
+    if (!dictionary->Exists(value))
         return false;
     return !dictionary->GetPageSizeEntryRef(value).IsFlaggedForDeletion();
 }
