@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -446,4 +447,21 @@ TEST_F(MediaHandlerTest, OrderCountsOfTabsAndRunTimeMediaTypes)
     EXPECT_EQ("pre-cut-tabs", media.Option(P({210, 175})));
     EXPECT_TRUE(order.IsSpecified() && order.GetValue(count));
     EXPECT_EQ(3, count);
+}
+
+TEST_F(MediaHandlerTest, AMassSetEndsAlsoWhenTheWorkThrows)
+{
+    MediaModel media(device);
+    FeatureServices& services = media.Services();
+    EXPECT_THROW(
+        {
+            ScopedMassSet massSet(services);
+            media.SetOption(P({210, 175}), 175, u"labels");
+            EXPECT_EQ(1u, media.model->GetFeatureChangeNotificationDisableCount());
+            throw std::runtime_error("part way");
+        },
+        std::runtime_error);
+    EXPECT_EQ(0u, media.model->GetFeatureChangeNotificationDisableCount());
+    // What was staged went out: the output type followed.
+    EXPECT_EQ("labels", media.Option(P({477, 210, 175})));
 }
