@@ -86,6 +86,11 @@ TEST_F(MediaSizesTest, AutoScaleFromTheApplicationSizeToTheOutputSize)
     SetSizes(u"iso-a4", u"na-letter");
     handler.UpdateScaleToValue(FeatureIdWithContext());
     EXPECT_FALSE(media->Services().GetIntegerFeature(P({160})).IsSpecified());
+    media->Services().GetOptionFeature(P({219})).SetValue(V(7260), true, false);
+    handler.UpdateScaleToValue(FeatureIdWithContext());
+    int32_t scale = 0;
+    ASSERT_TRUE(media->Services().GetIntegerFeature(P({160})).GetValue(scale));
+    EXPECT_EQ(97, scale);
 }
 
 TEST_F(MediaSizesTest, CustomSizesAreValidUprightOrTurnedAndSnapOntoTheLimits)
