@@ -176,4 +176,23 @@ TEST_F(CohMediaAttributes, ImportedMediaNameChoosesByNameOnlyDuringTheImport)
     EXPECT_TRUE(m.Specified(kMediaCol));
 }
 
+TEST_F(CohMediaAttributes, MediaKeyAndCombinedNameFollowEachOther)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"cardstock"), true, false);
+    fs.GetBooleanFeature(kByName).SetValue(false);
+    ASSERT_TRUE(m.Specified(kMediaCol));
+    // Described by its collection: the key is the combined name.
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_KEY)).SetValue(device.keyA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.keyA);
+    // Described by name: a new combined name becomes the media name.
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    ASSERT_TRUE(ByName(m));
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+}
+
 }  // namespace
