@@ -83,4 +83,19 @@ TEST_F(PerfectBindingTest, AStandardTrimSizeFillsTheFinishedSizeByTrimControl)
     EXPECT_FALSE(height.IsSpecified());
 }
 
+TEST_F(PerfectBindingTest, FinishedDimensionsSelectTheTrimSize)
+{
+    const OptionFeatureRef trim = Services().GetOptionFeature(Path({kTrimSizeCol, kTrimSizeCustom}));
+    // Letter's dimensions with trim control unspecified: Letter.
+    {
+        ScopedMassSet mass(Services());
+        Services().GetDimensionFeature(FS(kTrimWidth)).SetValue(Dimension(8.5, Dimension::UNITS_INCHES));
+        Services().GetDimensionFeature(FS(kTrimHeight)).SetValue(Dimension(11, Dimension::UNITS_INCHES));
+    }
+    EXPECT_EQ(trim.GetValue().GetValueEnum(), kLetter);
+    // Dimensions of no page size at all change nothing.
+    Services().GetDimensionFeature(FS(kTrimWidth)).SetValue(Mm(123.4));
+    EXPECT_EQ(trim.GetValue().GetValueEnum(), kLetter);
+}
+
 }  // namespace
