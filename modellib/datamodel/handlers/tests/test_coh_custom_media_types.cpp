@@ -164,4 +164,31 @@ TEST_F(CohCustomMediaTypes, ReconcilingRewritesChangedTextsAndDropsTypesNotRetai
     EXPECT_EQ("blue|Blue,green|Green,red|Red,,", Stored());
 }
 
+// The common configuration names the source as a default before the
+// handler integrates.
+class DefaultSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        integrator.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), Feat(FEATURE_KDRV_CUSTOM_MEDIA_TYPES_SOURCE), true);
+        integrator.GetDefaultSettings().GetStringFeature(kSource).SetValue(CKString(u"first.xml"));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+TEST_F(CohCustomMediaTypes, DefaultSourceIsAppliedWhileTheModelIsBuilt)
+{
+    model.reset();
+    auto defaults = std::make_shared<DefaultSource>();
+    auto second = std::make_shared<CustomMediaTypesSourceHandler>(CKString(root.Path().c_str()));
+    model = std::make_unique<Model>(device, [&](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{defaults, second};
+    });
+    const std::unique_ptr<OptionCapability> job = model->Fs().GetOptionFeature(kType).GetOptionCapabilities();
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->ValueIsSupported(caps->GetValueIdForStringValue(Feat(FEATURE_MEDIA_TYPE), CKString(u"pink"))));
+    EXPECT_FALSE(job->ValueIsSupported(Val(FEATURE_MEDIA_TYPE, u"custom1")));
+}
+
 }  // namespace

@@ -384,4 +384,30 @@ TEST_F(CohJobLevel, SavedSettingsImportFollowsTheApplicationSize)
     EXPECT_EQ(210000, static_cast<int64_t>(x.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
 }
 
+TEST_F(CohJobLevel, DefaultUnitsRebuildTheCustomSizeInDefaultsAndCurrentSettings)
+{
+    Model m(device, [](ApplicationFeatureServicesBase* a) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateCustomSizeDimensionsDefaultHandler(a)};
+    });
+    FeatureServices& fs = m.Fs();
+    const FeatureIdWithContext width = Path({FEATURE_KDRV_MEDIA_SIZE_CUSTOM_WIDTH});
+    const FeatureIdWithContext length = Path({FEATURE_KDRV_MEDIA_SIZE_CUSTOM_LENGTH});
+    struct Case {
+        const char16_t* units;
+        int64_t width, length;
+    } const cases[] = {{u"drv-units-inches", 215900, 279400}, {u"drv-units-millimeters", 210000, 297000}};
+    for (const Case& c : cases) {
+        fs.GetOptionFeature(Path({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_UNITS}))
+            .SetValue(Val(FEATURE_KDRV_MEDIA_SIZE_UNITS, c.units), true, false);
+        Dimension w, l, dw;
+        ASSERT_TRUE(fs.GetDimensionFeature(width).GetValue(w));
+        ASSERT_TRUE(fs.GetDimensionFeature(length).GetValue(l));
+        EXPECT_EQ(c.width, static_cast<int64_t>(w.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
+        EXPECT_EQ(c.length, static_cast<int64_t>(l.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
+        ASSERT_TRUE(fs.GetDimensionFeature(width).GetDefaultValue(dw));
+        EXPECT_EQ(c.width, static_cast<int64_t>(dw.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
+        EXPECT_TRUE(fs.GetOptionFeature(Path({FEATURE_KDRV_MEDIA_SIZE_CUSTOM_UNITS})).IsSpecified());
+    }
+}
+
 }  // namespace
