@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <sys/wait.h>
@@ -293,6 +294,41 @@ TEST_F(HoldTimeTest, AHoldTimeOutsideTheComingDayMovesIntoIt)
     EXPECT_GE(kept.GetSecondsSinceEpoch(), now.GetSecondsSinceEpoch() - 60);
     EXPECT_LE(kept.GetSecondsSinceEpoch(), now.GetSecondsSinceEpoch() + 86400);
     EXPECT_EQ(kept.GetTimeInCurrentTimeZone().tm_min, old.GetTimeInCurrentTimeZone().tm_min);
+}
+
+TEST_F(JobTypeTest, TheFaxHoldTimeFollowsTheFaxDelay)
+{
+    device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        SupportAtRoot(caps, {332});
+        caps.AddListOfFeaturesSupportedCapability(
+            Path({332}),
+            std::vector<FeatureId>{FeatureId(Fe(341)), FeatureId(Fe(342)), FeatureId(Fe(343)), FeatureId(Fe(344)),
+                                   FeatureId(Fe(827))},
+            true);
+    };
+    JobTypeHandler handler;
+    Populate({&handler});
+    LocaleTime::SetLocaleTimeFormatOverride(false);
+    auto tz = std::make_unique<ScopedEnvironmentVariable>("TZ", "UTC");
+    tzset();
+    Services().GetOptionFeature(Path({332, 341})).SetValue(ValueId(Va(8231)), true, false);
+    Services().GetStringFeature(Path({332, 342})).SetValue(CKString(u"11"));
+    Services().GetStringFeature(Path({332, 343})).SetValue(CKString(u"20"));
+    Services().GetOptionFeature(Path({332, 344})).SetValue(ValueId(Va(8001)), true, false);
+    auto& upgrades = dynamic_cast<TranslatorUpgradeServices&>(Services().GetUpgradeServicesRef());
+    std::vector<SharedPtr<SettingIdWithContext>> imported;
+    for (int f : {342, 343, 344})
+        imported.emplace_back(new FeatureIdWithContext(Path({332, f})));
+    upgrades.AddUpgradeNotification(SETTINGS_CURRENT, imported);
+    upgrades.NotifyUpgradeObservers();
+    UtcTime hold;
+    ASSERT_TRUE(Services().GetDateTimeFeature(Path({332, 827})).GetValue(hold));
+    EXPECT_EQ(hold.GetTimeInCurrentTimeZone().tm_hour, 23);
+    EXPECT_EQ(hold.GetTimeInCurrentTimeZone().tm_min, 20);
+    LocaleTime::SetLocaleTimeFormatOverride(std::nullopt);
+    tz.reset();
+    tzset();
 }
 
 }  // namespace
