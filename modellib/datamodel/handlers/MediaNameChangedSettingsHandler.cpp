@@ -95,15 +95,8 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
                    n = changed.count(pathN) != 0;
         bool u = changed.count(pathU) != 0;
         // Whatever happens to the group, its paths are done with.
-        struct Erase {
-            PathSet& set;
-            const std::initializer_list<const FeatureIdWithContext*> paths;
-            ~Erase()
-            {
-                for (const FeatureIdWithContext* p : paths)
-                    set.erase(*p);
-            }
-        } erase{changed, {&first, &pathC, &pathM, &pathK, &pathU, &pathN}};
+        for (const FeatureIdWithContext* p : {&first, &pathC, &pathM, &pathK, &pathU, &pathN})
+            changed.erase(*p);
 
         if (!IsSpecifiedCollection(services, o))
             continue;
