@@ -56,7 +56,7 @@ const std::vector<const char16_t*>& Sizes()
     return sizes;
 }
 
-void BM_HandlersOneMediaChange(benchmark::State& state)
+void OneMediaChange(benchmark::State& state, bool withHandlers, const char* name)
 {
     plat::ScopedKovraRoot root;
     DeviceSource device;
@@ -73,7 +73,9 @@ void BM_HandlersOneMediaChange(benchmark::State& state)
             DeviceSource::Members(caps, Path({x}), true);
         }
     };
-    Model m(device, [](ApplicationFeatureServicesBase* a) {
+    Model m(device, [withHandlers](ApplicationFeatureServicesBase* a) {
+        if (!withHandlers)
+            return std::vector<std::shared_ptr<DataSource>>{};
         return std::vector<std::shared_ptr<DataSource>>{
             CreateMediaNameChangedSettingsHandler(),          CreateMediaCoatingChangedSettingsHandler(),
             CreateClearMediaNameIfMediaColAttributeChangedHandler(), CreateKpifImportedMediaColHandler(),
@@ -87,9 +89,14 @@ void BM_HandlersOneMediaChange(benchmark::State& state)
         fs.GetOptionFeature(media).SetValue(values[i], true, false);
         i ^= 1;
     });
-    Keep(state, "handlers_one_media_change", seconds);
+    Keep(state, name, seconds);
 }
+void BM_HandlersOneMediaChange(benchmark::State& state) { OneMediaChange(state, true, "handlers_one_media_change"); }
 BENCHMARK(BM_HandlersOneMediaChange)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same change on the same model without the handlers: the store and
+// notification road's own share.
+void BM_StoreOneMediaChange(benchmark::State& state) { OneMediaChange(state, false, "store_one_media_change"); }
+BENCHMARK(BM_StoreOneMediaChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- the anchor: libcups2's PPD API, opened at run time ----------------------------
 
@@ -183,5 +190,8 @@ int main(int argc, char** argv)
                     "%.1f us; ratio %.3f, goal at most %.2f: %s\n",
                     ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
+    const double store = Median(g_medians["store_one_media_change"]);
+    if (store > 0)
+        std::printf("the same change without the handlers: %.1f us\n", store * 1e6);
     return 0;
 }
