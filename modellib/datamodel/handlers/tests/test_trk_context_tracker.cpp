@@ -10,6 +10,7 @@
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
+#include "modellib/datamodel/handlers/NamedPaperImportEventHandler.h"
 #include "modellib/datamodel/handlers/tests/media_test_model.h"
 
 using namespace media_test;
@@ -46,7 +47,10 @@ bool Has(const std::vector<std::string>& texts, const std::string& text)
 class RecordingInterfaces : public DataModelObserverInterfaces {
 public:
     std::vector<std::string> log;
-    void RegisterObserver(IObserver&, const EventId&, unsigned) override {}
+    void RegisterObserver(IObserver&, const EventId& e, unsigned priority) override
+    {
+        log.push_back("event " + std::to_string(e.GetEventEnum()) + " " + std::to_string(priority));
+    }
     void RegisterObserver(IObserver&, const SettingsInstanceId& i, const SettingIdWithContext& p,
                           const FeatureChangeId& c, unsigned priority) override
     {
@@ -145,6 +149,16 @@ TEST(FeatureContextTrackerTest, RegistersForSupportedFeaturesInEveryContextOnly)
     EXPECT_TRUE(contexts.empty());
     tracker.GetSupportedContextsOf(FeatureId(FEATURE_ANY), contexts);
     EXPECT_TRUE(contexts.empty());
+}
+
+TEST(NamedPaperImportEventHandlerTest, RegistersForTheTwoImportEventsOnly)
+{
+    NamedPaperImportEventHandler handler(nullptr);
+    RecordingInterfaces interfaces;
+    handler.RegisterForIntegrateSourceDataChanges(interfaces);
+    handler.RegisterForCurrentSettingsChanges(interfaces);
+    handler.UnregisterForCurrentSettingsChanges(interfaces);
+    EXPECT_EQ(interfaces.log, (std::vector<std::string>{"event 21152 26023", "event 21153 26023"}));
 }
 
 // The model delivers the capabilities' supported-features changes to the
