@@ -87,7 +87,7 @@ class TrackerModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device.more = [](SourceDataIntegratorInterfaces& integrator) {
+        device.more = [this](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
             caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(FEATURE_MEDIA_COL_DATABASE),
                                                       true);
@@ -95,8 +95,13 @@ protected:
             caps.AddListOfFeaturesSupportedCapability(
                 P({567, 210}), std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE), FeatureId(FEATURE_MEDIA_SIZE)},
                 true);
+            ListOfValuesRef papers = integrator.GetDefaultSettings().GetListOfValues(P({567}));
+            for (unsigned i = 0; i < defaultPapers; ++i)
+                papers.CreateListOfFeatures().GetOptionFeature(P({210, 175})).SetValue(Named(175, u"labels"), true,
+                                                                                       false);
         };
-        media = std::make_unique<MediaModel>(device);
+        if (defaultPapers == 0)
+            media = std::make_unique<MediaModel>(device);
     }
     FeatureContextTracker& Tracker() { return media->model->GetFeatureContextTrackerRef(); }
     void ResizePapers(unsigned count)
@@ -121,6 +126,12 @@ protected:
         return out;
     }
 
+    void Build()
+    {
+        media = std::make_unique<MediaModel>(device);
+    }
+
+    unsigned defaultPapers = 0;
     plat::ScopedKovraRoot root;
     DeviceSource device;
     std::unique_ptr<MediaModel> media;
@@ -210,4 +221,21 @@ TEST_F(TrackerModelTest, AListOfCollectionsFollowsItsItems)
     const std::vector<std::string> paths = Texts(contexts);
     for (const char* path : {"210/175", "477/210/175", "567/#0/210/175", "567/#1/210/175", "567/#2/210/175"})
         EXPECT_TRUE(Has(paths, path)) << path;
+}
+
+// Stocks already in the default settings are items of the current settings
+// once the model is built.
+class TrackerDefaultsTest : public TrackerModelTest {
+protected:
+    void SetUp() override
+    {
+        defaultPapers = 2;
+        TrackerModelTest::SetUp();
+        Build();
+    }
+};
+
+TEST_F(TrackerDefaultsTest, ItemsPresentWhenTheModelIsBuiltAreKnown)
+{
+    EXPECT_EQ(PaperContexts(), (std::vector<std::string>{"567/#0/210", "567/#1/210"}));
 }
