@@ -19,6 +19,7 @@
 #include "modellib/datamodel/handlers/MediaCoatingChangedSettingsHandler.h"
 #include "modellib/datamodel/handlers/MediaNameCapabilitiesHandler.h"
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
+#include "modellib/datamodel/handlers/NamedPaperImportEventHandler.h"
 #include "modellib/datamodel/handlers/ProcessPageSizeChangeHandler.h"
 #include "modellib/datamodel/handlers/TonerSaverHandler.h"
 #include "modellib/datamodel/handlers/UpdateScaleValueHandler.h"
@@ -86,7 +87,7 @@ void HandlerController::ProvideAdditionalDataSourceObjects(std::vector<DataSourc
             case 18: slot = std::make_unique<CustomSizeDimensionsDefaultHandler>(app); break;
             case 19: slot = std::make_unique<UpdateScaleValueHandler>(app); break;
             case 20: slot = std::make_unique<ProcessPageSizeChangeHandler>(app); break;
-            case 21: break;  // the named-paper import handler is not part of this build
+            case 21: slot = CreateNamedPaperImportEventHandler(app); break;
             case 22: slot = std::make_unique<CustomSizeEventHandler>(m_pLoader, app); break;
             case 23: slot = CreateJobNotificationHandler(); break;
             case 24: slot = CreateFitToNewSizeCapabilitiesHandler(); break;

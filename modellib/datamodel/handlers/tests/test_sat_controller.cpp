@@ -7,6 +7,7 @@
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
 #include "modellib/datamodel/handlers/FeatureCloningHandler.h"
 #include "modellib/datamodel/handlers/HandlerController.h"
+#include "modellib/datamodel/handlers/NamedPaperImportEventHandler.h"
 #include "modellib/datamodel/handlers/JobNotificationHandler.h"
 #include "modellib/datamodel/handlers/TonerSaverHandler.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
@@ -28,14 +29,11 @@ TEST_F(ControllerTest, RowsAreMadeOnceInTheirOrder)
     controller.ProvideAdditionalDataSourceObjects(first);
     controller.ProvideAdditionalDataSourceObjects(second);
     EXPECT_EQ(first, second);
-    ASSERT_EQ(first.size(), 24u);  // row 21 is not built
+    ASSERT_EQ(first.size(), 25u);
+    // Every row in table order.
     for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(controller.GetRow(row) == nullptr, row == 21) << row;
-    // The built rows in table order: rows 1-20 first, then 22-25.
-    for (int row = 1; row <= 20; ++row)
         EXPECT_EQ(first[static_cast<size_t>(row - 1)], controller.GetRow(row)) << row;
-    for (int row = 22; row <= 25; ++row)
-        EXPECT_EQ(first[static_cast<size_t>(row - 2)], controller.GetRow(row)) << row;
+    EXPECT_NE(dynamic_cast<NamedPaperImportEventHandler*>(controller.GetRow(21)), nullptr);
     EXPECT_NE(dynamic_cast<FeatureCloningHandler*>(controller.GetRow(6)), nullptr);
     EXPECT_NE(dynamic_cast<JobNotificationHandler*>(controller.GetRow(23)), nullptr);
     EXPECT_NE(dynamic_cast<TonerSaverHandler*>(controller.GetRow(25)), nullptr);
