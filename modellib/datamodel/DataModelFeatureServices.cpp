@@ -16,7 +16,7 @@
 #include "modellib/datamodel/UpgradeServices.h"
 #include "modellib/datamodel/SettingsImporter.h"
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
-#include "modellib/datamodel/manager/FeatureContextTracker.h"
+#include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 

@@ -99,6 +99,9 @@ public:
     void UndoLastTransaction() override;
     bool IsFeatureStateOnly(const FeatureIdWithContext& feature) const override;
     void NotifyObservers() override;
+    // The media handler the model's creator made for it (not owned).
+    MediaHandler* GetMediaHandlerRef() override { return m_pMediaHandler; }
+    void SetMediaHandler(MediaHandler* handler) noexcept { m_pMediaHandler = handler; }
 
     // The handle's default (IDefaultValuesProvider); may be empty.
     std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(const FeatureIdWithContext& feature) override;
@@ -133,4 +136,5 @@ private:
     std::map<const Settings*, std::pair<std::unique_ptr<SettingsFeatureRefAdapter>,
                                         std::unique_ptr<FeatureRefComponents>>> m_mapOtherSettings;
     std::unique_ptr<FeatureRefComponents> m_pFeatureRefComponents;
+    MediaHandler* m_pMediaHandler = nullptr;
 };

@@ -12,6 +12,7 @@
 // THREADING: the thread that owns the data model; nothing here locks.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeatureContextTracker;
 class FeaturePolicies;
+class MediaHandler;
 class ICapabilitiesIntegrator;
 class IDefaultSettings;
 class IStateInfoManager;
@@ -126,6 +128,8 @@ public:
     // Delivers the feature changes staged since the last delivery (nothing
     // while a mass set is open).
     virtual void NotifyObservers() = 0;
+    // The model's media handler; null while the model has none.
+    virtual MediaHandler* GetMediaHandlerRef() { return nullptr; }
 
 protected:
     FeatureServices() = default;
@@ -155,4 +159,44 @@ protected:
     virtual TransactionManager& GetTransactionManagerRef() = 0;
     virtual FeatureContextTracker& GetFeatureContextTrackerRef() = 0;
     virtual CKString GetDataFilesRootPath() = 0;
+};
+
+// One mass set of the feature services for the length of a scope:
+// BeginMassSet at construction, EndMassSet at End or at the end of the
+// scope, also when the work in between throws (then an exception of the
+// delivery itself is swallowed, so that the work's own exception travels
+// on), so that a failure never leaves notifications held for good.
+class ScopedMassSet {
+public:
+    explicit ScopedMassSet(DataModelObserverInterfaces& services) : m_rServices(services) { services.BeginMassSet(); }
+    ~ScopedMassSet() noexcept(false)
+    {
+        if (m_bEnded)
+            return;
+        m_bEnded = true;
+        if (std::uncaught_exceptions() > m_iUncaught) {
+            try {
+                m_rServices.EndMassSet();
+            } catch (...) {
+            }
+            return;
+        }
+        m_rServices.EndMassSet();
+    }
+    ScopedMassSet(const ScopedMassSet&) = delete;
+    ScopedMassSet& operator=(const ScopedMassSet&) = delete;
+
+    // Ends the mass set now (its delivery may throw).
+    void End()
+    {
+        if (m_bEnded)
+            return;
+        m_bEnded = true;
+        m_rServices.EndMassSet();
+    }
+
+private:
+    DataModelObserverInterfaces& m_rServices;
+    int m_iUncaught = std::uncaught_exceptions();
+    bool m_bEnded = false;
 };

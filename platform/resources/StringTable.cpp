@@ -40,7 +40,7 @@ constexpr Entry kStrings[] = {
     {1399, u"Sign in with your e-mail address"},
     {1514, u"Automatically Select"},
     {1569, u"Paper Source"},
-    {1687, u"%s"},
+    {1687, u"%1 g/m\u00B2"},
     {1720, u"Output Quality"},
     {1721, u"All applications except:"},
     {1817, u"Eco Print"},

@@ -5,6 +5,14 @@
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/datamodel/PageSizeDictionaryEntry.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,10 +45,20 @@ int CompareCommon(const FeatureIdWithContext& a, const FeatureIdWithContext& b, 
     return ta < tb ? -1 : (ta > tb ? 1 : 0);
 }
 
-SharedPtr<FeatureIdWithContext> FeatureOrFallback(const SharedPtr<FeatureInfo>& state, uint32_t fallbackItem)
+SharedPtr<FeatureIdWithContext> FeatureOrFallback(const SharedPtr<FeatureInfo>& state,
+                                                  const SharedPtr<ConstrainableFeature>& feature,
+                                                  uint32_t fallbackItem)
 {
     if (state)
         return SharedPtr<FeatureIdWithContext>(new FeatureIdWithContext(state->GetFeatureIdWithContext()));
+    // Not specialised yet: a feature named in one context below the job
+    // level is that feature in that context.
+    if (feature && feature->GetIncludeOrExcludeEnum() == DataModelIds::SET_INCLUDE && feature->GetContextSet() &&
+        feature->GetContextSet()->GetSize() == 1 && !feature->GetContextSet()->HasWildcards()) {
+        const FeatureIdWithContext& context = *feature->GetContextSet()->GetContexts().front();
+        if (!context.IsFeatJob())
+            return SharedPtr<FeatureIdWithContext>(new FeatureIdWithContext(context, feature->GetFeatureId()));
+    }
     return SharedPtr<FeatureIdWithContext>(
         new FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_MEDIA_COL), ListOfValuesItemId(fallbackItem)));
 }
@@ -51,17 +69,6 @@ bool AddsUnspecified(DataModelIds::tagComparisonEnum comparison, ConditionOption
 {
     return (comparison == DataModelIds::EQUAL_TO && treatment == ConditionOptions::OR_VALUE_IS_UNSPECIFIED) ||
            (comparison == DataModelIds::NOT_EQUAL_TO && treatment == ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
-}
-
-// The supported options of the feature, or null when every value counts.
-std::unique_ptr<ValSet> SupportedOptions(const ICapabilitiesIntegrator* capabilities, const FeatureIdWithContext& feature)
-{
-    if (!capabilities)
-        return nullptr;
-    std::vector<ValueId> values;
-    if (!capabilities->GetOptions(feature, values))
-        return nullptr;
-    return std::make_unique<ValSet>(values);
 }
 
 std::vector<DataModelIds::PageSizeTypeEnum> ExpandTypes(const std::vector<DataModelIds::PageSizeTypeEnum>& types)
@@ -159,7 +166,7 @@ bool MediaSizeRangeCondition::operator<(const MediaSizeRangeCondition& other) co
 
 SharedPtr<FeatureIdWithContext> MediaSizeRangeCondition::GetMediaSizeOptionFeature() const
 {
-    return FeatureOrFallback(m_pFeatureInfo, 168);
+    return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 168);
 }
 
 // ---- MediaSizeTypeCondition ---------------------------------------------------------
@@ -230,7 +237,7 @@ bool MediaSizeTypeCondition::operator<(const MediaSizeTypeCondition& other) cons
 
 SharedPtr<FeatureIdWithContext> MediaSizeTypeCondition::GetMediaSizeOptionFeature() const
 {
-    return FeatureOrFallback(m_pFeatureInfo, 168);
+    return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 168);
 }
 
 // ---- TrayTypeCondition ------------------------------------------------------------------
@@ -280,36 +287,207 @@ bool TrayTypeCondition::operator<(const TrayTypeCondition& other) const
     return m_eTrayType < other.m_eTrayType;
 }
 
-SharedPtr<FeatureIdWithContext> TrayTypeCondition::GetTrayFeature() const { return FeatureOrFallback(m_pFeatureInfo, 193); }
+SharedPtr<FeatureIdWithContext> TrayTypeCondition::GetTrayFeature() const { return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 193); }
 
 // ---- the handlers ---------------------------------------------------------------------
 
+namespace {
+
+constexpr DataModelIds::tagValueEnum kUseReadyTray = static_cast<DataModelIds::tagValueEnum>(9287);
+const SettingsInstanceId kCapabilitiesInstance(DataModelIds::SETTINGS_CAPABILITIES);
+const SettingsInstanceId kCurrentInstance(DataModelIds::SETTINGS_CURRENT);
+
+FeatureIdWithContext FeaturePath(std::initializer_list<DataModelIds::tagFeatureEnum> features)
+{
+    FeatureIdWithContext path;
+    for (DataModelIds::tagFeatureEnum feature : features)
+        path.PushFeature(FeatureId(feature));
+    return path;
+}
+
+// A setting of a notification as a feature path (capability entries become
+// their features).
+FeatureIdWithContext AsFeaturePath(const SettingIdWithContext& setting)
+{
+    FeatureIdWithContext path;
+    for (const auto& entry : setting) {
+        switch (entry->GetAttributeIdType()) {
+        case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+            path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*entry));
+            break;
+        case AttributeId::E_FEATURE_ID:
+            path.PushFeature(static_cast<const FeatureId&>(*entry));
+            break;
+        default:
+            path.PushFeature(FeatureId(static_cast<const SettingId&>(*entry).GetFeatureEnum()));
+            break;
+        }
+    }
+    return path;
+}
+
+bool SamePath(const FeatureIdWithContext& a, const FeatureIdWithContext& b)
+{
+    return a.IsEqualIgnoringListOfValuesItemIds(b);
+}
+
+// A at least B, or at most B, with equivalence in whole millimetres.
+bool AtLeast(const Dimension& a, const Dimension& b)
+{
+    return a > b || Dimension::IsEquivalent(a, b, Dimension::UNITS_MMS, 0, 0.499999);
+}
+bool AtMost(const Dimension& a, const Dimension& b)
+{
+    return a < b || Dimension::IsEquivalent(a, b, Dimension::UNITS_MMS, 0, 0.499999);
+}
+bool Between(const Dimension& d, const Dimension& low, const Dimension& high)
+{
+    return AtLeast(d, low) && AtMost(d, high);
+}
+
+void ApplyUnspecifiedRule(const MultiValueCondition& condition, ValSet& values, bool withMixedSizes)
+{
+    if (!AddsUnspecified(condition.GetComparisonEnum(),
+                         condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified()))
+        return;
+    values.Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
+    if (withMixedSizes)
+        values.Add(ValueId(kMixedSizesValue));
+}
+
+template <class Visit>
+void ForEachFeatureChange(const INotification& notification, Visit&& visit)
+{
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle)
+        return;
+    for (const SharedPtr<Notification>& item : bundle->GetNotificationSet())
+        if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get()))
+            visit(*change);
+}
+
+}  // namespace
+
+MediaConditionHandlerBase::MediaConditionHandlerBase(ApplicationFeatureServicesBase* services,
+                                                     PageSizeDictionary* dictionary,
+                                                     const ICapabilitiesIntegrator* capabilities)
+    : m_pApplication(services), m_pDictionary(dictionary), m_pFixedCapabilities(capabilities)
+{
+}
+
+MediaConditionHandlerBase::~MediaConditionHandlerBase() = default;
+
+void MediaConditionHandlerBase::IntegrateSourceData(SourceDataIntegratorInterfaces& interfaces)
+{
+    m_pIntegrator = &interfaces;
+    m_pCapabilities = &interfaces.GetCapabilitiesIntegrator();
+}
+
+void MediaConditionHandlerBase::UpdateCurrentSettings(FeatureServices& services) { m_pFeatureServices = &services; }
+
+std::vector<ValueId> MediaConditionHandlerBase::SupportedValues(const FeatureIdWithContext& feature) const
+{
+    std::vector<ValueId> values;
+    if (const ICapabilitiesIntegrator* capabilities = Capabilities()) {
+        capabilities->GetOptions(feature, values);
+        return values;
+    }
+    PageSizeDictionary* dictionary = m_pApplication ? m_pApplication->GetPageSizeDictionary(true) : m_pDictionary;
+    if (!dictionary)
+        return values;
+    for (int32_t type = DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD;
+         type <= DataModelIds::PAGE_SIZE_TYPE_MS_DEVICE_CAPABILITIES; ++type)
+        for (const PageSizeDictionaryEntry* entry :
+             dictionary->GetPageSizeEntryRefs(static_cast<DataModelIds::PageSizeTypeEnum>(type)))
+            if (entry && !entry->IsFlaggedForDeletion())
+                values.push_back(entry->GetValueId());
+    return values;
+}
+
+bool MediaConditionHandlerBase::LookUpPageSize(const ValueId& value, Dimension& width, Dimension& length,
+                                               DataModelIds::PageSizeTypeEnum& type) const
+{
+    if (m_pApplication) {
+        // An unknown value would resolve to Letter: it has no size here.
+        if (!m_pApplication->IsPageSizeKnown(value))
+            return false;
+        const PageSize size = m_pApplication->GetPageSizeForValue(value);
+        if (!size.HasEntry())
+            return false;
+        width = size.GetWidth();
+        length = size.GetLength();
+        type = size.GetType();
+        return true;
+    }
+    if (!m_pDictionary || !m_pDictionary->Exists(value))
+        return false;
+    const PageSizeDictionaryEntry& entry = m_pDictionary->GetPageSizeEntryRef(value);
+    if (entry.IsFlaggedForDeletion())
+        return false;
+    width = entry.GetWidth();
+    length = entry.GetLength();
+    type = entry.GetType();
+    return true;
+}
+
+// ---- MediaSizeRangeConditionHandler ------------------------------------------------
+
+MediaSizeRangeConditionHandler::MediaSizeRangeConditionHandler(ApplicationFeatureServicesBase* services)
+    : MediaConditionHandlerBase(services, nullptr, nullptr)
+{
+}
+
 MediaSizeRangeConditionHandler::MediaSizeRangeConditionHandler(PageSizeDictionary* dictionary,
                                                                const ICapabilitiesIntegrator* capabilities)
-    : m_pDictionary(dictionary), m_pCapabilities(capabilities)
+    : MediaConditionHandlerBase(nullptr, dictionary, capabilities)
 {
 }
 
 MediaSizeRangeConditionHandler::~MediaSizeRangeConditionHandler() = default;
+
+void MediaSizeRangeConditionHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers)
+{
+    observers.RegisterObserver(*this, kCapabilitiesInstance,
+                               FeaturePath({DataModelIds::FEATURE_ANY, DataModelIds::FEATURE_MEDIA_COL,
+                                            DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION}),
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                               DataModelIds::OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+}
+
+void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& notification, unsigned)
+{
+    ForEachFeatureChange(notification, [this](const FeatureChangeNotification& change) {
+        UpdateRegisteredMediaSizeRangeConditions(AsFeaturePath(change.GetSettingIdWithContext()));
+    });
+}
+
+void MediaSizeRangeConditionHandler::Fill(const MediaSizeRangeCondition& condition, ValSet& values)
+{
+    values = ValSet();
+    GetSupportedMediaSizesInRange(*condition.GetMediaSizeOptionFeature(), values, condition.GetMinProcessDimension(),
+                                  condition.GetMaxProcessDimension(), condition.GetMinCrossProcessDimension(),
+                                  condition.GetMaxCrossProcessDimension());
+    ApplyUnspecifiedRule(condition, values, true);
+}
 
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition)
 {
     auto it = m_oEntries.find(&condition);
     if (it == m_oEntries.end()) {
         SharedPtr<ValSet> values(new ValSet());
-        GetSupportedMediaSizesInRange(*condition.GetMediaSizeOptionFeature(), *values,
-                                      condition.GetMinProcessDimension(), condition.GetMaxProcessDimension(),
-                                      condition.GetMinCrossProcessDimension(), condition.GetMaxCrossProcessDimension());
-        if (AddsUnspecified(condition.GetComparisonEnum(),
-                            condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified())) {
-            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
-            values->Add(ValueId(kMixedSizesValue));
-        }
+        Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeRangeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
         it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
     }
     condition.SetValSet(it->second);
+}
+
+void MediaSizeRangeConditionHandler::UpdateRegisteredMediaSizeRangeConditions(const FeatureIdWithContext& optionFeature)
+{
+    for (auto& [condition, values] : m_oEntries)
+        if (SamePath(*condition->GetMediaSizeOptionFeature(), optionFeature))
+            Fill(*condition, *values);
 }
 
 void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(const FeatureIdWithContext& optionFeature,
@@ -318,44 +496,63 @@ void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(const Feature
                                                                    const Dimension& minCrossProcess,
                                                                    const Dimension& maxCrossProcess)
 {
-    if (!m_pDictionary)
-        return;
-    const std::unique_ptr<ValSet> supported = SupportedOptions(m_pCapabilities, optionFeature);
-    for (int32_t type = DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD;
-         type <= DataModelIds::PAGE_SIZE_TYPE_MS_DEVICE_CAPABILITIES; ++type) {
-        for (const PageSizeDictionaryEntry* entry :
-             m_pDictionary->GetPageSizeEntryRefs(static_cast<DataModelIds::PageSizeTypeEnum>(type))) {
-            if (!entry || entry->IsFlaggedForDeletion())
-                continue;
-            if (supported && !supported->Contains(entry->GetValueId()))
-                continue;
-            const Dimension& length = entry->GetLength();
-            const Dimension& width = entry->GetWidth();
-            if (length >= minProcess && length <= maxProcess && width >= minCrossProcess && width <= maxCrossProcess)
-                values.Add(entry->GetValueId());
-        }
+    for (const ValueId& value : SupportedValues(optionFeature)) {
+        if (value.GetValueEnum() == kMixedSizesValue || value.GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED)
+            continue;
+        Dimension width, length;
+        DataModelIds::PageSizeTypeEnum type;
+        if (!LookUpPageSize(value, width, length, type))
+            continue;
+        if ((Between(width, minProcess, maxProcess) && Between(length, minCrossProcess, maxCrossProcess)) ||
+            (Between(width, minCrossProcess, maxCrossProcess) && Between(length, minProcess, maxProcess)))
+            values.Add(value);
     }
+}
+
+// ---- MediaSizeTypeConditionHandler -------------------------------------------------
+
+MediaSizeTypeConditionHandler::MediaSizeTypeConditionHandler(ApplicationFeatureServicesBase* services)
+    : MediaConditionHandlerBase(services, nullptr, nullptr)
+{
 }
 
 MediaSizeTypeConditionHandler::MediaSizeTypeConditionHandler(PageSizeDictionary* dictionary,
                                                              const ICapabilitiesIntegrator* capabilities)
-    : m_pDictionary(dictionary), m_pCapabilities(capabilities)
+    : MediaConditionHandlerBase(nullptr, dictionary, capabilities)
 {
 }
 
 MediaSizeTypeConditionHandler::~MediaSizeTypeConditionHandler() = default;
+
+void MediaSizeTypeConditionHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers)
+{
+    observers.RegisterObserver(*this, kCapabilitiesInstance,
+                               FeaturePath({DataModelIds::FEATURE_ANY, DataModelIds::FEATURE_MEDIA_COL,
+                                            DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION}),
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                               DataModelIds::OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+}
+
+void MediaSizeTypeConditionHandler::ProcessNotification(const INotification& notification, unsigned)
+{
+    ForEachFeatureChange(notification, [this](const FeatureChangeNotification& change) {
+        UpdateRegisteredMediaSizeTypeConditions(AsFeaturePath(change.GetSettingIdWithContext()));
+    });
+}
+
+void MediaSizeTypeConditionHandler::Fill(const MediaSizeTypeCondition& condition, ValSet& values)
+{
+    values = ValSet();
+    GetSupportedMediaSizesOfTypes(*condition.GetMediaSizeOptionFeature(), values, condition.GetPageSizeTypes());
+    ApplyUnspecifiedRule(condition, values, true);
+}
 
 void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition)
 {
     auto it = m_oEntries.find(&condition);
     if (it == m_oEntries.end()) {
         SharedPtr<ValSet> values(new ValSet());
-        GetSupportedMediaSizesOfTypes(*condition.GetMediaSizeOptionFeature(), *values, condition.GetPageSizeTypes());
-        if (AddsUnspecified(condition.GetComparisonEnum(),
-                            condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified())) {
-            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
-            values->Add(ValueId(kMixedSizesValue));
-        }
+        Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
         it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
@@ -363,35 +560,115 @@ void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeType
     condition.SetValSet(it->second);
 }
 
+void MediaSizeTypeConditionHandler::UpdateRegisteredMediaSizeTypeConditions(const FeatureIdWithContext& optionFeature)
+{
+    for (auto& [condition, values] : m_oEntries)
+        if (SamePath(*condition->GetMediaSizeOptionFeature(), optionFeature))
+            Fill(*condition, *values);
+}
+
 void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
     const FeatureIdWithContext& optionFeature, ValSet& values, const std::vector<DataModelIds::PageSizeTypeEnum>& types)
 {
-    if (!m_pDictionary)
-        return;
-    const std::unique_ptr<ValSet> supported = SupportedOptions(m_pCapabilities, optionFeature);
-    for (DataModelIds::PageSizeTypeEnum type : ExpandTypes(types)) {
-        for (const PageSizeDictionaryEntry* entry : m_pDictionary->GetPageSizeEntryRefs(type)) {
-            if (!entry || entry->IsFlaggedForDeletion())
-                continue;
-            if (supported && !supported->Contains(entry->GetValueId()))
-                continue;
-            values.Add(entry->GetValueId());
-        }
+    const std::vector<DataModelIds::PageSizeTypeEnum> expanded = ExpandTypes(types);
+    for (const ValueId& value : SupportedValues(optionFeature)) {
+        if (value.GetValueEnum() == kMixedSizesValue || value.GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED)
+            continue;
+        Dimension width, length;
+        DataModelIds::PageSizeTypeEnum type;
+        if (LookUpPageSize(value, width, length, type) &&
+            std::find(expanded.begin(), expanded.end(), type) != expanded.end())
+            values.Add(value);
     }
 }
 
-TrayMediaTypeHandler::TrayMediaTypeHandler() = default;
+// ---- TrayMediaTypeHandler ----------------------------------------------------------
+
+TrayMediaTypeHandler::TrayMediaTypeHandler(ApplicationFeatureServicesBase* services)
+    : MediaConditionHandlerBase(services, nullptr, nullptr)
+{
+}
+
 TrayMediaTypeHandler::~TrayMediaTypeHandler() = default;
+
+void TrayMediaTypeHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers)
+{
+    observers.RegisterObserver(*this, kCapabilitiesInstance,
+                               FeaturePath({DataModelIds::FEATURE_KDRV_EFFECTIVE_COL, DataModelIds::FEATURE_MEDIA_COL,
+                                            DataModelIds::FEATURE_MEDIA_TYPE}),
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                               DataModelIds::OBSERVER_PRIORITY_DELAYED);
+}
+
+void TrayMediaTypeHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers)
+{
+    observers.RegisterObserver(*this, kCurrentInstance,
+                               FeaturePath({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_INPUT_TRAY}),
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                               DataModelIds::OBSERVER_PRIORITY_DELAYED);
+}
+
+void TrayMediaTypeHandler::ProcessNotification(const INotification& notification, unsigned)
+{
+    const FeatureIdWithContext outputType = FeaturePath(
+        {DataModelIds::FEATURE_KDRV_EFFECTIVE_COL, DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_MEDIA_TYPE});
+    const FeatureIdWithContext inputTray =
+        FeaturePath({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_INPUT_TRAY});
+    ForEachFeatureChange(notification, [&](const FeatureChangeNotification& change) {
+        const FeatureIdWithContext path = AsFeaturePath(change.GetSettingIdWithContext());
+        if (SamePath(path, outputType)) {
+            UpdateTraysCapabilitiesWithMediaTypes();
+        } else if (SamePath(path, inputTray) && m_bFollowInputTray) {
+            UpdateEffectiveMediaTypeToReflectTrayChange();
+            // Following the tray is a one-time step; the capability
+            // registration stays, so the tray conditions keep up with the
+            // device.
+            m_bFollowInputTray = false;
+            if (m_pFeatureServices)
+                m_pFeatureServices->UnregisterObserver(*this, kCurrentInstance, inputTray,
+                                                       FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                                       DataModelIds::OBSERVER_PRIORITY_DELAYED);
+        }
+    });
+}
+
+void TrayMediaTypeHandler::UpdateTraysCapabilitiesWithMediaTypes()
+{
+    if (m_pApplication)
+        m_pApplication->RefreshTrays();
+    UpdateRegisteredTrayTypeConditions(
+        FeaturePath({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_INPUT_TRAY}));
+}
+
+void TrayMediaTypeHandler::UpdateEffectiveMediaTypeToReflectTrayChange()
+{
+    if (!m_pFeatureServices || !m_pApplication)
+        return;
+    const ValueId tray = m_pFeatureServices->GetFeatures()
+                             .GetOptionFeature(FeaturePath({DataModelIds::FEATURE_MEDIA_COL,
+                                                            DataModelIds::FEATURE_INPUT_TRAY}))
+                             .GetValue();
+    if (tray.GetValueEnum() == kUseReadyTray || !m_pApplication->IsTrayValueAMediaTypeName(tray))
+        return;
+    m_pFeatureServices
+        ->GetOptionFeature(FeaturePath({DataModelIds::FEATURE_KDRV_EFFECTIVE_COL, DataModelIds::FEATURE_MEDIA_COL,
+                                        DataModelIds::FEATURE_MEDIA_TYPE}))
+        .SetValue(ValueId(m_pApplication->GetMediaTypeForTrayValue(tray)), true, false);
+}
+
+void TrayMediaTypeHandler::Fill(const TrayTypeCondition& condition, ValSet& values)
+{
+    values = ValSet();
+    GetTraysOfTypes(*condition.GetTrayFeature(), values, condition.GetTrayType());
+    ApplyUnspecifiedRule(condition, values, false);
+}
 
 void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& condition)
 {
     auto it = m_oEntries.find(&condition);
     if (it == m_oEntries.end()) {
         SharedPtr<ValSet> values(new ValSet());
-        GetTraysOfTypes(*condition.GetTrayFeature(), *values, condition.GetTrayType());
-        if (AddsUnspecified(condition.GetComparisonEnum(),
-                            condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified()))
-            values->Add(ValueId(DataModelIds::VALUE_UNSPECIFIED));
+        Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<TrayTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
         it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
@@ -399,4 +676,26 @@ void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& conditio
     condition.SetValSet(it->second);
 }
 
-void TrayMediaTypeHandler::GetTraysOfTypes(const FeatureIdWithContext&, ValSet&, DataModelIds::tagValueEnum) {}
+void TrayMediaTypeHandler::UpdateRegisteredTrayTypeConditions(const FeatureIdWithContext& trayFeature)
+{
+    for (auto& [condition, values] : m_oEntries)
+        if (SamePath(*condition->GetTrayFeature(), trayFeature))
+            Fill(*condition, *values);
+}
+
+void TrayMediaTypeHandler::GetTraysOfTypes(const FeatureIdWithContext& trayFeature, ValSet& values,
+                                           DataModelIds::tagValueEnum trayType)
+{
+    const ICapabilitiesIntegrator* capabilities = Capabilities();
+    if (!capabilities)
+        return;
+    std::vector<ValueId> trays;
+    capabilities->GetOptions(trayFeature, trays);
+    for (const ValueId& tray : trays) {
+        if (tray.GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED)
+            continue;
+        const bool namesMediaType = m_pApplication && m_pApplication->IsTrayValueAMediaTypeName(tray);
+        if ((trayType == 0 && namesMediaType) || (trayType == 1 && !namesMediaType))
+            values.Add(tray);
+    }
+}

@@ -62,7 +62,7 @@
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
-#include "modellib/datamodel/manager/FeatureContextTracker.h"
+#include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "modellib/datamodel/manager/ModelDataSource.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/ByteBuffer.h"

@@ -1,0 +1,291 @@
+#include "modellib/datamodel/handlers/FeatureContextTracker.h"
+
+#include <algorithm>
+
+#include "modellib/datamodel/AttributeValueEnum.h"
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+bool IsWildcardFeature(const FeatureId& feature) { return feature.GetFeatureEnum() == FEATURE_ANY; }
+
+FeatureIdWithContext Zeroed(const FeatureIdWithContext& path)
+{
+    FeatureIdWithContext out;
+    path.GetCopyWithZeroedListOfValueItemIds(out);
+    return out;
+}
+
+}  // namespace
+
+FeatureContextTracker::FeatureContextTracker(FeatureChangeObserverManager& featureChangeObserverManager)
+    : m_rFeatureChangeObserverManager(featureChangeObserverManager)
+{
+    (void)m_rFeatureChangeObserverManager;
+}
+
+FeatureContextTracker::~FeatureContextTracker() = default;
+
+void FeatureContextTracker::BindCapabilities(const Settings* capabilitySettings,
+                                             const ICapabilitiesIntegrator* capabilities) noexcept
+{
+    m_pCapabilitySettings = capabilitySettings;
+    m_pCapabilities = capabilities;
+}
+
+CKString FeatureContextTracker::GetDumpDisplayString(bool) const { return CKString(u"FeatureContextTracker"); }
+
+void FeatureContextTracker::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces)
+{
+    m_pObserverInterfaces = &observerInterfaces;
+    // Every context: never withdrawn.
+    observerInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES),
+                                        FeatureIdWithContext(FeatureId(FEATURE_ANY)),
+                                        FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED),
+                                        OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+}
+
+void FeatureContextTracker::IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces)
+{
+    m_pCapabilities = &integratorInterfaces.GetCapabilitiesIntegrator();
+}
+
+void FeatureContextTracker::UpdateCurrentSettings(FeatureServices& featureServices)
+{
+    m_pFeatureServices = &featureServices;
+}
+
+// ---------------------------------------------------------------------------
+// Notifications.
+// ---------------------------------------------------------------------------
+void FeatureContextTracker::ProcessNotification(const INotification& notification, unsigned)
+{
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle)
+        return;
+    std::vector<FeatureIdWithContext> refresh;
+    for (const SharedPtr<Notification>& item : bundle->GetNotificationSet()) {
+        const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get());
+        if (!change)
+            continue;
+        const SettingsEnum instance = change->GetSettingsInstanceId().GetSettingsEnum();
+        const SettingIdWithContext& setting = change->GetSettingIdWithContext();
+        if (instance == SETTINGS_CAPABILITIES) {
+            if (change->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED ||
+                setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+                continue;
+            ProcessSupportedFeaturesChanged(FeatureIdWithContext(setting), refresh);
+        } else if (instance == SETTINGS_CURRENT) {
+            if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+                refresh.push_back(FeatureIdWithContext(setting));
+        }
+    }
+    for (const FeatureIdWithContext& path : refresh)
+        RefreshConcreteContexts(path);
+}
+
+void FeatureContextTracker::ProcessSupportedFeaturesChanged(const FeatureIdWithContext& path,
+                                                            std::vector<FeatureIdWithContext>& refresh)
+{
+    // The context: the path itself or its nearest context-parent ancestor.
+    // The job level (the empty path) is a context of its own.
+    FeatureIdWithContext g(path);
+    while (!g.IsFeatJob() && !g.GetFeatureId().IsContextParentFeature())
+        g = *g.GetContext();
+
+    if (m_oContexts.find(g) == m_oContexts.end()) {
+        if (!g.IsFeatJob() && g.GetFeatureId().GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES) {
+            // A list of collections: its concrete contexts are its items.
+            if (g.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID) {
+                SettingIdWithContext::ItemIdPtr item;
+                g = FeatureIdWithContext(*g.GetWithoutLeafListOfValuesItemId(item));
+            }
+            if (m_pObserverInterfaces)
+                m_pObserverInterfaces->RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), g,
+                                                        FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                                        OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+            m_oContexts.emplace(g, PathSet());
+            refresh.push_back(g);
+        } else {
+            m_oContexts.emplace(g, PathSet{g});
+        }
+    }
+    if (!m_pCapabilities)
+        return;
+    const SharedFeatureIdIndexedSets supported = m_pCapabilities->GetSupportedFeatures(g, true);
+    for (auto& [feature, contexts] : m_oSupportedContextsByFeature) {
+        if (supported.IsFeatureIdInAnySet(FeatureId(static_cast<tagFeatureEnum>(feature))))
+            contexts.insert(g);
+        else
+            contexts.erase(g);
+    }
+}
+
+void FeatureContextTracker::RefreshConcreteContexts(const FeatureIdWithContext& path)
+{
+    if (!m_pFeatureServices)
+        return;
+    const FeatureIdWithContext z = Zeroed(path);
+    auto found = m_oContexts.find(z);
+    if (found == m_oContexts.end())
+        return;
+    const FeatureIdWithContext key = found->first;
+    for (auto it = found; it != m_oContexts.end() && it->first.StartsWith(key); ++it) {
+        const FeatureIdWithContext& k = it->first;
+        PathSet& concrete = it->second;
+        // Lists nested in list items keep what they have.
+        if (k.GetNumberOfListOfValuesOfListOfAttributes() >= 2)
+            continue;
+        FeatureIdWithContext list;
+        FeatureIdWithContext inside;
+        SettingIdWithContext::ItemIdPtr item;
+        k.SplitAtListOfValuesOfListOfAttributes(0, list, inside, item);
+        if (list.IsFeatJob())
+            continue;
+        const size_t n = m_pFeatureServices->GetListOfValues(list).GetNumItems();
+        for (size_t i = concrete.size(); i < n; ++i) {
+            FeatureIdWithContext one(list);
+            one.PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(i)));
+            one.PushSettingIdWithContext(inside);
+            concrete.insert(one);
+        }
+        if (concrete.size() > n) {
+            auto from = concrete.begin();
+            std::advance(from, static_cast<std::ptrdiff_t>(n));
+            concrete.erase(from, concrete.end());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Questions.
+// ---------------------------------------------------------------------------
+const FeatureContextTracker::PathSet& FeatureContextTracker::SupportedSetOf(const FeatureId& feature)
+{
+    const int key = feature.GetFeatureEnum();
+    auto found = m_oSupportedContextsByFeature.find(key);
+    if (found != m_oSupportedContextsByFeature.end())
+        return found->second;
+    PathSet& contexts = m_oSupportedContextsByFeature[key];
+    if (m_pCapabilities)
+        for (const auto& entry : m_oContexts) {
+            const FeatureIdWithContext& r = entry.first;
+            if (!r.Contains(feature) && m_pCapabilities->IsFeatureSupportedInParent(r, feature, true, true))
+                contexts.insert(r);
+        }
+    return contexts;
+}
+
+void FeatureContextTracker::GetSupportedContextsOf(const FeatureId& feature,
+                                                   std::vector<FeatureIdWithContext>& contexts)
+{
+    contexts.clear();
+    if (IsWildcardFeature(feature)) {
+        for (const auto& entry : m_oContexts)
+            contexts.push_back(entry.first);
+        return;
+    }
+    for (const FeatureIdWithContext& r : SupportedSetOf(feature))
+        contexts.push_back(Zeroed(r));
+}
+
+void FeatureContextTracker::GetConcreteContextsOf(const FeatureId& feature,
+                                                  std::vector<FeatureIdWithContext>& contexts)
+{
+    contexts.clear();
+    if (IsWildcardFeature(feature)) {
+        for (const auto& entry : m_oContexts)
+            contexts.insert(contexts.end(), entry.second.begin(), entry.second.end());
+        return;
+    }
+    for (const FeatureIdWithContext& r : SupportedSetOf(feature)) {
+        auto found = m_oContexts.find(r);
+        if (found != m_oContexts.end())
+            contexts.insert(contexts.end(), found->second.begin(), found->second.end());
+    }
+}
+
+void FeatureContextTracker::GetAllContextsForFeature(const FeatureId& feature,
+                                                     std::vector<FeatureIdWithContext>& contexts)
+{
+    GetConcreteContextsOf(feature, contexts);
+    if (IsWildcardFeature(feature))
+        return;
+    for (FeatureIdWithContext& context : contexts)
+        context.PushFeature(feature);
+    CollectCapabilityPaths(feature, contexts);
+    SortUnique(contexts);
+}
+
+void FeatureContextTracker::GetAllSupportedContextsForFeature(const FeatureId& feature,
+                                                              std::vector<FeatureIdWithContext>& contexts)
+{
+    GetSupportedContextsOf(feature, contexts);
+    if (IsWildcardFeature(feature))
+        return;
+    for (FeatureIdWithContext& context : contexts)
+        context.PushFeature(feature);
+    std::vector<FeatureIdWithContext> stored;
+    CollectCapabilityPaths(feature, stored);
+    if (m_pCapabilities)
+        for (const FeatureIdWithContext& path : stored)
+            if (m_pCapabilities->IsSupported(path, true, true))
+                contexts.push_back(path);
+    SortUnique(contexts);
+}
+
+void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
+                                                   std::vector<FeatureIdWithContext>& paths) const
+{
+    if (!m_pCapabilitySettings || !m_pCapabilities)
+        return;
+    SetOfSettingIds ids;
+    m_pCapabilitySettings->CollectSettingIds(FeatureIdWithContext(), m_pCapabilitySettings->GetRootListOfAttributes(),
+                                             ids);
+    for (const SharedPtr<SettingIdWithContext>& id : ids) {
+        const uint32_t n = id->GetNumberOfEntries();
+        if (n == 0)
+            continue;
+        const AttributeId& leaf = id->GetEntry(n - 1);
+        if (leaf.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID ||
+            static_cast<const CapabilityId&>(leaf).GetFeatureEnum() != feature.GetFeatureEnum())
+            continue;
+        // The capability's context with the feature in the capability's place.
+        FeatureIdWithContext path;
+        for (uint32_t i = 0; i + 1 < n; ++i) {
+            const AttributeId& entry = id->GetEntry(i);
+            if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
+            else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+                path.PushFeature(static_cast<const FeatureId&>(entry));
+            else
+                path.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
+        }
+        path.PushFeature(feature);
+        paths.push_back(path);
+    }
+    // A feature of the job level's own list, without a capability of its own.
+    const SharedFeatureIdIndexedSets rootFeatures = m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true);
+    if (rootFeatures.IsFeatureIdInAnySet(feature))
+        paths.push_back(FeatureIdWithContext(feature));
+}
+
+void FeatureContextTracker::SortUnique(std::vector<FeatureIdWithContext>& paths)
+{
+    std::sort(paths.begin(), paths.end(),
+              [](const FeatureIdWithContext& a, const FeatureIdWithContext& b) { return a.LessThan(b); });
+    paths.erase(std::unique(paths.begin(), paths.end(),
+                            [](const FeatureIdWithContext& a, const FeatureIdWithContext& b) { return a.IsEqual(b); }),
+                paths.end());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// JobLevelMediaSizeHandler: keeps the application size, the effective
+// (output) size and the job's own size option consistent. A new
+// application size becomes the effective size unless the last output size
+// is to be honoured; a new effective size becomes the job's size option
+// (or leaves it unspecified when the output simply follows the
+// application); a new job size option becomes the effective size. After a
+// saved-settings import that does not honour the last output size, the
+// effective size and its dimensions follow the application size.
+//
+// Its two registrations on size options are told apart by the priority of
+// the delivery: 26019 (delayed) for the application size option, 26007 for
+// every media collection's size option.
+//
+// THREADING: the data model's thread, inside notification delivery.
+
+#include <memory>
+
+#include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
+
+class JobLevelMediaSizeHandler : public coherence::CoherenceHandler {
+public:
+    JobLevelMediaSizeHandler() = default;
+
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"JobLevelMediaSizeHandler"); }
+
+private:
+    void ApplicationSizeChanged();
+    void AfterSavedSettingsImport();
+    void WorkPass(const coherence::PathSet& changed);
+};
+
+// For the handler controller.
+std::shared_ptr<JobLevelMediaSizeHandler> CreateJobLevelMediaSizeHandler();

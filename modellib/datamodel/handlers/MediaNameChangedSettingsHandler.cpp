@@ -1,0 +1,163 @@
+// Media name, media collection and media key of one context kept in step.
+
+#include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
+
+#include "modellib/datamodel/ListFeatureRefs.h"
+
+using namespace coherence;
+
+namespace {
+
+// The context whose media description a changed path belongs to: the
+// media key sits one level deeper, inside the media collection.
+FeatureIdWithContext GroupContext(const FeatureIdWithContext& path)
+{
+    const FeatureIdWithContext owner = Owner(path);
+    if (Leaf(path) == FEATURE_MEDIA_KEY && Leaf(owner) == FEATURE_MEDIA_COL)
+        return Owner(owner);
+    return owner;
+}
+
+// The value written as a specified value; no value makes the setting
+// unspecified.
+void Assign(const OptionFeatureRef& target, const ValueId& value)
+{
+    if (IsUnspecified(value))
+        target.SetIsSpecified(false, false);
+    else
+        target.SetValue(value, true, false);
+}
+
+bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext& collection)
+{
+    if (collection.IsFeatJob())
+        return true;
+    return services.GetListOfFeatures(collection).IsSpecified();
+}
+
+}  // namespace
+
+std::shared_ptr<MediaNameChangedSettingsHandler> CreateMediaNameChangedSettingsHandler()
+{
+    return std::make_shared<MediaNameChangedSettingsHandler>();
+}
+
+void MediaNameChangedSettingsHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers)
+{
+    const SettingsInstanceId current(SETTINGS_CURRENT);
+    const FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+    for (const FeatureIdWithContext& path :
+         {Path({FEATURE_ANY, FEATURE_MEDIA_COL}), Path({FEATURE_ANY, FEATURE_MEDIA}),
+          Path({FEATURE_ANY, FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY}),
+          Path({FEATURE_ANY, FEATURE_KDRV_USE_MEDIA_BY_NAME}),
+          Path({FEATURE_ANY, FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME})})
+        observers.RegisterObserver(*this, current, path, changed, OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& notification, unsigned)
+{
+    if (!m_pFeatureServices)
+        return;
+    PathSet changed;
+    ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
+        if (!path || !IsMediaPathRelevant(*path))
+            return;
+        switch (Leaf(*path)) {
+        case FEATURE_MEDIA:
+        case FEATURE_MEDIA_KEY:
+        case FEATURE_MEDIA_COL:
+        case FEATURE_KDRV_USE_MEDIA_BY_NAME:
+        case FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME: break;
+        default: return;
+        }
+        if (m_pFeatureServices->IsFeatureSupported(Under(GroupContext(*path), {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
+                                                   true))
+            changed.insert(*path);
+    });
+    if (!changed.empty())
+        WorkPass(changed);
+}
+
+void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
+{
+    FeatureServices& services = *m_pFeatureServices;
+    ScopedMassSet massSet(services);
+    m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
+    while (!changed.empty()) {
+        const FeatureIdWithContext first = *changed.begin();
+        const FeatureIdWithContext o = GroupContext(first);
+        const FeatureIdWithContext pathC = Under(o, {FEATURE_MEDIA_COL});
+        const FeatureIdWithContext pathM = Under(o, {FEATURE_MEDIA});
+        const FeatureIdWithContext pathK = Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
+        const FeatureIdWithContext pathU = Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME});
+        const FeatureIdWithContext pathN = Under(o, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});
+        const bool c = changed.count(pathC) != 0, m = changed.count(pathM) != 0, k = changed.count(pathK) != 0,
+                   n = changed.count(pathN) != 0;
+        bool u = changed.count(pathU) != 0;
+        // Whatever happens to the group, its paths are done with.
+        for (const FeatureIdWithContext* p : {&first, &pathC, &pathM, &pathK, &pathU, &pathN})
+            changed.erase(*p);
+
+        if (!IsSpecifiedCollection(services, o))
+            continue;
+        const BooleanFeatureRef byName = services.GetBooleanFeature(pathU);
+        if (services.IsFeatureSupported(pathU, true)) {
+            const ListOfFeaturesRef mc = services.GetListOfFeatures(pathC);
+            const ListOfFeaturesRef emc =
+                services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL}));
+            const OptionFeatureRef media = services.GetOptionFeature(pathM);
+            const OptionFeatureRef key = services.GetOptionFeature(pathK);
+            const OptionFeatureRef name = services.GetOptionFeature(pathN);
+            bool s = mc.IsSpecified();
+            if (m) {
+                if (!IsUnspecified(media.GetValue()) && mc.IsSpecified()) {
+                    byName.SetValue(true);
+                    mc.SetIsSpecified(false, false);
+                    emc.SetIsSpecified(false, false);
+                    s = false;
+                }
+                u = true;
+            }
+            if (c) {
+                if (s) {
+                    byName.SetValue(false);
+                    media.SetIsSpecified(false, false);
+                }
+                u = true;
+            }
+            bool b = false;
+            byName.GetValue(b);
+            if (u) {
+                if (b) {
+                    mc.SetIsSpecified(false, false);
+                    emc.SetIsSpecified(false, false);
+                    const ValueId value = media.GetValue();
+                    if (!IsUnspecified(value))
+                        media.SetIsSpecified(true, false);
+                    if (m_bMediaSupported)
+                        Assign(name, value);
+                } else {
+                    media.SetIsSpecified(false, false);
+                    mc.SetIsSpecified(true, false);
+                    emc.SetIsSpecified(true, false);
+                    if (m_bMediaSupported)
+                        Assign(name, key.GetValue());
+                }
+            }
+            if (m_bMediaSupported) {
+                if (k && s)
+                    Assign(name, key.GetValue());
+                if (n)
+                    Assign(b ? media : key, name.GetValue());
+            }
+        } else if (m_bMediaSupported) {
+            const OptionFeatureRef key = services.GetOptionFeature(pathK);
+            const OptionFeatureRef name = services.GetOptionFeature(pathN);
+            if (k)
+                Assign(name, key.GetValue());
+            else if (n)
+                Assign(key, name.GetValue());
+        }
+    }
+    massSet.End();
+}

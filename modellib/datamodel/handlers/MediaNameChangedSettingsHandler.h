@@ -1,0 +1,27 @@
+#pragma once
+// MediaNameChangedSettingsHandler: keeps a context's media name ("media"),
+// media collection ("media-col"), media key, the use-media-by-name switch
+// and the combined name feature "kdrv-media-or-media-key-name" consistent
+// whenever one of them changes in the current settings.
+//
+// THREADING: the data model's thread, inside notification delivery.
+
+#include <memory>
+
+#include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
+
+class MediaNameChangedSettingsHandler : public coherence::CoherenceHandler {
+public:
+    MediaNameChangedSettingsHandler() = default;
+
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MediaNameChangedSettingsHandler"); }
+
+private:
+    void WorkPass(coherence::PathSet& changed);
+    bool m_bMediaSupported = false;
+};
+
+// For the handler controller.
+std::shared_ptr<MediaNameChangedSettingsHandler> CreateMediaNameChangedSettingsHandler();

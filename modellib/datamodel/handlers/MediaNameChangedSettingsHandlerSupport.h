@@ -1,0 +1,172 @@
+#pragma once
+// What the media coherence handlers share: the handler shape (a data
+// source and an observer that keeps the model's references), feature paths
+// by number, the context and media-path relevance tests, the ordered set of
+// changed paths and the walk over a notification bundle.
+//
+// THREADING: the thread that owns the data model, inside notification
+// delivery or the manager's population phases.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+
+#include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/ValueId.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
+
+namespace coherence {
+
+using namespace DataModelIds;
+
+// The changed paths of one delivery, each held once, in the keys' order.
+using PathSet = std::set<FeatureIdWithContext, SettingIdWithContextLessThanComparator>;
+
+inline FeatureId Feat(int number) { return FeatureId(static_cast<tagFeatureEnum>(number)); }
+
+// The path of the features, outer first (the job root for none); feature 1
+// at the head is the wildcard that matches the path under any context.
+inline FeatureIdWithContext Path(std::initializer_list<int> features)
+{
+    FeatureIdWithContext path;
+    for (int f : features)
+        path.PushFeature(Feat(f));
+    return path;
+}
+inline FeatureIdWithContext Under(const FeatureIdWithContext& base, std::initializer_list<int> features)
+{
+    FeatureIdWithContext path(base);
+    for (int f : features)
+        path.PushFeature(Feat(f));
+    return path;
+}
+// The path less its last feature (the job root for a top-level feature).
+inline FeatureIdWithContext Owner(const FeatureIdWithContext& path)
+{
+    if (path.IsFeatJob())
+        return path;
+    std::unique_ptr<FeatureIdWithContext> context = path.GetContext();
+    return context ? *context : FeatureIdWithContext();
+}
+// The setting's own feature (2, the job root, for the root itself).
+inline int Leaf(const FeatureIdWithContext& path)
+{
+    return path.IsFeatJob() ? 2 : static_cast<int>(path.GetFeatureId().GetFeatureEnum());
+}
+// The feature stands among the context features in front of the path's own
+// feature.
+inline bool ContextContains(const FeatureIdWithContext& path, int feature)
+{
+    if (path.IsFeatJob())
+        return false;
+    const FeatureIdWithContext owner = Owner(path);
+    return !owner.IsFeatJob() && owner.Contains(Feat(feature));
+}
+
+inline ValueId Val(int feature, const char16_t* name) { return ValueId(Feat(feature), CKString(name)); }
+inline bool Is(const ValueId& value, int feature, const char16_t* name)
+{
+    return value == Val(feature, name);
+}
+inline bool IsUnspecified(const ValueId& value)
+{
+    return value.GetValueEnum() == VALUE_UNSPECIFIED || value.GetValueEnum() == VALUE_ANY;
+}
+
+// The media paths a size or media handler looks at: nothing under the
+// media database, and under the effective collection only its size and
+// type features and the collection itself.
+inline bool IsMediaPathRelevant(const FeatureIdWithContext& path)
+{
+    if (path.IsFeatJob())
+        return false;
+    if (ContextContains(path, FEATURE_MEDIA_COL_DATABASE))
+        return false;
+    if (ContextContains(path, FEATURE_KDRV_EFFECTIVE_COL)) {
+        switch (Leaf(path)) {
+        case FEATURE_MEDIA_SIZE:
+        case FEATURE_KDRV_MEDIA_SIZE_OPTION:
+        case FEATURE_X_DIMENSION:
+        case FEATURE_Y_DIMENSION:
+        case FEATURE_MEDIA_TYPE:
+        case FEATURE_MEDIA_COL: return true;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// Calls the function for every feature change of a bundle (or of a single
+// change), in bundle order, with its path when the key names a feature.
+inline void ForEachChange(const INotification& notification,
+                          const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext*)>& fn)
+{
+    auto one = [&fn](const FeatureChangeNotification& change) {
+        const SettingIdWithContext& key = change.GetSettingIdWithContext();
+        if (key.GetAttributeIdType() == AttributeId::E_FEATURE_ID && !key.IsFeatJob()) {
+            const FeatureIdWithContext path(key);
+            fn(change, &path);
+        } else {
+            fn(change, nullptr);
+        }
+    };
+    if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification)) {
+        for (const SharedPtr<Notification>& item : bundle->GetNotificationSet())
+            if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get()))
+                one(*change);
+        return;
+    }
+    if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(&notification))
+        one(*change);
+}
+
+// The common shape of the handlers: the observer and data-source parts,
+// the feature services kept by UpdateCurrentSettings and the integrator
+// interfaces kept by IntegrateSourceData.
+class CoherenceHandler : public DataSource, public IObserver {
+public:
+    ~CoherenceHandler() override = default;
+    CoherenceHandler(const CoherenceHandler&) = delete;
+    CoherenceHandler& operator=(const CoherenceHandler&) = delete;
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        m_pIntegrator = &integrator;
+        m_pCapabilities = &integrator.GetCapabilitiesIntegrator();
+    }
+    void UpdateCurrentSettings(FeatureServices& services) override { m_pFeatureServices = &services; }
+
+protected:
+    CoherenceHandler() = default;
+
+    // The capabilities kept at integration (null before).
+    ICapabilitiesIntegrator* Capabilities() const { return m_pCapabilities; }
+    // The support test of the capabilities, both flags true. A feature
+    // directly below the job root is looked up in the root's features.
+    bool Supported(const FeatureIdWithContext& path) const
+    {
+        ICapabilitiesIntegrator* caps = Capabilities();
+        if (!caps || path.IsFeatJob())
+            return caps != nullptr;
+        const FeatureIdWithContext owner = Owner(path);
+        if (owner.IsFeatJob())
+            return caps->IsFeatureSupportedInParent(FeatureIdWithContext(), path.GetFeatureId(), true, true);
+        return caps->IsSupported(path, true, true);
+    }
+
+    FeatureServices* m_pFeatureServices = nullptr;
+    SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
+    ICapabilitiesIntegrator* m_pCapabilities = nullptr;
+};
+
+}  // namespace coherence

@@ -1,0 +1,170 @@
+// Size option and dimensions of a media collection kept in step.
+
+#include "modellib/datamodel/handlers/ProcessPageSizeChangeHandler.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "modellib/datamodel/CapabilityViews.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
+
+using namespace coherence;
+
+namespace {
+
+int64_t Whole(const Dimension& d)
+{
+    return static_cast<int64_t>(d.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999));
+}
+
+}  // namespace
+
+std::shared_ptr<ProcessPageSizeChangeHandler> CreateProcessPageSizeChangeHandler(
+    ApplicationFeatureServicesBase* application)
+{
+    return std::make_shared<ProcessPageSizeChangeHandler>(application);
+}
+
+void ProcessPageSizeChangeHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers)
+{
+    for (const FeatureIdWithContext& path :
+         {Path({FEATURE_ANY, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}),
+          Path({FEATURE_ANY, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+          Path({FEATURE_ANY, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+          Path({FEATURE_ANY, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION})})
+        observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), path,
+                                   FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void ProcessPageSizeChangeHandler::ProcessNotification(const INotification& notification, unsigned)
+{
+    if (!m_pFeatureServices)
+        return;
+    PathSet changed;
+    ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
+        if (!path || !IsMediaPathRelevant(*path))
+            return;
+        const int leaf = Leaf(*path);
+        if (leaf == FEATURE_X_DIMENSION || leaf == FEATURE_Y_DIMENSION) {
+            const FeatureIdWithContext owner = Owner(*path);
+            if (!owner.IsFeatJob())
+                changed.insert(owner);
+            return;
+        }
+        changed.insert(*path);
+    });
+    while (!changed.empty()) {
+        const FeatureIdWithContext first = *changed.begin();
+        const FeatureIdWithContext o = Owner(first);
+        const FeatureIdWithContext ms = Under(o, {FEATURE_MEDIA_SIZE});
+        const FeatureIdWithContext opt = Under(o, {FEATURE_KDRV_MEDIA_SIZE_OPTION});
+        const bool msChanged = changed.count(ms) != 0;
+        changed.erase(first);
+        changed.erase(ms);
+        changed.erase(opt);
+        SizeStep(msChanged ? ms : opt, ms, opt);
+    }
+}
+
+void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed, const FeatureIdWithContext& msPath,
+                                            const FeatureIdWithContext& optPath)
+{
+    FeatureServices& services = *m_pFeatureServices;
+    const OptionFeatureRef opt = services.GetOptionFeature(optPath);
+    const ListOfFeaturesRef ms = services.GetListOfFeatures(msPath);
+    const DimensionFeatureRef x = services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION}));
+    const DimensionFeatureRef y = services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION}));
+
+    const ValueId v = opt.GetValue();
+    const bool hasV = !IsUnspecified(v);
+    const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    Dimension dx, dy;
+    const bool dims = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
+
+    std::vector<PageSize> cand;
+    bool decided = true;
+    bool followMs = true;
+    bool mixedChosen = false;
+    if (changed == optPath || (hasV && v == Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom"))) {
+        followMs = false;
+        if (!hasV) {
+            decided = false;
+        } else if (v == mixed) {
+            mixedChosen = true;
+        } else if (m_pApplication && m_pApplication->IsPageSizeKnown(v)) {
+            cand.push_back(m_pApplication->GetPageSizeForValue(v));
+        } else {
+            followMs = true;
+        }
+    }
+    if (!mixedChosen && followMs) {
+        if (dims && m_pApplication)
+            cand = m_pApplication->GetPageSizesByDimensions(dx, dy, true, true);
+        else
+            decided = false;
+    }
+    cand.erase(std::remove_if(cand.begin(), cand.end(), [](const PageSize& s) { return !s.HasEntry(); }),
+               cand.end());
+
+    if (!mixedChosen && decided) {
+        if (cand.size() >= 2 && hasV) {
+            auto it = std::find_if(cand.begin(), cand.end(), [&v](const PageSize& s) { return s.GetValueId() == v; });
+            if (it != cand.end())
+                cand = {*it};
+        }
+        if (cand.size() >= 2 && dims) {
+            std::vector<PageSize> exact;
+            for (const PageSize& s : cand)
+                if (Whole(s.GetWidth()) == Whole(dx) && Whole(s.GetLength()) == Whole(dy))
+                    exact.push_back(s);
+            if (!exact.empty())
+                cand = exact;
+        }
+        if (cand.size() >= 2 && m_pApplication) {
+            const FeatureIdWithContext o = Owner(msPath);
+            const FeatureIdWithContext typePath = Leaf(o) == FEATURE_MEDIA_COL
+                                                      ? Under(Owner(o), {FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE})
+                                                      : Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+            const ValueId type = services.GetOptionFeature(typePath).GetValue();
+            const PageSize best = m_pApplication->ChoosePageSize(dx, dy, type, false, &cand);
+            cand.clear();
+            if (best.HasEntry())
+                cand.push_back(best);
+        }
+        if (!cand.empty()) {
+            PageSize s = cand.front();
+            ScopedMassSet massSet(services);
+            opt.SetValue(s.GetValueId(), true, false);
+            const FeatureIdWithContext jobOptions = Path({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+            std::vector<ValueId> options;
+            if (m_pCapabilities)
+                m_pCapabilities->GetOptions(jobOptions, options);
+            if (m_pCapabilities && std::find(options.begin(), options.end(), s.GetValueId()) == options.end()) {
+                if (s.GetType() == PAGE_SIZE_TYPE_KOVRA_STANDARD || s.GetType() == PAGE_SIZE_TYPE_KOVRA_ENVELOPE) {
+                    s.SetType(PAGE_SIZE_TYPE_TRANSIENT);
+                    s.SetMsId(PageSizeDictionary::GetCustomSizeMsId(s.GetDisplayString()));
+                }
+                if (s.GetType() == PAGE_SIZE_TYPE_TRANSIENT) {
+                    options.push_back(s.GetValueId());
+                    m_pCapabilities->AddOptionsCapability(jobOptions, options, false);
+                }
+            }
+            ms.SetIsSpecified(true, false);
+            x.SetValue(s.GetWidth());
+            y.SetValue(s.GetLength());
+            massSet.End();
+        }
+        return;
+    }
+    if (!mixedChosen && !decided && hasV && v != mixed) {
+        const std::unique_ptr<CapabilitiesNode> capability = opt.GetCapabilities();
+        if (capability && capability->IsRequired())
+            opt.SetValue(mixed, true, false);
+        else
+            opt.SetIsSpecified(false, false);
+    }
+    if (dims)
+        ms.SetIsSpecified(false, false);
+}

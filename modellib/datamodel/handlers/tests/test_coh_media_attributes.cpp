@@ -1,0 +1,198 @@
+// Media name, coating, clearing of the media description and imported
+// tickets, on a real model through the store and the notification road.
+
+#include <gtest/gtest.h>
+
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/handlers/ClearMediaNameIfMediaColAttributeChangedHandler.h"
+#include "modellib/datamodel/handlers/KpifImportedMediaColHandler.h"
+#include "modellib/datamodel/handlers/MediaCoatingChangedSettingsHandler.h"
+#include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
+#include "test_coh_model.h"
+
+using namespace coh_test;
+
+namespace {
+
+const FeatureIdWithContext kMediaCol = Path({FEATURE_MEDIA_COL});
+const FeatureIdWithContext kMedia = Path({FEATURE_MEDIA});
+const FeatureIdWithContext kByName = Path({FEATURE_KDRV_USE_MEDIA_BY_NAME});
+const FeatureIdWithContext kName = Path({FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});
+FeatureIdWithContext Coat(int feature) { return Path({FEATURE_MEDIA_COL, feature}); }
+
+class CohMediaAttributes : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+    DeviceSource device;
+};
+
+bool ByName(Model& m)
+{
+    bool value = false;
+    m.Fs().GetBooleanFeature(kByName).GetValue(value);
+    return value;
+}
+
+TEST_F(CohMediaAttributes, MediaAndMediaColInOneBundleChooseByName)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"cardstock"), true, false);
+    ASSERT_TRUE(m.Specified(kMediaCol));
+
+    // Both change in one bundle: the "media" rule runs first and makes the
+    // collection unspecified, so the "media-col" rule does not switch back.
+    fs.BeginMassSet();
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    fs.GetListOfFeatures(kMediaCol).SetIsSpecified(true, false);
+    fs.EndMassSet();
+    EXPECT_TRUE(ByName(m));
+    EXPECT_FALSE(m.Specified(kMediaCol));
+    EXPECT_TRUE(m.Specified(kMedia));
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
+
+    // Choosing by collection again: the media name goes.
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"stationery"), true, false);
+    fs.GetListOfFeatures(kMediaCol).SetIsSpecified(true, false);
+    EXPECT_FALSE(ByName(m));
+    EXPECT_FALSE(m.Specified(kMedia));
+    EXPECT_TRUE(m.Specified(kMediaCol));
+}
+
+TEST_F(CohMediaAttributes, CoatingFeaturesFollowEachOther)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaCoatingChangedSettingsHandler()};
+    });
+    const FeatureIdWithContext sides = Coat(FEATURE_KDRV_MEDIA_SIDES_COATED), coating = Coat(FEATURE_KDRV_MEDIA_COATING),
+                               front = Coat(FEATURE_MEDIA_FRONT_COATING), back = Coat(FEATURE_MEDIA_BACK_COATING);
+    struct Case {
+        FeatureIdWithContext path;
+        const char16_t* value;
+        const char* sides;
+        const char* coating;
+        const char* front;
+        const char* back;
+    };
+    const Case cases[] = {
+        // An unspecified coating becomes glossy first.
+        {sides, u"one-sided", "one-sided", "glossy", "glossy", "none"},
+        {sides, u"two-sided", "two-sided", "glossy", "glossy", "glossy"},
+        // Front "none" is uncoated whatever the back holds (and uncoated
+        // then clears the back as well).
+        {front, u"none", "uncoated", "glossy", "none", "none"},
+        {sides, u"uncoated", "uncoated", "glossy", "none", "none"},
+        {front, u"glossy", "one-sided", "glossy", "glossy", "none"},
+        {back, u"glossy", "two-sided", "glossy", "glossy", "glossy"},
+    };
+    for (const Case& c : cases) {
+        m.Set(c.path, c.value);
+        EXPECT_EQ(c.sides, m.Option(sides)) << CKString(c.value).ToUtf8();
+        EXPECT_EQ(c.coating, m.Option(coating)) << CKString(c.value).ToUtf8();
+        EXPECT_EQ(c.front, m.Option(front)) << CKString(c.value).ToUtf8();
+        EXPECT_EQ(c.back, m.Option(back)) << CKString(c.value).ToUtf8();
+    }
+}
+
+TEST_F(CohMediaAttributes, WithoutGlossyCardstockFrontCoatingAloneCausesNoWork)
+{
+    device.glossyCardstock = false;
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaCoatingChangedSettingsHandler()};
+    });
+    m.Set(Coat(FEATURE_MEDIA_FRONT_COATING), u"none");
+    EXPECT_FALSE(m.Specified(Coat(FEATURE_KDRV_MEDIA_SIDES_COATED)));
+    // The other coating features are still followed.
+    m.Set(Coat(FEATURE_KDRV_MEDIA_SIDES_COATED), u"uncoated");
+    EXPECT_EQ("none", m.Option(Coat(FEATURE_MEDIA_BACK_COATING)));
+}
+
+TEST_F(CohMediaAttributes, HandChangedAttributeClearsTheDescriptionOutsideEffectiveAndEditing)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateClearMediaNameIfMediaColAttributeChangedHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    struct Case {
+        FeatureIdWithContext context;
+        bool clears;
+    };
+    const Case cases[] = {
+        {FeatureIdWithContext(), true},
+        {Path({FEATURE_COVER_FRONT}), true},
+        {Path({FEATURE_COVER_FRONT, FEATURE_KDRV_EFFECTIVE_COL}), false},
+        {Path({FEATURE_KDRV_NEW_EDIT_NAMED_PAPER_COL}), false},
+    };
+    for (const Case& c : cases) {
+        const FeatureIdWithContext descriptionPath = Under(c.context, {FEATURE_MEDIA_COL, FEATURE_MEDIA_DESCRIPTION});
+        const FeatureIdWithContext namePath = Under(c.context, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});
+        fs.BeginMassSet();
+        fs.GetOptionFeature(namePath).SetValue(device.mediaA, true, false);
+        fs.GetOptionFeature(descriptionPath).SetValue(device.mediaA, true, false);
+        fs.EndMassSet();
+        fs.GetOptionFeature(Under(c.context, {FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR}))
+            .SetValue(Val(FEATURE_MEDIA_COLOR, u"white"), true, false);
+        EXPECT_EQ(c.clears, m.Option(descriptionPath) == "unspecified") << m.Option(descriptionPath);
+    }
+    // A media name that is itself specified keeps the description.
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_DESCRIPTION)).SetValue(device.mediaA, true, false);
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_COLOR)).SetValue(Val(FEATURE_MEDIA_COLOR, u"blue"), true, false);
+    EXPECT_NE("unspecified", m.Option(Coat(FEATURE_MEDIA_DESCRIPTION)));
+}
+
+TEST_F(CohMediaAttributes, ImportedMediaNameChoosesByNameOnlyDuringTheImport)
+{
+    std::shared_ptr<KpifImportedMediaColHandler> handler = CreateKpifImportedMediaColHandler();
+    Model m(device, [&](ApplicationFeatureServicesBase*) { return std::vector<std::shared_ptr<DataSource>>{handler}; });
+    FeatureServices& fs = m.Fs();
+    auto touchCollection = [&] {
+        fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"cardstock"), true, false);
+        fs.GetListOfFeatures(kMediaCol).SetIsSpecified(true, false);
+        fs.GetBooleanFeature(kByName).SetValue(false);
+    };
+
+    // Outside an import nothing happens.
+    touchCollection();
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_FALSE(ByName(m));
+    EXPECT_TRUE(m.Specified(kMediaCol));
+
+    fs.ProcessEvent(EventNotification(EventId(EVENT_PRE_IMPORT_KPIF)));
+    fs.ProcessEvent(EventNotification(EventId(EVENT_PRE_IMPORT_KPIF)));
+    EXPECT_TRUE(handler->IsFollowingMedia());
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    EXPECT_TRUE(ByName(m));
+    EXPECT_FALSE(m.Specified(kMediaCol));
+
+    // The post-import event (also sent after a failed import) ends it.
+    fs.ProcessEvent(EventNotification(EventId(EVENT_POST_IMPORT_KPIF)));
+    EXPECT_FALSE(handler->IsFollowingMedia());
+    touchCollection();
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_FALSE(ByName(m));
+    EXPECT_TRUE(m.Specified(kMediaCol));
+}
+
+TEST_F(CohMediaAttributes, MediaKeyAndCombinedNameFollowEachOther)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"cardstock"), true, false);
+    fs.GetBooleanFeature(kByName).SetValue(false);
+    ASSERT_TRUE(m.Specified(kMediaCol));
+    // Described by its collection: the key is the combined name.
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_KEY)).SetValue(device.keyA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.keyA);
+    // Described by name: a new combined name becomes the media name.
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    ASSERT_TRUE(ByName(m));
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+}
+
+}  // namespace
