@@ -51,7 +51,13 @@ ValueId Value(tagFeatureEnum feature, const char16_t* name)
     return ValueId(FeatureId(feature), CKString(name));
 }
 const FeatureIdWithContext kRoot;
-const FeatureIdWithContext kMedia = Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+// Identifiers belong to the thread that uses them (a model lives on the thread
+// that built it), so each use makes its own rather than sharing a global one
+// between the threads of the two-model test.
+FeatureIdWithContext MediaPath()
+{
+    return Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+}
 
 ByteBuffer Bytes(const std::string& text)
 {
@@ -92,7 +98,7 @@ public:
             true);
         caps.AddListOfFeaturesSupportedCapability(At(FEATURE_MEDIA_COL),
                                                   std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE)}, true);
-        caps.AddOptionsCapability(kMedia,
+        caps.AddOptionsCapability(MediaPath(),
                                   {Value(FEATURE_MEDIA_TYPE, u"stationery"), Value(FEATURE_MEDIA_TYPE, u"transparency")},
                                   false);
         caps.AddOptionsCapability(At(FEATURE_SIDES),
@@ -100,7 +106,7 @@ public:
                                   false);
         caps.AddIntegerRangeCapability(At(FEATURE_COPIES), 1, 99);
         Settings& standard = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-        standard.SetOptionValue(kMedia, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        standard.SetOptionValue(MediaPath(), Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
         standard.SetOptionValue(At(FEATURE_SIDES), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
         standard.SetIntegerValue(At(FEATURE_COPIES), 1);
         if (askForIntegrator)
@@ -156,7 +162,7 @@ protected:
         EXPECT_NE(engine, nullptr);
         return *engine;
     }
-    static FeatureIdWithContext Key(tagFeatureEnum feature) { return feature == FEATURE_MEDIA_TYPE ? kMedia : At(feature); }
+    static FeatureIdWithContext Key(tagFeatureEnum feature) { return feature == FEATURE_MEDIA_TYPE ? MediaPath() : At(feature); }
     static ValueId Get(DataModelManager& model, tagFeatureEnum feature)
     {
         ValueId v(VALUE_UNSPECIFIED);
