@@ -8,7 +8,7 @@
 #include "modellib/datamodel/SettingsImporter.h"
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
-#include "modellib/datamodel/manager/InterimAttributeFilters.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/manager/RequiredFeatureHandler.h"
 #include "modellib/datamodel/manager/SettingsValidator.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
@@ -682,7 +682,7 @@ std::unique_ptr<AttributeFilter> DataModelManager::CreateAttributeFilter(Feature
                                                                          IncludeOrExcludeContextsEnum contexts,
                                                                          IncludeOrExcludeFeaturesEnum features)
 {
-    return CreateModelAttributeFilter(&GetFeaturePoliciesRef(), m_eMode, format, contexts, features);
+    return CreateAttributeFilterForFormat(&GetFeaturePoliciesRef(), m_eMode, format, contexts, features);
 }
 
 // ---------------------------------------------------------------------------
