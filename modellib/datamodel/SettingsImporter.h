@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "modellib/datamodel/AttributeFilter.h"
-#include "modellib/datamodel/AttributeTranslator.h"
+#include "modellib/datamodel/translators/AttributeTranslator.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ListValue.h"
 #include "modellib/datamodel/SettingIdSets.h"
