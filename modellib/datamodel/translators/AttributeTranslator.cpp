@@ -363,12 +363,10 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
             if (contentOnly)
                 return;
             const bool listOfFeatures = PrepareToImportListOfFeatures(state, *setting, list);
+            // Items keep their state: REPLACE empties the list, the other
+            // actions add to what is there.
             if (action == E_ACTION_REPLACE)
                 PrepareToReplaceListOfValues(state, *setting, list, listOfFeatures);
-            ForEachItem(list, [&](Attribute& item) {
-                PrepareAttributeInstanceForImport(filter, source, action, state, *setting, item, parentReset,
-                                                  contentOnly);
-            });
             return;
         }
         if (contentOnly && filter.IsManagedAndContextParent(*setting))
