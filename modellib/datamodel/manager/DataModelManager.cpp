@@ -9,7 +9,7 @@
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
-#include "modellib/datamodel/manager/RequiredFeatureHandler.h"
+#include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
 #include "modellib/datamodel/manager/SettingsValidator.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -333,7 +333,7 @@ RequiredFeatureHandler& DataModelManager::GetRequiredFeatureHandler()
 {
     if (!m_pRequiredFeatureHandler)
         m_pRequiredFeatureHandler =
-            std::make_unique<RequiredFeatureHandler>(*this, GetCapabilitiesManager(), GetCurrentSettingsRef());
+            std::make_unique<RequiredFeatureHandler>(this, &GetCapabilitiesManager(), &GetCurrentSettingsRef());
     return *m_pRequiredFeatureHandler;
 }
 
