@@ -81,8 +81,9 @@ void RequiredFeatureHandler::Validate(Settings& settings, CapabilitiesManager& c
             feature.GetUniqueSyntax() != AVK::AVTE_LISTOFVALUES && feature.GetSyntax() == AVK::AVTE_LISTOFATTRIBUTES;
         if (!singleCollection)
             continue;
-        // Capabilities from device documents may require a collection inside itself.
-        if (depth + 1 >= kuMaxDepth)
+        // Capabilities from device documents may require a collection inside
+        // itself: a collection already on the way is entered, not descended.
+        if (depth + 1 >= kuMaxDepth || destination.Contains(feature))
             continue;
         std::unique_ptr<SettingIdWithContext> capabilityPath =
             settings.CreateChildSettingId(capabilityContext, feature, false);

@@ -9,9 +9,10 @@
 // Required children: status features are never entered; a plain list is
 // entered as its first item and not descended into; a child that the
 // imported source carries with a specified value is left alone (a plain
-// list carried empty is still completed). The descent stops after
-// kuMaxDepth levels: the capabilities come from device documents, and a
-// collection may require itself through inherited capabilities.
+// list carried empty is still completed). The capabilities come from
+// device documents and a collection may require itself through inherited
+// capabilities: a collection already on the way is entered but not
+// descended again, and the descent never goes deeper than kuMaxDepth.
 //
 // THREADING: the thread that owns the data model.
 

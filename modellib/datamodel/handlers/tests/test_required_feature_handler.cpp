@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
 #include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
 
@@ -114,8 +115,8 @@ TEST_F(RequiredFeatures, ACollectionRequiringItselfStopsAtTheBound)
             break;
         ++levels;
     }
-    EXPECT_GE(levels, 1u);
-    EXPECT_LE(levels, RequiredFeatureHandler::kuMaxDepth);
+    // Entered once inside itself, and not descended again.
+    EXPECT_EQ(levels, 1u);
 }
 
 TEST_F(RequiredFeatures, EnforcementFollowsSpecifiedCollections)
@@ -125,7 +126,11 @@ TEST_F(RequiredFeatures, EnforcementFollowsSpecifiedCollections)
     RequiredFeatureHandler handler(&model.services, &caps, &current);
     handler.StartEnforcingRequiredFeatures();
     EXPECT_TRUE(handler.IsEnforcingRequiredFeatures());
-    current.SetIsSpecified(booklet, true);
+    {
+        // Changes reach observers in bundles once the pause ends.
+        ObserverNotificationPause pause(model.changes);
+        current.SetIsSpecified(booklet, true);
+    }
     EXPECT_TRUE(Present(Ctx({u"booklet-making", u"booklet-fold-type"})));
     model.changes.UnregisterObserver(handler, SettingsInstanceId(SETTINGS_CURRENT),
                                      SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId(FEATURE_ANY))),
