@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/tests/test_featurehandles_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
@@ -51,6 +54,9 @@ const AttributeBytes* Find(const AttributeBytesList& list, int32_t feature)
 }
 
 class BytesTest : public SettingsFixture {
+public:
+    using SettingsFixture::Value;
+
 protected:
     BytesTest()
         : other(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies, nullptr,
@@ -338,4 +344,48 @@ TEST(TranslatorDebugText, NamesAndUnknown)
               CKString(u"UNKNOWN!"));
     EXPECT_EQ(AttributeTranslator::GetDebugDisplayString(static_cast<AttributeTranslator::SourceOfTranslatorDataEnum>(4)),
               CKString(u"UNKNOWN!"));
+}
+
+namespace {
+
+// A representative set of settings: scalars of several kinds, a list of
+// values, a collection with a nested collection, an unspecified value.
+void FillDemoSettings(Settings& s, BytesTest& test)
+{
+    s.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    s.SetOptionValue(Key({FEATURE_SIDES}), test.Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    s.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"Quarterly report \u00e9t\u00e9"));
+    s.SetOptionsList(Key({FEATURE_FINISHINGS}),
+                     {test.Value(FEATURE_FINISHINGS, u"staple"), test.Value(FEATURE_FINISHINGS, u"punch")});
+    s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                        Dimension(210, Dimension::UNITS_MMS));
+    s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                        Dimension(297, Dimension::UNITS_MMS));
+    s.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), test.Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    s.SetOptionValue(Key({FEATURE_SHEET_COLLATE}), test.Value(FEATURE_SHEET_COLLATE, u"collated"), true);
+    s.SetIsSpecified(Key({FEATURE_SHEET_COLLATE}), false);
+}
+
+} // namespace
+
+TEST_F(BytesTest, GoldenExportOfTheDemoSettingsReadsBackEqual)
+{
+    FillDemoSettings(settings, *this);
+    ByteBuffer state;
+    Export(settings).GetAttributeBytesRawListState(state);
+    const std::string path = std::string(KOVRA_TEST_DATA_DIR) + "/demo_settings.attribute-bytes";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> actual(state.data(), state.data() + state.size());
+    if (actual != golden) {
+        std::ofstream(::testing::TempDir() + "demo_settings.attribute-bytes", std::ios::binary)
+            .write(reinterpret_cast<const char*>(actual.data()), static_cast<std::streamsize>(actual.size()));
+    }
+    EXPECT_EQ(actual, golden) << "actual bytes written to " << ::testing::TempDir();
+
+    // The stored bytes read back into a fresh instance give the same settings.
+    Import(other, AttributeBytesRawList(ByteBuffer(golden.data(), golden.size())));
+    EXPECT_EQ(Export(other), Export(settings));
+    ValueId v;
+    EXPECT_EQ(other.GetOptionValue(Key({FEATURE_SHEET_COLLATE}), v), 2);
 }
