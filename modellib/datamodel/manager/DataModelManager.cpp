@@ -10,7 +10,7 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
-#include "modellib/datamodel/manager/SettingsValidator.h"
+#include "modellib/datamodel/translators/SettingsValidator.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -669,7 +669,7 @@ void DataModelManager::ExecuteCapabilitiesValidationOnSettings(Settings& setting
     MassSet massSet(*this, m_oFeatureChangeObserverManager);
     const FeaturePolicies& policies = GetFeaturePoliciesRef();
     SettingsValidator validator(
-        GetCapabilitiesManager(), policies,
+        GetCapabilitiesManager(),
         std::make_unique<SettingsValidationAttributeFilter>(&policies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
         settings);
     validator.ValidateSettings(mode, static_cast<int32_t>(enforce));
