@@ -34,9 +34,10 @@ void CollectNested(Settings& settings, const SettingIdWithContext& path, const A
     }
 }
 
+// The last resort: 0 when the range holds it, else its lower bound.
 int32_t Fallback(int32_t lower, int32_t upper)
 {
-    return lower > 0 || upper < 0 ? (lower > 0 ? lower : upper) : 0;
+    return lower > 0 || upper < 0 ? lower : 0;
 }
 
 }  // namespace
