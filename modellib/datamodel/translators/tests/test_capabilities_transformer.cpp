@@ -1,10 +1,13 @@
 // The capabilities transformer: a context takes the nearest ancestor's
 // lists, the contexts of supported collections are populated in the same
-// run, a complete tree is left alone.
+// run, a complete tree is left alone. A capability import through the
+// framework reports per feature (22007) and per context (22010).
 
 #include <gtest/gtest.h>
 
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/translators/CapabilitiesTransformer.h"
 
 using namespace capstest;
@@ -57,6 +60,42 @@ TEST_F(Transformer, NestedContextsCopyFromTheNearestAncestor)
     CapabilitiesTransformer again(caps, model.Capabilities());
     again.FullyPopulateCapabilities();
     EXPECT_EQ(again.GetLastCopiedCount(), 0u);
+    model.changes.UnregisterObserver(recorder, SettingsInstanceId(SETTINGS_CAPABILITIES),
+                                     SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId())),
+                                     FeatureChangeId(), 0);
+}
+
+TEST_F(Transformer, ACapabilityImportReportsBothFamiliesOfChangeKinds)
+{
+    Support(FeatureIdWithContext(), {F(u"booklet-making")});
+    ChangeRecorder recorder;
+    model.changes.RegisterObserver(recorder, SettingsInstanceId(SETTINGS_CAPABILITIES),
+                                   SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId())),
+                                   FeatureChangeId(), 0);
+    // booklet-making supports booklet-fold-type: a list of one feature option.
+    AttributeBytesRawList items;
+    items.AddAttributeBytes(AttributeBytes(
+        std::make_unique<AttributeBytesListOfValuesItemId>(0),
+        AttributeBytesOptionValue(AttributeBytesFeatureId(F(u"booklet-fold-type").GetFeatureEnum()), true)));
+    AttributeBytesRawList records;
+    records.AddAttributeBytes(AttributeBytes(
+        std::make_unique<AttributeBytesCapabilityId>(F(u"booklet-making").GetFeatureEnum(),
+                                                     static_cast<uint16_t>(CAPTYPE_SUPPORTED_FEATURES)),
+        AttributeBytesListValue(AttributeBytesListValue::kKindOfListValues, items, true)));
+    AttributeBytesListTranslator translator(
+        std::make_unique<AllFeaturesAttributeFilter>(&caps, IOECONTEXT_INCLUSIVE, AttributeFilter::E_INCLUDE_UNSPECIFIED),
+        model.Capabilities());
+    translator.ImportSettings(records, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                              AttributeTranslator::E_ACTION_ADD);
+    EXPECT_EQ(SupportedAt(Ctx({u"booklet-making"})), (std::vector<int32_t>{F(u"booklet-fold-type").GetFeatureEnum()}));
+    bool perFeature = false;  // 22007 from the list-of-features notifier
+    bool perContext = false;  // 22010 from the value change of the 24004 capability
+    for (const auto& seen : recorder.seen) {
+        perFeature = perFeature || seen.change == FEAT_CHANGE_SUPPORTED_CHANGED;
+        perContext = perContext || seen.change == FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED;
+    }
+    EXPECT_TRUE(perFeature);
+    EXPECT_TRUE(perContext);
     model.changes.UnregisterObserver(recorder, SettingsInstanceId(SETTINGS_CAPABILITIES),
                                      SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId())),
                                      FeatureChangeId(), 0);
