@@ -2,8 +2,8 @@
 // a stored attribute-bytes list and imported through the devmode filter as
 // data of an older driver version, into a small settings instance built
 // once per process. Damaged bytes may be refused with a KovraException;
-// whatever imports must export again, and the export must import back into
-// the same records.
+// whatever imports must export again, and after one round trip the records
+// must come back unchanged.
 //
 // Seeds: modellib/fuzz/corpus/fuzz_devmode_import/ (the exported demo settings).
 
@@ -58,12 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const KovraException&) {
         return 0;
     }
-    // What the settings export, a fresh instance takes back unchanged.
-    std::unique_ptr<Settings> again = model.Fresh();
-    AttributeBytesListTranslator translator(model.DevMode(), *again);
-    translator.ImportSettings(exported, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
-                              AttributeTranslator::E_ACTION_REPLACE);
-    if (!(translator.ExportSettings() == exported))
+    // One round normalizes (unspecified list items are not written, so the
+    // items after them move up); from there the form is stable: what a
+    // fresh instance takes back, it exports unchanged.
+    auto RoundTrip = [&](const AttributeBytesRawList& records) {
+        std::unique_ptr<Settings> into = model.Fresh();
+        AttributeBytesListTranslator translator(model.DevMode(), *into);
+        translator.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                  AttributeTranslator::E_ACTION_REPLACE);
+        return translator.ExportSettings();
+    };
+    const AttributeBytesRawList normal = RoundTrip(exported);
+    if (!(RoundTrip(normal) == normal))
         std::abort();
     return 0;
 }
