@@ -5,6 +5,7 @@
 
 #include "modellib/datamodel/Attribute.h"
 #include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ListValue.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
@@ -95,9 +96,17 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
         if (!value->IsSpecified() && !takeAll &&
             m_pFilter->GetUnspecifiedValuesClass() == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
             continue;
-        std::unique_ptr<SettingIdWithContext> setting =
-            m_rSettings.CreateChildSettingId(path, attribute->GetAttributeId(), false);
-        if (!setting || setting->GetSetting().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        // The key of the tree itself: the store's child keys may map a member
+        // into another context, where other capabilities apply.
+        const AttributeId& id = attribute->GetAttributeId();
+        auto setting = std::make_unique<FeatureIdWithContext>(path);
+        if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+            setting->PushFeature(static_cast<const FeatureId&>(id));
+        else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            setting->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(id));
+        else
+            continue;
+        if (setting->GetSetting().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
             continue;
         const FeatureIdWithContext feature(*setting);
         const bool support = takeAll || !validation || validation->IsSupportValidated(feature);
@@ -105,7 +114,13 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
         if (!support && !values)
             continue;
         ++m_uValidated;
-        if (isCollection && support && !m_rCapabilities.IsStatusFeature(feature) &&
+        // Support is judged against the supported-features list of the
+        // collection (its own or inherited); a collection without one, and
+        // the job root, have nothing to judge against.
+        if (isCollection && support && setting->HasSettingParent() && !m_rCapabilities.IsStatusFeature(feature) &&
+            !m_rCapabilities
+                 .GetSupportedFeaturesReference(*feature.GetContext(), nullptr, nullptr, false, true, false)
+                 .IsEmpty() &&
             !m_rCapabilities.IsSupported(feature, false, false)) {
             const int32_t kind = value->IsSpecified() && !unspecified ? 2 : 1;
             problems.emplace_back(attribute, std::make_unique<UnsupportedFeatureProblem>(

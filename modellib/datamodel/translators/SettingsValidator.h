@@ -1,9 +1,9 @@
 #pragma once
 // SettingsValidator: checks a settings instance against the capabilities of
 // its model and, in a repairing mode (1 or 2), brings it into line:
-//   * a member of a collection whose feature its context does not support
-//     is deleted (with everything inside it), reported and its pending
-//     notifications revoked;
+//   * a member of a collection (below the job root) whose feature its
+//     context does not support is deleted (with everything inside it),
+//     reported and its pending notifications revoked;
 //   * an integer (or integer range) outside the supported range, a
 //     dimension (or range) outside the dimension range, and an option
 //     outside the supported values take the default, or when that does not

@@ -338,8 +338,7 @@ TEST_F(ManagerTest, ValidationMakesUnsupportedCurrentValuesUnspecifiedButAQuietM
         EXPECT_EQ(g_engine.initialised, quiet ? 0 : 1);
         ValueId media;
         const int state = model->GetCurrentSettingsRef().GetOptionValue(At(FEATURE_MEDIA_TYPE), media);
-        // Unsupported where it stands: deleted by the validation.
-        EXPECT_EQ(state, quiet ? Settings::E_SPECIFIED : Settings::E_ABSENT);
+        EXPECT_EQ(state, quiet ? Settings::E_SPECIFIED : Settings::E_PRESENT_BUT_UNSPECIFIED);
         // A quiet model never delivers a feature change.
         const size_t before = local.size();
         model->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(7);
@@ -615,9 +614,6 @@ TEST_F(StateTest, ExportedStateMatchesTheGoldenBytes)
     std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/state_small.golden", std::ios::binary);
     const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const ByteBuffer state = Export(*model);
-    if (getenv("KOVRA_DUMP_GOLDEN"))
-        std::ofstream(getenv("KOVRA_DUMP_GOLDEN"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
     EXPECT_EQ(std::vector<uint8_t>(state.data(), state.data() + state.size()), golden);
 }
 
