@@ -6,11 +6,12 @@
 // format 201 (all features) and format 221 (a custom selection).
 //
 // This header holds the base class with its five fields and its virtual
-// slots, and the selection interface of the custom filter. The kinds of
-// filter are built with the translators.
+// slots, and the custom filter that the settings store selects members
+// with. The other kinds are in translators/AttributeFilters.h.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "modellib/datamodel/AttributeId.h"
@@ -92,8 +93,10 @@ public:
     {
         return true;
     }
-    virtual bool IsManagedContextParent(const SettingIdWithContext& setting) const = 0;
-    virtual bool IsManagedAndContextParent(const SettingIdWithContext& setting) const = 0;
+    // A feature setting of parent type 133 (managed context parent) that
+    // passes the context rule; the second also asks for a context parent.
+    virtual bool IsManagedContextParent(const SettingIdWithContext& setting) const;
+    virtual bool IsManagedAndContextParent(const SettingIdWithContext& setting) const;
     virtual bool IsListedFeature(const SettingIdWithContext&) const { return false; }
     virtual std::unique_ptr<AttributeFilter> Clone() const = 0;
     virtual void Dump() const {}
@@ -110,6 +113,9 @@ public:
     bool MayIncludeUnspecifiedLists() const noexcept { return m_iUnspecifiedValuesClass != E_EXCLUDE_UNSPECIFIED; }
     bool IncludesAllUnspecifiedValues() const noexcept { return m_iUnspecifiedValuesClass == E_INCLUDE_UNSPECIFIED; }
     bool IsInclusive() const noexcept { return m_eFeatures == DataModelIds::IOEFE_INCLUSIVE; }
+    // A setting passes unless the contexts rule is 402 and the setting is a
+    // CPSS context feature.
+    bool PassesContextRule(const SettingIdWithContext& setting) const;
 
 protected:
     AttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
@@ -132,20 +138,54 @@ private:
 };
 
 // The filter of format 221: takes the settings of an export and an import
-// selection. INTERIM: the selection operations only, until the filter kinds
-// are built; the custom filter kind implements them.
+// selection of ids (features or capabilities), each with a mode:
+//   1 the setting's own id is in the set;
+//   2 the outermost id of the setting is in the set;
+//   3 every id on the way to the setting is in the set (exclusive filters
+//     then leave a setting out only together with its parent);
+//   4 the first `depth` ids on the way are in the set.
+// With the CPSS-only flag only CPSS-defined settings are selected; with the
+// root-passes flag the job root itself always is. List-item ids do not count
+// as ids of the way.
 class CustomAttributeFilter : public AttributeFilter {
 public:
-    using IdVector = std::vector<SharedPtr<FeatureId>>;
+    using IdPtr = SharedPtr<AttributeId, AttributeIdCompare>;
+    using IdVector = std::vector<IdPtr>;
 
-    // Adds the ids to that direction's selection (mode, CPSS-only flag,
-    // depth, root-passes flag as the callers give them).
+    CustomAttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                          DataModelIds::IncludeOrExcludeFeaturesEnum features);
+
+    bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override;
+    bool IsIncludedOnImport(const SettingIdWithContext& setting, bool isList) const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
+
+    // Adds the ids to that direction's set and sets its mode, CPSS-only
+    // flag, depth and root-passes flag.
     virtual void SetExportSelection(const IdVector& ids, int32_t mode, bool cpssOnly, int32_t depth,
-                                    bool rootPasses) = 0;
+                                    bool rootPasses);
     virtual void SetImportSelection(const IdVector& ids, int32_t mode, bool cpssOnly, int32_t depth,
-                                    bool rootPasses) = 0;
+                                    bool rootPasses);
+
+    struct Selection {
+        int32_t mode = 1;
+        bool cpssOnly = false;
+        int32_t depth = 1;
+        bool rootPasses = true;
+        std::set<IdPtr> ids;
+    };
+    const Selection& GetExportSelection() const noexcept { return m_oExport; }
+    const Selection& GetImportSelection() const noexcept { return m_oImport; }
 
 protected:
-    using AttributeFilter::AttributeFilter;
+    CustomAttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                          DataModelIds::IncludeOrExcludeFeaturesEnum features, int32_t unspecifiedValuesClass,
+                          bool takeAll);
     CustomAttributeFilter(const CustomAttributeFilter&) = default;
+
+private:
+    bool IsSelected(const Selection& selection, const SettingIdWithContext& setting) const;
+    bool IsIncluded(const Selection& selection, const SettingIdWithContext& setting, bool import) const;
+
+    Selection m_oExport;
+    Selection m_oImport;
 };

@@ -23,7 +23,7 @@
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/TransactionRef.h"
-#include "modellib/datamodel/manager/SettingsValidator.h"
+#include "modellib/datamodel/translators/SettingsValidator.h"
 #include "modellib/vocabulary/FeatureProperties.h"
 #include "toolbox/core/CKString.h"
 

@@ -148,8 +148,12 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
         std::unique_ptr<AttributeFilter> filter = CreateFilter(members != nullptr);
         if (filter && members)
             if (auto* custom = dynamic_cast<CustomAttributeFilter*>(filter.get())) {
-                custom->SetExportSelection(*members, 1, false, 1, false);
-                custom->SetImportSelection(*members, 1, false, 1, false);
+                CustomAttributeFilter::IdVector ids;
+                for (const SharedPtr<FeatureId>& member : *members)
+                    if (member)
+                        ids.emplace_back(member->Clone().release());
+                custom->SetExportSelection(ids, 1, false, 1, false);
+                custom->SetImportSelection(ids, 1, false, 1, false);
             }
         if (filter)
             filter->SetUnspecifiedValuesClass(onlySpecified ? AttributeFilter::E_EXCLUDE_UNSPECIFIED

@@ -8,9 +8,9 @@
 #include "modellib/datamodel/SettingsImporter.h"
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
-#include "modellib/datamodel/manager/InterimAttributeFilters.h"
-#include "modellib/datamodel/manager/RequiredFeatureHandler.h"
-#include "modellib/datamodel/manager/SettingsValidator.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
+#include "modellib/datamodel/translators/SettingsValidator.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -333,7 +333,7 @@ RequiredFeatureHandler& DataModelManager::GetRequiredFeatureHandler()
 {
     if (!m_pRequiredFeatureHandler)
         m_pRequiredFeatureHandler =
-            std::make_unique<RequiredFeatureHandler>(*this, GetCapabilitiesManager(), GetCurrentSettingsRef());
+            std::make_unique<RequiredFeatureHandler>(this, &GetCapabilitiesManager(), &GetCurrentSettingsRef());
     return *m_pRequiredFeatureHandler;
 }
 
@@ -669,7 +669,7 @@ void DataModelManager::ExecuteCapabilitiesValidationOnSettings(Settings& setting
     MassSet massSet(*this, m_oFeatureChangeObserverManager);
     const FeaturePolicies& policies = GetFeaturePoliciesRef();
     SettingsValidator validator(
-        GetCapabilitiesManager(), policies,
+        GetCapabilitiesManager(),
         std::make_unique<SettingsValidationAttributeFilter>(&policies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
         settings);
     validator.ValidateSettings(mode, static_cast<int32_t>(enforce));
@@ -682,7 +682,7 @@ std::unique_ptr<AttributeFilter> DataModelManager::CreateAttributeFilter(Feature
                                                                          IncludeOrExcludeContextsEnum contexts,
                                                                          IncludeOrExcludeFeaturesEnum features)
 {
-    return CreateModelAttributeFilter(&GetFeaturePoliciesRef(), m_eMode, format, contexts, features);
+    return CreateAttributeFilterForFormat(&GetFeaturePoliciesRef(), m_eMode, format, contexts, features);
 }
 
 // ---------------------------------------------------------------------------

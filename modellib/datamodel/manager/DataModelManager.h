@@ -51,7 +51,7 @@
 #include <memory>
 #include <vector>
 
-#include "modellib/datamodel/AttributeTranslator.h"
+#include "modellib/datamodel/translators/AttributeTranslator.h"
 #include "modellib/datamodel/DataModelFeatureServices.h"
 #include "modellib/datamodel/EventObserverManager.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"

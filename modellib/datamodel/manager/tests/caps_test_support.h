@@ -16,7 +16,7 @@
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
-#include "modellib/datamodel/manager/InterimAttributeFilters.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -52,7 +52,7 @@ public:
                                                            DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                                            DataModelIds::IncludeOrExcludeFeaturesEnum features) override
     {
-        return CreateModelAttributeFilter(&m_rPolicies, m_rPolicies.GetMode(), format, contexts, features);
+        return CreateAttributeFilterForFormat(&m_rPolicies, m_rPolicies.GetMode(), format, contexts, features);
     }
 
 private:

@@ -20,7 +20,7 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
-#include "modellib/datamodel/manager/InterimAttributeFilters.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "platform/testing/ScopedKovraRoot.h"
@@ -391,7 +391,7 @@ TEST_F(ManagerTest, FiltersByFormat)
         model->CreateAttributeFilter(FPE_CUSTOM_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE);
     auto* selecting = dynamic_cast<CustomAttributeFilter*>(custom.get());
     ASSERT_NE(selecting, nullptr);
-    selecting->SetImportSelection({SharedPtr<FeatureId>(new FeatureId(FEATURE_SIDES))}, 1, false, 1, false);
+    selecting->SetImportSelection({CustomAttributeFilter::IdPtr(new FeatureId(FEATURE_SIDES))}, 1, false, 1, false);
     EXPECT_FALSE(custom->IsIncludedOnImport(At(FEATURE_SIDES), false));
     EXPECT_TRUE(custom->IsIncludedOnImport(At(FEATURE_COPIES), false));
     EXPECT_THROW(model->CreateAttributeBytesListTranslator(SETTINGS_CBRS, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,

@@ -1,0 +1,561 @@
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "modellib/datamodel/Attribute.h"
+#include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DriverVersionAttributes.h"
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ListOfAttributes.h"
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/SettingsContext.h"
+#include "modellib/datamodel/TranslatorUpgradeServices.h"
+#include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/FeatureIds.h"
+#include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace DataModelIds;
+using AVK = AttributeValueKinds;
+
+namespace {
+
+std::unique_ptr<AttributeBytesId> FeatureToBytes(const FeatureId& feature)
+{
+    if (feature.IsDynamicallyGeneratedAttributeId())
+        return std::make_unique<AttributeBytesNewFeatureId>(feature.GetUniqueName());
+    return std::make_unique<AttributeBytesFeatureId>(static_cast<int32_t>(feature.GetFeatureEnum()));
+}
+
+std::unique_ptr<AttributeBytesValue> ScalarToBytes(const AttributeValue& value)
+{
+    const bool specified = value.IsSpecified();
+    switch (value.GetAttributeValueType()) {
+    case AVK::AVTE_OPTION:
+        return std::make_unique<AttributeBytesOptionValue>(
+            AttributeBytesListTranslator::ConvertToAttributeBytesId(static_cast<const OptionValue&>(value).GetValue()),
+            specified);
+    case AVK::AVTE_INTEGER:
+        return std::make_unique<AttributeBytesIntegerValue>(static_cast<const IntegerValue&>(value).GetValue(),
+                                                            specified);
+    case AVK::AVTE_DIMENSION:
+        return std::make_unique<AttributeBytesDimensionValue>(static_cast<const DimensionValue&>(value).GetValue(),
+                                                              specified);
+    case AVK::AVTE_STRING:
+        return std::make_unique<AttributeBytesStringValue>(static_cast<const StringValue&>(value).GetValue(),
+                                                           specified);
+    case AVK::AVTE_BOOLEAN:
+        return std::make_unique<AttributeBytesBooleanValue>(static_cast<const BooleanValue&>(value).GetValue(),
+                                                            specified);
+    case AVK::AVTE_RANGEOFINTEGER: {
+        const auto& range = static_cast<const RangeOfIntegerValue&>(value);
+        return std::make_unique<AttributeBytesRangeValue>(range.GetLowerBound(), range.GetUpperBound(), specified);
+    }
+    case AVK::AVTE_RANGEOFDIMENSION: {
+        const auto& range = static_cast<const RangeOfDimensionValue&>(value);
+        return std::make_unique<AttributeBytesRangeOfDimensionValue>(range.GetLowerBound(), range.GetUpperBound(),
+                                                                     specified);
+    }
+    case AVK::AVTE_RESOLUTION: {
+        const auto& resolution = static_cast<const ResolutionValue&>(value);
+        return std::make_unique<AttributeBytesResolutionValue>(resolution.GetCrossFeedValue(),
+                                                               resolution.GetFeedValue(),
+                                                               static_cast<uint16_t>(resolution.GetUnits()), specified);
+    }
+    case AVK::AVTE_BYTES:
+        return std::make_unique<AttributeBytesDataBlobValue>(static_cast<const BytesValue&>(value).GetValue(),
+                                                             specified);
+    case AVK::AVTE_DATETIME:
+        return std::make_unique<AttributeBytesDateTimeValue>(static_cast<const DateTimeValue&>(value).GetValue(),
+                                                             specified);
+    case AVK::AVTE_LISTOFVALUES:
+    case AVK::AVTE_LISTOFATTRIBUTES:
+        KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
+    default:
+        // Page sizes have no record form.
+        KOVRA_THROW(ExceptionUnhandledSyntax, "");
+    }
+}
+
+const FeatureId* FeatureOfOption(const AttributeValue& value)
+{
+    if (value.GetAttributeValueType() != AVK::AVTE_OPTION)
+        return nullptr;
+    const auto& option = static_cast<const OptionValue&>(value);
+    if (option.GetValue().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return nullptr;
+    return &static_cast<const FeatureId&>(option.GetValue());
+}
+
+// The value of a record for a setting of the given kind; null when the
+// record's value does not fit it.
+template <class OptionOf>
+std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value, AVK::AttributeValueEnum kind,
+                                               OptionOf&& optionOf)
+{
+    std::unique_ptr<AttributeValue> out;
+    switch (kind) {
+    case AVK::AVTE_OPTION:
+        if (value.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+            std::unique_ptr<AttributeId> option = optionOf(static_cast<const AttributeBytesOptionValue&>(value).GetValue());
+            if (option)
+                out = std::make_unique<OptionValue>(std::move(option));
+        }
+        break;
+    case AVK::AVTE_INTEGER:
+        if (value.GetAttributeBytesValueType() == E_ABVT_INTEGER)
+            out = std::make_unique<IntegerValue>(static_cast<const AttributeBytesIntegerValue&>(value).GetValue());
+        break;
+    case AVK::AVTE_DIMENSION:
+        if (value.GetAttributeBytesValueType() == E_ABVT_DIMENSION)
+            out = std::make_unique<DimensionValue>(static_cast<const AttributeBytesDimensionValue&>(value).GetValue());
+        break;
+    case AVK::AVTE_STRING:
+        if (value.GetAttributeBytesValueType() == E_ABVT_STRING)
+            out = std::make_unique<StringValue>(static_cast<const AttributeBytesStringValue&>(value).GetValue());
+        break;
+    case AVK::AVTE_BOOLEAN:
+        if (value.GetAttributeBytesValueType() == E_ABVT_BOOLEAN)
+            out = std::make_unique<BooleanValue>(static_cast<const AttributeBytesBooleanValue&>(value).GetValue());
+        break;
+    case AVK::AVTE_RANGEOFINTEGER:
+        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE) {
+            const auto& range = static_cast<const AttributeBytesRangeValue&>(value);
+            out = std::make_unique<RangeOfIntegerValue>(range.GetLowerBound(), range.GetUpperBound());
+        }
+        break;
+    case AVK::AVTE_RANGEOFDIMENSION:
+        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE_OF_DIMENSION) {
+            const auto& range = static_cast<const AttributeBytesRangeOfDimensionValue&>(value);
+            out = std::make_unique<RangeOfDimensionValue>(range.GetLowerBound(), range.GetUpperBound());
+        }
+        break;
+    case AVK::AVTE_RESOLUTION:
+        if (value.GetAttributeBytesValueType() == E_ABVT_RESOLUTION) {
+            const auto& resolution = static_cast<const AttributeBytesResolutionValue&>(value);
+            const int32_t units = resolution.GetUnits();
+            if (units == ResolutionValue::UNITS_DPI || units == ResolutionValue::UNITS_DPCM)
+                out = std::make_unique<ResolutionValue>(resolution.GetXResolution(), resolution.GetYResolution(),
+                                                        units);
+        }
+        break;
+    case AVK::AVTE_BYTES:
+        if (value.GetAttributeBytesValueType() == E_ABVT_DATA_BLOB)
+            out = std::make_unique<BytesValue>(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
+        break;
+    case AVK::AVTE_DATETIME:
+        if (value.GetAttributeBytesValueType() == E_ABVT_DATE_TIME)
+            out = std::make_unique<DateTimeValue>(static_cast<const AttributeBytesDateTimeValue&>(value).GetValue());
+        break;
+    default:
+        break;
+    }
+    if (out)
+        out->SetIsSpecified(value.IsSpecified());
+    return out;
+}
+
+}  // namespace
+
+AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
+    : AttributeTranslator(std::move(filter)), m_rSettings(settings)
+{
+}
+
+AttributeBytesListTranslator::~AttributeBytesListTranslator() = default;
+
+std::unique_ptr<ImportState> AttributeBytesListTranslator::CreateImportState(std::unique_ptr<AttributeFilter> filter)
+{
+    ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
+    return std::make_unique<SingleSettingsImportState>(this, std::move(filter), m_rSettings, root, root);
+}
+
+std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedContextForAttribute(
+    const SettingIdWithContext& parent, const AttributeId& id, bool mapCpssContext, bool)
+{
+    return m_rSettings.CreateChildSettingId(parent, id, mapCpssContext);
+}
+
+// ---- records of ids and values ------------------------------------------------------
+
+std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(const AttributeId& id)
+{
+    switch (id.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID:
+        return FeatureToBytes(static_cast<const FeatureId&>(id));
+    case AttributeId::E_CAPABILITY_ID: {
+        const auto& capability = static_cast<const CapabilityId&>(id);
+        const FeatureId feature = capability.GetFeatureId();
+        const auto type = static_cast<uint16_t>(capability.GetCapabilityTypeEnum());
+        if (feature.IsDynamicallyGeneratedAttributeId())
+            return std::make_unique<AttributeBytesNewCapabilityId>(feature.GetUniqueName(), type);
+        return std::make_unique<AttributeBytesCapabilityId>(static_cast<int32_t>(feature.GetFeatureEnum()), type);
+    }
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        return std::make_unique<AttributeBytesListOfValuesItemId>(
+            static_cast<const ListOfValuesItemId&>(id).GetItemIndex());
+    case AttributeId::E_VALUE_ID: {
+        const auto& value = static_cast<const ValueId&>(id);
+        if (value.IsDynamicallyGeneratedAttributeId())
+            return std::make_unique<AttributeBytesNewValueId>(value.GetValueName());
+        return std::make_unique<AttributeBytesValueId>(static_cast<int32_t>(value.GetValueEnum()));
+    }
+    }
+    KOVRA_THROW(ExceptionInappropriateAttributeId, "");
+}
+
+AttributeBytes AttributeBytesListTranslator::ConvertToAttributeBytes(const Attribute& attribute)
+{
+    std::unique_ptr<AttributeBytesId> id = ConvertToAttributeBytesId(attribute.GetAttributeId());
+    return AttributeBytes(std::move(id), ScalarToBytes(attribute.GetValue()));
+}
+
+bool AttributeBytesListTranslator::TakeNamedRecord(const CKString& name)
+{
+    if (name.IsEmpty() || static_cast<uint32_t>(name.GetLength()) > kuMaxNameLength ||
+        m_uNamedRecords >= kuMaxNamedRecordsPerImport) {
+        ++m_uSkippedByLimits;
+        return false;
+    }
+    ++m_uNamedRecords;
+    return true;
+}
+
+std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(const ListValue&,
+                                                                                const AttributeBytesId& id,
+                                                                                const SettingIdWithContext* parent)
+{
+    switch (id.GetAttributeBytesIdType()) {
+    case E_ABID_FEATURE: {
+        auto number = static_cast<tagFeatureEnum>(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber());
+        if (number <= FEATURE_ANY || !FeatureId::DoesFeatureIdExist(number) || FeatureId::IsDeprecatedFeature(number))
+            return nullptr;
+        // An input tray outside a media collection is the old reading of the tray.
+        if (number == FEATURE_INPUT_TRAY && parent &&
+            !(parent->GetNumberOfEntries() != 0 && parent->GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+              parent->GetSetting().GetFeatureEnum() == FEATURE_MEDIA_COL))
+            number = FEATURE_KDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
+        return std::make_unique<FeatureId>(number);
+    }
+    case E_ABID_NEW_FEATURE: {
+        const CKString& name = static_cast<const AttributeBytesNewFeatureId&>(id).GetFeatureName();
+        if (!TakeNamedRecord(name) || !FeatureId::DoesFeatureIdExist(name))
+            return nullptr;
+        return std::make_unique<FeatureId>(name);
+    }
+    case E_ABID_LIST_OF_VALUES_ITEM:
+        return std::make_unique<ListOfValuesItemId>(static_cast<const AttributeBytesListOfValuesItemId&>(id).GetIndex());
+    case E_ABID_CAPABILITY: {
+        const auto& capability = static_cast<const AttributeBytesCapabilityId&>(id);
+        const auto number = static_cast<tagFeatureEnum>(capability.GetFeatureNumber());
+        const auto type = static_cast<CapabilityTypeEnum>(capability.GetCapabilityType());
+        if (number <= FEATURE_ANY || !FeatureId::DoesFeatureIdExist(number) || FeatureId::IsDeprecatedFeature(number))
+            return nullptr;
+        const FeatureId feature(number);
+        if (!CapabilityId::DoesCapabilityIdExist(feature, type))
+            return nullptr;
+        return std::make_unique<CapabilityId>(number, type);
+    }
+    case E_ABID_NEW_CAPABILITY: {
+        const auto& capability = static_cast<const AttributeBytesNewCapabilityId&>(id);
+        const CKString& name = capability.GetFeatureName();
+        if (!TakeNamedRecord(name) || !FeatureId::DoesFeatureIdExist(name))
+            return nullptr;
+        const FeatureId feature(name);
+        return std::make_unique<CapabilityId>(feature.GetFeatureEnum(),
+                                              static_cast<CapabilityTypeEnum>(capability.GetCapabilityType()));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttributeId(const ListValue& destination,
+                                                                                      const SettingId& setting,
+                                                                                      const AttributeBytesId& id)
+{
+    switch (id.GetAttributeBytesIdType()) {
+    case E_ABID_FEATURE:
+    case E_ABID_NEW_FEATURE:
+        return ConvertToAttributeId(destination, id, nullptr);
+    case E_ABID_VALUE: {
+        const auto number = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(id).GetValueNumber());
+        if (!ValueId::DoesValueIdExist(number))
+            return nullptr;
+        return std::make_unique<ValueId>(number);
+    }
+    case E_ABID_NEW_VALUE: {
+        const CKString& name = static_cast<const AttributeBytesNewValueId&>(id).GetValueName();
+        if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID || !TakeNamedRecord(name))
+            return nullptr;
+        const FeatureId feature(setting.GetFeatureEnum());
+        if (ValueId::DoesValueIdExist(feature, name))
+            return std::make_unique<ValueId>(feature, name);
+        return std::make_unique<ValueId>(ValueId::CreateNewValue(feature, name, VALUE_UNSPECIFIED));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttributeValue(const ListValue& destination,
+                                                                                      const SettingIdWithContext& setting,
+                                                                                      const AttributeBytesValue& value)
+{
+    // The kind the setting holds: an item takes the element kind of its
+    // list, a member the unique kind of its setting.
+    AVK::AttributeValueEnum kind;
+    if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
+        kind = static_cast<const ListOfValues&>(destination).GetElementType();
+        if (kind == AVK::AVTE_UNSPECIFIED)
+            kind = setting.GetSetting().GetSyntax();
+    } else {
+        kind = setting.GetSetting().GetUniqueSyntax();
+    }
+    return ScalarFromBytes(value, kind, [&](const AttributeBytesId& option) {
+        return ConvertToOptionAttributeId(destination, setting.GetSetting(), option);
+    });
+}
+
+// ---- export --------------------------------------------------------------------------
+
+AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
+                                                               u"AttributeBytesListTranslator::ExportSettings",
+                                                               __LINE__, false, CKString()));
+    AttributeBytesRawList out;
+    bool anySpecified = false;
+    ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), FeatureIdWithContext(), out,
+                        anySpecified);
+    return out;
+}
+
+void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, const AttributeFilter& filter,
+                                                       const SettingIdWithContext& path, AttributeBytesList& out,
+                                                       bool& anySpecified) const
+{
+    std::vector<AttributeBytes> records;
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
+        if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
+            ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
+    // A collection's members have no order of their own: id order keeps the bytes stable.
+    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
+        std::stable_sort(records.begin(), records.end(), [](const AttributeBytes& a, const AttributeBytes& b) {
+            return a.GetAttributeBytesId().LessThan(b.GetAttributeBytesId());
+        });
+    for (const AttributeBytes& record : records)
+        out.AddAttributeBytes(record);
+}
+
+void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
+                                                           const SettingIdWithContext& path,
+                                                           std::vector<AttributeBytes>& out,
+                                                           bool& anySpecified) const
+{
+    const AttributeValue* value = attribute.GetValuePtr();
+    if (!value)
+        return;
+    const bool takeAll = filter.IsTakeAll();
+    const int32_t valuesClass = takeAll ? AttributeFilter::E_INCLUDE_UNSPECIFIED : filter.GetUnspecifiedValuesClass();
+    const bool specified = value->IsSpecified();
+    if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+        return;
+    std::unique_ptr<SettingIdWithContext> setting =
+        m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+    if (!setting)
+        return;
+    if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
+        return;
+    if (value->IsList()) {
+        AttributeBytesRawList members;
+        bool inner = false;
+        ExportAttributeList(value->GetListValue(), filter, *setting, members, inner);
+        if (members.IsEmpty())
+            return;
+        if (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
+                            (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))
+            return;
+        const uint8_t kind = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
+                                 ? AttributeBytesListValue::kKindOfListAttributes
+                                 : AttributeBytesListValue::kKindOfListValues;
+        out.emplace_back(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                         std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified));
+        anySpecified = anySpecified || specified || inner;
+        return;
+    }
+    if (!specified && valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+        return;
+    if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
+        filter.FiltersFeatureValues())
+        if (const FeatureId* named = FeatureOfOption(*value))
+            if (!filter.IsFeatureValueIncludedOnExport(path, *setting, *named))
+                return;
+    out.push_back(ConvertToAttributeBytes(attribute));
+    anySpecified = anySpecified || specified;
+}
+
+// ---- import --------------------------------------------------------------------------
+
+void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list, SourceOfTranslatorDataEnum source,
+                                                  ImportListOfValuesActionEnum action)
+{
+    m_uNamedRecords = 0;
+    m_uSkippedByLimits = 0;
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
+                                                               u"AttributeBytesListTranslator::ImportSettings",
+                                                               __LINE__, false, CKString()));
+    // Which driver version wrote the records, for the upgrade of old data.
+    if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
+        AttributeBytesIndexedList indexed;
+        indexed.ImportFromOtherList(list);
+        upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
+    }
+    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
+                                                                     u"AttributeBytesListTranslator::ImportSettings",
+                                                                     __LINE__, false, CKString()));
+    std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
+    auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
+    if (!state)
+        return;
+    PrepareDestinationForImport(source, action, *state);
+    ImportAttributeBytesList(source, action, *state, FeatureIdWithContext(), list, true, state->IsRootUnspecified(),
+                             state->IsRootUnspecified(), false, GetListOfAttributesFromSettings(m_rSettings));
+    UnspecifyTheseParents(source, action, *state);
+    FinishImport(*state);
+    ReportImportChanges(*state);
+}
+
+void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
+                                                            ImportListOfValuesActionEnum action,
+                                                            SingleSettingsImportState& state,
+                                                            const SettingIdWithContext& path,
+                                                            const AttributeBytesList& records, bool specified,
+                                                            bool oldCountsUnspecified, bool newCountsUnspecified,
+                                                            bool isListOfFeatures, ListValue& destination)
+{
+    bool wasUnspecified = false;
+    bool isUnspecified = false;
+    ProcessListValueSpecifiedState(state, path, destination, specified, oldCountsUnspecified, newCountsUnspecified,
+                                   wasUnspecified, isUnspecified);
+    const bool single = records.LengthIsExactlyOne();
+    const uint32_t countBefore = destination.GetSize();
+    AttributeBytesListIterator it = records.GetIterator();
+    while (records.IsValid(it)) {
+        const AttributeBytes& record = records.GetNextAttributeBytes(it);
+        ImportAttributeBytesInstance(source, action, state, path, record, wasUnspecified, isUnspecified,
+                                     isListOfFeatures, single, countBefore, destination);
+    }
+    state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
+}
+
+void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source,
+                                                                ImportListOfValuesActionEnum action,
+                                                                SingleSettingsImportState& state,
+                                                                const SettingIdWithContext& parent,
+                                                                const AttributeBytes& record,
+                                                                bool oldCountsUnspecified, bool newCountsUnspecified,
+                                                                bool isListOfFeatures, bool singleSourceItem,
+                                                                uint32_t itemCountBefore, ListValue& destination)
+{
+    const AttributeFilter& filter = state.GetFilter();
+    const AttributeBytesId& recordId = record.GetAttributeBytesId();
+    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
+    const bool specified = bytes.IsSpecified();
+
+    std::unique_ptr<AttributeId> id;
+    // A boolean job-sheets is the old form of the form-id fallback.
+    if (recordId.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+        static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
+        bytes.GetAttributeBytesValueType() == E_ABVT_BOOLEAN) {
+        const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
+        std::unique_ptr<SettingIdWithContext> path = GetUpdatedContextForAttribute(parent, fallback, true, false);
+        if (path && (filter.IsTakeAll() || filter.IsIncludedOnImport(*path, false)))
+            id = std::make_unique<FeatureId>(fallback);
+    }
+    if (!id)
+        id = ConvertToAttributeId(destination, recordId, &parent);
+    if (!id)
+        return;
+    // Items belong in lists of values, settings in collections.
+    const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
+        return;
+    std::unique_ptr<SettingIdWithContext> setting = GetUpdatedContextForAttribute(parent, *id, true, false);
+    if (!setting)
+        return;
+    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
+        return;
+    if (source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
+        dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices()))
+        state.Imported().InsertSetting(*setting);
+
+    if (!bytes.IsList()) {
+        std::unique_ptr<AttributeValue> value = ConvertToAttributeValue(destination, *setting, bytes);
+        if (!value)
+            return;
+        value->SetIsSpecified(specified);
+        ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
+                           isListOfFeatures, std::move(id), std::move(value));
+        return;
+    }
+
+    const auto& listBytes = static_cast<const AttributeBytesListValue&>(bytes);
+    const AVK::AttributeValueEnum kind = listBytes.GetKindOfList() == AttributeBytesListValue::kKindOfListAttributes
+                                             ? AVK::AVTE_LISTOFATTRIBUTES
+                                             : AVK::AVTE_LISTOFVALUES;
+    // The list must be the kind the setting holds.
+    const AVK::AttributeValueEnum expected =
+        isItem ? setting->GetSetting().GetSyntax() : setting->GetSetting().GetUniqueSyntax();
+    if (kind != expected)
+        return;
+    bool found = false;
+    SharedPtr<ListValue> existing = GetOrCreateChildAttributeList(destination, itemCountBefore, *id, kind, action,
+                                                                  singleSourceItem, found, false);
+    std::unique_ptr<ListValue> created;
+    ListValue* child = found ? existing.get() : nullptr;
+    if (child && child->GetAttributeValueType() != kind)
+        return;
+    if (!child) {
+        if (kind == AVK::AVTE_LISTOFATTRIBUTES)
+            created = std::make_unique<ListOfAttributes>();
+        else
+            created = std::make_unique<ListOfValues>(setting->GetSetting().GetSyntax());
+        child = created.get();
+    }
+    const bool listOfFeatures = PrepareToImportListOfFeatures(state, *setting, *child);
+    if (found) {
+        if (kind == AVK::AVTE_LISTOFVALUES && action == E_ACTION_REPLACE)
+            PrepareToReplaceListOfValues(state, *setting, *child, listOfFeatures);
+        if (filter.IsManagedAndContextParent(*setting))
+            PrepareAttributeListForImport(filter, source, action, state, *setting, *child, false, true);
+    }
+    ImportAttributeBytesList(source, action, state, *setting, listBytes.GetList(), specified, oldCountsUnspecified,
+                             newCountsUnspecified, listOfFeatures, *child);
+    if (child->IsSpecified() != specified) {
+        child->SetIsSpecified(specified);
+        if (state.PassesRecordingTest(*setting)) {
+            state.RecordValueChanged(*setting);
+            if (specified && !newCountsUnspecified)
+                state.ParentSpecified().InsertSetting(*setting);
+        }
+    }
+    if (created) {
+        const bool intoValues = destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES;
+        if (!newCountsUnspecified && child->IsSpecified() && state.PassesRecordingTest(*setting)) {
+            if (!intoValues)
+                state.RecordValueChanged(*setting);
+            state.ParentSpecified().InsertSetting(*setting);
+        }
+        std::unique_ptr<AttributeValue> owned(created.release());
+        destination.AddAttribute(std::make_unique<Attribute>(std::move(id), std::move(owned)));
+        if (intoValues)
+            state.RecordValueChanged(parent);
+    }
+    if (listOfFeatures)
+        DoPostProcessingForImportOfListOfFeatures(state, *setting);
+}

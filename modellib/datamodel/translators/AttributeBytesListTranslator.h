@@ -1,0 +1,104 @@
+#pragma once
+// AttributeBytesListTranslator: maps one Settings instance onto a list of
+// attribute-bytes records (devmode private data, saved and default
+// settings, printer data) and back.
+//
+// Export writes every attribute the filter includes as one record: the id
+// (feature 2 / run-time feature 3, value 4 / run-time value 5, list item 6,
+// capability 7 / run-time capability 8) and the value (option 2, integer 3,
+// text 4, boolean 5, range 6, range of dimensions 7, dimension 8,
+// resolution 9, bytes 10, list 11 with its kind-of-list byte, date-time 12)
+// with its specified flag. Empty lists are never written; unspecified values
+// follow the filter's class (1 never, 2 lists with specified content, 3
+// always). Members of a collection are written in id order, so equal
+// settings give equal bytes.
+//
+// Import follows the framework: preparation, the records, the parents the
+// records left out, one bundle of changes. A record without a place in the
+// vocabulary, of a deprecated feature, whose value does not fit the
+// setting, or that the filter refuses, is skipped; the rest still imports.
+// The readings of old data: a boolean job-sheets (706) is read as
+// kdrv-device-excel-formid-fallback (720) when the filter takes 720; an
+// input-tray (193) outside media-col is read as
+// kdrv-input-tray-no-parent-deprecated (803).
+//
+// Stored bytes are outside input: a run-time value named by a record is
+// created only for a name of at most 255 UTF-16 units, and at most 256 new
+// values, features or capabilities by name are taken per import; the
+// others are skipped and counted (GetLastImportSkippedByLimits).
+//
+// THREADING: the thread that owns the settings.
+
+#include <memory>
+
+#include "modellib/datamodel/translators/AttributeTranslator.h"
+#include "toolbox/persist/AttributeBytes.h"
+
+class Attribute;
+class ListValue;
+class Settings;
+class SettingIdWithContext;
+
+class AttributeBytesListTranslator : public AttributeTranslator {
+public:
+    // Records by name taken per import, and the longest name taken.
+    static constexpr uint32_t kuMaxNamedRecordsPerImport = 256;
+    static constexpr uint32_t kuMaxNameLength = 255;
+
+    AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings);
+    ~AttributeBytesListTranslator() override;
+    AttributeBytesListTranslator(const AttributeBytesListTranslator&) = delete;
+    AttributeBytesListTranslator& operator=(const AttributeBytesListTranslator&) = delete;
+
+    // The included settings as records. ExceptionUnhandledSyntax when the
+    // filter includes a value without a record form (a page size).
+    AttributeBytesRawList ExportSettings() const;
+    // Imports the records (raw or indexed) into the settings.
+    void ImportSettings(const AttributeBytesList& list, SourceOfTranslatorDataEnum source,
+                        ImportListOfValuesActionEnum action);
+
+    Settings& GetSettings() noexcept { return m_rSettings; }
+    // Records by name that the last import skipped for the limits above.
+    uint32_t GetLastImportSkippedByLimits() const noexcept { return m_uSkippedByLimits; }
+
+    // The record of one attribute (lists: ExceptionAttributeValueTypeMismatch;
+    // page sizes and other kinds: ExceptionUnhandledSyntax).
+    static AttributeBytes ConvertToAttributeBytes(const Attribute& attribute);
+    // ExceptionInappropriateAttributeId for an id of no record kind.
+    static std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(const AttributeId& id);
+
+protected:
+    std::unique_ptr<ImportState> CreateImportState(std::unique_ptr<AttributeFilter> filter) override;
+    std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
+                                                                        const AttributeId& id, bool mapCpssContext,
+                                                                        bool) override;
+
+private:
+    void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,
+                             AttributeBytesList& out, bool& anySpecified) const;
+    void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
+                                 const SettingIdWithContext& path, std::vector<AttributeBytes>& out,
+                                 bool& anySpecified) const;
+    void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                                  SingleSettingsImportState& state, const SettingIdWithContext& path,
+                                  const AttributeBytesList& records, bool specified, bool oldCountsUnspecified,
+                                  bool newCountsUnspecified, bool isListOfFeatures, ListValue& destination);
+    void ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                                      SingleSettingsImportState& state, const SettingIdWithContext& parent,
+                                      const AttributeBytes& record, bool oldCountsUnspecified,
+                                      bool newCountsUnspecified, bool isListOfFeatures, bool singleSourceItem,
+                                      uint32_t itemCountBefore, ListValue& destination);
+    std::unique_ptr<AttributeId> ConvertToAttributeId(const ListValue& destination, const AttributeBytesId& id,
+                                                      const SettingIdWithContext* parent);
+    std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const ListValue& destination, const SettingId& setting,
+                                                            const AttributeBytesId& id);
+    std::unique_ptr<AttributeValue> ConvertToAttributeValue(const ListValue& destination,
+                                                            const SettingIdWithContext& setting,
+                                                            const AttributeBytesValue& value);
+    // Counts a record by name against the per-import limit; false when it is spent.
+    bool TakeNamedRecord(const CKString& name);
+
+    Settings& m_rSettings;
+    uint32_t m_uNamedRecords = 0;
+    uint32_t m_uSkippedByLimits = 0;
+};

@@ -1,0 +1,247 @@
+#pragma once
+// The translator framework: every move of settings between a Settings
+// instance and another form goes through it.
+//
+// AttributeTransformer turns what an operation did to a Settings instance
+// into change notifications. AttributeTranslator adds import: it owns the
+// filter that decides which settings take part, prepares the destination
+// (every included scalar is unspecified, included lists of values are
+// emptied under REPLACE, managed context parents are reset to their
+// defaults), offers the steps that put one imported attribute in place,
+// unspecifies the parents the source left out and reports everything as
+// one bundle.
+//
+// One import:
+//   1. CreateImportState(filter clone);
+//   2. PrepareDestinationForImport;
+//   3. the translator reads its source, with ImportNewAttribute,
+//      ProcessListValueSpecifiedState and GetOrCreateChildAttributeList;
+//   4. UnspecifyTheseParents;
+//   5. FinishImport (supported-feature notifications or the settings that
+//      preparation unspecified);
+//   6. ReportImportChanges.
+//
+// THREADING: the thread that owns the destination, inside its transaction.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/AttributeFilter.h"
+#include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/IListOfFeaturesNotifier.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/SettingIdSets.h"
+#include "modellib/datamodel/SupportedFeatureNotificationManager.h"
+#include "toolbox/core/CKString.h"
+
+class Attribute;
+class AttributeValue;
+class ListOfAttributes;
+class ListValue;
+class Settings;
+class SettingsContext;
+class AttributeTranslator;
+
+// The bookkeeping of one import; the kinds of translator that import into
+// one Settings instance use SingleSettingsImportState.
+class ImportState {
+public:
+    virtual ~ImportState() = default;
+
+protected:
+    ImportState() = default;
+};
+
+// What the supported-feature notification manager asks of a translator's filter.
+class TranslatorSupportedFeatureFilter : public SupportedFeatureFilter {
+public:
+    explicit TranslatorSupportedFeatureFilter(const AttributeFilter& filter) noexcept : m_rFilter(filter) {}
+    bool IsIncludeAll() const override;
+    bool Accepts(const SettingIdWithContext& setting, bool notAParentFeature) const override;
+
+private:
+    const AttributeFilter& m_rFilter;
+};
+
+class SingleSettingsImportState : public ImportState {
+public:
+    using ChangeMap = IListOfFeaturesNotifier::ChangeMap;
+    using ParentMap = std::map<SharedPtr<SettingIdWithContext>, ListValue*, SettingIdWithContextLessThanComparator>;
+
+    // Into the whole destination (root context: the job level).
+    SingleSettingsImportState(AttributeTranslator* translator, std::unique_ptr<AttributeFilter> filter,
+                              Settings& destination, ListOfAttributes& root, ListValue& listToPrepare);
+    // Into the content of one setting of the destination.
+    SingleSettingsImportState(AttributeTranslator* translator, std::unique_ptr<AttributeFilter> filter,
+                              Settings& destination, ListOfAttributes& root, ListValue& listToPrepare,
+                              const SettingIdWithContext& rootContext, bool rootUnspecified);
+    ~SingleSettingsImportState() override;
+    SingleSettingsImportState(const SingleSettingsImportState&) = delete;
+    SingleSettingsImportState& operator=(const SingleSettingsImportState&) = delete;
+
+    const AttributeFilter& GetFilter() const noexcept { return *m_pFilter; }
+    AttributeTranslator* GetTranslator() const noexcept { return m_pTranslator; }
+    Settings& GetDestination() const noexcept { return m_rDestination; }
+    ListOfAttributes& GetRoot() const noexcept { return m_rRoot; }
+    ListValue& GetListToPrepare() const noexcept { return m_rListToPrepare; }
+    const SettingIdWithContext& GetRootContext() const noexcept { return *m_pRootContext; }
+    bool IsRootUnspecified() const noexcept { return m_bRootUnspecified; }
+
+    // The six sets of changed settings.
+    SetOfSettingIds& ValueChanged() { return m_oChanges[FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED)]; }
+    SetOfSettingIds& Imported() { return m_oChanges[FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED)]; }
+    SetOfSettingIds& ParentSpecified()
+    {
+        return m_oChanges[FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)];
+    }
+    ChangeMap& GetChanges() noexcept { return m_oChanges; }
+    SetOfSettingIds& UnspecifiedByPreparation() noexcept { return m_oUnspecifiedByPreparation; }
+    ParentMap& GetParentMap() noexcept { return m_oParentMap; }
+    ListOfFeaturesSetCache& GetOriginalFeatureLists() noexcept { return m_oOriginalFeatureLists; }
+    ListOfFeaturesSetCache& GetNewFeatureLists() noexcept { return m_oNewFeatureLists; }
+    SharedFeatureIdSet& GetNewFeatures() noexcept { return m_oNewFeatures; }
+    Attribute* GetTimeZoneAttribute() const noexcept { return m_pTimeZone; }
+    void SetTimeZoneAttribute(Attribute* attribute) noexcept { m_pTimeZone = attribute; }
+    std::vector<Attribute*>& GetDateTimeAttributes() noexcept { return m_vDateTimes; }
+
+    // Whether a change of the setting is recorded: the destination reports
+    // notifications, or records changes and the setting is a list of values
+    // of a list of attributes.
+    bool PassesRecordingTest(const SettingIdWithContext& setting) const;
+    // Records the setting in value-changed when the recording test passes
+    // and no supported-feature notification manager fills that set.
+    void RecordValueChanged(const SettingIdWithContext& setting);
+    bool HasSupportedFeatureNotificationManager() const;
+
+private:
+    std::unique_ptr<AttributeFilter> m_pFilter;
+    TranslatorSupportedFeatureFilter m_oSupportedFilter;
+    AttributeTranslator* m_pTranslator;
+    ChangeMap m_oChanges;
+    SetOfSettingIds m_oUnspecifiedByPreparation;
+    ParentMap m_oParentMap;
+    ListOfFeaturesSetCache m_oOriginalFeatureLists{CKString(u"Original Feature List Cache")};
+    ListOfFeaturesSetCache m_oNewFeatureLists{CKString(u"New Features Cache")};
+    SharedFeatureIdSet m_oNewFeatures;
+    Attribute* m_pTimeZone = nullptr;
+    std::vector<Attribute*> m_vDateTimes;
+    Settings& m_rDestination;
+    ListOfAttributes& m_rRoot;
+    std::unique_ptr<SettingIdWithContext> m_pRootContext;
+    bool m_bRootUnspecified;
+    ListValue& m_rListToPrepare;
+};
+
+class AttributeTransformer {
+public:
+    virtual ~AttributeTransformer() = default;
+    // Turns the state's sets into notifications (single-settings states only).
+    virtual void ReportImportChanges(ImportState& state);
+
+protected:
+    using ChangeMap = IListOfFeaturesNotifier::ChangeMap;
+
+    AttributeTransformer() = default;
+
+    static ListOfAttributes& GetListOfAttributesFromSettings(Settings& settings);
+    static const ListOfAttributes& GetListOfAttributesFromSettings(const Settings& settings);
+    void ReportAllSettingsAffectedByImportOperation(Settings& settings, ChangeMap& changes);
+    void ReportSettingsAffectedByOperation(Settings& settings, SetOfSettingIds& valueChanged,
+                                           SetOfSettingIds& parentSpecified);
+    void RevokeNotificationsForDeletedSettings(Settings& settings, SetOfSettingIds& deleted);
+    // Remembers the features a list-of-features capability holds before the
+    // import; true when the list is one.
+    bool PrepareToImportListOfFeatures(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                       const ListValue& list);
+    void DoPostProcessingForImportOfListOfFeatures(SingleSettingsImportState& state,
+                                                   const SettingIdWithContext& setting);
+    // Gives every imported date-time the imported time-zone offset
+    // (minutes), whichever of the two came first.
+    void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& state);
+
+private:
+    void ReportSpecificChangeType(Settings& settings, DataModelIds::FeatureChangeEnum kind, ChangeMap& changes);
+};
+
+class AttributeTranslator : public AttributeTransformer {
+public:
+    // Where imported data comes from.
+    enum SourceOfTranslatorDataEnum : int32_t {
+        E_INTERNAL_DATA_CURRENT_VERSION = 5,
+        E_EXTERNAL_DATA_MAY_BE_OLD_VERSION = 6,
+    };
+    // How a destination list of values takes the imported items.
+    enum ImportListOfValuesActionEnum : int32_t {
+        E_ACTION_REPLACE = 1,
+        E_ACTION_ADD = 2,
+        E_ACTION_MERGE = 3,
+    };
+
+    static CKString GetDebugDisplayString(SourceOfTranslatorDataEnum source);
+    static CKString GetDebugDisplayString(ImportListOfValuesActionEnum action);
+
+    static void SetupBeforeTranslatorImport(Settings& destination, const SupportedFeatureFilter& filter);
+    static void CleanUpAfterTranslatorImport(Settings& destination, const SupportedFeatureFilter& filter);
+
+    const AttributeFilter& GetFilter() const noexcept { return *m_pFilter; }
+
+protected:
+    explicit AttributeTranslator(std::unique_ptr<AttributeFilter> filter);
+
+    virtual std::unique_ptr<ImportState> CreateImportState(std::unique_ptr<AttributeFilter> filter) = 0;
+    // The path of a child attribute under a parent path; empty when it has
+    // no place in the destination.
+    virtual std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
+                                                                                const AttributeId& id, bool,
+                                                                                bool) = 0;
+    virtual void PrepareDestinationForImport(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                                             ImportState& state);
+
+    void PrepareAttributeListForImport(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                                       ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                                       const SettingIdWithContext& setting, ListValue& list, bool parentReset,
+                                       bool contentOnly);
+    void PrepareAttributeInstanceForImport(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                                           ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                                           const SettingIdWithContext& parent, Attribute& attribute,
+                                           bool parentReset, bool contentOnly);
+    void PrepareToReplaceListOfValues(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                      ListValue& list, bool isListOfFeatures);
+    void ProcessListValueSpecifiedState(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                        ListValue& list, bool specified, bool oldCountsUnspecified,
+                                        bool newCountsUnspecified, bool& wasUnspecified, bool& isUnspecified);
+    // The child list of parent with this id (found: it existed); a new
+    // list (owned by the answer) when none exists and create is set. A
+    // one-item source list merges into a one-item list of values.
+    SharedPtr<ListValue> GetOrCreateChildAttributeList(ListValue& parent, uint32_t itemCountBefore,
+                                                       const AttributeId& id, AttributeValue::AttributeValueEnum kind,
+                                                       ImportListOfValuesActionEnum action, bool singleSourceItem,
+                                                       bool& found, bool create);
+    // Puts one imported attribute into parentList; true when an item was
+    // added to a list of values.
+    bool ImportNewAttribute(ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                            const SettingIdWithContext& parent, ListValue& parentList,
+                            const SettingIdWithContext& setting, bool oldCountsUnspecified,
+                            bool newCountsUnspecified, bool isListOfFeatures, std::unique_ptr<AttributeId> id,
+                            std::unique_ptr<AttributeValue> value);
+    // The parents that preparation listed and the source did not mention
+    // become unspecified with their content.
+    void UnspecifyTheseParents(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                               SingleSettingsImportState& state);
+    void UseSupportedFeatureNotificationManagerToAddNotifications(const AttributeFilter& filter,
+                                                                  SingleSettingsImportState& state);
+    // Step 5 of an import.
+    void FinishImport(SingleSettingsImportState& state);
+
+private:
+    bool CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                          Attribute* attribute);
+    void ProcessParticipatingParentLists(SupportedFeatureNotificationManager& manager,
+                                         const SupportedFeatureFilter& supported, const AttributeFilter& filter,
+                                         SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                         bool parentUnspecified, const ListValue& list, bool alreadyCollected);
+
+    std::unique_ptr<AttributeFilter> m_pFilter;
+};

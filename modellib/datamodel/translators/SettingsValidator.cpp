@@ -1,0 +1,280 @@
+#include "modellib/datamodel/translators/SettingsValidator.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "modellib/datamodel/Attribute.h"
+#include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
+#include "modellib/datamodel/ListValue.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "toolbox/core/ExecutionContext.h"
+
+using namespace DataModelIds;
+using AVK = AttributeValueKinds;
+
+namespace {
+
+// The settings of a value and of everything nested in it.
+void CollectNested(Settings& settings, const SettingIdWithContext& path, const AttributeValue& value,
+                   SetOfSettingIds& out)
+{
+    out.InsertSetting(path);
+    if (!value.IsList())
+        return;
+    const ListValue& list = value.GetListValue();
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        const Attribute* item = list.GetAttributeAtIterator(*it);
+        if (!item || !item->GetValuePtr())
+            continue;
+        if (std::unique_ptr<SettingIdWithContext> child = settings.CreateChildSettingId(path, item->GetAttributeId(), false))
+            CollectNested(settings, *child, item->GetValue(), out);
+    }
+}
+
+// The last resort: 0 when the range holds it, else its lower bound.
+int32_t Fallback(int32_t lower, int32_t upper)
+{
+    return lower > 0 || upper < 0 ? lower : 0;
+}
+
+}  // namespace
+
+SettingsValidator::SettingsValidator(CapabilitiesManager& capabilities, std::unique_ptr<AttributeFilter> filter,
+                                     Settings& settings)
+    : m_rCapabilities(capabilities), m_pFilter(std::move(filter)), m_rSettings(settings)
+{
+    if (!m_pFilter)
+        m_pFilter = std::make_unique<SettingsValidationAttributeFilter>(&capabilities, IOECONTEXT_INCLUSIVE,
+                                                                        IOEFE_INCLUSIVE);
+}
+
+SettingsValidator::~SettingsValidator() = default;
+
+bool SettingsValidator::PassesRecordingTest(const SettingIdWithContext& setting) const
+{
+    const SettingsNotificationManager& n = m_rSettings.GetSettingsNotificationManager();
+    return n.AreNotificationsEnabled() || (n.AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes());
+}
+
+uint32_t SettingsValidator::ValidateSettings(SettingsValidatorModeEnum mode, int32_t enforceRequiredFeatures)
+{
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_SETTINGS_VALIDATOR, __FILE__,
+                                                               u"SettingsValidator::ValidateSettings", __LINE__, false,
+                                                               CKString()));
+    Walk walk{mode == E_VALIDATE_SETTINGS || mode == E_VALIDATE_SUPPLEMENTAL_SETTINGS, enforceRequiredFeatures, {}, {}};
+    ListValue& root = GetListOfAttributesFromSettings(m_rSettings);
+    if (!root.IsSpecified() && !m_pFilter->IsTakeAll() &&
+        m_pFilter->GetUnspecifiedValuesClass() == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+        return 0;
+    m_uValidated = 0;
+    m_uProblems = 0;
+    WalkList(walk, root, FeatureIdWithContext(), false);
+    ReportSettingsAffectedByOperation(m_rSettings, walk.valueChanged, walk.parentSpecified);
+    const uint32_t problems = m_uProblems;
+    m_uLastValidated = m_uValidated;
+    m_uValidated = 0;
+    m_uProblems = 0;
+    return problems;
+}
+
+void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWithContext& path, bool parentUnspecified)
+{
+    const bool unspecified = parentUnspecified || !list.IsSpecified();
+    const bool isCollection = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
+    const auto* validation = dynamic_cast<const SettingsValidationAttributeFilter*>(m_pFilter.get());
+    const bool takeAll = m_pFilter->IsTakeAll();
+    std::vector<std::pair<Attribute*, std::unique_ptr<UnsupportedFeatureProblem>>> problems;
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        Attribute* attribute = list.GetAttributeAtIterator(*it);
+        AttributeValue* value = attribute ? attribute->GetValuePtr() : nullptr;
+        if (!value)
+            continue;
+        if (!value->IsSpecified() && !takeAll &&
+            m_pFilter->GetUnspecifiedValuesClass() == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+            continue;
+        // The key of the tree itself: the store's child keys may map a member
+        // into another context, where other capabilities apply.
+        const AttributeId& id = attribute->GetAttributeId();
+        auto setting = std::make_unique<FeatureIdWithContext>(path);
+        if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+            setting->PushFeature(static_cast<const FeatureId&>(id));
+        else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            setting->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(id));
+        else
+            continue;
+        if (setting->GetSetting().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+            continue;
+        const FeatureIdWithContext feature(*setting);
+        const bool support = takeAll || !validation || validation->IsSupportValidated(feature);
+        const bool values = takeAll || !validation || validation->AreValuesValidated(feature);
+        if (!support && !values)
+            continue;
+        ++m_uValidated;
+        // Support is judged against the supported-features list of the
+        // collection (its own or inherited); a collection without one, and
+        // the job root, have nothing to judge against.
+        if (isCollection && support && setting->HasSettingParent() && !m_rCapabilities.IsStatusFeature(feature) &&
+            !m_rCapabilities
+                 .GetSupportedFeaturesReference(*feature.GetContext(), nullptr, nullptr, false, true, false)
+                 .IsEmpty() &&
+            !m_rCapabilities.IsSupported(feature, false, false)) {
+            const int32_t kind = value->IsSpecified() && !unspecified ? 2 : 1;
+            problems.emplace_back(attribute, std::make_unique<UnsupportedFeatureProblem>(
+                                                 *setting, SharedPtr<AttributeId>(attribute->GetAttributeId().Clone().release()),
+                                                 SharedPtr<SettingIdWithContext>(setting->Clone().release()), kind));
+            ++m_uProblems;
+            continue;
+        }
+        if (!values)
+            continue;
+        if (value->IsList()) {
+            if (value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+                if (walk.enforce == 2)
+                    RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
+                        m_rSettings, m_rCapabilities, *setting, *setting, walk.repair,
+                        static_cast<const ListOfAttributes*>(&value->GetListValue()), 0);
+                else if (walk.enforce != 1)
+                    m_oCollected.InsertSetting(*setting);
+            }
+            WalkList(walk, value->GetListValue(), *setting, unspecified);
+        } else if (CheckValue(walk, *setting, *value, unspecified)) {
+            ++m_uProblems;
+        }
+    }
+    if (!walk.repair || problems.empty())
+        return;
+    SetOfSettingIds deleted;
+    for (auto& [attribute, problem] : problems) {
+        if (problem->GetKind() == 2 && PassesRecordingTest(problem->GetSetting()))
+            walk.parentSpecified.InsertSetting(problem->GetSetting());
+        CollectNested(m_rSettings, problem->GetSetting(), attribute->GetValue(), deleted);
+        list.DeleteAttribute(attribute);
+    }
+    m_rSettings.GetSettingsNotificationManager().ReportChanges(deleted, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+    RevokeNotificationsForDeletedSettings(m_rSettings, deleted);
+}
+
+bool SettingsValidator::CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value,
+                                   bool parentUnspecified)
+{
+    const FeatureIdWithContext feature(setting);
+    auto Default = [&]() {
+        return m_rSettings.GetDefaultValueFromProvider(setting, setting.GetSetting(), SettingIdWithContext::ItemIdPtr(),
+                                                       false);
+    };
+    std::unique_ptr<AttributeValue> replacement;
+    switch (value.GetAttributeValueType()) {
+    case AVK::AVTE_INTEGER:
+    case AVK::AVTE_RANGEOFINTEGER: {
+        int32_t lower = std::numeric_limits<int32_t>::min();
+        int32_t upper = std::numeric_limits<int32_t>::max();
+        if (!m_rCapabilities.GetIntegerRange(feature, lower, upper))
+            return false;
+        auto fits = [&](const AttributeValue& v) {
+            if (v.GetAttributeValueType() == AVK::AVTE_INTEGER) {
+                const int32_t n = static_cast<const IntegerValue&>(v).GetValue();
+                return n >= lower && n <= upper;
+            }
+            if (v.GetAttributeValueType() != AVK::AVTE_RANGEOFINTEGER)
+                return false;
+            const auto& r = static_cast<const RangeOfIntegerValue&>(v);
+            return r.GetLowerBound() >= lower && r.GetUpperBound() <= upper;
+        };
+        if (fits(value))
+            return false;
+        replacement = Default();
+        if (!replacement || replacement->GetAttributeValueType() != value.GetAttributeValueType() || !fits(*replacement)) {
+            replacement = value.Clone();
+            const int32_t n = Fallback(lower, upper);
+            if (value.GetAttributeValueType() == AVK::AVTE_INTEGER)
+                static_cast<IntegerValue&>(*replacement).SetValue(n);
+            else
+                static_cast<RangeOfIntegerValue&>(*replacement).SetValue(n, n);
+        }
+        break;
+    }
+    case AVK::AVTE_DIMENSION:
+    case AVK::AVTE_RANGEOFDIMENSION: {
+        Dimension low;
+        Dimension high;
+        if (!m_rCapabilities.GetDimensionRange(feature, low, high))
+            return false;
+        auto fits = [&](const AttributeValue& v) {
+            if (v.GetAttributeValueType() == AVK::AVTE_DIMENSION) {
+                const Dimension& d = static_cast<const DimensionValue&>(v).GetValue();
+                return !(d < low) && !(high < d);
+            }
+            if (v.GetAttributeValueType() != AVK::AVTE_RANGEOFDIMENSION)
+                return false;
+            const auto& r = static_cast<const RangeOfDimensionValue&>(v);
+            return !(r.GetLowerBound() < low) && !(high < r.GetUpperBound());
+        };
+        if (fits(value))
+            return false;
+        replacement = Default();
+        if (!replacement || replacement->GetAttributeValueType() != value.GetAttributeValueType() || !fits(*replacement)) {
+            const Dimension zero(0.0, low.GetUnits());
+            const Dimension last = !(zero < low) && !(high < zero) ? zero : low;
+            replacement = value.Clone();
+            if (value.GetAttributeValueType() == AVK::AVTE_DIMENSION)
+                static_cast<DimensionValue&>(*replacement).SetValue(last);
+            else
+                static_cast<RangeOfDimensionValue&>(*replacement).SetValue(last, last);
+        }
+        break;
+    }
+    case AVK::AVTE_OPTION: {
+        const auto& option = static_cast<const OptionValue&>(value);
+        if (option.GetValue().GetAttributeIdType() != AttributeId::E_VALUE_ID)
+            return false;
+        const auto& held = static_cast<const ValueId&>(option.GetValue());
+        if (held.GetValueEnum() == VALUE_UNSPECIFIED)
+            return false;
+        if (held.IsDynamicallyGeneratedAttributeId() && m_rCapabilities.IsFeatureUserDefinableInParent(feature, false))
+            return false;
+        std::vector<ValueId> supported;
+        if (!m_rCapabilities.GetOptions(feature, supported))
+            return false;
+        auto isSupported = [&](const ValueId& v) {
+            return std::find(supported.begin(), supported.end(), v) != supported.end();
+        };
+        if (isSupported(held))
+            return false;
+        const bool required = m_rCapabilities.IsFeatureRequired(setting, false);
+        replacement = Default();
+        const ValueId* fallback = nullptr;
+        if (replacement && replacement->GetAttributeValueType() == AVK::AVTE_OPTION &&
+            static_cast<const OptionValue&>(*replacement).GetValue().GetAttributeIdType() == AttributeId::E_VALUE_ID)
+            fallback = &static_cast<const ValueId&>(static_cast<const OptionValue&>(*replacement).GetValue());
+        const bool defaultUnspecified = !fallback || fallback->GetValueEnum() == VALUE_UNSPECIFIED;
+        if (defaultUnspecified || !isSupported(*fallback)) {
+            if (required && !supported.empty())
+                replacement = std::make_unique<OptionValue>(supported.front());
+            else if (!defaultUnspecified || supported.empty() || !replacement) {
+                // Unspecified: the held value stays, no longer specified.
+                replacement = value.Clone();
+                replacement->SetIsSpecified(false);
+            }
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!value.IsSpecified())
+        replacement->SetIsSpecified(false);
+    else if (!replacement->IsSpecified() && !parentUnspecified && m_rCapabilities.IsFeatureRequired(setting, false))
+        replacement->SetIsSpecified(true);
+    if (walk.repair) {
+        const bool anySpecified = value.IsSpecified() || replacement->IsSpecified();
+        value.Assign(*replacement);
+        value.SetIsSpecified(replacement->IsSpecified());
+        if (!parentUnspecified && anySpecified && PassesRecordingTest(setting))
+            walk.valueChanged.InsertSetting(setting);
+    }
+    return true;
+}

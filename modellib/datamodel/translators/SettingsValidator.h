@@ -1,0 +1,98 @@
+#pragma once
+// SettingsValidator: checks a settings instance against the capabilities of
+// its model and, in a repairing mode (1 or 2), brings it into line:
+//   * a member of a collection (below the job root) whose feature its
+//     context does not support is deleted (with everything inside it),
+//     reported and its pending notifications revoked;
+//   * an integer (or integer range) outside the supported range, a
+//     dimension (or range) outside the dimension range, and an option
+//     outside the supported values take the default, or when that does not
+//     fit either: 0 (or the zero dimension) when the range holds it, else
+//     the nearer bound; for options the first supported value when the
+//     feature is required, else "unspecified". "unspecified" always passes.
+// Which features take part is the validation filter's answer (support and
+// values separately). Status features are the device's answers, not
+// choices: their support is not tested.
+//
+// Required features: for a collection whose capability path is its own
+// path, enforce value 2 completes its missing required children; 1 does
+// nothing; any other value collects the collection (GetCollectedParents).
+//
+// THREADING: the thread that owns the data model.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/SettingIdSets.h"
+#include "modellib/datamodel/translators/AttributeTranslator.h"
+
+class CapabilitiesManager;
+class ListValue;
+class Settings;
+
+class SettingsValidatorProblem {
+public:
+    SettingsValidatorProblem(const SettingIdWithContext& setting, const SharedPtr<AttributeId>& id,
+                             const SharedPtr<SettingIdWithContext>& capability, int32_t kind)
+        : m_oSetting(setting), m_pId(id), m_pCapability(capability), m_iKind(kind)
+    {
+    }
+    virtual ~SettingsValidatorProblem() = default;
+    const FeatureIdWithContext& GetSetting() const noexcept { return m_oSetting; }
+    const SharedPtr<AttributeId>& GetId() const noexcept { return m_pId; }
+    int32_t GetKind() const noexcept { return m_iKind; }
+
+private:
+    FeatureIdWithContext m_oSetting;
+    SharedPtr<AttributeId> m_pId;
+    SharedPtr<SettingIdWithContext> m_pCapability;
+    int32_t m_iKind;
+};
+
+// The feature of the setting is not supported where it stands. Kind 2: the
+// value was specified under a parent that counts as specified; else 1.
+class UnsupportedFeatureProblem : public SettingsValidatorProblem {
+public:
+    using SettingsValidatorProblem::SettingsValidatorProblem;
+};
+
+class SettingsValidator : public AttributeTransformer {
+public:
+    enum SettingsValidatorModeEnum : int32_t {
+        E_VALIDATE_SETTINGS = 1,
+        E_VALIDATE_SUPPLEMENTAL_SETTINGS = 2,
+        E_EXAMINE_SETTINGS = 3,
+    };
+
+    SettingsValidator(CapabilitiesManager& capabilities, std::unique_ptr<AttributeFilter> filter, Settings& settings);
+    ~SettingsValidator() override;
+    SettingsValidator(const SettingsValidator&) = delete;
+    SettingsValidator& operator=(const SettingsValidator&) = delete;
+
+    // Answers the number of problems found (unsupported settings and values
+    // out of their capabilities).
+    uint32_t ValidateSettings(SettingsValidatorModeEnum mode, int32_t enforceRequiredFeatures);
+    uint32_t GetLastValidatedCount() const noexcept { return m_uLastValidated; }
+    const SetOfSettingIds& GetCollectedParents() const noexcept { return m_oCollected; }
+
+private:
+    struct Walk {
+        bool repair;
+        int32_t enforce;
+        SetOfSettingIds valueChanged;
+        SetOfSettingIds parentSpecified;
+    };
+    void WalkList(Walk& walk, ListValue& list, const SettingIdWithContext& path, bool parentUnspecified);
+    bool CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value, bool parentUnspecified);
+    bool PassesRecordingTest(const SettingIdWithContext& setting) const;
+
+    CapabilitiesManager& m_rCapabilities;
+    std::unique_ptr<AttributeFilter> m_pFilter;
+    Settings& m_rSettings;
+    uint32_t m_uValidated = 0;
+    uint32_t m_uProblems = 0;
+    uint32_t m_uLastValidated = 0;
+    SetOfSettingIds m_oCollected;
+};

@@ -1,0 +1,391 @@
+// The attribute-bytes translator: the record of every kind, the classes of
+// unspecified values, empty lists, the readings of old data, new values by
+// name and their limits, and the import actions of the framework.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/tests/test_featurehandles_support.h"
+#include "modellib/datamodel/tests/test_settings_support.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace settingstest;
+using AVK = AttributeValueKinds;
+
+namespace {
+
+constexpr int32_t kValueChanged = FEAT_CHANGE_VALUE_CHANGED;
+
+std::unique_ptr<AttributeFilter> All(int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED)
+{
+    // Contexts 402 keep the take-all flag clear, so that the class counts.
+    return std::make_unique<AllFeaturesAttributeFilter>(nullptr, IOECONTEXT_EXCLUSIVE, valuesClass);
+}
+
+std::unique_ptr<AttributeBytesId> FeatureRecord(int32_t feature)
+{
+    return std::make_unique<AttributeBytesFeatureId>(feature);
+}
+
+AttributeBytesRawList ListOf(std::vector<AttributeBytes> records)
+{
+    AttributeBytesRawList list;
+    for (const AttributeBytes& record : records)
+        list.AddAttributeBytes(record);
+    return list;
+}
+
+const AttributeBytes* Find(const AttributeBytesList& list, int32_t feature)
+{
+    AttributeBytesListIterator it = list.GetIterator();
+    while (list.IsValid(it)) {
+        const AttributeBytes& record = list.GetNextAttributeBytes(it);
+        const AttributeBytesId& id = record.GetAttributeBytesId();
+        if (id.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+            static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber() == feature)
+            return &record;
+    }
+    return nullptr;
+}
+
+class BytesTest : public SettingsFixture {
+public:
+    using SettingsFixture::Value;
+
+protected:
+    BytesTest()
+        : other(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies, nullptr,
+                                false, IOECONTEXT_EXCLUSIVE, true, false, 0))
+    {
+    }
+    AttributeBytesRawList Export(Settings& from, std::unique_ptr<AttributeFilter> filter = All())
+    {
+        return AttributeBytesListTranslator(std::move(filter), from).ExportSettings();
+    }
+    void Import(Settings& into, const AttributeBytesList& list,
+                AttributeTranslator::ImportListOfValuesActionEnum action = AttributeTranslator::E_ACTION_REPLACE,
+                std::unique_ptr<AttributeFilter> filter = All())
+    {
+        AttributeBytesListTranslator(std::move(filter), into)
+            .ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action);
+    }
+
+    Settings other;
+};
+
+} // namespace
+
+TEST_F(BytesTest, EveryKindHasItsRecordAndReadsBack)
+{
+    const uint8_t raw[] = {1, 2, 250};
+    const Dimension a4(210, Dimension::UNITS_MMS), a3(297, Dimension::UNITS_MMS);
+    struct Case {
+        AVK::AttributeValueEnum kind;
+        AttributeBytesValueTypeEnum record;
+        std::function<void(Settings&, const FeatureIdWithContext&)> set;
+    };
+    const Case cases[] = {
+        {AVK::AVTE_INTEGER, E_ABVT_INTEGER, [](Settings& s, const FeatureIdWithContext& k) { s.SetIntegerValue(k, -7); }},
+        {AVK::AVTE_STRING, E_ABVT_STRING,
+         [](Settings& s, const FeatureIdWithContext& k) { s.SetStringValue(k, CKString(u"t\u00e9xt")); }},
+        {AVK::AVTE_BOOLEAN, E_ABVT_BOOLEAN, [](Settings& s, const FeatureIdWithContext& k) { s.SetBooleanValue(k, true); }},
+        {AVK::AVTE_RANGEOFINTEGER, E_ABVT_RANGE,
+         [](Settings& s, const FeatureIdWithContext& k) { s.SetRangeValue(k, -2, 9); }},
+        {AVK::AVTE_RANGEOFDIMENSION, E_ABVT_RANGE_OF_DIMENSION,
+         [&](Settings& s, const FeatureIdWithContext& k) { s.SetRangeOfDimensionValue(k, a4, a3); }},
+        {AVK::AVTE_DIMENSION, E_ABVT_DIMENSION, [&](Settings& s, const FeatureIdWithContext& k) { s.SetDimensionValue(k, a4); }},
+        {AVK::AVTE_RESOLUTION, E_ABVT_RESOLUTION,
+         [](Settings& s, const FeatureIdWithContext& k) { s.SetResolutionValue(k, 600, 300, ResolutionValue::UNITS_DPI); }},
+        {AVK::AVTE_BYTES, E_ABVT_DATA_BLOB,
+         [&](Settings& s, const FeatureIdWithContext& k) { s.SetBytesValue(k, ByteBuffer(raw, sizeof raw)); }},
+        {AVK::AVTE_DATETIME, E_ABVT_DATE_TIME,
+         [](Settings& s, const FeatureIdWithContext& k) { s.SetDateTimeValue(k, UtcTime(1700000000)); }},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        const tagFeatureEnum feature = handletest::FindFeature(c.kind, c.kind);
+        if (feature == FEATURE_ANY)
+            continue;
+        ++tried;
+        c.set(settings, Key({feature}));
+    }
+    EXPECT_GE(tried, 7);
+    settings.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    const ValueId a = Value(FEATURE_FINISHINGS, u"staple");
+    settings.SetOptionsList(Key({FEATURE_FINISHINGS}), {a});
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}), a4);
+
+    const AttributeBytesRawList exported = Export(settings);
+    for (const Case& c : cases) {
+        const tagFeatureEnum feature = handletest::FindFeature(c.kind, c.kind);
+        if (feature == FEATURE_ANY)
+            continue;
+        const AttributeBytes* record = Find(exported, feature);
+        ASSERT_NE(record, nullptr) << feature;
+        EXPECT_EQ(record->GetAttributeBytesValue().GetAttributeBytesValueType(), c.record) << feature;
+        EXPECT_TRUE(record->GetAttributeBytesValue().IsSpecified());
+    }
+    const AttributeBytes* sides = Find(exported, FEATURE_SIDES);
+    ASSERT_NE(sides, nullptr);
+    EXPECT_EQ(sides->GetAttributeBytesValue().GetAttributeBytesValueType(), E_ABVT_OPTION);
+    const AttributeBytes* finishings = Find(exported, FEATURE_FINISHINGS);
+    ASSERT_NE(finishings, nullptr);
+    const auto& list = static_cast<const AttributeBytesListValue&>(finishings->GetAttributeBytesValue());
+    EXPECT_EQ(list.GetKindOfList(), AttributeBytesListValue::kKindOfListValues);
+    AttributeBytesListIterator it = list.GetList().GetIterator();
+    ASSERT_TRUE(list.GetList().IsValid(it));
+    EXPECT_EQ(list.GetList().GetNextAttributeBytes(it).GetAttributeBytesId().GetAttributeBytesIdType(),
+              E_ABID_LIST_OF_VALUES_ITEM);
+    const AttributeBytes* media = Find(exported, FEATURE_MEDIA_COL);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(static_cast<const AttributeBytesListValue&>(media->GetAttributeBytesValue()).GetKindOfList(),
+              AttributeBytesListValue::kKindOfListAttributes);
+
+    // The records read back into another instance give the same records.
+    Import(other, exported);
+    EXPECT_EQ(Export(other), exported);
+}
+
+TEST_F(BytesTest, UnspecifiedValuesFollowTheFilterClassAndEmptyListsAreNotWritten)
+{
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 4);
+    settings.SetIsSpecified(Key({FEATURE_COPIES}), false);
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    settings.SetDimensionValue(x, Dimension(5.0, Dimension::UNITS_INCHES));
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL}), false);  // a specified member below an unspecified parent
+    struct Case {
+        int32_t valuesClass;
+        bool copies;
+        bool media;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{2, false, true}, Case{3, true, true}}) {
+        const AttributeBytesRawList out = Export(settings, All(c.valuesClass));
+        const AttributeBytes* copies = Find(out, FEATURE_COPIES);
+        EXPECT_EQ(copies != nullptr, c.copies) << c.valuesClass;
+        if (copies)
+            EXPECT_FALSE(copies->GetAttributeBytesValue().IsSpecified());
+        EXPECT_EQ(Find(out, FEATURE_MEDIA_COL) != nullptr, c.media) << c.valuesClass;
+    }
+    // A list whose members are all left out is not written.
+    auto custom = std::make_unique<CustomAttributeFilter>(nullptr, IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE);
+    custom->SetUnspecifiedValuesClass(3);
+    custom->SetExportSelection({CustomAttributeFilter::IdPtr(new FeatureId(FEATURE_X_DIMENSION))}, 1, false, 1, false);
+    EXPECT_EQ(Find(Export(settings, std::move(custom)), FEATURE_MEDIA_COL), nullptr);
+}
+
+TEST_F(BytesTest, PageSizesCannotBeWritten)
+{
+    // No vocabulary feature holds a page size: a made-up attribute.
+    Attribute pageSize(FeatureId(FEATURE_COPIES), std::make_unique<PageSizeValue>());
+    EXPECT_THROW(AttributeBytesListTranslator::ConvertToAttributeBytes(pageSize), ExceptionUnhandledSyntax);
+    Attribute list(FeatureId(FEATURE_FINISHINGS), std::make_unique<ListOfValues>());
+    EXPECT_THROW(AttributeBytesListTranslator::ConvertToAttributeBytes(list), ExceptionAttributeValueTypeMismatch);
+}
+
+TEST_F(BytesTest, ReadingsOfOldData)
+{
+    // A boolean job-sheets is the form-id fallback when the filter takes it.
+    const AttributeBytesRawList sheets = ListOf({AttributeBytes(FeatureRecord(FEATURE_JOB_SHEETS),
+                                                                AttributeBytesBooleanValue(true, true))});
+    Import(other, sheets);
+    bool flag = false;
+    EXPECT_EQ(other.GetBooleanValue(Key({FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK}), flag), 1);
+    EXPECT_TRUE(flag);
+    Settings third(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                   nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+    auto without = std::make_unique<CustomAttributeFilter>(nullptr, IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE);
+    without->SetImportSelection({CustomAttributeFilter::IdPtr(new FeatureId(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK))},
+                                1, false, 1, false);
+    Import(third, sheets, AttributeTranslator::E_ACTION_REPLACE, std::move(without));
+    EXPECT_NE(third.GetBooleanValue(Key({FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK}), flag), 1);
+
+    // input-tray at the top is the old tray; under media-col it stays.
+    const AttributeBytesNewValueId trayName(CKString(u"kovra-test-tray"));
+    const AttributeBytesRawList trays = ListOf(
+        {AttributeBytes(FeatureRecord(FEATURE_INPUT_TRAY), AttributeBytesOptionValue(trayName, true)),
+         AttributeBytes(FeatureRecord(FEATURE_MEDIA_COL),
+                        AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes,
+                                                ListOf({AttributeBytes(FeatureRecord(FEATURE_INPUT_TRAY),
+                                                                       AttributeBytesOptionValue(trayName, true))}),
+                                                true))});
+    Import(other, trays);
+    ValueId v;
+    EXPECT_EQ(other.GetOptionValue(Key({FEATURE_KDRV_INPUT_TRAY_NO_PARENT_DEPRECATED}), v), 1);
+    EXPECT_EQ(v.GetValueName(), CKString(u"kovra-test-tray"));
+    EXPECT_EQ(other.GetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_INPUT_TRAY}), v), 1);
+    EXPECT_NE(other.GetOptionValue(Key({FEATURE_INPUT_TRAY}), v), 1);
+}
+
+TEST_F(BytesTest, NewValuesByNameAreMadeOnceAndLimited)
+{
+    const AttributeBytesRawList records = ListOf({AttributeBytes(
+        FeatureRecord(FEATURE_MEDIA_TYPE), AttributeBytesOptionValue(AttributeBytesNewValueId(CKString(u"kovra-bytes-once")), true))});
+    Import(other, records);
+    ValueId first;
+    ASSERT_EQ(other.GetOptionValue(Key({FEATURE_MEDIA_TYPE}), first), 1);
+    Import(settings, records);
+    ValueId second;
+    ASSERT_EQ(settings.GetOptionValue(Key({FEATURE_MEDIA_TYPE}), second), 1);
+    EXPECT_EQ(first.GetValueEnum(), second.GetValueEnum());
+
+    // Names beyond 255 units and records beyond 256 per import are skipped and counted.
+    AttributeBytesRawList many;
+    many.AddAttributeBytes(AttributeBytes(
+        FeatureRecord(FEATURE_MEDIA_COLOR),
+        AttributeBytesOptionValue(AttributeBytesNewValueId(CKString(std::u16string(256, u'n').c_str())), true)));
+    for (int i = 0; i < 300; ++i)
+        many.AddAttributeBytes(AttributeBytes(std::make_unique<AttributeBytesNewFeatureId>(CKString(u"no-such-feature")),
+                                              AttributeBytesIntegerValue(i, true)));
+    AttributeBytesListTranslator translator(All(), other);
+    translator.ImportSettings(many, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                              AttributeTranslator::E_ACTION_REPLACE);
+    EXPECT_EQ(translator.GetLastImportSkippedByLimits(), 1u + (300u - 256u));
+    EXPECT_NE(other.GetOptionValue(Key({FEATURE_MEDIA_COLOR}), first), 1);
+}
+
+TEST_F(BytesTest, ImportActions)
+{
+    const ValueId a = Value(FEATURE_FINISHINGS, u"staple");
+    const ValueId b = Value(FEATURE_FINISHINGS, u"punch");
+    settings.SetOptionsList(Key({FEATURE_FINISHINGS}), {a, b});
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    settings.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"same"));
+    other.SetOptionsList(Key({FEATURE_FINISHINGS}), {a, b});
+    other.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"same"));
+    const AttributeBytesRawList records = Export(other);
+
+    // REPLACE: the list is emptied and reported although the records bring
+    // the same items back; copies, absent from the records, becomes
+    // unspecified and is reported; the equal job name is not reported.
+    observer.reports.clear();
+    Import(settings, records);
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_FINISHINGS}));
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_COPIES}));
+    EXPECT_FALSE(observer.Saw(kValueChanged, {FEATURE_JOB_NAME}));
+    EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 2u);
+    int32_t n = 0;
+    EXPECT_EQ(settings.GetIntegerValue(Key({FEATURE_COPIES}), n), 2);
+
+    // MERGE of items already there adds nothing; ADD appends duplicates.
+    Import(settings, records, AttributeTranslator::E_ACTION_MERGE);
+    EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 2u);
+    Import(settings, records, AttributeTranslator::E_ACTION_ADD);
+    EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 4u);
+}
+
+TEST_F(BytesTest, MergeFoldsOneItemIntoOneItem)
+{
+    const tagFeatureEnum list = handletest::FindFeature(AVK::AVTE_LISTOFATTRIBUTES, AVK::AVTE_LISTOFVALUES);
+    ASSERT_NE(list, FEATURE_ANY);
+    // The first integer member the vocabulary gives the collection item.
+    auto record = [&](int32_t member, int32_t value) {
+        return ListOf({AttributeBytes(
+            FeatureRecord(list),
+            AttributeBytesListValue(
+                AttributeBytesListValue::kKindOfListValues,
+                ListOf({AttributeBytes(std::make_unique<AttributeBytesListOfValuesItemId>(0),
+                                       AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes,
+                                                               ListOf({AttributeBytes(FeatureRecord(member),
+                                                                                      AttributeBytesIntegerValue(value, true))}),
+                                                               true))}),
+                true))});
+    };
+    tagFeatureEnum member = FEATURE_ANY;
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum && member == FEATURE_ANY; ++f) {
+        try {
+            const FeatureId candidate(static_cast<tagFeatureEnum>(f));
+            if (candidate.GetUniqueSyntax() == AVK::AVTE_INTEGER &&
+                other.CreateChildSettingId(Key({list, Item(0)}), candidate, false))
+                member = static_cast<tagFeatureEnum>(f);
+        } catch (...) {
+        }
+    }
+    ASSERT_NE(member, FEATURE_ANY);
+    Import(other, record(member, 1));
+    ASSERT_EQ(other.GetNumberOfListItems(Key({list})), 1u);
+    Import(other, record(member, 2), AttributeTranslator::E_ACTION_MERGE);
+    EXPECT_EQ(other.GetNumberOfListItems(Key({list})), 1u);
+    int32_t n = 0;
+    EXPECT_EQ(other.GetIntegerValue(Key({list, Item(0), member}), n), 1);
+    EXPECT_EQ(n, 2);
+    Import(other, record(member, 3), AttributeTranslator::E_ACTION_ADD);
+    EXPECT_EQ(other.GetNumberOfListItems(Key({list})), 2u);
+}
+
+TEST_F(BytesTest, DateTimesTakeTheImportedOffsetWhicheverCameFirst)
+{
+    const tagFeatureEnum when = handletest::FindFeature(AVK::AVTE_DATETIME, AVK::AVTE_DATETIME);
+    ASSERT_NE(when, FEATURE_ANY);
+    const AttributeBytes date(FeatureRecord(when), AttributeBytesDateTimeValue(UtcTime(1700000000), true));
+    const AttributeBytes zone(FeatureRecord(FEATURE_TIME_ZONE_OFFSET), AttributeBytesIntegerValue(-300, true));
+    for (const AttributeBytesRawList& records : {ListOf({date, zone}), ListOf({zone, date})}) {
+        Settings into(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                      nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+        Import(into, records);
+        UtcTime time(0);
+        ASSERT_EQ(into.GetDateTimeValue(Key({when}), time), 1);
+        EXPECT_TRUE(time.HasOriginalTimeZoneOffset());
+        EXPECT_EQ(time.GetOriginalTimeZoneOffset(), -300);
+    }
+}
+
+TEST(TranslatorDebugText, NamesAndUnknown)
+{
+    EXPECT_EQ(AttributeTranslator::GetDebugDisplayString(AttributeTranslator::E_ACTION_MERGE),
+              CKString(u"E_ACTION_MERGE"));
+    EXPECT_EQ(AttributeTranslator::GetDebugDisplayString(AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION),
+              CKString(u"E_INTERNAL_DATA_CURRENT_VERSION"));
+    EXPECT_EQ(AttributeTranslator::GetDebugDisplayString(static_cast<AttributeTranslator::ImportListOfValuesActionEnum>(4)),
+              CKString(u"UNKNOWN!"));
+    EXPECT_EQ(AttributeTranslator::GetDebugDisplayString(static_cast<AttributeTranslator::SourceOfTranslatorDataEnum>(4)),
+              CKString(u"UNKNOWN!"));
+}
+
+namespace {
+
+// A representative set of settings: scalars of several kinds, a list of
+// values, a collection with a nested collection, an unspecified value.
+void FillDemoSettings(Settings& s, BytesTest& test)
+{
+    s.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    s.SetOptionValue(Key({FEATURE_SIDES}), test.Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    s.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"Quarterly report \u00e9t\u00e9"));
+    s.SetOptionsList(Key({FEATURE_FINISHINGS}),
+                     {test.Value(FEATURE_FINISHINGS, u"staple"), test.Value(FEATURE_FINISHINGS, u"punch")});
+    s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                        Dimension(210, Dimension::UNITS_MMS));
+    s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                        Dimension(297, Dimension::UNITS_MMS));
+    s.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), test.Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    s.SetOptionValue(Key({FEATURE_SHEET_COLLATE}), test.Value(FEATURE_SHEET_COLLATE, u"collated"), true);
+    s.SetIsSpecified(Key({FEATURE_SHEET_COLLATE}), false);
+}
+
+} // namespace
+
+TEST_F(BytesTest, GoldenExportOfTheDemoSettingsReadsBackEqual)
+{
+    FillDemoSettings(settings, *this);
+    ByteBuffer state;
+    Export(settings).GetAttributeBytesRawListState(state);
+    const std::string path = std::string(KOVRA_TEST_DATA_DIR) + "/demo_settings.attribute-bytes";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> actual(state.data(), state.data() + state.size());
+    if (actual != golden) {
+        std::ofstream(::testing::TempDir() + "demo_settings.attribute-bytes", std::ios::binary)
+            .write(reinterpret_cast<const char*>(actual.data()), static_cast<std::streamsize>(actual.size()));
+    }
+    EXPECT_EQ(actual, golden) << "actual bytes written to " << ::testing::TempDir();
+
+    // The stored bytes read back into a fresh instance give the same settings.
+    Import(other, AttributeBytesRawList(ByteBuffer(golden.data(), golden.size())));
+    EXPECT_EQ(Export(other), Export(settings));
+    ValueId v;
+    EXPECT_EQ(other.GetOptionValue(Key({FEATURE_SHEET_COLLATE}), v), 2);
+}

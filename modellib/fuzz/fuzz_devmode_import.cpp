@@ -1,0 +1,75 @@
+// libFuzzer target for the devmode form of settings: arbitrary bytes read as
+// a stored attribute-bytes list and imported through the devmode filter as
+// data of an older driver version, into a small settings instance built
+// once per process. Damaged bytes may be refused with a KovraException;
+// whatever imports must export again, and after one round trip the records
+// must come back unchanged.
+//
+// Seeds: modellib/fuzz/corpus/fuzz_devmode_import/ (the exported demo settings).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "modellib/datamodel/EventObserverManager.h"
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/SettingsContext.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+struct SmallModel {
+    FeaturePolicies policies{DM_MODE_DOC_AND_DEVICE};
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    EventObserverManager events{CKString(u"DataModelEventObserverManager")};
+
+    std::unique_ptr<Settings> Fresh()
+    {
+        return std::make_unique<Settings>(SettingsContext(SettingsInstanceId(SETTINGS_TEMP), changes, events, nullptr,
+                                                          nullptr, nullptr, &policies, nullptr, false,
+                                                          IOECONTEXT_INCLUSIVE, true, false, 0));
+    }
+    std::unique_ptr<AttributeFilter> DevMode()
+    {
+        return std::make_unique<DevModeAttributeFilter>(&policies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static SmallModel model;
+    std::unique_ptr<Settings> settings = model.Fresh();
+    AttributeBytesRawList exported;
+    try {
+        const AttributeBytesRawList records(ByteBuffer(data, size));
+        AttributeBytesListTranslator translator(model.DevMode(), *settings);
+        translator.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                  AttributeTranslator::E_ACTION_REPLACE);
+        exported = translator.ExportSettings();
+    } catch (const KovraException&) {
+        return 0;
+    }
+    // One round normalizes (unspecified list items are not written, so the
+    // items after them move up); from there the form is stable: what a
+    // fresh instance takes back, it exports unchanged.
+    auto RoundTrip = [&](const AttributeBytesRawList& records) {
+        std::unique_ptr<Settings> into = model.Fresh();
+        AttributeBytesListTranslator translator(model.DevMode(), *into);
+        translator.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                  AttributeTranslator::E_ACTION_REPLACE);
+        return translator.ExportSettings();
+    };
+    const AttributeBytesRawList normal = RoundTrip(exported);
+    if (!(RoundTrip(normal) == normal))
+        std::abort();
+    return 0;
+}
