@@ -51,7 +51,9 @@ private:
         for (const auto& id : m_ids)
             for (uint32_t i = 0; i < s.GetNumberOfEntries(); ++i)
                 if (s.GetEntry(i).GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-                    static_cast<const SettingId&>(s.GetEntry(i)).GetFeatureEnum() == id->GetFeatureEnum())
+                    id->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+                    static_cast<const SettingId&>(s.GetEntry(i)).GetFeatureEnum() ==
+                        static_cast<const SettingId&>(*id).GetFeatureEnum())
                     return true;
         return false;
     }
