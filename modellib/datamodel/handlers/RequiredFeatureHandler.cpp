@@ -111,6 +111,11 @@ void RequiredFeatureHandler::ProcessNotification(const INotification& notificati
         const SettingIdWithContext& path = change->GetSettingIdWithContext();
         if (path.GetAttributeIdType() != AttributeId::E_FEATURE_ID || path.IsFeatJob())
             continue;
+        // The paper database holds the device's own stock records: a member
+        // the device did not give stays absent (a stock without a width must
+        // not gain the default width, and with it a page size).
+        if (path.Contains(FeatureId(FEATURE_MEDIA_COL_DATABASE)))
+            continue;
         const FeatureIdWithContext feature(path);
         SettingIdWithContext::ItemIdPtr item;
         const FeatureId& id = feature.GetFeatureId(item);

@@ -137,3 +137,35 @@ TEST_F(RequiredFeatures, EnforcementFollowsSpecifiedCollections)
                                      FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
                                      OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT);
 }
+
+TEST_F(RequiredFeatures, EnforcementLeavesTheStocksOfThePaperDatabaseAsGiven)
+{
+    const FeatureIdWithContext database = Ctx({u"media-col-database"});
+    Support(FeatureIdWithContext(), {F(u"media-col"), F(u"media-col-database")}, false);
+    for (const FeatureIdWithContext& at : {Ctx({u"media-col"}), Ctx({u"media-col-database", u"media-col"})}) {
+        Support(at, {F(u"media-size")}, false);
+        Support(FeatureIdWithContext(at, F(u"media-size")), {F(u"x-dimension"), F(u"y-dimension")}, true);
+    }
+    RequiredFeatureHandler handler(&model.services, &caps, &current);
+    handler.StartEnforcingRequiredFeatures();
+    std::unique_ptr<SettingIdWithContext> stock = current.CreateChildSettingId(database, ListOfValuesItemId(0), false);
+    ASSERT_TRUE(stock);
+    std::unique_ptr<SettingIdWithContext> stockSize = current.CreateChildSettingId(
+        *current.CreateChildSettingId(*stock, F(u"media-col"), false), F(u"media-size"), false);
+    ASSERT_TRUE(stockSize);
+    const FeatureIdWithContext size = Ctx({u"media-col", u"media-size"});
+    {
+        ObserverNotificationPause pause(model.changes);
+        current.SetDimensionValue(*current.CreateChildSettingId(*stockSize, F(u"y-dimension"), false),
+                                  Dimension(297, Dimension::UNITS_MMS));
+        current.SetDimensionValue(*current.CreateChildSettingId(size, F(u"y-dimension"), false),
+                                  Dimension(297, Dimension::UNITS_MMS));
+    }
+    // A selection is completed; a stock record keeps only what it was given.
+    EXPECT_TRUE(Present(*current.CreateChildSettingId(size, F(u"x-dimension"), false)));
+    EXPECT_FALSE(Present(*current.CreateChildSettingId(*stockSize, F(u"x-dimension"), false)));
+    model.changes.UnregisterObserver(handler, SettingsInstanceId(SETTINGS_CURRENT),
+                                     SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(FeatureId(FEATURE_ANY))),
+                                     FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
+                                     OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT);
+}

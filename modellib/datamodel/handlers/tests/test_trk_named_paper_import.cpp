@@ -161,3 +161,15 @@ TEST_F(NamedPaperImportTest, OtherEventsAndAModelWithoutServicesChangeNothingOrN
     EXPECT_TRUE(bare.QueryPageSizes(Mm(210), Mm(297), false, false).empty());
     bare.CompleteImportedPapers(true);  // no feature services yet: nothing
 }
+
+TEST_F(NamedPaperImportTest, AStockGivenOnlyALengthGainsNoWidth)
+{
+    Add(true, Stock{-1, 297, nullptr, nullptr, nullptr, -1, nullptr, nullptr});
+    ListOfFeaturesRef stock = media->Services().GetListOfValues(P({567})).GetListOfFeatures(0u);
+    Dimension width, length;
+    EXPECT_FALSE(stock.GetDimensionFeature(P({210, 164, 172})).GetValue(width));
+    ASSERT_TRUE(stock.GetDimensionFeature(P({210, 164, 173})).GetValue(length));
+    EXPECT_EQ(297, length.GetValue(Dimension::UNITS_MMS).GetIntValue(Number::kdRoundHalfAwayFromZero));
+    Import(true);
+    EXPECT_EQ("unspecified", Read(true, 0).size);
+}
