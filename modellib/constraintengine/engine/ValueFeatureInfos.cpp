@@ -78,7 +78,7 @@ SharedPtr<AttributeValue> ValueBaseFeatureInfo::ComparedValue(const ConditionOpt
 {
     usedJob = false;
     SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
-    if (job && !IsCurrentValueSpecified() && options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == 0) {
+    if (job && JobLevelValueStandsIn(options)) {
         usedJob = true;
         return job->GetCurrentValue();
     }
@@ -128,13 +128,8 @@ void ValueBaseFeatureInfo::ResetCapabilityStates()
 
 void ValueBaseFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
 {
-    if (!constraint)
+    if (!MayRemoveConstraintEffects(constraint, onlyWhenTriggerNotMet))
         return;
-    if (onlyWhenTriggerNotMet) {
-        const int32_t trigger = constraint->EvaluateTrigger();
-        if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
-            return;
-    }
     if (m_restrictions.erase(constraint))
         PostChange(DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);
     if (m_defaultRestrictions.erase(constraint))
