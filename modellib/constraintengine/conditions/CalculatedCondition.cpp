@@ -334,15 +334,7 @@ bool CalculatedCondition::IsConditionInvalidDueToUnsupportedFeatures()
     if (m_oExpression.AreFeaturesSupported())
         return SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures();
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-    switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-        return false;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-        return false;
-    default: return true;
-    }
+    return !ApplyUnsupportedFeatureTreatment();
 }
 
 bool CalculatedCondition::DoesConditionReferenceUnsupportedFeatures() const
@@ -355,15 +347,7 @@ IConditionMkII::ConditionExecutableStateEnum CalculatedCondition::GetConditionEx
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
     if (m_oExpression.AreFeaturesSupported())
         return ExecutableStateOf(m_pFeatureInfo.get());
-    switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-        return FORCED_FEATURE_UNSUPPORTED;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-        return FORCED_FEATURE_UNSUPPORTED;
-    default: return INVALID_FEATURE_UNSUPPORTED;
-    }
+    return ApplyUnsupportedFeatureTreatment() ? FORCED_FEATURE_UNSUPPORTED : INVALID_FEATURE_UNSUPPORTED;
 }
 
 bool CalculatedCondition::AreFeaturesApplicable() const

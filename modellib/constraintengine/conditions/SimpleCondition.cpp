@@ -128,20 +128,25 @@ bool SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures()
     // unsupported.
     if (m_pFeatureInfo && m_pFeatureInfo->IsSupported())
         return false;
-    switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-        return false;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-        return false;
-    default: return true;
-    }
+    return !ApplyUnsupportedFeatureTreatment();
 }
 
 bool SimpleCondition::DoesConditionReferenceUnsupportedFeatures() const
 {
     return !m_pFeatureInfo || !m_pFeatureInfo->IsSupported();
+}
+
+bool SimpleCondition::ApplyUnsupportedFeatureTreatment()
+{
+    switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
+    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
+        SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
+        return true;
+    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
+        SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
+        return true;
+    default: return false;
+    }
 }
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::ExecutableStateOf(FeatureInfo* state)
@@ -159,15 +164,7 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::ExecutableStateOf(
         default: return INVALID_ONLY_UNSUPPORTED_VALUES;
         }
     }
-    switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-        return FORCED_FEATURE_UNSUPPORTED;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-        return FORCED_FEATURE_UNSUPPORTED;
-    default: return INVALID_FEATURE_UNSUPPORTED;
-    }
+    return ApplyUnsupportedFeatureTreatment() ? FORCED_FEATURE_UNSUPPORTED : INVALID_FEATURE_UNSUPPORTED;
 }
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecutableState()
@@ -598,15 +595,7 @@ bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures()
 {
     if (!m_pRightFeatureInfo || !m_pRightFeatureInfo->IsSupported()) {
         SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-        switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-        case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-            return false;
-        case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-            return false;
-        default: return true;
-        }
+        return !ApplyUnsupportedFeatureTreatment();
     }
     return SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures();
 }
@@ -621,15 +610,7 @@ IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetCondit
 {
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
     if (!m_pRightFeatureInfo || !m_pRightFeatureInfo->IsSupported()) {
-        switch (m_pOptions->GetInterpretedTreatmentOfUnsupportedFeature()) {
-        case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(OVERRIDE_MET);
-            return FORCED_FEATURE_UNSUPPORTED;
-        case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(OVERRIDE_NOT_MET);
-            return FORCED_FEATURE_UNSUPPORTED;
-        default: return INVALID_FEATURE_UNSUPPORTED;
-        }
+        return ApplyUnsupportedFeatureTreatment() ? FORCED_FEATURE_UNSUPPORTED : INVALID_FEATURE_UNSUPPORTED;
     }
     return ExecutableStateOf(m_pFeatureInfo.get());
 }

@@ -59,6 +59,10 @@ protected:
     SimpleCondition& operator=(const SimpleCondition& other);
 
     void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value);
+    // The treatment of an unsupported feature under this condition's
+    // options: sets the override it names and answers true when it forces
+    // the outcome, false when it leaves the condition invalid.
+    bool ApplyUnsupportedFeatureTreatment();
     // The executability rule on one state with this condition's options.
     ConditionExecutableStateEnum ExecutableStateOf(FeatureInfo* state);
     // Equal states when both are specialised, else equal constrainable features.

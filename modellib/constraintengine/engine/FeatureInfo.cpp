@@ -600,6 +600,22 @@ void FeatureInfo::UpdateDisablingConstraint(int32_t state, const ConstraintMkII*
         RemoveDisablingConstraint(constraint);
 }
 
+bool FeatureInfo::JobLevelValueStandsIn(const ConditionOptions& options)
+{
+    return !IsCurrentValueSpecified() &&
+           options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == ConditionOptions::USE_JOB_LEVEL_VALUE;
+}
+
+bool FeatureInfo::MayRemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
+{
+    if (!constraint)
+        return false;
+    if (!onlyWhenTriggerNotMet)
+        return true;
+    const int32_t trigger = constraint->EvaluateTrigger();
+    return trigger == kConditionNotMet || trigger == kConditionNotMetForced || trigger == kConditionRelease;
+}
+
 void FeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool)
 {
     RemoveDisablingConstraint(constraint);

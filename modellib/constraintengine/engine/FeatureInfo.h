@@ -262,6 +262,13 @@ protected:
     // The add-or-remove step: answers whether it counted as a change; the
     // change is posted when `change` is not 0.
     bool AddOrRemove(ConstraintSet& set, const ConstraintMkII* constraint, bool add, int32_t change);
+    // The common guard of the RemoveConstraintEffects overrides: false for a
+    // null constraint, and, when `onlyWhenTriggerNotMet`, for one whose
+    // trigger is neither not met, not met forced nor released.
+    // Whether a job-level state's value stands in for this one's: this value
+    // is unspecified and the options take the job-level value then.
+    bool JobLevelValueStandsIn(const ConditionOptions& options);
+    static bool MayRemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet);
     void PostChange(DataModelIds::FeatureChangeEnum change);
     // Fills the feature-level UI state from a set of constraints.
     SharedPtr<InterpretedState> BuildInterpretedState(const ConstraintSet& constraints);

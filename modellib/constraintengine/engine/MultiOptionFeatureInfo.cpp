@@ -163,8 +163,7 @@ int32_t MultiOptionFeatureInfo::EvaluateSetCondition(int32_t comparison, const V
     SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
     ValSet compared;
     bool usedJob = false;
-    if (job && job->GetKind() == E_MULTI_OPTION && !IsCurrentValueSpecified() &&
-        options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == 0) {
+    if (job && job->GetKind() == E_MULTI_OPTION && JobLevelValueStandsIn(options)) {
         compared = static_cast<MultiOptionFeatureInfo&>(*job).GetCurrentValues();
         usedJob = true;
     } else {
@@ -444,13 +443,8 @@ bool MultiOptionFeatureInfo::AttemptToRectifySetCondition(int32_t wanted, int32_
 
 void MultiOptionFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
 {
-    if (!constraint)
+    if (!MayRemoveConstraintEffects(constraint, onlyWhenTriggerNotMet))
         return;
-    if (onlyWhenTriggerNotMet) {
-        const int32_t trigger = constraint->EvaluateTrigger();
-        if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
-            return;
-    }
     if (m_restrictions.erase(constraint))
         PostChange(DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);
     if (m_defaultRestrictions.erase(constraint))
@@ -584,13 +578,8 @@ bool ContextFeatureInfo::AttemptToRectifyCondition(int32_t wanted, int32_t compa
 
 void ContextFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
 {
-    if (!constraint)
+    if (!MayRemoveConstraintEffects(constraint, onlyWhenTriggerNotMet))
         return;
-    if (onlyWhenTriggerNotMet) {
-        const int32_t trigger = constraint->EvaluateTrigger();
-        if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
-            return;
-    }
     const bool a = m_specifiedRestrictedBy.erase(constraint) != 0;
     const bool b = m_specifiedLightlyRestrictedBy.erase(constraint) != 0;
     if (a || b)

@@ -147,13 +147,8 @@ void OptionBaseFeatureInfo::UpdateDisablingConstraint(int32_t state, const Const
 
 void OptionBaseFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
 {
-    if (!constraint)
+    if (!MayRemoveConstraintEffects(constraint, onlyWhenTriggerNotMet))
         return;
-    if (onlyWhenTriggerNotMet) {
-        const int32_t trigger = constraint->EvaluateTrigger();
-        if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
-            return;
-    }
     if (!m_valueLevelBy.erase(constraint)) {
         FeatureInfo::RemoveConstraintEffects(constraint, onlyWhenTriggerNotMet);
         return;
@@ -328,8 +323,7 @@ int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const Cond
     SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
     ValueId compared;
     bool usedJob = false;
-    if (job && job->GetKind() == E_OPTION && !IsCurrentValueSpecified() &&
-        options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == 0) {
+    if (job && job->GetKind() == E_OPTION && JobLevelValueStandsIn(options)) {
         compared = static_cast<OptionFeatureInfo&>(*job).GetCurrentValueId();
         usedJob = true;
     } else {

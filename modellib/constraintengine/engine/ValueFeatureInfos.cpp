@@ -78,7 +78,7 @@ SharedPtr<AttributeValue> ValueBaseFeatureInfo::ComparedValue(const ConditionOpt
 {
     usedJob = false;
     SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
-    if (job && !IsCurrentValueSpecified() && options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == 0) {
+    if (job && JobLevelValueStandsIn(options)) {
         usedJob = true;
         return job->GetCurrentValue();
     }
@@ -128,13 +128,8 @@ void ValueBaseFeatureInfo::ResetCapabilityStates()
 
 void ValueBaseFeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet)
 {
-    if (!constraint)
+    if (!MayRemoveConstraintEffects(constraint, onlyWhenTriggerNotMet))
         return;
-    if (onlyWhenTriggerNotMet) {
-        const int32_t trigger = constraint->EvaluateTrigger();
-        if (trigger != kConditionNotMet && trigger != kConditionNotMetForced && trigger != kConditionRelease)
-            return;
-    }
     if (m_restrictions.erase(constraint))
         PostChange(DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);
     if (m_defaultRestrictions.erase(constraint))
@@ -284,6 +279,29 @@ bool ValueBaseFeatureInfo::TryCandidate(const SharedPtr<const AttributeValue>& c
         }
     }
     return false;
+}
+
+void ValueBaseFeatureInfo::ConsiderRangeFallbackCandidate(int32_t findResult,
+                                                          const SharedPtr<const AttributeValue>& testValue,
+                                                          int32_t comparison, const ConditionOptions& options,
+                                                          FeaturePriority& restrictionPriority,
+                                                          SharedPtr<const AttributeValue>& restrictionFallback,
+                                                          SharedPtr<const AttributeValue>& defaultFallback)
+{
+    if (findResult != 2)
+        return;
+    SharedPtr<const AttributeValue> found;
+    const int32_t again = FindAllowedValue(testValue, comparison, options, found, false);
+    if (again == 1) {
+        if (!defaultFallback)
+            defaultFallback = found;
+    } else if (again == 2 && found) {
+        FeaturePriority p = GetBlockingPriority(*found, m_restrictions);
+        if (!restrictionFallback || p > restrictionPriority) {
+            restrictionFallback = found;
+            restrictionPriority = p;
+        }
+    }
 }
 
 void ValueBaseFeatureInfo::ConsiderFallbackCandidate(int32_t findResult, const SharedPtr<const AttributeValue>&,
@@ -899,20 +917,8 @@ void IntegerFeatureInfo::ConsiderFallbackCandidate(int32_t findResult, const Sha
                                                    SharedPtr<const AttributeValue>& restrictionFallback,
                                                    FeaturePriority&, SharedPtr<const AttributeValue>& defaultFallback)
 {
-    if (findResult != 2)
-        return;
-    SharedPtr<const AttributeValue> found;
-    const int32_t again = FindAllowedValue(testValue, comparison, options, found, false);
-    if (again == 1) {
-        if (!defaultFallback)
-            defaultFallback = found;
-    } else if (again == 2 && found) {
-        FeaturePriority p = GetBlockingPriority(*found, m_restrictions);
-        if (!restrictionFallback || p > restrictionPriority) {
-            restrictionFallback = found;
-            restrictionPriority = p;
-        }
-    }
+    ConsiderRangeFallbackCandidate(findResult, testValue, comparison, options, restrictionPriority,
+                                   restrictionFallback, defaultFallback);
 }
 
 SharedPtr<const AttributeValue> IntegerFeatureInfo::CollapseRangeValue(const SharedPtr<const AttributeValue>& value)
@@ -1231,20 +1237,8 @@ void DimensionFeatureInfo::ConsiderFallbackCandidate(int32_t findResult,
                                                      SharedPtr<const AttributeValue>& restrictionFallback,
                                                      FeaturePriority&, SharedPtr<const AttributeValue>& defaultFallback)
 {
-    if (findResult != 2)
-        return;
-    SharedPtr<const AttributeValue> found;
-    const int32_t again = FindAllowedValue(testValue, comparison, options, found, false);
-    if (again == 1) {
-        if (!defaultFallback)
-            defaultFallback = found;
-    } else if (again == 2 && found) {
-        FeaturePriority p = GetBlockingPriority(*found, m_restrictions);
-        if (!restrictionFallback || p > restrictionPriority) {
-            restrictionFallback = found;
-            restrictionPriority = p;
-        }
-    }
+    ConsiderRangeFallbackCandidate(findResult, testValue, comparison, options, restrictionPriority,
+                                   restrictionFallback, defaultFallback);
 }
 
 SharedPtr<const AttributeValue> DimensionFeatureInfo::CollapseRangeValue(const SharedPtr<const AttributeValue>& value)

@@ -109,6 +109,15 @@ protected:
                                            SharedPtr<const AttributeValue>& restrictionFallback,
                                            FeaturePriority& defaultPriority,
                                            SharedPtr<const AttributeValue>& defaultFallback);
+    // The range kinds' (integer, dimension) fallback: a second search
+    // without the default restrictions; a default-class answer becomes the
+    // default fallback, a restricted one the restriction fallback when its
+    // blocking priority ranks above the one kept.
+    void ConsiderRangeFallbackCandidate(int32_t findResult, const SharedPtr<const AttributeValue>& testValue,
+                                        int32_t comparison, const ConditionOptions& options,
+                                        FeaturePriority& restrictionPriority,
+                                        SharedPtr<const AttributeValue>& restrictionFallback,
+                                        SharedPtr<const AttributeValue>& defaultFallback);
     bool RequirementBlocks(const AttributeValue& v, const Requirement& r);
     // Class 1 accepts; 2 and 3 keep the weakest-blocked fallback.
     bool TryCandidate(const SharedPtr<const AttributeValue>& candidate, const SharedPtr<const AttributeValue>& testValue,
