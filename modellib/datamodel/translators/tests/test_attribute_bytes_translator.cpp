@@ -167,8 +167,9 @@ TEST_F(BytesTest, UnspecifiedValuesFollowTheFilterClassAndEmptyListsAreNotWritte
         const AttributeBytesRawList out = Export(settings, All(c.valuesClass));
         const AttributeBytes* copies = Find(out, FEATURE_COPIES);
         EXPECT_EQ(copies != nullptr, c.copies) << c.valuesClass;
-        if (copies)
+        if (copies) {
             EXPECT_FALSE(copies->GetAttributeBytesValue().IsSpecified());
+        }
         EXPECT_EQ(Find(out, FEATURE_MEDIA_COL) != nullptr, c.media) << c.valuesClass;
     }
     // A list whose members are all left out is not written.

@@ -90,8 +90,9 @@ TEST_F(CopyTest, ImportIntoAnUnspecifiedParentReportsNoParentSpecified)
         Dimension d;
         EXPECT_EQ(into->GetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}), d), 1);
         EXPECT_EQ(d, Dimension(2.0, Dimension::UNITS_INCHES));
-        if (into == &settings)
+        if (into == &settings) {
             EXPECT_EQ(observer.Count(kParentSpecified), 0u);
+        }
     }
 }
 
