@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_ppd_rules.h"
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
@@ -34,67 +35,11 @@ using namespace enginetest;
 
 namespace {
 
-constexpr int kFeatures = 22;
-constexpr int kValues = 6;
-constexpr int kRules = 1387;
+using namespace benchppd;
+using benchsupport::Keep;
+using benchsupport::KeptMedian;
+
 constexpr double kGoal = 0.1;
-
-// One generated rule: when option `from` is `fromValue`, option `to` must
-// not be `toValue` (a PPD UIConstraints pair).
-struct Rule {
-    int from, fromValue, to, toValue;
-};
-
-std::vector<Rule> MakeRules()
-{
-    std::vector<Rule> rules;
-    std::set<std::tuple<int, int, int, int>> seen;
-    uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFF;
-    };
-    while (static_cast<int>(rules.size()) < kRules) {
-        const int from = static_cast<int>(next() % kFeatures);
-        int to = static_cast<int>(next() % (kFeatures - 1));
-        if (to >= from)
-            ++to;
-        // Value 0 is never constrained: every option keeps a free default.
-        const int fromValue = 1 + static_cast<int>(next() % (kValues - 1));
-        const int toValue = 1 + static_cast<int>(next() % (kValues - 1));
-        // One direction per pair of options, so that the rules do not chase each other.
-        if (from > to)
-            continue;
-        if (seen.insert({from, fromValue, to, toValue}).second)
-            rules.push_back({from, fromValue, to, toValue});
-    }
-    return rules;
-}
-
-// The changes measured, round-robin: option i to value v.
-std::vector<std::pair<int, int>> MakeChanges()
-{
-    std::vector<std::pair<int, int>> changes;
-    for (int i = 0; i < 64; ++i)
-        changes.emplace_back((i * 7) % kFeatures, 1 + (i * 5) % (kValues - 1));
-    return changes;
-}
-
-std::map<std::string, std::vector<double>> g_medians;
-
-void Keep(benchmark::State& state, const char* name, double seconds)
-{
-    if (state.iterations())
-        g_medians[name].push_back(seconds);
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // ---- ours -------------------------------------------------------------------------
 
@@ -177,65 +122,9 @@ BENCHMARK(BM_EngineSpecialise)->Repetitions(5)->ReportAggregatesOnly(true)->Iter
 
 // ---- the PPD API -------------------------------------------------------------------
 
-std::string WritePpd()
-{
-    std::string text =
-        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
-    for (int f = 0; f < kFeatures; ++f) {
-        const std::string name = "Opt" + std::to_string(f);
-        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
-        for (int v = 0; v < kValues; ++v)
-            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
-        text += "*CloseUI: *" + name + "\n";
-    }
-    for (const Rule& r : MakeRules()) {
-        const std::string a = "*Opt" + std::to_string(r.from) + " V" + std::to_string(r.fromValue);
-        const std::string b = "*Opt" + std::to_string(r.to) + " V" + std::to_string(r.toValue);
-        text += "*UIConstraints: " + a + " " + b + "\n*UIConstraints: " + b + " " + a + "\n";
-    }
-    char path[] = "/tmp/kovra-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    std::ofstream(path) << text;
-    return path;
-}
-
 void BM_PpdOneChange(benchmark::State& state)
 {
-    const std::string path = WritePpd();
-    ppd_file_t* ppd = path.empty() ? nullptr : ppdOpenFile(path.c_str());
-    if (!path.empty())
-        unlink(path.c_str());
-    if (!ppd) {
-        state.SkipWithError("the generated PPD did not load");
-        return;
-    }
-    ppdMarkDefaults(ppd);
-    const auto changes = MakeChanges();
-    size_t i = 0;
-    int conflicts = 0;
-    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
-        const auto& [f, v] = changes[i];
-        const std::string option = "Opt" + std::to_string(f);
-        const std::string choice = "V" + std::to_string(v);
-        ppdMarkOption(ppd, option.c_str(), choice.c_str());
-        conflicts += ppdConflicts(ppd);
-        cups_option_t* options = nullptr;
-        int count = 0;
-        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
-        cupsMarkOptions(ppd, count, options);
-        cupsFreeOptions(count, options);
-        if (++i == changes.size())
-            i = 0;
-    });
-    benchmark::DoNotOptimize(conflicts);
-    ppdClose(ppd);
-    Keep(state, "ppd_one_change", seconds);
+    PpdOneChange(state, "/tmp/kovra-bench-XXXXXX");
 }
 BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -262,13 +151,7 @@ std::string FetchHpPpd()
     pclose(pipe);
     if (text.find("*PPD-Adobe") == std::string::npos)
         return std::string();
-    char name[] = "/tmp/kovra-hp9065-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    std::ofstream(name) << text;
-    path = name;
+    path = benchsupport::WriteTempFile(text, "/tmp/kovra-hp9065-XXXXXX");
     return path;
 }
 
@@ -448,13 +331,7 @@ void BM_PpdOneChangeHp9065(benchmark::State& state)
     int conflicts = 0;
     const double seconds = benchsupport::SecondsPerIteration(state, [&] {
         const auto& [option, choice] = changes[i];
-        ppdMarkOption(ppd, option.c_str(), choice.c_str());
-        conflicts += ppdConflicts(ppd);
-        cups_option_t* options = nullptr;
-        int count = 0;
-        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
-        cupsMarkOptions(ppd, count, options);
-        cupsFreeOptions(count, options);
+        conflicts += MarkAndResolve(ppd, option, choice);
         if (++i == changes.size())
             i = 0;
     });
@@ -470,28 +347,28 @@ int main(int argc, char** argv)
 {
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    const double ours = Median(g_medians["engine_one_change"]);
-    const double anchor = Median(g_medians["ppd_one_change"]);
+    const double ours = KeptMedian("engine_one_change");
+    const double anchor = KeptMedian("ppd_one_change");
     if (ours > 0 && anchor > 0) {
         const double ratio = ours / anchor;
         std::printf("one setting change, %d restrictions over %d options: engine %.1f us, PPD API %.1f us; "
                     "ratio %.3f, goal at most %.1f: %s\n",
                     kRules, kFeatures, ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
-    const double hpOurs = Median(g_medians["engine_one_change_hp9065"]);
-    const double hpAnchor = Median(g_medians["ppd_one_change_hp9065"]);
+    const double hpOurs = KeptMedian("engine_one_change_hp9065");
+    const double hpAnchor = KeptMedian("ppd_one_change_hp9065");
     if (hpOurs > 0 && hpAnchor > 0) {
         const double ratio = hpOurs / hpAnchor;
         std::printf("one setting change, HP LaserJet 9065 MFP PPD: engine %.1f us, PPD API %.1f us; ratio %.3f, goal "
                     "at most %.1f: %s\n",
                     hpOurs * 1e6, hpAnchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
-    const double rate = Median(g_medians["xml_import_relationships_per_second"]);
+    const double rate = KeptMedian("xml_import_relationships_per_second");
     if (rate > 0)
         std::printf("XML constraint import: %.0f relationships per second\n", rate);
     if (!g_hpPpdPath.empty())
         unlink(g_hpPpdPath.c_str());
-    const double specialise = Median(g_medians["engine_specialise_1387"]);
+    const double specialise = KeptMedian("engine_specialise_1387");
     if (specialise > 0)
         std::printf("specialisation of %d definitions: %.2f ms\n", kRules, specialise * 1e3);
     return 0;

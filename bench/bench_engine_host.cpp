@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_ppd_rules.h"
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/Condition.h"
@@ -43,67 +44,11 @@ using AVK = AttributeValueKinds;
 
 namespace {
 
-constexpr int kFeatures = 22;
-constexpr int kValues = 6;
-constexpr int kRules = 1387;
+using namespace benchppd;
+using benchsupport::Keep;
+using benchsupport::KeptMedian;
+
 constexpr double kGoal = 0.1;
-
-// One generated rule: when option `from` is `fromValue`, option `to` must
-// not be `toValue` (a PPD UIConstraints pair).
-struct Rule {
-    int from, fromValue, to, toValue;
-};
-
-std::vector<Rule> MakeRules()
-{
-    std::vector<Rule> rules;
-    std::set<std::tuple<int, int, int, int>> seen;
-    uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFF;
-    };
-    while (static_cast<int>(rules.size()) < kRules) {
-        const int from = static_cast<int>(next() % kFeatures);
-        int to = static_cast<int>(next() % (kFeatures - 1));
-        if (to >= from)
-            ++to;
-        // Value 0 is never constrained: every option keeps a free default.
-        const int fromValue = 1 + static_cast<int>(next() % (kValues - 1));
-        const int toValue = 1 + static_cast<int>(next() % (kValues - 1));
-        // One direction per pair of options, so that the rules do not chase each other.
-        if (from > to)
-            continue;
-        if (seen.insert({from, fromValue, to, toValue}).second)
-            rules.push_back({from, fromValue, to, toValue});
-    }
-    return rules;
-}
-
-// The changes measured, round-robin: option i to value v.
-std::vector<std::pair<int, int>> MakeChanges()
-{
-    std::vector<std::pair<int, int>> changes;
-    for (int i = 0; i < 64; ++i)
-        changes.emplace_back((i * 7) % kFeatures, 1 + (i * 5) % (kValues - 1));
-    return changes;
-}
-
-std::map<std::string, std::vector<double>> g_medians;
-
-void Keep(benchmark::State& state, const char* name, double seconds)
-{
-    if (state.iterations())
-        g_medians[name].push_back(seconds);
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The first `count` top-level option features of the vocabulary.
 std::vector<FeatureId> FindOptionFeatures(size_t count)
@@ -231,65 +176,9 @@ BENCHMARK(BM_HostBuildModel)->Repetitions(5)->ReportAggregatesOnly(true)->Iterat
 
 // ---- the PPD API -------------------------------------------------------------------
 
-std::string WritePpd()
-{
-    std::string text =
-        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
-    for (int f = 0; f < kFeatures; ++f) {
-        const std::string name = "Opt" + std::to_string(f);
-        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
-        for (int v = 0; v < kValues; ++v)
-            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
-        text += "*CloseUI: *" + name + "\n";
-    }
-    for (const Rule& r : MakeRules()) {
-        const std::string a = "*Opt" + std::to_string(r.from) + " V" + std::to_string(r.fromValue);
-        const std::string b = "*Opt" + std::to_string(r.to) + " V" + std::to_string(r.toValue);
-        text += "*UIConstraints: " + a + " " + b + "\n*UIConstraints: " + b + " " + a + "\n";
-    }
-    char path[] = "/tmp/kovra-bench-host-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    std::ofstream(path) << text;
-    return path;
-}
-
 void BM_PpdOneChange(benchmark::State& state)
 {
-    const std::string path = WritePpd();
-    ppd_file_t* ppd = path.empty() ? nullptr : ppdOpenFile(path.c_str());
-    if (!path.empty())
-        unlink(path.c_str());
-    if (!ppd) {
-        state.SkipWithError("the generated PPD did not load");
-        return;
-    }
-    ppdMarkDefaults(ppd);
-    const auto changes = MakeChanges();
-    size_t i = 0;
-    int conflicts = 0;
-    const double seconds = benchsupport::SecondsPerIteration(state, [&] {
-        const auto& [f, v] = changes[i];
-        const std::string option = "Opt" + std::to_string(f);
-        const std::string choice = "V" + std::to_string(v);
-        ppdMarkOption(ppd, option.c_str(), choice.c_str());
-        conflicts += ppdConflicts(ppd);
-        cups_option_t* options = nullptr;
-        int count = 0;
-        cupsResolveConflicts(ppd, option.c_str(), choice.c_str(), &count, &options);
-        cupsMarkOptions(ppd, count, options);
-        cupsFreeOptions(count, options);
-        if (++i == changes.size())
-            i = 0;
-    });
-    benchmark::DoNotOptimize(conflicts);
-    ppdClose(ppd);
-    Keep(state, "ppd_one_change", seconds);
+    PpdOneChange(state, "/tmp/kovra-bench-host-XXXXXX");
 }
 BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -299,18 +188,18 @@ int main(int argc, char** argv)
 {
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    const double ours = Median(g_medians["host_one_change"]);
-    const double anchor = Median(g_medians["ppd_one_change"]);
+    const double ours = KeptMedian("host_one_change");
+    const double anchor = KeptMedian("ppd_one_change");
     if (ours > 0 && anchor > 0) {
         const double ratio = ours / anchor;
         std::printf("one setting change through a data model, %d restrictions over %d options: model %.1f us, "
                     "PPD API %.1f us; ratio %.3f, goal at most %.1f: %s\n",
                     kRules, kFeatures, ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
-    const double plain = Median(g_medians["model_one_change_without_rules"]);
+    const double plain = KeptMedian("model_one_change_without_rules");
     if (plain > 0)
         std::printf("the same change in the model without rules (no engine): %.1f us\n", plain * 1e6);
-    const double build = Median(g_medians["host_build_model"]);
+    const double build = KeptMedian("host_build_model");
     if (build > 0)
         std::printf("data model with %d definitions built and its engine initialised: %.2f ms\n", kRules,
                     build * 1e3);

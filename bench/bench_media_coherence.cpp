@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,20 +34,8 @@ using namespace coh_test;
 namespace {
 
 constexpr double kGoal = 0.25;
-std::map<std::string, std::vector<double>> g_medians;
-
-void Keep(benchmark::State& state, const char* name, double seconds)
-{
-    if (state.iterations())
-        g_medians[name].push_back(seconds);
-}
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::Keep;
+using benchsupport::KeptMedian;
 
 const std::vector<const char16_t*>& Sizes()
 {
@@ -130,12 +119,7 @@ struct Cups {
 // A PPD with as many page sizes as the model's size option.
 std::string WritePpd()
 {
-    char path[] = "/tmp/bench-media-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    std::ofstream out(path);
+    std::ostringstream out;
     out << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n"
            "*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n*NickName: \"Bench\"\n*ShortNickName: \"Bench\"\n"
@@ -145,7 +129,7 @@ std::string WritePpd()
     out << "*CloseUI: *PageSize\n*OpenUI *MediaType/Media Type: PickOne\n*DefaultMediaType: Plain\n"
            "*MediaType Plain/Plain: \"\"\n*MediaType Heavy/Heavy: \"\"\n*CloseUI: *MediaType\n"
            "*UIConstraints: *PageSize Size1 *MediaType Heavy\n*UIConstraints: *MediaType Heavy *PageSize Size1\n";
-    return path;
+    return benchsupport::WriteTempFile(out.str(), "/tmp/bench-media-XXXXXX");
 }
 
 void BM_PpdOneMediaChange(benchmark::State& state)
@@ -182,15 +166,15 @@ int main(int argc, char** argv)
 {
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    const double ours = Median(g_medians["handlers_one_media_change"]);
-    const double anchor = Median(g_medians["ppd_one_page_size_change"]);
+    const double ours = KeptMedian("handlers_one_media_change");
+    const double anchor = KeptMedian("ppd_one_page_size_change");
     if (ours > 0 && anchor > 0) {
         const double ratio = ours / anchor;
         std::printf("one media change through the coherence handlers %.1f us, PPD API PageSize mark and resolve "
                     "%.1f us; ratio %.3f, goal at most %.2f: %s\n",
                     ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
-    const double store = Median(g_medians["store_one_media_change"]);
+    const double store = KeptMedian("store_one_media_change");
     if (store > 0)
         std::printf("the same change without the handlers: %.1f us\n", store * 1e6);
     return 0;

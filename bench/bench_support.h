@@ -21,10 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -196,6 +199,37 @@ inline bool RunBenchmarks(int& argc, char** argv, benchmark::BenchmarkReporter* 
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return true;
+}
+
+// Figures kept per repetition by the benches that print their own summary
+// lines: the median is the upper middle one.
+inline std::map<std::string, std::vector<double>> g_kept;
+
+inline void Keep(benchmark::State& state, const char* name, double seconds)
+{
+    if (state.iterations())
+        g_kept[name].push_back(seconds);
+}
+
+inline double KeptMedian(const std::string& name)
+{
+    std::vector<double> v = g_kept[name];
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Writes the text to a new file named after the mkstemp template; its path,
+// empty when the file could not be made.
+inline std::string WriteTempFile(const std::string& text, std::string pathTemplate)
+{
+    const int fd = mkstemp(pathTemplate.data());
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    std::ofstream(pathTemplate) << text;
+    return pathTemplate;
 }
 
 } // namespace benchsupport

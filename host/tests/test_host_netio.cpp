@@ -32,6 +32,7 @@
 
 #define KOVRA_SNMP_TEST_DATA KOVRA_TEST_DATA_DIR "/../../../netio/snmp/tests/data"
 #include "netio/snmp/tests/snmp_peers.h"
+#include "netio/snmp/tests/snmp_netns.h"
 
 extern char** environ;
 
@@ -417,8 +418,6 @@ std::vector<std::string> SortedLines(const std::string& text) {
     return lines;
 }
 
-int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
 // The broadcast goes out on every network of the computer: it runs only in
 // a private network namespace, a bridge 198.18.0.1/24 with agents in
 // namespaces of their own behind veth pairs on the real SNMP port (.2 and .3
@@ -426,49 +425,14 @@ int Sh(const std::string& command) { return std::system((command + " >/dev/null 
 // too, and its reply goes to the printer's port 1204. The outer test re-runs
 // this program under `unshare --net`; the inner test builds the network,
 // runs the host and removes what it made.
-TEST(HostNetioNamespace, BroadcastSweepAndWalkup) {
-    if (std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "inner run";
-    if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/sbin/ip", X_OK) != 0)
-        GTEST_SKIP() << "needs root, unshare and ip";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "KOVRA_NETNS_INNER=1 /usr/bin/unshare --net " + self +
-                                " --gtest_filter=HostNetioNamespaceInner.* --gtest_brief=1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
+TEST(HostNetioNamespace, BroadcastSweepAndWalkup) { snmppeers::RunInNetworkNamespace("HostNetioNamespaceInner"); }
 
 TEST(HostNetioNamespaceInner, Discover) {
     if (!std::getenv("KOVRA_NETNS_INNER")) GTEST_SKIP() << "runs inside its namespace only";
     plat::ScopedKovraRoot root;
     const std::string tag = "kvrhost" + std::to_string(::getpid());
-    ASSERT_EQ(Sh("ip link set lo up"), 0);
-    ASSERT_EQ(Sh("ip link add br0 type bridge"), 0);
-    ASSERT_EQ(Sh("ip addr add 198.18.0.1/24 dev br0"), 0);
-    ASSERT_EQ(Sh("ip link set br0 up"), 0);
-    std::vector<std::string> spaces;
-    std::vector<std::unique_ptr<snmppeers::ChildProcess>> agents;
-    for (int k = 2; k <= 4; ++k) {
-        const std::string ns = tag + "-" + std::to_string(k);
-        const std::string veth = "v" + std::to_string(k), peer = "p" + std::to_string(k);
-        ASSERT_EQ(Sh("ip netns add " + ns), 0);
-        spaces.push_back(ns);
-        Sh("ip link add " + veth + " type veth peer name " + peer);
-        Sh("ip link set " + peer + " netns " + ns);
-        Sh("ip link set " + veth + " master br0 up");
-        Sh("ip netns exec " + ns + " ip addr add 198.18.0." + std::to_string(k) + "/24 dev " + peer);
-        Sh("ip netns exec " + ns + " ip link set " + peer + " up");
-        Sh("ip netns exec " + ns + " ip link set lo up");
-        auto agent = std::make_unique<snmppeers::ChildProcess>();
-        agent->Start({"ip", "netns", "exec", ns, snmppeers::Python(), snmppeers::DataFile("fake_agent.py"),
-                      "--address", "0.0.0.0", "--port", "161", "--mode", k == 4 ? "silent" : "good", "--value",
-                      "1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.908.2.7", "--value", "1.3.6.1.2.1.1.4.0=s:c", "--value",
-                      "1.3.6.1.2.1.1.5.0=s:ns" + std::to_string(k), "--value", "1.3.6.1.2.1.1.6.0=s:l", "--value",
-                      "1.3.6.1.2.1.25.3.2.1.3.1=s:Kovra Model 7", "--value", "1.3.6.1.2.1.43.5.1.1.1.1=i:1"});
-        EXPECT_EQ(agent->ReadLine(10000).rfind("PORT 161", 0), 0u);
-        agents.push_back(std::move(agent));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // bridge ports forwarding
+    snmppeers::AgentNetwork network;
+    ASSERT_NO_FATAL_FAILURE(network.Build(tag));
 
     const HostRun broadcast = RunHost({"discover", "--broadcast"});
     const HostRun both = RunHost({"discover", "--broadcast", "--sweep", "198.18.0.0/24"});
@@ -497,7 +461,7 @@ TEST(HostNetioNamespaceInner, Discover) {
         "print('no reply')\n");
     HostProcess listener({"discover", "--walkup", "30"});
     std::string reply;
-    if (FILE* p = ::popen(("ip netns exec " + spaces[0] + " " + snmppeers::Python() + " " + sender +
+    if (FILE* p = ::popen(("ip netns exec " + network.spaces[0] + " " + snmppeers::Python() + " " + sender +
                            " 198.18.0.2 0 2>&1").c_str(),
                           "r")) {
         char buffer[512];
@@ -506,11 +470,10 @@ TEST(HostNetioNamespaceInner, Discover) {
     }
     // The notification: sent until the listener has ended (no reply comes).
     snmppeers::ChildProcess notifier;
-    notifier.Start({"ip", "netns", "exec", spaces[1], snmppeers::Python(), sender, "198.18.0.3", "2"});
+    notifier.Start({"ip", "netns", "exec", network.spaces[1], snmppeers::Python(), sender, "198.18.0.3", "2"});
     const HostRun walkup = listener.Wait();
     notifier.Stop();
-    for (auto& a : agents) a->Stop();
-    for (const std::string& ns : spaces) Sh("ip netns del " + ns);
+    network.Remove();
 
     EXPECT_EQ(broadcast.exitCode, 0) << broadcast.err;
     // The answers arrive in any order.

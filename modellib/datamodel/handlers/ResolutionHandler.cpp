@@ -25,59 +25,48 @@ const FeatureIdWithContext& Root()
 FeatureIdWithContext ResolutionPath() { return FeatureIdWithContext(FeatureId(kResolution)); }
 FeatureIdWithContext OptionPath() { return FeatureIdWithContext(FeatureId(kOption)); }
 
+// Registrations 1-8: instance, path, change, priority.
+template <typename Apply>
+void ForRegistration(int number, Apply&& apply)
+{
+    switch (number) {
+    case 1:
+        apply(SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
+              OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+        break;
+    case 2:
+        apply(SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_REQUIRED_FEATURES_CHANGED,
+              OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+        break;
+    case 3:
+    case 4:
+        apply(SETTINGS_CAPABILITIES, number == 3 ? ResolutionPath() : OptionPath(), FEAT_CHANGE_VALUE_CHANGED,
+              OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+        break;
+    default:
+        apply(number <= 6 ? SETTINGS_DEFAULT : SETTINGS_CURRENT, (number % 2) == 1 ? ResolutionPath() : OptionPath(),
+              FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_SYNC);
+        break;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<ResolutionHandler> CreateResolutionHandler() { return std::make_unique<ResolutionHandler>(); }
 
-// Registrations 1-8: instance, path, change, priority.
 void ResolutionHandler::Register(int number, DataModelObserverInterfaces& interfaces)
 {
-    switch (number) {
-    case 1:
-        interfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
-                                    OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
-        break;
-    case 2:
-        interfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_REQUIRED_FEATURES_CHANGED,
-                                    OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
-        break;
-    case 3:
-    case 4:
-        interfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, number == 3 ? ResolutionPath() : OptionPath(),
-                                    FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
-        break;
-    default:
-        interfaces.RegisterObserver(*this, number <= 6 ? SETTINGS_DEFAULT : SETTINGS_CURRENT,
-                                    (number % 2) == 1 ? ResolutionPath() : OptionPath(), FEAT_CHANGE_VALUE_CHANGED,
-                                    OBSERVER_PRIORITY_FEATURE_SYNC);
-        break;
-    }
+    ForRegistration(number, [&](const auto& instance, const auto& path, const auto& change, const auto& priority) {
+        interfaces.RegisterObserver(*this, instance, path, change, priority);
+    });
 }
 
 void ResolutionHandler::Unregister(int number, DataModelObserverInterfaces& interfaces)
 {
-    switch (number) {
-    case 1:
-        interfaces.UnregisterObserver(*this, SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
-                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
-        break;
-    case 2:
-        interfaces.UnregisterObserver(*this, SETTINGS_CAPABILITIES, Root(), FEAT_CHANGE_REQUIRED_FEATURES_CHANGED,
-                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
-        break;
-    case 3:
-    case 4:
-        interfaces.UnregisterObserver(*this, SETTINGS_CAPABILITIES, number == 3 ? ResolutionPath() : OptionPath(),
-                                      FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
-        break;
-    default:
-        interfaces.UnregisterObserver(*this, number <= 6 ? SETTINGS_DEFAULT : SETTINGS_CURRENT,
-                                      (number % 2) == 1 ? ResolutionPath() : OptionPath(), FEAT_CHANGE_VALUE_CHANGED,
-                                      OBSERVER_PRIORITY_FEATURE_SYNC);
-        break;
-    }
+    ForRegistration(number, [&](const auto& instance, const auto& path, const auto& change, const auto& priority) {
+        interfaces.UnregisterObserver(*this, instance, path, change, priority);
+    });
 }
-
 
 void ResolutionHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces)
 {

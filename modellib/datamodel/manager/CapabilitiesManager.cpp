@@ -102,6 +102,19 @@ std::unique_ptr<FeatureId> ContextFeatureFor(const FeatureId& feature)
     return feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
 }
 
+// Drops from `current` every entry that `listed` holds; false when nothing went.
+template <typename T>
+bool RemoveListed(std::vector<T>& current, const std::vector<T>& listed)
+{
+    const size_t before = current.size();
+    current.erase(std::remove_if(current.begin(), current.end(),
+                                 [&listed](const T& entry) {
+                                     return std::find(listed.begin(), listed.end(), entry) != listed.end();
+                                 }),
+                  current.end());
+    return current.size() != before;
+}
+
 } // namespace
 
 // =====================================================================================
@@ -871,13 +884,7 @@ void CapabilitiesManager::RemoveOptionsCapability(const FeatureIdWithContext& fe
     std::vector<ValueId> current;
     if (!GetOptions(target, current))
         return;
-    const size_t before = current.size();
-    current.erase(std::remove_if(current.begin(), current.end(),
-                                 [&values](const ValueId& v) {
-                                     return std::find(values.begin(), values.end(), v) != values.end();
-                                 }),
-                  current.end());
-    if (current.size() == before)
+    if (!RemoveListed(current, values))
         return;
     GetCapabilitiesSettings().SetOptionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
     Notify();
@@ -894,13 +901,7 @@ void CapabilitiesManager::RemoveResolutionsCapability(const FeatureIdWithContext
     GetResolutions(target, current, &found);
     if (!found)
         return;
-    const size_t before = current.size();
-    current.erase(std::remove_if(current.begin(), current.end(),
-                                 [&resolutions](const Resolution& r) {
-                                     return std::find(resolutions.begin(), resolutions.end(), r) != resolutions.end();
-                                 }),
-                  current.end());
-    if (current.size() == before)
+    if (!RemoveListed(current, resolutions))
         return;
     GetCapabilitiesSettings().SetResolutionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
     Notify();
@@ -917,13 +918,7 @@ void CapabilitiesManager::RemoveListOfRangesCapability(const FeatureIdWithContex
     GetListOfRanges(target, current, &found);
     if (!found)
         return;
-    const size_t before = current.size();
-    current.erase(std::remove_if(current.begin(), current.end(),
-                                 [&ranges](const RangeOfInteger& r) {
-                                     return std::find(ranges.begin(), ranges.end(), r) != ranges.end();
-                                 }),
-                  current.end());
-    if (current.size() == before)
+    if (!RemoveListed(current, ranges))
         return;
     GetCapabilitiesSettings().SetRangesList(CapabilityIdWithContext(target, CAPTYPE_LIST_OF_RANGES), current);
     Notify();

@@ -166,7 +166,7 @@ void ExceptionItem::GetFeaturesToObserveRef(std::vector<FeatureIdWithContext>& f
 }
 
 ExceptionItem::ExceptionItem(Settings& settings, const FeatureIdWithContext& context)
-    : SpecialPageItem(settings, context)
+    : SpecialPageItemOfKind(settings, context)
 {
     if (context.GetFeatureId().GetFeatureEnum() != FEATURE_PAGE_OVERRIDES)
         KOVRA_THROW(ExceptionInappropriateAttributeId, "");
@@ -174,14 +174,14 @@ ExceptionItem::ExceptionItem(Settings& settings, const FeatureIdWithContext& con
 }
 
 ExceptionItem::ExceptionItem(Settings& settings, uint32_t index)
-    : SpecialPageItem(settings, FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(index)))
+    : SpecialPageItemOfKind(settings, FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(index)))
 {
     ReinitializeFromSettings();
 }
 
 ExceptionItem::ExceptionItem(const FeatureIdWithContext& source, Settings& settings,
                              const std::vector<PageRange>& ranges, const Settings::FeatureIdVector& excluded)
-    : SpecialPageItem(settings, FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES),
+    : SpecialPageItemOfKind(settings, FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES),
                                                      ListOfValuesItemId(settings.GetNumberOfListItems(
                                                          GetRootFeatureIdWithContextRef()))))
 {
@@ -305,7 +305,8 @@ CKString ExceptionSummaryItem::GetDumpDisplayString(bool verbose) const
 // ---------------------------------------------------------------------------
 // ExceptionList
 
-ExceptionList::ExceptionList(FeatureServices& services, Settings& settings) : SpecialPageItemList(services, settings)
+ExceptionList::ExceptionList(FeatureServices& services, Settings& settings)
+    : SpecialPageItemListOfKind(services, settings)
 {
     RegisterForChangeNotifications();
 }

@@ -61,7 +61,7 @@ private:
     mutable size_t m_uCursor = 0;
 };
 
-class ExceptionItem : public SpecialPageItem {
+class ExceptionItem : public SpecialPageItemOfKind<ExceptionItem> {
 public:
     // ExceptionInappropriateAttributeId when the context is not a "page-overrides" entry.
     ExceptionItem(Settings& settings, const FeatureIdWithContext& context);
@@ -72,13 +72,6 @@ public:
     // "ExceptionItem - Page Range(s) %s for %s".
     CKString GetDumpDisplayString(bool verbose) const override;
     void Dump(bool) const override {}
-    FeatureIdWithContext GetRootFeatureIdWithContext() const override { return GetRootFeatureIdWithContextRef(); }
-    FeatureId GetRootFeatureId() const override { return GetRootFeatureIdRef(); }
-    const FeatureId* GetLocationFeatureIdPtr() const override { return GetLocationFeatureIdPtrRef(); }
-    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
-    {
-        return GetLocationFeatureRelativeIdWithContextRef();
-    }
     // ExceptionFeatureNotFound when the entry has no specified "pages".
     void ReinitializeFromSettings() override;
 
@@ -151,32 +144,18 @@ private:
     PageRange m_oRange;
 };
 
-class ExceptionList : public SpecialPageItemList {
+class ExceptionList : public SpecialPageItemListOfKind<ExceptionItem> {
 public:
     // Registers for changes of "page-overrides".
     ExceptionList(FeatureServices& services, Settings& settings);
     ~ExceptionList() override = default;
 
     uint32_t GetSize() const override { return static_cast<uint32_t>(m_items.size()); }
-    FeatureIdWithContext GetRootFeatureIdWithContext() const override
-    {
-        return ExceptionItem::GetRootFeatureIdWithContextRef();
-    }
     Settings::FeatureIdVector GetFeaturesToIgnoreWhenComparing() const override
     {
         return GetExceptionFeaturesToIgnoreWhenComparing();
     }
     void EnsurePaperSizeIsSpecified(const Dimension& width, const Dimension& height) override;
-    FeatureId GetRootFeatureId() const override { return ExceptionItem::GetRootFeatureIdRef(); }
-    const FeatureId* GetLocationFeatureIdPtr() const override { return ExceptionItem::GetLocationFeatureIdPtrRef(); }
-    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
-    {
-        return ExceptionItem::GetLocationFeatureRelativeIdWithContextRef();
-    }
-    void GetFeaturesToObserve(std::vector<FeatureIdWithContext>& features) const override
-    {
-        ExceptionItem::GetFeaturesToObserveRef(features);
-    }
     void CreateAndAddSpecialPageItemFromSettings(uint32_t index) override;
     // ExceptionIndexOutOfBounds when listIndex is past the end.
     void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(uint32_t settingsIndex, uint32_t listIndex) override;

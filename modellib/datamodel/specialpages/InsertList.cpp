@@ -82,7 +82,7 @@ Settings::FeatureIdVector InsertItem::GetLocationMembers()
 }
 
 InsertItem::InsertItem(Settings& settings, const FeatureIdWithContext& context, InsertPageMapper& mapper)
-    : SpecialPageItem(settings, context), m_pMapper(&mapper)
+    : SpecialPageItemOfKind(settings, context), m_pMapper(&mapper)
 {
     if (context.GetFeatureId().GetFeatureEnum() != FEATURE_INSERT_SHEET)
         KOVRA_THROW(ExceptionInappropriateAttributeId, "");
@@ -90,14 +90,14 @@ InsertItem::InsertItem(Settings& settings, const FeatureIdWithContext& context, 
 }
 
 InsertItem::InsertItem(Settings& settings, uint32_t index, InsertPageMapper& mapper)
-    : SpecialPageItem(settings, Entry(index)), m_pMapper(&mapper)
+    : SpecialPageItemOfKind(settings, Entry(index)), m_pMapper(&mapper)
 {
     ReinitializeFromSettings();
 }
 
 InsertItem::InsertItem(const FeatureIdWithContext& source, Settings& settings, InsertPageMapper& mapper,
                        const Settings::FeatureIdVector& excluded)
-    : SpecialPageItem(settings, Entry(settings.GetNumberOfListItems(GetRootFeatureIdWithContextRef()))),
+    : SpecialPageItemOfKind(settings, Entry(settings.GetNumberOfListItems(GetRootFeatureIdWithContextRef()))),
       m_pMapper(&mapper)
 {
     settings.CopyCollectionValue(source, GetFeatureIdWithContext(), &excluded);
@@ -324,7 +324,8 @@ CKString InsertSummaryItem::GetDumpDisplayString(bool verbose) const
 // ---------------------------------------------------------------------------
 // InsertList
 
-InsertList::InsertList(FeatureServices& services, Settings& settings) : SpecialPageItemList(services, settings)
+InsertList::InsertList(FeatureServices& services, Settings& settings)
+    : SpecialPageItemListOfKind(services, settings)
 {
     RegisterForChangeNotifications();
 }

@@ -21,7 +21,7 @@
 
 class SpecialPagesSummaryItemList;
 
-class InsertItem : public SpecialPageItem {
+class InsertItem : public SpecialPageItemOfKind<InsertItem> {
 public:
     using EntryPtr = InsertPageMapper::EntryPtr;
 
@@ -35,13 +35,6 @@ public:
     // "InsertItem page data for %s:\n", then "\t%s\n" per page entry.
     CKString GetDumpDisplayString(bool verbose) const override;
     void Dump(bool) const override {}
-    FeatureIdWithContext GetRootFeatureIdWithContext() const override { return GetRootFeatureIdWithContextRef(); }
-    FeatureId GetRootFeatureId() const override { return GetRootFeatureIdRef(); }
-    const FeatureId* GetLocationFeatureIdPtr() const override { return GetLocationFeatureIdPtrRef(); }
-    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
-    {
-        return GetLocationFeatureRelativeIdWithContextRef();
-    }
     // Reads the page entries (converting the older form); ExceptionFeatureNotFound
     // for an older-form entry without both its page number and count.
     void ReinitializeFromSettings() override;
@@ -137,7 +130,7 @@ private:
     InsertPageMapper::EntryPtr m_pEntry;
 };
 
-class InsertList : public SpecialPageItemList {
+class InsertList : public SpecialPageItemListOfKind<InsertItem> {
 public:
     using EntryPtr = InsertPageMapper::EntryPtr;
 
@@ -146,25 +139,11 @@ public:
     ~InsertList() override = default;
 
     uint32_t GetSize() const override { return static_cast<uint32_t>(m_items.size()); }
-    FeatureIdWithContext GetRootFeatureIdWithContext() const override
-    {
-        return InsertItem::GetRootFeatureIdWithContextRef();
-    }
     Settings::FeatureIdVector GetFeaturesToIgnoreWhenComparing() const override
     {
         return GetInsertFeaturesToIgnoreWhenComparing();
     }
     void EnsurePaperSizeIsSpecified(const Dimension& width, const Dimension& height) override;
-    FeatureId GetRootFeatureId() const override { return InsertItem::GetRootFeatureIdRef(); }
-    const FeatureId* GetLocationFeatureIdPtr() const override { return InsertItem::GetLocationFeatureIdPtrRef(); }
-    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
-    {
-        return InsertItem::GetLocationFeatureRelativeIdWithContextRef();
-    }
-    void GetFeaturesToObserve(std::vector<FeatureIdWithContext>& features) const override
-    {
-        InsertItem::GetFeaturesToObserveRef(features);
-    }
     void CreateAndAddSpecialPageItemFromSettings(uint32_t index) override;
     // ExceptionIndexOutOfBounds when listIndex is past the end.
     void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(uint32_t settingsIndex, uint32_t listIndex) override;

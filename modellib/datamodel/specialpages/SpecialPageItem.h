@@ -84,6 +84,22 @@ private:
     ProcessingStatusEnum m_eStatus = E_STATUS_UNCHANGED;
 };
 
+// The location of a kind of item, answered by the kind's static functions
+// (GetRootFeatureIdWithContextRef and the like).
+template <class Kind>
+class SpecialPageItemOfKind : public SpecialPageItem {
+public:
+    using SpecialPageItem::SpecialPageItem;
+
+    FeatureIdWithContext GetRootFeatureIdWithContext() const override { return Kind::GetRootFeatureIdWithContextRef(); }
+    FeatureId GetRootFeatureId() const override { return Kind::GetRootFeatureIdRef(); }
+    const FeatureId* GetLocationFeatureIdPtr() const override { return Kind::GetLocationFeatureIdPtrRef(); }
+    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
+    {
+        return Kind::GetLocationFeatureRelativeIdWithContextRef();
+    }
+};
+
 class SpecialPageSummaryItem {
 public:
     // The order of rows that start on the same page.

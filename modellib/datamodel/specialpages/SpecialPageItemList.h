@@ -80,3 +80,23 @@ private:
     SettingsInstanceId m_oInstance;
     bool m_bRegistered = false;
 };
+
+// A list whose location is that of its kind of item (the item's static
+// GetRootFeatureIdWithContextRef and the like).
+template <class Item>
+class SpecialPageItemListOfKind : public SpecialPageItemList {
+public:
+    using SpecialPageItemList::SpecialPageItemList;
+
+    FeatureIdWithContext GetRootFeatureIdWithContext() const override { return Item::GetRootFeatureIdWithContextRef(); }
+    FeatureId GetRootFeatureId() const override { return Item::GetRootFeatureIdRef(); }
+    const FeatureId* GetLocationFeatureIdPtr() const override { return Item::GetLocationFeatureIdPtrRef(); }
+    FeatureIdWithContext GetLocationFeatureRelativeIdWithContext() const override
+    {
+        return Item::GetLocationFeatureRelativeIdWithContextRef();
+    }
+    void GetFeaturesToObserve(std::vector<FeatureIdWithContext>& features) const override
+    {
+        Item::GetFeaturesToObserveRef(features);
+    }
+};

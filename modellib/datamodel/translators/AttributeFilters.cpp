@@ -1,6 +1,7 @@
 #include "modellib/datamodel/translators/AttributeFilters.h"
 
 #include <new>
+#include <utility>
 
 #include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/IdWithContext.h"
@@ -44,6 +45,15 @@ std::set<int32_t> DefaultSettingsListed()
                     FEATURE_MAX_RECIPIENTS_COL_SUPPORTED, FEATURE_KDRV_LANFAX_REMOVE_RECIPIENT_PROMPT,
                     FEATURE_KDRV_LANFAX_PERSIST_RECIPIENTS, FEATURE_KDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT,
                     FEATURE_KDRV_LANFAX_PERSIST_COVERSHEET_NOTES, FEATURE_JOB_PASSWORD, FEATURE_SAVE_PASSWORD});
+}
+
+// Set A without the effective collection and the first-time flag.
+std::set<int32_t> SavedSettingsListed()
+{
+    std::set<int32_t> listed = DefaultSettingsListed();
+    listed.erase(FEATURE_KDRV_EFFECTIVE_COL);
+    listed.erase(FEATURE_KDRV_LANFAX_FIRSTTIME);
+    return listed;
 }
 
 }  // namespace
@@ -128,17 +138,30 @@ std::unique_ptr<AttributeFilter> AllFeaturesAttributeFilter::Clone() const
     return std::make_unique<AllFeaturesAttributeFilter>(*this);
 }
 
+// ---- kinds with a list of their own features ---------------------------------------
+
+ListedFeaturesAttributeFilter::ListedFeaturesAttributeFilter(const FeaturePolicies* policies,
+                                                             IncludeOrExcludeContextsEnum contexts,
+                                                             IncludeOrExcludeFeaturesEnum features,
+                                                             int32_t unspecifiedValuesClass, std::set<int32_t> listed)
+    : StandardAttributeFilter(policies, contexts, features, unspecifiedValuesClass, false), m_oListed(std::move(listed))
+{
+}
+
+bool ListedFeaturesAttributeFilter::IsListedFeature(const SettingIdWithContext& setting) const
+{
+    return m_oListed.count(OwnFeatureEnum(setting)) != 0;
+}
+
 // ---- saved settings, default settings, driver defaults ------------------------------
 
 SavedSettingsAttributeFilter::SavedSettingsAttributeFilter(const FeaturePolicies* policies, DataModelModeEnum mode,
                                                            IncludeOrExcludeContextsEnum contexts,
                                                            IncludeOrExcludeFeaturesEnum features)
-    : StandardAttributeFilter(policies, contexts, features, E_MAY_INCLUDE_UNSPECIFIED_LISTS, false), m_eMode(mode),
-      m_oListed(DefaultSettingsListed())
+    : ListedFeaturesAttributeFilter(policies, contexts, features, E_MAY_INCLUDE_UNSPECIFIED_LISTS,
+                                    SavedSettingsListed()),
+      m_eMode(mode)
 {
-    // Set A without the effective collection and the first-time flag.
-    m_oListed.erase(FEATURE_KDRV_EFFECTIVE_COL);
-    m_oListed.erase(FEATURE_KDRV_LANFAX_FIRSTTIME);
 }
 
 bool SavedSettingsAttributeFilter::Selects(const SettingIdWithContext& setting, bool import) const
@@ -151,11 +174,6 @@ bool SavedSettingsAttributeFilter::Selects(const SettingIdWithContext& setting, 
                   : policies->IsSavedInSavedSettings(feature, m_eMode);
 }
 
-bool SavedSettingsAttributeFilter::IsListedFeature(const SettingIdWithContext& setting) const
-{
-    return m_oListed.count(OwnFeatureEnum(setting)) != 0;
-}
-
 std::unique_ptr<AttributeFilter> SavedSettingsAttributeFilter::Clone() const
 {
     return std::make_unique<SavedSettingsAttributeFilter>(*this);
@@ -165,8 +183,8 @@ DefaultSettingsAttributeFilter::DefaultSettingsAttributeFilter(const FeaturePoli
                                                                DataModelModeEnum mode,
                                                                IncludeOrExcludeContextsEnum contexts,
                                                                IncludeOrExcludeFeaturesEnum features)
-    : StandardAttributeFilter(policies, contexts, features, E_INCLUDE_UNSPECIFIED, false), m_eMode(mode),
-      m_oListed(DefaultSettingsListed())
+    : ListedFeaturesAttributeFilter(policies, contexts, features, E_INCLUDE_UNSPECIFIED, DefaultSettingsListed()),
+      m_eMode(mode)
 {
 }
 
@@ -178,11 +196,6 @@ bool DefaultSettingsAttributeFilter::Selects(const SettingIdWithContext& setting
     const FeatureIdWithContext feature(setting);
     return import ? policies->IsLoadedFromDefaultSettings(feature, m_eMode)
                   : policies->IsSavedInDefaultSettings(feature, m_eMode);
-}
-
-bool DefaultSettingsAttributeFilter::IsListedFeature(const SettingIdWithContext& setting) const
-{
-    return m_oListed.count(OwnFeatureEnum(setting)) != 0;
 }
 
 std::unique_ptr<AttributeFilter> DefaultSettingsAttributeFilter::Clone() const
@@ -264,13 +277,15 @@ std::unique_ptr<AttributeFilter> DeviceDefaultsAttributeFilter::Clone() const
 
 DevModeAttributeFilter::DevModeAttributeFilter(const FeaturePolicies* policies, IncludeOrExcludeContextsEnum contexts,
                                                IncludeOrExcludeFeaturesEnum features)
-    : StandardAttributeFilter(policies, contexts, features, E_MAY_INCLUDE_UNSPECIFIED_LISTS, false),
-      m_oListed(MakeSet({FEATURE_KDRV_RECIPIENT_NAME_PREFERENCE, FEATURE_KDRV_SENDER_NAME_PREFERENCE,
-                         FEATURE_KDRV_JOB_NAME_PREFERENCE, FEATURE_KDRV_MSDEVCAP_INPUT_TRAY,
-                         FEATURE_KDRV_LANFAX_FIRSTTIME, FEATURE_MAX_RECIPIENTS_COL_SUPPORTED,
-                         FEATURE_KDRV_LANFAX_REMOVE_RECIPIENT_PROMPT, FEATURE_KDRV_LANFAX_PERSIST_RECIPIENTS,
-                         FEATURE_KDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT,
-                         FEATURE_KDRV_LANFAX_PERSIST_COVERSHEET_NOTES, FEATURE_JOB_PASSWORD, FEATURE_SAVE_PASSWORD}))
+    : ListedFeaturesAttributeFilter(policies, contexts, features, E_MAY_INCLUDE_UNSPECIFIED_LISTS,
+                                    MakeSet({FEATURE_KDRV_RECIPIENT_NAME_PREFERENCE, FEATURE_KDRV_SENDER_NAME_PREFERENCE,
+                                             FEATURE_KDRV_JOB_NAME_PREFERENCE, FEATURE_KDRV_MSDEVCAP_INPUT_TRAY,
+                                             FEATURE_KDRV_LANFAX_FIRSTTIME, FEATURE_MAX_RECIPIENTS_COL_SUPPORTED,
+                                             FEATURE_KDRV_LANFAX_REMOVE_RECIPIENT_PROMPT,
+                                             FEATURE_KDRV_LANFAX_PERSIST_RECIPIENTS,
+                                             FEATURE_KDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT,
+                                             FEATURE_KDRV_LANFAX_PERSIST_COVERSHEET_NOTES, FEATURE_JOB_PASSWORD,
+                                             FEATURE_SAVE_PASSWORD}))
 {
 }
 
@@ -281,11 +296,6 @@ bool DevModeAttributeFilter::Selects(const SettingIdWithContext& setting, bool i
         return false;
     const FeatureIdWithContext feature(setting);
     return import ? policies->IsLoadedFromDevMode(feature) : policies->IsSavedInDevMode(feature);
-}
-
-bool DevModeAttributeFilter::IsListedFeature(const SettingIdWithContext& setting) const
-{
-    return m_oListed.count(OwnFeatureEnum(setting)) != 0;
 }
 
 std::unique_ptr<AttributeFilter> DevModeAttributeFilter::Clone() const

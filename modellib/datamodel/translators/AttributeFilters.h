@@ -44,6 +44,21 @@ protected:
     const FeaturePolicies* Policies() const noexcept { return GetFeaturePolicies(); }
 };
 
+// A standard kind with a list of its own features (IsListedFeature).
+class ListedFeaturesAttributeFilter : public StandardAttributeFilter {
+public:
+    bool IsListedFeature(const SettingIdWithContext& setting) const override;
+
+protected:
+    ListedFeaturesAttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                  DataModelIds::IncludeOrExcludeFeaturesEnum features, int32_t unspecifiedValuesClass,
+                                  std::set<int32_t> listed);
+    ListedFeaturesAttributeFilter(const ListedFeaturesAttributeFilter&) = default;
+
+private:
+    std::set<int32_t> m_oListed;
+};
+
 // 201, 222 and unknown formats: every setting (the context rule only).
 class AllFeaturesAttributeFilter : public AttributeFilter {
 public:
@@ -55,12 +70,11 @@ public:
 };
 
 // 202-205.
-class SavedSettingsAttributeFilter : public StandardAttributeFilter {
+class SavedSettingsAttributeFilter : public ListedFeaturesAttributeFilter {
 public:
     SavedSettingsAttributeFilter(const FeaturePolicies* policies, DataModelIds::DataModelModeEnum mode,
                                  DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                  DataModelIds::IncludeOrExcludeFeaturesEnum features);
-    bool IsListedFeature(const SettingIdWithContext& setting) const override;
     std::unique_ptr<AttributeFilter> Clone() const override;
 
 protected:
@@ -68,16 +82,14 @@ protected:
 
 private:
     DataModelIds::DataModelModeEnum m_eMode;
-    std::set<int32_t> m_oListed;
 };
 
 // 206-209.
-class DefaultSettingsAttributeFilter : public StandardAttributeFilter {
+class DefaultSettingsAttributeFilter : public ListedFeaturesAttributeFilter {
 public:
     DefaultSettingsAttributeFilter(const FeaturePolicies* policies, DataModelIds::DataModelModeEnum mode,
                                    DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                    DataModelIds::IncludeOrExcludeFeaturesEnum features);
-    bool IsListedFeature(const SettingIdWithContext& setting) const override;
     std::unique_ptr<AttributeFilter> Clone() const override;
 
 protected:
@@ -85,7 +97,6 @@ protected:
 
 private:
     DataModelIds::DataModelModeEnum m_eMode;
-    std::set<int32_t> m_oListed;
 };
 
 // 210-213.
@@ -134,18 +145,14 @@ protected:
 };
 
 // 216.
-class DevModeAttributeFilter : public StandardAttributeFilter {
+class DevModeAttributeFilter : public ListedFeaturesAttributeFilter {
 public:
     DevModeAttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
                            DataModelIds::IncludeOrExcludeFeaturesEnum features);
-    bool IsListedFeature(const SettingIdWithContext& setting) const override;
     std::unique_ptr<AttributeFilter> Clone() const override;
 
 protected:
     bool Selects(const SettingIdWithContext& setting, bool import) const override;
-
-private:
-    std::set<int32_t> m_oListed;
 };
 
 // 217 (job-ticket files) and 218 (printed job tickets); any other format
