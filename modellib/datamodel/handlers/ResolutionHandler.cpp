@@ -236,22 +236,25 @@ void ResolutionHandler::SyncSettings(ListOfFeaturesRef features, const SettingsI
     registered = registered && m_pObserverInterfaces != nullptr;
     const ResolutionFeatureRef resolution = features.GetResolutionFeature(FeatureId(kResolution));
     const OptionFeatureRef option = features.GetOptionFeature(FeatureId(kOption));
+    // Renews a registration withdrawn for the handler's own write, also when
+    // the write throws.
+    struct Renew {
+        ResolutionHandler* self;
+        bool on;
+        int number;
+        ~Renew()
+        {
+            if (on)
+                self->Register(number, *self->m_pObserverInterfaces);
+        }
+    };
     if (changed.Contains(ResolutionPath())) {
         Resolution value;
         const bool read = defaults ? resolution.GetDefaultValue(value, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED)
                                    : resolution.GetValue(value, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
         if (registered)
             Unregister(optionRegistration, *m_pObserverInterfaces);
-        struct Renew {
-            ResolutionHandler* self;
-            bool on;
-            int number;
-            ~Renew()
-            {
-                if (on)
-                    self->Register(number, *self->m_pObserverInterfaces);
-            }
-        } renew{this, registered, optionRegistration};
+        Renew renew{this, registered, optionRegistration};
         const ValueId v = read ? GetOptionValueForResolution(value) : ValueId();
         if (read && !v.IsWildcard())
             option.SetValue(v, true, false);
@@ -263,16 +266,7 @@ void ResolutionHandler::SyncSettings(ListOfFeaturesRef features, const SettingsI
                                    : option.GetValue(value, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
         if (registered)
             Unregister(resolutionRegistration, *m_pObserverInterfaces);
-        struct Renew {
-            ResolutionHandler* self;
-            bool on;
-            int number;
-            ~Renew()
-            {
-                if (on)
-                    self->Register(number, *self->m_pObserverInterfaces);
-            }
-        } renew{this, registered, resolutionRegistration};
+        Renew renew{this, registered, resolutionRegistration};
         if (read && !value.IsWildcard()) {
             const auto found = m_oResolutionByValue.find(value);
             if (found != m_oResolutionByValue.end())
