@@ -201,14 +201,21 @@ TEST_F(SmallHandlersTest, TheModuleDefaultIsSetOnceForTheKnownModels)
 
 TEST_F(SmallHandlersTest, MediaSizeOptionsElsewhereReadTheJobsMediaSize)
 {
-    // Media-size options one level below a collection (where the wildcard
-    // registration reaches them); one of them inside fax-out-col.
-    const FeatureIdWithContext elsewhere = Path({kEffectiveCol, kMediaSizeOption});
-    const FeatureIdWithContext fax = Path({332, kMediaSizeOption});
+    // The output collection's media-size option, two levels below the root
+    // collection, is cloned when its support is reported, through the
+    // wildcard registration alone; the one inside fax-out-col is reported
+    // too and left alone. The nested lists are declared before the job's
+    // own media-col list: a nested list made later starts as a copy of that
+    // one, and the copied features are not reported as newly supported.
+    const FeatureIdWithContext elsewhere = Path({kEffectiveCol, kMediaCol, kMediaSizeOption});
+    const FeatureIdWithContext fax = Path({332, kMediaCol, kMediaSizeOption});
     device.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         SupportAtRoot(caps, {kEffectiveCol, kMediaCol, 332});
-        for (const FeatureIdWithContext& parent : {Path({kMediaCol}), Path({kEffectiveCol}), Path({332})})
+        for (const FeatureIdWithContext& parent : {Path({kEffectiveCol}), Path({332})})
+            caps.AddListOfFeaturesSupportedCapability(parent, FeatureId(Fe(kMediaCol)), true);
+        for (const FeatureIdWithContext& parent :
+             {Path({kEffectiveCol, kMediaCol}), Path({332, kMediaCol}), Path({kMediaCol})})
             caps.AddListOfFeaturesSupportedCapability(parent, FeatureId(Fe(kMediaSizeOption)), true);
         Options(caps, Path({kMediaCol, kMediaSizeOption}), {kLetter, kA4});
     };
@@ -217,19 +224,19 @@ TEST_F(SmallHandlersTest, MediaSizeOptionsElsewhereReadTheJobsMediaSize)
     // The job's own media size was reported and is never aliased to itself.
     EXPECT_EQ(handler.GetClonedFeatures().count(Path({kMediaCol, kMediaSizeOption})), 0u);
     EXPECT_TRUE(FeatureCloningHandler::IsMasterFeature(Path({kMediaCol, kMediaSizeOption})));
-    EXPECT_TRUE(handler.IsMediaSizeSupported(elsewhere));
-    handler.BeginCloning(elsewhere);
+    EXPECT_EQ(handler.GetClonedFeatures().count(fax), 0u);
+    ASSERT_EQ(handler.GetClonedFeatures().count(elsewhere), 1u);
     FeatureIdWithContext target;
     ASSERT_TRUE(Caps().GetCapabilitiesAlias(elsewhere, target));
     EXPECT_EQ(target, Path({kMediaCol, kMediaSizeOption}));
-    ASSERT_TRUE(Caps().GetCapabilitiesAlias(Path({kEffectiveCol, 164, 172}), target));
+    ASSERT_TRUE(Caps().GetCapabilitiesAlias(Path({kEffectiveCol, kMediaCol, 164, 172}), target));
     EXPECT_EQ(target, Path({kMediaCol, 164, 172}));
     EXPECT_EQ(OptionsOf(Caps(), elsewhere), (std::vector<int>{kLetter, kA4}));
     const size_t before = handler.GetClonedFeatures().size();
     handler.BeginCloning(elsewhere);
     EXPECT_EQ(handler.GetClonedFeatures().size(), before);
-    EXPECT_TRUE(FeatureCloningHandler::IsFaxFeature(Path({332, kMediaCol, kMediaSizeOption})));
-    EXPECT_FALSE(FeatureCloningHandler::IsFaxFeature(Path({kEffectiveCol, kMediaCol, kMediaSizeOption})));
+    EXPECT_TRUE(FeatureCloningHandler::IsFaxFeature(fax));
+    EXPECT_FALSE(FeatureCloningHandler::IsFaxFeature(elsewhere));
 }
 
 // ---- LAN-fax pass code ------------------------------------------------------------------------------
