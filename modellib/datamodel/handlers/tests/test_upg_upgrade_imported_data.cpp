@@ -404,17 +404,20 @@ TEST_F(UpgradeTest, AnOldTrayMovesToItsParentsMediaColKeepingItsSpecifiedState)
 // ---- end to end through the attribute-bytes translator ----------------------------------------------
 
 std::unique_ptr<AttributeBytesId> Record(int32_t feature) { return std::make_unique<AttributeBytesFeatureId>(feature); }
+AttributeBytes OptionRecord(int32_t feature, int32_t value)
+{
+    return AttributeBytes(Record(feature), AttributeBytesOptionValue(AttributeBytesValueId(value), true));
+}
 
 TEST_F(UpgradeTest, AnImportOfOldRecordsIsUpgradedThroughTheUpgradeServices)
 {
     Build();
     AttributeBytesRawList raw;
     // input-tray at the top is the old tray without a parent.
-    raw.AddAttributeBytes(AttributeBytes(Record(FEATURE_INPUT_TRAY), AttributeBytesOptionValue(AttributeBytesValueId(7153), true)));
-    raw.AddAttributeBytes(AttributeBytes(Record(FEATURE_KDRV_BANNER_SHEET), AttributeBytesOptionValue(AttributeBytesValueId(5431), true)));
-    raw.AddAttributeBytes(AttributeBytes(Record(FEATURE_COLOR_EFFECTS_TYPE), AttributeBytesOptionValue(AttributeBytesValueId(kMono), true)));
-    raw.AddAttributeBytes(AttributeBytes(Record(FEATURE_KDRV_PRINTER_CONTROLLER_FAMILY),
-                                         AttributeBytesOptionValue(AttributeBytesValueId(kOtherFamily), true)));
+    raw.AddAttributeBytes(OptionRecord(FEATURE_INPUT_TRAY, 7153));
+    raw.AddAttributeBytes(OptionRecord(FEATURE_KDRV_BANNER_SHEET, 5431));
+    raw.AddAttributeBytes(OptionRecord(FEATURE_COLOR_EFFECTS_TYPE, kMono));
+    raw.AddAttributeBytes(OptionRecord(FEATURE_KDRV_PRINTER_CONTROLLER_FAMILY, kOtherFamily));
     raw.AddAttributeBytes(AttributeBytes(Record(594), AttributeBytesIntegerValue(int32_t(5000) << 16, true)));
     raw.AddAttributeBytes(AttributeBytes(Record(595), AttributeBytesIntegerValue(0, true)));
 
