@@ -71,15 +71,6 @@ void CbrDataSource::RegisterForCurrentSettingsChanges(DataModelObserverInterface
     m_bRegistered = true;
 }
 
-void CbrDataSource::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces)
-{
-    if (!m_bRegistered)
-        return;
-    observerInterfaces.UnregisterObserver(*this, SETTINGS_CURRENT, At(FEATURE_KDRV_CBR_USER_RESTRICTED),
-                                          FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    m_bRegistered = false;
-}
-
 void CbrDataSource::UpdateCurrentSettings(FeatureServices& featureServices)
 {
     m_pFeatureServices = &featureServices;

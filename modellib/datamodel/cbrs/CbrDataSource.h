@@ -33,11 +33,12 @@ public:
     // registers nothing.
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces) override;
-    // Observes changes of "kdrv-cbr-user-restricted" in the current settings.
+    // Observes changes of "kdrv-cbr-user-restricted" in the current
+    // settings for the life of the model (the data-model manager owns this
+    // source and its observer managers together): the registration is not
+    // withdrawn when the population ends.
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces) override;
     void UpdateCurrentSettings(FeatureServices& featureServices) override;
-    // Withdraws the registration of RegisterForCurrentSettingsChanges.
-    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces) override;
 
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"CbrDataSource"); }

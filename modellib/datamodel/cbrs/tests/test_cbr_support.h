@@ -6,7 +6,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
 namespace cbrtest {
@@ -98,5 +106,75 @@ protected:
         settings.SetValue(ItemKey(i, {FEATURE_RESTRICTED_ALL_BUT}), std::make_unique<ListOfAttributes>());
     }
 };
+
+// Keeps every definition it is given.
+class RecordingIntegrator : public IConstraintsIntegratorMkII {
+public:
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override { definitions.push_back(d); }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>&) override {}
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
+};
+
+// Observer interfaces that only count the events sent.
+class EventRecorder : public DataModelObserverInterfaces {
+public:
+    void RegisterObserver(IObserver&, const EventId&, unsigned) override {}
+    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, const FeatureChangeId&,
+                          unsigned) override {}
+    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
+    void UnregisterObserver(IObserver&, const EventId&, unsigned) override {}
+    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
+                            const FeatureChangeId&, unsigned) override {}
+    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
+    void ProcessEvent(const EventNotification& n) override { events.push_back(n.GetEventId().GetEventEnum()); }
+    void RegisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
+                                 unsigned) override {}
+    void UnregisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
+                                   unsigned) override {}
+    void RegisterForUpgradeEvent(IObserver&, unsigned) override {}
+    void UnregisterForUpgradeEvent(IObserver&, unsigned) override {}
+    void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
+    void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
+    void BeginMassSet() override {}
+    void EndMassSet() override {}
+    std::vector<int32_t> events;
+};
+
+// A condition as text: "feature=values" or "feature!=values" (value
+// numbers), "@context-leaf" when the feature is not at job level, members of
+// a complex condition joined by " & ".
+inline std::string Describe(const IConditionMkII& condition)
+{
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(&condition)) {
+        std::string out;
+        for (const auto& member : complex->GetConditions())
+            out += (out.empty() ? "" : " & ") + Describe(*member);
+        return out;
+    }
+    const auto* simple = dynamic_cast<const SimpleCondition*>(&condition);
+    if (simple == nullptr)
+        return "?";
+    const ConstrainableFeature& feature = *simple->GetConstrainableFeature();
+    std::string out = std::to_string(feature.GetFeatureId().GetFeatureEnum());
+    const auto& contexts = feature.GetContextSet()->GetContexts();
+    if (contexts.size() == 1 && !contexts[0]->IsFeatJob())
+        out += "@" + std::to_string(contexts[0]->GetSetting().GetFeatureEnum());
+    out += simple->GetComparisonEnum() == EQUAL_TO ? "=" : "!=";
+    if (const auto* multi = dynamic_cast<const MultiValueCondition*>(simple)) {
+        std::string values;
+        for (const ValueId& v : multi->GetValSet()->GetValues())
+            values += (values.empty() ? "" : ",") + std::to_string(v.GetValueEnum());
+        out += "{" + values + "}";
+    } else {
+        out += "true";
+    }
+    return out;
+}
+
+inline std::string Describe(const ConstraintMkIIDefinition& d)
+{
+    return Describe(d.GetTriggerCondition()) + " => " + Describe(d.GetTargetCondition());
+}
 
 }  // namespace cbrtest
