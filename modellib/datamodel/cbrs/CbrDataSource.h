@@ -32,6 +32,14 @@ public:
     // Keeps the interfaces (as RegisterForCurrentSettingsChanges does) and
     // registers nothing.
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    // The interfaces are kept from here already: a restrictions response
+    // imported while an earlier data source integrates needs the calling
+    // application's value before this source's own IntegrateSourceData.
+    void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        SourceDataIntegratorInterfaces& integratorInterfaces) override
+    {
+        m_pIntegrator = &integratorInterfaces;
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces) override;
     // Observes changes of "kdrv-cbr-user-restricted" in the current
     // settings for the life of the model (the data-model manager owns this

@@ -42,6 +42,8 @@ inline struct tm LocalTime(int wday, int hour, int minute, int second = 0)
 class CbrSettingsFixture : public SettingsFixture {
 protected:
     CbrSettingsFixture() : SettingsFixture(SETTINGS_CBRS) {}
+    // The restrictions settings the helpers below fill.
+    virtual Settings& Target() { return settings; }
 
     // The key of restriction item i, then the features and items given.
     static FeatureIdWithContext ItemKey(uint32_t i, std::initializer_list<int32_t> rest = {})
@@ -59,10 +61,10 @@ protected:
     // A context with a user name (and an empty domain and application lists).
     void AddUserContext(uint32_t i, const char16_t* user)
     {
-        settings.SetStringValue(ItemKey(i, {FEATURE_CONTEXT, FEATURE_USER_NAME}), CKString(user));
-        settings.SetStringValue(ItemKey(i, {FEATURE_CONTEXT, FEATURE_USER_DOMAIN}), CKString());
-        settings.SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_APPLICATIONS}), {});
-        settings.SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_APPLICATIONS_ALL_BUT}), {});
+        Target().SetStringValue(ItemKey(i, {FEATURE_CONTEXT, FEATURE_USER_NAME}), CKString(user));
+        Target().SetStringValue(ItemKey(i, {FEATURE_CONTEXT, FEATURE_USER_DOMAIN}), CKString());
+        Target().SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_APPLICATIONS}), {});
+        Target().SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_APPLICATIONS_ALL_BUT}), {});
     }
 
     void AddWindow(uint32_t i, uint32_t w, const std::vector<int32_t>& days, const std::vector<RangeOfInteger>& periods)
@@ -70,10 +72,10 @@ protected:
         std::vector<ValueId> values;
         for (int32_t d : days)
             values.push_back(Day(d));
-        settings.SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_JOB_CREATION_TIMES, Item(w), FEATURE_DAYS_OF_WEEK}),
+        Target().SetOptionsList(ItemKey(i, {FEATURE_CONTEXT, FEATURE_JOB_CREATION_TIMES, Item(w), FEATURE_DAYS_OF_WEEK}),
                                 values);
         if (!periods.empty())
-            settings.SetRangesList(
+            Target().SetRangesList(
                 ItemKey(i, {FEATURE_CONTEXT, FEATURE_JOB_CREATION_TIMES, Item(w), FEATURE_DAY_TIME_PERIODS}), periods);
     }
 
@@ -81,7 +83,7 @@ protected:
     std::unique_ptr<SettingIdWithContext> RestrictedKey(uint32_t i, tagFeatureEnum feature, CapabilityTypeEnum type,
                                                         int32_t collection = FEATURE_RESTRICTED)
     {
-        return settings.CreateChildSettingId(ItemKey(i, {collection}), CapabilityId(feature, type), false);
+        return Target().CreateChildSettingId(ItemKey(i, {collection}), CapabilityId(feature, type), false);
     }
 
     void RestrictValues(uint32_t i, tagFeatureEnum feature, const std::vector<ValueId>& values,
@@ -89,21 +91,21 @@ protected:
     {
         auto key = RestrictedKey(i, feature, CAPTYPE_SUPPORTED_VALUES, collection);
         ASSERT_TRUE(key);
-        ASSERT_TRUE(settings.SetOptionsList(*key, values));
+        ASSERT_TRUE(Target().SetOptionsList(*key, values));
     }
 
     void RestrictFeatures(uint32_t i, tagFeatureEnum feature, const std::vector<FeatureId>& features)
     {
         auto key = RestrictedKey(i, feature, CAPTYPE_SUPPORTED_FEATURES);
         ASSERT_TRUE(key);
-        ASSERT_TRUE(settings.SetListOfFeaturesFromVector(*key, features));
+        ASSERT_TRUE(Target().SetListOfFeaturesFromVector(*key, features));
     }
 
     // Empty restricted and restricted-all-but collections.
     void AddCollections(uint32_t i)
     {
-        settings.SetValue(ItemKey(i, {FEATURE_RESTRICTED}), std::make_unique<ListOfAttributes>());
-        settings.SetValue(ItemKey(i, {FEATURE_RESTRICTED_ALL_BUT}), std::make_unique<ListOfAttributes>());
+        Target().SetValue(ItemKey(i, {FEATURE_RESTRICTED}), std::make_unique<ListOfAttributes>());
+        Target().SetValue(ItemKey(i, {FEATURE_RESTRICTED_ALL_BUT}), std::make_unique<ListOfAttributes>());
     }
 };
 
