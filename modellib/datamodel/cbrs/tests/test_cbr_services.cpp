@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/datamodel/cbrs/CbrConstraintServices.h"
 #include "modellib/datamodel/cbrs/CbrDataSource.h"
@@ -12,6 +16,7 @@
 #include "modellib/datamodel/cbrs/tests/test_cbr_support.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "toolbox/core/UtcTime.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace cbrtest;
@@ -33,22 +38,31 @@ protected:
     CKString GetCallingApplicationName() const override { return CKString(u"winword"); }
 };
 
+// Display texts by number, so that every feature has a text of its own.
+CKString NumberedText(ProductStringLoader::DisplayTextKind kind, int32_t number)
+{
+    return CKString::FromUtf8((kind == ProductStringLoader::DISPLAY_TEXT_FEATURE ? "feature " : "value ") +
+                              std::to_string(number));
+}
+
 ValueId V(int32_t v) { return ValueId(static_cast<tagValueEnum>(v)); }
 
 class CbrServicesModel : public CbrSettingsFixture {
 protected:
+    CbrServicesModel() { ProductStringLoader::SetDisplayTextProvider(&NumberedText); }
     ~CbrServicesModel() override
     {
         services.reset();
         model.reset();
+        ProductStringLoader::SetDisplayTextProvider(nullptr);
     }
     Settings& Target() override { return services->GetCbrSettings(); }
 
     // Builds the model; during integration the services are made and
     // import a response (restrictions written first by `fill`).
-    void Populate(const std::function<void()>& fill)
+    void Populate(const std::function<void()>& fill, const ByteBuffer& response = NotXml())
     {
-        device.integrate = [this, fill](SourceDataIntegratorInterfaces& integrator) {
+        device.integrate = [this, fill, response](SourceDataIntegratorInterfaces& integrator) {
             sat::SupportAtRoot(integrator.GetCapabilitiesIntegrator(),
                                {FEATURE_SIDES, FEATURE_COLOR_EFFECTS_TYPE, FEATURE_COLOR_ADJUSTMENT_SET});
             services = std::make_unique<CbrServices>(
@@ -56,7 +70,7 @@ protected:
                 model->GetFeaturePoliciesRef(), *model, model->GetTranslatorUpgradeServicesRef(), loader);
             services->SetCurrentTime(LocalTime(1, 10, 0));
             fill();
-            services->ImportCbrXmlData(NotXml());
+            services->ImportCbrXmlData(response);
         };
         model = std::make_unique<ExposedModel>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
                                                false, false);
@@ -67,6 +81,12 @@ protected:
     static ByteBuffer NotXml()
     {
         return ByteBuffer(reinterpret_cast<const uint8_t*>("not a response"), 14);
+    }
+    static ByteBuffer Fixture(const char* name)
+    {
+        std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return ByteBuffer(std::move(bytes));
     }
     void AddItem(uint32_t i, tagFeatureEnum feature, const std::vector<ValueId>& values)
     {
@@ -171,4 +191,48 @@ TEST_F(CbrServicesModel, ClockOffsetIsZeroBeforeAnyDeviceTime)
     EXPECT_EQ(services->GetDeviceClockOffset(), 0);
     ASSERT_EQ(services->GetCbrList().GetSize(), 1u);
     EXPECT_TRUE(services->GetCbrList().GetCbrInstance(0)->IsActive());
+}
+
+TEST_F(CbrServicesModel, ResponseBecomesRulesReportAndWebLink)
+{
+    Populate([] {}, Fixture("cbr_tray_colour.xml"));
+    EXPECT_FALSE(services->LastImportFailed());
+    const CbrList& list = services->GetCbrList();
+    ASSERT_EQ(list.GetSize(), 2u);
+    EXPECT_EQ(list.GetCbrInstance(0)->GetFeature().GetFeatureEnum(), FEATURE_INPUT_TRAY);
+    EXPECT_EQ(list.GetCbrInstance(1)->GetFeature().GetFeatureEnum(), FEATURE_COLOR_EFFECTS_TYPE);
+    EXPECT_EQ(services->GetNumberOfDefinitionsOffered(), 6 + 2);
+    EXPECT_EQ(cbrSource.GetWebLinkUserRestrictions(), CKString(u"https://device.example/restrictions"));
+    EXPECT_TRUE(cbrSource.IsWebLinkUserRestrictionsSpecified());
+    std::vector<std::pair<CKString, CKString>> report;
+    services->GetCbrReportForUi(report);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[1].first, loader.GetStringForFeature(FEATURE_COLOR_EFFECTS_TYPE));
+    // The colour restriction has times and applications: the report
+    // separates the application text from the time text by CR CR LF.
+    EXPECT_EQ(report[1].second.ToUtf8(),
+              "Restricted to: value 5970\r\nAllowed: value 8776-value 8777/9AM-5PM\r\r\nApplications: winword");
+    EXPECT_EQ(services->GenerateMessage({SharedPtr<IConstraintMsgRequest>(
+                                             new CbrInstanceRequest(list.GetCbrInstance(1)))})
+                  .ToUtf8(),
+              "Restricted to: value 5970\r\nAllowed: value 8776-value 8777/9AM-5PM\r\nApplications: winword");
+}
+
+TEST_F(CbrServicesModel, DeviceClockOffsetFromTheCreationTime)
+{
+    // The device's clock runs two hours and 100 seconds ahead: taken as a
+    // time-zone difference of two hours. The time is taken when the import
+    // sets the restrictions list (the upgrade notification of the list).
+    const std::string created =
+        UtcTime(UtcTime().GetSecondsSinceEpoch() + 7300).GetAsIso8601String().ToUtf8();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GetPrintContextBasedRestrictionsResponse "
+                      "cpss-version=\"2.06\" version=\"2.0\"><date-time-at-creation syntax=\"dateTime\">" +
+                      created + "</date-time-at-creation><context-based-restrictions syntax=\"1setOf\"></context-based-restrictions>"
+                      "</GetPrintContextBasedRestrictionsResponse>";
+    Populate([] {}, ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    EXPECT_FALSE(services->LastImportFailed());
+    EXPECT_EQ(services->GetDeviceClockOffset(), -7200);
+    // A later response without a creation time keeps the device time.
+    services->ImportCbrXmlData(NotXml());
+    EXPECT_EQ(services->GetDeviceClockOffset(), -7200);
 }
