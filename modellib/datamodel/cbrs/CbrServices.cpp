@@ -107,6 +107,7 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& response)
                                                                CKString()));
     std::unique_ptr<CbrTranslator> translator = CreateCbrTranslator(m_oSettings);
     m_bLastImportFailed = false;
+    m_uLastParseCode = 0;
     {
         UpgradeObservation observation(m_rUpgradeServices, *this);
         try {
@@ -116,6 +117,7 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& response)
             // Kept as far as it was read: the restrictions read before the
             // fault still apply.
             m_bLastImportFailed = true;
+            m_uLastParseCode = e.GetParseCode();
             DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
                                               u"context-based restrictions response failed to parse (code %d); "
                                               u"keeping what was read",

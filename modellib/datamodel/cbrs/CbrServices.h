@@ -73,6 +73,8 @@ public:
     void ImportCbrXmlData(const ByteBuffer& response);
     // Whether the last import failed to parse (what it read still applies).
     bool LastImportFailed() const noexcept { return m_bLastImportFailed; }
+    // Its parse code (KpifParseException), 0 when it did not fail.
+    uint16_t GetLastImportParseCode() const noexcept { return m_uLastParseCode; }
 
     // The restrictions translator over the given settings.
     std::unique_ptr<CbrTranslator> CreateCbrTranslator(Settings& settings);
@@ -132,6 +134,7 @@ private:
     bool m_bHasDeviceTime = false;
     int32_t m_iLastOffset = 0;
     bool m_bLastImportFailed = false;
+    uint16_t m_uLastParseCode = 0;
     int32_t m_iDefinitionsOffered = 0;
     Settings m_oSettings;
     std::shared_ptr<CbrList> m_pList;

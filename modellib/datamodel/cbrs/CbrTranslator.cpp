@@ -6,6 +6,7 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/translators/KovraDomDocument.h"
 #include "modellib/datamodel/translators/XmlDocumentTemplates.h"
+#include "toolbox/core/KovraException.h"
 
 CbrTranslator::CbrTranslator(std::unique_ptr<AttributeFilter> filter, IAttributeFilterCreator& filterCreator,
                              const FeaturePolicies& featurePolicies, TranslatorUpgradeServices& upgradeServices,
@@ -62,4 +63,11 @@ std::unique_ptr<KovraDomDocument> CbrTranslator::CreateKovraDomDocument(std::uni
                                                                         bool layout) const
 {
     return std::make_unique<KpifDomDocument>(std::move(document), layout);
+}
+
+void CbrTranslator::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode& root, const DriverVersionAttributes&,
+                                                 ImportState&)
+{
+    if (!root.isElement() || root.getBaseName() != CKString(kRootElementName))
+        KOVRA_THROW_KPIF(25, "");
 }

@@ -22,7 +22,7 @@
 // (no DTD, entity or network access; a 4 MB cap; at most 256 new names
 // made as values in one import, each at most 255 units, which bounds the
 // application names a response can add). The document is never validated
-// against a schema.
+// against a schema; a document with another root element is refused.
 //
 // THREADING: the thread that owns the restrictions settings.
 
@@ -32,6 +32,8 @@
 
 class CbrTranslator : public AttributeTranslatorForXml {
 public:
+    static constexpr char16_t kRootElementName[] = u"GetPrintContextBasedRestrictionsResponse";
+
     // Made by the restriction services with the restrictions filter
     // (FPE_CBR_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE).
     CbrTranslator(std::unique_ptr<AttributeFilter> filter, IAttributeFilterCreator& filterCreator,
@@ -56,10 +58,11 @@ protected:
     void ExportToDomDocument(KovraDomDocument& document, XmlDomElement& root) const override;
     std::unique_ptr<KovraDomDocument> CreateKovraDomDocument(std::unique_ptr<XmlDomDocument> document,
                                                              bool layout) const override;
-    void PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode&, const DriverVersionAttributes&,
-                                      ImportState&) override
-    {
-    }
+    // A document whose root is not the restrictions response is refused
+    // (code 25) before anything is imported: another document read into
+    // the restrictions settings would replace them with nothing.
+    void PrescanDomTreeToTailorImport(XmlDomDocument& document, XmlDomNode& root,
+                                      const DriverVersionAttributes& version, ImportState& state) override;
 
 private:
     Settings& m_rTarget;

@@ -87,13 +87,18 @@ TEST_F(CbrTranslatorTest, HostileDocumentsAreParseErrors)
          "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><GetPrintContextBasedRestrictionsResponse>&e;"
          "</GetPrintContextBasedRestrictionsResponse>"},
         {"truncated", "<?xml version=\"1.0\"?><GetPrintContextBasedRestrictionsResponse><context-based-restr"},
+        {"wrong root", "<?xml version=\"1.0\"?><kpif version=\"1.0\"><sides syntax=\"keyword\">one-sided</sides></kpif>"},
         {"oversized", "<a>" + std::string(4 * 1024 * 1024, ' ') + "</a>"},
     };
+    AddUserContext(0, u"alice");
+    AddCollections(0);
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         const ByteBuffer bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         EXPECT_THROW(Translator(settings)->ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                                             AttributeTranslator::E_ACTION_REPLACE),
                      KpifParseException);
+        // What the settings held stays.
+        EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_CONTEXT_BASED_RESTRICTIONS})), 1u);
     }
 }
