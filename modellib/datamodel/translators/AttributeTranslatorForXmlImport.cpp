@@ -153,6 +153,9 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& buffer, Sourc
         if (!root.isValid())
             KOVRA_THROW_KPIF(MicrosoftXmlParser::kParseCodeEmptyDocument, "");
         const DriverVersionAttributes version = CollectVersionInformationFromDomTree(*document, root);
+        // The values the version pass made count against the limit; what it
+        // skipped is counted again, where it matters, by the import itself.
+        m_uSkippedByLimits = 0;
         {
             ExecutionContextLifetime parsing(new BasicExecutionContext(
                 ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML_PARSING, __FILE__, u"AttributeTranslatorForXml::ImportFromBuffer",
@@ -329,12 +332,17 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
         // entry; the items of media-col-database hold a media collection.
         if (syntax == CKString(u"collection") && id->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
             static_cast<const FeatureId&>(*id).GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
+            // The element says so itself from now on: the tree is walked
+            // twice (version information, then the destination), and the
+            // second walk must not wrap the entry again.
             syntax = CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_1SETOF);
             InsertBetween(document, element, u"value", u"collection");
+            XmlDomElement(element).setAttribute(CKString(u"syntax"), syntax);
         } else if (isItem && IsContextOf(context, FEATURE_MEDIA_COL_DATABASE)) {
             const CKString mediaCol = FeatureId(FEATURE_MEDIA_COL).GetUniqueName();
             const XmlDomNodePtr nested = element.FindNamedChildElementNode(mediaCol);
-            // A document that nests the collection already is read as it is.
+            // A document that nests the collection already (or a tree this
+            // import has walked before) is read as it is.
             if (!(nested && element.GetNumberOfElementNodes() == 1))
                 InsertBetween(document, element, mediaCol.c_str(), u"collection");
         }
