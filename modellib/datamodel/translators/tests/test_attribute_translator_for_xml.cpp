@@ -12,8 +12,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/ListOfAttributes.h"
