@@ -430,6 +430,15 @@ TEST_F(XmlTranslatorTest, TheVersionPassReadsTheAttributesTheDeviceReportedUnsup
     for (const CKString& name : translator.lastVersion->GetUnsupportedRequestedAttributesAsStrings())
         unsupported.push_back(name.ToUtf8());
     EXPECT_EQ(unsupported, (std::vector<std::string>{"sides", "copies"}));
+
+    // A destination with upgrade services learns which version wrote the document.
+    Settings upgradable(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                        &upgrade, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+    TicketTranslator into(upgradable, filters, policies, upgrade);
+    into.ImportFromBuffer(Bytes(Doc("<creator-version-attributes syntax=\"text\">5.0</creator-version-attributes>")),
+                          AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, AttributeTranslator::E_ACTION_REPLACE);
+    ASSERT_TRUE(upgrade.GetSharedSourceDriverVersionAttributes());
+    EXPECT_EQ(upgrade.GetSharedSourceDriverVersionAttributes()->GetCreatorVersionAttributes().ToUtf8(), "5.0");
 }
 
 TEST_F(XmlTranslatorTest, BadDocumentsGiveTheirCodeAndLeaveEarlierImportsInPlace)
