@@ -143,6 +143,32 @@ TEST_F(CbrServicesModel, LaterImportUpdatesTheReportButAddsNoRule)
     EXPECT_EQ(message, services->GetCbrDescriptionForSingleFeature({first.lock()}, true));
 }
 
+TEST_F(CbrServicesModel, SecondImportInOnePopulationKeepsTheFirstRulesRestrictions)
+{
+    // Both imports come while the model integrates: the engine takes the
+    // rules of both, the list holds only the second import's restrictions.
+    Populate([this] {
+        AddItem(0, FEATURE_SIDES, {Value(FEATURE_SIDES, u"two-sided-long-edge")});
+        services->ImportCbrXmlData(NotXml());
+        Target().DeleteAllListItems(Key({FEATURE_CONTEXT_BASED_RESTRICTIONS}));
+        AddItem(0, FEATURE_SIDES, {Value(FEATURE_SIDES, u"one-sided")});
+    });
+    ASSERT_EQ(Engine().GetDefinitions().size(), 2u);
+    ASSERT_EQ(services->GetCbrList().GetSize(), 1u);
+    std::vector<SharedPtr<IConstraintMsgRequest>> requests;
+    for (const auto& definition : Engine().GetDefinitions())
+        requests.push_back(definition->GetConstraintOptions().GetConstraintMsgRequest());
+    int inList = 0;
+    for (const auto& request : requests) {
+        const CbrInstance* instance = CbrInstanceRequest::InstanceOf(*request);
+        ASSERT_NE(instance, nullptr);
+        inList += instance == services->GetCbrList().GetCbrInstance(0).get();
+        // Each message reads its own restriction (freed memory under ASan otherwise).
+        EXPECT_FALSE(Engine().GenerateConstraintMessage({request}).IsEmpty());
+    }
+    EXPECT_EQ(inList, 1);
+}
+
 TEST_F(CbrServicesModel, MessagesJoinRestrictionsOfTheSameFeatures)
 {
     // Restrictions of the same value for two application lists: the message
