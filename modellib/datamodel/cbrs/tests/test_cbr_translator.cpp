@@ -102,3 +102,30 @@ TEST_F(CbrTranslatorTest, HostileDocumentsAreParseErrors)
         EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_CONTEXT_BASED_RESTRICTIONS})), 1u);
     }
 }
+
+TEST_F(CbrTranslatorTest, ApplicationNamesOneResponseMayCreateAreCapped)
+{
+    // 300 new application names, one of them longer than 255 units: at
+    // most 256 become values, the rest are skipped and counted.
+    std::string apps;
+    for (int i = 0; i < 300; ++i)
+        apps += "<value syntax=\"keyword\">" + (i == 7 ? std::string(300, 'x') : "capped-app-" + std::to_string(i)) +
+                "</value>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?><GetPrintContextBasedRestrictionsResponse><context-based-restrictions "
+        "syntax=\"1setOf\"><value syntax=\"collection\"><context syntax=\"collection\"><applications "
+        "syntax=\"1setOf\">" + apps + "</applications></context></value></context-based-restrictions>"
+        "</GetPrintContextBasedRestrictionsResponse>";
+    Settings target(settings);
+    auto translator = Translator(target);
+    translator->ImportFromBuffer(ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()),
+                                 AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+    std::vector<ValueId> values;
+    target.GetVectorOfValues(ItemKey(0, {FEATURE_CONTEXT, FEATURE_APPLICATIONS}), values);
+    EXPECT_LE(values.size(), size_t(AttributeTranslatorForXml::kuMaxCreatedValuesPerImport));
+    EXPECT_GE(values.size(), 200u);
+    EXPECT_GE(translator->GetLastImportSkippedByLimits(), 300u - AttributeTranslatorForXml::kuMaxCreatedValuesPerImport);
+    for (const ValueId& v : values)
+        EXPECT_LE(v.GetValueName().GetLength(), 255);
+}
