@@ -6,7 +6,7 @@
 //
 // The response holds 60 restrictions for 20 users: a tray, a colour and a
 // two-sided restriction each (6 + 2 + 1 rules), 180 rules an import. The
-// goal: an import with everything it builds costs at most 40 times the bare
+// goal: an import with everything it builds costs at most 15 times the bare
 // parse (it walks the tree into typed settings, reads 60 restrictions back
 // and builds 180 rules of several conditions each).
 
@@ -166,6 +166,6 @@ int main(int argc, char** argv)
                 kUsers * kRulesPerUser);
     std::printf("time per import (median): %.1f us\n", benchsupport::Median("cbr import") * 1e6);
     benchsupport::PrintRatio("ImportCbrXmlData / xmlReadMemory", "cbr import", "libxml2 parse",
-                             benchsupport::Goal::AtMost, 40, 0);
+                             benchsupport::Goal::AtMost, 15, 0);
     return 0;
 }
