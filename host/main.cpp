@@ -7,12 +7,14 @@
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
+//   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host help     this text
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/Cbr.h"
 #include "host/Demo.h"
 #include "host/Model.h"
 #include "host/Discover.h"
@@ -24,7 +26,7 @@
 namespace {
 void PrintUsage() {
     std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
-    std::puts("       host status QUEUE | host discover ... (--help for each)");
+    std::puts("       host status QUEUE | host discover ... | host cbr import FILE [-p QUEUE] (--help for each)");
 }
 }  // namespace
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         return host::RunModelCommand(argc - 1, argv + 1);
     if (command == "status")
         return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "cbr")
+        return host::RunCbrCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);

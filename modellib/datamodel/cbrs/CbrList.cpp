@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/cbrs/CbrConstraintServices.h"
 #include "modellib/datamodel/Settings.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
@@ -32,7 +33,9 @@ bool RestrictsValue(const CbrInstance& instance, tagFeatureEnum feature, tagValu
 // CbrInstance
 
 CbrInstance::CbrInstance(const CbrInstance& other)
-    : m_bActive(other.m_bActive),
+    : IConstraintMsgRequest(other),
+      std::enable_shared_from_this<CbrInstance>(),
+      m_bActive(other.m_bActive),
       m_pContext(other.m_pContext ? std::make_unique<CbrContext>(*other.m_pContext) : nullptr),
       m_pRestricted(other.m_pRestricted ? std::make_unique<CbrRestrictedFeatureList>(*other.m_pRestricted) : nullptr)
 {
@@ -68,16 +71,18 @@ FeatureId CbrInstance::GetFeature() const
     return m_pRestricted ? m_pRestricted->GetFeature() : FeatureId();
 }
 
-bool CbrInstance::IsEqual(const CbrInstance& other) const
+// A request of another kind, or the request that holds a share of an
+// instance, compares through the instance it stands for.
+bool CbrInstance::IsEqual(const IConstraintMsgRequest& other) const
 {
-    return GetRequestValue() == other.GetRequestValue() && this == &other;
+    return GetKind() == other.GetKind() && CbrInstanceRequest::InstanceOf(other) == this;
 }
 
-bool CbrInstance::LessThan(const CbrInstance& other) const
+bool CbrInstance::LessThan(const IConstraintMsgRequest& other) const
 {
-    if (GetRequestValue() != other.GetRequestValue())
-        return GetRequestValue() < other.GetRequestValue();
-    return std::less<const CbrInstance*>()(this, &other);
+    if (GetKind() != other.GetKind())
+        return GetKind() < other.GetKind();
+    return std::less<const CbrInstance*>()(this, CbrInstanceRequest::InstanceOf(other));
 }
 
 // ---------------------------------------------------------------------------

@@ -16,11 +16,14 @@
 #include <memory>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/datamodel/cbrs/CbrContext.h"
 #include "modellib/datamodel/cbrs/CbrRestrictedFeature.h"
 
+class CbrConstraintServices;
+class DataModelObserverInterfaces;
 class ProductStringLoader;
 class Settings;
 class SettingIdWithContext;
@@ -28,17 +31,19 @@ class SettingIdWithContext;
 // One restriction: its context and what it restricts. It is also the
 // message request of the constraints built from it (request value 0): two
 // requests are equal when they are the same object and ordered by request
-// value, then by address.
-class CbrInstance {
+// value, then by address. The definitions built from an instance hold a
+// share of it (CbrInstanceRequest), so CreateConstraints needs an instance
+// owned by a std::shared_ptr.
+class CbrInstance : public IConstraintMsgRequest, public std::enable_shared_from_this<CbrInstance> {
 public:
     static constexpr int32_t kRequestValue = 0;
 
-    CbrInstance() = default;
+    CbrInstance() : IConstraintMsgRequest(kRequestValue) {}
     // Copies active, a copy of the context (its windows stay shared) and a
     // copy of the restricted-feature list (its records stay shared).
     CbrInstance(const CbrInstance& other);
     CbrInstance& operator=(const CbrInstance& other);
-    virtual ~CbrInstance() = default;
+    ~CbrInstance() override = default;
 
     // Reads the context and the restricted features of one item; false when
     // either is invalid (an inactive context still loads).
@@ -53,9 +58,20 @@ public:
     // The feature of the first restricted feature (the wildcard feature when none).
     FeatureId GetFeature() const;
 
-    virtual bool IsEqual(const CbrInstance& other) const;
-    virtual bool LessThan(const CbrInstance& other) const;
-    virtual void Dump() const {}
+    bool IsEqual(const IConstraintMsgRequest& other) const override;
+    bool LessThan(const IConstraintMsgRequest& other) const override;
+    void Dump(bool) const override {}
+
+    // Builds the constraint definitions of this restriction, in passes (the
+    // colour restriction adds a second rule on the colour adjustment, a tray
+    // restriction rules for the separator pages, the user-interface trays and
+    // the covers) and hands them to the services; an inactive instance
+    // builds nothing. A dry run builds the conditions only: it adds no
+    // definition and sends no event. Answers the number of definitions built
+    // (added, unless a dry run). ExceptionApplicationFailure when the
+    // instance is not owned by a std::shared_ptr.
+    int32_t CreateConstraints(CbrConstraintServices& services, DataModelObserverInterfaces* observerInterfaces,
+                              bool dryRun);
 
 private:
     bool m_bActive = true;

@@ -18,6 +18,7 @@
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/KovraException.h"
 
 class AttributeBytesListTranslator;
 class ICapabilitiesIntegrator;
@@ -30,8 +31,21 @@ public:
     // 1.
     virtual ~SourceDataIntegratorInterfaces() = default;
 
-    // 2 ImportKsdfDocument, 3 GetKcapTranslator, 4 ImportCBRs: with the
-    // capability-document translator and the context-based restrictions.
+    // 2 ImportKsdfDocument, 3 GetKcapTranslator: with the
+    // capability-document translator.
+
+    // 4. The device's context-based restrictions response: read into the
+    // restrictions settings and turned into constraint rules
+    // (CbrServices::ImportCbrXmlData). The constraint engine takes rules only
+    // while the model integrates, so a data source calls this from its
+    // IntegrateSourceData; an import after the engine has initialised
+    // updates the restrictions and their report but adds no rule. A model
+    // that has no restriction services answers ExceptionApplicationFailure.
+    virtual void ImportCBRs(const ByteBuffer& response)
+    {
+        (void)response;
+        KOVRA_THROW(ExceptionApplicationFailure, u"this data model has no context-based restriction services");
+    }
 
     // 5. An XML constraint document, read by the constraint engine's reader
     // (the engine is created for it). The document's name (a file name)

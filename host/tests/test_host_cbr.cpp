@@ -1,0 +1,118 @@
+// `host cbr import` run as the program itself: a restrictions response
+// gives its report and rule count (a tray restriction six rules, a colour
+// restriction two); bad files give one message and exit code 3.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ScopedKovraRoot.h"
+
+extern char** environ;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+HostRun RunHost(const std::vector<std::string>& args)
+{
+    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
+    const std::string exe = std::string(dir ? dir : ".") + "/host";
+    const std::string outPath = std::string(std::getenv("KOVRA_ROOT")) + "/host-output.txt";
+    std::vector<std::string> argStore{exe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    HostRun run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(outPath, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+std::string DataPath(const char* name) { return std::string(KOVRA_TEST_DATA_DIR) + "/" + name; }
+
+std::string Golden(const char* name)
+{
+    std::ifstream in(DataPath(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostCbr : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunHost({"demo"}).exitCode, 0); }
+    std::string WriteFile(const std::string& name, const std::string& text)
+    {
+        const std::string path = std::string(std::getenv("KOVRA_ROOT")) + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    plat::ScopedKovraRoot root;
+};
+
+}  // namespace
+
+TEST_F(HostCbr, ImportPrintsTheReportAndTheRuleCount)
+{
+    const HostRun r = RunHost({"cbr", "import", DataPath("cbr_response.xml")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, Golden("cbr_import.golden"));
+    EXPECT_EQ(RunHost({"cbr", "import", DataPath("cbr_response.xml"), "-p", "Kovra Demo Printer"}).output, r.output);
+}
+
+TEST_F(HostCbr, BadInputGivesOneMessageAndExitCode3)
+{
+    const std::string good = Golden("cbr_response.xml");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"not XML", "these are not restrictions\n"},
+        {"entity DOCTYPE",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY big \"xxxx\">]>\n"
+         "<GetPrintContextBasedRestrictionsResponse>&big;</GetPrintContextBasedRestrictionsResponse>\n"},
+        {"wrong root", "<?xml version=\"1.0\"?>\n<kpif version=\"1.0\"></kpif>\n"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"oversized", good + std::string(4 * 1024 * 1024, ' ')},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const HostRun r = RunHost({"cbr", "import", WriteFile("response.xml", text)});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("not a restrictions response"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(HostCbr, UsageAndLookupFaults)
+{
+    EXPECT_EQ(RunHost({"cbr"}).exitCode, 2);
+    EXPECT_EQ(RunHost({"cbr", "import", DataPath("cbr_response.xml"), "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunHost({"cbr", "import", DataPath("cbr_response.xml"), "-p", "No Such Queue"}).exitCode, 1);
+    EXPECT_EQ(RunHost({"cbr", "import", DataPath("missing.xml")}).exitCode, 1);
+    EXPECT_EQ(RunHost({"cbr", "--help"}).exitCode, 0);
+}
