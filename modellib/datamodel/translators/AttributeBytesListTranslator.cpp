@@ -411,8 +411,9 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
         std::stable_sort(records.begin(), records.end(), [](const AttributeBytes& a, const AttributeBytes& b) {
             return a.GetAttributeBytesId().LessThan(b.GetAttributeBytesId());
         });
-    for (const AttributeBytes& record : records)
-        out.AddAttributeBytes(record);
+    // The records are this export's own: the list takes them over.
+    for (AttributeBytes& record : records)
+        out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(std::move(record))));
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
