@@ -7,6 +7,7 @@
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
+//   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host help     this text
 
@@ -21,11 +22,12 @@
 #include "host/Queues.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
+#include "host/Ticket.h"
 #include "host/Root.h"
 
 namespace {
 void PrintUsage() {
-    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
+    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host ticket export|import ... | host help");
     std::puts("       host status QUEUE | host discover ... | host cbr import FILE [-p QUEUE] (--help for each)");
 }
 }  // namespace
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         return host::RunStatusCommand(argc - 1, argv + 1);
     if (command == "cbr")
         return host::RunCbrCommand(argc - 1, argv + 1);
+    if (command == "ticket") return host::RunTicketCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
