@@ -16,6 +16,7 @@
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/persist/MicrosoftXmlParser.h"
 
 using namespace DataModelIds;
 
@@ -308,12 +309,17 @@ std::unique_ptr<SettingIdWithContext> KcapTranslator::GetUpdatedContextForAttrib
     return m_aSectionSettings[Index(m_iActiveSection)]->CreateChildSettingId(parent, id, mapCpssContext);
 }
 
-void KcapTranslator::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode&, const DriverVersionAttributes& version,
-                                                  ImportState& baseState)
+void KcapTranslator::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode& root,
+                                                  const DriverVersionAttributes& version, ImportState& baseState)
 {
     auto* state = dynamic_cast<KcapImportState*>(&baseState);
     if (!state)
         return;
+    // Another kind of document (a job ticket, say) holds no section, and
+    // the preparation that follows would empty the destinations: it is
+    // refused as a document without a capability-document root.
+    if (!root.isElement() || Trimmed(root.getNodeName()) != u"kcap")
+        KOVRA_THROW_KPIF(MicrosoftXmlParser::kParseCodeEmptyDocument, "");
 
     // 1, 2: the operation and the names asked for, the document's when the
     // translator has none.
@@ -465,7 +471,10 @@ void KcapTranslator::TryToImportDomTreeIntoAnAttributeList(XmlDomDocument& docum
 {
     m_iActiveSection = section;
     SingleSettingsImportState& sub = state.GetSubState(section);
-    XmlDomNodePtr element = root.FindNamedChildElementNodeRecursive(GetSectionElementName(section), 0);
+    const CKString name = GetSectionElementName(section);
+    XmlDomNodePtr element = root.FindNamedChildElementNode(name);
+    if (!element)
+        element = root.FindNamedChildElementNodeRecursive(name, 0);
     if (!element)
         return;
     Settings& settings = sub.GetDestination();
