@@ -151,12 +151,17 @@ TEST(KcapNames, DebugNamesAndSections)
 TEST_F(KcapTest, EachContentsWritesItsSectionsInOrder)
 {
     FillModel();
-    // A printer stock entry, for the stock contents.
-    FeatureIdWithContext entry = At(FEATURE_MEDIA_COL_DATABASE);
-    entry.PushListOfValuesItemId(ListOfValuesItemId(0));
-    entry.PushFeature(FeatureId(FEATURE_MEDIA_COL));
-    entry.PushFeature(FeatureId(FEATURE_MEDIA_TYPE));
-    model.current->SetOptionValue(entry, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    // A printer and a user stock entry, for the stock contents.
+    for (bool user : {false, true}) {
+        FeatureIdWithContext entry;
+        if (user)
+            entry.PushFeature(FeatureId(FEATURE_KDRV_USER_PAPER_COL));
+        entry.PushFeature(FeatureId(FEATURE_MEDIA_COL_DATABASE));
+        entry.PushListOfValuesItemId(ListOfValuesItemId(0));
+        entry.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+        entry.PushFeature(FeatureId(FEATURE_MEDIA_TYPE));
+        model.current->SetOptionValue(entry, Value(FEATURE_MEDIA_TYPE, user ? u"labels" : u"stationery"), true);
+    }
 
     const struct {
         KcapContentsOfInterestEnum contents;
@@ -165,6 +170,7 @@ TEST_F(KcapTest, EachContentsWritesItsSectionsInOrder)
         {EKCAP_DRIVER, {"capabilities-attributes", "default-settings-attributes", "supplemental-defaults"}},
         {EKCAP_PRINTER, {"capabilities-attributes", "printer-defaults"}},
         {EKCAP_PRINTER_STOCKS, {"current-settings"}},
+        {EKCAP_USER_STOCKS, {"current-settings"}},
         {EKCAP_KSDF, {"capabilities-attributes", "current-settings"}},
         {static_cast<KcapContentsOfInterestEnum>(17), {"capabilities-attributes", "current-settings"}},
     };
@@ -173,12 +179,19 @@ TEST_F(KcapTest, EachContentsWritesItsSectionsInOrder)
         Make(c.contents)->ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
         EXPECT_EQ(Sections(out), c.sections) << KcapTranslator::GetDebugDisplayString(c.contents).ToUtf8();
     }
-    // The stock contents write the stock list and nothing else of the
+    // The stock contents write their own stock list and nothing else of the
     // current settings.
-    ByteBuffer stocks;
-    Make(EKCAP_PRINTER_STOCKS)->ExportToBuffer(stocks, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
-    EXPECT_NE(Text(stocks).find("<media-col-database"), std::string::npos);
-    EXPECT_EQ(Text(stocks).find("<copies"), std::string::npos);
+    for (bool user : {false, true}) {
+        ByteBuffer stocks;
+        Make(user ? EKCAP_USER_STOCKS : EKCAP_PRINTER_STOCKS)
+            ->ExportToBuffer(stocks, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+        const std::string text = Text(stocks);
+        EXPECT_NE(text.find("<media-col-database"), std::string::npos) << user;
+        EXPECT_EQ(text.find("<kdrv-user-paper-col") != std::string::npos, user) << text;
+        EXPECT_NE(text.find(user ? ">labels<" : ">stationery<"), std::string::npos) << text;
+        EXPECT_EQ(text.find(user ? ">stationery<" : ">labels<"), std::string::npos) << text;
+        EXPECT_EQ(text.find("<copies"), std::string::npos) << text;
+    }
 }
 
 TEST_F(KcapTest, DriverDocumentIsLaidOutAsDocumented)
