@@ -52,11 +52,12 @@ CKString Trim(const CKString& text)
     return text.Mid(begin, end - begin);
 }
 
-// The text of the node's first child (empty when it has none).
+// The text of the node's first child when that is text (or CDATA); empty
+// otherwise (no child, an element, a comment).
 CKString FirstChildText(const XmlDomNode& node)
 {
     const XmlDomNode first = node.getFirstChild();
-    if (!first.isValid() || first.isElement())
+    if (!first.isText() && first.getNodeType() != XMLDOM_NODE_CDATA_SECTION)
         return CKString();
     return first.getNodeValue();
 }
@@ -153,6 +154,9 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& buffer, Sourc
         if (!root.isValid())
             KOVRA_THROW_KPIF(MicrosoftXmlParser::kParseCodeEmptyDocument, "");
         const DriverVersionAttributes version = CollectVersionInformationFromDomTree(*document, root);
+        // The values the version pass made count against the limit; what it
+        // skipped is counted again, where it matters, by the import itself.
+        m_uSkippedByLimits = 0;
         {
             ExecutionContextLifetime parsing(new BasicExecutionContext(
                 ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML_PARSING, __FILE__, u"AttributeTranslatorForXml::ImportFromBuffer",
@@ -254,7 +258,7 @@ void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(XmlDomDocument& do
         return;
     Settings& destination = single->GetDestination();
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(destination.GetSettingsContext().GetUpgradeServices()))
-        upgrade->GetSourceDriverVersionAttributes(GetKindOfDriverData()) = version;
+        upgrade->SetSourceDriverVersionAttributes(version);
     ImportDomTree(single->GetFilter(), source, action, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, *single,
                   single->GetRootContext(), document, root, single->IsRootUnspecified(), single->IsRootUnspecified(),
                   false, single->GetListToPrepare());
@@ -329,12 +333,17 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
         // entry; the items of media-col-database hold a media collection.
         if (syntax == CKString(u"collection") && id->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
             static_cast<const FeatureId&>(*id).GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
+            // The element says so itself from now on: the tree is walked
+            // twice (version information, then the destination), and the
+            // second walk must not wrap the entry again.
             syntax = CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_1SETOF);
             InsertBetween(document, element, u"value", u"collection");
+            XmlDomElement(element).setAttribute(CKString(u"syntax"), syntax);
         } else if (isItem && IsContextOf(context, FEATURE_MEDIA_COL_DATABASE)) {
             const CKString mediaCol = FeatureId(FEATURE_MEDIA_COL).GetUniqueName();
             const XmlDomNodePtr nested = element.FindNamedChildElementNode(mediaCol);
-            // A document that nests the collection already is read as it is.
+            // A document that nests the collection already (or a tree this
+            // import has walked before) is read as it is.
             if (!(nested && element.GetNumberOfElementNodes() == 1))
                 InsertBetween(document, element, mediaCol.c_str(), u"collection");
         }
