@@ -1,5 +1,7 @@
 #include "modellib/datamodel/Attribute.h"
 
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/translators/SecretSettings.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 
@@ -78,6 +80,11 @@ void Attribute::ProcessParentTransactorChangeOnNewTransaction(Transactor* parent
 
 CKString Attribute::GetDumpDisplayString() const
 {
+    // Pass codes and passwords are never dumped.
+    if (m_pId->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+        SecretSettings::IsMaskedFeature(static_cast<const FeatureId&>(*m_pId).GetFeatureEnum()))
+        return KovraUtilities::formatString(u"Attribute %s = %s", m_pId->GetDumpDisplayString(false),
+                                            CKString(SecretSettings::kMask));
     return KovraUtilities::formatString(u"Attribute %s = %s", m_pId->GetDumpDisplayString(false),
                                         m_pValue ? m_pValue->GetDumpDisplayString(false) : CKString(u"NULL"));
 }

@@ -375,10 +375,23 @@ AttributeBytes AttributeBytes::CreateFromByteStream(ByteBufferReader& in, unsign
     return AttributeBytes(std::move(id), std::move(value), begin, static_cast<size_t>(in.current() - begin));
 }
 
+namespace {
+std::atomic<AttributeBytes::SecretRecordTest> g_secretRecordTest{nullptr};
+}
+
+void AttributeBytes::SetSecretRecordTest(SecretRecordTest test) noexcept {
+    g_secretRecordTest.store(test);
+}
+
 CKString AttributeBytes::GetDumpDisplayString(int indent) const {
     CKString text(u' ', indent * 2);
     text += m_pId->GetDumpDisplayString();
     text += u" = ";
+    if (const SecretRecordTest secret = g_secretRecordTest.load(); secret && secret(*m_pId)) {
+        text += kSecretMask;
+        if (!m_pValue->IsSpecified()) text += u" (unspecified)";
+        return text;
+    }
     text += m_pValue->GetDumpDisplayString();
     if (!m_pValue->IsSpecified()) text += u" (unspecified)";
     if (m_pValue->IsList()) {

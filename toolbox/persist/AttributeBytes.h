@@ -134,8 +134,17 @@ public:
     void PersistToByteStream(ByteBuffer& out, unsigned depth = 0) const;
     static AttributeBytes CreateFromByteStream(ByteBufferReader& in, unsigned depth = 0);
 
-    // "<id> = <value>[ (unspecified)]", nested lists indented below.
+    // "<id> = <value>[ (unspecified)]", nested lists indented below. A
+    // record that the secret-record test names shows kSecretMask for its
+    // value (and nothing of a list below it).
     CKString GetDumpDisplayString(int indent = 0) const;
+
+    // Tells the records that hold secrets (pass codes, passwords); installed
+    // by the data-model library, which knows the features. Not installed,
+    // every value is shown.
+    using SecretRecordTest = bool (*)(const AttributeBytesId& id);
+    static void SetSecretRecordTest(SecretRecordTest test) noexcept;
+    static constexpr char16_t kSecretMask[] = u"********";
 
     // The record's stored form (identifier and value) and the number of
     // list levels inside its value. A record never changes, so the form is

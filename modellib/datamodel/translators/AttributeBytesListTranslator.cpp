@@ -15,7 +15,10 @@
 #include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/translators/SecretSettings.h"
 #include "modellib/vocabulary/FeatureIds.h"
+#include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
@@ -159,10 +162,69 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
     return out;
 }
 
+// A top-level value of a feature that saved settings keep sealed.
+bool IsSealedAttribute(const Attribute& attribute)
+{
+    const AttributeId& id = attribute.GetAttributeId();
+    return id.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           SecretSettings::IsSealedFeature(static_cast<const FeatureId&>(id).GetFeatureEnum());
+}
+
+// The sealed form of a secret's record: a list record of the sealed kind
+// with one item, the sealed bytes. False when the value is not a block of
+// bytes or the user's key cannot serve.
+bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytes>& out)
+{
+    const AttributeBytesValue& value = plain.GetAttributeBytesValue();
+    if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+        return false;
+    ByteBuffer sealed;
+    try {
+        sealed = DataEncrypter::EncryptBytes(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
+    } catch (const KovraException&) {
+        return false;
+    }
+    AttributeBytesRawList item;
+    item.AddAttributeBytes(AttributeBytesListOfValuesItemId(0), AttributeBytesDataBlobValue(sealed, true));
+    out.emplace_back(plain.GetAttributeBytesId().Clone(),
+                     std::make_unique<AttributeBytesListValue>(AttributeBytesListTranslator::kKindOfListSealed,
+                                                               std::move(item), value.IsSpecified()));
+    return true;
+}
+
+bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
+{
+    return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
+           static_cast<const AttributeBytesListValue&>(value).GetKindOfList() ==
+               AttributeBytesListTranslator::kKindOfListSealed &&
+           SecretSettings::IsSealedFeature(
+               static_cast<tagFeatureEnum>(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber()));
+}
+
+// The plain block of a sealed record; null when it cannot be opened.
+std::unique_ptr<AttributeBytesValue> OpenSealedRecord(const AttributeBytesValue& value)
+{
+    const AttributeBytesRawList& items = static_cast<const AttributeBytesListValue&>(value).GetList();
+    if (!items.LengthIsExactlyOne())
+        return nullptr;
+    AttributeBytesListIterator it = items.GetIterator();
+    const AttributeBytesValue& item = items.GetNextAttributeBytes(it).GetAttributeBytesValue();
+    if (item.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+        return nullptr;
+    try {
+        return std::make_unique<AttributeBytesDataBlobValue>(
+            DataEncrypter::DecryptBytes(static_cast<const AttributeBytesDataBlobValue&>(item).GetValue()),
+            value.IsSpecified());
+    } catch (const KovraException&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
-    : AttributeTranslator(std::move(filter)), m_rSettings(settings)
+    : AttributeTranslator(std::move(filter)), m_rSettings(settings),
+      m_bSealSecrets(dynamic_cast<const SavedSettingsAttributeFilter*>(&GetFilter()) != nullptr)
 {
 }
 
@@ -330,6 +392,7 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
                                                                __LINE__, false, CKString()));
     AttributeBytesRawList out;
     bool anySpecified = false;
+    m_uSecretsLeftOut = 0;
     ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), FeatureIdWithContext(), out,
                         anySpecified);
     return out;
@@ -395,7 +458,15 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         if (const FeatureId* named = FeatureOfOption(*value))
             if (!filter.IsFeatureValueIncludedOnExport(path, *setting, *named))
                 return;
-    out.push_back(ConvertToAttributeBytes(attribute));
+    if (m_bSealSecrets && IsSealedAttribute(attribute)) {
+        // Never in the clear: a secret that cannot be sealed is left out.
+        if (!SealRecord(ConvertToAttributeBytes(attribute), out)) {
+            ++m_uSecretsLeftOut;
+            return;
+        }
+    } else {
+        out.push_back(ConvertToAttributeBytes(attribute));
+    }
     anySpecified = anySpecified || specified;
 }
 
@@ -406,6 +477,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
 {
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
+    m_uSecretsNotOpened = 0;
     ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
                                                                u"AttributeBytesListTranslator::ImportSettings",
                                                                __LINE__, false, CKString()));
@@ -464,7 +536,17 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
 {
     const AttributeFilter& filter = state.GetFilter();
     const AttributeBytesId& recordId = record.GetAttributeBytesId();
-    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
+    // A sealed secret of saved settings is read as the plain block it holds
+    // (elsewhere the form does not fit the setting and is skipped).
+    std::unique_ptr<AttributeBytesValue> opened;
+    if (m_bSealSecrets && IsSealedRecord(recordId, record.GetAttributeBytesValue())) {
+        opened = OpenSealedRecord(record.GetAttributeBytesValue());
+        if (!opened) {
+            ++m_uSecretsNotOpened;
+            return;
+        }
+    }
+    const AttributeBytesValue& bytes = opened ? *opened : record.GetAttributeBytesValue();
     const bool specified = bytes.IsSpecified();
 
     std::unique_ptr<AttributeId> id;

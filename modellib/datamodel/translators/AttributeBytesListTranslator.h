@@ -27,6 +27,17 @@
 // values, features or capabilities by name are taken per import; the
 // others are skipped and counted (GetLastImportSkippedByLimits).
 //
+// Secrets at rest: through a saved-settings filter (the per-user saved
+// settings), job-accounting-user-passcode, job-billing-passcode and
+// job-originating-user-password are written sealed with DataEncrypter under
+// the user's key, as a list record of kind kKindOfListSealed holding one item
+// with the sealed bytes (docs/formats.md, "Sealed secrets"). Imports through
+// such a filter open that form for the user who sealed it and read the plain
+// form of older data as before; a sealed record that cannot be opened
+// (another user's, damaged) is skipped as absent. Other filters (devmode,
+// printer-wide defaults) write the values as they are and skip the sealed
+// form, which does not fit the setting.
+//
 // THREADING: the thread that owns the settings.
 
 #include <memory>
@@ -41,6 +52,9 @@ class SettingIdWithContext;
 
 class AttributeBytesListTranslator : public AttributeTranslator {
 public:
+    // The kind-of-list byte of a sealed secret's record.
+    static constexpr uint8_t kKindOfListSealed = 2;
+
     // Records by name taken per import, and the longest name taken.
     static constexpr uint32_t kuMaxNamedRecordsPerImport = 256;
     static constexpr uint32_t kuMaxNameLength = 255;
@@ -60,6 +74,14 @@ public:
     Settings& GetSettings() noexcept { return m_rSettings; }
     // Records by name that the last import skipped for the limits above.
     uint32_t GetLastImportSkippedByLimits() const noexcept { return m_uSkippedByLimits; }
+
+    // Whether exports seal the secrets (set for a saved-settings filter).
+    bool SealsSecrets() const noexcept { return m_bSealSecrets; }
+    void SetSealsSecrets(bool seal) noexcept { m_bSealSecrets = seal; }
+    // Secrets the last export left out because they could not be sealed,
+    // and sealed records the last import could not open.
+    uint32_t GetLastExportSecretsLeftOut() const noexcept { return m_uSecretsLeftOut; }
+    uint32_t GetLastImportSecretsNotOpened() const noexcept { return m_uSecretsNotOpened; }
 
     // The record of one attribute (lists: ExceptionAttributeValueTypeMismatch;
     // page sizes and other kinds: ExceptionUnhandledSyntax).
@@ -101,4 +123,7 @@ private:
     Settings& m_rSettings;
     uint32_t m_uNamedRecords = 0;
     uint32_t m_uSkippedByLimits = 0;
+    bool m_bSealSecrets = false;
+    mutable uint32_t m_uSecretsLeftOut = 0;
+    uint32_t m_uSecretsNotOpened = 0;
 };

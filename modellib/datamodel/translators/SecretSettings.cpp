@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "toolbox/persist/AttributeBytes.h"
+
 using namespace DataModelIds;
 
 namespace SecretSettings {
@@ -19,6 +21,18 @@ constexpr tagFeatureEnum kMaskedOnly[] = {
     FEATURE_KDRV_JOB_PASSWORD_BACKUP,
     FEATURE_KDRV_JOB_PASSWORD_OVERRIDE,
 };
+bool IsMaskedRecord(const AttributeBytesId& id)
+{
+    return id.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+           IsMaskedFeature(static_cast<tagFeatureEnum>(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber()));
+}
+
+// Record dumps of the attribute-bytes layer mask the same features.
+const bool kRecordTestInstalled = [] {
+    AttributeBytes::SetSecretRecordTest(IsMaskedRecord);
+    return true;
+}();
+
 }  // namespace
 
 bool IsSealedFeature(tagFeatureEnum feature) noexcept

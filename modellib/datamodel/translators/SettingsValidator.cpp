@@ -133,11 +133,15 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
             continue;
         if (value->IsList()) {
             if (value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-                if (walk.enforce == 2)
-                    RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
-                        m_rSettings, m_rCapabilities, *setting, *setting, walk.repair,
-                        static_cast<const ListOfAttributes*>(&value->GetListValue()), 0);
-                else if (walk.enforce != 1)
+                // The stocks of the paper database are the device's own
+                // records: a member the device did not give stays absent,
+                // as under the change notifications.
+                if (walk.enforce == 2) {
+                    if (!setting->Contains(FeatureId(FEATURE_MEDIA_COL_DATABASE)))
+                        RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
+                            m_rSettings, m_rCapabilities, *setting, *setting, walk.repair,
+                            static_cast<const ListOfAttributes*>(&value->GetListValue()), 0);
+                } else if (walk.enforce != 1)
                     m_oCollected.InsertSetting(*setting);
             }
             WalkList(walk, value->GetListValue(), *setting, unspecified);

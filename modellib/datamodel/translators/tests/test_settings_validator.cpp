@@ -1,8 +1,10 @@
-// The settings validator on a real capabilities manager: ranges, supported
-// values, unsupported members, the examining mode.
+// The settings validator on a real capabilities manager: ranges of integers
+// and of dimensions, supported values, unsupported members, the examining
+// mode, and the required members the walk completes by its enforce value.
 
 #include <gtest/gtest.h>
 
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/translators/SettingsValidator.h"
@@ -18,12 +20,28 @@ protected:
     CapabilitiesManager& caps = model.caps;
     Settings& current = *model.current;
 
-    uint32_t Validate(SettingsValidator::SettingsValidatorModeEnum mode = SettingsValidator::E_VALIDATE_SETTINGS)
+    uint32_t Validate(SettingsValidator::SettingsValidatorModeEnum mode = SettingsValidator::E_VALIDATE_SETTINGS,
+                      int32_t enforce = 1, SetOfSettingIds* collected = nullptr,
+                      IncludeOrExcludeFeaturesEnum features = IOEFE_INCLUSIVE)
     {
         SettingsValidator validator(
-            caps, std::make_unique<SettingsValidationAttributeFilter>(&caps, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
-            current);
-        return validator.ValidateSettings(mode, 1);
+            caps, std::make_unique<SettingsValidationAttributeFilter>(&caps, IOECONTEXT_INCLUSIVE, features), current);
+        const uint32_t problems = validator.ValidateSettings(mode, enforce);
+        if (collected)
+            *collected = validator.GetCollectedParents();
+        return problems;
+    }
+    void Support(const FeatureIdWithContext& collection, std::vector<FeatureId> members, bool required)
+    {
+        caps.AddListOfFeaturesSupportedCapability(collection, members, true);
+        if (required)
+            caps.AddListOfFeaturesRequiredCapability(collection, members, true);
+    }
+    bool Present(const SettingIdWithContext& setting)
+    {
+        int code = Settings::E_ABSENT;
+        current.GetAttributeValueCopy(setting, code);
+        return code != Settings::E_ABSENT;
     }
     ValueId V(const char16_t* feature, const char16_t* name) { return ValueId(F(feature), CKString(name)); }
 };
@@ -91,4 +109,71 @@ TEST_F(Validation, UnsupportedMembersAreDeletedOnlyWhenRepairing)
     EXPECT_EQ(code, Settings::E_ABSENT);
     int32_t n = 0;
     EXPECT_EQ(current.GetIntegerValue(Ctx({u"copies"}), n), Settings::E_SPECIFIED);
+}
+
+TEST_F(Validation, DimensionsOutOfRangeFallBackToZeroOrTheLowerBound)
+{
+    Support(FeatureIdWithContext(), {F(u"booklet-making")}, false);
+    Support(Ctx({u"booklet-making"}), {F(u"booklet-trim-width")}, false);
+    const FeatureIdWithContext width = Ctx({u"booklet-making", u"booklet-trim-width"});
+    auto mm = [](double n) { return Dimension(n, Dimension::UNITS_MMS); };
+    current.SetIsSpecified(Ctx({u"booklet-making"}), true);
+    Settings& defaults = model.defaults->GetSettings(model.defaults->GetActiveDefaultsKind());
+    defaults.SetIsSpecified(Ctx({u"booklet-making"}), true);
+    struct Case {
+        double lower, upper, value, byDefault, expected;
+    };
+    // The default when it fits, else zero when the range holds it, else the lower bound.
+    for (const Case& c : {Case{100, 200, 300, 1000, 100}, Case{-20, -10, 5, 1000, -20}, Case{-5, 5, 9, 1000, 0},
+                          Case{100, 200, 150, 1000, 150}, Case{100, 200, 300, 120, 120}}) {
+        caps.AddDimensionRangeCapability(width, mm(c.lower), mm(c.upper));
+        defaults.SetDimensionValue(width, mm(c.byDefault));
+        current.SetDimensionValue(width, mm(c.value));
+        Validate();
+        Dimension d;
+        EXPECT_EQ(current.GetDimensionValue(width, d), Settings::E_SPECIFIED);
+        EXPECT_DOUBLE_EQ(d.GetDoubleValue(Dimension::UNITS_MMS, 0.0), c.expected)
+            << c.lower << ".." << c.upper << " " << c.value;
+    }
+}
+
+TEST_F(Validation, RequiredMembersAreCompletedInTheWalkOnlyWhenEnforcingButNeverInThePaperDatabase)
+{
+    Support(FeatureIdWithContext(), {F(u"booklet-making"), F(u"media-col"), F(u"media-col-database")}, false);
+    Support(Ctx({u"booklet-making"}), {F(u"booklet-fold-type")}, true);
+    for (const FeatureIdWithContext& at : {Ctx({u"media-col"}), Ctx({u"media-col-database", u"media-col"})}) {
+        Support(at, {F(u"media-size")}, false);
+        Support(FeatureIdWithContext(at, F(u"media-size")), {F(u"x-dimension"), F(u"y-dimension")}, true);
+    }
+    const FeatureIdWithContext fold = Ctx({u"booklet-making", u"booklet-fold-type"});
+    std::unique_ptr<SettingIdWithContext> stock =
+        current.CreateChildSettingId(Ctx({u"media-col-database"}), ListOfValuesItemId(0), false);
+    ASSERT_TRUE(stock);
+    std::unique_ptr<SettingIdWithContext> stockSize = current.CreateChildSettingId(
+        *current.CreateChildSettingId(*stock, F(u"media-col"), false), F(u"media-size"), false);
+    ASSERT_TRUE(stockSize);
+    auto fill = [&] {
+        current.SetIsSpecified(Ctx({u"booklet-making"}), true);
+        current.SetDimensionValue(*current.CreateChildSettingId(*stockSize, F(u"y-dimension"), false),
+                                  Dimension(297, Dimension::UNITS_MMS));
+    };
+    fill();
+    ASSERT_FALSE(Present(fold));
+
+    // 1: nothing is completed; 3: the collections are collected instead.
+    Validate(SettingsValidator::E_VALIDATE_SETTINGS, 1);
+    EXPECT_FALSE(Present(fold));
+    SetOfSettingIds collected;
+    Validate(SettingsValidator::E_VALIDATE_SETTINGS, 3, &collected);
+    EXPECT_FALSE(Present(fold));
+    EXPECT_TRUE(collected.Contains(Ctx({u"booklet-making"})));
+
+    // 2: the walk completes the required members.
+    Validate(SettingsValidator::E_VALIDATE_SETTINGS, 2);
+    EXPECT_TRUE(Present(fold));
+    // A stock record of the paper database keeps only what the device gave
+    // it (the exclusive filter validates the database's values, so the walk
+    // enters it).
+    Validate(SettingsValidator::E_VALIDATE_SETTINGS, 2, &collected, IOEFE_EXCLUSIVE);
+    EXPECT_FALSE(Present(*current.CreateChildSettingId(*stockSize, F(u"x-dimension"), false)));
 }
