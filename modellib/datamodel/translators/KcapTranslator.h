@@ -141,6 +141,7 @@ public:
                    Settings& printerDefaults, Settings& currentSettings);
     ~KcapTranslator() override;
 
+    using AttributeTranslatorForXml::GetDebugDisplayString;
     // "EKCAP_DRIVER" ... "EKCAP_KSDF"; "UNKNOWN!" for any other value.
     static CKString GetDebugDisplayString(KcapContentsOfInterestEnum contents);
     static CKString GetDebugDisplayStringForFullyPopulatePolicy(KcapFullyPopulateOnImportEnum policy);

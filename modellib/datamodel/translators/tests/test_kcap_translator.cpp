@@ -144,6 +144,8 @@ TEST(KcapNames, DebugNamesAndSections)
               CKString(u"EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT"));
     EXPECT_EQ(KcapTranslator::GetDebugDisplayStringForFullyPopulatePolicy(static_cast<KcapFullyPopulateOnImportEnum>(1)),
               CKString(u"UNKNOWN!"));
+    EXPECT_EQ(KcapTranslator::GetDebugDisplayString(AttributeTranslatorForXml::E_RAW_XML_OUTPUT),
+              CKString(u"E_RAW_XML_OUTPUT"));
     EXPECT_EQ(KcapTranslator::GetSectionElementName(5), CKString(u"printer-defaults"));
     EXPECT_TRUE(KcapTranslator::GetSectionElementName(7).IsEmpty());
 }
