@@ -480,8 +480,12 @@ void KcapTranslator::TryToImportDomTreeIntoAnAttributeList(XmlDomDocument& docum
     Settings& settings = sub.GetDestination();
     if (settings.GetSettingsContext().GetUpgradeServices())
         GetUpgradeServices().SetSourceDriverVersionAttributes(version);
-    ImportDomTree(sub.GetFilter(), source, action, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, sub, sub.GetRootContext(),
-                  document, *element, sub.IsRootUnspecified(), sub.IsRootUnspecified(), false, sub.GetRoot());
+    // The section's conversion both ways: the capabilities of a collection's
+    // members are written under its context feature and read back under
+    // the collection itself.
+    ImportDomTree(sub.GetFilter(), source, action, GetSectionExportArguments(section).conversion, sub,
+                  sub.GetRootContext(), document, *element, sub.IsRootUnspecified(), sub.IsRootUnspecified(), false,
+                  sub.GetRoot());
     UnspecifyTheseParents(source, action, sub);
     FinishImport(sub);
 }

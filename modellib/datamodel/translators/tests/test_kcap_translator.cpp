@@ -380,3 +380,34 @@ TEST_F(KcapTest, RefusedDocumentsKeepWhatAnEarlierImportBrought)
         EXPECT_EQ(SupportedAt(Ctx({u"media-col", u"booklet-making"})).size(), 1u) << c.what;
     }
 }
+
+TEST_F(KcapTest, CapabilitiesOfCollectionMembersTravelThroughTheirContextFeature)
+{
+    // Stored under media-col, written under media-col-context, read back
+    // under media-col.
+    const FeatureIdWithContext type = Ctx({u"media-col", u"media-type"});
+    model.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"media-col")},
+                                                    true);
+    model.caps.AddListOfFeaturesSupportedCapability(At(FEATURE_MEDIA_COL), std::vector<FeatureId>{F(u"media-type")},
+                                                    true);
+    model.caps.AddOptionsCapability(type, {Value(FEATURE_MEDIA_TYPE, u"labels"), Value(FEATURE_MEDIA_TYPE, u"stationery")},
+                                    false);
+    ByteBuffer document;
+    Make(EKCAP_DRIVER)->ExportToBuffer(document, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    EXPECT_NE(Text(document).find("<media-col-context syntax=\"collection\">"), std::string::npos) << Text(document);
+
+    CapsModel other;
+    KcapTranslator back(EKCAP_DRIVER, {}, ValueId(VALUE_UNSPECIFIED), EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT,
+                        other.upgrades, nullptr, other.filters, other.caps, other.Capabilities(),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_ACTIVE),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_PRINTER), *other.current);
+    back.ImportFromBuffer(document, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                          AttributeTranslator::E_ACTION_REPLACE);
+    int code = Settings::E_ABSENT;
+    other.Capabilities().GetAttributeValueCopy(CapabilityIdWithContext(type, CAPTYPE_SUPPORTED_VALUES), code);
+    EXPECT_EQ(code, Settings::E_SPECIFIED);
+    ByteBuffer again;
+    back.ExportToBuffer(again, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    EXPECT_EQ(Text(again), Text(document));
+}
