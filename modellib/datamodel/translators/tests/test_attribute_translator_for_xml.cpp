@@ -538,7 +538,7 @@ TEST_F(XmlTranslatorTest, BadDocumentsGiveTheirCodeAndLeaveEarlierImportsInPlace
     EXPECT_EQ(ImportCode(other, good + std::string(AttributeTranslatorForXml::kDefaultMaximumDocumentSize, ' ')), 2);
 }
 
-TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesWithNamesOfBoundedLength)
+TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesAndNestsAtMostTheLimitOfLists)
 {
     std::string body = "<finishings syntax=\"1setOf\">";
     for (int i = 0; i < 300; ++i)
@@ -555,6 +555,23 @@ TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesWithNamesOfBo
                                 AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                 AttributeTranslator::E_ACTION_REPLACE);
     EXPECT_EQ(translator.GetLastImportSkippedByLimits(), 0u);
+
+    // Lists nested past the depth limit are skipped; the levels above stay.
+    std::string deep;
+    const int levels = AttributeTranslatorForXml::kiMaxImportListDepth;
+    for (int i = 0; i < levels; ++i)
+        deep += "<input-trays-col syntax=\"1setOf\"><value syntax=\"collection\">";
+    deep += "<copies syntax=\"integer\">1</copies>";
+    for (int i = 0; i < levels; ++i)
+        deep += "</value></input-trays-col>";
+    translator.ImportFromBuffer(Bytes(Doc(deep + "<copies syntax=\"integer\">3</copies>")),
+                                AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                AttributeTranslator::E_ACTION_REPLACE);
+    EXPECT_GE(translator.GetLastImportSkippedByLimits(), 1u);
+    int32_t copies = 0;
+    EXPECT_EQ(other.GetIntegerValue(Path({FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(other.GetNumberOfListItems(Key({FEATURE_INPUT_TRAYS_COL})), 1u);
 }
 
 // ---- whole documents ---------------------------------------------------------------
