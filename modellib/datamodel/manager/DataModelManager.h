@@ -156,6 +156,14 @@ public:
         Settings& settings, DataModelIds::FeaturesParticipatingInFormatEnum participation,
         DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features);
 
+    // A capability-document translator over the capabilities, the current
+    // settings, the defaults of that kind (0: the active ones), the
+    // supplemental and the printer defaults (defined with the translator).
+    std::unique_ptr<KcapTranslator> CreateKcapTranslator(KcapContentsOfInterestEnum contents,
+                                                         const std::vector<CKString>& requestedAttributes,
+                                                         const ValueId& operation, DefaultSettingsEnum kind,
+                                                         KcapFullyPopulateOnImportEnum fullyPopulate);
+
     // ---- SourceDataIntegratorInterfaces ---------------------------------------------
     void ImportXmlConstraints(const ByteBuffer& document, const CKString& documentName = CKString()) override;
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override;
@@ -168,6 +176,7 @@ public:
         DataModelIds::FeaturesParticipatingInFormatEnum format) override;
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
         DataModelIds::FeaturesParticipatingInFormatEnum format) override;
+    std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) override;
 
     // ---- FeatureServices operations of the manager ------------------------------------
     void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}

@@ -16,12 +16,14 @@
 
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/translators/KcapTranslatorEnums.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/KovraException.h"
 
 class AttributeBytesListTranslator;
 class ICapabilitiesIntegrator;
+class KcapTranslator;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
 class UpgradeServices;
@@ -76,6 +78,11 @@ public:
         DataModelIds::FeaturesParticipatingInFormatEnum format) = 0;
     virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
         DataModelIds::FeaturesParticipatingInFormatEnum format) = 0;
+
+    // 3. A capability-document translator of those contents over the
+    // model's capabilities and settings (active defaults, no requested
+    // attributes, no operation, full population on import); the caller owns it.
+    virtual std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) = 0;
 
     // 18 GetTemporarySpecialPagesServicesForDefaultSettings: with the
     // special pages. 19: an empty operation. 20, 21: the media-size

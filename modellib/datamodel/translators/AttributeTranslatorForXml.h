@@ -41,7 +41,8 @@
 // for capability documents) is refused with code 2 before it is parsed; one
 // import creates at most kuMaxCreatedValuesPerImport new option values by
 // name, each name at most kuMaxCreatedValueNameLength UTF-16 units long;
-// elements beyond are skipped and counted (GetLastImportSkippedByLimits).
+// elements beyond are skipped and counted (GetLastImportSkippedByLimits), and
+// so are lists nested deeper than kiMaxImportListDepth.
 //
 // Documents are never logged or dumped here; ExportFile creates its file
 // readable and writable by its owner only (0600): tickets carry passwords
@@ -111,6 +112,9 @@ public:
     // New option values created by name in one import, and the longest name.
     static constexpr uint32_t kuMaxCreatedValuesPerImport = 256;
     static constexpr uint32_t kuMaxCreatedValueNameLength = 255;
+    // Lists nested deeper than this in an imported document are skipped
+    // (the vocabulary nests a few levels; the walk recurses once a level).
+    static constexpr int32_t kiMaxImportListDepth = 64;
 
     ~AttributeTranslatorForXml() override;
     AttributeTranslatorForXml(const AttributeTranslatorForXml&) = delete;
@@ -232,4 +236,5 @@ private:
     bool m_bFeatureNamesFirst;
     uint32_t m_uCreatedValues = 0;
     uint32_t m_uSkippedByLimits = 0;
+    int32_t m_iImportDepth = 0;
 };

@@ -140,6 +140,7 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& buffer, Sourc
                                                                __LINE__, false, CKString()));
     m_uCreatedValues = 0;
     m_uSkippedByLimits = 0;
+    m_iImportDepth = 0;
     try {
         const size_t cap = maximumSize != 0 ? maximumSize : GetMaximumDocumentSize();
         if (buffer.size() > cap)
@@ -274,6 +275,17 @@ void AttributeTranslatorForXml::ImportDomTree(const AttributeFilter& filter, Sou
                                               bool oldCountsUnspecified, bool newCountsUnspecified,
                                               bool isListOfFeatures, ListValue& list)
 {
+    // Every list level is one level of recursion: a hostile document may
+    // nest as deep as the parser allows.
+    struct DepthGuard {
+        int32_t& depth;
+        explicit DepthGuard(int32_t& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(m_iImportDepth);
+    if (m_iImportDepth > kiMaxImportListDepth) {
+        ++m_uSkippedByLimits;
+        return;
+    }
     bool wasUnspecified = false;
     bool isUnspecified = false;
     ProcessListValueSpecifiedState(state, context, list, true, oldCountsUnspecified, newCountsUnspecified,

@@ -353,6 +353,44 @@ TEST_F(XmlTranslatorTest, ContextFeaturesAreWrittenAndReadInPlaceOfTheirParentsW
     EXPECT_EQ(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL_CONTEXT, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
 }
 
+// Top-level attributes in two category elements, as the job ticket has them.
+class GroupingTranslator : public TicketTranslator {
+public:
+    using TicketTranslator::TicketTranslator;
+
+protected:
+    XmlDomElement GetParentNode(KovraDomDocument& document, XmlDomElement& parent, bool topLevel,
+                                const AttributeId& id) const override
+    {
+        if (!topLevel)
+            return parent;
+        const bool first = id.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+                           static_cast<const FeatureId&>(id).GetFeatureEnum() == FEATURE_COPIES;
+        return document.GetOrCreateCategoryElement(parent, CKString(first ? u"group-a" : u"group-b"), 1);
+    }
+};
+
+TEST_F(XmlTranslatorTest, CategoryElementsOfTheSubclassAreLaidOutClosedAndDescendedIntoOnImport)
+{
+    settings.SetIntegerValue(Path({FEATURE_COPIES}), 2);
+    settings.SetOptionValue(Path({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true);
+    settings.SetResolutionValue(Path({FEATURE_PRINTER_RESOLUTION}), 600, 600, ResolutionValue::UNITS_DPI);
+    GroupingTranslator translator(settings, filters, policies, upgrade);
+    ByteBuffer out;
+    translator.ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    EXPECT_EQ(Text(out), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE kpif SYSTEM \"kpif-v02076.dtd\">\r\n"
+                         "<kpif version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">\r\n"
+                         "\t<group-a>\r\n\t\t<copies syntax=\"integer\">2</copies>\r\n\t</group-a>\r\n"
+                         "\t<group-b>\r\n\t\t<printer-resolution syntax=\"resolution\">\r\n"
+                         "\t\t\t<cross-feed syntax=\"integer\">600</cross-feed>\r\n"
+                         "\t\t\t<feed-direction syntax=\"integer\">600</feed-direction>\r\n"
+                         "\t\t\t<units syntax=\"integer\">3</units>\r\n\t\t</printer-resolution>\r\n"
+                         "\t\t<sides syntax=\"keyword\">one-sided</sides>\r\n\t</group-b>\r\n</kpif>");
+
+    Import(other, Text(out));
+    EXPECT_EQ(Export(other), Export(settings));
+}
+
 // ---- import ------------------------------------------------------------------------
 
 TEST_F(XmlTranslatorTest, MergeOfALaidOutDocumentMergesIntoTheOneExistingCollection)
@@ -500,7 +538,7 @@ TEST_F(XmlTranslatorTest, BadDocumentsGiveTheirCodeAndLeaveEarlierImportsInPlace
     EXPECT_EQ(ImportCode(other, good + std::string(AttributeTranslatorForXml::kDefaultMaximumDocumentSize, ' ')), 2);
 }
 
-TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesWithNamesOfBoundedLength)
+TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesAndNestsAtMostTheLimitOfLists)
 {
     std::string body = "<finishings syntax=\"1setOf\">";
     for (int i = 0; i < 300; ++i)
@@ -517,6 +555,23 @@ TEST_F(XmlTranslatorTest, OneImportCreatesAtMostTheLimitOfNewValuesWithNamesOfBo
                                 AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                 AttributeTranslator::E_ACTION_REPLACE);
     EXPECT_EQ(translator.GetLastImportSkippedByLimits(), 0u);
+
+    // Lists nested past the depth limit are skipped; the levels above stay.
+    std::string deep;
+    const int levels = AttributeTranslatorForXml::kiMaxImportListDepth;
+    for (int i = 0; i < levels; ++i)
+        deep += "<input-trays-col syntax=\"1setOf\"><value syntax=\"collection\">";
+    deep += "<copies syntax=\"integer\">1</copies>";
+    for (int i = 0; i < levels; ++i)
+        deep += "</value></input-trays-col>";
+    translator.ImportFromBuffer(Bytes(Doc(deep + "<copies syntax=\"integer\">3</copies>")),
+                                AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                AttributeTranslator::E_ACTION_REPLACE);
+    EXPECT_GE(translator.GetLastImportSkippedByLimits(), 1u);
+    int32_t copies = 0;
+    EXPECT_EQ(other.GetIntegerValue(Path({FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(other.GetNumberOfListItems(Key({FEATURE_INPUT_TRAYS_COL})), 1u);
 }
 
 // ---- whole documents ---------------------------------------------------------------

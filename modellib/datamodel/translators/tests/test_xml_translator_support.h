@@ -1,7 +1,7 @@
 #pragma once
 // A small job-ticket-like subclass of the XML attribute translator for the
-// tests: the ticket template, one tab a level, one category element
-// ("group"), a filter that takes every specified setting, and the version
+// tests: the ticket template, one tab a level, category elements ("group"
+// and "group-..."), a filter that takes every specified setting, and the version
 // information of the last import kept for the test to read.
 
 #include <memory>
@@ -87,7 +87,12 @@ protected:
     {
         lastVersion = std::make_unique<DriverVersionAttributes>(version);
     }
-    bool IsDocumentCategory(const XmlDomNode& node) const override { return node.getNodeName() == CKString(u"group"); }
+    // "group" and "group-..." are categories.
+    bool IsDocumentCategory(const XmlDomNode& node) const override
+    {
+        const CKString name = node.getNodeName();
+        return name == CKString(u"group") || name.Left(6) == CKString(u"group-");
+    }
     bool AllowEmptyListsToBeExported() const override { return allowEmptyLists; }
     bool AllowEmptyStringValuesToBeExported() const override { return allowEmptyStrings; }
     std::unique_ptr<KovraDomDocument> CreateKovraDomDocument(std::unique_ptr<XmlDomDocument> document,
