@@ -221,7 +221,9 @@ protected:
     TranslatorUpgradeServices& GetUpgradeServices() const noexcept { return m_rUpgradeServices; }
 
 private:
-    class Impl;
+    // The private steps of export and of import.
+    class ExportSteps;
+    class ImportSteps;
 
     IAttributeFilterCreator& m_rFilterCreator;
     const FeaturePolicies& m_rFeaturePolicies;
