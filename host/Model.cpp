@@ -68,12 +68,6 @@ std::string DisplayName(const FeatureId& feature)
     return display;
 }
 
-struct Model {
-    ProductStringLoader loader;
-    std::unique_ptr<HostModelSource> source;
-    std::unique_ptr<DataModelManager> manager;
-};
-
 const std::string kUnspecified = "unspecified";
 
 bool IsInteger(const FeatureId& feature)
@@ -236,7 +230,9 @@ std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeatur
     return rules;
 }
 
-void PrintListing(DataModelManager& manager, const std::vector<HostFeature>& features)
+}  // namespace
+
+void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
     const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
     for (const HostFeature& entry : features) {
@@ -271,6 +267,8 @@ void PrintListing(DataModelManager& manager, const std::vector<HostFeature>& fea
                 engine ? engine->GetNumberOfConstraints() : 0u);
 }
 
+namespace {
+
 void PrintSettings(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
     for (const HostFeature& entry : features)
@@ -284,13 +282,30 @@ struct Assignment {
     int32_t number = 0;
 };
 
+// One transaction, and one bundle of changes to the observers: what they
+// write in reply (the rules' consequences) joins the same transaction, so
+// one undo takes back the lot.
+void SetAssignments(DataModelManager& manager, const std::vector<Assignment>& assignments)
+{
+    std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
+    manager.BeginMassSet();
+    for (const Assignment& a : assignments) {
+        if (IsInteger(a.entry->feature))
+            manager.GetIntegerFeature(a.entry->key).SetValue(a.number);
+        else
+            manager.GetOptionFeature(a.entry->key).SetValue(a.value);
+    }
+    manager.EndMassSet();
+    transaction->Close(true);
+}
+
 // Checks one "name=value" against the model; 0 or the exit code after the message.
 int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& features, const std::string& option,
-                    Assignment& out)
+                    Assignment& out, const char* tool)
 {
     const size_t equals = option.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == option.size()) {
-        std::fprintf(stderr, "host model: malformed option \"%s\" (expected name=value)\n", option.c_str());
+        std::fprintf(stderr, "%s: malformed option \"%s\" (expected name=value)\n", tool, option.c_str());
         return 2;
     }
     const std::string name = option.substr(0, equals);
@@ -299,7 +314,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
         if (entry.name == name || entry.path == name)
             out.entry = &entry;
     if (!out.entry) {
-        std::fprintf(stderr, "host model: unknown option \"%s\" (options: %s)\n", name.c_str(),
+        std::fprintf(stderr, "%s: unknown option \"%s\" (options: %s)\n", tool, name.c_str(),
                      FeatureList(features).c_str());
         return 2;
     }
@@ -311,7 +326,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
         char* end = nullptr;
         const long number = std::strtol(out.text.c_str(), &end, 10);
         if (!end || *end != '\0' || number < lower || number > upper) {
-            std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: %d-%d)\n", out.text.c_str(),
+            std::fprintf(stderr, "%s: unknown value \"%s\" for %s (valid: %d-%d)\n", tool, out.text.c_str(),
                          entry.name.c_str(), lower, upper);
             return 2;
         }
@@ -324,7 +339,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
             out.value = value;
             return 0;
         }
-    std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: %s)\n", out.text.c_str(),
+    std::fprintf(stderr, "%s: unknown value \"%s\" for %s (valid: %s)\n", tool, out.text.c_str(),
                  entry.name.c_str(), ValueList(values).c_str());
     return 2;
 }
@@ -362,11 +377,14 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int BuildModel(const std::u16string& queue, const std::vector<std::string>& rules, Model& model)
+}  // namespace
+
+int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>& rules, QueueModel& model,
+                    const char* tool)
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "host model: unknown queue \"%s\"\n", plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "%s: unknown queue \"%s\"\n", tool, plat::Utf16ToUtf8(queue).c_str());
         return 1;
     }
     const std::string productRules = facts.rulesFile;
@@ -376,7 +394,7 @@ int BuildModel(const std::u16string& queue, const std::vector<std::string>& rule
     if (!productRules.empty() && GetDataModelConstraintEngineFactory()) {
         ByteBuffer document;
         if (!ReadFile(productRules, document)) {
-            std::fprintf(stderr, "host model: the product's rules file \"%s\" cannot be read\n", productRules.c_str());
+            std::fprintf(stderr, "%s: the product's rules file \"%s\" cannot be read\n", tool, productRules.c_str());
             return 1;
         }
         model.source->AddConstraintDocument(document, BaseName(productRules));
@@ -384,7 +402,7 @@ int BuildModel(const std::u16string& queue, const std::vector<std::string>& rule
     for (const std::string& path : rules) {
         ByteBuffer document;
         if (!ReadFile(path, document)) {
-            std::fprintf(stderr, "host model: the rules file \"%s\" cannot be read\n", path.c_str());
+            std::fprintf(stderr, "%s: the rules file \"%s\" cannot be read\n", tool, path.c_str());
             return 1;
         }
         model.source->AddConstraintDocument(document, path);
@@ -397,11 +415,25 @@ int BuildModel(const std::u16string& queue, const std::vector<std::string>& rule
     if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr()))
         if (!engine->GetImportFailures().empty()) {
             for (const CKString& failure : engine->GetImportFailures())
-                std::fprintf(stderr, "host model: the rules cannot be read: %s\n", Utf8(failure).c_str());
+                std::fprintf(stderr, "%s: the rules cannot be read: %s\n", tool, Utf8(failure).c_str());
             return 1;
         }
     return 0;
 }
+
+int SetModelOptions(QueueModel& model, const std::vector<std::string>& options, const char* tool)
+{
+    DataModelManager& manager = *model.manager;
+    const std::vector<HostFeature>& features = model.source->GetFeatures();
+    std::vector<Assignment> assignments(options.size());
+    for (size_t i = 0; i < options.size(); ++i)
+        if (const int rc = ParseAssignment(manager, features, options[i], assignments[i], tool))
+            return rc;
+    SetAssignments(manager, assignments);
+    return 0;
+}
+
+namespace {
 
 // Applies one transaction's assignments and prints what became of them:
 // the user's changes, then each setting the rules changed with the rule.
@@ -411,21 +443,7 @@ void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>&
     std::vector<std::string> before;
     for (const HostFeature& entry : features)
         before.push_back(CurrentValue(manager, entry));
-    {
-        // One transaction, and one bundle of changes to the observers: what
-        // they write in reply (the rules' consequences) joins the same
-        // transaction, so one undo takes back the lot.
-        std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
-        manager.BeginMassSet();
-        for (const Assignment& a : assignments) {
-            if (IsInteger(a.entry->feature))
-                manager.GetIntegerFeature(a.entry->key).SetValue(a.number);
-            else
-                manager.GetOptionFeature(a.entry->key).SetValue(a.value);
-        }
-        manager.EndMassSet();
-        transaction->Close(true);
-    }
+    SetAssignments(manager, assignments);
     // What the user asked for, feature by feature (the last -o wins).
     std::map<const HostFeature*, std::string> asked;
     for (const Assignment& a : assignments)
@@ -504,13 +522,13 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "host model: rules are not available yet (this build has no constraint engine)\n");
         return 1;
     }
-    Model model;
-    if (const int rc = BuildModel(queue, rules, model))
+    QueueModel model;
+    if (const int rc = BuildQueueModel(queue, rules, model, "host model"))
         return rc;
     DataModelManager& manager = *model.manager;
     const std::vector<HostFeature>& features = model.source->GetFeatures();
     if (list) {
-        PrintListing(manager, features);
+        PrintModelListing(manager, features);
         return 0;
     }
     // Every -o is checked before the first transaction.
@@ -518,7 +536,7 @@ int Run(int argc, char** argv)
     for (const std::vector<std::string>& options : transactions) {
         assignments.emplace_back(options.size());
         for (size_t i = 0; i < options.size(); ++i)
-            if (const int rc = ParseAssignment(manager, features, options[i], assignments.back()[i]))
+            if (const int rc = ParseAssignment(manager, features, options[i], assignments.back()[i], "host model"))
                 return rc;
     }
     for (size_t t = 0; t < assignments.size(); ++t) {
@@ -532,6 +550,9 @@ int Run(int argc, char** argv)
 }
 
 }  // namespace
+
+QueueModel::QueueModel() = default;
+QueueModel::~QueueModel() = default;
 
 int RunModelCommand(int argc, char** argv)
 {

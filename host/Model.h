@@ -27,7 +27,37 @@
 // available; 2 a usage fault: unknown option or value (the valid ones are
 // listed), a malformed -o.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ModelSource.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+class DataModelManager;
+
 namespace host {
 // argv[0] is "model".
 int RunModelCommand(int argc, char** argv);
+
+// A queue's data model as the host commands build it.
+struct QueueModel {
+    QueueModel();
+    ~QueueModel();
+    ProductStringLoader loader;
+    std::unique_ptr<HostModelSource> source;
+    std::unique_ptr<DataModelManager> manager;
+};
+
+// Builds the model of the queue: its product's constraint file, then the
+// further rule documents. 0, or the exit code above (1) after a message
+// that starts with `tool` ("host model").
+int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>& rules, QueueModel& model,
+                    const char* tool);
+// Sets "name=value" options in one transaction, as -o does, printing
+// nothing on success. 0, or 2 after a message naming the option (every
+// option is checked before the first is set).
+int SetModelOptions(QueueModel& model, const std::vector<std::string>& options, const char* tool);
+// The listing of -l: one line per feature, then the counts.
+void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features);
 }  // namespace host

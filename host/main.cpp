@@ -19,6 +19,7 @@
 #include "host/Queues.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
+#include "host/Ticket.h"
 #include "host/Root.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         return host::RunModelCommand(argc - 1, argv + 1);
     if (command == "status")
         return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "ticket") return host::RunTicketCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);

@@ -1,0 +1,315 @@
+#include "host/Ticket.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/Model.h"
+#include "host/Queues.h"
+#include "host/TicketFormats.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/KovraException.h"
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+// The table of formats.
+// ---------------------------------------------------------------------------
+namespace {
+std::vector<TicketFormat>& Rows()
+{
+    static std::vector<TicketFormat> rows;
+    return rows;
+}
+}  // namespace
+
+TicketFormatRow::TicketFormatRow(const char* name, const char* description, TicketExportFunction exportSettings,
+                                 TicketImportFunction importSettings)
+{
+    std::vector<TicketFormat>& rows = Rows();
+    const TicketFormat row{name, description, exportSettings, importSettings};
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, [](const TicketFormat& a, const TicketFormat& b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    rows.insert(at, row);
+}
+
+const std::vector<TicketFormat>& GetTicketFormats()
+{
+    return Rows();
+}
+
+const TicketFormat* FindTicketFormat(const std::string& name)
+{
+    for (const TicketFormat& row : Rows())
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The command.
+// ---------------------------------------------------------------------------
+namespace {
+
+const char kTool[] = "host ticket";
+
+// The largest ticket read.
+constexpr size_t kMaxTicketBytes = 16u * 1024u * 1024u;
+
+std::string Usage()
+{
+    std::string text =
+        "usage: host ticket export [-p QUEUE] [-o name=value ...] [--format FORMAT] [--pjl] [--layout NAME]\n"
+        "                          --out FILE\n"
+        "       host ticket import [-p QUEUE] [--format FORMAT] [--pjl] [--layout NAME] FILE\n"
+        "  export         write the queue's settings (after the -o) to FILE (\"-\": stdout)\n"
+        "                 and print what the ticket holds\n"
+        "  import         read FILE (\"-\": stdin) into a fresh model of the queue and list\n"
+        "                 the settings as host model -l does; nothing is saved\n"
+        "  -p QUEUE       the queue (default: the demo queue)\n"
+        "  -o name=value  set a value before the export (several -o in one transaction)\n"
+        "  --format NAME  the ticket's format (default: bytes):\n";
+    for (const TicketFormat& row : GetTicketFormats())
+        text += std::string("                   ") + row.name + ": " + row.description + "\n";
+    text +=
+        "  --pjl          the PJL form, for a format that has one\n"
+        "  --layout NAME  the layout, for a format that has several\n"
+        "exit codes: 0 done; 1 unknown queue, a model that cannot be built, a file that\n"
+        "  cannot be read or written; 2 a usage fault; 3 the file is not a ticket of the\n"
+        "  format (truncated, damaged or foreign: the file and the byte offset are named);\n"
+        "  4 the format cannot do that\n";
+    return text;
+}
+
+int UsageFault(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n%s", kTool, message.c_str(), Usage().c_str());
+    return kTicketUsage;
+}
+
+std::string ErrnoText()
+{
+    return std::strerror(errno);
+}
+
+// The whole file ("-": stdin); false with the reason.
+bool ReadInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot be read: " + ErrnoText();
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > kMaxTicketBytes) {
+            error = "is larger than " + std::to_string(kMaxTicketBytes) + " bytes";
+            ok = false;
+            break;
+        }
+    }
+    if (ok && std::ferror(file)) {
+        error = "cannot be read: " + ErrnoText();
+        ok = false;
+    }
+    if (file != stdin)
+        std::fclose(file);
+    return ok;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the bytes to a temporary file beside the path and puts it in the
+// path's place when complete; a failure leaves the path as it was.
+bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (path == "-") {
+        if (!WriteAll(STDOUT_FILENO, bytes)) {
+            error = "cannot be written: " + ErrnoText();
+            return false;
+        }
+        return true;
+    }
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot be written: " + ErrnoText();
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok)
+        error = "cannot be written: " + ErrnoText();
+    if (::close(fd) != 0 && ok) {
+        error = "cannot be written: " + ErrnoText();
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot be written: " + ErrnoText();
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+struct Arguments {
+    std::string action;
+    std::u16string queue = kDemoQueueName;
+    std::vector<std::string> options;
+    std::string format = "bytes";
+    TicketOptions formatOptions;
+    std::string out;
+    std::string in;
+    bool help = false;
+};
+
+// 0, or the exit code after the message.
+int ParseArguments(int argc, char** argv, Arguments& args)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasNext = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            args.help = true;
+        } else if (arg == "-p" && hasNext) {
+            args.queue = plat::Utf8ToUtf16(argv[++i]);
+        } else if (arg == "-o" && hasNext) {
+            args.options.emplace_back(argv[++i]);
+        } else if (arg == "--format" && hasNext) {
+            args.format = argv[++i];
+        } else if (arg == "--out" && hasNext) {
+            args.out = argv[++i];
+        } else if (arg == "--pjl") {
+            args.formatOptions.pjl = true;
+        } else if (arg == "--layout" && hasNext) {
+            args.formatOptions.layout = argv[++i];
+        } else if (args.action.empty() && (arg == "export" || arg == "import")) {
+            args.action = arg;
+        } else if (args.action == "import" && args.in.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
+            args.in = arg;
+        } else {
+            return UsageFault("unknown argument \"" + arg + "\"");
+        }
+    }
+    if (args.help)
+        return 0;
+    if (args.action.empty())
+        return UsageFault("export or import?");
+    if (args.action == "export" && args.out.empty())
+        return UsageFault("export needs --out FILE");
+    if (args.action == "import" && args.in.empty())
+        return UsageFault("import needs the FILE to read");
+    if (args.action == "import" && !args.options.empty())
+        return UsageFault("-o is for export");
+    if (!FindTicketFormat(args.format)) {
+        std::string names;
+        for (const TicketFormat& row : GetTicketFormats())
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
+        return UsageFault("unknown format \"" + args.format + "\" (formats: " + names + ")");
+    }
+    return 0;
+}
+
+int Export(const Arguments& args, const TicketFormat& format)
+{
+    if (!format.exportSettings) {
+        std::fprintf(stderr, "%s: the %s format cannot be written\n", kTool, format.name);
+        return kTicketUnsupported;
+    }
+    QueueModel model;
+    if (const int rc = BuildQueueModel(args.queue, {}, model, kTool))
+        return rc;
+    if (const int rc = SetModelOptions(model, args.options, kTool))
+        return rc;
+    TicketModel view{*model.manager, model.source->GetFeatures(), args.queue};
+    TicketExportResult result;
+    std::string error;
+    if (const int rc = format.exportSettings(view, args.formatOptions, result, error)) {
+        std::fprintf(stderr, "%s: %s\n", kTool, error.c_str());
+        return rc;
+    }
+    if (!WriteOutput(args.out, result.bytes, error)) {
+        std::fprintf(stderr, "%s: \"%s\" %s\n", kTool, args.out.c_str(), error.c_str());
+        return kTicketFailed;
+    }
+    std::fputs(result.summary.c_str(), args.out == "-" ? stderr : stdout);
+    return kTicketOk;
+}
+
+int Import(const Arguments& args, const TicketFormat& format)
+{
+    if (!format.importSettings) {
+        std::fprintf(stderr, "%s: the %s format cannot be read\n", kTool, format.name);
+        return kTicketUnsupported;
+    }
+    TicketInput input;
+    input.name = args.in == "-" ? "stdin" : args.in;
+    std::string error;
+    if (!ReadInput(args.in, input.bytes, error)) {
+        std::fprintf(stderr, "%s: \"%s\" %s\n", kTool, input.name.c_str(), error.c_str());
+        return kTicketFailed;
+    }
+    QueueModel model;
+    if (const int rc = BuildQueueModel(args.queue, {}, model, kTool))
+        return rc;
+    TicketModel view{*model.manager, model.source->GetFeatures(), args.queue};
+    if (const int rc = format.importSettings(view, args.formatOptions, input, error)) {
+        std::fprintf(stderr, "%s: \"%s\": %s\n", kTool, input.name.c_str(), error.c_str());
+        return rc;
+    }
+    PrintModelListing(*model.manager, model.source->GetFeatures());
+    return kTicketOk;
+}
+
+int Run(int argc, char** argv)
+{
+    Arguments args;
+    if (const int rc = ParseArguments(argc, argv, args))
+        return rc;
+    if (args.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return kTicketOk;
+    }
+    const TicketFormat& format = *FindTicketFormat(args.format);
+    return args.action == "export" ? Export(args, format) : Import(args, format);
+}
+
+}  // namespace
+
+int RunTicketCommand(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const KovraException& e) {
+        std::fprintf(stderr, "%s: %s\n", kTool, e.GetMessage().ToUtf8().c_str());
+        return kTicketFailed;
+    }
+}
+
+}  // namespace host
