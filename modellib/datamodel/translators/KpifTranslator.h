@@ -60,6 +60,7 @@ public:
 
     // The category of a top-level attribute name (exact, case-sensitive).
     static eKpifCategory GetKPIFCategory(const CKString& name);
+    const ICapabilitiesIntegrator& GetCapabilities() const noexcept { return m_rCapabilities; }
     bool HasClientDefaults() const noexcept { return m_bClientDefaults; }
     const SharedFeatureIdIndexedSets& GetClientDefaultFeatures() const noexcept { return m_oClientDefaultFeatures; }
     // Top-level features the last export left out for want of a category.
