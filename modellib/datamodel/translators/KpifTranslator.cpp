@@ -1,5 +1,6 @@
 #include "modellib/datamodel/translators/KpifTranslator.h"
 
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/translators/KovraDomDocument.h"
+#include "modellib/datamodel/translators/SecretSettings.h"
 #include "modellib/datamodel/translators/XmlDocumentTemplates.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -121,10 +123,16 @@ CKString Trimmed(const CKString& text)
     return copy;
 }
 
-// The elements whose content is a secret (the encryption keywords beside
-// them are not).
-const char* const kSecretElements[] = {"job-password", "job-originating-user-password",
-                                       "job-accounting-user-passcode", "job-billing-passcode"};
+// An element named after a feature whose value is never shown (passwords
+// and pass codes; the encryption keywords beside them are not secret).
+bool IsSecretElementName(const std::string& name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    const CKString feature = CKString::FromUtf8(name);
+    return FeatureId::DoesFeatureIdExist(feature) &&
+           SecretSettings::IsMaskedFeature(FeatureId(feature).GetFeatureEnum());
+}
 
 }  // namespace
 
@@ -272,33 +280,37 @@ XmlDomElement KpifTranslator::GetParentNode(KovraDomDocument& document, XmlDomEl
 ByteBuffer KpifTranslator::MaskSecrets(const ByteBuffer& document)
 {
     std::string text(reinterpret_cast<const char*>(document.data()), document.size());
-    for (const char* name : kSecretElements) {
-        const std::string open = std::string("<") + name;
-        const std::string close = std::string("</") + name + ">";
-        size_t at = 0;
-        while ((at = text.find(open, at)) != std::string::npos) {
-            const size_t after = at + open.size();
-            if (after >= text.size() || (text[after] != ' ' && text[after] != '>' && text[after] != '\t')) {
-                at = after;
-                continue;
-            }
-            const size_t tagEnd = text.find('>', after);
-            if (tagEnd == std::string::npos)
-                break;
-            if (text[tagEnd - 1] == '/') {
-                at = tagEnd;
-                continue;
-            }
-            const size_t end = text.find(close, tagEnd);
-            if (end == std::string::npos) {
-                // A truncated document: nothing after the start tag is shown.
-                text.erase(tagEnd + 1);
-                text += "********";
-                break;
-            }
-            text.replace(tagEnd + 1, end - tagEnd - 1, "********");
-            at = tagEnd + 1 + 8 + close.size();
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find('<', at);
+        if (open == std::string::npos) {
+            out.append(text, at, std::string::npos);
+            break;
         }
+        size_t nameEnd = open + 1;
+        while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd])) &&
+               text[nameEnd] != '>' && text[nameEnd] != '/')
+            ++nameEnd;
+        const std::string name = text.substr(open + 1, nameEnd - open - 1);
+        const size_t tagEnd = text.find('>', nameEnd);
+        if (tagEnd == std::string::npos || !IsSecretElementName(name) || text[tagEnd - 1] == '/') {
+            const size_t next = tagEnd == std::string::npos ? text.size() : tagEnd + 1;
+            out.append(text, at, next - at);
+            at = next;
+            continue;
+        }
+        // The element's content, up to its end tag (all of the rest in a
+        // document cut short), is not shown.
+        out.append(text, at, tagEnd + 1 - at);
+        out += "********";
+        const size_t close = text.find("</" + name + ">", tagEnd);
+        if (close == std::string::npos)
+            break;
+        at = close;
+        out.append(text, at, name.size() + 3);
+        at += name.size() + 3;
     }
-    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return ByteBuffer(reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }

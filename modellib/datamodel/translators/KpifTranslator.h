@@ -67,7 +67,8 @@ public:
     uint32_t GetLastExportLeftOut() const noexcept { return m_uLeftOut; }
 
     // A copy of a ticket (raw or PJL lines) in which the content of every
-    // password and pass-code element is replaced by "********", for display.
+    // element named after a password or pass-code feature (SecretSettings)
+    // is replaced by "********", for display.
     static ByteBuffer MaskSecrets(const ByteBuffer& document);
 
 protected:

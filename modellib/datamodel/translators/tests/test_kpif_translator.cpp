@@ -162,6 +162,31 @@ TEST(KpifCategories, NamesAreComparedExactly)
         EXPECT_EQ(KpifTranslator::GetKPIFCategory(CKString(c.name)), c.category) << CKString(c.name).ToUtf8();
 }
 
+TEST(KpifMasking, SecretElementsAreMaskedWhereverTheyStand)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"<a><job-password syntax=\"octetString\">41</job-password></a>",
+         "<a><job-password syntax=\"octetString\">********</job-password></a>"},
+        {"<save-info><save-password syntax=\"octetString\">4142</save-password></save-info>",
+         "<save-info><save-password syntax=\"octetString\">********</save-password></save-info>"},
+        {"<job-password-encryption syntax=\"keyword\">md5</job-password-encryption>",
+         "<job-password-encryption syntax=\"keyword\">md5</job-password-encryption>"},
+        {"<job-billing-passcode syntax=\"octetString\"/><copies>2</copies>",
+         "<job-billing-passcode syntax=\"octetString\"/><copies>2</copies>"},
+        {"@PJL KCPT <job-accounting-user-passcode syntax=\"octetString\">31</job-accounting-user-passcode>\r\n",
+         "@PJL KCPT <job-accounting-user-passcode syntax=\"octetString\">********</job-accounting-user-passcode>\r\n"},
+        {"<job-originating-user-password syntax=\"octetString\">4142",
+         "<job-originating-user-password syntax=\"octetString\">********"},
+        {"<no-such-feature>x</no-such-feature><", "<no-such-feature>x</no-such-feature><"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(KpifTranslator::MaskSecrets(Bytes(c.in))), c.out);
+}
+
 TEST_F(KpifModel, DemoTicketMatchesItsGoldensAndXmllintAcceptsIt)
 {
     PopulateDemo();
