@@ -313,12 +313,22 @@ void AttributeTranslatorForXml::ExportFile(const CKString& path, XmlEncodingEnum
     // Tickets carry passwords and pass codes: a new file is its owner's
     // only (an existing file keeps the permissions it has).
     const std::string& linuxPath = file.GetLinuxPath();
+    bool created = false;
     if (!linuxPath.empty()) {
         const int fd = ::open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+            created = true;
+        }
     }
-    file.WriteTheFile(bytes);
+    try {
+        file.WriteTheFile(bytes);
+    } catch (...) {
+        // No empty file is left behind by a write that failed.
+        if (created)
+            ::unlink(linuxPath.c_str());
+        throw;
+    }
 }
 
 // ---- the element grammar ---------------------------------------------------------

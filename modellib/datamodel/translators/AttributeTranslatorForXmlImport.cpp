@@ -52,11 +52,12 @@ CKString Trim(const CKString& text)
     return text.Mid(begin, end - begin);
 }
 
-// The text of the node's first child (empty when it has none).
+// The text of the node's first child when that is text (or CDATA); empty
+// otherwise (no child, an element, a comment).
 CKString FirstChildText(const XmlDomNode& node)
 {
     const XmlDomNode first = node.getFirstChild();
-    if (!first.isValid() || first.isElement())
+    if (!first.isText() && first.getNodeType() != XMLDOM_NODE_CDATA_SECTION)
         return CKString();
     return first.getNodeValue();
 }
@@ -257,7 +258,7 @@ void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(XmlDomDocument& do
         return;
     Settings& destination = single->GetDestination();
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(destination.GetSettingsContext().GetUpgradeServices()))
-        upgrade->GetSourceDriverVersionAttributes(GetKindOfDriverData()) = version;
+        upgrade->SetSourceDriverVersionAttributes(version);
     ImportDomTree(single->GetFilter(), source, action, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, *single,
                   single->GetRootContext(), document, root, single->IsRootUnspecified(), single->IsRootUnspecified(),
                   false, single->GetListToPrepare());

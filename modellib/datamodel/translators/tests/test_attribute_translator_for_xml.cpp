@@ -324,6 +324,35 @@ TEST_F(XmlTranslatorTest, EmptyListsAndStringsAreWrittenOnlyWhereTheDocumentAllo
     EXPECT_EQ(xml.find("page-ranges"), std::string::npos);
 }
 
+TEST_F(XmlTranslatorTest, ContextFeaturesAreWrittenAndReadInPlaceOfTheirParentsWhereTheModeSaysSo)
+{
+    settings.SetIntegerValue(Key({FEATURE_FINISHINGS_COL, FEATURE_COPIES}), 1);
+    const std::string plain = Body(settings);
+    EXPECT_EQ(plain, "<finishings-col syntax=\"collection\"><copies syntax=\"integer\">1</copies></finishings-col>");
+
+    TicketTranslator writer(settings, filters, policies, upgrade);
+    writer.conversion = AttributeTranslatorForXml::E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT;
+    ByteBuffer out;
+    writer.ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    const std::string converted = Text(out);
+    EXPECT_NE(converted.find("<finishings-col-context syntax=\"collection\"><copies syntax=\"integer\">1</copies>"
+                             "</finishings-col-context>"),
+              std::string::npos)
+        << converted;
+
+    // Read with conversion 3 the context feature lands in its parent; without, under its own name.
+    TicketTranslator reader(other, filters, policies, upgrade);
+    reader.conversion = AttributeTranslatorForXml::E_CONVERT_XXX_CONTEXT_ON_IMPORT;
+    reader.ImportFromBuffer(out, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                            AttributeTranslator::E_ACTION_REPLACE);
+    int32_t copies = 0;
+    EXPECT_EQ(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+    other.GetRootListOfAttributes().DeleteAllAttributes();
+    Import(other, converted);
+    EXPECT_NE(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL_CONTEXT, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+}
+
 // ---- import ------------------------------------------------------------------------
 
 TEST_F(XmlTranslatorTest, MergeOfALaidOutDocumentMergesIntoTheOneExistingCollection)
@@ -430,6 +459,15 @@ TEST_F(XmlTranslatorTest, TheVersionPassReadsTheAttributesTheDeviceReportedUnsup
     for (const CKString& name : translator.lastVersion->GetUnsupportedRequestedAttributesAsStrings())
         unsupported.push_back(name.ToUtf8());
     EXPECT_EQ(unsupported, (std::vector<std::string>{"sides", "copies"}));
+
+    // A destination with upgrade services learns which version wrote the document.
+    Settings upgradable(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                        &upgrade, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+    TicketTranslator into(upgradable, filters, policies, upgrade);
+    into.ImportFromBuffer(Bytes(Doc("<creator-version-attributes syntax=\"text\">5.0</creator-version-attributes>")),
+                          AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, AttributeTranslator::E_ACTION_REPLACE);
+    ASSERT_TRUE(upgrade.GetSharedSourceDriverVersionAttributes());
+    EXPECT_EQ(upgrade.GetSharedSourceDriverVersionAttributes()->GetCreatorVersionAttributes().ToUtf8(), "5.0");
 }
 
 TEST_F(XmlTranslatorTest, BadDocumentsGiveTheirCodeAndLeaveEarlierImportsInPlace)

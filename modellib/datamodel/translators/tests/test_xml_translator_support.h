@@ -38,6 +38,8 @@ public:
     bool allowEmptyLists = true;
     bool allowEmptyStrings = true;
     ExpandInsertsAndExceptionsEnum expansion = E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS;
+    // Conversions of context features on export and on import.
+    CpssContextConversionBehaviorEnum conversion = E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS;
     // The version information of the last import.
     std::unique_ptr<DriverVersionAttributes> lastVersion;
 
@@ -56,8 +58,22 @@ protected:
     void ExportToDomDocument(KovraDomDocument& document, XmlDomElement& root) const override
     {
         ExportAttributeList(m_rSettings, GetListOfAttributesFromSettings(m_rSettings), GetFilter(),
-                            FeatureIdWithContext(), document, root, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS,
-                            expansion, true, true);
+                            FeatureIdWithContext(), document, root, conversion, expansion, true, true);
+    }
+    // The base walk, with the conversions of this translator.
+    void ImportDomTreeIntoDestinations(XmlDomDocument& document, XmlDomNode& root,
+                                       const DriverVersionAttributes& version, SourceOfTranslatorDataEnum source,
+                                       ImportListOfValuesActionEnum action, ImportState& state) override
+    {
+        if (conversion == E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS) {
+            AttributeTranslatorForXml::ImportDomTreeIntoDestinations(document, root, version, source, action, state);
+            return;
+        }
+        auto& single = static_cast<SingleSettingsImportState&>(state);
+        ImportDomTree(single.GetFilter(), source, action, conversion, single, single.GetRootContext(), document, root,
+                      single.IsRootUnspecified(), single.IsRootUnspecified(), false, single.GetListToPrepare());
+        UnspecifyTheseParents(source, action, single);
+        FinishImport(single);
     }
     void GetXmlValidationDetails(bool& validate, CKString& location) const override
     {
