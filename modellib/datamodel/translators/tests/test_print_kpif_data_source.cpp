@@ -8,6 +8,7 @@
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/datamodel/translators/PrintKpifDataSource.h"
 
@@ -107,6 +108,33 @@ TEST_F(PrintKpifSourceTest, CapabilityWritesOfALaterSourceReachIt)
     EXPECT_TRUE(source.IsSupported());
     EXPECT_EQ(source.GetSupportedFeatures(), (std::set<int>{kTrimWidth}));
     EXPECT_EQ(RuledFeatures(), (std::vector<int>{kTrimWidth}));
+    EXPECT_EQ(DefaultState(*model), 3);
+}
+
+TEST_F(PrintKpifSourceTest, ACapabilityImportReachesIt)
+{
+    // The device's capabilities as stored device data, read back by a later
+    // source of a second model through the capabilities translator.
+    AttributeBytesRawList stored;
+    device.integrate = [&stored](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        SupportAtRoot(caps, {kCopies, kPrintKpif});
+        TicketFeatures(caps, {kTrimWidth, kFoldType});
+        stored = integrator.GetAttributeBytesListTranslatorForCapabilities(FPE_DEVCAP_FEATURES)->ExportSettings();
+    };
+    Populate({});
+    ASSERT_GT(stored.GetNumberOfAttributeBytes(), 0u);
+
+    device.integrate = nullptr;
+    later.integrate = [&stored](SourceDataIntegratorInterfaces& integrator) {
+        integrator.GetAttributeBytesListTranslatorForCapabilities(FPE_DEVCAP_FEATURES)
+            ->ImportSettings(stored, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                             AttributeTranslator::E_ACTION_REPLACE);
+    };
+    Populate({&source, &later});
+    EXPECT_TRUE(source.IsSupported());
+    EXPECT_EQ(source.GetSupportedFeatures(), (std::set<int>{kTrimWidth, kFoldType}));
+    EXPECT_EQ(RecordedRules().size(), 2u);
     EXPECT_EQ(DefaultState(*model), 3);
 }
 
