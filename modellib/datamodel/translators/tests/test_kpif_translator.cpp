@@ -239,6 +239,20 @@ TEST_F(KpifModel, ClientDefaultsGoInsideTheJobTemplateCategory)
         << doc;
 }
 
+TEST_F(KpifModel, ThePrintedTicketHoldsWhatTheDeviceTakesInsideThePrintTicketFeature)
+{
+    PopulateDemo();
+    SetDemoSettings();
+    SupportAtRoot(Caps(), {kPrintKpif});
+    Caps().AddListOfFeaturesSupportedCapability(
+        Path({kPrintKpif}), std::vector<FeatureId>{FeatureId(Fe(kCopies)), FeatureId(Fe(kJobName))}, true);
+    const std::string doc = Export(false, Kpif::E_RAW_XML_OUTPUT, DataModelIds::FPE_KPIF_PRINT_FEATURES);
+    EXPECT_NE(doc.find("<copies syntax=\"integer\">2</copies>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<job-name"), std::string::npos) << doc;
+    for (const char* absent : {"<sides", "<media-col", "<job-password", "<color-effects-type"})
+        EXPECT_EQ(doc.find(absent), std::string::npos) << absent;
+}
+
 TEST_F(KpifModel, ATopLevelFeatureWithoutCategoryIsLeftOutAndTheRestWritten)
 {
     PopulateDemo();
