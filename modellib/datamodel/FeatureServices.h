@@ -28,6 +28,7 @@
 #include "toolbox/core/CKString.h"
 
 class AttributeBytesListTranslator;
+class KpifTranslator;
 class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeatureContextTracker;
@@ -92,6 +93,11 @@ public:
     virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
         DataModelIds::FeaturesParticipatingInFormatEnum participation,
         DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features) = 0;
+    // A job-ticket translator over the current settings, its filter made for
+    // the format with contexts 402 (exclusive) and features 301 (inclusive).
+    // Exception pages and inserts are written as stored.
+    virtual std::unique_ptr<KpifTranslator> GetKpifTranslator(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation) = 0;
     // The context as the default settings know it.
     virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
         const FeatureIdWithContext& feature) const = 0;

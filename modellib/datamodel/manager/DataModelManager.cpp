@@ -203,7 +203,7 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
       m_oLanFaxPasscodeHandler(u"LanFaxPasscodeHandler"),
       m_oHandlerController(u"HandlerController"),
       m_oSpecialPagesDataSource(u"SpecialPagesDataSource"),
-      m_oPrintKpifDataSource(u"PrintKpifDataSource"),
+      m_oPrintKpifDataSource(),
       m_oCbrDataSource(u"CbrDataSource"),
       m_oResolutionHandler(u"ResolutionHandler"),
       m_oImageOverlayHandler(u"ImageOverlayHandler"),

@@ -64,6 +64,7 @@
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "modellib/datamodel/manager/ModelDataSource.h"
+#include "modellib/datamodel/translators/PrintKpifDataSource.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/Observer.h"
@@ -274,7 +275,7 @@ private:
     ModelDataSource m_oLanFaxPasscodeHandler;
     ModelDataSource m_oHandlerController;
     ModelDataSource m_oSpecialPagesDataSource;
-    ModelDataSource m_oPrintKpifDataSource;
+    PrintKpifDataSource m_oPrintKpifDataSource;
     ModelDataSource m_oCbrDataSource;
     ModelDataSource m_oResolutionHandler;
     ModelDataSource m_oImageOverlayHandler;
