@@ -73,6 +73,23 @@
 
 class ApplicationFeatureServicesBase;
 class DataModelConstraintEngine;
+class DFAFinisherProfileHandler;
+class HandlerController;
+class ImageOverlayHandler;
+class JobTypeHandler;
+class LanFaxPasscodeHandler;
+class MediaHandler;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+class MediaWeightHandler;
+class NamedPaperServices;
+class PerfectBindingHandler;
+class ResolutionHandler;
+class SpecialPagesDataSource;
+class SpecialPagesIntegratorInterfaces;
+class SpecialPagesServices;
+class TrayMediaTypeHandler;
+class Velmorant6344DefaultTuvrelModelHandler;
 class ProductStringLoader;
 class RequiredFeatureHandler;
 class StatusFeatureManager;
@@ -169,6 +186,34 @@ public:
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
         DataModelIds::FeaturesParticipatingInFormatEnum format) override;
 
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& instance) override;
+
+    // ---- feature handlers ------------------------------------------------------------
+    // The model's one media handler, made on first call (the application
+    // feature services are reset first); population makes it when the
+    // manager's own sources are wanted.
+    MediaHandler& GetMediaHandler();
+    // The condition registries of the handler controller (rows 12-14);
+    // ExceptionApplicationFailure before the controller made its handlers.
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler();
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler();
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler();
+    HandlerController& GetHandlerController() noexcept { return *m_pHandlerController; }
+    // The application feature services the handlers were given (never null).
+    ApplicationFeatureServicesBase& GetApplicationFeatureServicesRef() noexcept { return *m_pApplicationFeatureServices; }
+
+    // ---- special pages and named papers ------------------------------------------------
+    bool ServesSpecialPages() const override { return true; }
+    SpecialPagesServices& GetSpecialPagesServices() override;
+    // Over the current settings, the active, supplemental or printer
+    // defaults; null for any other instance.
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
+        const SettingsInstanceId& instance) override;
+    // Made on first call. The stock files are neither read nor written
+    // until the capability-document translator joins (no stock translator).
+    NamedPaperServices& GetNamedPaperServices() override;
+
     // ---- FeatureServices operations of the manager ------------------------------------
     void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
     void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
@@ -226,11 +271,11 @@ protected:
 
 private:
     class SupportedFeatureEnvironment;
+    class SpecialPagesIntegrator;
 
     CapabilitiesManager& GetCapabilitiesManager() const;
     DefaultSettings& GetPrivateDefaultSettings() const;
     ModelDataSource& GetPrintWith();
-    ModelDataSource& GetMediaHandler();
 
     // Population steps.
     void AllowDataSourcesToProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources);
@@ -259,24 +304,34 @@ private:
     std::unique_ptr<TransactionManager> m_pTransactionManager;
     SharedPtr<Transactor> m_pRootTransactor;
     FeatureContextTracker m_oFeatureContextTracker;
-    std::unique_ptr<ModelDataSource> m_pMediaHandler;
-    ModelDataSource m_oMediaWeightHandler;
-    ModelDataSource m_oVelmorant6344DefaultTuvrelModelHandler;
-    ModelDataSource m_oLanFaxPasscodeHandler;
-    ModelDataSource m_oHandlerController;
-    ModelDataSource m_oSpecialPagesDataSource;
-    ModelDataSource m_oPrintKpifDataSource;
-    ModelDataSource m_oCbrDataSource;
-    ModelDataSource m_oResolutionHandler;
-    ModelDataSource m_oImageOverlayHandler;
-    ModelDataSource m_oUpgradeImportedDataHandler;
-    ModelDataSource m_oJobTypeHandler;
-    ModelDataSource m_oDFAFinisherProfileHandler;
-    ModelDataSource m_oPerfectBindingHandler;
-    ModelDataSource m_oKpifCapabilitiesHandler;
+    // The application feature services the handlers use: the creator's, or,
+    // when it gave none, a stand-in over a page-size dictionary of its own.
+    std::unique_ptr<ApplicationFeatureServicesBase> m_pOwnApplicationFeatureServices;
+    std::unique_ptr<MediaHandler> m_pMediaHandler;
+    std::unique_ptr<MediaWeightHandler> m_pMediaWeightHandler;
+    std::unique_ptr<Velmorant6344DefaultTuvrelModelHandler> m_pVelmorant6344DefaultTuvrelModelHandler;
+    std::unique_ptr<LanFaxPasscodeHandler> m_pLanFaxPasscodeHandler;
+    std::unique_ptr<HandlerController> m_pHandlerController;
+    std::unique_ptr<SpecialPagesDataSource> m_pSpecialPagesDataSource;
+    // Sources of subsystems still on their way: each is one factory call
+    // (MakePlaceholderSource until the real one joins).
+    std::unique_ptr<DataSource> m_pPrintKpifDataSource;
+    std::unique_ptr<DataSource> m_pCbrDataSource;
+    std::unique_ptr<ResolutionHandler> m_pResolutionHandler;
+    std::unique_ptr<ImageOverlayHandler> m_pImageOverlayHandler;
+    std::unique_ptr<DataSource> m_pUpgradeImportedDataHandler;
+    std::unique_ptr<JobTypeHandler> m_pJobTypeHandler;
+    std::unique_ptr<DFAFinisherProfileHandler> m_pDFAFinisherProfileHandler;
+    std::unique_ptr<PerfectBindingHandler> m_pPerfectBindingHandler;
+    std::unique_ptr<DataSource> m_pKpifCapabilitiesHandler;
     std::unique_ptr<ModelDataSource> m_pPrintWith;
-    // The special pages, named paper and CBR services take their places
-    // here with their subsystems.
+    // The special-pages services of the current settings (first
+    // GetSpecialPagesServices, at the latest in population step 5) and the
+    // named-paper services (first GetNamedPaperServices).
+    std::unique_ptr<SpecialPagesServices> m_pSpecialPagesServices;
+    std::unique_ptr<NamedPaperServices> m_pNamedPaperServices;
+    // What the special-pages data source uses of the integrator interfaces.
+    std::unique_ptr<SpecialPagesIntegratorInterfaces> m_pSpecialPagesIntegrator;
     std::unique_ptr<RequiredFeatureHandler> m_pRequiredFeatureHandler;
     std::unique_ptr<SupportedFeatureEnvironment> m_pSupportedFeatureEnvironment;
     std::unique_ptr<SupportedFeatureNotificationManager> m_pSupportedFeatureNotificationManager;

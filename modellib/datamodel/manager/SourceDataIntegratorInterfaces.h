@@ -23,6 +23,8 @@ class AttributeBytesListTranslator;
 class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
+class SettingsInstanceId;
+class SpecialPagesServices;
 class UpgradeServices;
 
 class SourceDataIntegratorInterfaces {
@@ -63,8 +65,13 @@ public:
     virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
         DataModelIds::FeaturesParticipatingInFormatEnum format) = 0;
 
-    // 18 GetTemporarySpecialPagesServicesForDefaultSettings: with the
-    // special pages. 19: an empty operation. 20, 21: the media-size
+    // 18. Temporary special-pages services over one settings instance, as
+    // FeatureServices::GetTemporarySpecialPagesServicesForSpecificSettings
+    // gives them (the caller's; null when the model has no such settings,
+    // and from integrators that serve no special pages).
+    virtual std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& instance);
+    // 19: an empty operation. 20, 21: the media-size
     // condition handlers again, with the feature handlers.
 
 protected:
