@@ -7,12 +7,14 @@
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
+//   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
 //   host help     this text
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Model.h"
 #include "host/Discover.h"
@@ -24,7 +26,7 @@
 namespace {
 void PrintUsage() {
     std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
-    std::puts("       host status QUEUE | host discover ... (--help for each)");
+    std::puts("       host status QUEUE | host discover ... | host customsize ... (--help for each)");
 }
 }  // namespace
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         return host::RunModelCommand(argc - 1, argv + 1);
     if (command == "status")
         return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "customsize")
+        return host::RunCustomSizeCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
