@@ -14,6 +14,7 @@
 
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
@@ -176,8 +177,9 @@ TEST_P(ManagerHandlers, SpecialPagesAndNamedPaperServices)
         std::unique_ptr<SpecialPagesServices> temporary =
             services.GetTemporarySpecialPagesServicesForSpecificSettings(SettingsInstanceId(c.instance));
         ASSERT_EQ(c.settings != nullptr, temporary != nullptr) << c.instance;
-        if (temporary)
+        if (temporary) {
             EXPECT_EQ(c.settings, &temporary->GetSettings()) << c.instance;
+        }
         SourceDataIntegratorInterfaces& integrator = m;
         EXPECT_EQ(c.settings != nullptr,
                   integrator.GetTemporarySpecialPagesServicesForDefaultSettings(SettingsInstanceId(c.instance)) !=
@@ -198,6 +200,20 @@ TEST_P(ManagerHandlers, TheCreatorsApplicationServicesAreUsedAndForgotten)
     }
     EXPECT_EQ(nullptr, application.GetBoundFeatureServices());
     EXPECT_EQ(nullptr, application.GetBoundDataModelFeatureServices());
+}
+
+// "All back to the driver defaults" restores the defaults through the
+// handlers (the output's media type follows the job's again) and ends with
+// notifications flowing.
+TEST_P(ManagerHandlers, DriverDefaultsComeBackThroughTheHandlers)
+{
+    DataModelManager& m = Populate();
+    m.GetOptionFeature(Path({kMediaCol, kMediaType})).SetValue(Named(kMediaType, u"labels"));
+    ASSERT_EQ("labels", Option(Path({kEffectiveCol, kMediaCol, kMediaType})));
+    m.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+    EXPECT_EQ("stationery", Option(Path({kMediaCol, kMediaType})));
+    EXPECT_EQ("stationery", Option(Path({kEffectiveCol, kMediaCol, kMediaType})));
+    EXPECT_EQ(0u, m.GetFeatureChangeNotificationDisableCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ManagerHandlers, ::testing::Bool(),
