@@ -19,7 +19,8 @@
 //      supported-feature notifications of the default settings are set up;
 //      the mass set ends, defaults and capabilities learn that integration
 //      is complete; the registrations are withdrawn;
-//   5. (the special-pages services join here with their subsystem);
+//   5. the special-pages services of the current settings are made (their
+//      three lists join on first use);
 //   6. the sources register for current-settings changes and keep the
 //      feature services; the constraint engine is initialised (not in a quiet
 //      model, and only when a source asked for it); required-feature
@@ -43,6 +44,13 @@
 //
 // Members are built in declaration order and destroyed in reverse; the lazy
 // ones are made by their getters on first use and never null afterwards.
+// The feature handlers the manager makes itself are made in its
+// constructor in the order of their members; the handler controller makes
+// the other twenty-five when population asks it for further sources. A
+// manager built without application feature services makes a stand-in
+// over its own page-size dictionary for its handlers; the creator's are
+// bound to the model by the media handler and unbound when the manager
+// goes.
 // Data sources the caller created stay the caller's.
 //
 // THREADING: the thread that built the model, for every call.
