@@ -1,4 +1,6 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/translators/KcapStockTranslator.h"
+#include "modellib/datamodel/translators/KcapTranslator.h"
 
 #include <set>
 
@@ -531,9 +533,18 @@ void DataModelManager::ImportCBRs(const ByteBuffer& response)
 
 NamedPaperServices& DataModelManager::GetNamedPaperServices()
 {
-    if (!m_pNamedPaperServices)
-        m_pNamedPaperServices =
-            std::make_unique<NamedPaperServices>(GetFeatureRefComponents(), GetCapabilitiesManager(), nullptr, nullptr);
+    if (!m_pNamedPaperServices) {
+        // The stock files are capability documents of the printer's and the
+        // user's stock lists, read into and written from the current settings.
+        const auto stocks = [this](KcapContentsOfInterestEnum contents) {
+            return std::make_unique<KcapStockTranslator>(
+                CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED),
+                                     DEFAULT_SETTINGS_ACTIVE, EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT),
+                GetCurrentSettingsRef());
+        };
+        m_pNamedPaperServices = std::make_unique<NamedPaperServices>(
+            GetFeatureRefComponents(), GetCapabilitiesManager(), stocks(EKCAP_PRINTER_STOCKS), stocks(EKCAP_USER_STOCKS));
+    }
     return *m_pNamedPaperServices;
 }
 

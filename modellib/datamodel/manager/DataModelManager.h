@@ -232,8 +232,8 @@ public:
     // defaults; null for any other instance.
     std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
         const SettingsInstanceId& instance) override;
-    // Made on first call. The stock files are neither read nor written
-    // until the capability-document translator joins (no stock translator).
+    // Made on first call, with capability-document translators for the
+    // printer's and the user's stock files.
     NamedPaperServices& GetNamedPaperServices() override;
 
     // ---- context-based restrictions ---------------------------------------------------------

@@ -23,7 +23,9 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/namedpaper/NamedPaperItem.h"
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
+#include "toolbox/persist/SimpleFile.h"
 #include "modellib/datamodel/specialpages/SpecialPagesServices.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
@@ -89,6 +91,7 @@ protected:
         model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader,
                                                    application, false, false);
         std::vector<DataSource*> sources{&source};
+        sources.insert(sources.end(), extra.begin(), extra.end());
         model->PopulateFromSourceData(sources, true);
         return *model;
     }
@@ -103,6 +106,7 @@ protected:
     plat::ScopedKovraRoot root;
     ProductStringLoader loader;
     MediaSource source;
+    std::vector<DataSource*> extra;
     std::unique_ptr<DataModelManager> model;
     DataModelConstraintEngineFactory previous = nullptr;
 };
@@ -220,3 +224,61 @@ INSTANTIATE_TEST_SUITE_P(Engine, ManagerHandlers, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("WithEngine") : std::string("WithoutEngine");
                          });
+
+// The model's named papers are stored as capability documents: a user's
+// paper saved by one model is read back by the next.
+TEST_P(ManagerHandlers, NamedPaperStockFilesAreCapabilityDocumentsThatTheNextModelReads)
+{
+    const auto entry = [](uint32_t index) {
+        FeatureIdWithContext key = NamedPaperItem::GetListContext(true);
+        key.PushListOfValuesItemId(ListOfValuesItemId(index));
+        return key;
+    };
+    const auto name = [&entry](uint32_t index) {
+        FeatureIdWithContext key = entry(index);
+        key.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+        key.PushFeature(FeatureId(FEATURE_MEDIA_KEY));
+        return key;
+    };
+    const auto useUserList = [](DataModelManager& m) {
+        FeatureIdWithContext active;
+        active.PushFeature(FeatureId(FEATURE_KDRV_ACTIVE_NAMED_PAPER_LIST));
+        m.GetCurrentSettingsRef().SetOptionValue(
+            active, ValueId(FeatureId(FEATURE_KDRV_ACTIVE_NAMED_PAPER_LIST), CKString(u"named-paper-user")), true);
+    };
+    // A device that takes media by name.
+    class NamedMedia : public DataSource {
+    public:
+        void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+        {
+            integrator.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+                FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_MEDIA)}, true);
+        }
+        void UpdateCurrentSettings(FeatureServices&) override {}
+    } namedMedia;
+    extra.push_back(&namedMedia);
+    DataModelManager& m = Populate();
+    useUserList(m);
+    NamedPaperServices& papers = m.GetNamedPaperServices();
+    papers.GetNamedPaperItemList();
+    m.GetCurrentSettingsRef().SetOptionValue(
+        name(0), ValueId::GetValueIdForStringValue(FeatureId(FEATURE_MEDIA_KEY), CKString(u"bond")), true);
+    papers.AddNamedPaper(std::make_unique<NamedPaperItem>(m.GetCurrentSettingsRef(), entry(0)));
+    ASSERT_TRUE(papers.HaveUserPapersChanged());
+    ASSERT_FALSE(papers.GetUserStocksPath().IsEmpty());
+    papers.ExportUserPaperChanges();
+    ASSERT_FALSE(papers.HaveUserPapersChanged());
+    ByteBuffer stored;
+    ASSERT_GT(SimpleFile(papers.GetUserStocksPath()).ReadTheFile(stored), 0u);
+    const std::string text(reinterpret_cast<const char*>(stored.data()), stored.size());
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("<kcap"), std::string::npos);
+    EXPECT_NE(text.find("bond"), std::string::npos);
+
+    model.reset();
+    DataModelManager& next = Populate();
+    useUserList(next);
+    const NamedPaperItemList& list = next.GetNamedPaperServices().GetNamedPaperItemList();
+    ASSERT_EQ(list.GetItems().size(), 1u);
+    EXPECT_EQ(list.GetItems().front()->GetName().GetDisplayString().ToUtf8(), "bond");
+}
