@@ -95,6 +95,11 @@ private:
 
 void NotificationStagingArea::NotifyObservers()
 {
+    // Nothing to deliver, or nothing a nested delivery may serve: the common
+    // case of every mass set's end, answered before any pointer is made.
+    if (m_pending.empty() ||
+        (!m_inDelivery.empty() && !(*m_pending.begin()->first < *m_inDelivery.begin()->first)))
+        return;
     RefPtr lastRef;
     BundlePtr lastBundle;
     uint32_t sameObserverCount = 0;

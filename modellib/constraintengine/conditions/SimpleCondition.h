@@ -65,6 +65,12 @@ protected:
     bool ApplyUnsupportedFeatureTreatment();
     // The executability rule on one state with this condition's options.
     ConditionExecutableStateEnum ExecutableStateOf(FeatureInfo* state);
+    // GetConditionExecutableState through a memo of its last answer (and of
+    // the evaluation override it left), for the conditions whose answer
+    // depends only on the options, the value and the capability answers of
+    // an option state. The memo holds while the state, the options and the
+    // capability epoch (FeatureInfo::GetCapabilityEpoch) stay the same.
+    ConditionExecutableStateEnum MemoisedExecutableState();
     // Equal states when both are specialised, else equal constrainable features.
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.
@@ -74,6 +80,20 @@ protected:
     SharedPtr<FeatureInfo> m_pFeatureInfo;
     SharedPtr<ConditionOptions> m_pOptions;
     Comparison m_eComparison = DataModelIds::EQUAL_TO;
+
+private:
+    struct ExecutableStateMemo {
+        bool valid = false;
+        uint64_t epoch = 0;
+        const FeatureInfo* state = nullptr;
+        int32_t unsupportedFeature = 0;
+        int32_t onlyUnsupportedValues = 0;
+        int32_t unspecified = 0;
+        ConditionExecutableStateEnum answer = EXECUTABLE;
+        ConditionEvaluationOverrideEnum override = OVERRIDE_NONE;
+    };
+    bool MayMemoiseExecutableState();
+    ExecutableStateMemo m_executableMemo;
 };
 
 class SingleValueCondition : public SimpleCondition {
@@ -101,6 +121,7 @@ public:
     SingleValueCondition& operator=(const SingleValueCondition& other);
     ~SingleValueCondition() override;
 
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(); }
     bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
     DataModelIds::ConditionStateEnum EvaluateCondition() const override;
     RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
@@ -129,6 +150,7 @@ public:
     MultiValueCondition& operator=(const MultiValueCondition& other);
     ~MultiValueCondition() override;
 
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(); }
     bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
     DataModelIds::ConditionStateEnum EvaluateCondition() const override;
     RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,

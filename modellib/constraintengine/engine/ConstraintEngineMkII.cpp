@@ -1,5 +1,7 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 
+#include <algorithm>
+
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
@@ -227,6 +229,14 @@ void ConstraintEngineMkII::ResetRunCounts()
     for (ConstraintMkII* c : m_ranInCycle)
         c->ResetRunCount();
     m_ranInCycle.clear();
+}
+
+uint32_t ConstraintEngineMkII::GetHighestRunCountInCycle() const
+{
+    uint32_t highest = 0;
+    for (const ConstraintMkII* c : m_ranInCycle)
+        highest = std::max(highest, c->GetRunCount());
+    return highest;
 }
 
 void ConstraintEngineMkII::SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator)

@@ -97,6 +97,9 @@ public:
     void ResetRunCounts();
     // A constraint's first run of a cycle (only those are reset).
     void NoteRun(ConstraintMkII* constraint) { m_ranInCycle.push_back(constraint); }
+    // The highest run count of the cycle (only the constraints that ran
+    // since the last reset can have one).
+    uint32_t GetHighestRunCountInCycle() const;
 
     // The generator of the constraint-button messages (the context-based
     // restrictions provide one); without one the messages are empty.

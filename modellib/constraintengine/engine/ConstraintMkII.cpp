@@ -46,6 +46,32 @@ private:
     bool m_bEnded = false;
 };
 
+// Keeps the run's execution context on the calling thread's stack for the
+// length of the run, also while an exception unwinds. Every run opens the
+// same context; contexts are immutable once pushed and shared with the
+// copies that exceptions take, so one object per thread serves every run
+// (nested runs included) instead of a new one per run.
+class RunContext {
+public:
+    RunContext() : m_stack(CurrentExecutionContextStack()), m_pContext(Shared().get()) { m_stack.Push(Shared()); }
+    ~RunContext() { m_stack.Remove(m_pContext); }
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+private:
+    static const std::shared_ptr<const ExecutionContextBase>& Shared()
+    {
+        static thread_local const std::shared_ptr<const ExecutionContextBase> context =
+            std::make_shared<const BasicExecutionContext>(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
+                                                          CKString(u"ConstraintMkII::Run"), __LINE__, false,
+                                                          CKString());
+        return context;
+    }
+
+    ExecutionContextStack& m_stack;
+    const ExecutionContextBase* m_pContext;
+};
+
 }  // namespace
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
@@ -146,11 +172,7 @@ void ConstraintMkII::Release()
 
 void ConstraintMkII::Run()
 {
-    static thread_local const CKString source(u"constraintmkii");
-    static thread_local const CKString function(u"ConstraintMkII::Run");
-    static thread_local const CKString message;
-    ExecutionContextLifetime context(
-        new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, source, function, __LINE__, false, message));
+    RunContext context;
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)

@@ -166,9 +166,12 @@ FeatureIdWithContext RebuildAtDepth(const FeatureIdWithContext& feature, const F
 
 }  // namespace
 
+std::atomic<uint64_t> FeatureInfo::s_capabilityEpoch{0};
+
 void FeatureInfo::RenumberListItem(const FeatureIdWithContext& listFeature, const ListOfValuesItemId& item)
 {
     m_feature = RebuildAtDepth(m_feature, listFeature, item.GetItemIndex());
+    NoteCapabilityChange();
 }
 
 void FeatureInfo::ShiftListItem(const FeatureIdWithContext& listFeature, int32_t delta)
@@ -178,6 +181,7 @@ void FeatureInfo::ShiftListItem(const FeatureIdWithContext& listFeature, int32_t
     if (current < 0)
         return;
     m_feature = RebuildAtDepth(m_feature, listFeature, static_cast<uint32_t>(current + delta));
+    NoteCapabilityChange();
 }
 
 // ---- cached answers ------------------------------------------------------------------
@@ -576,6 +580,7 @@ void FeatureInfo::ResetCapabilityStatesAndPriority()
 
 void FeatureInfo::ResetCapabilityStates()
 {
+    NoteCapabilityChange();
     FeatureInfo& holder = GetListItemTemplate();
     for (FeatureInfo* s : {this, &holder}) {
         s->m_constraintsAllowed = E_UNKNOWN;

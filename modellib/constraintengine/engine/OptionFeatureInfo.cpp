@@ -51,6 +51,7 @@ OptionBaseFeatureInfo::SupportedValueMap& OptionBaseFeatureInfo::GetSupportedVal
 void OptionBaseFeatureInfo::ReplaceSupportedValues(std::unique_ptr<SupportedValueMap> values)
 {
     m_supportedValues = std::move(values);
+    NoteCapabilityChange();
 }
 
 bool OptionBaseFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& value)
@@ -73,6 +74,7 @@ void OptionBaseFeatureInfo::ResetCapabilityStates()
 {
     m_valueLevelBy.clear();
     m_supportedValues.reset();
+    NoteCapabilityChange();
     m_preferredValues.clear();
     m_lightlyDisabledValues.clear();
     FeatureInfo::ResetCapabilityStates();
@@ -269,6 +271,21 @@ bool OptionBaseFeatureInfo::CoversSupportedValues(const ValSet& values)
         if (!values.Contains(entry.first))
             return false;
     return true;
+}
+
+bool OptionBaseFeatureInfo::CoversSupportedValues(const ValueId* value)
+{
+    SupportedValueMap& map = GetSupportedValueStates();
+    if (IsUserDefinable()) {
+        SharedPtr<AttributeValue> current = GetCurrentValue();
+        if (current && IdOf(current.get()).IsDynamicallyGeneratedAttributeId())
+            return false;
+    }
+    if (map.empty())
+        return true;
+    // Membership as the set tests it: by the order of values.
+    const ValueId& only = map.begin()->first;
+    return value && map.size() == 1 && !(only < *value) && !(*value < only);
 }
 
 // ---- OptionFeatureInfo ------------------------------------------------------------------------

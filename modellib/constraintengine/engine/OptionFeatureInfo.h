@@ -43,6 +43,9 @@ public:
     bool CanValSetSatisfyComparison(int32_t comparison, const ValSet& values);
     bool AreAnyValuesSupported(const ValSet& values);
     bool CoversSupportedValues(const ValSet& values);
+    // The same for a set of at most one value (null: the empty set), without
+    // building the set.
+    bool CoversSupportedValues(const ValueId* value);
     virtual bool IsTargetConditionSatisfied(const ConstraintMkII* constraint) = 0;
 
     const ValueConstraintMap& GetPreferredValues() const noexcept { return m_preferredValues; }
