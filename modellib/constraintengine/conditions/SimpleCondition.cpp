@@ -193,13 +193,7 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
 {
     ExecutableStateMemo& memo = m_executableMemo;
     const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
-    const ConditionOptions& options = *m_pOptions;
-    const int32_t unsupportedFeature = options.GetInterpretedTreatmentOfUnsupportedFeature();
-    const int32_t onlyUnsupportedValues = options.GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues();
-    const int32_t unspecified = options.GetInterpretedTreatmentOfUnspecified();
-    if (memo.valid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get() &&
-        memo.unsupportedFeature == unsupportedFeature && memo.onlyUnsupportedValues == onlyUnsupportedValues &&
-        memo.unspecified == unspecified) {
+    if (memo.valid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get()) {
         SetConditionEvaluationOverrideEnum(memo.override);
         return memo.answer;
     }
@@ -207,9 +201,6 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     memo.valid = MayMemoiseExecutableState();
     memo.epoch = epoch;
     memo.state = m_pFeatureInfo.get();
-    memo.unsupportedFeature = unsupportedFeature;
-    memo.onlyUnsupportedValues = onlyUnsupportedValues;
-    memo.unspecified = unspecified;
     memo.answer = answer;
     memo.override = GetConditionEvaluationOverrideEnum();
     return answer;
@@ -406,9 +397,18 @@ ConditionStateEnum SingleValueCondition::EvaluateCondition() const
     case OVERRIDE_NOT_MET: return DataModelIds::CONDITION_NOT_MET_FORCED;
     default: break;
     }
-    if (!m_pFeatureInfo)
+    FeatureInfo* state = m_pFeatureInfo.get();
+    if (!state)
         return DataModelIds::CONDITION_NOT_MET;
-    return MapMatchAnswer(m_pFeatureInfo->EvaluateCondition(m_eComparison, m_pValue, *m_pOptions));
+    if (state->GetKind() == FeatureInfo::E_OPTION) {
+        // The value never changes: its id is kept rather than looked up
+        // through the value on every evaluation.
+        if (!m_testValueId)
+            m_testValueId = OptionFeatureInfo::TestValueIdOf(m_pValue.get());
+        return MapMatchAnswer(
+            static_cast<OptionFeatureInfo*>(state)->EvaluateValueId(m_eComparison, *m_testValueId, m_pOptions));
+    }
+    return MapMatchAnswer(state->EvaluateCondition(m_eComparison, m_pValue, *m_pOptions));
 }
 
 IConditionMkII::RectifyConditionResultEnum SingleValueCondition::AttemptToRectifyCondition(

@@ -10,7 +10,10 @@
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
+#include <optional>
+
 #include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/ValueId.h"
 
 class RangeOfInteger;
 class RangeOfDimension;
@@ -68,8 +71,10 @@ protected:
     // GetConditionExecutableState through a memo of its last answer (and of
     // the evaluation override it left), for the conditions whose answer
     // depends only on the options, the value and the capability answers of
-    // an option state. The memo holds while the state, the options and the
-    // capability epoch (FeatureInfo::GetCapabilityEpoch) stay the same.
+    // an option state. The memo holds while the state and the capability
+    // epoch (FeatureInfo::GetCapabilityEpoch, which every change of an
+    // options object moves too) stay the same; the options object itself is
+    // replaced only by an assignment of the whole condition, memo included.
     ConditionExecutableStateEnum MemoisedExecutableState();
     // Equal states when both are specialised, else equal constrainable features.
     bool SameTestedFeature(const SimpleCondition& other) const;
@@ -86,9 +91,6 @@ private:
         bool valid = false;
         uint64_t epoch = 0;
         const FeatureInfo* state = nullptr;
-        int32_t unsupportedFeature = 0;
-        int32_t onlyUnsupportedValues = 0;
-        int32_t unspecified = 0;
         ConditionExecutableStateEnum answer = EXECUTABLE;
         ConditionEvaluationOverrideEnum override = OVERRIDE_NONE;
     };
@@ -140,6 +142,8 @@ public:
 
 private:
     SharedPtr<AttributeValue> m_pValue;
+    // The id an option state compares m_pValue by, taken on first use.
+    mutable std::optional<ValueId> m_testValueId;
 };
 
 class MultiValueCondition : public SimpleCondition {

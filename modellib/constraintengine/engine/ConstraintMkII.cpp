@@ -17,24 +17,24 @@ constexpr int32_t kRectifyEnforce = IConditionMkII::RECTIFY_ENFORCE;
 constexpr int32_t kRectifyPrefer = IConditionMkII::RECTIFY_PREFER;
 constexpr int32_t kNotRectified = IConditionMkII::CONDITION_NOT_RECTIFIED;
 
-// Brackets a run with the host's mass set; the end comes also when an
-// exception leaves the run.
+// Brackets a run with the host's mass set. The run ends it with End (whose
+// failure travels on); when an exception leaves the run first, the
+// destructor ends it and the run's own exception is the one that travels on.
 class MassSet {
 public:
     explicit MassSet(IConstraintEngineMkIIHost& host) : m_host(host) { m_host.BeginMassSet(); }
-    ~MassSet() noexcept(false)
+    ~MassSet()
     {
         if (m_bEnded)
             return;
-        m_bEnded = true;
-        if (std::uncaught_exceptions() > m_iUncaught) {
-            // The run's own exception is the one that travels on.
-            try {
-                m_host.EndMassSet();
-            } catch (...) {
-            }
-            return;
+        try {
+            m_host.EndMassSet();
+        } catch (...) {
         }
+    }
+    void End()
+    {
+        m_bEnded = true;
         m_host.EndMassSet();
     }
     MassSet(const MassSet&) = delete;
@@ -42,7 +42,6 @@ public:
 
 private:
     IConstraintEngineMkIIHost& m_host;
-    int m_iUncaught = std::uncaught_exceptions();
     bool m_bEnded = false;
 };
 
@@ -178,8 +177,10 @@ void ConstraintMkII::Run()
     if (++m_uRunCount > kMaxRunsPerCycle)
         return;
     MassSet massSet(m_pEngine->GetHost());
-    if (!IsExecutable())
+    if (!IsExecutable()) {
+        massSet.End();
         return;
+    }
     bool inForce = true;
     bool rectified = false;
     switch (GetConstraintType()) {
@@ -200,6 +201,7 @@ void ConstraintMkII::Run()
     }
     m_bInForce = inForce;
     m_bHasRun = true;
+    massSet.End();
 }
 
 bool ConstraintMkII::IsExecutable()

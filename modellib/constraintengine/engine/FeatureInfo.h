@@ -123,14 +123,17 @@ public:
 
     FeatureInfo& GetListItemTemplate();
     SharedPtr<FeatureInfo> GetContextFeatureInfo();
+    // The same without a copy of the pointer (the state keeps it).
+    FeatureInfo* ContextFeatureInfoPointer();
 
     // A process-wide count of the changes to the capability answers of any
     // state (supported, required, user-definable, the supported values) and
-    // to the keys of states. A condition may keep an answer derived from
-    // them for as long as the count stays the same.
+    // to the keys of states, and to condition options. A condition may keep
+    // an answer derived from them for as long as the count stays the same.
     static uint64_t GetCapabilityEpoch() noexcept { return s_capabilityEpoch.load(std::memory_order_relaxed); }
-    static void NoteCapabilityChange() noexcept { s_capabilityEpoch.fetch_add(1, std::memory_order_relaxed); }
+    static void NoteCapabilityChange() noexcept;
     SharedPtr<FeatureInfo> GetJobLevelFeatureInfo() const { return m_jobLevelFeatureInfo; }
+    FeatureInfo* GetJobLevelFeatureInfoPointer() const noexcept { return m_jobLevelFeatureInfo.get(); }
     void AddDependentFeature(const SharedPtr<FeatureInfo>& dependent);
     const std::vector<SharedPtr<FeatureIdWithContext>>& GetDependentFeatures() const noexcept
     {

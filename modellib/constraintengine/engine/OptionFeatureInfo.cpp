@@ -297,6 +297,11 @@ OptionFeatureInfo::OptionFeatureInfo(const SettingIdWithContext& feature, Constr
 
 ValueId OptionFeatureInfo::GetCurrentValueId()
 {
+    return CurrentValueId();
+}
+
+const ValueId& OptionFeatureInfo::CurrentValueId()
+{
     if (!m_currentValueId) {
         SharedPtr<AttributeValue> current = GetCurrentValue();
         ValueId id = current && current->IsSpecified() ? IdOf(current.get()) : kUnspecified;
@@ -323,30 +328,47 @@ int32_t OptionFeatureInfo::EvaluateCondition(int32_t comparison, const SharedPtr
                                              const ConditionOptions& options)
 {
     const ValueId test = IdOf(testValue.get());
-    return Evaluate(comparison, [&test](const ValueId& v) { return v == test; }, options);
+    return Evaluate(
+        comparison, [&test](const ValueId& v) { return v == test; },
+        [&options]() -> const ConditionOptions& { return options; });
+}
+
+int32_t OptionFeatureInfo::EvaluateValueId(int32_t comparison, const ValueId& test,
+                                           const SharedPtr<ConditionOptions>& options)
+{
+    return Evaluate(
+        comparison, [&test](const ValueId& v) { return v == test; },
+        [&options]() -> const ConditionOptions& { return *options; });
+}
+
+ValueId OptionFeatureInfo::TestValueIdOf(const AttributeValue* value)
+{
+    return IdOf(value);
 }
 
 int32_t OptionFeatureInfo::EvaluateSetCondition(int32_t comparison, const ValSet& values,
                                                 const ConditionOptions& options)
 {
-    return Evaluate(comparison, [&values](const ValueId& v) { return values.Contains(v); }, options);
+    return Evaluate(
+        comparison, [&values](const ValueId& v) { return values.Contains(v); },
+        [&options]() -> const ConditionOptions& { return options; });
 }
 
-template <class In>
-int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const ConditionOptions& options)
+template <class In, class Options>
+int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const Options& options)
 {
     if (comparison != kEqualTo && comparison != kNotEqualTo)
         return kMatch;
-    SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
-    ValueId compared;
+    FeatureInfo* job = GetJobLevelFeatureInfoPointer();
+    const ValueId* compared;
     bool usedJob = false;
-    if (job && job->GetKind() == E_OPTION && JobLevelValueStandsIn(options)) {
-        compared = static_cast<OptionFeatureInfo&>(*job).GetCurrentValueId();
+    if (job && job->GetKind() == E_OPTION && JobLevelValueStandsIn(options())) {
+        compared = &static_cast<OptionFeatureInfo&>(*job).CurrentValueId();
         usedJob = true;
     } else {
-        compared = GetCurrentValueId();
+        compared = &CurrentValueId();
     }
-    if ((comparison == kEqualTo) != in(compared))
+    if ((comparison == kEqualTo) != in(*compared))
         return kNoMatch;
     if (usedJob)
         return kMatchAtJobLevel;
