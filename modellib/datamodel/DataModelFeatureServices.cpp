@@ -107,10 +107,8 @@ void DataModelFeatureServices::BeginMassSet()
 
 void DataModelFeatureServices::EndMassSet()
 {
-    // The enable delivers what was staged once the last mass set ends and
-    // stops only when nothing more can be delivered: a second notify here
-    // would find nothing.
     GetFeatureChangeObserverManagerRef().EnableObserverNotification();
+    NotifyObservers();
 }
 
 void DataModelFeatureServices::NotifyObservers()
