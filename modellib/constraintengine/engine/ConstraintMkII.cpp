@@ -93,9 +93,11 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
             m_aTargetStates.push_back(states[i]);
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
-    (void)m_trigger->GetLowestNaturalPriority();
-    (void)m_target->GetLowestNaturalPriority();
-    m_bTargetOutranksTrigger = m_target->HigherNaturalPriorityThan(*m_trigger);
+    const FeaturePriority triggerNatural = m_trigger->GetLowestNaturalPriority();
+    const FeaturePriority targetNatural = m_target->GetLowestNaturalPriority();
+    // HigherNaturalPriorityThan of the target over the trigger, on the
+    // priorities just taken.
+    m_bTargetOutranksTrigger = triggerNatural > targetNatural;
     const int32_t type = GetConstraintType();
     if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
         m_bTargetOutranksTrigger = !m_trigger->IsConditionInvalidDueToUnsupportedFeatures() &&
