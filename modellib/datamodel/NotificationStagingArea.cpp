@@ -14,8 +14,10 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
     if (m_bReplacing && m_replacementSet.find(ref) == m_replacementSet.end())
         return;
     auto it = m_pending.find(ref);
-    if (it == m_pending.end())
+    if (it == m_pending.end()) {
         it = m_pending.emplace(ref, BundlePtr(new NotificationBundle())).first;
+        ++m_uKeyChanges;
+    }
     it->second->AddNotification(notification);
 }
 
@@ -56,7 +58,8 @@ void NotificationStagingArea::EndNotificationReplacement() noexcept
 
 void NotificationStagingArea::RemoveObserver(const RefPtr& ref)
 {
-    m_pending.erase(ref);
+    if (m_pending.erase(ref))
+        ++m_uKeyChanges;
 }
 
 void NotificationStagingArea::ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle,
@@ -77,17 +80,23 @@ namespace {
 // a stale record would hold back every later delivery.
 class InDeliveryRecord {
 public:
-    InDeliveryRecord(NotificationStagingArea::BundleMap& map, const NotificationStagingArea::RefPtr& ref,
-                     const NotificationStagingArea::BundlePtr& bundle)
-        : m_map(map), m_it(map.emplace(ref, bundle).first)
+    InDeliveryRecord(NotificationStagingArea::BundleMap& map, uint64_t& keyChanges,
+                     const NotificationStagingArea::RefPtr& ref, const NotificationStagingArea::BundlePtr& bundle)
+        : m_map(map), m_keyChanges(keyChanges), m_it(map.emplace(ref, bundle).first)
     {
+        ++m_keyChanges;
     }
-    ~InDeliveryRecord() { m_map.erase(m_it); }
+    ~InDeliveryRecord()
+    {
+        m_map.erase(m_it);
+        ++m_keyChanges;
+    }
     InDeliveryRecord(const InDeliveryRecord&) = delete;
     InDeliveryRecord& operator=(const InDeliveryRecord&) = delete;
 
 private:
     NotificationStagingArea::BundleMap& m_map;
+    uint64_t& m_keyChanges;
     NotificationStagingArea::BundleMap::iterator m_it;
 };
 
@@ -95,6 +104,16 @@ private:
 
 void NotificationStagingArea::NotifyObservers()
 {
+    // Nothing to deliver, or nothing a nested delivery may serve: the common
+    // case of every mass set's end, answered before any pointer is made (and
+    // without comparing refs again while neither map's keys changed).
+    if (m_uIdleAtKeyChanges == m_uKeyChanges)
+        return;
+    if (m_pending.empty() ||
+        (!m_inDelivery.empty() && !(*m_pending.begin()->first < *m_inDelivery.begin()->first))) {
+        m_uIdleAtKeyChanges = m_uKeyChanges;
+        return;
+    }
     RefPtr lastRef;
     BundlePtr lastBundle;
     uint32_t sameObserverCount = 0;
@@ -110,12 +129,14 @@ void NotificationStagingArea::NotifyObservers()
                 if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
                     ReportDroppedBundle(*entry->first, *entry->second, u"too many bundles in a row");
                     m_pending.erase(entry);
+                    ++m_uKeyChanges;
                     continue;
                 }
                 if (entry->second->IsEqual(*lastBundle)) {
                     if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
                         ReportDroppedBundle(*entry->first, *entry->second, u"too many equal bundles in a row");
                         m_pending.erase(entry);
+                        ++m_uKeyChanges;
                         continue;
                     }
                 } else {
@@ -133,8 +154,9 @@ void NotificationStagingArea::NotifyObservers()
         const RefPtr ref = entry->first;
         const BundlePtr bundle = entry->second;
         m_pending.erase(entry);
+        ++m_uKeyChanges;
         {
-            InDeliveryRecord record(m_inDelivery, ref, bundle);
+            InDeliveryRecord record(m_inDelivery, m_uKeyChanges, ref, bundle);
             try {
                 ref->ProcessNotification(*bundle, 0);
             } catch (const std::exception&) {

@@ -70,6 +70,11 @@ private:
 
     BundleMap m_pending;
     BundleMap m_inDelivery;
+    // Whether NotifyObservers can deliver anything depends only on the keys
+    // of the two maps: a count of their changes, and the count at which the
+    // last call found nothing to deliver.
+    uint64_t m_uKeyChanges = 1;
+    uint64_t m_uIdleAtKeyChanges = 0;
     std::set<RefPtr, RefLessThan> m_replacementSet;
     bool m_bReplacing = false;
     uint32_t m_uDroppedBundles = 0;

@@ -1,6 +1,7 @@
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
 
 #include "modellib/constraintengine/conditions/ValSet.h"
+#include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/datamodel/ListOfValues.h"
 
 namespace {
@@ -73,7 +74,19 @@ ConditionOptions::ConditionOptions(const ValSet& values)
 }
 
 ConditionOptions::ConditionOptions(const ConditionOptions& other) = default;
-ConditionOptions& ConditionOptions::operator=(const ConditionOptions& other) = default;
+ConditionOptions& ConditionOptions::operator=(const ConditionOptions& other)
+{
+    m_pPreferredValue = other.m_pPreferredValue;
+    m_pUnspecified = other.m_pUnspecified;
+    m_pUnspecifiedInSpecialPages = other.m_pUnspecifiedInSpecialPages;
+    m_pUnsupportedFeature = other.m_pUnsupportedFeature;
+    m_pOnlyUnsupportedValues = other.m_pOnlyUnsupportedValues;
+    m_pFeatureRelation = other.m_pFeatureRelation;
+    m_pMixedSize = other.m_pMixedSize;
+    // The conditions keep answers derived from their options.
+    FeatureInfo::NoteCapabilityChange();
+    return *this;
+}
 ConditionOptions::~ConditionOptions() = default;
 
 ConditionOptions ConditionOptions::operator|(const ConditionOptions& other) const
@@ -151,6 +164,7 @@ ConditionOptions::GetInterpretedTreatmentOfMixedSizeValueEnum() const noexcept
 void ConditionOptions::SetTreatmentOfUnspecifiedEnum(TreatmentOfUnspecifiedEnum value)
 {
     m_pUnspecified = Cell(value);
+    FeatureInfo::NoteCapabilityChange();
 }
 
 const char16_t* ConditionOptions::GetDebugName(TreatmentOfUnspecifiedEnum value) noexcept

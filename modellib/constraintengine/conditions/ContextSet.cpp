@@ -446,11 +446,23 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 {
     if (!m_pEngine)
         return;
+    ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine->GetRepresentedStatesMemo();
+    if (memo) {
+        auto it = memo->find(this);
+        if (it != memo->end() && *it->second.feature == *this) {
+            states.insert(states.end(), it->second.states.begin(), it->second.states.end());
+            return;
+        }
+    }
+    const size_t first = states.size();
+    bool insideList = false;
     IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     bool existingKnown = false;
     std::vector<FeatureIdWithContext> existing;
     for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
         FeatureIdWithContext key(*context, m_oFeature);
+        if (context->ContainsListOfValuesOfListOfAttributes())
+            insideList = true;
         if (!context->ContainsListOfValuesOfListOfAttributes()) {
             if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
                 states.push_back(state);
@@ -472,6 +484,12 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
                 states.push_back(state);
         }
     }
+    // The items of a list of collections come and go; the other states stay
+    // what the registry made them.
+    if (memo && !insideList)
+        (*memo)[this] = {std::make_unique<ConstrainableFeature>(*this),
+                         std::vector<SharedPtr<FeatureInfo>>(states.begin() + static_cast<std::ptrdiff_t>(first),
+                                                             states.end())};
 }
 
 bool ConstrainableFeature::operator==(const ConstrainableFeature& other) const

@@ -173,6 +173,39 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecut
     return ExecutableStateOf(m_pFeatureInfo.get());
 }
 
+bool SimpleCondition::MayMemoiseExecutableState()
+{
+    FeatureInfo* state = m_pFeatureInfo.get();
+    if (!state)
+        return true;  // the options alone decide
+    if (state->GetKind() != FeatureInfo::E_OPTION)
+        return false;
+    if (!state->IsSupported())
+        return true;
+    if (m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS)
+        return true;  // the supported values decide
+    // The other comparisons look at the current value of a user-definable
+    // feature (the answer just computed asked for the flag already).
+    return !state->IsUserDefinable();
+}
+
+IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutableState()
+{
+    ExecutableStateMemo& memo = m_executableMemo;
+    const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
+    if (memo.valid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get()) {
+        SetConditionEvaluationOverrideEnum(memo.override);
+        return memo.answer;
+    }
+    const ConditionExecutableStateEnum answer = SimpleCondition::GetConditionExecutableState();
+    memo.valid = MayMemoiseExecutableState();
+    memo.epoch = epoch;
+    memo.state = m_pFeatureInfo.get();
+    memo.answer = answer;
+    memo.override = GetConditionEvaluationOverrideEnum();
+    return answer;
+}
+
 bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const
 {
     return engine.GetHost().IsNonStatusFeature(m_pFeature->GetFeatureId());
@@ -334,7 +367,13 @@ bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues
                               ? true
                               : state->IsRequired();
     } else if (OptionBaseFeatureInfo* option = AsOption(state)) {
-        onlyUnsupported = option->CoversSupportedValues(OneValueSet(m_pValue.get()));
+        const AttributeValue* value = m_pValue.get();
+        if (value && value->GetAttributeValueType() == AttributeValue::AVTE_OPTION) {
+            const ValueId id = static_cast<const OptionValue*>(value)->GetValueIdValueIncludeUnspecified();
+            onlyUnsupported = option->CoversSupportedValues(&id);
+        } else {
+            onlyUnsupported = option->CoversSupportedValues(static_cast<const ValueId*>(nullptr));
+        }
     } else if (MultiOptionFeatureInfo* multi = AsMultiOption(state)) {
         onlyUnsupported = multi->CoversSupportedAndCurrentValues(OneValueSet(m_pValue.get()));
     }
@@ -358,9 +397,18 @@ ConditionStateEnum SingleValueCondition::EvaluateCondition() const
     case OVERRIDE_NOT_MET: return DataModelIds::CONDITION_NOT_MET_FORCED;
     default: break;
     }
-    if (!m_pFeatureInfo)
+    FeatureInfo* state = m_pFeatureInfo.get();
+    if (!state)
         return DataModelIds::CONDITION_NOT_MET;
-    return MapMatchAnswer(m_pFeatureInfo->EvaluateCondition(m_eComparison, m_pValue, *m_pOptions));
+    if (state->GetKind() == FeatureInfo::E_OPTION) {
+        // The value never changes: its id is kept rather than looked up
+        // through the value on every evaluation.
+        if (!m_testValueId)
+            m_testValueId = OptionFeatureInfo::TestValueIdOf(m_pValue.get());
+        return MapMatchAnswer(
+            static_cast<OptionFeatureInfo*>(state)->EvaluateValueId(m_eComparison, *m_testValueId, m_pOptions));
+    }
+    return MapMatchAnswer(state->EvaluateCondition(m_eComparison, m_pValue, *m_pOptions));
 }
 
 IConditionMkII::RectifyConditionResultEnum SingleValueCondition::AttemptToRectifyCondition(

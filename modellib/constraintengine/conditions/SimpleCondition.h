@@ -10,7 +10,10 @@
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
+#include <optional>
+
 #include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/ValueId.h"
 
 class RangeOfInteger;
 class RangeOfDimension;
@@ -65,6 +68,14 @@ protected:
     bool ApplyUnsupportedFeatureTreatment();
     // The executability rule on one state with this condition's options.
     ConditionExecutableStateEnum ExecutableStateOf(FeatureInfo* state);
+    // GetConditionExecutableState through a memo of its last answer (and of
+    // the evaluation override it left), for the conditions whose answer
+    // depends only on the options, the value and the capability answers of
+    // an option state. The memo holds while the state and the capability
+    // epoch (FeatureInfo::GetCapabilityEpoch, which every change of an
+    // options object moves too) stay the same; the options object itself is
+    // replaced only by an assignment of the whole condition, memo included.
+    ConditionExecutableStateEnum MemoisedExecutableState();
     // Equal states when both are specialised, else equal constrainable features.
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.
@@ -74,6 +85,17 @@ protected:
     SharedPtr<FeatureInfo> m_pFeatureInfo;
     SharedPtr<ConditionOptions> m_pOptions;
     Comparison m_eComparison = DataModelIds::EQUAL_TO;
+
+private:
+    struct ExecutableStateMemo {
+        bool valid = false;
+        uint64_t epoch = 0;
+        const FeatureInfo* state = nullptr;
+        ConditionExecutableStateEnum answer = EXECUTABLE;
+        ConditionEvaluationOverrideEnum override = OVERRIDE_NONE;
+    };
+    bool MayMemoiseExecutableState();
+    ExecutableStateMemo m_executableMemo;
 };
 
 class SingleValueCondition : public SimpleCondition {
@@ -101,6 +123,7 @@ public:
     SingleValueCondition& operator=(const SingleValueCondition& other);
     ~SingleValueCondition() override;
 
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(); }
     bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
     DataModelIds::ConditionStateEnum EvaluateCondition() const override;
     RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
@@ -119,6 +142,8 @@ public:
 
 private:
     SharedPtr<AttributeValue> m_pValue;
+    // The id an option state compares m_pValue by, taken on first use.
+    mutable std::optional<ValueId> m_testValueId;
 };
 
 class MultiValueCondition : public SimpleCondition {
@@ -129,6 +154,7 @@ public:
     MultiValueCondition& operator=(const MultiValueCondition& other);
     ~MultiValueCondition() override;
 
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(); }
     bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
     DataModelIds::ConditionStateEnum EvaluateCondition() const override;
     RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,

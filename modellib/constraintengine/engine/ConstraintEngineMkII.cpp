@@ -1,6 +1,9 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 
+#include <algorithm>
+
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
@@ -82,6 +85,16 @@ void ConstraintEngineMkII::ApplyConstraintRemovals()
 
 void ConstraintEngineMkII::AddAllConstraints()
 {
+    // The memo holds states only for this phase: afterwards the features'
+    // states are the registry's alone again.
+    struct MemoScope {
+        std::unique_ptr<RepresentedStatesMemo>& memo;
+        explicit MemoScope(std::unique_ptr<RepresentedStatesMemo>& m) : memo(m)
+        {
+            memo = std::make_unique<RepresentedStatesMemo>();
+        }
+        ~MemoScope() { memo.reset(); }
+    } scope(m_pRepresentedStatesMemo);
     for (const auto& definition : m_definitions)
         definition->AddConstraints();
     m_bInitialized = true;
@@ -227,6 +240,14 @@ void ConstraintEngineMkII::ResetRunCounts()
     for (ConstraintMkII* c : m_ranInCycle)
         c->ResetRunCount();
     m_ranInCycle.clear();
+}
+
+uint32_t ConstraintEngineMkII::GetHighestRunCountInCycle() const
+{
+    uint32_t highest = 0;
+    for (const ConstraintMkII* c : m_ranInCycle)
+        highest = std::max(highest, c->GetRunCount());
+    return highest;
 }
 
 void ConstraintEngineMkII::SetConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>& generator)

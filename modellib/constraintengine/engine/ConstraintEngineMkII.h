@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -28,6 +30,7 @@
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/SharedPtr.h"
 
+class ConstrainableFeature;
 class ConstraintMkII;
 class ConstraintMkIIDefinition;
 class IConstraintMsgGenerator;
@@ -90,6 +93,18 @@ public:
 
     void UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state);
 
+    // While the definitions are specialised at initialisation, the states a
+    // constrainable feature outside lists of collections represents are
+    // looked up once per distinct feature: null outside that phase. Keyed
+    // by the (interned) feature object; an entry serves only a feature equal
+    // to the one it was made for.
+    struct RepresentedStates {
+        std::unique_ptr<ConstrainableFeature> feature;
+        std::vector<SharedPtr<FeatureInfo>> states;
+    };
+    using RepresentedStatesMemo = std::unordered_map<const ConstrainableFeature*, RepresentedStates>;
+    RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }
+
     const DefinitionSet& GetDefinitions() const noexcept { return m_definitions; }
     const DefinitionSet& GetRemovals() const noexcept { return m_removals; }
     const ConstraintSetById& GetConstraints() const noexcept { return m_constraints; }
@@ -97,6 +112,9 @@ public:
     void ResetRunCounts();
     // A constraint's first run of a cycle (only those are reset).
     void NoteRun(ConstraintMkII* constraint) { m_ranInCycle.push_back(constraint); }
+    // The highest run count of the cycle (only the constraints that ran
+    // since the last reset can have one).
+    uint32_t GetHighestRunCountInCycle() const;
 
     // The generator of the constraint-button messages (the context-based
     // restrictions provide one); without one the messages are empty.
@@ -119,4 +137,5 @@ private:
     bool m_bInitialized = false;
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
     std::vector<ConstraintMkII*> m_ranInCycle;
+    std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
 };

@@ -17,24 +17,24 @@ constexpr int32_t kRectifyEnforce = IConditionMkII::RECTIFY_ENFORCE;
 constexpr int32_t kRectifyPrefer = IConditionMkII::RECTIFY_PREFER;
 constexpr int32_t kNotRectified = IConditionMkII::CONDITION_NOT_RECTIFIED;
 
-// Brackets a run with the host's mass set; the end comes also when an
-// exception leaves the run.
+// Brackets a run with the host's mass set. The run ends it with End (whose
+// failure travels on); when an exception leaves the run first, the
+// destructor ends it and the run's own exception is the one that travels on.
 class MassSet {
 public:
     explicit MassSet(IConstraintEngineMkIIHost& host) : m_host(host) { m_host.BeginMassSet(); }
-    ~MassSet() noexcept(false)
+    ~MassSet()
     {
         if (m_bEnded)
             return;
-        m_bEnded = true;
-        if (std::uncaught_exceptions() > m_iUncaught) {
-            // The run's own exception is the one that travels on.
-            try {
-                m_host.EndMassSet();
-            } catch (...) {
-            }
-            return;
+        try {
+            m_host.EndMassSet();
+        } catch (...) {
         }
+    }
+    void End()
+    {
+        m_bEnded = true;
         m_host.EndMassSet();
     }
     MassSet(const MassSet&) = delete;
@@ -42,8 +42,33 @@ public:
 
 private:
     IConstraintEngineMkIIHost& m_host;
-    int m_iUncaught = std::uncaught_exceptions();
     bool m_bEnded = false;
+};
+
+// Keeps the run's execution context on the calling thread's stack for the
+// length of the run, also while an exception unwinds. Every run opens the
+// same context; contexts are immutable once pushed and shared with the
+// copies that exceptions take, so one object per thread serves every run
+// (nested runs included) instead of a new one per run.
+class RunContext {
+public:
+    RunContext() : m_stack(CurrentExecutionContextStack()), m_pContext(Shared().get()) { m_stack.Push(Shared()); }
+    ~RunContext() { m_stack.Remove(m_pContext); }
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+private:
+    static const std::shared_ptr<const ExecutionContextBase>& Shared()
+    {
+        static thread_local const std::shared_ptr<const ExecutionContextBase> context =
+            std::make_shared<const BasicExecutionContext>(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
+                                                          CKString(u"ConstraintMkII::Run"), __LINE__, false,
+                                                          CKString());
+        return context;
+    }
+
+    ExecutionContextStack& m_stack;
+    const ExecutionContextBase* m_pContext;
 };
 
 }  // namespace
@@ -54,37 +79,40 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
     : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()), m_pTarget(target.CloneToPreSpecializeState()),
       m_pOptions(options.Clone()), m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
-      m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1))
+      m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1)), m_trigger(m_pTrigger.get()),
+      m_target(m_pTarget.get())
 {
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
     unsigned int index = 0;
-    m_pTrigger->Specialize(this, states, index, true);
+    m_trigger->Specialize(this, states, index, true);
     const unsigned int targetFrom = index;
-    m_pTarget->Specialize(this, states, index, false);
+    m_target->Specialize(this, states, index, false);
     for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
         if (states[i])
             m_aTargetStates.push_back(states[i]);
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
-    (void)m_pTrigger->GetLowestNaturalPriority();
-    (void)m_pTarget->GetLowestNaturalPriority();
-    m_bTargetOutranksTrigger = m_pTarget->HigherNaturalPriorityThan(*m_pTrigger);
+    const FeaturePriority triggerNatural = m_trigger->GetLowestNaturalPriority();
+    const FeaturePriority targetNatural = m_target->GetLowestNaturalPriority();
+    // HigherNaturalPriorityThan of the target over the trigger, on the
+    // priorities just taken.
+    m_bTargetOutranksTrigger = triggerNatural > targetNatural;
     const int32_t type = GetConstraintType();
     if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
-        m_bTargetOutranksTrigger = !m_pTrigger->IsConditionInvalidDueToUnsupportedFeatures() &&
-                                   !m_pTarget->IsConditionInvalidDueToUnsupportedFeatures() &&
-                                   m_pTarget->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
-                                   !IsDisableCondition(*m_pTarget);
+        m_bTargetOutranksTrigger = !m_trigger->IsConditionInvalidDueToUnsupportedFeatures() &&
+                                   !m_target->IsConditionInvalidDueToUnsupportedFeatures() &&
+                                   m_target->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
+                                   !IsDisableCondition(*m_target);
 }
 
 ConstraintMkII::~ConstraintMkII() = default;
 
 int32_t ConstraintMkII::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {
-    if (m_pTrigger->DoesFeatureParticipate(feature))
+    if (m_trigger->DoesFeatureParticipate(feature))
         return 0;
-    if (m_pTarget->DoesFeatureParticipate(feature))
+    if (m_target->DoesFeatureParticipate(feature))
         return 1;
     return 2;
 }
@@ -103,7 +131,7 @@ int32_t ConstraintMkII::GetDisableKind() const
 
 void ConstraintMkII::ClearConditionCaches(bool trigger)
 {
-    (trigger ? m_pTrigger : m_pTarget)->ClearCachedFeatureAndValueStates(this, true);
+    (trigger ? m_trigger : m_target)->ClearCachedFeatureAndValueStates(this, true);
 }
 
 int32_t ConstraintMkII::GetDisableBehavior() const { return m_pOptions->GetDisableBehaviorEnum(); }
@@ -115,9 +143,9 @@ SharedPtr<IConstraintMsgRequest> ConstraintMkII::GetConstraintMsgRequest() const
 {
     return m_pOptions->GetConstraintMsgRequest();
 }
-FeaturePriority ConstraintMkII::GetTriggerLowestPriority() const { return m_pTrigger->GetLowestPriority(); }
-int32_t ConstraintMkII::EvaluateTrigger() const { return m_pTrigger->EvaluateCondition(); }
-int32_t ConstraintMkII::EvaluateTarget() const { return m_pTarget->EvaluateCondition(); }
+FeaturePriority ConstraintMkII::GetTriggerLowestPriority() const { return m_trigger->GetLowestPriority(); }
+int32_t ConstraintMkII::EvaluateTrigger() const { return m_trigger->EvaluateCondition(); }
+int32_t ConstraintMkII::EvaluateTarget() const { return m_target->EvaluateCondition(); }
 
 bool ConstraintMkII::IsDisableCondition(const IConditionMkII& condition) const
 {
@@ -141,23 +169,21 @@ int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold,
 
 void ConstraintMkII::Release()
 {
-    Ask(*m_pTarget, kConditionRelease, false, kRectifyPrefer);
+    Ask(*m_target, kConditionRelease, false, kRectifyPrefer);
 }
 
 void ConstraintMkII::Run()
 {
-    static thread_local const CKString source(u"constraintmkii");
-    static thread_local const CKString function(u"ConstraintMkII::Run");
-    static thread_local const CKString message;
-    ExecutionContextLifetime context(
-        new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, source, function, __LINE__, false, message));
+    RunContext context;
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)
         return;
     MassSet massSet(m_pEngine->GetHost());
-    if (!IsExecutable())
+    if (!IsExecutable()) {
+        massSet.End();
         return;
+    }
     bool inForce = true;
     bool rectified = false;
     switch (GetConstraintType()) {
@@ -178,11 +204,12 @@ void ConstraintMkII::Run()
     }
     m_bInForce = inForce;
     m_bHasRun = true;
+    massSet.End();
 }
 
 bool ConstraintMkII::IsExecutable()
 {
-    const IConditionMkII::ConditionExecutableStateEnum trigger = m_pTrigger->GetConditionExecutableState();
+    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
     if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
         trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
         if (m_bHasRun && m_bInForce) {
@@ -191,11 +218,11 @@ bool ConstraintMkII::IsExecutable()
         }
         return false;
     }
-    const IConditionMkII::ConditionExecutableStateEnum target = m_pTarget->GetConditionExecutableState();
+    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
     if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
         return false;
     if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
-        const FeaturePriority p = m_pTrigger->GetLowestPriority();
+        const FeaturePriority p = m_trigger->GetLowestPriority();
         return !p.IsEmpty() && p.GetLevels()[0] == 0;
     }
     return true;
@@ -203,8 +230,8 @@ bool ConstraintMkII::IsExecutable()
 
 void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
 {
-    const bool targetApplicable = m_pTarget->AreFeaturesApplicable();
-    const bool triggerApplicable = targetApplicable && m_pTrigger->AreFeaturesApplicable();
+    const bool targetApplicable = m_target->AreFeaturesApplicable();
+    const bool triggerApplicable = targetApplicable && m_trigger->AreFeaturesApplicable();
     const bool bothApplicable = targetApplicable && triggerApplicable;
     if (!bothApplicable && m_bActing) {
         Release();
@@ -214,14 +241,14 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
     int32_t d = kConditionMet;
     bool applicable = false;
     if (bothApplicable) {
-        d = m_pTrigger->EvaluateCondition();
+        d = m_trigger->EvaluateCondition();
         applicable = d != kConditionNotMetForced;
         if (d == kConditionNotMetForced) {
             d = kConditionRelease;
         } else {
-            t = m_pTarget->EvaluateCondition();
+            t = m_target->EvaluateCondition();
             if (t == kConditionNotMetForced && d != kConditionMetSettled) {
-                Ask(*m_pTrigger, kConditionNotMetForced, d == kConditionNotMet, kRectifyEnforce);
+                Ask(*m_trigger, kConditionNotMetForced, d == kConditionNotMet, kRectifyEnforce);
                 return;
             }
         }
@@ -244,10 +271,10 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
                 Enforce(kConditionMet, t, true, inForce, rectified);
             } else if (t != kConditionMetSettled) {
                 const int32_t s = (GetCapabilityRemoval() == ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL ||
-                                   IsDisableCondition(*m_pTarget))
+                                   IsDisableCondition(*m_target))
                                       ? kConditionMet
                                       : kConditionMetSettled;
-                Ask(*m_pTarget, s, t == kConditionMet, kRectifyEnforce);
+                Ask(*m_target, s, t == kConditionMet, kRectifyEnforce);
                 rectified = true;
             }
             break;
@@ -263,26 +290,26 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
 void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce, bool& rectified)
 {
     const auto triggerMadeFalse = [&]() {
-        m_pTarget->ClearCachedFeatureAndValueStates(this, false);
+        m_target->ClearCachedFeatureAndValueStates(this, false);
         // Nothing this constraint recorded on its target stays behind.
         for (const auto& state : m_aTargetStates)
             state->RemoveConstraintEffects(this, false);
         inForce = false;
     };
     if (t != kConditionNotMet) {
-        Ask(*m_pTarget, s, true, kRectifyPrefer);
+        Ask(*m_target, s, true, kRectifyPrefer);
         rectified = true;
         return;
     }
-    const FeaturePriority triggerPriority = m_pTrigger->GetLowestPriority();
+    const FeaturePriority triggerPriority = m_trigger->GetLowestPriority();
     const bool triggerPrecedes =
-        IsDisableCondition(*m_pTarget) || !(triggerPriority > m_pTarget->GetLowestPriority()) ||
+        IsDisableCondition(*m_target) || !(triggerPriority > m_target->GetLowestPriority()) ||
         // An empty priority never ranks below: the trigger keeps precedence.
         false;
     FeaturePriority p, q;
     SharedPtr<IConditionMkII> c, dCond;
     if (triggerPrecedes) {
-        if (Ask(*m_pTarget, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
+        if (Ask(*m_target, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
             rectified = true;
             return;
         }
@@ -295,7 +322,7 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
             rectified = true;
             return;
         }
-        if (Ask(*m_pTrigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
+        if (Ask(*m_trigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
             triggerMadeFalse();
             return;
         }
@@ -313,19 +340,19 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
     // The target has precedence.
     if (isDefault)
         return;
-    if (Ask(*m_pTrigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
+    if (Ask(*m_trigger, kConditionNotMet, false, kRectifyPrefer, q, dCond) != kNotRectified) {
         triggerMadeFalse();
         return;
     }
     if (!dCond)
         dCond = m_pTrigger;
-    const FeaturePriority targetPriority = m_pTarget->GetLowestPriority();
+    const FeaturePriority targetPriority = m_target->GetLowestPriority();
     if (q.IsEmpty() || q > targetPriority) {
         Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
         triggerMadeFalse();
         return;
     }
-    if (Ask(*m_pTarget, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
+    if (Ask(*m_target, kConditionMet, false, kRectifyPrefer, p, c) != kNotRectified) {
         rectified = true;
         return;
     }
@@ -343,13 +370,13 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
 void ConstraintMkII::Preference(bool& inForce)
 {
     std::unique_ptr<DeferSettingsNotifications> defer = m_pEngine->GetHost().GetDeferSettingsNotificationsAutoPtr();
-    if (m_pTarget->AreFeaturesApplicable() && m_pTrigger->AreFeaturesApplicable()) {
-        const bool unchanged = m_pTrigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED ||
-                               m_pTarget->IsValueChanged() == IConditionMkII::VALUE_CHANGED;
-        const int32_t d = m_pTrigger->EvaluateCondition();
-        const int32_t t = m_pTarget->EvaluateCondition();
+    if (m_target->AreFeaturesApplicable() && m_trigger->AreFeaturesApplicable()) {
+        const bool unchanged = m_trigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED ||
+                               m_target->IsValueChanged() == IConditionMkII::VALUE_CHANGED;
+        const int32_t d = m_trigger->EvaluateCondition();
+        const int32_t t = m_target->EvaluateCondition();
         if (d == kConditionMet || d == kConditionMetSettled) {
-            Ask(*m_pTarget, d, unchanged || t != kConditionNotMet, kRectifyPrefer);
+            Ask(*m_target, d, unchanged || t != kConditionNotMet, kRectifyPrefer);
         } else {
             inForce = false;
             if (!unchanged && m_bHasRun && m_bInForce)
@@ -364,18 +391,18 @@ void ConstraintMkII::Preference(bool& inForce)
 
 void ConstraintMkII::Synchronisation(bool& inForce)
 {
-    if (m_pTarget->AreFeaturesApplicable() && m_pTrigger->AreFeaturesApplicable()) {
-        if (m_pTrigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
-            m_pTarget->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED) {
+    if (m_target->AreFeaturesApplicable() && m_trigger->AreFeaturesApplicable()) {
+        if (m_trigger->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
+            m_target->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED) {
             m_bActing = true;
             return;
         }
-        const int32_t d = m_pTrigger->EvaluateCondition();
-        const int32_t t = m_pTarget->EvaluateCondition();
+        const int32_t d = m_trigger->EvaluateCondition();
+        const int32_t t = m_target->EvaluateCondition();
         if (d != kConditionMet && d != kConditionMetSettled)
             inForce = false;
         else if (t == kConditionNotMet)
-            Ask(*m_pTarget, d, false, kRectifyEnforce);
+            Ask(*m_target, d, false, kRectifyEnforce);
         m_bActing = true;
     } else {
         m_bActing = false;

@@ -46,10 +46,10 @@ public:
     // Fixed at construction (the engine changes only the capability removal of its copy).
     unsigned GetPriority() const noexcept { return m_uPriority; }
     int32_t GetConstraintType() const noexcept { return m_iType; }
-    const IConditionMkII& GetTriggerCondition() const { return *m_pTrigger; }
-    const IConditionMkII& GetTargetCondition() const { return *m_pTarget; }
-    IConditionMkII& GetTriggerCondition() { return *m_pTrigger; }
-    IConditionMkII& GetTargetCondition() { return *m_pTarget; }
+    const IConditionMkII& GetTriggerCondition() const { return *m_trigger; }
+    const IConditionMkII& GetTargetCondition() const { return *m_target; }
+    IConditionMkII& GetTriggerCondition() { return *m_trigger; }
+    IConditionMkII& GetTargetCondition() { return *m_target; }
     // 0 trigger, 1 target, 2 neither (FeatureParticipationInConstraintEnum).
     int32_t DoesFeatureParticipate(const FeatureIdWithContext& feature) const;
     // 0 nothing, 1 the controls, 2 values only.
@@ -104,6 +104,10 @@ private:
     CKString m_sDebugOriginMacro;
     CKString m_sXmlDebugString;
     uint32_t m_uId;
+    // The two conditions, as m_pTrigger and m_pTarget own them (one load
+    // fewer on every use in a run).
+    IConditionMkII* m_trigger;
+    IConditionMkII* m_target;
     unsigned m_uPriority = 0;
     int32_t m_iType = 0;
     bool m_bTargetOutranksTrigger = false;

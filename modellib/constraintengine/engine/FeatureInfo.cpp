@@ -107,6 +107,12 @@ FeatureInfo& FeatureInfo::GetListItemTemplate()
 
 SharedPtr<FeatureInfo> FeatureInfo::GetContextFeatureInfo()
 {
+    ContextFeatureInfoPointer();
+    return m_contextFeatureInfo;
+}
+
+FeatureInfo* FeatureInfo::ContextFeatureInfoPointer()
+{
     if (!m_bContextFeatureInfoKnown) {
         m_bContextFeatureInfoKnown = true;
         if (!m_feature.IsFeatJob()) {
@@ -123,7 +129,7 @@ SharedPtr<FeatureInfo> FeatureInfo::GetContextFeatureInfo()
                 m_contextFeatureInfo = GetHost().GetFeatureInfo(*up, true);
         }
     }
-    return m_contextFeatureInfo;
+    return m_contextFeatureInfo.get();
 }
 
 void FeatureInfo::AddDependentFeature(const SharedPtr<FeatureInfo>& dependent)
@@ -166,9 +172,17 @@ FeatureIdWithContext RebuildAtDepth(const FeatureIdWithContext& feature, const F
 
 }  // namespace
 
+std::atomic<uint64_t> FeatureInfo::s_capabilityEpoch{0};
+
+void FeatureInfo::NoteCapabilityChange() noexcept
+{
+    s_capabilityEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 void FeatureInfo::RenumberListItem(const FeatureIdWithContext& listFeature, const ListOfValuesItemId& item)
 {
     m_feature = RebuildAtDepth(m_feature, listFeature, item.GetItemIndex());
+    NoteCapabilityChange();
 }
 
 void FeatureInfo::ShiftListItem(const FeatureIdWithContext& listFeature, int32_t delta)
@@ -178,6 +192,7 @@ void FeatureInfo::ShiftListItem(const FeatureIdWithContext& listFeature, int32_t
     if (current < 0)
         return;
     m_feature = RebuildAtDepth(m_feature, listFeature, static_cast<uint32_t>(current + delta));
+    NoteCapabilityChange();
 }
 
 // ---- cached answers ------------------------------------------------------------------
@@ -576,6 +591,7 @@ void FeatureInfo::ResetCapabilityStatesAndPriority()
 
 void FeatureInfo::ResetCapabilityStates()
 {
+    NoteCapabilityChange();
     FeatureInfo& holder = GetListItemTemplate();
     for (FeatureInfo* s : {this, &holder}) {
         s->m_constraintsAllowed = E_UNKNOWN;
@@ -625,11 +641,13 @@ void FeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool
 
 bool FeatureInfo::IsEnclosingContextSpecified()
 {
-    SharedPtr<FeatureInfo> context = GetContextFeatureInfo();
+    // The states along the chain are held by the registry (and by their
+    // children): plain pointers do.
+    FeatureInfo* context = ContextFeatureInfoPointer();
     for (uint32_t guard = 0; context && guard < 64; ++guard) {
         if (context->m_feature.IsFeatJob() || context->IsContextBoundary())
             break;
-        SharedPtr<FeatureInfo> next = context->GetContextFeatureInfo();
+        FeatureInfo* next = context->ContextFeatureInfoPointer();
         if (!next)
             break;
         context = next;

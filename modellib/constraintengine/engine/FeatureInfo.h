@@ -27,6 +27,7 @@
 //
 // THREADING: the thread that owns the data model.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -122,7 +123,17 @@ public:
 
     FeatureInfo& GetListItemTemplate();
     SharedPtr<FeatureInfo> GetContextFeatureInfo();
+    // The same without a copy of the pointer (the state keeps it).
+    FeatureInfo* ContextFeatureInfoPointer();
+
+    // A process-wide count of the changes to the capability answers of any
+    // state (supported, required, user-definable, the supported values) and
+    // to the keys of states, and to condition options. A condition may keep
+    // an answer derived from them for as long as the count stays the same.
+    static uint64_t GetCapabilityEpoch() noexcept { return s_capabilityEpoch.load(std::memory_order_relaxed); }
+    static void NoteCapabilityChange() noexcept;
     SharedPtr<FeatureInfo> GetJobLevelFeatureInfo() const { return m_jobLevelFeatureInfo; }
+    FeatureInfo* GetJobLevelFeatureInfoPointer() const noexcept { return m_jobLevelFeatureInfo.get(); }
     void AddDependentFeature(const SharedPtr<FeatureInfo>& dependent);
     const std::vector<SharedPtr<FeatureIdWithContext>>& GetDependentFeatures() const noexcept
     {
@@ -131,7 +142,11 @@ public:
     // Rewrite the feature after list items were deleted or moved.
     void RenumberListItem(const FeatureIdWithContext& listFeature, const ListOfValuesItemId& item);
     void ShiftListItem(const FeatureIdWithContext& listFeature, int32_t delta);
-    void SetFeatureIdWithContext(const FeatureIdWithContext& feature) { m_feature = feature; }
+    void SetFeatureIdWithContext(const FeatureIdWithContext& feature)
+    {
+        m_feature = feature;
+        NoteCapabilityChange();
+    }
 
     // ---- cached answers --------------------------------------------------------
     bool AreConstraintsAllowed();
@@ -313,6 +328,8 @@ private:
     bool m_bContextFeatureInfoKnown = false;
     SharedPtr<FeatureInfo> m_contextFeatureInfo;
     SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
+
+    static std::atomic<uint64_t> s_capabilityEpoch;
     std::vector<SharedPtr<FeatureIdWithContext>> m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 

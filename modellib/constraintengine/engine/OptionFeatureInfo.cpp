@@ -51,6 +51,7 @@ OptionBaseFeatureInfo::SupportedValueMap& OptionBaseFeatureInfo::GetSupportedVal
 void OptionBaseFeatureInfo::ReplaceSupportedValues(std::unique_ptr<SupportedValueMap> values)
 {
     m_supportedValues = std::move(values);
+    NoteCapabilityChange();
 }
 
 bool OptionBaseFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& value)
@@ -73,6 +74,7 @@ void OptionBaseFeatureInfo::ResetCapabilityStates()
 {
     m_valueLevelBy.clear();
     m_supportedValues.reset();
+    NoteCapabilityChange();
     m_preferredValues.clear();
     m_lightlyDisabledValues.clear();
     FeatureInfo::ResetCapabilityStates();
@@ -271,6 +273,21 @@ bool OptionBaseFeatureInfo::CoversSupportedValues(const ValSet& values)
     return true;
 }
 
+bool OptionBaseFeatureInfo::CoversSupportedValues(const ValueId* value)
+{
+    SupportedValueMap& map = GetSupportedValueStates();
+    if (IsUserDefinable()) {
+        SharedPtr<AttributeValue> current = GetCurrentValue();
+        if (current && IdOf(current.get()).IsDynamicallyGeneratedAttributeId())
+            return false;
+    }
+    if (map.empty())
+        return true;
+    // Membership as the set tests it: by the order of values.
+    const ValueId& only = map.begin()->first;
+    return value && map.size() == 1 && !(only < *value) && !(*value < only);
+}
+
 // ---- OptionFeatureInfo ------------------------------------------------------------------------
 
 OptionFeatureInfo::OptionFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine)
@@ -279,6 +296,11 @@ OptionFeatureInfo::OptionFeatureInfo(const SettingIdWithContext& feature, Constr
 }
 
 ValueId OptionFeatureInfo::GetCurrentValueId()
+{
+    return CurrentValueId();
+}
+
+const ValueId& OptionFeatureInfo::CurrentValueId()
 {
     if (!m_currentValueId) {
         SharedPtr<AttributeValue> current = GetCurrentValue();
@@ -306,30 +328,47 @@ int32_t OptionFeatureInfo::EvaluateCondition(int32_t comparison, const SharedPtr
                                              const ConditionOptions& options)
 {
     const ValueId test = IdOf(testValue.get());
-    return Evaluate(comparison, [&test](const ValueId& v) { return v == test; }, options);
+    return Evaluate(
+        comparison, [&test](const ValueId& v) { return v == test; },
+        [&options]() -> const ConditionOptions& { return options; });
+}
+
+int32_t OptionFeatureInfo::EvaluateValueId(int32_t comparison, const ValueId& test,
+                                           const SharedPtr<ConditionOptions>& options)
+{
+    return Evaluate(
+        comparison, [&test](const ValueId& v) { return v == test; },
+        [&options]() -> const ConditionOptions& { return *options; });
+}
+
+ValueId OptionFeatureInfo::TestValueIdOf(const AttributeValue* value)
+{
+    return IdOf(value);
 }
 
 int32_t OptionFeatureInfo::EvaluateSetCondition(int32_t comparison, const ValSet& values,
                                                 const ConditionOptions& options)
 {
-    return Evaluate(comparison, [&values](const ValueId& v) { return values.Contains(v); }, options);
+    return Evaluate(
+        comparison, [&values](const ValueId& v) { return values.Contains(v); },
+        [&options]() -> const ConditionOptions& { return options; });
 }
 
-template <class In>
-int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const ConditionOptions& options)
+template <class In, class Options>
+int32_t OptionFeatureInfo::Evaluate(int32_t comparison, const In& in, const Options& options)
 {
     if (comparison != kEqualTo && comparison != kNotEqualTo)
         return kMatch;
-    SharedPtr<FeatureInfo> job = GetJobLevelFeatureInfo();
-    ValueId compared;
+    FeatureInfo* job = GetJobLevelFeatureInfoPointer();
+    const ValueId* compared;
     bool usedJob = false;
-    if (job && job->GetKind() == E_OPTION && JobLevelValueStandsIn(options)) {
-        compared = static_cast<OptionFeatureInfo&>(*job).GetCurrentValueId();
+    if (job && job->GetKind() == E_OPTION && JobLevelValueStandsIn(options())) {
+        compared = &static_cast<OptionFeatureInfo&>(*job).CurrentValueId();
         usedJob = true;
     } else {
-        compared = GetCurrentValueId();
+        compared = &CurrentValueId();
     }
-    if ((comparison == kEqualTo) != in(compared))
+    if ((comparison == kEqualTo) != in(*compared))
         return kNoMatch;
     if (usedJob)
         return kMatchAtJobLevel;

@@ -43,6 +43,9 @@ public:
     bool CanValSetSatisfyComparison(int32_t comparison, const ValSet& values);
     bool AreAnyValuesSupported(const ValSet& values);
     bool CoversSupportedValues(const ValSet& values);
+    // The same for a set of at most one value (null: the empty set), without
+    // building the set.
+    bool CoversSupportedValues(const ValueId* value);
     virtual bool IsTargetConditionSatisfied(const ConstraintMkII* constraint) = 0;
 
     const ValueConstraintMap& GetPreferredValues() const noexcept { return m_preferredValues; }
@@ -92,6 +95,11 @@ public:
 
     // The current value's id, 5001 when unspecified or absent.
     ValueId GetCurrentValueId();
+    // EvaluateCondition for a test value whose id (TestValueIdOf) the caller
+    // keeps; the options are read only when the job-level value may stand in.
+    int32_t EvaluateValueId(int32_t comparison, const ValueId& test, const SharedPtr<ConditionOptions>& options);
+    // The id that EvaluateCondition compares for a test value.
+    static ValueId TestValueIdOf(const AttributeValue* value);
     // 0 unusable, 1 acceptable, 2 blocked by a restriction, 3 only by a default restriction.
     int32_t ClassifyCandidate(const ValueId& candidate, const ValSet& conditionValues, bool notIn,
                               int32_t treatmentInSpecialPages);
@@ -107,8 +115,10 @@ public:
 
 private:
     // The evaluation against a membership test of the compared value id.
-    template <class In>
-    int32_t Evaluate(int32_t comparison, const In& in, const ConditionOptions& options);
+    // Options is called for the condition options when they are needed.
+    template <class In, class Options>
+    int32_t Evaluate(int32_t comparison, const In& in, const Options& options);
+    const ValueId& CurrentValueId();
     bool Rectify(int32_t wanted, int32_t comparison, const ValSet& values, const ConditionOptions& options,
                  const ConstraintMkII* constraint, bool recordOnly, bool enforce, bool recordAsRectifier,
                  FeaturePriority& blockingPriority);

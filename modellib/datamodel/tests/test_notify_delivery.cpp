@@ -264,6 +264,9 @@ TEST_F(NotifyDelivery, NestedDeliveryServesOnlyObserversOrderedBefore)
     size_t deliveredInsideChanger = 0;
     changer.action = [&](const INotification&) {
         const size_t before = log.size();
+        // Nothing ordered before the changer is staged yet; the bundles
+        // staged next must still be seen by the following call.
+        manager.NotifyObservers();
         Change(6);
         manager.NotifyObservers();
         deliveredInsideChanger = log.size() - before;

@@ -471,4 +471,29 @@ TEST_F(RulesTest, TriggerThatLosesSupportReleasesItsTargetOnce)
     EXPECT_TRUE(host->writes.empty());
 }
 
+// The executability of a condition is kept between runs; a change of the
+// capabilities must still reach it: here the trigger's value leaves the
+// supported options, and the restriction releases what it imposed.
+TEST_F(RulesTest, TriggerValueThatLosesSupportReleasesItsTarget)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, c[x]);
+    Set(y, c[y]);
+    Set(x, a[x]);
+    ASSERT_EQ(Get(y), b[y]);
+    ASSERT_FALSE(DisabledValues(y).empty());
+    host->options[x] = {b[x], c[x]};
+    {
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        host->ProcessChangedSetting(Key(x));
+        host->RunConstraintsForPriority(OBSERVER_PRIORITY_CONSTRAINTS);
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    EXPECT_TRUE(DisabledValues(y).empty());
+    EXPECT_FALSE((**engine->GetConstraints().begin()).IsInForce());
+}
+
 }  // namespace

@@ -413,8 +413,7 @@ public:
                 continue;
             if (priority == OBSERVER_PRIORITY_FEATURE_READ_ONLY) {
                 ++cycles;
-                for (const auto& c : GetEngine()->GetConstraints())
-                    maxRunCount = std::max(maxRunCount, c->GetRunCount());
+                maxRunCount = std::max(maxRunCount, GetEngine()->GetHighestRunCountInCycle());
                 BeginNotificationCycle();
                 Arm();
             } else {
