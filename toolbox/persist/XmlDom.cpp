@@ -10,6 +10,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -31,12 +32,19 @@ DocHolder::~DocHolder() {
     QuietLibxmlScope quiet;
     // Decide what to free before freeing anything: a detached node may sit
     // inside another detached subtree.
+    CompactDetached();
     std::vector<xmlNodePtr> roots;
     for (xmlNodePtr node : detached)
         if (!node->parent) roots.push_back(node);
     for (xmlNodePtr node : roots) xmlFreeNode(node);
     for (xmlNsPtr ns : retiredNamespaces) xmlFreeNs(ns);
     if (doc) xmlFreeDoc(doc);
+}
+
+void DocHolder::CompactDetached() {
+    std::sort(detached.begin(), detached.end());
+    detached.erase(std::unique(detached.begin(), detached.end()), detached.end());
+    detachedCompactedSize = detached.size();
 }
 
 std::shared_ptr<DocHolder> NewEmptyHolder() {
@@ -589,6 +597,16 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
     return XmlDomAccess::Node(m_holder, c);
 }
 
+XmlDomNode XmlDomNode::appendTextChild(const CKString& text) {
+    RequireValid(*this, u"appendTextChild on an invalid node");
+    xmlNodePtr parent = Raw(*this);
+    if (parent->type != XML_ELEMENT_NODE) ThrowInvalid(u"only an element can hold text");
+    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
+    if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
+    LinkAsLastChild(parent, node);
+    return XmlDomAccess::Node(m_holder, node);
+}
+
 XmlDomNode XmlDomNode::removeChild(const XmlDomNode& child) {
     RequireValid(*this, u"removeChild on an invalid node");
     RequireValid(child, u"removeChild of an invalid node");
@@ -688,22 +706,31 @@ XmlDomElement::XmlDomElement(const XmlDomNode& node) noexcept
 
 void XmlDomElement::setAttribute(const CKString& name, const CKString& value) {
     RequireValid(*this, u"setAttribute on an invalid element");
+    SetAttributeFromUtf8(name.ToUtf8(), value.ToUtf8());
+}
+
+void XmlDomElement::setAttributeUtf8(std::string_view name, std::string_view value) {
+    RequireValid(*this, u"setAttribute on an invalid element");
+    SetAttributeFromUtf8(std::string(name), std::string(value));
+}
+
+void XmlDomElement::SetAttributeFromUtf8(const std::string& qname, const std::string& text) {
     xmlNodePtr element = Raw(*this);
-    const std::string qname = name.ToUtf8();
-    const std::string text = value.ToUtf8();
-    if (!IsValidQualifiedName(qname)) KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no attribute name", name);
+    if (!IsValidQualifiedName(qname))
+        KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no attribute name", CKString::FromUtf8(qname));
+    const auto name = [&qname] { return CKString::FromUtf8(qname); };
     QuietLibxmlScope quiet;
     std::string prefix;
     if (IsNamespaceDeclarationName(qname, prefix)) {
         if (!prefix.empty() && text.empty())
-            KOVRA_THROW(ExceptionInvalidArgument, u"the prefix \"%s\" cannot be declared empty", name);
+            KOVRA_THROW(ExceptionInvalidArgument, u"the prefix \"%s\" cannot be declared empty", name());
         if (xmlNsPtr own = FindOwnDeclaration(element, prefix)) {
             xmlChar* href = xmlStrdup(X(text));
             if (!href) KOVRA_THROW(ExceptionOutOfMemory, u"");
             xmlFree(const_cast<xmlChar*>(own->href));
             own->href = href;
         } else if (!xmlNewNs(element, X(text), prefix.empty() ? nullptr : X(prefix))) {
-            KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare \"%s\"", name);
+            KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare \"%s\"", name());
         }
         return;
     }
@@ -762,13 +789,22 @@ XmlDomElement XmlDomElement::appendChild(const XmlDomElement& child) {
 
 void XmlDomElement::setText(const CKString& text) {
     RequireValid(*this, u"setText on an invalid element");
+    SetTextFromUtf8(text.ToUtf8());
+}
+
+void XmlDomElement::setTextUtf8(std::string_view text) {
+    RequireValid(*this, u"setText on an invalid element");
+    SetTextFromUtf8(std::string(text));
+}
+
+void XmlDomElement::SetTextFromUtf8(const std::string& text) {
     xmlNodePtr element = Raw(*this);
     while (xmlNodePtr c = element->children) {
         xmlUnlinkNode(c);
         m_holder->AddDetached(c);
     }
-    if (text.IsEmpty()) return;
-    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
+    if (text.empty()) return;
+    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     LinkAsLastChild(element, node);
 }
@@ -819,12 +855,17 @@ XmlDomNode XmlDomDocument::AsNode() const {
 }
 
 std::unique_ptr<XmlDomElement> XmlDomDocument::createElement(const CKString& name) const {
-    const std::string qname = name.ToUtf8();
-    if (!IsValidQualifiedName(qname)) KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", name);
+    return std::make_unique<XmlDomElement>(createElementUtf8(name.ToUtf8()));
+}
+
+XmlDomElement XmlDomDocument::createElementUtf8(std::string_view name) const {
+    const std::string qname(name);
+    if (!IsValidQualifiedName(qname))
+        KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", CKString::FromUtf8(qname));
     xmlNodePtr node = xmlNewDocNode(m_holder->doc, nullptr, X(qname), nullptr);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
     m_holder->AddDetached(node);
-    return std::make_unique<XmlDomElement>(XmlDomAccess::Element(m_holder, node));
+    return XmlDomAccess::Element(m_holder, node);
 }
 
 std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& namespaceUri,

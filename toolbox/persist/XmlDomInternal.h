@@ -40,7 +40,13 @@ struct XmlDeclaration {
 // document-wide settings of the wrapper.
 struct DocHolder {
     xmlDocPtr doc = nullptr;
-    std::unordered_set<xmlNodePtr> detached;
+    // Every node ever made or taken out, in the order of that event (a node
+    // may appear more than once); the ones without a parent when the
+    // document goes are freed. A vector, not a set: building a document
+    // registers every node it makes, and one append to a vector costs far
+    // less than a hash-set insertion (with its allocation) for each.
+    std::vector<xmlNodePtr> detached;
+    size_t detachedCompactedSize = 0;
     // Namespace declarations taken off elements; nodes that are out of the
     // tree may still point at them, so they live as long as the document.
     std::vector<xmlNsPtr> retiredNamespaces;
@@ -55,7 +61,16 @@ struct DocHolder {
     DocHolder(const DocHolder&) = delete;
     DocHolder& operator=(const DocHolder&) = delete;
 
-    void AddDetached(xmlNodePtr node) { detached.insert(node); }
+    void AddDetached(xmlNodePtr node)
+    {
+        detached.push_back(node);
+        // Moving the same nodes back and forth must not grow the list
+        // without bound: duplicates go once it has doubled.
+        if (detached.size() > 2 * detachedCompactedSize + 1024)
+            CompactDetached();
+    }
+    // Sorts the list and drops repeated entries.
+    void CompactDetached();
 };
 
 // A new empty document.

@@ -3,6 +3,8 @@
 
 #include "modellib/datamodel/translators/KovraDomDocument.h"
 
+#include <algorithm>
+
 #include "toolbox/core/KovraException.h"
 
 namespace {
@@ -46,9 +48,11 @@ void KovraDomDocument::AppendLineBreak(XmlDomElement& parent, const CKString& in
 {
     if (!m_bLayout)
         return;
-    std::unique_ptr<XmlDomNode> text = m_pDocument->createTextNode(CKString(u"\r\n") + indentation);
-    XmlDomNode appended = parent.appendChild(*text);
-    m_oLayoutNodes.insert(appended.GetRawNode());
+    CKString text(u"\r\n");
+    text += indentation;
+    const XmlDomNode appended = parent.appendTextChild(text);
+    m_oLayoutNodes.push_back(appended.GetRawNode());
+    m_bLayoutNodesSorted = false;
 }
 
 void KovraDomDocument::BeginChildLevel(XmlDomElement&)
@@ -102,9 +106,13 @@ void KovraDomDocument::CloseCategoryElements()
     }
 }
 
-bool KovraDomDocument::IsLayoutNode(const XmlDomNode& node) const
+bool KovraDomDocument::IsLayoutNode(const XmlDomNode& node)
 {
-    return m_oLayoutNodes.count(node.GetRawNode()) != 0;
+    if (!m_bLayoutNodesSorted) {
+        std::sort(m_oLayoutNodes.begin(), m_oLayoutNodes.end());
+        m_bLayoutNodesSorted = true;
+    }
+    return std::binary_search(m_oLayoutNodes.begin(), m_oLayoutNodes.end(), node.GetRawNode());
 }
 
 void KovraDomDocument::IndentCategoryContents(XmlDomElement& element, int32_t level)

@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,7 +78,7 @@ public:
     int32_t GetCategoryLevel() const noexcept { return m_iCategoryLevel; }
 
 private:
-    bool IsLayoutNode(const XmlDomNode& node) const;
+    bool IsLayoutNode(const XmlDomNode& node);
 
     std::unique_ptr<XmlDomDocument> m_pDocument;
     CKString m_sIndentationUnit;
@@ -91,8 +90,12 @@ private:
     CKString m_sCategoryIndentation;
     std::map<CKString, std::pair<XmlDomElement, int32_t>> m_oCategories;
     PreparedElements m_oPrepared;
-    // The text nodes made for the layout (the only ones that are moved in).
-    std::unordered_set<const _xmlNode*> m_oLayoutNodes;
+    // The text nodes made for the layout (the only ones that are moved in),
+    // sorted on the first look-up after a change: a document has one for
+    // every line, and appending to a vector is far cheaper than a hash-set
+    // insertion each.
+    std::vector<const _xmlNode*> m_oLayoutNodes;
+    bool m_bLayoutNodesSorted = true;
 };
 
 // The capability document: two blanks a level, and the capability section
