@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -578,9 +579,11 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
             if (root && root != c) ThrowInvalid(u"the document has a document element already");
         }
     }
-    QuietLibxmlScope quiet;
+    // Copying a node may make libxml2 report; linking and the namespace
+    // fixes below report nothing (they fail only for want of memory).
     if (XmlDomAccess::Holder(child) != m_holder) {
         // A node of another document: a copy of it joins this one.
+        QuietLibxmlScope quiet;
         c = xmlDocCopyNode(c, m_holder->doc, 1);
         if (!c) KOVRA_THROW(ExceptionOutOfMemory, u"cannot copy an XML node");
         m_holder->AddDetached(c);
@@ -719,9 +722,9 @@ void XmlDomElement::SetAttributeFromUtf8(const std::string& qname, const std::st
     if (!IsValidQualifiedName(qname))
         KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no attribute name", CKString::FromUtf8(qname));
     const auto name = [&qname] { return CKString::FromUtf8(qname); };
-    QuietLibxmlScope quiet;
     std::string prefix;
     if (IsNamespaceDeclarationName(qname, prefix)) {
+        QuietLibxmlScope quiet;
         if (!prefix.empty() && text.empty())
             KOVRA_THROW(ExceptionInvalidArgument, u"the prefix \"%s\" cannot be declared empty", name());
         if (xmlNsPtr own = FindOwnDeclaration(element, prefix)) {
@@ -738,11 +741,16 @@ void XmlDomElement::SetAttributeFromUtf8(const std::string& qname, const std::st
     // the whole text is the name.
     const size_t colon = qname.find(':');
     if (colon != std::string::npos) {
+        QuietLibxmlScope quiet;
         if (xmlNsPtr ns = xmlSearchNs(m_holder->doc, element, X(qname.substr(0, colon)))) {
             SetAttributeValue(*m_holder, element, ns, qname.substr(colon + 1), text);
             return;
         }
     }
+    // A document type may declare the attribute an ID, and libxml2 reports
+    // a repeated ID; without one, setting a plain attribute reports nothing.
+    std::optional<QuietLibxmlScope> quiet;
+    if (m_holder->doc->intSubset || m_holder->doc->extSubset) quiet.emplace();
     SetAttributeValue(*m_holder, element, nullptr, qname, text);
 }
 
