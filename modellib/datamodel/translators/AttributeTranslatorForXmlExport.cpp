@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,11 +41,11 @@ using AVK = AttributeValueKinds;
 
 namespace {
 
-const char16_t kSyntaxAttribute[] = u"syntax";
-const char16_t kSpaceAttribute[] = u"xml:space";
-const char16_t kPreserve[] = u"preserve";
-const char16_t kLowerBound[] = u"lower-bound";
-const char16_t kUpperBound[] = u"upper-bound";
+const char kSyntaxAttribute[] = "syntax";
+const char kSpaceAttribute[] = "xml:space";
+const char kPreserve[] = "preserve";
+const char kLowerBound[] = "lower-bound";
+const char kUpperBound[] = "upper-bound";
 
 bool IsListOfFeaturesCapabilityType(CapabilityTypeEnum type) noexcept
 {
@@ -213,6 +214,22 @@ CKString ElementNameOf(const AttributeId& id)
     }
 }
 
+// The decimal text of an integer as the documents carry it: ASCII digits
+// with a leading "-" for negative numbers, the same in every locale (the
+// display formats of the user's language never apply to XML values).
+std::string DecimalUtf8(int64_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, result.ptr);
+}
+
+CKString DecimalText(int64_t value)
+{
+    const std::string digits = DecimalUtf8(value);
+    return CKString(digits.c_str(), static_cast<int>(digits.size()));
+}
+
 // A text read as a number, in its whole-number form.
 CKString WholeNumberText(const CKString& text)
 {
@@ -294,7 +311,10 @@ void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& buffer, XmlEncodingEn
             XmlOutputBufferCallback sink(out);
             wrapper->GetXmlDomDocument().convertToXmlStream(sink);
         }
-        buffer.appendLpbyte(out.data() + skip, out.size() - skip);
+        if (buffer.empty())
+            buffer.bytes().swap(out.bytes());
+        else
+            buffer.appendLpbyte(out.data() + skip, out.size() - skip);
     } catch (const KpifParseException&) {
         throw;
     } catch (...) {
@@ -386,28 +406,30 @@ XmlDomElement AttributeTranslatorForXml::CreateElementNodeForAttribute(const Xml
     default:
         KOVRA_THROW(ExceptionUnhandledSyntax, "");
     }
-    XmlDomElement element = *document.createElement(name);
-    element.setAttribute(CKString(kSyntaxAttribute), syntax.GetSyntaxString());
+    XmlDomElement element = document.createElementUtf8(name.ToUtf8());
+    element.setAttributeUtf8(kSyntaxAttribute, syntax.GetSyntaxString().ToUtf8());
     if (syntax.RequiresCpssSpacePreserve())
-        element.setAttribute(CKString(kSpaceAttribute), CKString(kPreserve));
+        element.setAttributeUtf8(kSpaceAttribute, kPreserve);
     return element;
 }
 
 namespace {
 
-// A child of syntax "integer" with a whole-number text.
-void AppendIntegerChild(KovraDomDocument& wrapper, XmlDomElement& parent, const char16_t* name, const CKString& text)
+// A child of syntax "integer" with a whole-number text. The names are
+// ASCII and the text is digits: they go to the document in UTF-8 as they are.
+void AppendIntegerChild(KovraDomDocument& wrapper, XmlDomElement& parent, const char* name, const std::string& text)
 {
+    static const std::string integerSyntax = CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_INTEGER).ToUtf8();
     XmlDomDocument& document = wrapper.GetXmlDomDocument();
-    XmlDomElement child = *document.createElement(CKString(name));
-    child.setAttribute(CKString(kSyntaxAttribute), CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_INTEGER));
-    child.setText(text);
+    XmlDomElement child = document.createElementUtf8(name);
+    child.setAttributeUtf8(kSyntaxAttribute, integerSyntax);
+    child.setTextUtf8(text);
     wrapper.PrepareForChild(parent);
     parent.appendChild(child);
 }
 
 void AppendIntegerChildren(KovraDomDocument& wrapper, XmlDomElement& element,
-                           std::initializer_list<std::pair<const char16_t*, CKString>> children)
+                           std::initializer_list<std::pair<const char*, std::string>> children)
 {
     wrapper.BeginChildLevel(element);
     for (const auto& [name, text] : children)
@@ -574,21 +596,21 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
     switch (value.GetAttributeValueType()) {
     case AVK::AVTE_RANGEOFINTEGER: {
         const auto& range = static_cast<const RangeOfIntegerValue&>(value);
-        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString()},
-                                                  {kUpperBound, range.GetUpperBoundAsCpssString()}});
+        AppendIntegerChildren(document, element, {{kLowerBound, DecimalUtf8(range.GetLowerBound())},
+                                                  {kUpperBound, DecimalUtf8(range.GetUpperBound())}});
         return true;
     }
     case AVK::AVTE_RANGEOFDIMENSION: {
         const auto& range = static_cast<const RangeOfDimensionValue&>(value);
-        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString()},
-                                                  {kUpperBound, range.GetUpperBoundAsCpssString()}});
+        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString().ToUtf8()},
+                                                  {kUpperBound, range.GetUpperBoundAsCpssString().ToUtf8()}});
         return true;
     }
     case AVK::AVTE_RESOLUTION: {
         const auto& resolution = static_cast<const ResolutionValue&>(value);
-        AppendIntegerChildren(document, element, {{u"cross-feed", resolution.GetCrossFeedAsCpssString()},
-                                                  {u"feed-direction", resolution.GetFeedAsCpssString()},
-                                                  {u"units", resolution.GetUnitsAsCpssString()}});
+        AppendIntegerChildren(document, element, {{"cross-feed", DecimalUtf8(resolution.GetCrossFeedValue())},
+                                                  {"feed-direction", DecimalUtf8(resolution.GetFeedValue())},
+                                                  {"units", DecimalUtf8(resolution.GetUnits())}});
         return true;
     }
     case AVK::AVTE_LISTOFVALUES:
@@ -600,13 +622,15 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
         break;
     }
 
-    CKString text = value.GetAsCpssString();
+    CKString text = value.GetAttributeValueType() == AVK::AVTE_INTEGER
+                        ? DecimalText(static_cast<const IntegerValue&>(value).GetValue())
+                        : value.GetAsCpssString();
     if (value.GetAttributeValueType() == AVK::AVTE_OPTION) {
         // An option of a feature whose values are ranges: both bounds carry the number.
         if (syntax.GetLeafSyntax().GetSyntax() == CpssSyntax::ECPSS_RANGE) {
             if (text.IsEmpty())
                 return false;
-            const CKString whole = WholeNumberText(text);
+            const std::string whole = WholeNumberText(text).ToUtf8();
             AppendIntegerChildren(document, element, {{kLowerBound, whole}, {kUpperBound, whole}});
             return true;
         }
