@@ -600,11 +600,13 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
     return XmlDomAccess::Node(m_holder, c);
 }
 
-XmlDomNode XmlDomNode::appendTextChild(const CKString& text) {
+XmlDomNode XmlDomNode::appendTextChild(const CKString& text) { return appendTextChildUtf8(text.ToUtf8()); }
+
+XmlDomNode XmlDomNode::appendTextChildUtf8(const std::string& text) {
     RequireValid(*this, u"appendTextChild on an invalid node");
     xmlNodePtr parent = Raw(*this);
     if (parent->type != XML_ELEMENT_NODE) ThrowInvalid(u"only an element can hold text");
-    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
+    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     LinkAsLastChild(parent, node);
     return XmlDomAccess::Node(m_holder, node);

@@ -178,6 +178,8 @@ public:
     // element and answers it: createTextNode and appendChild in one step.
     // Throws ExceptionInvalidArgument when this is no element.
     XmlDomNode appendTextChild(const CKString& text);
+    // The same with the text in UTF-8.
+    XmlDomNode appendTextChildUtf8(const std::string& text);
     // Takes child out of this node's children and answers it (it stays
     // usable and may be appended elsewhere). Throws ExceptionInvalidArgument
     // when it is not a child of this node.

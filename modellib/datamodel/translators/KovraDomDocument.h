@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
 
 private:
     bool IsLayoutNode(const XmlDomNode& node);
+    void AppendLayoutText(XmlDomElement& parent, const std::string& text);
+    // "\r\n" and the indentation of the current level, in UTF-8.
+    const std::string& CurrentLineBreak();
 
     std::unique_ptr<XmlDomDocument> m_pDocument;
     CKString m_sIndentationUnit;
@@ -96,6 +100,7 @@ private:
     // insertion each.
     std::vector<const _xmlNode*> m_oLayoutNodes;
     bool m_bLayoutNodesSorted = true;
+    std::vector<std::string> m_aLineBreaks;  // by level
 };
 
 // The capability document: two blanks a level, and the capability section
