@@ -485,7 +485,7 @@ void AttributeTranslatorForXml::ExportAttributeList(const Settings& settings, co
 
     // 2. The entries in their order, equal ones once.
     std::vector<std::unique_ptr<SettingIdWithContext>> flattenedContexts;
-    std::set<Entry, EntryLess> entries;
+    std::vector<Entry> entries;
     const bool inMediaDatabaseItem =
         list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES && context.GetNumberOfEntries() != 0 &&
         context.GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
@@ -506,11 +506,23 @@ void AttributeTranslatorForXml::ExportAttributeList(const Settings& settings, co
             const ListValue& members = attribute->GetValue().GetListValue();
             for (auto m = members.GetListValueIterator(); members.IsIteratorNotAtEnd(*m); members.AdvanceIterator(*m))
                 if (const Attribute* member = members.GetAttributeAtIterator(*m); member && member->GetValuePtr())
-                    entries.insert(Entry{member, inner.get()});
+                    entries.push_back(Entry{member, inner.get()});
             flattenedContexts.push_back(std::move(inner));
             continue;
         }
-        entries.insert(Entry{attribute, &context});
+        entries.push_back(Entry{attribute, &context});
+    }
+    // Lists are mostly held in their written order already (ranges and
+    // collections by index): a list whose every entry sorts after the one
+    // before it is written as it stands; any other goes through the ordered
+    // set, which also keeps the first of equal entries only.
+    const EntryLess less;
+    bool ordered = true;
+    for (size_t i = 1; i < entries.size() && ordered; ++i)
+        ordered = less(entries[i - 1], entries[i]);
+    if (!ordered) {
+        const std::set<Entry, EntryLess> sorted(entries.begin(), entries.end());
+        entries.assign(sorted.begin(), sorted.end());
     }
 
     // 3-5.
