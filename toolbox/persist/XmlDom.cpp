@@ -33,7 +33,7 @@ DocHolder::~DocHolder() {
     QuietLibxmlScope quiet;
     // Decide what to free before freeing anything: a detached node may sit
     // inside another detached subtree.
-    CompactDetached();
+    if (redetached != 0) CompactDetached();
     std::vector<xmlNodePtr> roots;
     for (xmlNodePtr node : detached)
         if (!node->parent) roots.push_back(node);
@@ -45,7 +45,7 @@ DocHolder::~DocHolder() {
 void DocHolder::CompactDetached() {
     std::sort(detached.begin(), detached.end());
     detached.erase(std::unique(detached.begin(), detached.end()), detached.end());
-    detachedCompactedSize = detached.size();
+    redetached = 0;
 }
 
 std::shared_ptr<DocHolder> NewEmptyHolder() {
@@ -586,7 +586,7 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
         QuietLibxmlScope quiet;
         c = xmlDocCopyNode(c, m_holder->doc, 1);
         if (!c) KOVRA_THROW(ExceptionOutOfMemory, u"cannot copy an XML node");
-        m_holder->AddDetached(c);
+        m_holder->AddCreated(c);
     } else if (IsAncestorOrSelf(c, parent)) {
         ThrowInvalid(u"a node cannot be appended to itself or below itself");
     }
@@ -635,7 +635,7 @@ XmlDomNode XmlDomNode::cloneNode(bool deep) const {
         copy = xmlDocCopyNode(n, m_holder->doc, deep ? 1 : 2);
     }
     if (!copy) KOVRA_THROW(ExceptionOutOfMemory, u"cannot copy an XML node");
-    m_holder->AddDetached(copy);
+    m_holder->AddCreated(copy);
     return XmlDomAccess::Node(m_holder, copy);
 }
 
@@ -874,7 +874,7 @@ XmlDomElement XmlDomDocument::createElementUtf8(std::string_view name) const {
         KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", CKString::FromUtf8(qname));
     xmlNodePtr node = xmlNewDocNode(m_holder->doc, nullptr, X(qname), nullptr);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return XmlDomAccess::Element(m_holder, node);
 }
 
@@ -890,7 +890,7 @@ std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& n
     const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
     xmlNodePtr node = xmlNewDocNode(m_holder->doc, nullptr, X(local), nullptr);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     QuietLibxmlScope quiet;
     xmlNsPtr ns = xmlNewNs(node, X(uri), prefix.empty() ? nullptr : X(prefix));
     if (!ns) KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare the namespace of \"%s\"", qualifiedName);
@@ -902,14 +902,14 @@ std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& n
 std::unique_ptr<XmlDomNode> XmlDomDocument::createTextNode(const CKString& text) const {
     xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 
 std::unique_ptr<XmlDomNode> XmlDomDocument::createComment(const CKString& text) const {
     xmlNodePtr node = xmlNewDocComment(m_holder->doc, X(text.ToUtf8()));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML comment");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 
@@ -917,7 +917,7 @@ std::unique_ptr<XmlDomNode> XmlDomDocument::createCDATASection(const CKString& t
     const std::string utf8 = text.ToUtf8();
     xmlNodePtr node = xmlNewCDataBlock(m_holder->doc, X(utf8), int(std::strlen(utf8.c_str())));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML CDATA section");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 

@@ -46,7 +46,6 @@ struct DocHolder {
     // registers every node it makes, and one append to a vector costs far
     // less than a hash-set insertion (with its allocation) for each.
     std::vector<xmlNodePtr> detached;
-    size_t detachedCompactedSize = 0;
     // Namespace declarations taken off elements; nodes that are out of the
     // tree may still point at them, so they live as long as the document.
     std::vector<xmlNsPtr> retiredNamespaces;
@@ -61,16 +60,20 @@ struct DocHolder {
     DocHolder(const DocHolder&) = delete;
     DocHolder& operator=(const DocHolder&) = delete;
 
+    // A node just made (it cannot be in the list yet).
+    void AddCreated(xmlNodePtr node) { detached.push_back(node); }
+    // A node taken out of the tree (it may be in the list already).
     void AddDetached(xmlNodePtr node)
     {
         detached.push_back(node);
         // Moving the same nodes back and forth must not grow the list
-        // without bound: duplicates go once it has doubled.
-        if (detached.size() > 2 * detachedCompactedSize + 1024)
+        // without bound: repeated entries go once they may be many.
+        if (++redetached > 1024 && redetached > detached.size() / 2)
             CompactDetached();
     }
     // Sorts the list and drops repeated entries.
     void CompactDetached();
+    size_t redetached = 0;  // AddDetached calls since the last compaction
 };
 
 // A new empty document.
