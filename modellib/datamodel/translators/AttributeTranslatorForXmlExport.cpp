@@ -230,10 +230,19 @@ CKString DecimalText(int64_t value)
     return CKString(digits.c_str(), static_cast<int>(digits.size()));
 }
 
-// A text read as a number, in its whole-number form.
+// A text read as a number, in its whole-number form (the plain form: no
+// display format of the user's language).
 CKString WholeNumberText(const CKString& text)
 {
-    return Number(text).GetStringValue(0, Number::kdRoundHalfAwayFromZero, false, false, true);
+    return Number(text).GetStringValue(0, Number::kdRoundHalfAwayFromZero, false, false, false);
+}
+
+// A length as the documents carry it: whole hundredths of a millimetre, in
+// the plain form.
+std::string HundredthsOfMmUtf8(const Dimension& length)
+{
+    return length.GetStringValue(Dimension::UNITS_100THS_OF_MMS, 0, Number::kdRoundHalfAwayFromZero, false, false)
+        .ToUtf8();
 }
 
 }  // namespace
@@ -614,8 +623,8 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
     }
     case AVK::AVTE_RANGEOFDIMENSION: {
         const auto& range = static_cast<const RangeOfDimensionValue&>(value);
-        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString().ToUtf8()},
-                                                  {kUpperBound, range.GetUpperBoundAsCpssString().ToUtf8()}});
+        AppendIntegerChildren(document, element, {{kLowerBound, HundredthsOfMmUtf8(range.GetLowerBound())},
+                                                  {kUpperBound, HundredthsOfMmUtf8(range.GetUpperBound())}});
         return true;
     }
     case AVK::AVTE_RESOLUTION: {
@@ -634,9 +643,13 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
         break;
     }
 
-    CKString text = value.GetAttributeValueType() == AVK::AVTE_INTEGER
-                        ? DecimalText(static_cast<const IntegerValue&>(value).GetValue())
-                        : value.GetAsCpssString();
+    CKString text;
+    if (value.GetAttributeValueType() == AVK::AVTE_INTEGER)
+        text = DecimalText(static_cast<const IntegerValue&>(value).GetValue());
+    else if (value.GetAttributeValueType() == AVK::AVTE_DIMENSION)
+        text = CKString::FromUtf8(HundredthsOfMmUtf8(static_cast<const DimensionValue&>(value).GetValue()));
+    else
+        text = value.GetAsCpssString();
     if (value.GetAttributeValueType() == AVK::AVTE_OPTION) {
         // An option of a feature whose values are ranges: both bounds carry the number.
         if (syntax.GetLeafSyntax().GetSyntax() == CpssSyntax::ECPSS_RANGE) {

@@ -1,10 +1,12 @@
-// The integers of an exported ticket do not follow the number display
-// formats of the user's language: XML values have one form everywhere.
+// The integers and lengths of an exported ticket do not follow the number
+// display formats of the user's language: XML values have one form
+// everywhere.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
@@ -54,13 +56,17 @@ protected:
     TranslatorUpgradeServices upgrade;
 };
 
-TEST_F(XmlExportIntegers, ValuesBoundsAndResolutionsKeepThePlainDecimalFormUnderAnyDisplayFormat)
+TEST_F(XmlExportIntegers, ValuesBoundsResolutionsAndLengthsKeepThePlainDecimalFormUnderAnyDisplayFormat)
 {
     settings.SetIntegerValue(Key({FEATURE_COPIES}), 1234567);
     settings.SetResolutionValue(Key({FEATURE_PRINTER_RESOLUTION}), 600, 1200, ResolutionValue::UNITS_DPI);
     auto ranges = std::make_unique<ListOfValues>(AVK::AVTE_RANGEOFINTEGER);
     ranges->AddAttributeValue(std::make_unique<RangeOfIntegerValue>(-2147483647 - 1, 2147483647));
     settings.SetValue(Key({FEATURE_PAGE_RANGES}), std::move(ranges));
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                               Dimension(-210.0, Dimension::UNITS_MMS));
+    settings.SetRangeOfDimensionValue(CapabilityIdWithContext(Key({FEATURE_Y_DIMENSION}), CAPTYPE_DIMENSION_RANGE),
+                                      Dimension(1000.5, Dimension::UNITS_MMS), Dimension(2000.0, Dimension::UNITS_MMS));
 
     const std::string plain = Export();
     for (const char* form : {"<copies syntax=\"integer\">1234567</copies>",
@@ -68,7 +74,10 @@ TEST_F(XmlExportIntegers, ValuesBoundsAndResolutionsKeepThePlainDecimalFormUnder
                              "<feed-direction syntax=\"integer\">1200</feed-direction>",
                              "<units syntax=\"integer\">3</units>",
                              "<lower-bound syntax=\"integer\">-2147483648</lower-bound>",
-                             "<upper-bound syntax=\"integer\">2147483647</upper-bound>"})
+                             "<upper-bound syntax=\"integer\">2147483647</upper-bound>",
+                             "<x-dimension syntax=\"integer\">-21000</x-dimension>",
+                             "<lower-bound syntax=\"integer\">100050</lower-bound>",
+                             "<upper-bound syntax=\"integer\">200000</upper-bound>"})
         EXPECT_NE(plain.find(form), std::string::npos) << form << "\n" << plain;
 
     Number::SetTextResourceLoader(&DisplayFormats);
