@@ -10,8 +10,10 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,19 @@ DocHolder::~DocHolder() {
     QuietLibxmlScope quiet;
     // Decide what to free before freeing anything: a detached node may sit
     // inside another detached subtree.
+    if (redetached != 0) CompactDetached();
     std::vector<xmlNodePtr> roots;
     for (xmlNodePtr node : detached)
         if (!node->parent) roots.push_back(node);
     for (xmlNodePtr node : roots) xmlFreeNode(node);
     for (xmlNsPtr ns : retiredNamespaces) xmlFreeNs(ns);
     if (doc) xmlFreeDoc(doc);
+}
+
+void DocHolder::CompactDetached() {
+    std::sort(detached.begin(), detached.end());
+    detached.erase(std::unique(detached.begin(), detached.end()), detached.end());
+    redetached = 0;
 }
 
 std::shared_ptr<DocHolder> NewEmptyHolder() {
@@ -570,12 +579,14 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
             if (root && root != c) ThrowInvalid(u"the document has a document element already");
         }
     }
-    QuietLibxmlScope quiet;
+    // Copying a node may make libxml2 report; linking and the namespace
+    // fixes below report nothing (they fail only for want of memory).
     if (XmlDomAccess::Holder(child) != m_holder) {
         // A node of another document: a copy of it joins this one.
+        QuietLibxmlScope quiet;
         c = xmlDocCopyNode(c, m_holder->doc, 1);
         if (!c) KOVRA_THROW(ExceptionOutOfMemory, u"cannot copy an XML node");
-        m_holder->AddDetached(c);
+        m_holder->AddCreated(c);
     } else if (IsAncestorOrSelf(c, parent)) {
         ThrowInvalid(u"a node cannot be appended to itself or below itself");
     }
@@ -587,6 +598,18 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
     ReconcileNamespaces(m_holder->doc, c);
     DropRedundantDeclarations(*m_holder, c);
     return XmlDomAccess::Node(m_holder, c);
+}
+
+XmlDomNode XmlDomNode::appendTextChild(const CKString& text) { return appendTextChildUtf8(text.ToUtf8()); }
+
+XmlDomNode XmlDomNode::appendTextChildUtf8(const std::string& text) {
+    RequireValid(*this, u"appendTextChild on an invalid node");
+    xmlNodePtr parent = Raw(*this);
+    if (parent->type != XML_ELEMENT_NODE) ThrowInvalid(u"only an element can hold text");
+    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
+    if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
+    LinkAsLastChild(parent, node);
+    return XmlDomAccess::Node(m_holder, node);
 }
 
 XmlDomNode XmlDomNode::removeChild(const XmlDomNode& child) {
@@ -612,7 +635,7 @@ XmlDomNode XmlDomNode::cloneNode(bool deep) const {
         copy = xmlDocCopyNode(n, m_holder->doc, deep ? 1 : 2);
     }
     if (!copy) KOVRA_THROW(ExceptionOutOfMemory, u"cannot copy an XML node");
-    m_holder->AddDetached(copy);
+    m_holder->AddCreated(copy);
     return XmlDomAccess::Node(m_holder, copy);
 }
 
@@ -688,22 +711,31 @@ XmlDomElement::XmlDomElement(const XmlDomNode& node) noexcept
 
 void XmlDomElement::setAttribute(const CKString& name, const CKString& value) {
     RequireValid(*this, u"setAttribute on an invalid element");
+    SetAttributeFromUtf8(name.ToUtf8(), value.ToUtf8());
+}
+
+void XmlDomElement::setAttributeUtf8(std::string_view name, std::string_view value) {
+    RequireValid(*this, u"setAttribute on an invalid element");
+    SetAttributeFromUtf8(std::string(name), std::string(value));
+}
+
+void XmlDomElement::SetAttributeFromUtf8(const std::string& qname, const std::string& text) {
     xmlNodePtr element = Raw(*this);
-    const std::string qname = name.ToUtf8();
-    const std::string text = value.ToUtf8();
-    if (!IsValidQualifiedName(qname)) KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no attribute name", name);
-    QuietLibxmlScope quiet;
+    if (!IsValidQualifiedName(qname))
+        KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no attribute name", CKString::FromUtf8(qname));
+    const auto name = [&qname] { return CKString::FromUtf8(qname); };
     std::string prefix;
     if (IsNamespaceDeclarationName(qname, prefix)) {
+        QuietLibxmlScope quiet;
         if (!prefix.empty() && text.empty())
-            KOVRA_THROW(ExceptionInvalidArgument, u"the prefix \"%s\" cannot be declared empty", name);
+            KOVRA_THROW(ExceptionInvalidArgument, u"the prefix \"%s\" cannot be declared empty", name());
         if (xmlNsPtr own = FindOwnDeclaration(element, prefix)) {
             xmlChar* href = xmlStrdup(X(text));
             if (!href) KOVRA_THROW(ExceptionOutOfMemory, u"");
             xmlFree(const_cast<xmlChar*>(own->href));
             own->href = href;
         } else if (!xmlNewNs(element, X(text), prefix.empty() ? nullptr : X(prefix))) {
-            KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare \"%s\"", name);
+            KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare \"%s\"", name());
         }
         return;
     }
@@ -711,11 +743,16 @@ void XmlDomElement::setAttribute(const CKString& name, const CKString& value) {
     // the whole text is the name.
     const size_t colon = qname.find(':');
     if (colon != std::string::npos) {
+        QuietLibxmlScope quiet;
         if (xmlNsPtr ns = xmlSearchNs(m_holder->doc, element, X(qname.substr(0, colon)))) {
             SetAttributeValue(*m_holder, element, ns, qname.substr(colon + 1), text);
             return;
         }
     }
+    // A document type may declare the attribute an ID, and libxml2 reports
+    // a repeated ID; without one, setting a plain attribute reports nothing.
+    std::optional<QuietLibxmlScope> quiet;
+    if (m_holder->doc->intSubset || m_holder->doc->extSubset) quiet.emplace();
     SetAttributeValue(*m_holder, element, nullptr, qname, text);
 }
 
@@ -762,13 +799,22 @@ XmlDomElement XmlDomElement::appendChild(const XmlDomElement& child) {
 
 void XmlDomElement::setText(const CKString& text) {
     RequireValid(*this, u"setText on an invalid element");
+    SetTextFromUtf8(text.ToUtf8());
+}
+
+void XmlDomElement::setTextUtf8(std::string_view text) {
+    RequireValid(*this, u"setText on an invalid element");
+    SetTextFromUtf8(std::string(text));
+}
+
+void XmlDomElement::SetTextFromUtf8(const std::string& text) {
     xmlNodePtr element = Raw(*this);
     while (xmlNodePtr c = element->children) {
         xmlUnlinkNode(c);
         m_holder->AddDetached(c);
     }
-    if (text.IsEmpty()) return;
-    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
+    if (text.empty()) return;
+    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     LinkAsLastChild(element, node);
 }
@@ -819,12 +865,17 @@ XmlDomNode XmlDomDocument::AsNode() const {
 }
 
 std::unique_ptr<XmlDomElement> XmlDomDocument::createElement(const CKString& name) const {
-    const std::string qname = name.ToUtf8();
-    if (!IsValidQualifiedName(qname)) KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", name);
+    return std::make_unique<XmlDomElement>(createElementUtf8(name.ToUtf8()));
+}
+
+XmlDomElement XmlDomDocument::createElementUtf8(std::string_view name) const {
+    const std::string qname(name);
+    if (!IsValidQualifiedName(qname))
+        KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", CKString::FromUtf8(qname));
     xmlNodePtr node = xmlNewDocNode(m_holder->doc, nullptr, X(qname), nullptr);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
-    m_holder->AddDetached(node);
-    return std::make_unique<XmlDomElement>(XmlDomAccess::Element(m_holder, node));
+    m_holder->AddCreated(node);
+    return XmlDomAccess::Element(m_holder, node);
 }
 
 std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& namespaceUri,
@@ -839,7 +890,7 @@ std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& n
     const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
     xmlNodePtr node = xmlNewDocNode(m_holder->doc, nullptr, X(local), nullptr);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     QuietLibxmlScope quiet;
     xmlNsPtr ns = xmlNewNs(node, X(uri), prefix.empty() ? nullptr : X(prefix));
     if (!ns) KOVRA_THROW(ExceptionInvalidArgument, u"cannot declare the namespace of \"%s\"", qualifiedName);
@@ -851,14 +902,14 @@ std::unique_ptr<XmlDomElement> XmlDomDocument::createElementNS(const CKString& n
 std::unique_ptr<XmlDomNode> XmlDomDocument::createTextNode(const CKString& text) const {
     xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text.ToUtf8()));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 
 std::unique_ptr<XmlDomNode> XmlDomDocument::createComment(const CKString& text) const {
     xmlNodePtr node = xmlNewDocComment(m_holder->doc, X(text.ToUtf8()));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML comment");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 
@@ -866,7 +917,7 @@ std::unique_ptr<XmlDomNode> XmlDomDocument::createCDATASection(const CKString& t
     const std::string utf8 = text.ToUtf8();
     xmlNodePtr node = xmlNewCDataBlock(m_holder->doc, X(utf8), int(std::strlen(utf8.c_str())));
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML CDATA section");
-    m_holder->AddDetached(node);
+    m_holder->AddCreated(node);
     return std::make_unique<XmlDomNode>(XmlDomAccess::Node(m_holder, node));
 }
 

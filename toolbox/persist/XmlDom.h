@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,12 @@ public:
     // is this node or one of its ancestors, a parent that cannot have
     // children, or a second element under a document.
     XmlDomNode appendChild(const XmlDomNode& child);
+    // Appends a new text node holding text as the last child of this
+    // element and answers it: createTextNode and appendChild in one step.
+    // Throws ExceptionInvalidArgument when this is no element.
+    XmlDomNode appendTextChild(const CKString& text);
+    // The same with the text in UTF-8.
+    XmlDomNode appendTextChildUtf8(const std::string& text);
     // Takes child out of this node's children and answers it (it stays
     // usable and may be appended elsewhere). Throws ExceptionInvalidArgument
     // when it is not a child of this node.
@@ -255,6 +262,9 @@ public:
     // the element. Throws ExceptionInvalidArgument for a name that is not an
     // XML name.
     void setAttribute(const CKString& name, const CKString& value);
+    // The same with name and value in UTF-8 (for writers that keep the
+    // names and values they write often in that form).
+    void setAttributeUtf8(std::string_view name, std::string_view value);
     // Sets or replaces an attribute in a namespace; the prefix of the
     // qualified name is declared on the element when no declaration of the
     // namespace with that prefix is in scope.
@@ -268,10 +278,14 @@ public:
 
     // Replaces the children with one text node (none for an empty text).
     void setText(const CKString& text);
+    // The same with the text in UTF-8.
+    void setTextUtf8(std::string_view text);
 
 private:
     XmlDomElement(std::shared_ptr<xmldom_detail::DocHolder> holder, _xmlNode* node) noexcept
         : XmlDomNode(std::move(holder), node) {}
+    void SetAttributeFromUtf8(const std::string& name, const std::string& value);
+    void SetTextFromUtf8(const std::string& text);
     friend class XmlDomDocument;
     friend class XmlDomNode;
     friend struct XmlDomAccess;
@@ -310,6 +324,8 @@ public:
     // names (ExceptionInvalidArgument otherwise); "p:name" keeps the prefix
     // as part of the name without a namespace.
     std::unique_ptr<XmlDomElement> createElement(const CKString& name) const;
+    // The same with the name in UTF-8, answered as a handle.
+    XmlDomElement createElementUtf8(std::string_view name) const;
     // An element in a namespace; the namespace is declared on the element
     // and the declaration is dropped again when the element is appended
     // where the same prefix already names that namespace.

@@ -40,7 +40,12 @@ struct XmlDeclaration {
 // document-wide settings of the wrapper.
 struct DocHolder {
     xmlDocPtr doc = nullptr;
-    std::unordered_set<xmlNodePtr> detached;
+    // Every node ever made or taken out, in the order of that event (a node
+    // may appear more than once); the ones without a parent when the
+    // document goes are freed. A vector, not a set: building a document
+    // registers every node it makes, and one append to a vector costs far
+    // less than a hash-set insertion (with its allocation) for each.
+    std::vector<xmlNodePtr> detached;
     // Namespace declarations taken off elements; nodes that are out of the
     // tree may still point at them, so they live as long as the document.
     std::vector<xmlNsPtr> retiredNamespaces;
@@ -55,7 +60,20 @@ struct DocHolder {
     DocHolder(const DocHolder&) = delete;
     DocHolder& operator=(const DocHolder&) = delete;
 
-    void AddDetached(xmlNodePtr node) { detached.insert(node); }
+    // A node just made (it cannot be in the list yet).
+    void AddCreated(xmlNodePtr node) { detached.push_back(node); }
+    // A node taken out of the tree (it may be in the list already).
+    void AddDetached(xmlNodePtr node)
+    {
+        detached.push_back(node);
+        // Moving the same nodes back and forth must not grow the list
+        // without bound: repeated entries go once they may be many.
+        if (++redetached > 1024 && redetached > detached.size() / 2)
+            CompactDetached();
+    }
+    // Sorts the list and drops repeated entries.
+    void CompactDetached();
+    size_t redetached = 0;  // AddDetached calls since the last compaction
 };
 
 // A new empty document.

@@ -463,6 +463,54 @@ TEST(XmlDomEdit, RefusesImpossibleChanges) {
     EXPECT_EQ(doc->SaveToBytes(), "<r><a><b/></a></r>\r\n");  // nothing changed
 }
 
+TEST(XmlDomEdit, Utf8FormsAndAppendedTextBuildWhatTheTextFormsBuild) {
+    XmlDomDocument wide;
+    XmlDomElement a = wide.AsNode().appendChild(*wide.createElement(u"r")).AsElement();
+    XmlDomElement wideChild = *wide.createElement(u"gr\u00FC\u00DFe");
+    wideChild.setAttribute(u"syntax", u"na\u00EFve & \"q\"");
+    wideChild.setText(u"x < \u20AC");
+    a.appendChild(wideChild);
+    a.appendChild(*wide.createTextNode(u"\r\n\t"));
+
+    XmlDomDocument narrow;
+    XmlDomElement b = narrow.AsNode().appendChild(*narrow.createElement(u"r")).AsElement();
+    XmlDomElement narrowChild = narrow.createElementUtf8("gr\xC3\xBC\xC3\x9F" "e");
+    narrowChild.setAttributeUtf8("syntax", "na\xC3\xAFve & \"q\"");
+    narrowChild.setTextUtf8("x < \xE2\x82\xAC");
+    b.appendChild(narrowChild);
+    const XmlDomNode text = b.appendTextChild(u"\r\n\t");
+    EXPECT_TRUE(text.isText());
+    EXPECT_EQ(text.getParentNode(), b);
+    EXPECT_EQ(narrow.SaveToBytes(), wide.SaveToBytes());
+
+    // The same checks as the text forms.
+    EXPECT_THROW(narrow.createElementUtf8("bad name"), ExceptionInvalidArgument);
+    EXPECT_THROW(b.setAttributeUtf8("1x", "v"), ExceptionInvalidArgument);
+    EXPECT_THROW(narrow.AsNode().appendTextChild(u"x"), ExceptionInvalidArgument);
+    EXPECT_THROW(XmlDomNode().appendTextChild(u"x"), ExceptionInvalidArgument);
+    narrowChild.setTextUtf8("");
+    EXPECT_FALSE(narrowChild.hasChildNodes());
+}
+
+// Nodes made, moved and taken out many times are each freed once with the
+// document (the sanitizer build reports a double free or a leak).
+TEST(XmlDomEdit, NodesMovedBackAndForthAreFreedOnceWithTheDocument) {
+    XmlDomDocument doc;
+    XmlDomElement root = doc.AsNode().appendChild(*doc.createElement(u"r")).AsElement();
+    XmlDomElement left = root.appendChild(*doc.createElement(u"left"));
+    XmlDomElement right = root.appendChild(*doc.createElement(u"right"));
+    XmlDomElement moved = left.appendChild(*doc.createElement(u"m"));
+    for (int i = 0; i < 5000; ++i) {
+        (i % 2 ? left : right).appendChild(moved);
+        if (i % 3 == 0) root.removeChild(i % 2 ? left : right);
+        if (i % 3 == 1) root.appendChild(i % 2 ? right : left);
+        doc.createTextNode(u"dropped");  // never placed in the tree
+    }
+    root.removeChild(left);
+    EXPECT_FALSE(left.getParentNode().isValid());
+    EXPECT_TRUE(moved.getParentNode().isValid());
+}
+
 TEST(XmlDomEdit, HandlesOutliveTheirDocumentAndParser) {
     XmlDomNode kept;
     XmlDomNode detached;

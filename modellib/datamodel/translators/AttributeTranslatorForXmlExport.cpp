@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,11 +41,11 @@ using AVK = AttributeValueKinds;
 
 namespace {
 
-const char16_t kSyntaxAttribute[] = u"syntax";
-const char16_t kSpaceAttribute[] = u"xml:space";
-const char16_t kPreserve[] = u"preserve";
-const char16_t kLowerBound[] = u"lower-bound";
-const char16_t kUpperBound[] = u"upper-bound";
+const char kSyntaxAttribute[] = "syntax";
+const char kSpaceAttribute[] = "xml:space";
+const char kPreserve[] = "preserve";
+const char kLowerBound[] = "lower-bound";
+const char kUpperBound[] = "upper-bound";
 
 bool IsListOfFeaturesCapabilityType(CapabilityTypeEnum type) noexcept
 {
@@ -213,10 +214,35 @@ CKString ElementNameOf(const AttributeId& id)
     }
 }
 
-// A text read as a number, in its whole-number form.
+// The decimal text of an integer as the documents carry it: ASCII digits
+// with a leading "-" for negative numbers, the same in every locale (the
+// display formats of the user's language never apply to XML values).
+std::string DecimalUtf8(int64_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, result.ptr);
+}
+
+CKString DecimalText(int64_t value)
+{
+    const std::string digits = DecimalUtf8(value);
+    return CKString(digits.c_str(), static_cast<int>(digits.size()));
+}
+
+// A text read as a number, in its whole-number form (the plain form: no
+// display format of the user's language).
 CKString WholeNumberText(const CKString& text)
 {
-    return Number(text).GetStringValue(0, Number::kdRoundHalfAwayFromZero, false, false, true);
+    return Number(text).GetStringValue(0, Number::kdRoundHalfAwayFromZero, false, false, false);
+}
+
+// A length as the documents carry it: whole hundredths of a millimetre, in
+// the plain form.
+std::string HundredthsOfMmUtf8(const Dimension& length)
+{
+    return length.GetStringValue(Dimension::UNITS_100THS_OF_MMS, 0, Number::kdRoundHalfAwayFromZero, false, false)
+        .ToUtf8();
 }
 
 }  // namespace
@@ -294,7 +320,10 @@ void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& buffer, XmlEncodingEn
             XmlOutputBufferCallback sink(out);
             wrapper->GetXmlDomDocument().convertToXmlStream(sink);
         }
-        buffer.appendLpbyte(out.data() + skip, out.size() - skip);
+        if (buffer.empty())
+            buffer.bytes().swap(out.bytes());
+        else
+            buffer.appendLpbyte(out.data() + skip, out.size() - skip);
     } catch (const KpifParseException&) {
         throw;
     } catch (...) {
@@ -386,28 +415,30 @@ XmlDomElement AttributeTranslatorForXml::CreateElementNodeForAttribute(const Xml
     default:
         KOVRA_THROW(ExceptionUnhandledSyntax, "");
     }
-    XmlDomElement element = *document.createElement(name);
-    element.setAttribute(CKString(kSyntaxAttribute), syntax.GetSyntaxString());
+    XmlDomElement element = document.createElementUtf8(name.ToUtf8());
+    element.setAttributeUtf8(kSyntaxAttribute, syntax.GetSyntaxString().ToUtf8());
     if (syntax.RequiresCpssSpacePreserve())
-        element.setAttribute(CKString(kSpaceAttribute), CKString(kPreserve));
+        element.setAttributeUtf8(kSpaceAttribute, kPreserve);
     return element;
 }
 
 namespace {
 
-// A child of syntax "integer" with a whole-number text.
-void AppendIntegerChild(KovraDomDocument& wrapper, XmlDomElement& parent, const char16_t* name, const CKString& text)
+// A child of syntax "integer" with a whole-number text. The names are
+// ASCII and the text is digits: they go to the document in UTF-8 as they are.
+void AppendIntegerChild(KovraDomDocument& wrapper, XmlDomElement& parent, const char* name, const std::string& text)
 {
+    static const std::string integerSyntax = CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_INTEGER).ToUtf8();
     XmlDomDocument& document = wrapper.GetXmlDomDocument();
-    XmlDomElement child = *document.createElement(CKString(name));
-    child.setAttribute(CKString(kSyntaxAttribute), CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_INTEGER));
-    child.setText(text);
+    XmlDomElement child = document.createElementUtf8(name);
+    child.setAttributeUtf8(kSyntaxAttribute, integerSyntax);
+    child.setTextUtf8(text);
     wrapper.PrepareForChild(parent);
     parent.appendChild(child);
 }
 
 void AppendIntegerChildren(KovraDomDocument& wrapper, XmlDomElement& element,
-                           std::initializer_list<std::pair<const char16_t*, CKString>> children)
+                           std::initializer_list<std::pair<const char*, std::string>> children)
 {
     wrapper.BeginChildLevel(element);
     for (const auto& [name, text] : children)
@@ -463,7 +494,7 @@ void AttributeTranslatorForXml::ExportAttributeList(const Settings& settings, co
 
     // 2. The entries in their order, equal ones once.
     std::vector<std::unique_ptr<SettingIdWithContext>> flattenedContexts;
-    std::set<Entry, EntryLess> entries;
+    std::vector<Entry> entries;
     const bool inMediaDatabaseItem =
         list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES && context.GetNumberOfEntries() != 0 &&
         context.GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
@@ -484,11 +515,23 @@ void AttributeTranslatorForXml::ExportAttributeList(const Settings& settings, co
             const ListValue& members = attribute->GetValue().GetListValue();
             for (auto m = members.GetListValueIterator(); members.IsIteratorNotAtEnd(*m); members.AdvanceIterator(*m))
                 if (const Attribute* member = members.GetAttributeAtIterator(*m); member && member->GetValuePtr())
-                    entries.insert(Entry{member, inner.get()});
+                    entries.push_back(Entry{member, inner.get()});
             flattenedContexts.push_back(std::move(inner));
             continue;
         }
-        entries.insert(Entry{attribute, &context});
+        entries.push_back(Entry{attribute, &context});
+    }
+    // Lists are mostly held in their written order already (ranges and
+    // collections by index): a list whose every entry sorts after the one
+    // before it is written as it stands; any other goes through the ordered
+    // set, which also keeps the first of equal entries only.
+    const EntryLess less;
+    bool ordered = true;
+    for (size_t i = 1; i < entries.size() && ordered; ++i)
+        ordered = less(entries[i - 1], entries[i]);
+    if (!ordered) {
+        const std::set<Entry, EntryLess> sorted(entries.begin(), entries.end());
+        entries.assign(sorted.begin(), sorted.end());
     }
 
     // 3-5.
@@ -574,21 +617,21 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
     switch (value.GetAttributeValueType()) {
     case AVK::AVTE_RANGEOFINTEGER: {
         const auto& range = static_cast<const RangeOfIntegerValue&>(value);
-        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString()},
-                                                  {kUpperBound, range.GetUpperBoundAsCpssString()}});
+        AppendIntegerChildren(document, element, {{kLowerBound, DecimalUtf8(range.GetLowerBound())},
+                                                  {kUpperBound, DecimalUtf8(range.GetUpperBound())}});
         return true;
     }
     case AVK::AVTE_RANGEOFDIMENSION: {
         const auto& range = static_cast<const RangeOfDimensionValue&>(value);
-        AppendIntegerChildren(document, element, {{kLowerBound, range.GetLowerBoundAsCpssString()},
-                                                  {kUpperBound, range.GetUpperBoundAsCpssString()}});
+        AppendIntegerChildren(document, element, {{kLowerBound, HundredthsOfMmUtf8(range.GetLowerBound())},
+                                                  {kUpperBound, HundredthsOfMmUtf8(range.GetUpperBound())}});
         return true;
     }
     case AVK::AVTE_RESOLUTION: {
         const auto& resolution = static_cast<const ResolutionValue&>(value);
-        AppendIntegerChildren(document, element, {{u"cross-feed", resolution.GetCrossFeedAsCpssString()},
-                                                  {u"feed-direction", resolution.GetFeedAsCpssString()},
-                                                  {u"units", resolution.GetUnitsAsCpssString()}});
+        AppendIntegerChildren(document, element, {{"cross-feed", DecimalUtf8(resolution.GetCrossFeedValue())},
+                                                  {"feed-direction", DecimalUtf8(resolution.GetFeedValue())},
+                                                  {"units", DecimalUtf8(resolution.GetUnits())}});
         return true;
     }
     case AVK::AVTE_LISTOFVALUES:
@@ -600,13 +643,19 @@ bool AttributeTranslatorForXml::ExportSteps::FillElement(const AttributeTranslat
         break;
     }
 
-    CKString text = value.GetAsCpssString();
+    CKString text;
+    if (value.GetAttributeValueType() == AVK::AVTE_INTEGER)
+        text = DecimalText(static_cast<const IntegerValue&>(value).GetValue());
+    else if (value.GetAttributeValueType() == AVK::AVTE_DIMENSION)
+        text = CKString::FromUtf8(HundredthsOfMmUtf8(static_cast<const DimensionValue&>(value).GetValue()));
+    else
+        text = value.GetAsCpssString();
     if (value.GetAttributeValueType() == AVK::AVTE_OPTION) {
         // An option of a feature whose values are ranges: both bounds carry the number.
         if (syntax.GetLeafSyntax().GetSyntax() == CpssSyntax::ECPSS_RANGE) {
             if (text.IsEmpty())
                 return false;
-            const CKString whole = WholeNumberText(text);
+            const std::string whole = WholeNumberText(text).ToUtf8();
             AppendIntegerChildren(document, element, {{kLowerBound, whole}, {kUpperBound, whole}});
             return true;
         }

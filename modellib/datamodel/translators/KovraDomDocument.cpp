@@ -3,6 +3,8 @@
 
 #include "modellib/datamodel/translators/KovraDomDocument.h"
 
+#include <algorithm>
+
 #include "toolbox/core/KovraException.h"
 
 namespace {
@@ -46,9 +48,28 @@ void KovraDomDocument::AppendLineBreak(XmlDomElement& parent, const CKString& in
 {
     if (!m_bLayout)
         return;
-    std::unique_ptr<XmlDomNode> text = m_pDocument->createTextNode(CKString(u"\r\n") + indentation);
-    XmlDomNode appended = parent.appendChild(*text);
-    m_oLayoutNodes.insert(appended.GetRawNode());
+    CKString text(u"\r\n");
+    text += indentation;
+    AppendLayoutText(parent, text.ToUtf8());
+}
+
+void KovraDomDocument::AppendLayoutText(XmlDomElement& parent, const std::string& text)
+{
+    const XmlDomNode appended = parent.appendTextChildUtf8(text);
+    m_oLayoutNodes.push_back(appended.GetRawNode());
+    m_bLayoutNodesSorted = false;
+}
+
+const std::string& KovraDomDocument::CurrentLineBreak()
+{
+    // The indentation is one unit a level, so the line break of a level is
+    // made once and kept.
+    const size_t depth = m_iDepth > 0 ? static_cast<size_t>(m_iDepth) : 0;
+    if (m_aLineBreaks.empty())
+        m_aLineBreaks.push_back("\r\n");
+    while (m_aLineBreaks.size() <= depth)
+        m_aLineBreaks.push_back(m_aLineBreaks.back() + m_sIndentationUnit.ToUtf8());
+    return m_aLineBreaks[depth];
 }
 
 void KovraDomDocument::BeginChildLevel(XmlDomElement&)
@@ -62,7 +83,8 @@ void KovraDomDocument::PrepareForChild(XmlDomElement& parent)
 {
     if (!m_aLevelFlags.empty())
         m_aLevelFlags.back() = 1;
-    AppendLineBreak(parent, m_sCurrentIndentation);
+    if (m_bLayout)
+        AppendLayoutText(parent, CurrentLineBreak());
 }
 
 void KovraDomDocument::EndChildLevel(XmlDomElement& parent, bool closeCategories)
@@ -76,8 +98,8 @@ void KovraDomDocument::EndChildLevel(XmlDomElement& parent, bool closeCategories
     --m_iDepth;
     const int keep = m_sCurrentIndentation.GetLength() - m_sIndentationUnit.GetLength();
     m_sCurrentIndentation = m_sCurrentIndentation.Left(keep > 0 ? keep : 0);
-    if (hadChild)
-        AppendLineBreak(parent, m_sCurrentIndentation);
+    if (hadChild && m_bLayout)
+        AppendLayoutText(parent, CurrentLineBreak());
 }
 
 void KovraDomDocument::CloseCategoryElements()
@@ -102,9 +124,13 @@ void KovraDomDocument::CloseCategoryElements()
     }
 }
 
-bool KovraDomDocument::IsLayoutNode(const XmlDomNode& node) const
+bool KovraDomDocument::IsLayoutNode(const XmlDomNode& node)
 {
-    return m_oLayoutNodes.count(node.GetRawNode()) != 0;
+    if (!m_bLayoutNodesSorted) {
+        std::sort(m_oLayoutNodes.begin(), m_oLayoutNodes.end());
+        m_bLayoutNodesSorted = true;
+    }
+    return std::binary_search(m_oLayoutNodes.begin(), m_oLayoutNodes.end(), node.GetRawNode());
 }
 
 void KovraDomDocument::IndentCategoryContents(XmlDomElement& element, int32_t level)

@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,7 +79,10 @@ public:
     int32_t GetCategoryLevel() const noexcept { return m_iCategoryLevel; }
 
 private:
-    bool IsLayoutNode(const XmlDomNode& node) const;
+    bool IsLayoutNode(const XmlDomNode& node);
+    void AppendLayoutText(XmlDomElement& parent, const std::string& text);
+    // "\r\n" and the indentation of the current level, in UTF-8.
+    const std::string& CurrentLineBreak();
 
     std::unique_ptr<XmlDomDocument> m_pDocument;
     CKString m_sIndentationUnit;
@@ -91,8 +94,13 @@ private:
     CKString m_sCategoryIndentation;
     std::map<CKString, std::pair<XmlDomElement, int32_t>> m_oCategories;
     PreparedElements m_oPrepared;
-    // The text nodes made for the layout (the only ones that are moved in).
-    std::unordered_set<const _xmlNode*> m_oLayoutNodes;
+    // The text nodes made for the layout (the only ones that are moved in),
+    // sorted on the first look-up after a change: a document has one for
+    // every line, and appending to a vector is far cheaper than a hash-set
+    // insertion each.
+    std::vector<const _xmlNode*> m_oLayoutNodes;
+    bool m_bLayoutNodesSorted = true;
+    std::vector<std::string> m_aLineBreaks;  // by level
 };
 
 // The capability document: two blanks a level, and the capability section
