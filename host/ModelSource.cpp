@@ -110,8 +110,9 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     for (const HostFeature& f : m_vFeatures)
         root.push_back(f.feature == FeatureId(FEATURE_MEDIA_TYPE) ? FeatureId(FEATURE_MEDIA_COL) : f.feature);
     capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
-    capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
-                                                      std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE)}, true);
+    capabilities.AddListOfFeaturesSupportedCapability(
+        FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
+        std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE), FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
 
     const bool color = m_oFacts.color == u"color";
     const struct {
@@ -131,6 +132,15 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
         capabilities.AddOptionsCapability(feature, option.values, false);
         defaults.SetOptionValue(feature, option.values.front(), true);
     }
+    // The media collection's size option takes the same sizes: the media
+    // handler matches the application's page dimensions against them, and
+    // a size the device does not list would become a custom size.
+    FeatureIdWithContext sizeOption{FeatureId(FEATURE_MEDIA_COL)};
+    sizeOption.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
+    std::vector<ValueId> sizeOptions;
+    for (const ValueId& size : MediaSizes())
+        sizeOptions.emplace_back(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), size.GetValueName());
+    capabilities.AddOptionsCapability(sizeOption, sizeOptions, true);
     const FeatureIdWithContext copies{FeatureId(FEATURE_COPIES)};
     capabilities.AddIntegerRangeCapability(copies, 1, 999);
     defaults.SetIntegerValue(copies, 1);

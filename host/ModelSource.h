@@ -5,7 +5,11 @@
 // integrates a small feature set with its capabilities and standard
 // defaults:
 //   media-size-name    the sizes of the page-size dictionary the demo
-//                      products take (A4 first, the default);
+//                      products take (A4 first, the default); the media
+//                      collection's size option (media-col/
+//                      kdrv-media-size-option) takes the same sizes, as a
+//                      device lists them, so that the media handlers match
+//                      the application's page to one of them;
 //   media-type         in media-col, where the product keeps it (its key is
 //                      media-col/media-type): stationery (default),
 //                      transparency and the other kinds the vocabulary has

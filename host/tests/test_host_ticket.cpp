@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
 using hosttest::Fixture;
@@ -77,6 +78,10 @@ protected:
         return changed;
     }
 
+    // The application's page size follows the user's paper locale; the
+    // committed ticket has the US one (Letter), whatever the test's locale.
+    plat::ScopedEnvironmentVariable m_lcAll{"LC_ALL", nullptr};
+    plat::ScopedEnvironmentVariable m_lcPaper{"LC_PAPER", "en_US.UTF-8"};
     plat::ScopedKovraRoot root;
 };
 
@@ -108,6 +113,25 @@ TEST_F(HostTicket, ExportWritesTheDevmodeFormAndImportListsTheSameSettings)
     EXPECT_EQ(RunHost({"ticket", "import", "--format", "bytes", File("plain.ticket")}).out, model.out);
     EXPECT_EQ(RunHost({"ticket", "import", "-"}, {}, File("plain.ticket")).out, model.out);
     EXPECT_NE(imported.out, model.out);
+}
+
+// The application's page size is one the queue lists in either paper
+// locale: it is written by its name, never as a made-up custom size.
+TEST_F(HostTicket, TheLocalePageSizeIsTheQueuesOwnSize)
+{
+    const struct {
+        const char* locale;
+        const char* size;
+    } cases[] = {{"en_US.UTF-8", "na-letter"}, {"de_DE.UTF-8", "iso-a4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        plat::ScopedEnvironmentVariable paper("LC_PAPER", c.locale);
+        const hosttest::Run r = RunHost({"ticket", "export", "--out", File("size.ticket")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("kdrv-last-ui-app-media-size-option = ") + c.size + "\n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("NewValue"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(HostTicket, ABadFileGivesOneMessageWithTheOffsetAndSavesNothing)

@@ -109,7 +109,13 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
 
     const hosttest::Run imported = RunHost({"ticket", "import", "--format", "kcap", File("demo.kcap")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(imported.out.rfind("capabilities: 5 features supported at the job level: ", 0), 0u) << imported.out;
+    // The queue's five, the hold time offered for the job-type handler and
+    // the operations the print-job data source declares.
+    EXPECT_EQ(imported.out.rfind("capabilities: 7 features supported at the job level: color-effects-type copies "
+                                 "job-hold-until-time media-col media-size-name operations sides\n",
+                                 0),
+              0u)
+        << imported.out;
     EXPECT_EQ(Listing(imported.out), Listing(RunHost({"model", "-l"}).out));
 
     // Flat, and to stdout.

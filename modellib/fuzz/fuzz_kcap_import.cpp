@@ -1,8 +1,10 @@
 // libFuzzer target for the capability-document import: arbitrary bytes
-// imported, with full population of the capabilities, into a small data
-// model built once per process (capabilities, printer defaults and, for a
-// document that names the get-jobs or get-printer-attributes operation,
-// the current settings). A document may be refused, always as
+// imported, with full population of the capabilities, into a data model
+// built once per process with the manager's own data sources (the feature
+// handlers, special pages, named papers, print-job and restriction
+// sources), so that odd capabilities reach the handlers that follow them
+// (capabilities, printer defaults and, for a document that names the
+// get-jobs or get-printer-attributes operation, the current settings). A document may be refused, always as
 // KpifParseException; anything else that escapes is a finding. What was
 // imported must export again.
 //
@@ -30,7 +32,7 @@ DataModelManager& Model()
         auto m = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(), loader, nullptr,
                                                     false, false);
         std::vector<DataSource*> sources;
-        m->PopulateFromSourceData(sources, false);
+        m->PopulateFromSourceData(sources, true);
         return m;
     }();
     return *model;
