@@ -220,6 +220,27 @@ std::unique_ptr<AttributeBytesValue> OpenSealedRecord(const AttributeBytesValue&
     }
 }
 
+// The names the execution contexts carry, made once: every export and
+// import pushes contexts, and building the texts each time is a large share
+// of a small import.
+const CKString& SourceFileName()
+{
+    static const CKString name(__FILE__);
+    return name;
+}
+
+const CKString& ImportFunctionName()
+{
+    static const CKString name(u"AttributeBytesListTranslator::ImportSettings");
+    return name;
+}
+
+const CKString& ExportFunctionName()
+{
+    static const CKString name(u"AttributeBytesListTranslator::ExportSettings");
+    return name;
+}
+
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
@@ -387,9 +408,8 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                               u"AttributeBytesListTranslator::ExportSettings",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
+                                                               ExportFunctionName(), __LINE__, false, CKString()));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -479,18 +499,17 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                               u"AttributeBytesListTranslator::ImportSettings",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
+                                                               ImportFunctionName(), __LINE__, false, CKString()));
     // Which driver version wrote the records, for the upgrade of old data.
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
         AttributeBytesIndexedList indexed;
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                                     u"AttributeBytesListTranslator::ImportSettings",
-                                                                     __LINE__, false, CKString()));
+    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,
+                                                                     SourceFileName(), ImportFunctionName(), __LINE__,
+                                                                     false, CKString()));
     std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
     auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
     if (!state)
@@ -523,7 +542,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         ImportAttributeBytesInstance(source, action, state, path, record, wasUnspecified, isUnspecified,
                                      isListOfFeatures, single, countBefore, destination);
     }
-    state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
+    // Most imports hold no managed context parent: no key to build then.
+    if (!state.GetParentMap().empty())
+        state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source,

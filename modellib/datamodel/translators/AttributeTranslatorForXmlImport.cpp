@@ -307,7 +307,9 @@ void AttributeTranslatorForXml::ImportDomTree(const AttributeFilter& filter, Sou
                               isUnspecified, isListOfFeatures, singleSourceItem, itemCountBefore, list);
     }
     // The parent was found in the document.
-    state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&context), false));
+    // Most imports hold no managed context parent: no key to build then.
+    if (!state.GetParentMap().empty())
+        state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&context), false));
 }
 
 void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& filter,
