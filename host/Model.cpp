@@ -1,7 +1,10 @@
 #include "host/Model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <deque>
 #include <map>
 #include <set>
 #include <memory>
@@ -16,11 +19,15 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/TranslatorUpgradeServices.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/UtcTime.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
@@ -68,6 +75,51 @@ std::string DisplayName(const FeatureId& feature)
     return display;
 }
 
+// The features the model's own handlers work on beside the queue's: the
+// job type with the delayed-print hour, minute, AM/PM and the hold time;
+// the output's media collection (kdrv-effective-col/media-col) and the
+// media weight, both offered with the job collection's media types plus
+// cardstock, so that a media change composes and decomposes.
+class HandlerFeaturesSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        const auto feature = [](int number) { return FeatureId(static_cast<tagFeatureEnum>(number)); };
+        const auto path = [&feature](std::initializer_list<int> numbers) {
+            FeatureIdWithContext key;
+            for (int n : numbers)
+                key.PushFeature(feature(n));
+            return key;
+        };
+        const auto values = [](int number, std::initializer_list<const char16_t*> names) {
+            const FeatureId owner(static_cast<tagFeatureEnum>(number));
+            std::vector<ValueId> out;
+            for (const char16_t* name : names)
+                if (ValueId::DoesValueIdExist(owner, CKString(name)))
+                    out.emplace_back(owner, CKString(name));
+            return out;
+        };
+        constexpr int kJobType = 36, kDelayHour = 39, kDelayMinute = 40, kDelayAmPm = 41, kHoldTime = 827,
+                      kMediaCol = 210, kMediaType = 175, kWeight = 179, kEffectiveCol = 477;
+        caps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(),
+            std::vector<FeatureId>{feature(kJobType), feature(kDelayHour), feature(kDelayMinute), feature(kDelayAmPm),
+                                   feature(kHoldTime), feature(kEffectiveCol)},
+            true);
+        caps.AddOptionsCapability(path({kDelayAmPm}), values(kDelayAmPm, {u"AM", u"PM"}), true);
+        caps.AddListOfFeaturesSupportedCapability(path({kMediaCol}), feature(kWeight), true);
+        caps.AddListOfFeaturesSupportedCapability(path({kEffectiveCol}), feature(kMediaCol), true);
+        caps.AddListOfFeaturesSupportedCapability(path({kEffectiveCol, kMediaCol}), feature(kMediaType), true);
+        const std::vector<ValueId> types =
+            values(kMediaType, {u"stationery", u"transparency", u"labels", u"envelope", u"cardstock",
+                                u"stationery-heavyweight", u"cardstock-heavyweight"});
+        caps.AddOptionsCapability(path({kMediaCol, kMediaType}), values(kMediaType, {u"cardstock"}), true);
+        caps.AddOptionsCapability(path({kEffectiveCol, kMediaCol, kMediaType}), types, true);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
 const std::string kUnspecified = "unspecified";
 
 bool IsInteger(const FeatureId& feature)
@@ -84,6 +136,37 @@ std::string CurrentValue(DataModelManager& manager, const HostFeature& entry)
         if (!manager.GetIntegerFeature(context).GetValue(value))
             return kUnspecified;
         return std::to_string(value);
+    }
+    switch (entry.feature.GetSyntax()) {
+    case AttributeValueKinds::AVTE_STRING: {
+        CKString text;
+        if (!manager.GetStringFeature(context).GetValue(text))
+            return kUnspecified;
+        return Utf8(text);
+    }
+    case AttributeValueKinds::AVTE_BOOLEAN: {
+        bool on = false;
+        if (!manager.GetBooleanFeature(context).GetValue(on))
+            return kUnspecified;
+        return on ? "true" : "false";
+    }
+    case AttributeValueKinds::AVTE_DATETIME: {
+        // Local time of day, and whether it is today or tomorrow.
+        UtcTime time;
+        if (!manager.GetDateTimeFeature(context).GetValue(time))
+            return kUnspecified;
+        const struct tm local = time.GetTimeInCurrentTimeZone();
+        UtcTime now;
+        now.SetToCurrentTime();
+        const struct tm today = now.GetTimeInCurrentTimeZone();
+        const bool sameDay = local.tm_yday == today.tm_yday && local.tm_year == today.tm_year;
+        const char* day = sameDay ? "today" : (local.tm_hour == 0 && local.tm_min == 0 ? "tonight" : "tomorrow");
+        char text[32];
+        std::snprintf(text, sizeof text, "%d:%02d %s", local.tm_hour, local.tm_min, day);
+        return text;
+    }
+    default:
+        break;
     }
     ValueId value;
     if (!manager.GetOptionFeature(context).GetValue(value) || value == ValueId(VALUE_UNSPECIFIED))
@@ -268,6 +351,61 @@ void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>
 }
 
 namespace {
+// Features beyond the listed ones that -o may name by their vocabulary path
+// ("kdrv-job-type", "kdrv-effective-col.media-col.media-type"), found when
+// the model supports them; kept here so that assignments can point at them.
+std::deque<HostFeature>& FurtherFeatures()
+{
+    static std::deque<HostFeature> features;
+    return features;
+}
+
+constexpr size_t kMaxStringValue = 255;
+
+const HostFeature* FindFurtherFeature(DataModelManager& manager, const std::string& path)
+{
+    for (const HostFeature& entry : FurtherFeatures())
+        if (entry.path == path)
+            return &entry;
+    HostFeature entry;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t dot = std::min(path.find('.', start), path.size());
+        const CKString name = CKString::FromUtf8(path.substr(start, dot - start));
+        if (name.IsEmpty() || !FeatureId::DoesFeatureIdExist(name))
+            return nullptr;
+        entry.feature = FeatureId(name);
+        entry.key.PushFeature(entry.feature);
+        start = dot + 1;
+    }
+    if (!manager.GetCapabilitiesRef().IsSupported(entry.key, true, true))
+        return nullptr;
+    entry.name = path;
+    entry.path = path;
+    FurtherFeatures().push_back(entry);
+    return &FurtherFeatures().back();
+}
+
+// The job's media collection and the output's, member by member (only the
+// members that hold a value).
+void PrintMediaCollections(DataModelManager& manager)
+{
+    static const char* const kMembers[] = {"media-type",     "media-weight-metric", "media-color",
+                                           "media-pre-printed", "media-recycled",   "media-front-coating",
+                                           "media-back-coating", "media-hole-count", "media-tooth"};
+    for (const char* collection : {"media-col", "kdrv-effective-col.media-col"}) {
+        std::string line = std::string(collection) + ":";
+        for (const char* member : kMembers) {
+            const HostFeature* entry = FindFurtherFeature(manager, std::string(collection) + "." + member);
+            if (!entry)
+                continue;
+            const std::string value = CurrentValue(manager, *entry);
+            if (value != kUnspecified)
+                line += std::string(" ") + member + "=" + value;
+        }
+        std::puts(line.c_str());
+    }
+}
 
 void PrintSettings(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
@@ -277,6 +415,7 @@ void PrintSettings(DataModelManager& manager, const std::vector<HostFeature>& fe
 
 struct Assignment {
     const HostFeature* entry = nullptr;
+    AttributeValueKinds::AttributeValueEnum syntax = AttributeValueKinds::AVTE_OPTION;
     std::string text;
     ValueId value;
     int32_t number = 0;
@@ -290,12 +429,27 @@ void SetAssignments(DataModelManager& manager, const std::vector<Assignment>& as
     std::unique_ptr<TransactionRef> transaction = manager.GetOpenTransactionRef();
     manager.BeginMassSet();
     for (const Assignment& a : assignments) {
-        if (IsInteger(a.entry->feature))
+        if (a.syntax == AttributeValueKinds::AVTE_STRING)
+            manager.GetStringFeature(a.entry->key).SetValue(CKString::FromUtf8(a.text));
+        else if (a.syntax == AttributeValueKinds::AVTE_BOOLEAN)
+            manager.GetBooleanFeature(a.entry->key).SetValue(a.text == "true");
+        else if (IsInteger(a.entry->feature))
             manager.GetIntegerFeature(a.entry->key).SetValue(a.number);
         else
             manager.GetOptionFeature(a.entry->key).SetValue(a.value);
     }
     manager.EndMassSet();
+    // The delay of a delayed print reaches the job-type handler as the
+    // dialog hands it over: as settings imported into the job.
+    std::vector<SharedPtr<SettingIdWithContext>> imported;
+    for (const Assignment& a : assignments)
+        if (a.entry->path.rfind("kdrv-delay-print-", 0) == 0)
+            imported.emplace_back(new FeatureIdWithContext(a.entry->key));
+    if (!imported.empty()) {
+        auto& upgrades = dynamic_cast<TranslatorUpgradeServices&>(manager.GetUpgradeServicesRef());
+        upgrades.AddUpgradeNotification(SETTINGS_CURRENT, imported);
+        upgrades.NotifyUpgradeObservers();
+    }
     transaction->Close(true);
 }
 
@@ -313,12 +467,35 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
     for (const HostFeature& entry : features)
         if (entry.name == name || entry.path == name)
             out.entry = &entry;
+    if (!out.entry)
+        out.entry = FindFurtherFeature(manager, name);
     if (!out.entry) {
         std::fprintf(stderr, "%s: unknown option \"%s\" (options: %s)\n", tool, name.c_str(),
                      FeatureList(features).c_str());
         return 2;
     }
     const HostFeature& entry = *out.entry;
+    out.syntax = entry.feature.GetSyntax();
+    if (out.syntax == AttributeValueKinds::AVTE_STRING) {
+        if (out.text.size() > kMaxStringValue) {
+            std::fprintf(stderr, "host model: the value for %s is longer than %zu characters\n", entry.name.c_str(),
+                         kMaxStringValue);
+            return 2;
+        }
+        return 0;
+    }
+    if (out.syntax == AttributeValueKinds::AVTE_BOOLEAN) {
+        if (out.text != "true" && out.text != "false") {
+            std::fprintf(stderr, "host model: unknown value \"%s\" for %s (valid: true, false)\n", out.text.c_str(),
+                         entry.name.c_str());
+            return 2;
+        }
+        return 0;
+    }
+    if (out.syntax != AttributeValueKinds::AVTE_OPTION && out.syntax != AttributeValueKinds::AVTE_INTEGER) {
+        std::fprintf(stderr, "host model: %s cannot be set here\n", entry.name.c_str());
+        return 2;
+    }
     if (IsInteger(entry.feature)) {
         int32_t lower = 0;
         int32_t upper = 0;
@@ -409,7 +586,8 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
     }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
                                                        model.loader, nullptr, false, false);
-    std::vector<DataSource*> sources{model.source.get()};
+    model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
+    std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
     model.manager->PopulateFromSourceData(sources, true);
     // A document that failed to import: its code, name and line.
     if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr()))
@@ -437,12 +615,19 @@ namespace {
 
 // Applies one transaction's assignments and prints what became of them:
 // the user's changes, then each setting the rules changed with the rule.
-void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>& features,
+void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>& listed,
                       const std::vector<Assignment>& assignments)
 {
+    // The listed features, then the further ones this transaction names.
+    std::vector<const HostFeature*> all;
+    for (const HostFeature& entry : listed)
+        all.push_back(&entry);
+    for (const Assignment& a : assignments)
+        if (std::find(all.begin(), all.end(), a.entry) == all.end())
+            all.push_back(a.entry);
     std::vector<std::string> before;
-    for (const HostFeature& entry : features)
-        before.push_back(CurrentValue(manager, entry));
+    for (const HostFeature* entry : all)
+        before.push_back(CurrentValue(manager, *entry));
     SetAssignments(manager, assignments);
     // What the user asked for, feature by feature (the last -o wins).
     std::map<const HostFeature*, std::string> asked;
@@ -450,30 +635,30 @@ void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>&
         asked[a.entry] = a.text;
     std::vector<const HostFeature*> changed;
     std::vector<std::string> after;
-    for (size_t i = 0; i < features.size(); ++i) {
-        after.push_back(CurrentValue(manager, features[i]));
-        const auto wanted = asked.find(&features[i]);
+    for (size_t i = 0; i < all.size(); ++i) {
+        after.push_back(CurrentValue(manager, (*all[i])));
+        const auto wanted = asked.find(all[i]);
         if (after[i] != before[i] || (wanted != asked.end() && wanted->second != before[i]))
-            changed.push_back(&features[i]);
+            changed.push_back(all[i]);
     }
     bool any = false;
     // The user's own changes first, as asked.
-    for (size_t i = 0; i < features.size(); ++i) {
-        const auto wanted = asked.find(&features[i]);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto wanted = asked.find(all[i]);
         if (wanted == asked.end() || wanted->second == before[i])
             continue;
-        std::printf("%s: %s -> %s\n", features[i].name.c_str(), before[i].c_str(), wanted->second.c_str());
+        std::printf("%s: %s -> %s\n", (*all[i]).name.c_str(), before[i].c_str(), wanted->second.c_str());
         any = true;
     }
     // Then what the rules made of the settings: a value the user asked for
     // that did not stay, or a setting the user did not touch that moved.
-    for (size_t i = 0; i < features.size(); ++i) {
-        const auto wanted = asked.find(&features[i]);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto wanted = asked.find(all[i]);
         const std::string from = wanted != asked.end() ? wanted->second : before[i];
         if (from == after[i])
             continue;
-        std::printf("%s: %s -> %s\n", features[i].name.c_str(), from.c_str(), after[i].c_str());
-        for (const std::string& rule : RulesBehind(manager, features[i], changed))
+        std::printf("%s: %s -> %s\n", (*all[i]).name.c_str(), from.c_str(), after[i].c_str());
+        for (const std::string& rule : RulesBehind(manager, (*all[i]), changed))
             std::printf("  by %s\n", rule.c_str());
         any = true;
     }
@@ -546,6 +731,27 @@ int Run(int argc, char** argv)
     }
     PrintStates(manager, features);
     PrintSettings(manager, features);
+    // The further features the -o named, then what the handlers made of
+    // them: both media collections after a media change, the hold time
+    // after a change of the job type or the delay.
+    bool media = false;
+    bool delay = false;
+    std::set<const HostFeature*> named;
+    for (const std::vector<Assignment>& transaction : assignments)
+        for (const Assignment& a : transaction) {
+            const std::string& path = a.entry->path;
+            media = media || path.find("media-col") != std::string::npos || a.entry->name == "media-type";
+            delay = delay || path.rfind("kdrv-job-type", 0) == 0 || path.rfind("kdrv-delay-print", 0) == 0;
+            named.insert(a.entry);
+        }
+    for (const HostFeature& entry : FurtherFeatures())
+        if (named.count(&entry))
+            std::printf("%s=%s\n", entry.name.c_str(), CurrentValue(manager, entry).c_str());
+    if (delay)
+        if (const HostFeature* hold = FindFurtherFeature(manager, "job-hold-until-time"))
+            std::printf("hold time: %s\n", CurrentValue(manager, *hold).c_str());
+    if (media)
+        PrintMediaCollections(manager);
     return 0;
 }
 

@@ -46,6 +46,8 @@ struct QueueModel {
     ~QueueModel();
     ProductStringLoader loader;
     std::unique_ptr<HostModelSource> source;
+    // The features the model's own handlers work on beside the queue's.
+    std::unique_ptr<DataSource> handlerFeatures;
     std::unique_ptr<DataModelManager> manager;
 };
 

@@ -9,6 +9,7 @@
 //   host discover finds devices over USB and on the network (host/Discover.h)
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
+//   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
 //   host help     this text
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "host/Cbr.h"
+#include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Model.h"
 #include "host/Discover.h"
@@ -27,8 +29,9 @@
 
 namespace {
 void PrintUsage() {
-    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host ticket export|import ... | host help");
-    std::puts("       host status QUEUE | host discover ... | host cbr import FILE [-p QUEUE] (--help for each)");
+    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
+    std::puts("       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...");
+    std::puts("       host status QUEUE | host discover ... (--help for each)");
 }
 }  // namespace
 
@@ -51,7 +54,10 @@ int main(int argc, char** argv) {
         return host::RunStatusCommand(argc - 1, argv + 1);
     if (command == "cbr")
         return host::RunCbrCommand(argc - 1, argv + 1);
-    if (command == "ticket") return host::RunTicketCommand(argc - 1, argv + 1);
+    if (command == "ticket")
+        return host::RunTicketCommand(argc - 1, argv + 1);
+    if (command == "customsize")
+        return host::RunCustomSizeCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);

@@ -16,6 +16,7 @@
 #include "modellib/datamodel/UpgradeServices.h"
 #include "modellib/datamodel/SettingsImporter.h"
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/translators/KpifTranslator.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -351,6 +352,16 @@ std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttri
     DataModelIds::IncludeOrExcludeFeaturesEnum features)
 {
     return GetAttributeBytesListTranslator(CreateAttributeFilter(participation, contexts, features));
+}
+
+std::unique_ptr<KpifTranslator> DataModelFeatureServices::GetKpifTranslator(
+    DataModelIds::FeaturesParticipatingInFormatEnum participation)
+{
+    return std::make_unique<KpifTranslator>(
+        GetCapabilitiesRef(), *this, GetFeaturePoliciesRef(), GetTranslatorUpgradeServicesRef(), nullptr,
+        GetDataFilesRootPath(),
+        CreateAttributeFilter(participation, DataModelIds::IOECONTEXT_EXCLUSIVE, DataModelIds::IOEFE_INCLUSIVE),
+        GetCurrentSettingsRef());
 }
 
 std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaultSettings(

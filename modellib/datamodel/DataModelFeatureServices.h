@@ -77,6 +77,8 @@ public:
         DataModelIds::FeaturesParticipatingInFormatEnum participation,
         DataModelIds::IncludeOrExcludeContextsEnum contexts,
         DataModelIds::IncludeOrExcludeFeaturesEnum features) override;
+    std::unique_ptr<KpifTranslator> GetKpifTranslator(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation) override;
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaults(
         DataModelIds::FeaturesParticipatingInFormatEnum participation) override;
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(

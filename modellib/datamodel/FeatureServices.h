@@ -28,11 +28,15 @@
 #include "toolbox/core/CKString.h"
 
 class AttributeBytesListTranslator;
+class KpifTranslator;
 class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeatureContextTracker;
 class FeaturePolicies;
 class MediaHandler;
+class NamedPaperServices;
+class SettingsInstanceId;
+class SpecialPagesServices;
 class ICapabilitiesIntegrator;
 class IDefaultSettings;
 class IStateInfoManager;
@@ -92,6 +96,11 @@ public:
     virtual std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
         DataModelIds::FeaturesParticipatingInFormatEnum participation,
         DataModelIds::IncludeOrExcludeContextsEnum contexts, DataModelIds::IncludeOrExcludeFeaturesEnum features) = 0;
+    // A job-ticket translator over the current settings, its filter made for
+    // the format with contexts 402 (exclusive) and features 301 (inclusive).
+    // Exception pages and inserts are written as stored.
+    virtual std::unique_ptr<KpifTranslator> GetKpifTranslator(
+        DataModelIds::FeaturesParticipatingInFormatEnum participation) = 0;
     // The context as the default settings know it.
     virtual std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(
         const FeatureIdWithContext& feature) const = 0;
@@ -130,6 +139,18 @@ public:
     virtual void NotifyObservers() = 0;
     // The model's media handler; null while the model has none.
     virtual MediaHandler* GetMediaHandlerRef() { return nullptr; }
+    // The special pages and named papers. Whether these feature services
+    // serve them (false unless the model says so); the special-pages
+    // services of the current settings, made on first use and kept by the
+    // model; temporary ones over one settings instance (the caller's; null
+    // when the model has no such settings); the named-paper services, made
+    // on first use. Feature services that serve none of them throw
+    // ExceptionApplicationFailure from the two reference getters.
+    virtual bool ServesSpecialPages() const { return false; }
+    virtual SpecialPagesServices& GetSpecialPagesServices();
+    virtual std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
+        const SettingsInstanceId& instance);
+    virtual NamedPaperServices& GetNamedPaperServices();
 
 protected:
     FeatureServices() = default;

@@ -10,6 +10,7 @@
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 
 using namespace DataModelIds;
 using HandlerSupport::Feature;
@@ -48,6 +49,9 @@ void FitToNewSizeCapabilitiesHandler::IntegrateSourceData(SourceDataIntegratorIn
                                                           std::vector<FeatureId>{FeatureId(Feature(kFitToNewSize))}, true);
     integrator.GetDefaultSettings().GetOptionFeature(FeatureId(Feature(kFitToNewSize)))
         .SetValue(ValueId(VALUE_UNSPECIFIED), true, false);
+    // Without a constraint engine the model holds no rules.
+    if (!GetDataModelConstraintEngineFactory())
+        return;
     IConstraintsIntegratorMkII& rules = integrator.GetConstraintsIntegrator();
     const ConstrainableFeature fit(PathOf({kFitToNewSize}));
     rules.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(

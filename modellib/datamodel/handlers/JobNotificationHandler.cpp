@@ -9,6 +9,7 @@
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "toolbox/env/User.h"
 
 using namespace DataModelIds;
@@ -72,7 +73,8 @@ void JobNotificationHandler::IntegrateSourceData(SourceDataIntegratorInterfaces&
                                       {ValueId(Value(o.enable)), ValueId(Value(o.enable + 1))}, true);
     }
     caps.AddOptionsCapability(PathOf({kHelpLink}), {ValueId(Value(10308)), ValueId(Value(10309))}, true);
-    if (IsJobNotificationSupported()) {
+    // Without a constraint engine the model holds no rules.
+    if (IsJobNotificationSupported() && GetDataModelConstraintEngineFactory()) {
         IConstraintsIntegratorMkII& rules = integrator.GetConstraintsIntegrator();
         for (const UserOption& o : kUserOptions)
             rules.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(

@@ -13,6 +13,7 @@
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/handlers/LocaleTime.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "toolbox/core/Number.h"
 #include "toolbox/core/UtcTime.h"
 
@@ -207,7 +208,9 @@ void JobTypeHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
     if (mailbox)
         defaults.GetBooleanFeature(FeatureId(kSecureSavedJob)).SetValue(true);
 
-    // Delayed printing and the hold time.
+    // Delayed printing and the hold time (no rules without a constraint engine).
+    if (!GetDataModelConstraintEngineFactory())
+        return;
     IConstraintsIntegratorMkII& rules = integrator.GetConstraintsIntegrator();
     const ConstrainableFeature hold{P(kHoldTime)};
     const ConstrainableFeature jobType{P(kJobType)};

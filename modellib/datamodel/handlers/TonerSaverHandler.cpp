@@ -11,6 +11,7 @@
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/handlers/HandlerControllerSupport.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "toolbox/env/ProductData.h"
 
 using namespace DataModelIds;
@@ -45,7 +46,8 @@ void TonerSaverHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& inte
 {
     m_pIntegrator = &integrator;
     m_pCapabilities = &integrator.GetCapabilitiesIntegrator();
-    if (!SupportsHalftoning())
+    // Without a constraint engine the model holds no rules.
+    if (!SupportsHalftoning() || !GetDataModelConstraintEngineFactory())
         return;
     IConstraintsIntegratorMkII& rules = integrator.GetConstraintsIntegrator();
     for (int target : {kUniGraphicsMode, kUniTrueTypeDl, kUniPrintOpt, kTrueTypeOpt}) {

@@ -1,4 +1,6 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/translators/KcapStockTranslator.h"
+#include "modellib/datamodel/translators/KcapTranslator.h"
 
 #include <set>
 
@@ -12,6 +14,22 @@
 #include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
 #include "modellib/datamodel/translators/SettingsValidator.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
+#include "modellib/datamodel/handlers/DFAFinisherProfileHandler.h"
+#include "modellib/datamodel/handlers/HandlerController.h"
+#include "modellib/datamodel/handlers/ImageOverlayHandler.h"
+#include "modellib/datamodel/handlers/JobTypeHandler.h"
+#include "modellib/datamodel/handlers/LanFaxPasscodeHandler.h"
+#include "modellib/datamodel/handlers/MediaHandler.h"
+#include "modellib/datamodel/handlers/MediaWeightHandler.h"
+#include "modellib/datamodel/handlers/PerfectBindingHandler.h"
+#include "modellib/datamodel/handlers/ResolutionHandler.h"
+#include "modellib/datamodel/handlers/Velmorant6344DefaultTuvrelModelHandler.h"
+#include "modellib/datamodel/namedpaper/NamedPaperServices.h"
+#include "modellib/datamodel/specialpages/SpecialPagesDataSource.h"
+#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
@@ -188,6 +206,59 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// What the special-pages data source uses of the integrator interfaces: the
+// capabilities manager's reads and writes, the default settings, the
+// upgrade services and the temporary services over default settings.
+// ---------------------------------------------------------------------------
+class DataModelManager::SpecialPagesIntegrator : public SpecialPagesIntegratorInterfaces,
+                                                 public SpecialPagesCapabilitiesIntegrator {
+public:
+    explicit SpecialPagesIntegrator(DataModelManager& manager) noexcept : m_rManager(manager) {}
+
+    SpecialPagesCapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return *this; }
+    ListOfFeaturesRef GetDefaultSettings() override { return m_rManager.GetDefaultSettings(); }
+    UpgradeServices& GetUpgradeServices() override { return m_rManager.GetUpgradeServices(); }
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& instance) override
+    {
+        return m_rManager.GetTemporarySpecialPagesServicesForDefaultSettings(instance);
+    }
+
+    bool IsSupported(const FeatureIdWithContext& feature, bool useCache, bool cacheForAncestors) const override
+    {
+        return Capabilities().IsSupported(feature, useCache, cacheForAncestors);
+    }
+    void AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& parent,
+                                              const std::vector<FeatureId>& features, bool flag) override
+    {
+        Capabilities().AddListOfFeaturesSupportedCapability(parent, features, flag);
+    }
+    void AddListOfFeaturesRequiredCapability(const FeatureIdWithContext& parent, const FeatureId& feature,
+                                             bool flag) override
+    {
+        Capabilities().AddListOfFeaturesRequiredCapability(parent, feature, flag);
+    }
+    void AddOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& values,
+                              bool merge) override
+    {
+        Capabilities().AddOptionsCapability(feature, values, merge);
+    }
+    bool GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const override
+    {
+        return Capabilities().GetIntegerRange(feature, lower, upper);
+    }
+    void AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper) override
+    {
+        Capabilities().AddIntegerRangeCapability(feature, lower, upper);
+    }
+
+private:
+    ICapabilitiesIntegrator& Capabilities() const { return m_rManager.GetCapabilitiesManager(); }
+
+    DataModelManager& m_rManager;
+};
+
+// ---------------------------------------------------------------------------
 // Construction and teardown.
 // ---------------------------------------------------------------------------
 DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataFilesRootPath,
@@ -198,20 +269,6 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
       m_oEventObserverManager(CKString(u"DataModelEventObserverManager")),
       m_oUpgradeServices(m_oEventObserverManager),
       m_oFeatureContextTracker(m_oFeatureChangeObserverManager),
-      m_oMediaWeightHandler(u"MediaWeightHandler"),
-      m_oVelmorant6344DefaultTuvrelModelHandler(u"Velmorant6344DefaultTuvrelModelHandler"),
-      m_oLanFaxPasscodeHandler(u"LanFaxPasscodeHandler"),
-      m_oHandlerController(u"HandlerController"),
-      m_oSpecialPagesDataSource(u"SpecialPagesDataSource"),
-      m_oPrintKpifDataSource(u"PrintKpifDataSource"),
-      m_oCbrDataSource(u"CbrDataSource"),
-      m_oResolutionHandler(u"ResolutionHandler"),
-      m_oImageOverlayHandler(u"ImageOverlayHandler"),
-      m_oUpgradeImportedDataHandler(u"UpgradeImportedDataHandler"),
-      m_oJobTypeHandler(u"JobTypeHandler"),
-      m_oDFAFinisherProfileHandler(u"DFAFinisherProfileHandler"),
-      m_oPerfectBindingHandler(u"PerfectBindingHandler"),
-      m_oKpifCapabilitiesHandler(u"KpifCapabilitiesHandler"),
       m_eMode(mode),
       m_bCapabilitiesReadOnly(capabilitiesReadOnly),
       m_sDataFilesRootPath(dataFilesRootPath),
@@ -219,13 +276,45 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
       m_pApplicationFeatureServices(applicationFeatureServices),
       m_bQuiet(quiet)
 {
+    // The members in their order. Without application feature services of
+    // the creator's the handlers share a stand-in over the page sizes.
+    if (!m_pApplicationFeatureServices) {
+        m_pOwnApplicationFeatureServices = std::make_unique<ApplicationFeatureServicesStandIn>(&loader);
+        m_pApplicationFeatureServices = m_pOwnApplicationFeatureServices.get();
+    }
+    // The product data goes to the handlers that take one only when the
+    // loader's product data is initialised.
+    ProductData* productData = loader.GetProductDataPointer();
+    if (productData && !productData->IsInitialized())
+        productData = nullptr;
+    m_pMediaWeightHandler = CreateMediaWeightHandler(&loader);
+    m_pVelmorant6344DefaultTuvrelModelHandler = CreateVelmorant6344DefaultTuvrelModelHandler(productData);
+    // No fax address-book client in this build: the handler then keeps
+    // the pass code disabled.
+    m_pLanFaxPasscodeHandler = CreateLanFaxPasscodeHandler(productData, LanFaxPasscodeHandler::ClientFactory());
+    m_pHandlerController = CreateHandlerController(&loader, m_pApplicationFeatureServices);
+    m_pSpecialPagesIntegrator = std::make_unique<SpecialPagesIntegrator>(*this);
+    SpecialPagesIntegratorInterfaces* specialPages = m_pSpecialPagesIntegrator.get();
+    m_pSpecialPagesDataSource = std::make_unique<SpecialPagesDataSource>(
+        [specialPages](SourceDataIntegratorInterfaces&) { return specialPages; });
+    m_pPrintKpifDataSource = std::make_unique<PrintKpifDataSource>();
+    m_pCbrDataSource = CreateCbrDataSource();
+    m_pResolutionHandler = CreateResolutionHandler();
+    m_pImageOverlayHandler = CreateImageOverlayHandler();
+    m_pUpgradeImportedDataHandler = CreateUpgradeImportedDataHandler();
+    m_pJobTypeHandler = CreateJobTypeHandler();
+    m_pDFAFinisherProfileHandler = CreateDFAFinisherProfileHandler();
+    m_pPerfectBindingHandler = CreatePerfectBindingHandler(m_pApplicationFeatureServices);
+    m_pKpifCapabilitiesHandler = CreateKpifCapabilitiesHandler(productData);
 }
 
 DataModelManager::~DataModelManager()
 {
-    // The application feature services are unbound here when the vertical
-    // features join; they are not owned.
-    (void)m_pApplicationFeatureServices;
+    // The application feature services forget the model first.
+    try {
+        m_pApplicationFeatureServices->BindDataModelInterfaces(nullptr, nullptr, nullptr, nullptr);
+    } catch (...) {
+    }
     (void)m_pProductStringLoader;
     if (m_bObservingEvents) {
         try {
@@ -250,6 +339,11 @@ DataModelManager::~DataModelManager()
         m_pCapabilitiesManager->SetSupportedFeatureNotificationManager(nullptr);
     m_oFeatureContextTracker.BindCapabilities(nullptr, nullptr);
     m_pCapabilitiesManager.reset();
+    // The named-paper and special-pages services withdraw from the observer
+    // managers, which outlive them; then the sources go in reverse order of
+    // construction.
+    m_pNamedPaperServices.reset();
+    m_pSpecialPagesServices.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -354,13 +448,104 @@ ModelDataSource& DataModelManager::GetPrintWith()
     return *m_pPrintWith;
 }
 
-ModelDataSource& DataModelManager::GetMediaHandler()
+MediaHandler& DataModelManager::GetMediaHandler()
 {
-    // The application feature services are reset here before the media
-    // handler is made, when the vertical features join.
-    if (!m_pMediaHandler)
-        m_pMediaHandler = std::make_unique<ModelDataSource>(u"MediaHandler");
+    if (!m_pMediaHandler) {
+        m_pApplicationFeatureServices->ResetAll();
+        m_pMediaHandler = CreateMediaHandlerForModel(*m_pProductStringLoader, *this, m_oFeatureChangeObserverManager,
+                                                     m_pApplicationFeatureServices);
+    }
     return *m_pMediaHandler;
+}
+
+MediaSizeRangeConditionHandler& DataModelManager::GetMediaSizeRangeConditionHandler()
+{
+    return m_pHandlerController->GetMediaSizeRangeConditionHandler();
+}
+
+MediaSizeTypeConditionHandler& DataModelManager::GetMediaSizeTypeConditionHandler()
+{
+    return m_pHandlerController->GetMediaSizeTypeConditionHandler();
+}
+
+TrayMediaTypeHandler& DataModelManager::GetTrayMediaTypeHandler()
+{
+    return m_pHandlerController->GetTrayMediaTypeHandler();
+}
+
+// ---------------------------------------------------------------------------
+// Special pages and named papers.
+// ---------------------------------------------------------------------------
+SpecialPagesServices& DataModelManager::GetSpecialPagesServices()
+{
+    if (!m_pSpecialPagesServices) {
+        KOVRA_DM_CONTEXT(step, ECIE_INIT_SPECIAL_PAGES_SERVICES, u"DataModelManager::GetSpecialPagesServices");
+        m_pSpecialPagesServices = std::make_unique<SpecialPagesServices>(GetFeatureRefComponents(), GetCurrentSettingsRef());
+    }
+    return *m_pSpecialPagesServices;
+}
+
+std::unique_ptr<SpecialPagesServices> DataModelManager::GetTemporarySpecialPagesServicesForSpecificSettings(
+    const SettingsInstanceId& instance)
+{
+    KOVRA_DM_CONTEXT(step, ECIE_INIT_TEMPORARY_SPECIAL_PAGES_SERVICES,
+                     u"DataModelManager::GetTemporarySpecialPagesServicesForSpecificSettings");
+    Settings* settings = nullptr;
+    switch (instance.GetSettingsEnum()) {
+    case SETTINGS_CURRENT:
+        settings = &GetCurrentSettingsRef();
+        break;
+    case SETTINGS_DEFAULT:
+        settings = &GetPrivateDefaultSettings().GetSettings(DEFAULT_SETTINGS_ACTIVE);
+        break;
+    case SETTINGS_SUPPLEMENTAL_DEFAULT:
+        settings = &GetPrivateDefaultSettings().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+        break;
+    case SETTINGS_PRINTER_DEFAULT:
+        settings = &GetPrivateDefaultSettings().GetSettings(DEFAULT_SETTINGS_PRINTER);
+        break;
+    default:
+        // Services over the current settings would edit the wrong store.
+        return nullptr;
+    }
+    return std::make_unique<SpecialPagesServices>(GetFeatureRefComponents(), *settings);
+}
+
+std::unique_ptr<SpecialPagesServices> DataModelManager::GetTemporarySpecialPagesServicesForDefaultSettings(
+    const SettingsInstanceId& instance)
+{
+    return GetTemporarySpecialPagesServicesForSpecificSettings(instance);
+}
+
+CbrServices& DataModelManager::GetCbrServices()
+{
+    if (!m_pCbrServices)
+        m_pCbrServices = std::make_unique<CbrServices>(*m_pCbrDataSource, GetConstraintsIntegrator(),
+                                                       m_oEventObserverManager, *this, GetFeaturePoliciesRef(), *this,
+                                                       GetTranslatorUpgradeServicesRef(), *m_pProductStringLoader);
+    return *m_pCbrServices;
+}
+
+void DataModelManager::ImportCBRs(const ByteBuffer& response)
+{
+    GetCbrServices().ImportCbrXmlData(response);
+}
+
+NamedPaperServices& DataModelManager::GetNamedPaperServices()
+{
+    if (!m_pNamedPaperServices) {
+        // The stock files are capability documents of the printer's and the
+        // user's stock lists, read into and written from the current settings.
+        const auto stocks = [this](KcapContentsOfInterestEnum contents) {
+            return std::make_unique<KcapStockTranslator>(
+                CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED),
+                                     DEFAULT_SETTINGS_ACTIVE, EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT),
+                GetCurrentSettingsRef());
+        };
+        m_pNamedPaperServices = std::make_unique<NamedPaperServices>(
+            GetFeatureRefComponents(), GetCapabilitiesManager(), stocks(EKCAP_PRINTER_STOCKS), stocks(EKCAP_USER_STOCKS));
+    }
+    return *m_pNamedPaperServices;
 }
 
 // ---------------------------------------------------------------------------
@@ -376,25 +561,25 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& dataSour
 
     // 2.
     if (addOwnDataSources) {
-        DataSource* own[] = {&m_oJobTypeHandler,
-                             &m_oVelmorant6344DefaultTuvrelModelHandler,
-                             &m_oLanFaxPasscodeHandler,
-                             &m_oDFAFinisherProfileHandler,
-                             &m_oPerfectBindingHandler,
+        DataSource* own[] = {m_pJobTypeHandler.get(),
+                             m_pVelmorant6344DefaultTuvrelModelHandler.get(),
+                             m_pLanFaxPasscodeHandler.get(),
+                             m_pDFAFinisherProfileHandler.get(),
+                             m_pPerfectBindingHandler.get(),
                              &GetPrintWith(),
                              &GetMediaHandler(),
-                             &m_oMediaWeightHandler,
-                             &m_oSpecialPagesDataSource,
-                             &m_oPrintKpifDataSource,
-                             &m_oCbrDataSource,
-                             &m_oResolutionHandler,
-                             &m_oImageOverlayHandler,
-                             &m_oHandlerController,
-                             &m_oKpifCapabilitiesHandler};
+                             m_pMediaWeightHandler.get(),
+                             m_pSpecialPagesDataSource.get(),
+                             m_pPrintKpifDataSource.get(),
+                             m_pCbrDataSource.get(),
+                             m_pResolutionHandler.get(),
+                             m_pImageOverlayHandler.get(),
+                             m_pHandlerController.get(),
+                             m_pKpifCapabilitiesHandler.get()};
         dataSources.insert(dataSources.end(), std::begin(own), std::end(own));
     }
     dataSources.push_back(&m_oFeatureContextTracker);
-    dataSources.push_back(&m_oUpgradeImportedDataHandler);
+    dataSources.push_back(m_pUpgradeImportedDataHandler.get());
 
     // 3.
     AllowDataSourcesToProvideAdditionalDataSourceObjects(dataSources);
@@ -437,7 +622,8 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& dataSour
         }
     }
 
-    // 5. The special-pages services are made here when they join.
+    // 5.
+    GetSpecialPagesServices();
 
     // 6.
     {
@@ -735,6 +921,6 @@ void DataModelManager::ProcessDriverDefaultAll()
                          u"DataModelManager::ProcessNotification");
         ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum(3));
     }
-    // The media handler resets the output size to the application's here
-    // when the feature handlers join.
+    if (m_pMediaHandler)
+        m_pMediaHandler->ResetOutputSizeToMatchApplicationSize();
 }

@@ -19,7 +19,8 @@
 //      supported-feature notifications of the default settings are set up;
 //      the mass set ends, defaults and capabilities learn that integration
 //      is complete; the registrations are withdrawn;
-//   5. (the special-pages services join here with their subsystem);
+//   5. the special-pages services of the current settings are made (their
+//      three lists join on first use);
 //   6. the sources register for current-settings changes and keep the
 //      feature services; the constraint engine is initialised (not in a quiet
 //      model, and only when a source asked for it); required-feature
@@ -43,6 +44,13 @@
 //
 // Members are built in declaration order and destroyed in reverse; the lazy
 // ones are made by their getters on first use and never null afterwards.
+// The feature handlers the manager makes itself are made in its
+// constructor in the order of their members; the handler controller makes
+// the other twenty-five when population asks it for further sources. A
+// manager built without application feature services makes a stand-in
+// over its own page-size dictionary for its handlers; the creator's are
+// bound to the model by the media handler and unbound when the manager
+// goes.
 // Data sources the caller created stay the caller's.
 //
 // THREADING: the thread that built the model, for every call.
@@ -64,6 +72,11 @@
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "modellib/datamodel/manager/ModelDataSource.h"
+#include "modellib/datamodel/translators/PrintKpifDataSource.h"
+#include "modellib/datamodel/cbrs/CbrDataSource.h"
+#include "modellib/datamodel/cbrs/CbrServices.h"
+#include "modellib/datamodel/handlers/KpifCapabilitiesHandler.h"
+#include "modellib/datamodel/handlers/UpgradeImportedDataHandler.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/Observer.h"
@@ -73,6 +86,23 @@
 
 class ApplicationFeatureServicesBase;
 class DataModelConstraintEngine;
+class DFAFinisherProfileHandler;
+class HandlerController;
+class ImageOverlayHandler;
+class JobTypeHandler;
+class LanFaxPasscodeHandler;
+class MediaHandler;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+class MediaWeightHandler;
+class NamedPaperServices;
+class PerfectBindingHandler;
+class ResolutionHandler;
+class SpecialPagesDataSource;
+class SpecialPagesIntegratorInterfaces;
+class SpecialPagesServices;
+class TrayMediaTypeHandler;
+class Velmorant6344DefaultTuvrelModelHandler;
 class ProductStringLoader;
 class RequiredFeatureHandler;
 class StatusFeatureManager;
@@ -178,6 +208,42 @@ public:
         DataModelIds::FeaturesParticipatingInFormatEnum format) override;
     std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) override;
 
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& instance) override;
+
+    // ---- feature handlers ------------------------------------------------------------
+    // The model's one media handler, made on first call (the application
+    // feature services are reset first); population makes it when the
+    // manager's own sources are wanted.
+    MediaHandler& GetMediaHandler();
+    // The condition registries of the handler controller (rows 12-14);
+    // ExceptionApplicationFailure before the controller made its handlers.
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler();
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler();
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler();
+    HandlerController& GetHandlerController() noexcept { return *m_pHandlerController; }
+    // The application feature services the handlers were given (never null).
+    ApplicationFeatureServicesBase& GetApplicationFeatureServicesRef() noexcept { return *m_pApplicationFeatureServices; }
+
+    // ---- special pages and named papers ------------------------------------------------
+    bool ServesSpecialPages() const override { return true; }
+    SpecialPagesServices& GetSpecialPagesServices() override;
+    // Over the current settings, the active, supplemental or printer
+    // defaults; null for any other instance.
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
+        const SettingsInstanceId& instance) override;
+    // Made on first call, with capability-document translators for the
+    // printer's and the user's stock files.
+    NamedPaperServices& GetNamedPaperServices() override;
+
+    // ---- context-based restrictions ---------------------------------------------------------
+    // The restriction services over the model's own restriction data source,
+    // made on first call.
+    CbrServices& GetCbrServices();
+    // Reads a device's restrictions response (rules only while the model
+    // integrates: see SourceDataIntegratorInterfaces::ImportCBRs).
+    void ImportCBRs(const ByteBuffer& response) override;
+
     // ---- FeatureServices operations of the manager ------------------------------------
     void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
     void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
@@ -235,11 +301,11 @@ protected:
 
 private:
     class SupportedFeatureEnvironment;
+    class SpecialPagesIntegrator;
 
     CapabilitiesManager& GetCapabilitiesManager() const;
     DefaultSettings& GetPrivateDefaultSettings() const;
     ModelDataSource& GetPrintWith();
-    ModelDataSource& GetMediaHandler();
 
     // Population steps.
     void AllowDataSourcesToProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources);
@@ -268,24 +334,34 @@ private:
     std::unique_ptr<TransactionManager> m_pTransactionManager;
     SharedPtr<Transactor> m_pRootTransactor;
     FeatureContextTracker m_oFeatureContextTracker;
-    std::unique_ptr<ModelDataSource> m_pMediaHandler;
-    ModelDataSource m_oMediaWeightHandler;
-    ModelDataSource m_oVelmorant6344DefaultTuvrelModelHandler;
-    ModelDataSource m_oLanFaxPasscodeHandler;
-    ModelDataSource m_oHandlerController;
-    ModelDataSource m_oSpecialPagesDataSource;
-    ModelDataSource m_oPrintKpifDataSource;
-    ModelDataSource m_oCbrDataSource;
-    ModelDataSource m_oResolutionHandler;
-    ModelDataSource m_oImageOverlayHandler;
-    ModelDataSource m_oUpgradeImportedDataHandler;
-    ModelDataSource m_oJobTypeHandler;
-    ModelDataSource m_oDFAFinisherProfileHandler;
-    ModelDataSource m_oPerfectBindingHandler;
-    ModelDataSource m_oKpifCapabilitiesHandler;
+    // The application feature services the handlers use: the creator's, or,
+    // when it gave none, a stand-in over a page-size dictionary of its own.
+    std::unique_ptr<ApplicationFeatureServicesBase> m_pOwnApplicationFeatureServices;
+    std::unique_ptr<MediaHandler> m_pMediaHandler;
+    std::unique_ptr<MediaWeightHandler> m_pMediaWeightHandler;
+    std::unique_ptr<Velmorant6344DefaultTuvrelModelHandler> m_pVelmorant6344DefaultTuvrelModelHandler;
+    std::unique_ptr<LanFaxPasscodeHandler> m_pLanFaxPasscodeHandler;
+    std::unique_ptr<HandlerController> m_pHandlerController;
+    std::unique_ptr<SpecialPagesDataSource> m_pSpecialPagesDataSource;
+    std::unique_ptr<PrintKpifDataSource> m_pPrintKpifDataSource;
+    std::unique_ptr<CbrDataSource> m_pCbrDataSource;
+    std::unique_ptr<ResolutionHandler> m_pResolutionHandler;
+    std::unique_ptr<ImageOverlayHandler> m_pImageOverlayHandler;
+    std::unique_ptr<UpgradeImportedDataHandler> m_pUpgradeImportedDataHandler;
+    std::unique_ptr<JobTypeHandler> m_pJobTypeHandler;
+    std::unique_ptr<DFAFinisherProfileHandler> m_pDFAFinisherProfileHandler;
+    std::unique_ptr<PerfectBindingHandler> m_pPerfectBindingHandler;
+    std::unique_ptr<KpifCapabilitiesHandler> m_pKpifCapabilitiesHandler;
     std::unique_ptr<ModelDataSource> m_pPrintWith;
-    // The special pages, named paper and CBR services take their places
-    // here with their subsystems.
+    // The special-pages services of the current settings (first
+    // GetSpecialPagesServices, at the latest in population step 5) and the
+    // named-paper services (first GetNamedPaperServices).
+    std::unique_ptr<SpecialPagesServices> m_pSpecialPagesServices;
+    std::unique_ptr<NamedPaperServices> m_pNamedPaperServices;
+    // The restriction services (first GetCbrServices).
+    std::unique_ptr<CbrServices> m_pCbrServices;
+    // What the special-pages data source uses of the integrator interfaces.
+    std::unique_ptr<SpecialPagesIntegratorInterfaces> m_pSpecialPagesIntegrator;
     std::unique_ptr<RequiredFeatureHandler> m_pRequiredFeatureHandler;
     std::unique_ptr<SupportedFeatureEnvironment> m_pSupportedFeatureEnvironment;
     std::unique_ptr<SupportedFeatureNotificationManager> m_pSupportedFeatureNotificationManager;

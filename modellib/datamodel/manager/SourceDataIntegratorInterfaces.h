@@ -26,6 +26,8 @@ class ICapabilitiesIntegrator;
 class KcapTranslator;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
+class SettingsInstanceId;
+class SpecialPagesServices;
 class UpgradeServices;
 
 class SourceDataIntegratorInterfaces {
@@ -84,8 +86,13 @@ public:
     // attributes, no operation, full population on import); the caller owns it.
     virtual std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) = 0;
 
-    // 18 GetTemporarySpecialPagesServicesForDefaultSettings: with the
-    // special pages. 19: an empty operation. 20, 21: the media-size
+    // 18. Temporary special-pages services over one settings instance, as
+    // FeatureServices::GetTemporarySpecialPagesServicesForSpecificSettings
+    // gives them (the caller's; null when the model has no such settings,
+    // and from integrators that serve no special pages).
+    virtual std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& instance);
+    // 19: an empty operation. 20, 21: the media-size
     // condition handlers again, with the feature handlers.
 
 protected:

@@ -98,8 +98,9 @@ void SpecialPagesDataSource::RefreshInsertsFlags()
 {
     if (!m_pServices)
         return;
-    if (auto* provider = dynamic_cast<SpecialPagesServicesProvider*>(m_pServices)) {
-        const bool before = provider->GetSpecialPagesServices().GetOrCreateInserts().ArePagesInsertedBeforePageOne();
+    if (m_pServices->ServesSpecialPages()) {
+        const bool before =
+            m_pServices->GetSpecialPagesServices().GetOrCreateInserts().ArePagesInsertedBeforePageOne();
         m_pServices->GetFeatures().GetBooleanFeature(FeatureId(FEATURE_KDRV_INSERT_BEFORE_ONE)).SetValue(before);
     }
     const ListOfValuesRef list = m_pServices->GetListOfValues(Path({FEATURE_INSERT_SHEET}));
@@ -262,10 +263,9 @@ void SpecialPagesDataSource::ProcessImportedSetting(const FeatureChangeNotificat
         temporary = m_pIntegrator->GetTemporarySpecialPagesServicesForDefaultSettings(instance);
         upgrades = &m_pIntegrator->GetUpgradeServices();
     } else if (instance.GetSettingsEnum() == SETTINGS_CURRENT) {
-        auto* provider = dynamic_cast<SpecialPagesServicesProvider*>(m_pServices);
-        if (!provider)
+        if (!m_pServices || !m_pServices->ServesSpecialPages())
             return;
-        temporary = provider->GetTemporarySpecialPagesServicesForSpecificSettings(instance);
+        temporary = m_pServices->GetTemporarySpecialPagesServicesForSpecificSettings(instance);
         upgrades = &m_pServices->GetUpgradeServicesRef();
     } else {
         return;

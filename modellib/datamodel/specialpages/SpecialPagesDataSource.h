@@ -17,8 +17,8 @@
 // SpecialPagesIntegratorInterfaces below, which the data-model manager
 // serves beside its SourceDataIntegratorInterfaces (the resolver given at
 // construction finds them); the special-pages services of the current
-// settings come from the SpecialPagesServicesProvider the feature services
-// implement.
+// settings come from the feature services (ServesSpecialPages,
+// GetSpecialPagesServices, GetTemporarySpecialPagesServicesForSpecificSettings).
 //
 // THREADING: the thread that owns the data model; runs inside the
 // manager's population phases and inside notification delivery.

@@ -108,20 +108,3 @@ private:
     mutable std::unique_ptr<InsertList> m_pInserts;
     mutable std::unique_ptr<Covers> m_pCovers;
 };
-
-// The feature-services side of the special pages: the services of the
-// current settings and temporary ones over another settings instance. The
-// data-model manager serves it beside its FeatureServices.
-class SpecialPagesServicesProvider {
-public:
-    virtual ~SpecialPagesServicesProvider() = default;
-    virtual SpecialPagesServices& GetSpecialPagesServices() = 0;
-    // Null when the model has no such settings instance.
-    virtual std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
-        const SettingsInstanceId& instance) = 0;
-
-protected:
-    SpecialPagesServicesProvider() = default;
-    SpecialPagesServicesProvider(const SpecialPagesServicesProvider&) = default;
-    SpecialPagesServicesProvider& operator=(const SpecialPagesServicesProvider&) = default;
-};

@@ -16,6 +16,8 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/datamodel/handlers/HandlerController.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -109,16 +111,18 @@ struct EngineCounts {
     int made = 0;
     int initialised = 0;
     int cleared = 0;
+    int definitions = 0;
     Log* log = nullptr;
 };
 EngineCounts g_engine;
 
-class CountingEngine : public DataModelConstraintEngine {
+class CountingEngine : public DataModelConstraintEngine, public IConstraintsIntegratorMkII {
 public:
-    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override
-    {
-        return *reinterpret_cast<IConstraintsIntegratorMkII*>(this);
-    }
+    // The handlers' rules are counted and dropped.
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return *this; }
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override { ++g_engine.definitions; }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>&) override {}
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
     void InitializeConstraintEngine() override
     {
         ++g_engine.initialised;
@@ -224,12 +228,15 @@ TEST_F(ManagerTest, PopulationCallsSourcesInOrderLevelByLevelAndOnce)
         return std::find(log.begin(), log.end(), what) - log.begin();
     };
     EXPECT_LT(first("D:unregister-integrate"), first("A:register-current"));
-    // The caller's vector: its own two, the manager's 15 and its 2, then the added.
-    ASSERT_EQ(sources.size(), 2u + 15u + 2u + 2u);
+    // The caller's vector: its own two, the manager's 15 and its 2, then the
+    // added level by level: C, the controller's 25 handlers, then D.
+    ASSERT_EQ(sources.size(), 2u + 15u + 2u + 1u + 25u + 1u);
     EXPECT_EQ(sources[0], &a);
     EXPECT_EQ(sources[1], &b);
     EXPECT_EQ(sources[19], &c);
-    EXPECT_EQ(sources[20], &d);
+    for (int row = 1; row <= HandlerController::kRows; ++row)
+        EXPECT_EQ(sources[19 + static_cast<size_t>(row)], model->GetHandlerController().GetRow(row)) << row;
+    EXPECT_EQ(sources[45], &d);
 }
 
 TEST_F(ManagerTest, WithoutOwnSourcesTheTrackerAndUpgradeHandlerStillComeLast)
@@ -240,7 +247,7 @@ TEST_F(ManagerTest, WithoutOwnSourcesTheTrackerAndUpgradeHandlerStillComeLast)
     model->PopulateFromSourceData(sources, false);
     ASSERT_EQ(sources.size(), 3u);
     EXPECT_EQ(sources[1], &model->GetFeatureContextTrackerRef());
-    EXPECT_EQ(static_cast<ModelDataSource*>(sources[2])->GetName(), CKString(u"UpgradeImportedDataHandler"));
+    EXPECT_NE(dynamic_cast<UpgradeImportedDataHandler*>(sources[2]), nullptr);
 }
 
 TEST_F(ManagerTest, EventsOfPopulationAndTheRootChangeAfterTheSourcesFilledTheSettings)

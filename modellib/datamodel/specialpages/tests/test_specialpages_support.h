@@ -123,8 +123,9 @@ public:
 
 // The feature services also serve the special pages: those of the current
 // settings, and temporary ones over the settings the test names.
-class ProviderServices : public CountingServices, public SpecialPagesServicesProvider {
+class ProviderServices : public CountingServices {
 public:
+    bool ServesSpecialPages() const override { return true; }
     std::map<int32_t, Settings*> others;
     int temporaries = 0;
     SpecialPagesServices& GetSpecialPagesServices() override

@@ -1,0 +1,9 @@
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+
+#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+
+std::unique_ptr<SpecialPagesServices> SourceDataIntegratorInterfaces::GetTemporarySpecialPagesServicesForDefaultSettings(
+    const SettingsInstanceId&)
+{
+    return nullptr;
+}
