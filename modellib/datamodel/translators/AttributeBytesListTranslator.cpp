@@ -423,14 +423,20 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
                                                        bool& anySpecified) const
 {
     std::vector<AttributeBytes> records;
+    records.reserve(list.GetSize());
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
             ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
-    // A collection's members have no order of their own: id order keeps the bytes stable.
-    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
-        std::stable_sort(records.begin(), records.end(), [](const AttributeBytes& a, const AttributeBytes& b) {
+    // A collection's members have no order of their own: id order keeps the
+    // bytes stable. Members held in that order already (the common case) are
+    // left as they are, without the sort's scratch buffer.
+    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+        const auto byId = [](const AttributeBytes& a, const AttributeBytes& b) {
             return a.GetAttributeBytesId().LessThan(b.GetAttributeBytesId());
-        });
+        };
+        if (!std::is_sorted(records.begin(), records.end(), byId))
+            std::stable_sort(records.begin(), records.end(), byId);
+    }
     // The records are this export's own: the list takes them over.
     for (AttributeBytes& record : records)
         out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(std::move(record))));
