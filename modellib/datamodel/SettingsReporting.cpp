@@ -136,10 +136,13 @@ std::unique_ptr<SettingIdWithContext> Settings::CreateChildSettingId(const Setti
     switch (child.GetAttributeIdType()) {
     case AttributeId::E_FEATURE_ID: {
         std::unique_ptr<SettingIdWithContext> key = parentId.Clone();
-        FeatureId feature = static_cast<const FeatureId&>(child);
-        if (mapCpssContext && feature.IsCpssContextFeature())
-            if (std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature())
-                feature = *parent;
+        // The test runs on the caller's id, so that its dictionary entry is
+        // looked up once and kept for the next child id of the same setting.
+        const FeatureId& given = static_cast<const FeatureId&>(child);
+        std::unique_ptr<FeatureId> mapped;
+        if (mapCpssContext && given.IsCpssContextFeature())
+            mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
+        const FeatureId& feature = mapped ? *mapped : given;
         const bool endsInMedia = key->EndsInMediaCollection();
         if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
             key->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));

@@ -220,6 +220,27 @@ std::unique_ptr<AttributeBytesValue> OpenSealedRecord(const AttributeBytesValue&
     }
 }
 
+// The names the execution contexts carry, made once: every export and
+// import pushes contexts, and building the texts each time is a large share
+// of a small import.
+const CKString& SourceFileName()
+{
+    static const CKString name(__FILE__);
+    return name;
+}
+
+const CKString& ImportFunctionName()
+{
+    static const CKString name(u"AttributeBytesListTranslator::ImportSettings");
+    return name;
+}
+
+const CKString& ExportFunctionName()
+{
+    static const CKString name(u"AttributeBytesListTranslator::ExportSettings");
+    return name;
+}
+
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
@@ -387,9 +408,8 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                               u"AttributeBytesListTranslator::ExportSettings",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
+                                                               ExportFunctionName(), __LINE__, false, CKString()));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -403,14 +423,20 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
                                                        bool& anySpecified) const
 {
     std::vector<AttributeBytes> records;
+    records.reserve(list.GetSize());
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
             ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
-    // A collection's members have no order of their own: id order keeps the bytes stable.
-    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
-        std::stable_sort(records.begin(), records.end(), [](const AttributeBytes& a, const AttributeBytes& b) {
+    // A collection's members have no order of their own: id order keeps the
+    // bytes stable. Members held in that order already (the common case) are
+    // left as they are, without the sort's scratch buffer.
+    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+        const auto byId = [](const AttributeBytes& a, const AttributeBytes& b) {
             return a.GetAttributeBytesId().LessThan(b.GetAttributeBytesId());
-        });
+        };
+        if (!std::is_sorted(records.begin(), records.end(), byId))
+            std::stable_sort(records.begin(), records.end(), byId);
+    }
     // The records are this export's own: the list takes them over.
     for (AttributeBytes& record : records)
         out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(std::move(record))));
@@ -479,18 +505,17 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                               u"AttributeBytesListTranslator::ImportSettings",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
+                                                               ImportFunctionName(), __LINE__, false, CKString()));
     // Which driver version wrote the records, for the upgrade of old data.
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
         AttributeBytesIndexedList indexed;
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, __FILE__,
-                                                                     u"AttributeBytesListTranslator::ImportSettings",
-                                                                     __LINE__, false, CKString()));
+    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,
+                                                                     SourceFileName(), ImportFunctionName(), __LINE__,
+                                                                     false, CKString()));
     std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
     auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
     if (!state)
@@ -523,7 +548,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         ImportAttributeBytesInstance(source, action, state, path, record, wasUnspecified, isUnspecified,
                                      isListOfFeatures, single, countBefore, destination);
     }
-    state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
+    // Most imports hold no managed context parent: no key to build then.
+    if (!state.GetParentMap().empty())
+        state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source,

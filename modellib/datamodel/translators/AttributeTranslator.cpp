@@ -39,6 +39,18 @@ const FeatureId* FeatureOfOption(const AttributeValue& value)
     return &static_cast<const FeatureId&>(option.GetValue());
 }
 
+// The setting is time-zone-offset at the top: the same test as equality
+// with that one-entry id, without building the id for every record.
+bool IsTopLevelTimeZoneOffset(const SettingIdWithContext& setting)
+{
+    if (setting.GetNumberOfEntries() != 1)
+        return false;
+    const AttributeId& entry = setting.GetEntry(0);
+    return entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+           SettingIdWithContext::GetComparisonKey(entry) ==
+               SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_TIME_ZONE_OFFSET));
+}
+
 }  // namespace
 
 // ---- the supported-feature filter ------------------------------------------------
@@ -529,7 +541,7 @@ bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportS
         dates.push_back(attribute);
         return true;
     }
-    if (setting.IsEqual(FeatureIdWithContext(FeatureId(FEATURE_TIME_ZONE_OFFSET)))) {
+    if (IsTopLevelTimeZoneOffset(setting)) {
         state.SetTimeZoneAttribute(attribute);
         return true;
     }

@@ -62,11 +62,37 @@ CKString FirstChildText(const XmlDomNode& node)
     return first.getNodeValue();
 }
 
-CKString AttributeText(const XmlDomNode& node, const char16_t* name)
+CKString AttributeText(const XmlDomNode& node, const CKString& name)
 {
     CKString value;
-    node.GetAttribute(CKString(name), value);
+    node.GetAttribute(name, value);
     return value;
+}
+
+// Names and values every element of a ticket is tested against, made once
+// rather than for each element.
+const CKString& SyntaxName()
+{
+    static const CKString name(u"syntax");
+    return name;
+}
+
+const CKString& XmlSpaceName()
+{
+    static const CKString name(u"xml:space");
+    return name;
+}
+
+const CKString& PreserveText()
+{
+    static const CKString text(u"preserve");
+    return text;
+}
+
+const CKString& CollectionSyntax()
+{
+    static const CKString text(u"collection");
+    return text;
 }
 
 bool IsListOfFeaturesCapability(const SettingId& setting)
@@ -301,13 +327,15 @@ void AttributeTranslatorForXml::ImportDomTree(const AttributeFilter& filter, Sou
             continue;
         }
         CKString syntax;
-        if (!child.GetAttribute(CKString(u"syntax"), syntax))
+        if (!child.GetAttribute(SyntaxName(), syntax))
             continue;
         ImportDomNodeInstance(filter, source, action, conversion, state, context, document, child, wasUnspecified,
                               isUnspecified, isListOfFeatures, singleSourceItem, itemCountBefore, list);
     }
     // The parent was found in the document.
-    state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&context), false));
+    // Most imports hold no managed context parent: no key to build then.
+    if (!state.GetParentMap().empty())
+        state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&context), false));
 }
 
 void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& filter,
@@ -335,7 +363,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
         if (!id)
             return;
         // 3.
-        CKString syntax = Trim(AttributeText(element, u"syntax"));
+        CKString syntax = Trim(AttributeText(element, SyntaxName()));
         std::unique_ptr<SettingIdWithContext> child = GetUpdatedContextForAttribute(context, *id, true, false);
         if (!child)
             return;
@@ -343,7 +371,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
         const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
         // 4. A collection of a list-of-values feature is the list's one
         // entry; the items of media-col-database hold a media collection.
-        if (syntax == CKString(u"collection") && id->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+        if (syntax == CollectionSyntax() && id->GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
             static_cast<const FeatureId&>(*id).GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
             // The element says so itself from now on: the tree is walked
             // twice (version information, then the destination), and the
@@ -398,7 +426,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
                 } else {
                     text = FirstChildText(element);
                 }
-                if (AttributeText(element, u"xml:space") != CKString(u"preserve"))
+                if (AttributeText(element, XmlSpaceName()) != PreserveText())
                     text = Trim(text);
                 value = ImportSteps::ConvertToAttributeValue(*this, *child, syntax, kind, text);
             }
