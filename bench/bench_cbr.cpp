@@ -20,16 +20,9 @@
 
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
-#include "modellib/datamodel/DataModelObserverInterfaces.h"
-#include "modellib/datamodel/EventObserverManager.h"
-#include "modellib/datamodel/FeaturePolicies.h"
-#include "modellib/datamodel/IAttributeFilterCreator.h"
-#include "modellib/datamodel/TranslatorUpgradeServices.h"
-#include "modellib/datamodel/cbrs/CbrDataSource.h"
 #include "modellib/datamodel/cbrs/CbrServices.h"
-#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/cbrs/tests/cbr_standalone.h"
 #include "toolbox/core/ByteBuffer.h"
-#include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
 
@@ -75,51 +68,7 @@ public:
     int64_t definitions = 0;
 };
 
-class CbrFilters : public IAttributeFilterCreator {
-public:
-    explicit CbrFilters(const FeaturePolicies& policies) : m_rPolicies(policies) {}
-    std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
-                                                           IncludeOrExcludeContextsEnum contexts,
-                                                           IncludeOrExcludeFeaturesEnum features) override
-    {
-        return std::make_unique<CbrAttributeFilter>(&m_rPolicies, contexts, features);
-    }
-
-private:
-    const FeaturePolicies& m_rPolicies;
-};
-
-class QuietObservers : public DataModelObserverInterfaces {
-public:
-    void RegisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, const FeatureChangeId&,
-                          unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                            const FeatureChangeId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
-    void ProcessEvent(const EventNotification&) override {}
-    void RegisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                 unsigned) override {}
-    void UnregisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                   unsigned) override {}
-    void RegisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void UnregisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void BeginMassSet() override {}
-    void EndMassSet() override {}
-};
-
-struct Parts {
-    FeaturePolicies policies{DM_MODE_DOC_AND_DEVICE};
-    EventObserverManager events{CKString(u"DataModelEventObserverManager")};
-    TranslatorUpgradeServices upgrade{events};
-    CbrFilters filters{policies};
-    QuietObservers observers;
-    CbrDataSource source;
-    ProductStringLoader strings;
+struct Parts : cbrtest::StandaloneParts {
     CountingIntegrator integrator;
     CbrServices services{source, integrator, events, filters, policies, observers, upgrade, strings};
 };

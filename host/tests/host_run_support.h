@@ -42,15 +42,15 @@ inline std::string Fixture(const std::string& name)
     return ReadWhole(std::string(KOVRA_TEST_DATA_DIR) + "/" + name);
 }
 
-// `stdinPath` ("" none) is the program's standard input.
-inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-                   const std::string& stdinPath = "")
+// Starts the host program and waits for it: standard input from
+// `stdinPath` ("" none), standard output to `outPath`, standard error to
+// `errPath` or, when that is empty, to the same file in the order written.
+// Answers the exit code (-1 when it did not start or did not exit).
+inline int SpawnHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                     const std::string& stdinPath, const std::string& outPath, const std::string& errPath)
 {
     const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
     const std::string exe = std::string(dir ? dir : ".") + "/host";
-    const std::string root = std::getenv("KOVRA_ROOT");
-    const std::string outPath = root + "/host-stdout.txt";
-    const std::string errPath = root + "/host-stderr.txt";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
@@ -70,19 +70,50 @@ inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Run run;
+    if (errPath.empty())
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int exitCode = -1;
     pid_t pid = -1;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
+            exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
+    return exitCode;
+}
+
+// `stdinPath` ("" none) is the program's standard input.
+inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                   const std::string& stdinPath = "")
+{
+    const std::string root = std::getenv("KOVRA_ROOT");
+    const std::string outPath = root + "/host-stdout.txt";
+    const std::string errPath = root + "/host-stderr.txt";
+    Run run;
+    run.exitCode = SpawnHost(args, extraEnv, stdinPath, outPath, errPath);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
+    return run;
+}
+
+// Standard output and standard error as one text, as a terminal shows them.
+struct MergedRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+inline MergedRun RunHostMerged(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+{
+    const std::string outPath = std::string(std::getenv("KOVRA_ROOT")) + "/host-output.txt";
+    MergedRun run;
+    run.exitCode = SpawnHost(args, extraEnv, "", outPath, "");
+    run.output = ReadWhole(outPath);
+    ::unlink(outPath.c_str());
     return run;
 }
 

@@ -19,58 +19,20 @@
 #include <string>
 #include <vector>
 
+#include "host/tests/host_run_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
-
-extern char** environ;
 
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    std::string output;
-};
+using HostRun = hosttest::MergedRun;
 
-// Runs the host binary with the arguments; the environment is this
-// process's (KOVRA_ROOT included) plus the extra entries.
-HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
-    const std::string exe = std::string(dir ? dir : ".") + "/host";
-    const std::string outPath = std::string(std::getenv("KOVRA_ROOT")) + "/host-output.txt";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore{exe};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    HostRun run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(outPath, std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+{
+    return hosttest::RunHostMerged(args, extraEnv);
 }
 
 
-std::string Golden(const char* name) {
-    std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Golden(const char* name) { return hosttest::Fixture(name); }
 
 class HostHandlers : public ::testing::Test {
 protected:

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "host/tests/host_ticket_support.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
+using hosttest::Files;
 using hosttest::Fixture;
 using hosttest::ReadWhole;
 using hosttest::RunHost;
@@ -25,54 +27,17 @@ using hosttest::WriteWhole;
 
 namespace {
 
-// Every file below the folder with a hash of its contents.
-using Files = std::map<std::string, size_t>;
-
-void Snapshot(const std::string& dir, Files& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            Snapshot(path, out);
-        else
-            out[path] = std::hash<std::string>()(ReadWhole(path));
-    }
-    ::closedir(d);
-}
-
-class HostTicket : public ::testing::Test {
+class HostTicket : public hosttest::DemoQueueTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
-        // The store's first reader after the set-up settles its files.
-        ASSERT_EQ(RunHost({"model", "-l"}).exitCode, 0);
-    }
-    std::string File(const std::string& name) const { return root.Path() + "/" + name; }
-    Files State() const
-    {
-        Files files;
-        Snapshot(root.Path(), files);
-        return files;
-    }
     // The files added, removed or changed since `before`.
     std::string Changed(const Files& before) const
     {
         const Files now = State();
         std::string changed;
-        for (const auto& [path, hash] : now)
-            if (!before.count(path) || before.at(path) != hash)
+        for (const auto& [path, bytes] : now)
+            if (!before.count(path) || before.at(path) != bytes)
                 changed += path + "\n";
-        for (const auto& [path, hash] : before)
+        for (const auto& [path, bytes] : before)
             if (!now.count(path))
                 changed += path + " (removed)\n";
         return changed;
@@ -82,7 +47,6 @@ protected:
     // committed ticket has the US one (Letter), whatever the test's locale.
     plat::ScopedEnvironmentVariable m_lcAll{"LC_ALL", nullptr};
     plat::ScopedEnvironmentVariable m_lcPaper{"LC_PAPER", "en_US.UTF-8"};
-    plat::ScopedKovraRoot root;
 };
 
 const std::vector<std::string> kChanges{"-o", "sides=two-sided-long-edge", "-o", "copies=3", "-o", "media-type=labels"};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "host/tests/host_ticket_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
 using hosttest::Fixture;
@@ -23,43 +24,10 @@ using hosttest::WriteWhole;
 
 namespace {
 
-// Every file below the folder (but the captured output of the runs) with
-// its contents.
-void Snapshot(const std::string& dir, std::map<std::string, std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == ".." || name.rfind("host-std", 0) == 0 || name.rfind("in-", 0) == 0)
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            Snapshot(path, out);
-        else
-            out[path] = ReadWhole(path);
-    }
-    ::closedir(d);
-}
-
-class HostTicketKcap : public ::testing::Test {
+class HostTicketKcap : public hosttest::DemoQueueTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
-        ASSERT_EQ(RunHost({"model", "-l"}).exitCode, 0);
-    }
-    std::string File(const std::string& name) const { return root.Path() + "/" + name; }
-    std::map<std::string, std::string> State() const
-    {
-        std::map<std::string, std::string> files;
-        Snapshot(root.Path(), files);
-        return files;
-    }
+    // The files, but the captured output of the runs and the test's inputs.
+    hosttest::Files State() const { return DemoQueueTest::State({"host-std", "in-"}); }
     // The listing of a model's settings without the import's two capability
     // lines, the words of each line sorted (the document writes values in
     // name order).
@@ -86,8 +54,6 @@ protected:
         }
         return listing;
     }
-
-    plat::ScopedKovraRoot root;
 };
 
 }  // namespace

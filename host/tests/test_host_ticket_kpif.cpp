@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "host/tests/host_ticket_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
 using hosttest::Fixture;
@@ -24,27 +25,6 @@ using hosttest::RunHost;
 using hosttest::WriteWhole;
 
 namespace {
-
-void Snapshot(const std::string& dir, std::map<std::string, std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            Snapshot(path, out);
-        else
-            out[path] = ReadWhole(path);
-    }
-    ::closedir(d);
-}
 
 // The document inside "@PJL KCPT " lines.
 std::string StripPjl(const std::string& pjl)
@@ -63,22 +43,7 @@ std::string StripPjl(const std::string& pjl)
     return xml;
 }
 
-class HostTicketKpif : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
-        ASSERT_EQ(RunHost({"model", "-l"}).exitCode, 0);
-    }
-    std::string File(const std::string& name) const { return root.Path() + "/" + name; }
-    std::map<std::string, std::string> State() const
-    {
-        std::map<std::string, std::string> files;
-        Snapshot(root.Path(), files);
-        return files;
-    }
-    plat::ScopedKovraRoot root;
-};
+class HostTicketKpif : public hosttest::DemoQueueTest {};
 
 const std::vector<std::string> kChanges{"-o", "sides=two-sided-long-edge", "-o", "copies=3", "-o", "media-type=labels",
                                         "-o", "color-effects-type=monochrome-grayscale"};

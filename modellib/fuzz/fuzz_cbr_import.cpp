@@ -17,17 +17,10 @@
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
-#include "modellib/datamodel/DataModelObserverInterfaces.h"
-#include "modellib/datamodel/EventObserverManager.h"
-#include "modellib/datamodel/FeaturePolicies.h"
-#include "modellib/datamodel/IAttributeFilterCreator.h"
-#include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/cbrs/CbrConstraintServices.h"
-#include "modellib/datamodel/cbrs/CbrDataSource.h"
 #include "modellib/datamodel/cbrs/CbrServices.h"
-#include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/cbrs/tests/cbr_standalone.h"
 #include "toolbox/core/ByteBuffer.h"
-#include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
 
@@ -49,59 +42,11 @@ public:
     std::vector<SharedPtr<IConstraintMsgRequest>> requests;
 };
 
-class CbrFilters : public IAttributeFilterCreator {
-public:
-    explicit CbrFilters(const FeaturePolicies& policies) : m_rPolicies(policies) {}
-    std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
-                                                           IncludeOrExcludeContextsEnum contexts,
-                                                           IncludeOrExcludeFeaturesEnum features) override
-    {
-        return std::make_unique<CbrAttributeFilter>(&m_rPolicies, contexts, features);
-    }
-
-private:
-    const FeaturePolicies& m_rPolicies;
-};
-
-// Observer interfaces that take every registration and event and do nothing.
-class QuietObservers : public DataModelObserverInterfaces {
-public:
-    void RegisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, const FeatureChangeId&,
-                          unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                            const FeatureChangeId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
-    void ProcessEvent(const EventNotification&) override {}
-    void RegisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                 unsigned) override {}
-    void UnregisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                   unsigned) override {}
-    void RegisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void UnregisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void BeginMassSet() override {}
-    void EndMassSet() override {}
-};
-
-struct Parts {
-    FeaturePolicies policies{DM_MODE_DOC_AND_DEVICE};
-    EventObserverManager events{CKString(u"DataModelEventObserverManager")};
-    TranslatorUpgradeServices upgrade{events};
-    CbrFilters filters{policies};
-    QuietObservers observers;
-    CbrDataSource source;
-    ProductStringLoader strings;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Parts parts;
+    static cbrtest::StandaloneParts parts;
     RecordingIntegrator integrator;
     {
         CbrServices services(parts.source, integrator, parts.events, parts.filters, parts.policies, parts.observers,

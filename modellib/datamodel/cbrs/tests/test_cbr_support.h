@@ -13,8 +13,8 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/datamodel/CapabilityId.h"
-#include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/cbrs/tests/cbr_standalone.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
 namespace cbrtest {
@@ -119,27 +119,9 @@ public:
 };
 
 // Observer interfaces that only count the events sent.
-class EventRecorder : public DataModelObserverInterfaces {
+class EventRecorder : public QuietObservers {
 public:
-    void RegisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, const FeatureChangeId&,
-                          unsigned) override {}
-    void RegisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const EventId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                            const FeatureChangeId&, unsigned) override {}
-    void UnregisterObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&, unsigned) override {}
     void ProcessEvent(const EventNotification& n) override { events.push_back(n.GetEventId().GetEventEnum()); }
-    void RegisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                 unsigned) override {}
-    void UnregisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
-                                   unsigned) override {}
-    void RegisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void UnregisterForUpgradeEvent(IObserver&, unsigned) override {}
-    void RegisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void UnregisterFeatureChangeDebugger(const SettingsInstanceId&, const SettingIdWithContext&) override {}
-    void BeginMassSet() override {}
-    void EndMassSet() override {}
     std::vector<int32_t> events;
 };
 

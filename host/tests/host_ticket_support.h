@@ -1,0 +1,66 @@
+#pragma once
+// The fixture of the ticket command tests: the demo queue installed and its
+// store settled by a first reader, and every file below the test's root
+// with its contents, to show what a run changed or left alone.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/tests/host_run_support.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+namespace hosttest {
+
+using Files = std::map<std::string, std::string>;
+
+// Every file below the folder with its contents, but those whose names
+// start with one of `skipPrefixes`.
+inline void Snapshot(const std::string& dir, Files& out, const std::vector<std::string>& skipPrefixes = {})
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        bool skip = name == "." || name == "..";
+        for (const std::string& prefix : skipPrefixes)
+            skip = skip || name.rfind(prefix, 0) == 0;
+        if (skip)
+            continue;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            Snapshot(path, out, skipPrefixes);
+        else
+            out[path] = ReadWhole(path);
+    }
+    ::closedir(d);
+}
+
+class DemoQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+        // The store's first reader after the set-up settles its files.
+        ASSERT_EQ(RunHost({"model", "-l"}).exitCode, 0);
+    }
+    std::string File(const std::string& name) const { return root.Path() + "/" + name; }
+    Files State(const std::vector<std::string>& skipPrefixes = {}) const
+    {
+        Files files;
+        Snapshot(root.Path(), files, skipPrefixes);
+        return files;
+    }
+
+    plat::ScopedKovraRoot root;
+};
+
+}  // namespace hosttest
