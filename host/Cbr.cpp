@@ -27,7 +27,10 @@ const char kUsage[] =
     "  import FILE   read the device's context-based restrictions response FILE\n"
     "                into the queue's model; print the restrictions and the\n"
     "                number of rules they gave\n"
-    "  -p QUEUE      the queue (default: the demo queue)\n";
+    "  -p QUEUE      the queue (default: the demo queue)\n"
+    "exit codes: 0 done; 1 unknown queue or a file that cannot be read; 2 a usage\n"
+    "  fault; 3 the file is not a restrictions response (not XML, another root,\n"
+    "  larger than 4 MB)\n";
 
 constexpr size_t kMaxResponseBytes = AttributeTranslatorForXml::kDefaultMaximumDocumentSize;
 

@@ -38,7 +38,10 @@ const char kUsage[] =
     "  WIDTH LENGTH  the size, in millimetres unless \"in\" follows\n"
     "  -p QUEUE      the queue (default: the demo queue)\n"
     "Prints the stored sizes (registry) and the page-size dictionary's custom\n"
-    "entries afterwards.\n";
+    "entries afterwards.\n"
+    "exit codes: 0 done; 1 unknown queue or size, or a change the model refuses;\n"
+    "  2 a usage fault (unknown subcommand, a name that is not allowed, a\n"
+    "  dimension that is not a positive number)\n";
 
 const CKString kSizesKey(u"Kovra Custom Paper Sizes");
 const CKString kFormIdsKey(u"Generated Custom Form Ids");
