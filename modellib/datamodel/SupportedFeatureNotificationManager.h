@@ -25,8 +25,9 @@
 
 class SupportedFeatureNotificationManager;
 
-// INTERIM: the two questions this manager asks of an attribute filter
-// (its include-all flag and its slot 3), until the filters are built.
+// The two questions this manager asks of an attribute filter (its
+// include-all flag and its slot 3); the translators' supported-feature
+// filter answers them for any attribute filter.
 class SupportedFeatureFilter {
 public:
     virtual ~SupportedFeatureFilter() = default;
@@ -34,10 +35,10 @@ public:
     virtual bool Accepts(const SettingIdWithContext& setting, bool notAParentFeature) const = 0;
 };
 
-// INTERIM: what this manager uses of the data-model feature services, the
-// feature policies, the capabilities manager and the settings store, one
-// operation each, until those are built; the data-model manager implements
-// it over them.
+// What this manager uses of the data-model feature services, the feature
+// policies, the capabilities manager and the settings store, one operation
+// each; the data-model manager implements it over them, and the store's
+// tests over a small stand-in.
 class SupportedFeatureNotificationEnvironment {
 public:
     virtual ~SupportedFeatureNotificationEnvironment() = default;
