@@ -184,19 +184,25 @@ int KovraUtilities::ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(const
     const auto* rep = reinterpret_cast<const uint8_t*>(replacement);
     std::vector<uint8_t>& dest = out.bytes();
     int count = 0;
-    size_t i = 0, copied = 0;
-    while (i + patternLength <= length) {
-        if (bytes[i] == pat[0] && std::memcmp(bytes + i, pat, patternLength) == 0) {
-            dest.insert(dest.end(), bytes + copied, bytes + i);
-            if (replacementLength) dest.insert(dest.end(), rep, rep + replacementLength);
-            i += patternLength;
-            copied = i;
-            ++count;
-        } else {
-            ++i;
+    const uint8_t* const end = bytes + length;
+    const uint8_t* at = bytes;
+    const uint8_t* copied = bytes;
+    // Candidates are found by their first byte (memchr), then compared whole.
+    while (static_cast<size_t>(end - at) >= patternLength) {
+        const auto* hit =
+            static_cast<const uint8_t*>(std::memchr(at, pat[0], static_cast<size_t>(end - at) - patternLength + 1));
+        if (!hit) break;
+        if (std::memcmp(hit, pat, patternLength) != 0) {
+            at = hit + 1;
+            continue;
         }
+        dest.insert(dest.end(), copied, hit);
+        if (replacementLength) dest.insert(dest.end(), rep, rep + replacementLength);
+        at = hit + patternLength;
+        copied = at;
+        ++count;
     }
-    dest.insert(dest.end(), bytes + copied, bytes + length);
+    dest.insert(dest.end(), copied, end);
     return count;
 }
 

@@ -153,8 +153,18 @@ void RequireValid(const XmlDomNode& node, const char16_t* what) {
 
 xmlNodePtr Raw(const XmlDomNode& node) noexcept { return reinterpret_cast<xmlNodePtr>(node.GetRawNode()); }
 
+// A name of ASCII letters, digits, '-', '_' and '.' that starts with a letter
+// or '_' is a valid qualified name; any other goes to libxml2's check.
+bool IsPlainAsciiName(const std::string& name) noexcept {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (name.empty() || !letter(name[0])) return false;
+    for (const char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+    return true;
+}
+
 bool IsValidQualifiedName(const std::string& name) {
-    return !name.empty() && xmlValidateQName(X(name), 0) == 0;
+    return IsPlainAsciiName(name) || (!name.empty() && xmlValidateQName(X(name), 0) == 0);
 }
 
 void LinkAsLastChild(xmlNodePtr parent, xmlNodePtr child) noexcept {
@@ -279,9 +289,37 @@ void DetachAttributeChildren(DocHolder& holder, xmlAttrPtr attr) {
     }
 }
 
+// Whether libxml2 may treat an attribute without a prefix as an ID (and
+// report a repeated one): only where a document type declares something.
+bool MayDeclareIds(xmlDocPtr doc) noexcept {
+    return doc->type == XML_HTML_DOCUMENT_NODE || doc->extSubset || (doc->intSubset && doc->intSubset->children);
+}
+
+// A text node of doc. A short text (the white space of a layout, a number,
+// an attribute value such as "integer") is held in the node itself, in the
+// two link fields that only elements use, the compact form of libxml2's own
+// parser: no copy of the text to make and to free. libxml2 frees no text in
+// that place and copies it before changing it.
+xmlNodePtr NewDocText(xmlDocPtr doc, const std::string& text) {
+    const size_t length = std::strlen(text.c_str());
+    xmlNodePtr node = nullptr;
+    if (length < 2 * sizeof(void*)) {
+        node = xmlNewDocText(doc, nullptr);
+        if (node) {
+            auto* inside = reinterpret_cast<xmlChar*>(&node->properties);
+            std::memcpy(inside, text.c_str(), length);
+            inside[length] = 0;
+            node->content = inside;
+        }
+    } else {
+        node = xmlNewDocText(doc, X(text));
+    }
+    return node;
+}
+
 void SetAttributeText(DocHolder& holder, xmlAttrPtr attr, const std::string& value) {
     DetachAttributeChildren(holder, attr);
-    xmlNodePtr text = xmlNewDocText(attr->doc, X(value));
+    xmlNodePtr text = NewDocText(attr->doc, value);
     if (!text) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     text->parent = reinterpret_cast<xmlNodePtr>(attr);
     attr->children = attr->last = text;
@@ -296,6 +334,17 @@ void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const
         if (!sameNamespace) continue;
         a->ns = ns;  // the prefix asked for now
         SetAttributeText(holder, a, value);
+        return;
+    }
+    if (!ns && !MayDeclareIds(holder.doc)) {
+        // A new plain attribute where nothing can make it an ID: its value
+        // may be held in its text node (see NewDocText).
+        xmlAttrPtr attr = xmlNewNsProp(element, nullptr, X(local), nullptr);
+        if (!attr) KOVRA_THROW(ExceptionOutOfMemory, u"cannot set an attribute");
+        xmlNodePtr text = NewDocText(holder.doc, value);
+        if (!text) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
+        text->parent = reinterpret_cast<xmlNodePtr>(attr);
+        attr->children = attr->last = text;
         return;
     }
     if (!xmlSetNsProp(element, ns, X(local), X(value))) KOVRA_THROW(ExceptionOutOfMemory, u"cannot set an attribute");
@@ -581,6 +630,7 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
     }
     // Copying a node may make libxml2 report; linking and the namespace
     // fixes below report nothing (they fail only for want of memory).
+    bool reconcile = true;
     if (XmlDomAccess::Holder(child) != m_holder) {
         // A node of another document: a copy of it joins this one.
         QuietLibxmlScope quiet;
@@ -589,13 +639,17 @@ XmlDomNode XmlDomNode::appendChild(const XmlDomNode& child) {
         m_holder->AddCreated(c);
     } else if (IsAncestorOrSelf(c, parent)) {
         ThrowInvalid(u"a node cannot be appended to itself or below itself");
+    } else {
+        // A subtree that never stood in a tree takes its namespaces along
+        // (see DocHolder::elementTakenOut): nothing to reconcile.
+        reconcile = c->parent || m_holder->elementTakenOut;
     }
     if (c->parent) {
         xmlUnlinkNode(c);
         m_holder->AddDetached(c);  // freed with the document should it stay out of the tree
     }
     LinkAsLastChild(parent, c);
-    ReconcileNamespaces(m_holder->doc, c);
+    if (reconcile) ReconcileNamespaces(m_holder->doc, c);
     DropRedundantDeclarations(*m_holder, c);
     return XmlDomAccess::Node(m_holder, c);
 }
@@ -606,7 +660,7 @@ XmlDomNode XmlDomNode::appendTextChildUtf8(const std::string& text) {
     RequireValid(*this, u"appendTextChild on an invalid node");
     xmlNodePtr parent = Raw(*this);
     if (parent->type != XML_ELEMENT_NODE) ThrowInvalid(u"only an element can hold text");
-    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
+    xmlNodePtr node = NewDocText(m_holder->doc, text);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     LinkAsLastChild(parent, node);
     return XmlDomAccess::Node(m_holder, node);
@@ -752,7 +806,7 @@ void XmlDomElement::SetAttributeFromUtf8(const std::string& qname, const std::st
     // A document type may declare the attribute an ID, and libxml2 reports
     // a repeated ID; without one, setting a plain attribute reports nothing.
     std::optional<QuietLibxmlScope> quiet;
-    if (m_holder->doc->intSubset || m_holder->doc->extSubset) quiet.emplace();
+    if (MayDeclareIds(m_holder->doc)) quiet.emplace();
     SetAttributeValue(*m_holder, element, nullptr, qname, text);
 }
 
@@ -814,7 +868,7 @@ void XmlDomElement::SetTextFromUtf8(const std::string& text) {
         m_holder->AddDetached(c);
     }
     if (text.empty()) return;
-    xmlNodePtr node = xmlNewDocText(m_holder->doc, X(text));
+    xmlNodePtr node = NewDocText(m_holder->doc, text);
     if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
     LinkAsLastChild(element, node);
 }
@@ -1010,11 +1064,18 @@ void XmlDomDocument::SaveToByteBuffer(ByteBuffer& out) const {
 }
 
 void XmlDomDocument::convertToXmlStream(XmlOutputCallback& sink) const {
+    // Room for as much as the last document of this thread took (up to a
+    // limit): the documents a thread writes are mostly alike, and a text
+    // grown step by step copies itself over and over.
+    constexpr size_t kLargestHint = size_t(1) << 20;
+    thread_local size_t sizeHint = 0;
     std::string bytes;
+    bytes.reserve(sizeHint);
     {
         QuietLibxmlScope quiet;
         SerializeDocument(*m_holder, sink.IsLegibilityEnabled() ? SaveMode::Legible : SaveMode::Saved, bytes);
     }
+    sizeHint = std::min(bytes.size(), kLargestHint);
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
     const size_t length = MicrosoftXmlParser::LengthWithoutOneTrailingLineBreak(data, bytes.size());
     if (length > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"the XML document is too large");

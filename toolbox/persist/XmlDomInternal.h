@@ -65,6 +65,7 @@ struct DocHolder {
     // A node taken out of the tree (it may be in the list already).
     void AddDetached(xmlNodePtr node)
     {
+        if (node->type == XML_ELEMENT_NODE) elementTakenOut = true;
         detached.push_back(node);
         // Moving the same nodes back and forth must not grow the list
         // without bound: repeated entries go once they may be many.
@@ -74,6 +75,11 @@ struct DocHolder {
     // Sorts the list and drops repeated entries.
     void CompactDetached();
     size_t redetached = 0;  // AddDetached calls since the last compaction
+    // Whether an element was ever taken out of a tree. Until then every
+    // element without a parent was made here and has never stood in a tree:
+    // the namespaces its subtree uses are declared inside it (or are the
+    // XML namespace, in scope everywhere), wherever it is put.
+    bool elementTakenOut = false;
 };
 
 // A new empty document.

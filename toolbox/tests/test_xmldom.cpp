@@ -511,6 +511,45 @@ TEST(XmlDomEdit, NodesMovedBackAndForthAreFreedOnceWithTheDocument) {
     EXPECT_TRUE(moved.getParentNode().isValid());
 }
 
+// Short texts (up to 15 bytes) are held inside their text nodes: they read,
+// change, copy, move and save as any other text, in a parsed document and a
+// new one alike, and are freed once (the sanitizer build reports a bad free).
+TEST(XmlDomEdit, ShortAndLongTextsBehaveAlike) {
+    MicrosoftXmlParser parser(u"t", false);
+    ASSERT_TRUE(Parse(parser, "<r a=\"parsed\"><p>parsed text</p></r>"));
+    std::unique_ptr<XmlDomDocument> parsed = parser.getDocument();
+    XmlDomDocument created;
+    created.AsNode().appendChild(*created.createElement(u"r"));
+    const std::string fifteen(15, 'x'), sixteen(16, 'y');
+    for (XmlDomDocument* doc : {parsed.get(), &created}) {
+        SCOPED_TRACE(doc == &created ? "new document" : "parsed document");
+        XmlDomElement root = doc->getDocumentElement();
+        XmlDomElement e = doc->createElementUtf8("e");
+        e.setAttributeUtf8("s", "integer");
+        e.setAttributeUtf8("empty", "");
+        e.setTextUtf8(fifteen);
+        XmlDomNode text = e.getFirstChild();
+        EXPECT_EQ(Utf8(text.getNodeValue()), fifteen);
+        text.setNodeValue(CKString::FromUtf8(sixteen));
+        EXPECT_EQ(Utf8(e.GetTextValue()), sixteen);
+        text.setNodeValue(u"12");
+        e.setAttributeUtf8("s", "rangeOfInteger");
+        root.appendTextChildUtf8("\r\n\t");
+        root.appendChild(e);
+        XmlDomNode copy = e.cloneNode(true);
+        root.appendChild(copy.AsElement());
+        root.appendTextChildUtf8("\r\n");
+        e.setTextUtf8(sixteen);
+        XmlDomElement other = doc->createElementUtf8("o");
+        other.appendChild(copy.AsElement());
+        root.appendChild(other);
+        const std::string saved = doc->SaveToBytes();
+        const std::string expected = "<e s=\"rangeOfInteger\" empty=\"\">" + sixteen +
+                                     "</e>\r\n<o><e s=\"rangeOfInteger\" empty=\"\">12</e></o></r>\r\n";
+        EXPECT_NE(saved.find("\r\n\t" + expected), std::string::npos) << saved;
+    }
+}
+
 TEST(XmlDomEdit, HandlesOutliveTheirDocumentAndParser) {
     XmlDomNode kept;
     XmlDomNode detached;
@@ -620,6 +659,30 @@ TEST(XmlDomNamespaces, MovedElementsKeepTheirNamespace) {
     root.FindNamedChildElementNode(u"c")->appendChild(*b);
     EXPECT_EQ(doc->SaveToBytes(), "<r><x:a xmlns:x=\"urn:x\"/><c><x:b xmlns:x=\"urn:x\"/></c></r>\r\n");
     EXPECT_EQ(b->getNamespaceURI(), u"urn:x");
+}
+
+// A subtree built outside the tree takes its own declarations along; one
+// taken out of the tree and put back elsewhere gets the declarations it used
+// from its old place.
+TEST(XmlDomNamespaces, SubtreesBuiltOrTakenOutsideTheTree) {
+    MicrosoftXmlParser parser(u"t", false);
+    ASSERT_TRUE(Parse(parser, "<r><s xmlns:x=\"urn:x\"><a><x:b/></a></s><t/></r>"));
+    auto doc = parser.getDocument();
+    XmlDomElement root = doc->getDocumentElement();
+    std::unique_ptr<XmlDomElement> p = doc->createElementNS(u"urn:y", u"y:p");
+    std::unique_ptr<XmlDomElement> q = doc->createElementNS(u"urn:y", u"y:q");
+    p->appendChild(*q);
+    root.appendChild(*p);
+    EXPECT_EQ(doc->SaveToBytes(), "<r><s xmlns:x=\"urn:x\"><a><x:b/></a></s><t/>"
+                                  "<y:p xmlns:y=\"urn:y\"><y:q/></y:p></r>\r\n");
+
+    XmlDomNodePtr a = root.FindNamedChildElementNodeRecursive(u"a", 0);
+    XmlDomNodePtr t = root.FindNamedChildElementNode(u"t");
+    ASSERT_TRUE(a && t);
+    a->getParentNode().removeChild(*a);
+    t->appendChild(*a);
+    EXPECT_EQ(doc->SaveToBytes(), "<r><s xmlns:x=\"urn:x\"/><t><a xmlns:x=\"urn:x\"><x:b/></a></t>"
+                                  "<y:p xmlns:y=\"urn:y\"><y:q/></y:p></r>\r\n");
 }
 
 TEST(XmlDomNamespaces, LoadXmlFromTextAndGetXml) {

@@ -46,6 +46,28 @@ const char kSpaceAttribute[] = "xml:space";
 const char kPreserve[] = "preserve";
 const char kLowerBound[] = "lower-bound";
 const char kUpperBound[] = "upper-bound";
+const char kValueElement[] = "value";
+
+// The syntax names in UTF-8, made once: every element carries one.
+const std::string& SyntaxUtf8(CpssSyntax::CpssSyntaxEnum syntax)
+{
+    constexpr int kFirst = CpssSyntax::ECPSS_INTEGER;
+    constexpr int kCount = CpssSyntax::ECPSS_UNKNOWN_SYNTAX - kFirst + 1;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        all.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+            all.push_back(CpssSyntax::GetSyntaxString(static_cast<CpssSyntax::CpssSyntaxEnum>(kFirst + i)).ToUtf8());
+        return all;
+    }();
+    const int index = static_cast<int>(syntax) - kFirst;
+    if (index < 0 || index >= kCount) {
+        thread_local std::string other;
+        other = CpssSyntax::GetSyntaxString(syntax).ToUtf8();
+        return other;
+    }
+    return names[static_cast<size_t>(index)];
+}
 
 bool IsListOfFeaturesCapabilityType(CapabilityTypeEnum type) noexcept
 {
@@ -368,7 +390,10 @@ XmlDomElement AttributeTranslatorForXml::CreateElementNodeForAttribute(const Xml
                                                                        const AttributeValue& value,
                                                                        CpssSyntax& syntax) const
 {
-    const CKString name = ElementNameOf(id);
+    // The items of lists, most of the elements, have a name of their own.
+    const std::string name = id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID
+                                 ? std::string(kValueElement)
+                                 : ElementNameOf(id).ToUtf8();
     switch (value.GetAttributeValueType()) {
     case AVK::AVTE_OPTION: {
         if (IsListOfFeaturesCapability(setting)) {
@@ -415,8 +440,8 @@ XmlDomElement AttributeTranslatorForXml::CreateElementNodeForAttribute(const Xml
     default:
         KOVRA_THROW(ExceptionUnhandledSyntax, "");
     }
-    XmlDomElement element = document.createElementUtf8(name.ToUtf8());
-    element.setAttributeUtf8(kSyntaxAttribute, syntax.GetSyntaxString().ToUtf8());
+    XmlDomElement element = document.createElementUtf8(name);
+    element.setAttributeUtf8(kSyntaxAttribute, SyntaxUtf8(syntax.GetSyntax()));
     if (syntax.RequiresCpssSpacePreserve())
         element.setAttributeUtf8(kSpaceAttribute, kPreserve);
     return element;
@@ -428,7 +453,7 @@ namespace {
 // ASCII and the text is digits: they go to the document in UTF-8 as they are.
 void AppendIntegerChild(KovraDomDocument& wrapper, XmlDomElement& parent, const char* name, const std::string& text)
 {
-    static const std::string integerSyntax = CpssSyntax::GetSyntaxString(CpssSyntax::ECPSS_INTEGER).ToUtf8();
+    const std::string& integerSyntax = SyntaxUtf8(CpssSyntax::ECPSS_INTEGER);
     XmlDomDocument& document = wrapper.GetXmlDomDocument();
     XmlDomElement child = document.createElementUtf8(name);
     child.setAttributeUtf8(kSyntaxAttribute, integerSyntax);
