@@ -21,6 +21,7 @@
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
+class ExecutionContextStack;
 class ConstraintMkIIOptions;
 class IConditionMkII;
 class IConstraintMsgRequest;
@@ -40,6 +41,9 @@ public:
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
 
     void Run();
+    // The same on the calling thread's stack of execution contexts, found
+    // by the caller (once for a series of runs).
+    void Run(ExecutionContextStack& contexts);
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
     ConstraintMkIIOptions& GetConstraintOptions() { return *m_pOptions; }

@@ -111,7 +111,7 @@ SharedPtr<FeatureInfo> FeatureInfo::GetContextFeatureInfo()
     return m_contextFeatureInfo;
 }
 
-FeatureInfo* FeatureInfo::ContextFeatureInfoPointer()
+FeatureInfo* FeatureInfo::FindContextFeatureInfo()
 {
     if (!m_bContextFeatureInfoKnown) {
         m_bContextFeatureInfoKnown = true;
@@ -251,13 +251,6 @@ bool FeatureInfo::CachedAnswer(CacheSlot slot)
     held = answer ? E_YES : E_NO;
     return answer;
 }
-
-bool FeatureInfo::AreConstraintsAllowed() { return CachedAnswer(E_CONSTRAINTS_ALLOWED); }
-bool FeatureInfo::IsSupported() { return CachedAnswer(E_SUPPORTED); }
-bool FeatureInfo::IsRequired() { return CachedAnswer(E_REQUIRED); }
-bool FeatureInfo::IsUserDefinable() { return CachedAnswer(E_USER_DEFINABLE); }
-bool FeatureInfo::IsStateOnly() { return CachedAnswer(E_STATE_ONLY); }
-bool FeatureInfo::IsImmutable() { return CachedAnswer(E_IMMUTABLE); }
 
 bool FeatureInfo::IsContextBoundary()
 {

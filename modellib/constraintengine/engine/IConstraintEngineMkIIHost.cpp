@@ -5,6 +5,7 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/engine/ContextFeatureInfo.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "toolbox/core/ExecutionContext.h"
 
 using AVK = AttributeValueKinds;
 
@@ -393,11 +394,12 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
 {
     const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
+    ExecutionContextStack& contexts = CurrentExecutionContextStack();
     for (ConstraintMkII* constraint : constraints) {
         if (constraint->GetPriority() != priority)
             continue;
         if (state.HoldsEffectsOf(constraint))
             state.RemoveConstraintEffects(constraint, true);
-        constraint->Run();
+        constraint->Run(contexts);
     }
 }

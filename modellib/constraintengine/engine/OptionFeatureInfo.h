@@ -39,7 +39,10 @@ public:
     }
 
     // Built on first use: the options capability, and 5001 unless required.
-    SupportedValueMap& GetSupportedValueStates();
+    SupportedValueMap& GetSupportedValueStates()
+    {
+        return m_supportedValues ? *m_supportedValues : BuildSupportedValueStates();
+    }
     bool CanValSetSatisfyComparison(int32_t comparison, const ValSet& values);
     bool AreAnyValuesSupported(const ValSet& values);
     bool CoversSupportedValues(const ValSet& values);
@@ -63,6 +66,7 @@ protected:
     void ReplaceSupportedValues(std::unique_ptr<SupportedValueMap> values);
 
     std::unique_ptr<SupportedValueMap> m_supportedValues;
+    SupportedValueMap& BuildSupportedValueStates();
     ValueConstraintMap m_preferredValues;
     ValueConstraintMap m_lightlyDisabledValues;
     // The constraints that have value-level entries here: removing any other
