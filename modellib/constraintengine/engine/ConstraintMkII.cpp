@@ -82,11 +82,15 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                const IConditionMkII& target, const ConstraintMkIIOptions& options,
                                const CKString& debugOriginLocation, const CKString& debugOriginMacro,
                                const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
-    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()), m_pTarget(target.CloneToPreSpecializeState()),
-      m_pOptions(options.Clone()), m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
-      m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1)), m_trigger(m_pTrigger.get()),
-      m_target(m_pTarget.get())
+    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
+      m_pTarget(target.CloneToPreSpecializeState()), m_pOptions(options.Clone()),
+      m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
+      m_sXmlDebugString(xmlDebugString)
 {
+    // Taken once the copies are made: a construction that fails takes no id.
+    m_uId = s_uNextConstraintId.fetch_add(1);
+    m_trigger = m_pTrigger.get();
+    m_target = m_pTarget.get();
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
     unsigned int index = 0;

@@ -673,8 +673,11 @@ void FeatureInfo::InvalidateCurrentValue()
                 m_triggerOf.push_back(c);
         m_bTriggerOfKnown = true;
     }
-    for (ConstraintMkII* c : m_triggerOf)
-        c->ClearConditionCaches(false);
+    for (size_t i = 0; i < m_triggerOf.size(); ++i) {
+        if (i + 1 < m_triggerOf.size())
+            __builtin_prefetch(m_triggerOf[i + 1]);
+        m_triggerOf[i]->ClearConditionCaches(false);
+    }
 }
 
 int32_t FeatureInfo::EvaluateSetCondition(int32_t, const ValSet&, const ConditionOptions&)

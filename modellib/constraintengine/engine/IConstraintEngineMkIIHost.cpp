@@ -395,7 +395,11 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
 {
     const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
     ExecutionContextStack& contexts = CurrentExecutionContextStack();
-    for (ConstraintMkII* constraint : constraints) {
+    for (size_t i = 0; i < constraints.size(); ++i) {
+        ConstraintMkII* constraint = constraints[i];
+        // The next constraint's run fields (one cache line) load while this one runs.
+        if (i + 1 < constraints.size())
+            __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;
         if (state.HoldsEffectsOf(constraint))

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 
@@ -70,8 +71,10 @@ protected:
     ValueConstraintMap m_preferredValues;
     ValueConstraintMap m_lightlyDisabledValues;
     // The constraints that have value-level entries here: removing any other
-    // constraint's effects need not visit the values.
-    ConstraintSet m_valueLevelBy;
+    // constraint's effects need not visit the values. Only asked for
+    // membership (never walked in order), on every run of a constraint:
+    // hashed by address, no constraint is read to find one.
+    std::unordered_set<const ConstraintMkII*> m_valueLevelBy;
 };
 
 class OptionFeatureInfo : public OptionBaseFeatureInfo {
