@@ -18,7 +18,9 @@
 class RangeOfInteger;
 class RangeOfDimension;
 
-class SimpleCondition : public IConditionMkII {
+// Aligned to a cache line: every run of a constraint reads the state, the
+// options and the memo of both its conditions.
+class alignas(64) SimpleCondition : public IConditionMkII {
 public:
     using Comparison = DataModelIds::tagComparisonEnum;
 

@@ -47,28 +47,33 @@ private:
 
 // Keeps the run's execution context on the calling thread's stack for the
 // length of the run, also while an exception unwinds. Every run opens the
-// same context; contexts are immutable once pushed and shared with the
-// copies that exceptions take, so one object per thread serves every run
-// (nested runs included) instead of a new one per run.
+// same context, and contexts are immutable once pushed: one object serves
+// every run on every thread (nested runs included). It lives as long as the
+// process, so the stack and the copies that exceptions take hold it without
+// a count of owners (no shared count to move twice in every run).
 class RunContext {
 public:
-    RunContext() : m_stack(CurrentExecutionContextStack()), m_pContext(Shared().get()) { m_stack.Push(Shared()); }
-    ~RunContext() { m_stack.Remove(m_pContext); }
+    explicit RunContext(ExecutionContextStack& stack) : m_stack(stack) { m_stack.Push(Shared()); }
+    ~RunContext() { m_stack.Remove(&Context()); }
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
 private:
-    static const std::shared_ptr<const ExecutionContextBase>& Shared()
+    static const ExecutionContextBase& Context()
     {
-        static thread_local const std::shared_ptr<const ExecutionContextBase> context =
-            std::make_shared<const BasicExecutionContext>(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
-                                                          CKString(u"ConstraintMkII::Run"), __LINE__, false,
-                                                          CKString());
-        return context;
+        // Never destroyed: exceptions may carry it past the end of main.
+        static const ExecutionContextBase* const context =
+            new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
+                                      CKString(u"ConstraintMkII::Run"), __LINE__, false, CKString());
+        return *context;
+    }
+    static std::shared_ptr<const ExecutionContextBase> Shared()
+    {
+        // Aliasing an empty owner: a pointer without a control block.
+        return std::shared_ptr<const ExecutionContextBase>(std::shared_ptr<const void>(), &Context());
     }
 
     ExecutionContextStack& m_stack;
-    const ExecutionContextBase* m_pContext;
 };
 
 }  // namespace
@@ -77,11 +82,15 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                const IConditionMkII& target, const ConstraintMkIIOptions& options,
                                const CKString& debugOriginLocation, const CKString& debugOriginMacro,
                                const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
-    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()), m_pTarget(target.CloneToPreSpecializeState()),
-      m_pOptions(options.Clone()), m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
-      m_sXmlDebugString(xmlDebugString), m_uId(s_uNextConstraintId.fetch_add(1)), m_trigger(m_pTrigger.get()),
-      m_target(m_pTarget.get())
+    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
+      m_pTarget(target.CloneToPreSpecializeState()), m_pOptions(options.Clone()),
+      m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
+      m_sXmlDebugString(xmlDebugString)
 {
+    // Taken once the copies are made: a construction that fails takes no id.
+    m_uId = s_uNextConstraintId.fetch_add(1);
+    m_trigger = m_pTrigger.get();
+    m_target = m_pTarget.get();
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
     unsigned int index = 0;
@@ -174,7 +183,12 @@ void ConstraintMkII::Release()
 
 void ConstraintMkII::Run()
 {
-    RunContext context;
+    Run(CurrentExecutionContextStack());
+}
+
+void ConstraintMkII::Run(ExecutionContextStack& contexts)
+{
+    RunContext context(contexts);
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)

@@ -21,12 +21,13 @@
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
+class ExecutionContextStack;
 class ConstraintMkIIOptions;
 class IConditionMkII;
 class IConstraintMsgRequest;
 class FeatureIdWithContext;
 
-class ConstraintMkII {
+class alignas(64) ConstraintMkII {
 public:
     // The most runs of one constraint in one notification cycle.
     static constexpr uint32_t kMaxRunsPerCycle = 50;
@@ -40,6 +41,9 @@ public:
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
 
     void Run();
+    // The same on the calling thread's stack of execution contexts, found
+    // by the caller (once for a series of runs).
+    void Run(ExecutionContextStack& contexts);
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
     ConstraintMkIIOptions& GetConstraintOptions() { return *m_pOptions; }
@@ -96,25 +100,28 @@ private:
                 SharedPtr<IConditionMkII>& blocker);
     bool IsDisableCondition(const IConditionMkII& condition) const;
 
+    // What every run reads (and the id that orders the states' sets of
+    // constraints) comes first, within one cache line (see the alignment of
+    // the class); what only specialisation and diagnostics read follows.
     ConstraintEngineMkII* m_pEngine;
+    // The two conditions, as m_pTrigger and m_pTarget own them (one load
+    // fewer on every use in a run).
+    IConditionMkII* m_trigger = nullptr;
+    IConditionMkII* m_target = nullptr;
+    uint32_t m_uId = 0;
+    unsigned m_uPriority = 0;
+    int32_t m_iType = 0;
+    uint32_t m_uRunCount = 0;
+    bool m_bTargetOutranksTrigger = false;
+    bool m_bHasRun = false;
+    bool m_bInForce = true;
+    bool m_bActing = false;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
     CKString m_sDebugOriginLocation;
     CKString m_sDebugOriginMacro;
     CKString m_sXmlDebugString;
-    uint32_t m_uId;
-    // The two conditions, as m_pTrigger and m_pTarget own them (one load
-    // fewer on every use in a run).
-    IConditionMkII* m_trigger;
-    IConditionMkII* m_target;
-    unsigned m_uPriority = 0;
-    int32_t m_iType = 0;
-    bool m_bTargetOutranksTrigger = false;
-    bool m_bHasRun = false;
-    bool m_bInForce = true;
-    bool m_bActing = false;
-    uint32_t m_uRunCount = 0;
     // The states the target took at specialisation.
     std::vector<SharedPtr<FeatureInfo>> m_aTargetStates;
 

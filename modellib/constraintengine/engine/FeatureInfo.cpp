@@ -111,7 +111,7 @@ SharedPtr<FeatureInfo> FeatureInfo::GetContextFeatureInfo()
     return m_contextFeatureInfo;
 }
 
-FeatureInfo* FeatureInfo::ContextFeatureInfoPointer()
+FeatureInfo* FeatureInfo::FindContextFeatureInfo()
 {
     if (!m_bContextFeatureInfoKnown) {
         m_bContextFeatureInfoKnown = true;
@@ -251,13 +251,6 @@ bool FeatureInfo::CachedAnswer(CacheSlot slot)
     held = answer ? E_YES : E_NO;
     return answer;
 }
-
-bool FeatureInfo::AreConstraintsAllowed() { return CachedAnswer(E_CONSTRAINTS_ALLOWED); }
-bool FeatureInfo::IsSupported() { return CachedAnswer(E_SUPPORTED); }
-bool FeatureInfo::IsRequired() { return CachedAnswer(E_REQUIRED); }
-bool FeatureInfo::IsUserDefinable() { return CachedAnswer(E_USER_DEFINABLE); }
-bool FeatureInfo::IsStateOnly() { return CachedAnswer(E_STATE_ONLY); }
-bool FeatureInfo::IsImmutable() { return CachedAnswer(E_IMMUTABLE); }
 
 bool FeatureInfo::IsContextBoundary()
 {
@@ -680,8 +673,11 @@ void FeatureInfo::InvalidateCurrentValue()
                 m_triggerOf.push_back(c);
         m_bTriggerOfKnown = true;
     }
-    for (ConstraintMkII* c : m_triggerOf)
-        c->ClearConditionCaches(false);
+    for (size_t i = 0; i < m_triggerOf.size(); ++i) {
+        if (i + 1 < m_triggerOf.size())
+            __builtin_prefetch(m_triggerOf[i + 1]);
+        m_triggerOf[i]->ClearConditionCaches(false);
+    }
 }
 
 int32_t FeatureInfo::EvaluateSetCondition(int32_t, const ValSet&, const ConditionOptions&)

@@ -123,8 +123,12 @@ public:
 
     FeatureInfo& GetListItemTemplate();
     SharedPtr<FeatureInfo> GetContextFeatureInfo();
-    // The same without a copy of the pointer (the state keeps it).
-    FeatureInfo* ContextFeatureInfoPointer();
+    // The same without a copy of the pointer (the state keeps it). Asked
+    // on every run of a constraint: the known answer is read in line.
+    FeatureInfo* ContextFeatureInfoPointer()
+    {
+        return m_bContextFeatureInfoKnown ? m_contextFeatureInfo.get() : FindContextFeatureInfo();
+    }
 
     // A process-wide count of the changes to the capability answers of any
     // state (supported, required, user-definable, the supported values) and
@@ -149,12 +153,14 @@ public:
     }
 
     // ---- cached answers --------------------------------------------------------
-    bool AreConstraintsAllowed();
-    bool IsSupported();
-    bool IsRequired();
-    bool IsUserDefinable();
-    bool IsStateOnly();
-    bool IsImmutable();
+    // A state's own known answer is read in line; the rest (the list item
+    // template's answer, the host's) is CachedAnswer's.
+    bool AreConstraintsAllowed() { return Known(m_constraintsAllowed, E_CONSTRAINTS_ALLOWED); }
+    bool IsSupported() { return Known(m_supported, E_SUPPORTED); }
+    bool IsRequired() { return Known(m_required, E_REQUIRED); }
+    bool IsUserDefinable() { return Known(m_userDefinable, E_USER_DEFINABLE); }
+    bool IsStateOnly() { return Known(m_stateOnly, E_STATE_ONLY); }
+    bool IsImmutable() { return Known(m_immutable, E_IMMUTABLE); }
     bool IsContextBoundary();
 
     // ---- values ----------------------------------------------------------------
@@ -291,6 +297,8 @@ protected:
 private:
     enum CacheSlot { E_CONSTRAINTS_ALLOWED, E_SUPPORTED, E_REQUIRED, E_USER_DEFINABLE, E_IMMUTABLE, E_STATE_ONLY };
     bool CachedAnswer(CacheSlot slot);
+    bool Known(TriState own, CacheSlot slot) { return own != E_UNKNOWN ? own == E_YES : CachedAnswer(slot); }
+    FeatureInfo* FindContextFeatureInfo();
     TriState& Slot(CacheSlot slot) noexcept;
     void ComputeNaturalPriority();
 

@@ -5,6 +5,7 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/engine/ContextFeatureInfo.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "toolbox/core/ExecutionContext.h"
 
 using AVK = AttributeValueKinds;
 
@@ -393,11 +394,16 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
 {
     const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
-    for (ConstraintMkII* constraint : constraints) {
+    ExecutionContextStack& contexts = CurrentExecutionContextStack();
+    for (size_t i = 0; i < constraints.size(); ++i) {
+        ConstraintMkII* constraint = constraints[i];
+        // The next constraint's run fields (one cache line) load while this one runs.
+        if (i + 1 < constraints.size())
+            __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;
         if (state.HoldsEffectsOf(constraint))
             state.RemoveConstraintEffects(constraint, true);
-        constraint->Run();
+        constraint->Run(contexts);
     }
 }

@@ -35,7 +35,7 @@ bool IsStateMet(int32_t state)
 
 // ---- OptionBaseFeatureInfo --------------------------------------------------------------
 
-OptionBaseFeatureInfo::SupportedValueMap& OptionBaseFeatureInfo::GetSupportedValueStates()
+OptionBaseFeatureInfo::SupportedValueMap& OptionBaseFeatureInfo::BuildSupportedValueStates()
 {
     if (!m_supportedValues) {
         auto map = std::make_unique<SupportedValueMap>();

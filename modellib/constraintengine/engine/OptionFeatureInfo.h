@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 
@@ -39,7 +40,10 @@ public:
     }
 
     // Built on first use: the options capability, and 5001 unless required.
-    SupportedValueMap& GetSupportedValueStates();
+    SupportedValueMap& GetSupportedValueStates()
+    {
+        return m_supportedValues ? *m_supportedValues : BuildSupportedValueStates();
+    }
     bool CanValSetSatisfyComparison(int32_t comparison, const ValSet& values);
     bool AreAnyValuesSupported(const ValSet& values);
     bool CoversSupportedValues(const ValSet& values);
@@ -63,11 +67,14 @@ protected:
     void ReplaceSupportedValues(std::unique_ptr<SupportedValueMap> values);
 
     std::unique_ptr<SupportedValueMap> m_supportedValues;
+    SupportedValueMap& BuildSupportedValueStates();
     ValueConstraintMap m_preferredValues;
     ValueConstraintMap m_lightlyDisabledValues;
     // The constraints that have value-level entries here: removing any other
-    // constraint's effects need not visit the values.
-    ConstraintSet m_valueLevelBy;
+    // constraint's effects need not visit the values. Only asked for
+    // membership (never walked in order), on every run of a constraint:
+    // hashed by address, no constraint is read to find one.
+    std::unordered_set<const ConstraintMkII*> m_valueLevelBy;
 };
 
 class OptionFeatureInfo : public OptionBaseFeatureInfo {
