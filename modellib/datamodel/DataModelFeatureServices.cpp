@@ -61,8 +61,10 @@ void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const Set
                                                   const SettingIdWithContext& setting, const FeatureChangeId& change,
                                                   unsigned priority)
 {
-    GetFeatureChangeObserverManagerRef().UnregisterObserver(observer, instance, SharedSetting(setting), change,
-                                                            priority);
+    // Unregistration only compares the setting: the caller's serves, uncopied.
+    GetFeatureChangeObserverManagerRef().UnregisterObserver(
+        observer, instance, SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&setting), false), change,
+        priority);
 }
 
 void DataModelFeatureServices::RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,

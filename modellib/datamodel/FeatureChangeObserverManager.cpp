@@ -30,23 +30,26 @@ void FeatureChangeObserverManager::RegisterObserver(IObserver& observer, const S
                                                     const FeatureChangeId& change, unsigned priority)
 {
     FeatureChangeRegisterOperator op(*this);
-    ApplyRegistrationOperator(op, observer, instance, setting, change, priority);
+    ApplyRegistrationOperator(op, observer.GetObserverRef(priority), instance, setting, change);
 }
 
 void FeatureChangeObserverManager::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                                       const SharedPtr<SettingIdWithContext>& setting,
                                                       const FeatureChangeId& change, unsigned priority)
 {
+    // The registrations are found by priority and observer id: a ref that
+    // is not linked to the observer serves as the probe.
+    ObserverRef probe(nullptr, observer.GetObserverId(), priority);
     FeatureChangeUnregisterOperator op(*this);
-    ApplyRegistrationOperator(op, observer, instance, setting, change, priority);
+    ApplyRegistrationOperator(op, SharedPtr<ObserverRef>(&probe, false), instance, setting, change);
 }
 
 void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op,
-                                                             IObserver& observer, const SettingsInstanceId& instance,
+                                                             const SharedPtr<ObserverRef>& ref,
+                                                             const SettingsInstanceId& instance,
                                                              const SharedPtr<SettingIdWithContext>& setting,
-                                                             const FeatureChangeId& change, unsigned priority)
+                                                             const FeatureChangeId& change)
 {
-    const SharedPtr<ObserverRef> ref = observer.GetObserverRef(priority);
     const FeatureChangeObserverSubject subject(instance, setting, change);
     if (!subject.HasWildcards() || subject.GetSettingIdWithContext().ContainsWildcards()) {
         op(ref, subject);

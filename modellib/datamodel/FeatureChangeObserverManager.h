@@ -58,7 +58,7 @@ public:
                             unsigned priority);
 
 private:
-    void ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op, IObserver& observer,
+    void ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op, const SharedPtr<ObserverRef>& ref,
                                    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
-                                   const FeatureChangeId& change, unsigned priority);
+                                   const FeatureChangeId& change);
 };

@@ -24,7 +24,8 @@ private:
     ObserverManager& m_manager;
 };
 
-ObserverManager::ObserverManager(const CKString& name, bool exactLookup) : m_bExactLookup(exactLookup), m_csName(name)
+ObserverManager::ObserverManager(const CKString& name, bool exactLookup)
+    : m_bExactLookup(exactLookup), m_uRefsDeadAtLastWalk(ObserverRef::GetNumberOfRefsMarkedDead()), m_csName(name)
 {
 }
 
@@ -73,6 +74,8 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
             it = registry.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
         return it->second;
     };
+    if (!ref->DoesObserverExist())
+        m_bDeadRefRegistered = true;
     const ObserverSetPtr observers = subject.HasWildcards() ? setIn(m_wildcards) : setIn(m_exact);
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false});
     if (!inserted && entry->removed) {
@@ -105,6 +108,8 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     if (entry == observers->end() || entry->removed)
         return;
     if (m_iSendDepth > 0) {
+        const bool wildcard = subject.HasWildcards();
+        m_aMarkedSubjects.emplace_back(wildcard ? wildIt->first : exactIt->first, wildcard);
         entry->removed = true;
         m_bRemovalsPending = true;
         return;
@@ -180,29 +185,68 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
 
 namespace {
 
+void PurgeSet(ObserverManager::ObserverSet& observers) noexcept
+{
+    for (auto entry = observers.begin(); entry != observers.end();) {
+        if (entry->removed || !entry->ref->DoesObserverExist())
+            entry = observers.erase(entry);
+        else
+            ++entry;
+    }
+}
+
 template <class Registry>
 void PurgeRegistry(Registry& registry)
 {
     for (auto it = registry.begin(); it != registry.end();) {
-        ObserverManager::ObserverSet& observers = *it->second;
-        for (auto entry = observers.begin(); entry != observers.end();) {
-            if (entry->removed || !entry->ref->DoesObserverExist())
-                entry = observers.erase(entry);
-            else
-                ++entry;
-        }
-        if (observers.empty())
+        PurgeSet(*it->second);
+        if (it->second->empty())
             it = registry.erase(it);
         else
             ++it;
     }
 }
 
+// The set of one registered subject only.
+template <class Registry>
+void PurgeSubject(Registry& registry, const ObserverManager::SubjectPtr& subject)
+{
+    const auto it = registry.find(subject.get());
+    if (it == registry.end())
+        return;
+    PurgeSet(*it->second);
+    if (it->second->empty())
+        registry.erase(it);
+}
+
 } // namespace
+
+void ObserverManager::PurgeEverything() noexcept
+{
+    // Refs that die while the walk erases entries are counted for the next.
+    m_uRefsDeadAtLastWalk = ObserverRef::GetNumberOfRefsMarkedDead();
+    m_bDeadRefRegistered = false;
+    PurgeRegistry(m_exact);
+    PurgeRegistry(m_wildcards);
+}
 
 void ObserverManager::PurgeRemovedEntries() noexcept
 {
-    PurgeRegistry(m_exact);
-    PurgeRegistry(m_wildcards);
+    if (m_bDeadRefRegistered || ObserverRef::GetNumberOfRefsMarkedDead() != m_uRefsDeadAtLastWalk) {
+        PurgeEverything();
+    } else {
+        // No entry outside the marked subjects' sets is removed or dead.
+        for (const auto& [subject, wildcard] : m_aMarkedSubjects) {
+            if (wildcard)
+                PurgeSubject(m_wildcards, subject);
+            else
+                PurgeSubject(m_exact, subject);
+        }
+        // An erased entry's owning ref may have taken its observer, and
+        // that observer's other refs, with it.
+        if (ObserverRef::GetNumberOfRefsMarkedDead() != m_uRefsDeadAtLastWalk)
+            PurgeEverything();
+    }
+    m_aMarkedSubjects.clear();
     m_bRemovalsPending = false;
 }

@@ -14,7 +14,10 @@
 // Re-entrancy (same thread): observers may register, unregister and cause
 // notifications while they are notified. Removals during a send only mark
 // the entry (it is not called again) and are purged when the outermost send
-// of this manager ends.
+// of this manager ends, with every entry of a dead observer. The subjects
+// marked during the send are noted, so that purge walks only their sets
+// unless a ref died (or a dead one was registered) since the last walk of
+// both registries.
 //
 // Observer exceptions: one of the standard exception family (every
 // exception of the system's own family is one) propagates out of the send;
@@ -26,6 +29,8 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "modellib/datamodel/IObserverSubject.h"
 #include "modellib/datamodel/Notification.h"
@@ -121,10 +126,20 @@ private:
     ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, ExactRegistry::iterator& exactIt,
                                  WildcardRegistry::iterator& wildIt);
 
+    void PurgeEverything() noexcept;
+
     ExactRegistry m_exact;
     WildcardRegistry m_wildcards;
     bool m_bExactLookup;
     int32_t m_iSendDepth = 0;
     bool m_bRemovalsPending = false;
+    // The registered subjects (with their registry) of the entries marked
+    // removed since the last purge; repeats allowed.
+    std::vector<std::pair<SubjectPtr, bool>> m_aMarkedSubjects;
+    // ObserverRef::GetNumberOfRefsMarkedDead when both registries were last
+    // walked (or this manager was made), and whether a ref already dead
+    // has been registered since.
+    uint64_t m_uRefsDeadAtLastWalk;
+    bool m_bDeadRefRegistered = false;
     CKString m_csName;
 };

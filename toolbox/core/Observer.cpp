@@ -9,6 +9,9 @@ namespace {
 std::atomic<unsigned> s_uNextObserverId{1};
 
 unsigned DrawObserverId() noexcept { return s_uNextObserverId.fetch_add(1, std::memory_order_relaxed); }
+
+// Process-wide count of refs marked dead by their observer's destructor.
+std::atomic<uint64_t> s_uRefsMarkedDead{0};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,7 +56,12 @@ CKString ObserverRef::GetDumpDisplayString(bool) const {
 
 void ObserverRef::Dump(bool) const {}
 
+uint64_t ObserverRef::GetNumberOfRefsMarkedDead() noexcept {
+    return s_uRefsMarkedDead.load(std::memory_order_relaxed);
+}
+
 void ObserverRef::ObserverBeingDestroyed() noexcept {
+    s_uRefsMarkedDead.fetch_add(1, std::memory_order_relaxed);
     m_pObserver = nullptr;
     m_bAlive = false;
     m_pPreviousRef = m_pNextRef = nullptr;

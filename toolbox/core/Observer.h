@@ -93,6 +93,10 @@ public:
 
     // Called by the observer's destructor: forgets the observer.
     void ObserverBeingDestroyed() noexcept;
+    // How many refs ObserverBeingDestroyed has marked dead in this process
+    // so far: a holder of refs that saw the same count before holds no ref
+    // that died since.
+    static uint64_t GetNumberOfRefsMarkedDead() noexcept;
     // From now on this ref owns the observer: when the ref is destroyed
     // while the observer lives, the observer is deleted.
     void TakeOwnership() noexcept { m_bOwnsObserver = true; }

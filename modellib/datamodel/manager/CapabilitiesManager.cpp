@@ -279,16 +279,19 @@ FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& fe
 
 void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer) const
 {
-    SharedPtr<SettingIdWithContext> key(context.Clone().release());
-    m_oSupportedAnswers[key] = answer;
+    const auto it = m_oSupportedAnswers.find(context);
+    if (it != m_oSupportedAnswers.end()) {
+        it->second = answer;
+        return;
+    }
+    m_oSupportedAnswers.emplace(SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
 }
 
 bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const
 {
     if (m_oSupportedAnswers.empty())
         return false;
-    SharedPtr<SettingIdWithContext> key(context.Clone().release());
-    const auto it = m_oSupportedAnswers.find(key);
+    const auto it = m_oSupportedAnswers.find(context);
     if (it == m_oSupportedAnswers.end())
         return false;
     answer = it->second;

@@ -268,10 +268,20 @@ public:
 private:
     friend class CapabilitiesManagerTestAccess;
 
+    // Lookups take a context without copying it.
     struct ConceptualLess {
+        using is_transparent = void;
         bool operator()(const SharedPtr<SettingIdWithContext>& a, const SharedPtr<SettingIdWithContext>& b) const
         {
             return a->ConceptuallyLessThan(*b);
+        }
+        bool operator()(const SharedPtr<SettingIdWithContext>& a, const SettingIdWithContext& b) const
+        {
+            return a->ConceptuallyLessThan(b);
+        }
+        bool operator()(const SettingIdWithContext& a, const SharedPtr<SettingIdWithContext>& b) const
+        {
+            return a.ConceptuallyLessThan(*b);
         }
     };
     using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess>;

@@ -251,6 +251,50 @@ TEST_F(NotifyDelivery, UnregisteredDuringASendIsNotCalledAndIsPurgedAfterwards)
     EXPECT_FALSE(manager.HasObservers());
 }
 
+// The purge after a send walks the marked subjects only, unless an observer
+// died since the last full walk: then the dead one's registrations go too.
+TEST_F(NotifyDelivery, PurgeAfterASendTakesMarkedEntriesAndEveryDeadObserver)
+{
+    constexpr unsigned kNow = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    RecordingObserver& quitter = Make();
+    RecordingObserver& bystander = Make();
+    auto doomed = std::make_unique<RecordingObserver>(log);
+    Watch(quitter, 5, kNow);
+    Watch(bystander, 6, kNow);
+    Watch(*doomed, 7, kNow);
+    ASSERT_EQ(manager.GetNumberOfExactSubjects(), 3u);
+
+    // Marked and registered again in one send: the registration stays.
+    bystander.action = [&](const INotification&) {
+        manager.UnregisterObserver(bystander, SETTINGS_CURRENT, Key(F(6)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+        Watch(bystander, 6, kNow);
+    };
+    Change(6);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 3u);
+    Change(6);
+    EXPECT_EQ(Order(), (std::vector<unsigned>{bystander.GetObserverId(), bystander.GetObserverId()}));
+
+    // A removal on 5 while the observer of 7 is destroyed: both subjects go.
+    quitter.action = [&](const INotification&) {
+        manager.UnregisterObserver(quitter, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+        doomed.reset();
+    };
+    Change(5);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 1u);
+
+    // A ref already dead when registered is purged by the next removal in a send.
+    manager.ObserverManager::RegisterObserver(
+        SharedPtr<ObserverRef>(new ObserverRef(nullptr, 99999u, kNow)),
+        FeatureChangeObserverSubject(SETTINGS_CURRENT, Key(F(8)), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 2u);
+    bystander.action = [&](const INotification&) {
+        manager.UnregisterObserver(bystander, SETTINGS_CURRENT, Key(F(6)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+        Watch(bystander, 6, kNow);
+    };
+    Change(6);
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 1u);
+}
+
 TEST_F(NotifyDelivery, NestedDeliveryServesOnlyObserversOrderedBefore)
 {
     RecordingObserver& changer = Make();  // 26005, changes feature 6 when told of 5
