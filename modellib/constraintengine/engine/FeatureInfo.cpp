@@ -24,6 +24,49 @@ bool ConstraintIdLess::operator()(const ConstraintMkII* a, const ConstraintMkII*
     return a->GetConstraintId() < b->GetConstraintId();
 }
 
+ConstraintSet::Entries::const_iterator ConstraintSet::LowerBound(uint32_t id) const noexcept
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                            [](const Entry& entry, uint32_t wanted) { return entry.id < wanted; });
+}
+
+std::pair<ConstraintSet::const_iterator, bool> ConstraintSet::insert(const ConstraintMkII* constraint)
+{
+    const uint32_t id = constraint->GetConstraintId();
+    auto it = LowerBound(id);
+    if (it != m_entries.end() && it->id == id)
+        return {const_iterator(it), false};
+    it = m_entries.insert(it, Entry{id, constraint});
+    return {const_iterator(it), true};
+}
+
+ConstraintSet::size_type ConstraintSet::EraseFrom(const ConstraintMkII* constraint)
+{
+    const uint32_t id = constraint->GetConstraintId();
+    const auto it = LowerBound(id);
+    if (it == m_entries.end() || it->id != id)
+        return 0;
+    m_entries.erase(it);
+    return 1;
+}
+
+ConstraintSet::const_iterator ConstraintSet::erase(const_iterator position)
+{
+    return const_iterator(m_entries.erase(position.m_it));
+}
+
+ConstraintSet::size_type ConstraintSet::CountIn(const ConstraintMkII* constraint) const
+{
+    return find(constraint) != end() ? 1 : 0;
+}
+
+ConstraintSet::const_iterator ConstraintSet::find(const ConstraintMkII* constraint) const
+{
+    const uint32_t id = constraint->GetConstraintId();
+    const auto it = LowerBound(id);
+    return const_iterator(it != m_entries.end() && it->id == id ? it : m_entries.end());
+}
+
 // ---- creation -----------------------------------------------------------------
 
 SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine)

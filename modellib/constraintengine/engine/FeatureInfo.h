@@ -29,6 +29,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -85,7 +87,77 @@ constexpr int32_t kUndecided = 5;
 struct ConstraintIdLess {
     bool operator()(const ConstraintMkII* a, const ConstraintMkII* b) const;
 };
-using ConstraintSet = std::set<const ConstraintMkII*, ConstraintIdLess>;
+
+// The constraints that hold a state, ordered by id (one entry per id, as
+// under ConstraintIdLess). Each entry keeps the id beside the pointer, so
+// look-ups and walks never read the constraints themselves. A change to the
+// set invalidates its iterators.
+class ConstraintSet {
+    struct Entry {
+        uint32_t id;
+        const ConstraintMkII* constraint;
+    };
+    using Entries = std::vector<Entry>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = const ConstraintMkII*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = value_type;
+
+        const_iterator() = default;
+        value_type operator*() const noexcept { return m_it->constraint; }
+        const_iterator& operator++() noexcept
+        {
+            ++m_it;
+            return *this;
+        }
+        const_iterator operator++(int) noexcept
+        {
+            const_iterator old = *this;
+            ++m_it;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const noexcept { return m_it == other.m_it; }
+        bool operator!=(const const_iterator& other) const noexcept { return m_it != other.m_it; }
+
+    private:
+        friend class ConstraintSet;
+        explicit const_iterator(Entries::const_iterator it) noexcept : m_it(it) {}
+        Entries::const_iterator m_it;
+    };
+    using iterator = const_iterator;
+    using value_type = const ConstraintMkII*;
+    using size_type = std::size_t;
+
+    // Whether it was added (false: a constraint of that id is there).
+    std::pair<const_iterator, bool> insert(const ConstraintMkII* constraint);
+    template <class It>
+    void insert(It first, It last)
+    {
+        for (; first != last; ++first)
+            insert(*first);
+    }
+    size_type erase(const ConstraintMkII* constraint) { return m_entries.empty() ? 0 : EraseFrom(constraint); }
+    const_iterator erase(const_iterator position);
+    // Most sets are empty: that answer needs no look-up.
+    size_type count(const ConstraintMkII* constraint) const { return m_entries.empty() ? 0 : CountIn(constraint); }
+    const_iterator find(const ConstraintMkII* constraint) const;
+    void clear() noexcept { m_entries.clear(); }
+    bool empty() const noexcept { return m_entries.empty(); }
+    size_type size() const noexcept { return m_entries.size(); }
+    const_iterator begin() const noexcept { return const_iterator(m_entries.begin()); }
+    const_iterator end() const noexcept { return const_iterator(m_entries.end()); }
+
+private:
+    Entries::const_iterator LowerBound(uint32_t id) const noexcept;
+    size_type CountIn(const ConstraintMkII* constraint) const;
+    size_type EraseFrom(const ConstraintMkII* constraint);
+    Entries m_entries;
+};
 
 class FeatureInfo;
 using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;

@@ -36,7 +36,7 @@ public:
     bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude) override;
     bool HoldsEffectsOf(const ConstraintMkII* constraint) const override
     {
-        return m_valueLevelBy.count(constraint) || FeatureInfo::HoldsEffectsOf(constraint);
+        return (!m_valueLevelBy.empty() && m_valueLevelBy.count(constraint)) || FeatureInfo::HoldsEffectsOf(constraint);
     }
 
     // Built on first use: the options capability, and 5001 unless required.
