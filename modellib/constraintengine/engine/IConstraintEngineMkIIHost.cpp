@@ -395,21 +395,11 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
 {
     const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
     ExecutionContextStack& contexts = CurrentExecutionContextStack();
-    const size_t count = constraints.size();
-    if (count > 1)
-        __builtin_prefetch(constraints[1]);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < constraints.size(); ++i) {
         ConstraintMkII* constraint = constraints[i];
-        // Two steps ahead, the run fields of a constraint (one cache line)
-        // load while this one runs; one step ahead, those fields are there
-        // and the first lines of the next one's two conditions load.
-        if (i + 2 < count)
-            __builtin_prefetch(constraints[i + 2]);
-        if (i + 1 < count && constraints[i + 1]->GetPriority() == priority) {
-            const ConstraintMkII* next = constraints[i + 1];
-            __builtin_prefetch(&next->GetTriggerCondition());
-            __builtin_prefetch(&next->GetTargetCondition());
-        }
+        // The next constraint's run fields (one cache line) load while this one runs.
+        if (i + 1 < constraints.size())
+            __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;
         if (state.HoldsEffectsOf(constraint))
