@@ -81,6 +81,20 @@ void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const Set
                        priority);
 }
 
+void DataModelFeatureServices::WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                                unsigned priority)
+{
+    GetFeatureChangeObserverManagerRef().WithdrawObserver(observer, instance, setting, change, priority);
+}
+
+void DataModelFeatureServices::RestoreObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                               const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                               unsigned priority)
+{
+    GetFeatureChangeObserverManagerRef().RestoreObserver(observer, instance, setting, change, priority);
+}
+
 void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
                                                        const SettingIdWithContext& setting, unsigned priority)
 {

@@ -44,6 +44,10 @@ public:
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SettingIdWithContext& setting, unsigned priority) override;
     void ProcessEvent(const EventNotification& notification) override;
+    void WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                          const FeatureChangeId& change, unsigned priority) override;
+    void RestoreObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                         const FeatureChangeId& change, unsigned priority) override;
     void RegisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,
                                  const SettingIdWithContext& setting, unsigned priority) override;
     void UnregisterUpgradeObserver(IObserver& observer, const SettingsInstanceId& instance,

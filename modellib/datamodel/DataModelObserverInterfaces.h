@@ -33,6 +33,21 @@ public:
                                     unsigned priority) = 0;
     virtual void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                     const SettingIdWithContext& setting, unsigned priority) = 0;
+    // For a stretch in which an observer's own writes must not reach it:
+    // the withdrawal is the unregistration, the restore the registration,
+    // with the same arguments; a model may keep the withdrawn entry so that
+    // the restore makes nothing.
+    virtual void WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                  const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                  unsigned priority)
+    {
+        UnregisterObserver(observer, instance, setting, change, priority);
+    }
+    virtual void RestoreObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                 const SettingIdWithContext& setting, const FeatureChangeId& change, unsigned priority)
+    {
+        RegisterObserver(observer, instance, setting, change, priority);
+    }
     // Sends the event to the observers registered for it.
     virtual void ProcessEvent(const EventNotification& notification) = 0;
 

@@ -12,6 +12,17 @@ void FeatureChangeUnregisterOperator::operator()(const SharedPtr<ObserverRef>& r
     m_manager.ObserverManager::UnregisterObserver(ref, subject);
 }
 
+void FeatureChangeWithdrawOperator::operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject)
+{
+    m_manager.ObserverManager::WithdrawObserver(ref, subject);
+}
+
+void FeatureChangeReviveOperator::operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject)
+{
+    if (!m_manager.ReviveObserver(m_rObserver, ref->GetObserverPriority(), subject))
+        m_bAllRevived = false;
+}
+
 FeatureChangeObserverManager::FeatureChangeObserverManager(const CKString& name)
     : ObserverManagerWithNotificationBundling(name, true)
 {
@@ -42,6 +53,35 @@ void FeatureChangeObserverManager::UnregisterObserver(IObserver& observer, const
     ObserverRef probe(nullptr, observer.GetObserverId(), priority);
     FeatureChangeUnregisterOperator op(*this);
     ApplyRegistrationOperator(op, SharedPtr<ObserverRef>(&probe, false), instance, setting, change);
+}
+
+void FeatureChangeObserverManager::WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                    const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                                    unsigned priority)
+{
+    ObserverRef probe(nullptr, observer.GetObserverId(), priority);
+    FeatureChangeWithdrawOperator op(*this);
+    ApplyRegistrationOperator(op, SharedPtr<ObserverRef>(&probe, false), instance,
+                              SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&setting), false),
+                              change);
+}
+
+void FeatureChangeObserverManager::RestoreObserver(IObserver& observer, const SettingsInstanceId& instance,
+                                                   const SettingIdWithContext& setting, const FeatureChangeId& change,
+                                                   unsigned priority)
+{
+    {
+        // The caller's setting serves the lookups, uncopied.
+        ObserverRef probe(nullptr, observer.GetObserverId(), priority);
+        FeatureChangeReviveOperator op(*this, observer);
+        ApplyRegistrationOperator(op, SharedPtr<ObserverRef>(&probe, false), instance,
+                                  SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&setting), false),
+                                  change);
+        if (op.AllRevived())
+            return;
+    }
+    // The registrations revived exist and stay as they are.
+    RegisterObserver(observer, instance, SharedPtr<SettingIdWithContext>(setting.Clone().release()), change, priority);
 }
 
 void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op,

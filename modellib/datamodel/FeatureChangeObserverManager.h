@@ -40,6 +40,27 @@ public:
     void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
 };
 
+class FeatureChangeWithdrawOperator : public BaseFeatureChangeRegistrationOperator {
+public:
+    using BaseFeatureChangeRegistrationOperator::BaseFeatureChangeRegistrationOperator;
+    void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
+};
+
+// ReviveObserver for each subject; notes whether one needs a registration.
+class FeatureChangeReviveOperator : public BaseFeatureChangeRegistrationOperator {
+public:
+    FeatureChangeReviveOperator(FeatureChangeObserverManager& manager, const IObserver& observer) noexcept
+        : BaseFeatureChangeRegistrationOperator(manager), m_rObserver(observer)
+    {
+    }
+    void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
+    bool AllRevived() const noexcept { return m_bAllRevived; }
+
+private:
+    const IObserver& m_rObserver;
+    bool m_bAllRevived = true;
+};
+
 class FeatureChangeObserverManager : public ObserverManagerWithNotificationBundling {
 public:
     explicit FeatureChangeObserverManager(const CKString& name);
@@ -56,6 +77,15 @@ public:
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
                             unsigned priority);
+
+    // WithdrawObserver for the registrations the same arguments reach.
+    void WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                          const FeatureChangeId& change, unsigned priority);
+    // The same as RegisterObserver with a copy of the setting; the entries
+    // that exist (a withdrawn one among them) are taken back first, and
+    // nothing is copied or made when every one of them did.
+    void RestoreObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                         const FeatureChangeId& change, unsigned priority);
 
 private:
     void ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op, const SharedPtr<ObserverRef>& ref,

@@ -39,8 +39,8 @@ CKString ObserverManager::GetObserverClassNameHeirarchy() const
 CKString ObserverManager::GetDumpDisplayString(bool) const
 {
     return KovraUtilities::formatString(u"ObserverManager(%s): %ld exact subjects, %ld wildcard subjects", m_csName,
-                                        static_cast<int32_t>(m_exact.size()),
-                                        static_cast<int32_t>(m_wildcards.size()));
+                                        static_cast<int32_t>(GetNumberOfExactSubjects()),
+                                        static_cast<int32_t>(GetNumberOfWildcardSubjects()));
 }
 
 void ObserverManager::ProcessNotification(const INotification& notification, unsigned)
@@ -76,12 +76,78 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     };
     if (!ref->DoesObserverExist())
         m_bDeadRefRegistered = true;
-    const ObserverSetPtr observers = subject.HasWildcards() ? setIn(m_wildcards) : setIn(m_exact);
-    auto [entry, inserted] = observers->insert(ObserverEntry{ref, false});
-    if (!inserted && entry->removed) {
+    const bool wildcard = subject.HasWildcards();
+    const ObserverSetPtr observers = wildcard ? setIn(m_wildcards) : setIn(m_exact);
+    bool hollow = observers->IsHollow();
+    auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
+    if (!inserted && entry->withdrawn) {
+        // Withdrawn, that is absent: the new ref takes the entry's place.
+        --observers->withdrawn;
+        const auto next = observers->erase(entry);
+        NoteHollowness(wildcard, hollow, *observers);
+        hollow = observers->IsHollow();
+        observers->insert(next, ObserverEntry{ref, false, false});
+    } else if (!inserted && entry->removed) {
         // Registered again during the send that removed it: it stays.
         entry->removed = false;
     }
+    NoteHollowness(wildcard, hollow, *observers);
+}
+
+bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)
+{
+    AssertUseByOnlyOneThread();
+    const bool wildcard = subject.HasWildcards();
+    ExactRegistry::iterator exactIt;
+    WildcardRegistry::iterator wildIt;
+    ObserverSet* observers = FindObserverSet(subject, wildcard, exactIt, wildIt);
+    if (!observers)
+        return false;
+    ObserverRef probe(nullptr, observer.GetObserverId(), priority);
+    const auto entry = observers->find(ObserverEntry{RefPtr(&probe, false), false, false});
+    if (entry == observers->end())
+        return false;
+    if (!entry->withdrawn) {
+        // What RegisterObserver does with an entry that exists.
+        entry->removed = false;
+        return true;
+    }
+    const ObserverRef& kept = *entry->ref;
+    if (!kept.DoesObserverExist() || kept.OwnsObserver() || kept.GetObserver() != &observer)
+        return false;
+    const bool hollow = observers->IsHollow();
+    entry->withdrawn = false;
+    entry->removed = false;
+    --observers->withdrawn;
+    NoteHollowness(wildcard, hollow, *observers);
+    return true;
+}
+
+void ObserverManager::WithdrawObserver(const RefPtr& ref, const IObserverSubject& subject)
+{
+    AssertUseByOnlyOneThread();
+    if (m_iSendDepth > 0) {
+        UnregisterObserver(ref, subject);
+        return;
+    }
+    const bool wildcard = subject.HasWildcards();
+    ExactRegistry::iterator exactIt;
+    WildcardRegistry::iterator wildIt;
+    ObserverSet* observers = FindObserverSet(subject, wildcard, exactIt, wildIt);
+    if (!observers)
+        return;
+    const auto entry = observers->find(ObserverEntry{ref, false, false});
+    if (entry == observers->end() || entry->removed)
+        return;
+    if (entry->ref->OwnsObserver() || !entry->ref->DoesObserverExist()) {
+        UnregisterObserver(ref, subject);
+        return;
+    }
+    const bool hollow = observers->IsHollow();
+    entry->removed = true;
+    entry->withdrawn = true;
+    ++observers->withdrawn;
+    NoteHollowness(wildcard, hollow, *observers);
 }
 
 ObserverManager::ObserverSet* ObserverManager::FindObserverSet(const IObserverSubject& subject, bool wildcard,
@@ -104,7 +170,7 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     ObserverSet* observers = FindObserverSet(subject, subject.HasWildcards(), exactIt, wildIt);
     if (!observers)
         return;
-    auto entry = observers->find(ObserverEntry{ref, false});
+    auto entry = observers->find(ObserverEntry{ref, false, false});
     if (entry == observers->end() || entry->removed)
         return;
     if (m_iSendDepth > 0) {
@@ -114,7 +180,9 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
         m_bRemovalsPending = true;
         return;
     }
+    const bool hollow = observers->IsHollow();
     observers->erase(entry);
+    NoteHollowness(subject.HasWildcards(), hollow, *observers);
     if (observers->empty()) {
         if (subject.HasWildcards())
             m_wildcards.erase(wildIt);
@@ -130,7 +198,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
 
     if (m_bExactLookup) {
         auto it = m_exact.find(&subject);
-        if (it != m_exact.end()) {
+        if (it != m_exact.end() && !it->second->IsHollow()) {
             // Copies: the entry may be purged or the table rehashed while
             // the observers run.
             const SubjectPtr registered = it->first;
@@ -140,7 +208,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
     } else {
         std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
         for (const auto& entry : m_exact)
-            if (entry.first->IsEqual(subject))
+            if (!entry.second->IsHollow() && entry.first->IsEqual(subject))
                 matches.emplace_back(entry.first, entry.second);
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification);
@@ -149,7 +217,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
     if (!m_wildcards.empty()) {
         std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
         for (const auto& entry : m_wildcards)
-            if (subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
+            if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
                 matches.emplace_back(entry.first, entry.second);
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification);
@@ -183,23 +251,26 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
     }
 }
 
-namespace {
-
-void PurgeSet(ObserverManager::ObserverSet& observers) noexcept
+void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept
 {
+    const bool hollow = observers.IsHollow();
     for (auto entry = observers.begin(); entry != observers.end();) {
-        if (entry->removed || !entry->ref->DoesObserverExist())
+        if (entry->removed || !entry->ref->DoesObserverExist()) {
+            if (entry->withdrawn)
+                --observers.withdrawn;
             entry = observers.erase(entry);
-        else
+        } else {
             ++entry;
+        }
     }
+    NoteHollowness(wildcard, hollow, observers);
 }
 
 template <class Registry>
-void PurgeRegistry(Registry& registry)
+void ObserverManager::PurgeRegistry(Registry& registry, bool wildcard) noexcept
 {
     for (auto it = registry.begin(); it != registry.end();) {
-        PurgeSet(*it->second);
+        PurgeSet(*it->second, wildcard);
         if (it->second->empty())
             it = registry.erase(it);
         else
@@ -209,25 +280,23 @@ void PurgeRegistry(Registry& registry)
 
 // The set of one registered subject only.
 template <class Registry>
-void PurgeSubject(Registry& registry, const ObserverManager::SubjectPtr& subject)
+void ObserverManager::PurgeSubject(Registry& registry, const SubjectPtr& subject, bool wildcard) noexcept
 {
     const auto it = registry.find(subject.get());
     if (it == registry.end())
         return;
-    PurgeSet(*it->second);
+    PurgeSet(*it->second, wildcard);
     if (it->second->empty())
         registry.erase(it);
 }
-
-} // namespace
 
 void ObserverManager::PurgeEverything() noexcept
 {
     // Refs that die while the walk erases entries are counted for the next.
     m_uRefsDeadAtLastWalk = ObserverRef::GetNumberOfRefsMarkedDead();
     m_bDeadRefRegistered = false;
-    PurgeRegistry(m_exact);
-    PurgeRegistry(m_wildcards);
+    PurgeRegistry(m_exact, false);
+    PurgeRegistry(m_wildcards, true);
 }
 
 void ObserverManager::PurgeRemovedEntries() noexcept
@@ -238,9 +307,9 @@ void ObserverManager::PurgeRemovedEntries() noexcept
         // No entry outside the marked subjects' sets is removed or dead.
         for (const auto& [subject, wildcard] : m_aMarkedSubjects) {
             if (wildcard)
-                PurgeSubject(m_wildcards, subject);
+                PurgeSubject(m_wildcards, subject, true);
             else
-                PurgeSubject(m_exact, subject);
+                PurgeSubject(m_exact, subject, false);
         }
         // An erased entry's owning ref may have taken its observer, and
         // that observer's other refs, with it.

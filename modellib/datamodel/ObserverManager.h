@@ -19,6 +19,12 @@
 // unless a ref died (or a dead one was registered) since the last walk of
 // both registries.
 //
+// Withdrawal (an observer keeping its own writes from coming back to it):
+// outside a send the entry stays, marked removed and withdrawn, and counts
+// as absent; a registration of the same observer takes it back without
+// making anything. A purge that walks its set erases it like any removed
+// entry, which leaves the same state.
+//
 // Observer exceptions: one of the standard exception family (every
 // exception of the system's own family is one) propagates out of the send;
 // any other unregisters that observer from that subject, and the send goes on.
@@ -43,15 +49,23 @@ public:
     using RefPtr = SharedPtr<ObserverRef>;
     using SubjectPtr = SharedPtr<IObserverSubject>;
 
-    // One registered observer of a subject. The mark is not part of the order.
+    // One registered observer of a subject. The marks are not part of the
+    // order; a withdrawn entry is also marked removed.
     struct ObserverEntry {
         RefPtr ref;
         mutable bool removed = false;
+        mutable bool withdrawn = false;
     };
     struct ObserverEntryLessThan {
         bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
     };
-    using ObserverSet = std::set<ObserverEntry, ObserverEntryLessThan>;
+    // The entries of one subject, with the number of them withdrawn. A set
+    // holding nothing but withdrawn entries stands for a subject that is
+    // not registered.
+    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan> {
+        size_t withdrawn = 0;
+        bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
+    };
     using ObserverSetPtr = std::shared_ptr<ObserverSet>;
 
     // Hash-table key policy: bucket by GetHashValue; one key when neither
@@ -101,14 +115,29 @@ public:
     void RegisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
+    // An unregistration that, outside a send, keeps the entry (withdrawn)
+    // for a registration of the same observer to take back: until then the
+    // registration is absent in every respect (delivery, unregistration,
+    // the counts and HasObservers). During a send, or for a ref that owns
+    // its observer or is dead, a plain unregistration.
+    void WithdrawObserver(const RefPtr& ref, const IObserverSubject& subject);
+    // The registration of `observer` at `priority` for the subject, when its
+    // entry exists, ends as RegisterObserver with a new ref of the observer
+    // would leave it (a withdrawn entry whose ref is a plain live ref of the
+    // observer is taken back as it is), and true is returned; false, with
+    // nothing changed, when RegisterObserver must do it.
+    bool ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject);
     void SendNotification(const Notification& notification, const IObserverSubject& subject);
     // Either registry holds a subject.
-    bool HasObservers() const noexcept { return !m_exact.empty() || !m_wildcards.empty(); }
+    bool HasObservers() const noexcept
+    {
+        return m_exact.size() + m_wildcards.size() > m_uHollowSubjects[0] + m_uHollowSubjects[1];
+    }
 
     const CKString& GetName() const noexcept { return m_csName; }
     // Diagnostics: subjects registered exactly and with wildcards.
-    size_t GetNumberOfExactSubjects() const noexcept { return m_exact.size(); }
-    size_t GetNumberOfWildcardSubjects() const noexcept { return m_wildcards.size(); }
+    size_t GetNumberOfExactSubjects() const noexcept { return m_exact.size() - m_uHollowSubjects[0]; }
+    size_t GetNumberOfWildcardSubjects() const noexcept { return m_wildcards.size() - m_uHollowSubjects[1]; }
     int32_t GetSendDepth() const noexcept { return m_iSendDepth; }
 
 protected:
@@ -123,6 +152,17 @@ private:
     void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
                         const Notification& notification);
     void PurgeRemovedEntries() noexcept;
+    void PurgeSet(ObserverSet& observers, bool wildcard) noexcept;
+    template <class Registry>
+    void PurgeRegistry(Registry& registry, bool wildcard) noexcept;
+    template <class Registry>
+    void PurgeSubject(Registry& registry, const SubjectPtr& subject, bool wildcard) noexcept;
+    // Keeps the count of hollow sets of the registry in step with a change
+    // of one set: its hollowness before the change and now.
+    void NoteHollowness(bool wildcard, bool before, const ObserverSet& observers) noexcept
+    {
+        m_uHollowSubjects[wildcard ? 1 : 0] += static_cast<size_t>(observers.IsHollow()) - static_cast<size_t>(before);
+    }
     ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, ExactRegistry::iterator& exactIt,
                                  WildcardRegistry::iterator& wildIt);
 
@@ -133,6 +173,8 @@ private:
     bool m_bExactLookup;
     int32_t m_iSendDepth = 0;
     bool m_bRemovalsPending = false;
+    // The sets of each registry (exact, wildcard) that are hollow.
+    size_t m_uHollowSubjects[2] = {0, 0};
     // The registered subjects (with their registry) of the entries marked
     // removed since the last purge; repeats allowed.
     std::vector<std::pair<SubjectPtr, bool>> m_aMarkedSubjects;

@@ -49,9 +49,9 @@ MediaHandler::OwnWrites::OwnWrites(MediaHandler& handler) : m_rHandler(handler)
 {
     if (m_rHandler.m_iOwnWrites++ == 0 && m_rHandler.m_pFeatureServices)
         for (const FeatureIdWithContext& path : m_rHandler.m_aCurrentRegistrations)
-            m_rHandler.m_pFeatureServices->UnregisterObserver(m_rHandler, kCurrent, path,
-                                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                                                              OBSERVER_PRIORITY_FEATURE_SYNC);
+            m_rHandler.m_pFeatureServices->WithdrawObserver(m_rHandler, kCurrent, path,
+                                                            FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                                            OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
 MediaHandler::OwnWrites::~OwnWrites()
@@ -59,9 +59,9 @@ MediaHandler::OwnWrites::~OwnWrites()
     if (--m_rHandler.m_iOwnWrites == 0 && m_rHandler.m_pFeatureServices) {
         try {
             for (const FeatureIdWithContext& path : m_rHandler.m_aCurrentRegistrations)
-                m_rHandler.m_pFeatureServices->RegisterObserver(m_rHandler, kCurrent, path,
-                                                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                                                                OBSERVER_PRIORITY_FEATURE_SYNC);
+                m_rHandler.m_pFeatureServices->RestoreObserver(m_rHandler, kCurrent, path,
+                                                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                                               OBSERVER_PRIORITY_FEATURE_SYNC);
         } catch (...) {
         }
     }

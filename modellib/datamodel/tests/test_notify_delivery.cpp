@@ -534,4 +534,125 @@ TEST(NotifyLoopGuard, DropIsReportedToTheDebugFacility)
     std::filesystem::remove_all(pattern, ec);
 }
 
+// Withdrawing and restoring registrations (the fast path of an observer
+// keeping its own writes away) ends every step exactly as unregistering and
+// registering again would: the same deliveries in the same order, the same
+// subject counts, also with other observers on the same subjects, expanded
+// registrations, removals during a send and purges in between.
+TEST(NotifyWithdrawal, EndsEveryStepAsUnregisteringAndRegisteringAgain)
+{
+    struct Snapshot {
+        std::vector<std::pair<size_t, std::vector<int32_t>>> deliveries;  // (observer index, features)
+        size_t exact, wildcards;
+        bool any;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto run = [](bool fast) {
+        constexpr unsigned kSync = OBSERVER_PRIORITY_FEATURE_SYNC;
+        constexpr unsigned kNow = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+        FeatureChangeObserverManager manager{CKString(u"withdrawal")};
+        std::vector<Delivery> log;
+        RecordingObserver own(log), bystander(log), trigger(log);
+        const std::vector<std::pair<SettingsEnum, SharedPtr<SettingIdWithContext>>> watched = {
+            {SETTINGS_CURRENT, Key(F(5))}, {SETTINGS_CURRENT, Key(FEATURE_ANY)}, {SETTINGS_ANY, Key(F(6))}};
+        auto withdraw = [&] {
+            for (const auto& [instance, key] : watched) {
+                if (fast)
+                    manager.WithdrawObserver(own, instance, *key, FEAT_CHANGE_VALUE_CHANGED, kSync);
+                else
+                    manager.UnregisterObserver(own, instance, key, FEAT_CHANGE_VALUE_CHANGED, kSync);
+            }
+        };
+        auto restore = [&] {
+            for (const auto& [instance, key] : watched) {
+                if (fast)
+                    manager.RestoreObserver(own, instance, *key, FEAT_CHANGE_VALUE_CHANGED, kSync);
+                else
+                    manager.RegisterObserver(own, instance, SharedPtr<SettingIdWithContext>(key->Clone().release()),
+                                             FEAT_CHANGE_VALUE_CHANGED, kSync);
+            }
+        };
+        std::vector<Snapshot> steps;
+        auto snap = [&] {
+            manager.NotifyObservers();
+            Snapshot s{{}, manager.GetNumberOfExactSubjects(), manager.GetNumberOfWildcardSubjects(),
+                       manager.HasObservers()};
+            for (const Delivery& d : log) {
+                const size_t who = d.observerId == own.GetObserverId() ? 0 : d.observerId == bystander.GetObserverId() ? 1 : 2;
+                s.deliveries.emplace_back(who, d.features);
+            }
+            log.clear();
+            steps.push_back(s);
+        };
+        auto change = [&](int32_t feature, SettingsEnum instance = SETTINGS_CURRENT) {
+            manager.AddFeatureChangeNotification(instance, Key(F(feature)), FEAT_CHANGE_VALUE_CHANGED);
+        };
+        for (const auto& [instance, key] : watched)
+            manager.RegisterObserver(own, instance, key, FEAT_CHANGE_VALUE_CHANGED, kSync);
+        manager.RegisterObserver(bystander, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, kSync);
+        manager.RegisterObserver(trigger, SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+        snap();
+
+        // Withdrawn: nothing reaches the observer; the bystander still hears 5.
+        withdraw();
+        change(5), change(6, SETTINGS_TEMP), change(9);
+        snap();
+        // Restored: everything reaches it again, in the same order.
+        restore();
+        change(5), change(6, SETTINGS_TEMP), change(9);
+        snap();
+
+        // Withdrawn, then a removal on the shared subject during a send
+        // purges that subject's set; restoring registers what was purged.
+        withdraw();
+        trigger.action = [&](const INotification&) {
+            manager.UnregisterObserver(bystander, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, kSync);
+        };
+        change(7);
+        snap();
+        change(5);
+        snap();  // subject 5 has only the withdrawn entry: counted absent
+        restore();
+        change(5), change(9);
+        snap();
+
+        // Withdrawals and restores made during a send.
+        trigger.action = [&](const INotification&) {
+            withdraw();
+            change(5);
+            restore();
+            change(9);
+        };
+        change(7);
+        snap();
+        trigger.action = nullptr;
+
+        // A plain registration of a withdrawn entry, then a second restore.
+        withdraw();
+        manager.RegisterObserver(own, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, kSync);
+        change(5), change(9);
+        snap();
+        restore();
+        restore();
+        change(5), change(6, static_cast<SettingsEnum>(SETTINGS_CURRENT + 3)), change(9);
+        snap();
+
+        // Everything away: withdrawn entries do not count as observers.
+        withdraw();
+        manager.UnregisterObserver(trigger, SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+        snap();
+        restore();
+        withdraw();
+        snap();
+        return steps;
+    };
+    const std::vector<Snapshot> slow = run(false);
+    const std::vector<Snapshot> fast = run(true);
+    ASSERT_EQ(slow.size(), fast.size());
+    for (size_t i = 0; i < slow.size(); ++i)
+        EXPECT_TRUE(slow[i] == fast[i]) << "step " << i;
+    EXPECT_FALSE(fast.back().any);
+    EXPECT_EQ(fast[2].deliveries.size(), 2u);  // the observer and the bystander, one bundle each
+}
+
 } // namespace
