@@ -1,7 +1,7 @@
 #include "modellib/datamodel/FeatureServices.h"
 
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 #include "toolbox/core/KovraException.h"
 
 SpecialPagesServices& FeatureServices::GetSpecialPagesServices()

@@ -26,7 +26,7 @@
 #include "modellib/datamodel/namedpaper/NamedPaperItem.h"
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
 #include "toolbox/persist/SimpleFile.h"
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"

@@ -19,7 +19,7 @@
 
 #include "modellib/datamodel/manager/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/SimpleFile.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "modellib/datamodel/namedpaper/NamedPaperItemList.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 
 using namespace sptest;
 

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace sptest;

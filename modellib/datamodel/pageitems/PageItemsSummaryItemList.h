@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "modellib/datamodel/specialpages/SpecialPageItem.h"
+#include "modellib/datamodel/pageitems/PageItem.h"
 
 class SpecialPagesServices;
 

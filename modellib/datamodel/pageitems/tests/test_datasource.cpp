@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
-#include "modellib/datamodel/specialpages/SpecialPagesDataSource.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/PageItemsDataSource.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 
 using namespace sptest;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 #include "modellib/datamodel/translators/tests/test_xml_translator_support.h"
 
 using namespace sptest;

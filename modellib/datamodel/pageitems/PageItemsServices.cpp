@@ -1,4 +1,4 @@
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 
 #include <exception>
 

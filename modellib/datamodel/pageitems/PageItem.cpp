@@ -1,4 +1,4 @@
-#include "modellib/datamodel/specialpages/SpecialPageItem.h"
+#include "modellib/datamodel/pageitems/PageItem.h"
 
 #include <typeinfo>
 

@@ -1,11 +1,11 @@
-#include "modellib/datamodel/specialpages/Covers.h"
+#include "modellib/datamodel/pageitems/Covers.h"
 
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/Settings.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
 #include "toolbox/core/KovraUtilities.h"
 
 using namespace DataModelIds;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "modellib/datamodel/ValueId.h"
-#include "modellib/datamodel/specialpages/SpecialPageItem.h"
+#include "modellib/datamodel/pageitems/PageItem.h"
 #include "toolbox/core/Observer.h"
 
 class FeatureServices;

@@ -1,9 +1,9 @@
-#include "modellib/datamodel/specialpages/ExceptionList.h"
+#include "modellib/datamodel/pageitems/ExceptionList.h"
 
 #include <algorithm>
 
 #include "modellib/datamodel/ListOfValuesItemId.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 

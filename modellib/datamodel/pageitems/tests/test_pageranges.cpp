@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "modellib/datamodel/specialpages/ExceptionList.h"
-#include "modellib/datamodel/specialpages/PageRange.h"
+#include "modellib/datamodel/pageitems/ExceptionList.h"
+#include "modellib/datamodel/pageitems/PageRange.h"
 #include "toolbox/core/KovraException.h"
 
 namespace {

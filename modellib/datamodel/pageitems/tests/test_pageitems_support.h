@@ -13,7 +13,7 @@
 
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "modellib/datamodel/specialpages/Covers.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/Covers.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 
 using namespace sptest;
 

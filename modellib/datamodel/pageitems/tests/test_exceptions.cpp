@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "modellib/datamodel/specialpages/ExceptionList.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/ExceptionList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace sptest;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "modellib/datamodel/RangeOfInteger.h"
-#include "modellib/datamodel/specialpages/PageRange.h"
-#include "modellib/datamodel/specialpages/SpecialPageItem.h"
-#include "modellib/datamodel/specialpages/SpecialPageItemList.h"
+#include "modellib/datamodel/pageitems/PageRange.h"
+#include "modellib/datamodel/pageitems/PageItem.h"
+#include "modellib/datamodel/pageitems/PageItemList.h"
 
 class SelectedSpecialPageItems;
 class SpecialPagesSummaryItemList;

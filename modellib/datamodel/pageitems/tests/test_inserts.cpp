@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "modellib/datamodel/specialpages/InsertList.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
-#include "modellib/datamodel/specialpages/tests/test_specialpages_support.h"
+#include "modellib/datamodel/pageitems/InsertList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
+#include "modellib/datamodel/pageitems/tests/test_pageitems_support.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace sptest;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "modellib/datamodel/specialpages/InsertPageMapper.h"
-#include "modellib/datamodel/specialpages/SpecialPageItem.h"
-#include "modellib/datamodel/specialpages/SpecialPageItemList.h"
+#include "modellib/datamodel/pageitems/InsertPageMapper.h"
+#include "modellib/datamodel/pageitems/PageItem.h"
+#include "modellib/datamodel/pageitems/PageItemList.h"
 
 class SpecialPagesSummaryItemList;
 

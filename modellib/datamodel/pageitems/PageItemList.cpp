@@ -1,4 +1,4 @@
-#include "modellib/datamodel/specialpages/SpecialPageItemList.h"
+#include "modellib/datamodel/pageitems/PageItemList.h"
 
 #include <list>
 

@@ -1,8 +1,8 @@
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
 
 #include <algorithm>
 
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 
 void SpecialPagesSummaryItemList::AddSummaryItem(std::unique_ptr<SpecialPageSummaryItem> item)
 {

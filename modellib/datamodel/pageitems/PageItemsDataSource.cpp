@@ -1,4 +1,4 @@
-#include "modellib/datamodel/specialpages/SpecialPagesDataSource.h"
+#include "modellib/datamodel/pageitems/PageItemsDataSource.h"
 
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
@@ -6,7 +6,7 @@
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/UpgradeServices.h"
-#include "modellib/datamodel/specialpages/SpecialPagesServices.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 
 using namespace DataModelIds;
 

@@ -21,10 +21,10 @@
 
 #include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
-#include "modellib/datamodel/specialpages/Covers.h"
-#include "modellib/datamodel/specialpages/ExceptionList.h"
-#include "modellib/datamodel/specialpages/InsertList.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
+#include "modellib/datamodel/pageitems/Covers.h"
+#include "modellib/datamodel/pageitems/ExceptionList.h"
+#include "modellib/datamodel/pageitems/InsertList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
 
 class SpecialPagesServices {
 public:

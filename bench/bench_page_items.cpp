@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "modellib/datamodel/specialpages/ExceptionList.h"
+#include "modellib/datamodel/pageitems/ExceptionList.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "modellib/datamodel/specialpages/InsertList.h"
+#include "modellib/datamodel/pageitems/InsertList.h"
 
 #include <algorithm>
 
 #include "modellib/datamodel/ListOfValuesItemId.h"
-#include "modellib/datamodel/specialpages/SpecialPagesSummaryItemList.h"
+#include "modellib/datamodel/pageitems/PageItemsSummaryItemList.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 

@@ -1,8 +1,8 @@
-#include "modellib/datamodel/specialpages/InsertPageMapper.h"
+#include "modellib/datamodel/pageitems/InsertPageMapper.h"
 
 #include <algorithm>
 
-#include "modellib/datamodel/specialpages/InsertList.h"
+#include "modellib/datamodel/pageitems/InsertList.h"
 #include "toolbox/core/KovraUtilities.h"
 
 CKString InsertPageMappingItem::GetDumpDisplayString(bool) const

@@ -1,4 +1,4 @@
-#include "modellib/datamodel/specialpages/PageRange.h"
+#include "modellib/datamodel/pageitems/PageRange.h"
 
 #include <algorithm>
 
