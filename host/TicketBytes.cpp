@@ -30,16 +30,11 @@ namespace host {
 
 namespace {
 
-std::string Utf8(const CKString& text)
-{
-    return text.ToUtf8();
-}
-
 std::string FeatureName(int32_t number)
 {
     const auto feature = static_cast<tagFeatureEnum>(number);
     if (FeatureId::DoesFeatureIdExist(feature))
-        return Utf8(FeatureId(feature).GetUniqueName());
+        return FeatureId(feature).GetUniqueName().ToUtf8();
     return "feature " + std::to_string(number);
 }
 
@@ -58,11 +53,11 @@ std::string IdText(const AttributeBytesId& id)
     case E_ABID_VALUE: {
         const auto value = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(id).GetValueNumber());
         if (ValueId::DoesValueIdExist(value))
-            return Utf8(ValueId(value).GetValueName());
-        return Utf8(id.GetDumpDisplayString());
+            return ValueId(value).GetValueName().ToUtf8();
+        return id.GetDumpDisplayString().ToUtf8();
     }
     default:
-        return Utf8(id.GetDumpDisplayString());
+        return id.GetDumpDisplayString().ToUtf8();
     }
 }
 
@@ -88,13 +83,13 @@ void Describe(const AttributeBytesList& list, int depth, bool secret, std::strin
             line += "list of " + std::to_string(nested.GetList().GetNumberOfAttributeBytes()) +
                     (nested.GetKindOfList() == 1 ? " attributes" : " values");
         } else if (hidden) {
-            line += Utf8(CKString(SecretSettings::kMask));
+            line += CKString(SecretSettings::kMask).ToUtf8();
         } else if (value.GetAttributeBytesValueType() == E_ABVT_OPTION) {
             line += IdText(static_cast<const AttributeBytesOptionValue&>(value).GetValue());
         } else if (value.GetAttributeBytesValueType() == E_ABVT_INTEGER) {
             line += std::to_string(static_cast<const AttributeBytesIntegerValue&>(value).GetValue());
         } else {
-            line += Utf8(value.GetDumpDisplayString());
+            line += value.GetDumpDisplayString().ToUtf8();
         }
         if (!value.IsSpecified())
             line += " (unspecified)";
@@ -122,7 +117,7 @@ int ExportBytes(TicketModel& model, const TicketOptions&, TicketExportResult& ou
         Describe(list, 0, false, out.summary);
         return kTicketOk;
     } catch (const KovraException& e) {
-        error = "the settings have no devmode form: " + Utf8(e.GetMessage());
+        error = "the settings have no devmode form: " + e.GetMessage().ToUtf8();
         return kTicketFailed;
     }
 }
@@ -149,9 +144,9 @@ std::string LocateFault(const std::vector<uint8_t>& bytes, std::string reason)
     } catch (const ExceptionIndexOutOfBounds& e) {
         // A field reaching past the end: the file stops early.
         what = "cut short";
-        reason = Utf8(e.GetMessage());
+        reason = e.GetMessage().ToUtf8();
     } catch (const KovraException& e) {
-        reason = Utf8(e.GetMessage());
+        reason = e.GetMessage().ToUtf8();
     }
     std::string text = std::string(what) + " at byte offset " + std::to_string(in.position());
     if (record != 0)
@@ -172,7 +167,7 @@ int ImportBytes(TicketModel& model, const TicketOptions&, const TicketInput& inp
     try {
         list.SetAttributeBytesRawListState(bytes.data(), bytes.size());
     } catch (const KovraException& e) {
-        const std::string reason = Utf8(e.GetMessage());
+        const std::string reason = e.GetMessage().ToUtf8();
         // The header's own fields, then the list body.
         if (bytes.size() >= 4 && (bytes[2] != AttributeBytesFormat::kRawListVersion || bytes[3] != 0))
             error = "damaged at byte offset 2: " + reason;
@@ -188,7 +183,7 @@ int ImportBytes(TicketModel& model, const TicketOptions&, const TicketInput& inp
             std::fprintf(stderr, "host ticket: \"%s\": %u records naming new values skipped (limits)\n",
                          input.name.c_str(), skipped);
     } catch (const KovraException& e) {
-        error = "the settings cannot be imported: " + Utf8(e.GetMessage());
+        error = "the settings cannot be imported: " + e.GetMessage().ToUtf8();
         return kTicketBadInput;
     }
     return kTicketOk;

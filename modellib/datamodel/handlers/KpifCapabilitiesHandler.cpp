@@ -45,7 +45,6 @@ std::unique_ptr<KpifCapabilitiesHandler> CreateKpifCapabilitiesHandler(ProductDa
 
 void KpifCapabilitiesHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    m_pIntegrator = &integratorInterfaces;
     m_pCapabilities = &integratorInterfaces.GetCapabilitiesIntegrator();
     if (m_pProductData == nullptr)
         return;

@@ -37,7 +37,6 @@ public:
     void AddSupportForPrintKcptSpecialPagesAndAccount();
 
 private:
-    SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
     ProductData* m_pProductData;
     ICapabilitiesIntegrator* m_pCapabilities = nullptr;
 };

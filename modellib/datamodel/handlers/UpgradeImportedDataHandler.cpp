@@ -56,13 +56,7 @@ constexpr int32_t kLumtarFamily = 8432;
 // Colour data of drivers from this version on needs no upgrade.
 constexpr DriverVersion kFirstVersionWithoutColorUpgrade(uint16_t(5092), uint16_t(0), uint16_t(0), uint16_t(0));
 
-FeatureIdWithContext PathOf(std::initializer_list<tagFeatureEnum> features)
-{
-    FeatureIdWithContext path;
-    for (tagFeatureEnum f : features)
-        path.PushFeature(FeatureId(f));
-    return path;
-}
+using HandlerSupport::PathOf;
 
 // The value of an option and whether it could be read; unspecified when not.
 struct Reading {

@@ -95,18 +95,9 @@ int64_t CapabilityRank(CapabilityTypeEnum type) noexcept
     }
 }
 
-int CompareText(const CKString& a, const CKString& b)
-{
-    const int32_t n = std::min(a.GetLength(), b.GetLength());
-    for (int32_t i = 0; i < n; ++i)
-        if (a.GetAt(i) != b.GetAt(i))
-            return a.GetAt(i) < b.GetAt(i) ? -1 : 1;
-    return a.GetLength() == b.GetLength() ? 0 : (a.GetLength() < b.GetLength() ? -1 : 1);
-}
-
 bool TextLess(const CKString& a, const CKString& b)
 {
-    return CompareText(a, b) < 0;
+    return a < b;
 }
 
 bool HasNumericLeafSyntax(const ValueId& value)
@@ -288,7 +279,7 @@ bool SortedXmlOutputAttributeComparator::LessThan(const Attribute& a, const Attr
                 return true;
             if (fb == FEATURE_KDRV_JOB)
                 return false;
-            const int order = CompareText(FeatureId(fa).GetUniqueName(), FeatureId(fb).GetUniqueName());
+            const int order = FeatureId(fa).GetUniqueName().Compare(FeatureId(fb).GetUniqueName());
             if (order != 0)
                 return order < 0;
             return fa < fb;

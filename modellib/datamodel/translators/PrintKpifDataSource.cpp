@@ -172,10 +172,8 @@ void PrintKpifDataSource::AddConstraintRules(const std::set<int>& features)
                 ticketOff, disable, ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS))));
         }
     }
-    if (m_bFeaturesCollected) {
+    if (m_bFeaturesCollected)
         SetDefault(!m_bCapabilitySeen || m_bSupported ? E_STATE_FALSE : E_STATE_UNSPECIFIED);
-        m_bRulesBuilt = true;
-    }
 }
 
 void PrintKpifDataSource::CheckDefault()

@@ -77,7 +77,6 @@ private:
     bool m_bCapabilitySeen = false;
     bool m_bSupported = false;
     bool m_bFeaturesCollected = false;
-    bool m_bRulesBuilt = false;
     std::set<int> m_oRuledFeatures;
     std::set<int> m_oSupportedFeatures;
 };

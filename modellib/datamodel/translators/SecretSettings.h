@@ -12,11 +12,12 @@
 // THREADING: any thread (constant tables).
 
 #include "modellib/datamodel/DataModelIds.h"
+#include "toolbox/persist/AttributeBytes.h"
 
 namespace SecretSettings {
 
 // What a dump or a listing shows instead of a secret's value.
-inline constexpr char16_t kMask[] = u"********";
+inline constexpr const char16_t* kMask = AttributeBytes::kSecretMask;
 
 // A feature whose value is never dumped or shown.
 bool IsMaskedFeature(DataModelIds::tagFeatureEnum feature) noexcept;
