@@ -63,7 +63,7 @@ bool LanFaxPasscodeHandler::AskDevice()
     }
     if (!m_oFactory)
         return false;
-    std::shared_ptr<KQuillmarsh> client = m_oFactory(address, true);
+    std::shared_ptr<PasscodeQueryClient> client = m_oFactory(address, true);
     if (client == nullptr || !client->IsReady())
         return false;
     // The worker owns the client and the promise: a late answer finds

@@ -23,10 +23,11 @@
 
 class ProductData;
 
-// The device's fax address-book client as this handler uses it.
-class KQuillmarsh {
+// The pass-code query of the device's fax address-book client, as this
+// handler uses it (netio's client is wrapped by the factory).
+class PasscodeQueryClient {
 public:
-    virtual ~KQuillmarsh() = default;
+    virtual ~PasscodeQueryClient() = default;
     // True when the client has a non-empty, non-blank address.
     virtual bool IsReady() = 0;
     // Sends one query: true when the device reports that a pass code is
@@ -38,7 +39,7 @@ class LanFaxPasscodeHandler : public DataSource, public IObserver {
 public:
     // Makes the client for an address (encrypt: the query is sent over TLS
     // and the client verifies its peer).
-    using ClientFactory = std::function<std::shared_ptr<KQuillmarsh>(const CKString& address, bool encrypt)>;
+    using ClientFactory = std::function<std::shared_ptr<PasscodeQueryClient>(const CKString& address, bool encrypt)>;
 
     // The product id, printer name and address come from the product data.
     LanFaxPasscodeHandler(ProductData* productData, ClientFactory factory);

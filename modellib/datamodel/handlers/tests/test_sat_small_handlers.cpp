@@ -255,7 +255,7 @@ struct FakeDevice {
     bool encrypted = false;
 };
 
-class FakeClient : public KQuillmarsh {
+class FakeClient : public PasscodeQueryClient {
 public:
     explicit FakeClient(std::shared_ptr<FakeDevice> device) : m_device(std::move(device)) {}
     bool IsReady() override { return m_device->ready; }
