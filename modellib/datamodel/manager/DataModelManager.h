@@ -218,9 +218,9 @@ public:
     MediaHandler& GetMediaHandler();
     // The condition registries of the handler controller (rows 12-14);
     // ExceptionApplicationFailure before the controller made its handlers.
-    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler();
-    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler();
-    TrayMediaTypeHandler& GetTrayMediaTypeHandler();
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override;
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override;
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override;
     HandlerController& GetHandlerController() noexcept { return *m_pHandlerController; }
     // The application feature services the handlers were given (never null).
     ApplicationFeatureServicesBase& GetApplicationFeatureServicesRef() noexcept { return *m_pApplicationFeatureServices; }
@@ -284,6 +284,16 @@ public:
     CKString GetDataFilesRootPath() override { return m_sDataFilesRootPath; }
 
 protected:
+    // The media-size condition registries again (rows 20, 21 of the
+    // integrator interfaces).
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override
+    {
+        return GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override
+    {
+        return GetMediaSizeTypeConditionHandler();
+    }
     void ClearPrevious() override;
     SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() override;
     TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_oUpgradeServices; }

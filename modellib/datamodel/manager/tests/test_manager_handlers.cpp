@@ -151,6 +151,14 @@ TEST_P(ManagerHandlers, TheModelUsesTheHandlersItMade)
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(12)), dynamic_cast<void*>(&m.GetMediaSizeRangeConditionHandler()));
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(13)), dynamic_cast<void*>(&m.GetMediaSizeTypeConditionHandler()));
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(14)), dynamic_cast<void*>(&m.GetTrayMediaTypeHandler()));
+    // The rule builders reach the same registries through the integrator
+    // interfaces, in both forms.
+    SourceDataIntegratorInterfaces& integrator = m;
+    EXPECT_EQ(&m.GetMediaSizeRangeConditionHandler(), &integrator.GetMediaSizeRangeConditionHandler());
+    EXPECT_EQ(&m.GetMediaSizeTypeConditionHandler(), &integrator.GetMediaSizeTypeConditionHandler());
+    EXPECT_EQ(&m.GetTrayMediaTypeHandler(), &integrator.GetTrayMediaTypeHandler());
+    EXPECT_EQ(&m.GetMediaSizeRangeConditionHandler(), &integrator.GetMediaSizeRangeConditionHandlerRef());
+    EXPECT_EQ(&m.GetMediaSizeTypeConditionHandler(), &integrator.GetMediaSizeTypeConditionHandlerRef());
     // The stand-in application services were bound to the model.
     auto* application = dynamic_cast<ApplicationFeatureServicesStandIn*>(&m.GetApplicationFeatureServicesRef());
     ASSERT_NE(nullptr, application);
