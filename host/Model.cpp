@@ -25,6 +25,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "netio/fax/KQuillmarsh.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtcTime.h"
@@ -35,6 +36,23 @@ using namespace DataModelIds;
 namespace host {
 
 namespace {
+
+// The pass-code query of the LAN-fax handler over the device's fax
+// address-book client.
+class AddressBookPasscodeClient : public PasscodeQueryClient {
+public:
+    AddressBookPasscodeClient(const CKString& address, bool encrypt) : m_oClient(address, encrypt) {}
+    bool IsReady() override { return m_oClient.IsReady(); }
+    bool IsPasswordRequired() override { return m_oClient.IsPasswordRequired(); }
+
+private:
+    KQuillmarsh m_oClient;
+};
+
+std::shared_ptr<PasscodeQueryClient> MakePasscodeClient(const CKString& address, bool encrypt)
+{
+    return std::make_shared<AddressBookPasscodeClient>(address, encrypt);
+}
 
 const char kUsage[] =
     "usage: host model [-p QUEUE] -l\n"
@@ -585,7 +603,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
         model.source->AddConstraintDocument(document, path);
     }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
-                                                       model.loader, nullptr, false, false);
+                                                       model.loader, nullptr, false, false, &MakePasscodeClient);
     model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
     std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
     model.manager->PopulateFromSourceData(sources, true);

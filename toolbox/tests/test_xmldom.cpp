@@ -344,18 +344,26 @@ TEST(XmlDomSave, DeclarationAndTopLevelForms) {
         EXPECT_EQ(parser.getDocument()->SaveToBytes(), c.saved) << c.input;
     }
 
-    // A CDATA section holding "]]>" is split; a control character becomes a
-    // reference; the text form carries no encoding.
+    // A CDATA section holding "]]>" is split; the control characters XML 1.0
+    // forbids are left out of text, attributes, CDATA and comments (as they
+    // stand or as references, no parser would read the document back); the
+    // text form carries no encoding.
     XmlDomDocument doc;
     doc.SetXmlDeclaration(u"UTF-8");
     doc.AsNode().appendChild(*doc.createElement(u"r"));
     XmlDomElement r = doc.getDocumentElement();
-    r.appendChild(*doc.createCDATASection(u"a]]>b"));
+    r.setAttribute(u"n", u"\x1b" u"E\x0cpage\t");
+    r.appendChild(*doc.createCDATASection(u"a]]>\x1f" u"b"));
+    r.appendChild(*doc.createComment(u"c\x07"));
     r.appendChild(*doc.createTextNode(u"\x01\r\n"));
-    EXPECT_EQ(doc.SaveToBytes(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>\r\n");
-    EXPECT_EQ(Utf8(doc.getXml()), "<?xml version=\"1.0\"?>\r\n<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>\r\n");
-    EXPECT_EQ(Utf8(r.getXml()), "<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>");
+    const std::string saved =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>\r\n";
+    EXPECT_EQ(doc.SaveToBytes(), saved);
+    EXPECT_EQ(Utf8(doc.getXml()),
+              "<?xml version=\"1.0\"?>\r\n<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>\r\n");
+    EXPECT_EQ(Utf8(r.getXml()), "<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>");
+    MicrosoftXmlParser reread(u"t", false);
+    EXPECT_TRUE(Parse(reread, saved)) << Utf8(reread.GetParseError().message);
 }
 
 // ---------------------------------------------------------------------------
