@@ -88,13 +88,9 @@ std::string FeatureText(const ConstrainableFeature& feature)
     if (!named) {
         if (contexts.GetSize() == 1) {
             const std::string chain = KeyText(*contexts.GetContexts().front());
-            // A path's context is the whole path; a plain feature's the job.
-            if (chain.empty())
-                text = leaf;
-            else if (chain.size() >= leaf.size() && chain.compare(chain.size() - leaf.size(), leaf.size(), leaf) == 0)
-                text = chain;
-            else
-                text = chain + " / " + leaf;
+            // The context of a path is the chain before its feature; a plain
+            // feature's (and a one-feature path's) is the job.
+            text = chain.empty() ? leaf : chain + " / " + leaf;
         } else {
             text = leaf + " in {";
             for (size_t i = 0; i < contexts.GetContexts().size(); ++i) {

@@ -191,8 +191,24 @@ private:
         Fail(m_text, "`" + name + "` is no value of feature " + std::to_string(owner));
     }
 
+    FeatureIdWithContext ParseContextPath()
+    {
+        FeatureIdWithContext chain(FeatureId(ResolveFeature(Expect(TokenKind::Name, "a feature").text)));
+        while (IsSymbol("/")) {
+            Next();
+            chain.PushFeature(FeatureId(ResolveFeature(Expect(TokenKind::Name, "a feature").text)));
+        }
+        return chain;
+    }
+
     ParsedFeature ParseFeature()
     {
+        // "path `f`": a context path of that one feature, not the plain feature.
+        bool forcePath = false;
+        if (IsWord("path")) {
+            Next();
+            forcePath = true;
+        }
         std::vector<tagFeatureEnum> path;
         path.push_back(ResolveFeature(Expect(TokenKind::Name, "a feature").text));
         while (IsSymbol("/")) {
@@ -201,7 +217,26 @@ private:
         }
         ParsedFeature parsed;
         parsed.leaf = path.back();
-        if (IsWord("in")) {
+        if (IsWord("in") && IsSymbol("{", 1)) {
+            // A context set of its own: the listed contexts, in order.
+            Next();
+            Next();
+            if (path.size() != 1 || forcePath)
+                Fail(m_text, "a path cannot take a context set");
+            ContextSet contexts;
+            for (;;) {
+                contexts.Add(ParseContextPath());
+                if (IsSymbol(",")) {
+                    Next();
+                    continue;
+                }
+                ExpectSymbol("}");
+                break;
+            }
+            parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), contexts, SET_INCLUDE);
+        } else if (IsWord("in")) {
+            if (forcePath)
+                Fail(m_text, "a path cannot take a context set");
             Next();
             const std::string setName = Expect(TokenKind::Name, "a context set").text;
             const ContextSet* set = FindNamedContextSet(setName);
@@ -210,7 +245,7 @@ private:
             if (path.size() != 1)
                 Fail(m_text, "a path cannot take a context set");
             parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), *set, SET_INCLUDE);
-        } else if (path.size() == 1) {
+        } else if (path.size() == 1 && !forcePath) {
             parsed.feature = ConstrainableFeature(parsed.leaf);
         } else {
             FeatureIdWithContext chain(FeatureId(path.front()));
@@ -399,6 +434,10 @@ private:
             return Condition(feature.feature, comparison == EQUAL_TO ? EQUAL_TO_INVERSE_OF : NOT_EQUAL_TO_INVERSE_OF,
                              right.feature, ParseConditionOptions(feature.leaf));
         }
+        if (IsWord("path")) {
+            const ParsedFeature right = ParseFeature();
+            return Condition(feature.feature, comparison, right.feature, ParseConditionOptions(feature.leaf));
+        }
         const Token& name = Peek();
         if (name.kind != TokenKind::Name)
             Fail(m_text, "expected a value or a feature before \"" + name.text + "\"");
@@ -439,7 +478,10 @@ Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& e
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
 {
     ConstraintMkIIOptions options;
-    const std::string all = Trim(text);
+    std::string all = Trim(text);
+    // The option names may stand in backticks, as the rule tables write them.
+    std::erase(all, '`');
+    all = Trim(all);
     if (all.empty() || all == "-")
         return options;
     size_t start = 0;
