@@ -303,4 +303,28 @@ TEST_F(RuleScenarios, TicketRulesArriveOnlyThroughTheNotificationAndInTime)
     EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), 37u);
 }
 
+TEST_F(RuleScenarios, RepeatedSupportChangesDuringIntegrationBringOneCopy)
+{
+    TicketNotificationObserver observer;
+    source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
+    source.registerObservers = [&](DataModelObserverInterfaces& observers) {
+        observers.RegisterObserver(observer, SETTINGS_CAPABILITIES, At(kSendTicket), FEAT_CHANGE_SUPPORTED_CHANGED,
+                                   OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    };
+    source.rules = [&](SourceDataIntegratorInterfaces& interfaces) {
+        observer.interfaces = &interfaces;
+        ICapabilitiesIntegrator& caps = interfaces.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                  std::vector<FeatureId>{FeatureId(Fe(kJobType))}, false);
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
+    };
+    auto model = Build();
+    // The mass set delivers one notification for the feature however often
+    // its support changed, so the set runs once and the engine keeps one copy
+    // (each run that arrived before the engine started would stay).
+    EXPECT_EQ(observer.runs, 1);
+    EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), 37u);
+}
+
 } // namespace
