@@ -34,6 +34,11 @@
 #include "toolbox/env/ProductStringLoader.h"
 
 // ---- allocations -----------------------------------------------------------
+// This program's operator new counts the allocations (malloc and free below
+// it: gcc takes the pairing in inlined callers for a mismatch).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
