@@ -14,7 +14,11 @@
 //   "Software\Kovra\utility\LastFailedGetIdentification"  REG_DWORD, seconds since 1970
 // A failed address is not asked again for 600 seconds.
 //
-// Capability questions walk the Printer MIB and the Host Resources MIB.
+// Capability questions walk the Printer MIB and the Host Resources MIB. A
+// walk ends at the end of its column, at an answer whose OID does not come
+// after the one before, or after kMaximumWalkSteps requests (one budget for
+// a walk of the devices and the walks of their rows), so that an agent that
+// answers every request with one more row cannot hold a caller.
 // No operation throws; SNMP failures leave their code in CErrorMap.
 
 #include <cstdint>
@@ -42,6 +46,7 @@ public:
     static constexpr uint32_t kFailureMemorySeconds = 600;
     static constexpr uint32_t kPingTimeoutMs = 150;
     static constexpr int kPingTries = 2;
+    static constexpr int kMaximumWalkSteps = 512;
 
     PrintingDevice() = default;
     explicit PrintingDevice(const CKString& address) : m_csAddress(address) {}

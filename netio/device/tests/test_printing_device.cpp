@@ -162,6 +162,27 @@ TEST_F(PrintingDeviceTest, SilentDeviceFailsAndIsRemembered) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// An agent that answers every get-next with one more row, or with the same
+// row again, cannot hold the capability walks: each ends within its budget
+// and answers no.
+TEST_F(PrintingDeviceTest, HostileWalksEnd) {
+    for (const char* mode : {"endless", "repeat"}) {
+        SCOPED_TRACE(mode);
+        // Every row a printer; its duplex, interpreter and colorant rows
+        // never what is asked for.
+        FakeAgent agent("127.0.0.66", mode,
+                        {"1.3.6.1.2.1.25.3.2.1.2=o:1.3.6.1.2.1.25.3.1.5", "1.3.6.1.2.1.43.13.4.1.9=i:1",
+                         "1.3.6.1.2.1.43.15.1.1.2=i:1", "1.3.6.1.2.1.43.12.1.1.4=s:black"});
+        NetioPorts::SetSnmpPortOverride(agent.Port());
+        PrintingDevice device(u"127.0.0.66");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(device.CanDuplex(CKString()));
+        EXPECT_FALSE(device.SupportsPDL(PrintingDevice::PDL_POSTSCRIPT, CKString()));
+        EXPECT_FALSE(device.SupportsColorPrinting(CKString()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    }
+}
+
 TEST_F(PrintingDeviceTest, HttpAttributeQueryPreference) {
     PrintingDevice::SetHttpQueryEnabledForTests(true);
     FakeAgent snmp("127.0.0.65", "silent");
