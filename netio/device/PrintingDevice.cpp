@@ -246,7 +246,8 @@ bool PrintingDevice::GetBasicInfoViaKBDS() {
         path.Format(u"get-printer-attributes?attributes-charset=utf-8&attributes-natural-language=en-us&"
                     u"document-format=%s&requested-attributes=sys-obj-id",
                     format.c_str());
-        KHttp http(nullptr, KHttp::ProgressCallback());
+        // A device that drips its answer, or a stop, ends the query.
+        KHttp http(m_pStop, kHttpIdentificationDeadlineMs, KHttp::ProgressCallback());
         http.SetMaximumResponseSize(1024 * 1024);
         ByteBuffer answer;
         if (!http.DownloadHttpContent(m_csAddress, path, answer, true, nullptr, nullptr)) return false;

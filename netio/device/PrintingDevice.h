@@ -27,6 +27,10 @@
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
+namespace plat {
+class Event;
+}
+
 class PrintingDevice {
 public:
     enum DiscoveryTypes : int32_t {
@@ -47,6 +51,8 @@ public:
     static constexpr uint32_t kPingTimeoutMs = 150;
     static constexpr int kPingTries = 2;
     static constexpr int kMaximumWalkSteps = 512;
+    // The longest the HTTP attribute query of identification may take.
+    static constexpr uint32_t kHttpIdentificationDeadlineMs = 5000;
 
     PrintingDevice() = default;
     explicit PrintingDevice(const CKString& address) : m_csAddress(address) {}
@@ -107,6 +113,11 @@ public:
     CKString m_csSubnetMask;
     bool m_bFlag18 = false, m_bFlag19 = false;
 
+    // The event that ends the HTTP attribute query of identification at
+    // once when set (a discovery's stop; null: none). The caller keeps it
+    // alive while it identifies and clears it afterwards (copies share it).
+    void SetStopEvent(plat::Event* stop) noexcept { m_pStop = stop; }
+
     // Test seam: the HTTP attribute query is skipped when false.
     static void SetHttpQueryEnabledForTests(bool enabled) noexcept;
 
@@ -137,6 +148,7 @@ private:
     CKString m_csModelSecondText;
     DiscoveryTypes m_eDiscoveryType = DISCOVERY_UNKNOWN;
     int32_t m_nColorState = COLOR_NOT_ASKED;
+    plat::Event* m_pStop = nullptr;
 };
 
 struct _ModelToDiscover {
