@@ -20,6 +20,7 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/constraintengine/xml/XmlConstraintParser.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
@@ -542,7 +543,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
 
 // The bytes of a file of at most kMaxRulesBytes; false when it cannot be
 // read or is larger (the reader refuses such documents anyway).
-constexpr size_t kMaxRulesBytes = 16u * 1024u * 1024u;
+constexpr size_t kMaxRulesBytes = XmlConstraintLimits::kDefaultMaximumDocumentBytes;
 
 bool ReadFile(const std::string& path, ByteBuffer& out)
 {
