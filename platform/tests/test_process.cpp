@@ -1,9 +1,9 @@
-#include <sys/wait.h>
 // Starting programs with argument vectors, waiting with time-outs, and the
 // process and module snapshots.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
