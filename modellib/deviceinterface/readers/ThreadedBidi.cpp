@@ -451,8 +451,17 @@ intptr_t ThreadedBidi::MessageOnlyWinProc(WindowHandle, uint32_t message, uintpt
     if (message != kBidiMessage)
         return 0;
     if (m_observers) {
-        EventNotification notification(EventId(static_cast<DataModelIds::EventEnum>(lParam)));
-        m_observers->ProcessEvent(notification);
+        // A failed integration is reported here: nothing leaves the window.
+        try {
+            EventNotification notification(EventId(static_cast<DataModelIds::EventEnum>(lParam)));
+            m_observers->ProcessEvent(notification);
+        } catch (const std::exception& e) {
+            m_integrating = false;
+            ReportDownloadException(&e, u"ThreadedBidi::MessageOnlyWinProc");
+        } catch (...) {
+            m_integrating = false;
+            ReportDownloadException(nullptr, u"ThreadedBidi::MessageOnlyWinProc");
+        }
     }
     return 1;
 }
