@@ -207,10 +207,12 @@ bool DeviceStatus::UpdateDataModelWithBidiInfo()
     // 3.
     const ProductFacts facts = ReadProductFacts();
     if (!facts.kbdsSupport.IsBlank() && !m_deviceDocument.empty() && m_integrator) {
-        services->GetOptionFeature(Path({kDeviceConnection})).SetValue(V(kConnected), true, false);
+        // The import replaces the current settings the document carries:
+        // the connection is written after it, so that it stays.
         m_integrator->ImportKsdfDocument(m_deviceDocument, {}, V(kUnspecified),
                                          AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                          AttributeTranslator::E_ACTION_REPLACE);
+        services->GetOptionFeature(Path({kDeviceConnection})).SetValue(V(kConnected), true, false);
         m_updatePending = false;
         return true;
     }

@@ -17,7 +17,6 @@
 #include "modellib/deviceinterface/readers/tests/status_test_support.h"
 #include "netio/common/NetioPorts.h"
 #include "netio/snmp/SNMPTransaction.h"
-#define KOVRA_SNMP_TEST_DATA KOVRA_TEST_DATA_DIR "/../../../../../netio/snmp/tests/data"
 #include "netio/snmp/tests/snmp_peers.h"
 
 using namespace readertest;

@@ -19,8 +19,6 @@
 #include "netio/common/NetioPorts.h"
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/SimpleOID.h"
-// The agents' scripts stay with the SNMP tests.
-#define KOVRA_SNMP_TEST_DATA KOVRA_TEST_DATA_DIR "/../../../../../netio/snmp/tests/data"
 #include "netio/snmp/tests/snmp_peers.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/persist/DataCache.h"
