@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <strings.h>
 
 #include "platform/os/FileVersion.h"
 #include "platform/os/Files.h"
@@ -475,6 +476,17 @@ bool OperatingSystem::SetForegroundWindowAcrossProcesses(WindowHandle, bool) { r
 
 // ====================================================================== modules
 
+std::string OperatingSystem::LinuxModuleFile(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() <= 4 || strcasecmp(name.c_str() + name.size() - 4, ".dll") != 0)
+        return file;
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0)
+        return file;
+    return file.substr(0, slash == std::string::npos ? 0 : slash + 1) + "lib" + name.substr(0, name.size() - 4) + ".so";
+}
+
 ModuleHandle OperatingSystem::LoadModule(const CKString& path, bool throwOnFailure) {
     UnloadModule();
     if (throwOnFailure && m_hModule)
@@ -492,6 +504,8 @@ ModuleHandle OperatingSystem::LoadModule(const CKString& path, bool throwOnFailu
             if (!ok)
                 file.clear();
         }
+        if (!file.empty())
+            file = LinuxModuleFile(file);
         if (!file.empty() && IsTrustedModuleFile(file))
             module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
