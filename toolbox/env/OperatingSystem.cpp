@@ -475,26 +475,30 @@ bool OperatingSystem::SetForegroundWindowAcrossProcesses(WindowHandle, bool) { r
 
 // ====================================================================== modules
 
+ModuleHandle OperatingSystem::LoadTrustedModule(const CKString& path) {
+    if (path.IsEmpty())
+        return nullptr;
+    // Absolute paths only ("C:\..." or a Linux path), never a name for the
+    // loader's search path.
+    std::string file;
+    if (path.GetAt(0) == u'/') {
+        file = path.ToUtf8();
+    } else if (path.GetLength() > 2 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/')) {
+        bool ok = false;
+        file = ToLinuxPath(path, &ok);
+        if (!ok)
+            file.clear();
+    }
+    if (file.empty() || !IsTrustedModuleFile(file))
+        return nullptr;
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 ModuleHandle OperatingSystem::LoadModule(const CKString& path, bool throwOnFailure) {
     UnloadModule();
     if (throwOnFailure && m_hModule)
         KOVRA_THROW(ExceptionOperatingSystemFailure, "");
-    ModuleHandle module = nullptr;
-    if (!path.IsEmpty()) {
-        // Absolute paths only ("C:\..." or a Linux path), never a name for
-        // the loader's search path.
-        std::string file;
-        if (path.GetAt(0) == u'/') {
-            file = path.ToUtf8();
-        } else if (path.GetLength() > 2 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/')) {
-            bool ok = false;
-            file = ToLinuxPath(path, &ok);
-            if (!ok)
-                file.clear();
-        }
-        if (!file.empty() && IsTrustedModuleFile(file))
-            module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
+    ModuleHandle module = LoadTrustedModule(path);
     if (m_hModule && m_hModule != module) {
         // A module still in use stays loaded with its count; keep the new one apart.
         if (module)

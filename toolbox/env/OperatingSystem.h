@@ -106,6 +106,9 @@ public:
     // ExceptionOperatingSystemFailure with throwOnFailure.
     ModuleHandle LoadModule(const CKString& path) { return LoadModule(path, true); }
     ModuleHandle LoadModule(const CKString& path, bool throwOnFailure);
+    // The same check and load, for callers that keep several modules: a new
+    // reference (dlopen) the caller releases with dlclose, or null.
+    static ModuleHandle LoadTrustedModule(const CKString& path);
     void UnloadModule();
     void UnloadModule(ModuleHandle module);
     void ReleaseModule();
