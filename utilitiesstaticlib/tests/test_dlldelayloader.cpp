@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/paths/Paths.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "utilitiesstaticlib/DllDelayLoader.h"
@@ -77,6 +78,7 @@ TEST(DllDelayLoader, MissingRelativeAndOverlongNamesThrow) {
 }
 
 TEST(DllDelayLoader, DriverFolderIsTriedThroughTheCheckedLoader) {
+    plat::ScopedKovraRoot root;  // a driver folder of its own
     std::string drivers;
     ASSERT_EQ(plat::MapWindowsPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", drivers), plat::ERROR_SUCCESS);
     std::filesystem::create_directories(drivers);
