@@ -475,6 +475,20 @@ bool OperatingSystem::SetForegroundWindowAcrossProcesses(WindowHandle, bool) { r
 
 // ====================================================================== modules
 
+CKString OperatingSystem::GetLinuxModuleFileName(const CKString& windowsName) {
+    const int length = windowsName.GetLength();
+    if (length <= 4 || CKString(windowsName.c_str() + length - 4).CompareNoCase(u".dll") != 0)
+        return windowsName;
+    int start = length;
+    while (start > 0 && windowsName.GetAt(start - 1) != u'\\' && windowsName.GetAt(start - 1) != u'/')
+        --start;
+    CKString mapped(windowsName.c_str(), start);
+    mapped += u"lib";
+    mapped += CKString(windowsName.c_str() + start, length - 4 - start);
+    mapped += u".so";
+    return mapped;
+}
+
 ModuleHandle OperatingSystem::LoadTrustedModule(const CKString& path) {
     if (path.IsEmpty())
         return nullptr;
