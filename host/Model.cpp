@@ -15,6 +15,7 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
@@ -581,7 +582,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "%s: unknown queue \"%s\"\n", tool, plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "%s: %s\n", tool, NoSuchQueue(queue).c_str());
         return 1;
     }
     const std::string productRules = facts.rulesFile;

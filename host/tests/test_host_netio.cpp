@@ -241,7 +241,7 @@ TEST_F(HostNetio, StatusExitCodes) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"status", "No Such Queue"}, 1, "there is no print queue \"No Such Queue\""},
+        {{"status", "No Such Queue"}, 1, "unknown queue \"No Such Queue\" in the store \""},
         {{"status", "To File"}, 1, "names no device address"},
         {{"status", "--snmp-port", port, "Silent"}, 3, "does not answer"},
         {{"status"}, 2, "usage: host status"},
