@@ -48,6 +48,9 @@ class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
 class ProductData;
 class SourceDataIntegratorInterfaces;
+namespace RuleSets {
+struct CommonRuleInputs;
+}
 
 // The background device readers (the readers/ folder).
 class DeviceStatus;
@@ -199,6 +202,11 @@ private:
     void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
     void AddUniversalConstraints(IConstraintsIntegratorMkII& constraints);
     void AddJobTicketConstraints(IConstraintsIntegratorMkII& constraints);
+    // The envelope size-type rules, for the family builders that call them.
+    void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);
+    void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
+    // What the common rule sets read of this object (rules/common/).
+    RuleSets::CommonRuleInputs GetCommonRuleInputs() const;
 
     // ---- members, in the order of the class layout --------------------------
     CKString m_sPort;                     // the printer's port name (the device's address)
