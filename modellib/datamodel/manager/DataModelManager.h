@@ -218,9 +218,9 @@ public:
     MediaHandler& GetMediaHandler();
     // The condition registries of the handler controller (rows 12-14);
     // ExceptionApplicationFailure before the controller made its handlers.
-    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler();
-    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler();
-    TrayMediaTypeHandler& GetTrayMediaTypeHandler();
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override;
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override;
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override;
     HandlerController& GetHandlerController() noexcept { return *m_pHandlerController; }
     // The application feature services the handlers were given (never null).
     ApplicationFeatureServicesBase& GetApplicationFeatureServicesRef() noexcept { return *m_pApplicationFeatureServices; }

@@ -24,6 +24,9 @@
 class AttributeBytesListTranslator;
 class ICapabilitiesIntegrator;
 class KcapTranslator;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+class TrayMediaTypeHandler;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
 class SettingsInstanceId;
@@ -68,9 +71,12 @@ public:
     // 10.
     virtual IDefaultSettings& GetAdvancedDefaultSettingsInterface() = 0;
 
-    // 11 GetMediaHandler, 12 GetMediaSizeRangeConditionHandler,
-    // 13 GetMediaSizeTypeConditionHandler, 14 GetTrayMediaTypeHandler: with
-    // the feature handlers.
+    // 11 GetMediaHandler: with the feature handlers.
+    // 12 to 14. The condition registries of the model's feature handlers,
+    // which the rule builders give their size and tray conditions.
+    virtual MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() = 0;
+    virtual MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() = 0;
+    virtual TrayMediaTypeHandler& GetTrayMediaTypeHandler() = 0;
 
     // 15. The model's upgrade services.
     virtual UpgradeServices& GetUpgradeServices() = 0;
