@@ -129,6 +129,9 @@ public:
     uint64_t GetDriverCapabilityFlags() const noexcept { return m_ullDriverCapabilityFlags; }
     int GetRefreshInterval() const noexcept { return m_iStatusRefreshIntervalMs; }
     ProductData* GetProductData() const noexcept { return m_pProductData; }
+    // Tests: the driver capability flags as if the driver had given them
+    // (without a printer handle the constructor leaves them zero).
+    void SetDriverCapabilityFlagsForTesting(uint64_t flags) noexcept { m_ullDriverCapabilityFlags = flags; }
 
     // An IP address or a plain host name (letters, digits, '-', '.').
     static bool IsPlainDeviceAddress(const CKString& address);
@@ -188,6 +191,40 @@ private:
     void AddVontaControllerConstraints2(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints3(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints4(SourceDataIntegratorInterfaces& integratorInterfaces);
+    // The builders the four call (rules/familyD/, one file each): set 2 calls
+    // the installable-option, output-destination, tray and feed-edge builders
+    // and the product builders of RFQN, RZKE, RSKL and RTQD; the tray
+    // dispatcher calls one product's tray builder; set 3 the finishing
+    // builders; set 4 the job-ticket copies rule.
+    void AddVontaKPIFConstraints(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void AddVontaControllerConstraintsInstallableOpt1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsInstallableOpt2(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsInstallableOpt3(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsBypassTrayFeedEdge1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsBypassTrayFeedEdge2(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsHalfToneRFQN(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRZKE(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRSKL(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRTQD(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsFinishing1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsFinishing2(IConstraintsIntegratorMkII& constraints);
+    void AddRLQVConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRPQVConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRKLLConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRBJRConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRNLPConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRGIKConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRNYKConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRDLWConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRFNRConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRVEBConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void Add2964ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRTNQConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRTNJConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRBQJConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRFQNConstraintsTray(IConstraintsIntegratorMkII& constraints);
     // Family E (8434).
     void AddHalvorineConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
                                  IConstraintsIntegratorMkII& constraints);
