@@ -15,11 +15,13 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/constraintengine/xml/XmlConstraintParser.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
@@ -542,7 +544,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
 
 // The bytes of a file of at most kMaxRulesBytes; false when it cannot be
 // read or is larger (the reader refuses such documents anyway).
-constexpr size_t kMaxRulesBytes = 16u * 1024u * 1024u;
+constexpr size_t kMaxRulesBytes = XmlConstraintLimits::kDefaultMaximumDocumentBytes;
 
 bool ReadFile(const std::string& path, ByteBuffer& out)
 {
@@ -580,7 +582,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "%s: unknown queue \"%s\"\n", tool, plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "%s: %s\n", tool, NoSuchQueue(queue).c_str());
         return 1;
     }
     const std::string productRules = facts.rulesFile;

@@ -1,4 +1,5 @@
 #include "host/Status.h"
+#include "host/Root.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -406,7 +407,7 @@ int RunStatusCommand(int argc, char** argv) {
     Printer printer;
     const plat::PrinterInfo* info = printer.CreateHandle(queueName) ? printer.GetPrinterInfo(2) : nullptr;
     if (!info) {
-        std::fprintf(stderr, "host status: there is no print queue \"%s\"\n", queue.c_str());
+        std::fprintf(stderr, "host status: %s\n", NoSuchQueue(plat::Utf8ToUtf16(queue)).c_str());
         return kExitNoDevice;
     }
     // A pooled queue lists several ports: the first one is asked.

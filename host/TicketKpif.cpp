@@ -116,7 +116,7 @@ bool LooksLikePjl(const std::vector<uint8_t>& bytes)
 
 int ImportKpif(TicketModel& model, const TicketOptions& options, const TicketInput& input, std::string& error)
 {
-    const size_t cap = AttributeTranslatorForXml::kDefaultMaximumDocumentSize;
+    const size_t cap = AttributeTranslatorForXml::kMaximumJobTicketDocumentSize;
     if (input.bytes.size() > cap) {
         error = "larger than a job ticket may be (" + std::to_string(input.bytes.size()) + " bytes, at most " +
                 std::to_string(cap) + ")";

@@ -55,6 +55,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string command = argv[1];
+    // A root or store that somebody else could have changed is not used.
+    bool help = false;
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    std::string why;
+    if (!help && !host::CheckRootIsTrusted(why)) {
+        std::fprintf(stderr, "host %s: %s\n", argv[1], why.c_str());
+        return 1;
+    }
+    // A command that only reads a queue makes no store where there is none.
+    const bool readsQueues = command == "model" || command == "ticket" || command == "cbr" ||
+                             command == "customsize" || command == "status" ||
+                             (command == "queue" && argc > 2 && std::strcmp(argv[2], "list") == 0);
+    if (!help && readsQueues) {
+        if (const std::string missing = host::MissingStore(); !missing.empty()) {
+            if (command == "queue") return 0;  // no queues
+            std::fprintf(stderr, "host %s: %s\n", argv[1], missing.c_str());
+            return 1;
+        }
+    }
     if (command == "demo") {
         host::CommandLine line;
         if (const int rc = host::ParseCommandLine("demo", argc - 1, argv + 1, {}, kDemoUsage, line, 0); rc >= 0)

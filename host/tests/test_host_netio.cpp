@@ -88,6 +88,17 @@ public:
     void Signal(int signal) {
         if (m_pid > 0) ::kill(m_pid, signal);
     }
+    // Waits until the program's standard error holds the text (false when
+    // it ends or the time is up first).
+    bool WaitForError(const std::string& text, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
+            if (!Running()) return ReadFile(m_errPath).find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     bool Running() {
         if (m_pid <= 0) return false;
         int status = 0;
@@ -230,7 +241,7 @@ TEST_F(HostNetio, StatusExitCodes) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"status", "No Such Queue"}, 1, "there is no print queue \"No Such Queue\""},
+        {{"status", "No Such Queue"}, 1, "unknown queue \"No Such Queue\" in the store \""},
         {{"status", "To File"}, 1, "names no device address"},
         {{"status", "--snmp-port", port, "Silent"}, 3, "does not answer"},
         {{"status"}, 2, "usage: host status"},
@@ -389,7 +400,10 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
 TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
     const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
     HostProcess host({"discover", "--walkup", "30", "--walkup-port", std::to_string(port)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Ready: it said it listens (its handler is in place by then) and the
+    // listener holds the port.
+    ASSERT_TRUE(host.WaitForError("listening for walk-up messages", 20000)) << host.Wait().err;
+    ASSERT_TRUE(snmppeers::WaitUntilUdpPortIsTaken(port, 20000));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(host.Running());
     host.Signal(SIGINT);

@@ -104,7 +104,7 @@ TEST_F(HostTicketKpif, BadInputGivesOneMessageAndSavesNothing)
          "not a well-formed job ticket (line 1"},
         {"empty", "", "not a job ticket: no document element"},
         {"PJL without a ticket", "@PJL JOB\r\n@PJL EOJ\r\n", "PJL without a job ticket"},
-        {"oversized", "<kpif>" + std::string(4u * 1024u * 1024u, ' ') + "</kpif>", "larger than a job ticket may be"},
+        {"oversized", "<kpif>" + std::string(1024u * 1024u, ' ') + "</kpif>", "larger than a job ticket may be"},
     };
     const std::string path = File("bad.xml");
     for (const Case& c : cases) {

@@ -714,6 +714,54 @@ TEST(XmlDomNamespaces, LoadXmlFromTextAndGetXml) {
 // Failures and the throwing forms
 // ---------------------------------------------------------------------------
 
+// An element with more attributes than the cap is refused before libxml2
+// reads it (its duplicate check is quadratic): at the cap it is read; "="
+// inside quoted values, comments, CDATA sections, processing instructions
+// and the document type do not count; UTF-16 documents are counted too.
+TEST(XmlDomParser, AnElementWithTooManyAttributesIsRefused) {
+    const size_t cap = MicrosoftXmlParser::kMaximumAttributesPerElement;
+    auto element = [](size_t attributes, const std::string& value = "v") {
+        std::string text = "<r><e";
+        for (size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"" + value + "\"";
+        return text + "/></r>";
+    };
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (char c : text) {
+            if (bigEndian) out += '\0';
+            out += c;
+            if (!bigEndian) out += '\0';
+        }
+        return out;
+    };
+    std::string noise = "<!DOCTYPE r [<!ELEMENT r ANY>]><?pi a=b a=b?><!-- a=b a=b -->";
+    std::string manyInCData = "<![CDATA[";
+    for (size_t i = 0; i <= cap; ++i) manyInCData += "x=y ";
+    manyInCData += "]]>";
+    const struct {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {element(cap), true},
+        {element(cap + 1), false},
+        {element(cap, "=="), true},
+        {noise + element(cap), true},
+        {"<r>" + manyInCData + "</r>", true},
+        {utf16(element(cap), false), true},
+        {utf16(element(cap + 1), false), false},
+        {utf16(element(cap + 1), true), false},
+        {element(120000), false},
+    };
+    for (const auto& c : cases) {
+        MicrosoftXmlParser parser(u"t", false);
+        EXPECT_EQ(parser.parse(c.text.data(), c.text.size()), c.read) << c.text.substr(0, 80);
+        if (!c.read) {
+            EXPECT_EQ(parser.GetParseError().code, MicrosoftXmlParser::kParseCodeErrorDuringParse);
+            EXPECT_EQ(Utf8(parser.GetParseError().message), "an element has too many attributes");
+        }
+    }
+}
+
 TEST(XmlDomParser, FailuresAndTheirCodes) {
     struct Case {
         const char* text;

@@ -774,8 +774,17 @@ void DataModelManager::UpdateCurrentSettingsByDataSources(std::vector<DataSource
 void DataModelManager::InitializeConstraintEngine()
 {
     KOVRA_DM_CONTEXT(step, ECIE_DATAMODEL_INITIALIZE_CONSTRAINT_ENGINE, u"DataModelManager::InitializeConstraintEngine");
-    if (m_pConstraintEngine)
-        m_pConstraintEngine->InitializeConstraintEngine();
+    if (!m_pConstraintEngine)
+        return;
+    // The capabilities stay as they are while the engine specialises its
+    // rules, each of which asks where its features' capabilities are: read
+    // once, not once a rule.
+    struct HeldPaths {
+        FeatureContextTracker& tracker;
+        explicit HeldPaths(FeatureContextTracker& t) : tracker(t) { tracker.HoldCapabilityPaths(true); }
+        ~HeldPaths() { tracker.HoldCapabilityPaths(false); }
+    } held(m_oFeatureContextTracker);
+    m_pConstraintEngine->InitializeConstraintEngine();
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,8 @@ protected:
     bool IsDocumentCategory(const XmlDomNode& node) const override;
     bool AllowEmptyListsToBeExported() const override { return false; }
     bool AllowEmptyStringValuesToBeExported() const override { return false; }
+    // A job ticket is small: at most 1 MB.
+    size_t GetMaximumDocumentSize() const override { return kMaximumJobTicketDocumentSize; }
     std::unique_ptr<KovraDomDocument> CreateKovraDomDocument(std::unique_ptr<XmlDomDocument> document,
                                                              bool layout) const override;
     XmlDomElement GetParentNode(KovraDomDocument& document, XmlDomElement& parent, bool topLevel,

@@ -1,0 +1,118 @@
+// Which rules each printer of family D gets, and in which order, through the
+// device interface of a real data model: the rules are recorded with their
+// builder and rule number as the builders hand them over.
+
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
+
+#include <algorithm>
+
+using namespace vontatest;
+
+namespace {
+
+// Set 1's rules of a product that matches no literal, with neither driver
+// bit, KCPT not supported, pad-printing unsupported and kdrv-booklet
+// supported.
+const std::vector<unsigned> kSet1Base = Cat({{1, 2, 3}, Span(5, 9), Span(11, 29), {32, 33}, Span(36, 42), {44}});
+// The same where the model supports pad-printing, as a model whose
+// capabilities say nothing of its top-level features does.
+const std::vector<unsigned> kSet1PadPrinting = Cat({{1, 2, 4}, Span(5, 9), Span(11, 29), {32, 33}, Span(36, 42), {44}});
+
+std::vector<unsigned> Sorted(std::vector<unsigned> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+std::vector<unsigned> Without(std::vector<unsigned> v, const std::vector<unsigned>& gone)
+{
+    for (unsigned g : gone)
+        v.erase(std::remove(v.begin(), v.end(), g), v.end());
+    return v;
+}
+
+// Per product: set 1's rules beyond the base with neither driver bit (and
+// the rules it loses), the feed-edge rules of both builders, the tray
+// builder the dispatcher picks with its rule count, the output-destination
+// and the second finishing builder's rows in hand-over order.
+struct ProductCase {
+    const char* id;
+    std::vector<unsigned> set1Extra;
+    std::vector<unsigned> set1Lost;
+    std::vector<unsigned> feedEdge1;
+    std::vector<unsigned> feedEdge2;
+    const char* trayBuilder;  // null: none
+    size_t trayRules;
+    std::vector<unsigned> dispatcherRules;
+    std::vector<unsigned> outputDestination;
+    std::vector<unsigned> finishing2;
+};
+
+const std::vector<unsigned> kFin2Other = {44, 45, 46, 54, 55};
+
+const ProductCase kProducts[] = {
+    {"2764", {71, 72, 73}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+    {"2964", {34, 35, 43, 68, 69, 70, 71, 72, 73}, {}, {}, {11}, "Add2964ConstraintsTray", 4, {}, {9}, kFin2Other},
+    {"RBJR", {66, 67}, {}, {}, {7, 8}, "AddRBJRConstraintsTray", 8, {}, {9, 30, 31, 32, 33, 34, 35},
+     {9, 27, 28, 29, 30, 54, 55}},
+    {"RBQJ", {53, 54}, {}, {}, {12, 13}, "AddRBQJConstraintsTray", 11, {}, {9, 13, 14, 15}, {38, 39, 40, 54, 55}},
+    {"RDLW", {66, 67}, {}, {}, {3, 4}, "AddRDLWConstraintsTray", 12, {}, {9, 36, 37, 38, 39}, {5, 21, 22, 33, 54, 55}},
+    {"RFNR", {66, 67}, {}, {}, {5, 6}, "AddRFNRConstraintsTray", 13, {}, {9, 41, 42, 43, 44, 45, 46},
+     {6, 18, 19, 23, 33, 54, 55}},
+    {"RFQN", {}, {}, {}, {}, "AddRFQNConstraintsTray", 21, {}, {9, 52, 53}, {36, 37, 53, 54, 55}},
+    {"RGIK", {45, 46, 55, 56}, {}, {}, {9}, "AddRGIKConstraintsTray", 4, {}, {9, 47, 48}, {8, 31, 32, 33, 54, 55}},
+    {"RHLK", {51, 52, 71, 72, 73}, {}, {}, {10}, nullptr, 0, {4, 5}, {9, 23, 24}, {10, 44, 45, 46, 54, 55}},
+    {"RKLL", {43, 60}, {}, {7, 8}, {}, "AddRKLLConstraintsTray", 5, {}, {9, 25, 26, 27, 28, 29}, {7, 27, 54, 55}},
+    {"RLQV", {63, 64, 65}, {}, {18, 20}, {}, "AddRLQVConstraintsTray", 15, {}, {2, 3, 4, 5, 6, 7},
+     {14, 15, 50, 51, 52, 54, 55}},
+    {"RNLP", {66, 67}, {}, {13, 14, 15, 16}, {}, "AddRNLPConstraintsTray", 7, {}, {9, 17, 18, 19, 20, 21, 22},
+     {3, 24, 25, 26, 54, 55}},
+    {"RNYK", {61, 62}, {}, {}, {1, 2}, "AddRNYKConstraintsTray", 16, {}, {9, 36, 37, 38, 39, 40},
+     {4, 18, 19, 20, 33, 54, 55}},
+    {"RPQV", {63, 64, 65}, {}, {5, 6}, {}, "AddRPQVConstraintsTray", 8, {}, {9, 16, 18, 19, 20, 21, 22},
+     {1, 14, 15, 50, 51, 52, 54, 55}},
+    {"RSEJ", {30, 31, 63, 64, 65}, {}, {}, {14, 15}, nullptr, 0, {1}, {1, 2, 3, 4, 5, 6, 7, 9}, {41, 42, 43, 54, 55}},
+    {"RSKL", {58, 59}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+    {"RTNJ", {30, 31}, {41}, {}, {}, "AddRTNJConstraintsTray", 23, {}, {9, 49, 50}, {18, 34, 35, 54, 55}},
+    {"RTNQ", {63, 64, 65}, {}, {17, 19}, {}, "AddRTNQConstraintsTray", 11, {}, {10, 11, 12, 51},
+     {14, 15, 49, 50, 51, 52, 54, 55}},
+    {"RTQD", {58, 59}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+    {"RVEB", {61, 62}, {}, {9, 10, 11, 12}, {}, "AddRVEBConstraintsTray", 7, {}, {9, 16, 18, 19, 20, 21, 22},
+     {2, 14, 15, 16, 17, 54, 55}},
+    {"RVLN", {66, 67}, {}, {3, 4}, {}, nullptr, 0, {}, {2, 3, 4, 5, 6, 7, 9}, {11, 12, 13, 30, 47, 48, 54, 55}},
+    {"RYWE", {30, 31, 60}, {}, {1, 2}, {}, nullptr, 0, {2, 3}, {2, 3, 4, 5, 6, 7, 8}, kFin2Other},
+    {"RZKE", {57}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+    // Ids compare exactly: a case variant is any other product.
+    {"rsej", {}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+    {"XXXX", {}, {}, {}, {}, nullptr, 0, {}, {9}, kFin2Other},
+};
+
+const char* const kTrayBuilders[] = {
+    "AddRLQVConstraintsTray", "AddRPQVConstraintsTray", "AddRKLLConstraintsTray", "AddRBJRConstraintsTray",
+    "AddRNLPConstraintsTray", "AddRGIKConstraintsTray", "AddRNYKConstraintsTray", "AddRDLWConstraintsTray",
+    "AddRFNRConstraintsTray", "AddRVEBConstraintsTray", "Add2964ConstraintsTray", "AddRTNQConstraintsTray",
+    "AddRTNJConstraintsTray", "AddRBQJConstraintsTray", "AddRFQNConstraintsTray"};
+
+TEST_F(VontaModelTest, EachProductGetsItsRulesFromEveryBuilder)
+{
+    for (const ProductCase& c : kProducts) {
+        SCOPED_TRACE(c.id);
+        const auto& r = Build({c.id, "Test Model", false, 0, {FEATURE_KDRV_BOOKLET}});
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraints1"),
+                  Sorted(Without(Cat({kSet1PadPrinting, c.set1Extra}), c.set1Lost)));
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsBypassTrayFeedEdge1"), c.feedEdge1);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsBypassTrayFeedEdge2"), c.feedEdge2);
+        for (const char* tray : kTrayBuilders) {
+            const bool picked = c.trayBuilder && std::string(tray) == c.trayBuilder;
+            EXPECT_EQ(Rules(r, tray).size(), picked ? c.trayRules : 0u) << tray;
+        }
+        if (c.trayBuilder) {
+            EXPECT_EQ(Rules(r, c.trayBuilder), Span(1, unsigned(c.trayRules)));
+        }
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsTray"), c.dispatcherRules);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsOutputDestination"), c.outputDestination);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsFinishing2"), c.finishing2);
+        EXPECT_EQ(Rules(r, "AddVontaKPIFConstraints"), std::vector<unsigned>{1});
+    }
+}
+
+} // namespace
