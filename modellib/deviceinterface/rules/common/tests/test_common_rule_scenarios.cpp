@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,14 +14,12 @@
 
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/InterpretedState.h"
-#include "modellib/datamodel/FeatureChangeNotification.h"
-#include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
-#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
@@ -64,13 +63,6 @@ public:
     std::vector<Option> options;
     std::vector<std::pair<int, int>> integers;  // feature, default (range 1 to 1000)
     std::function<void(SourceDataIntegratorInterfaces&)> rules;
-    std::function<void(DataModelObserverInterfaces&)> registerObservers;
-
-    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override
-    {
-        if (registerObservers)
-            registerObservers(observers);
-    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
     {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -100,11 +92,13 @@ public:
 
 class RuleScenarios : public ::testing::Test {
 protected:
-    std::unique_ptr<DataModelManager> Build()
+    std::unique_ptr<DataModelManager> Build(DataSource* also = nullptr)
     {
         auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader,
                                                         nullptr, false, false);
         std::vector<DataSource*> sources{&source};
+        if (also)
+            sources.push_back(also);
         model->PopulateFromSourceData(sources, false);
         return model;
     }
@@ -142,16 +136,6 @@ protected:
             return false;
         const SharedPtr<InterpretedState> state = states->GetFeatureInterpretedState(At(feature));
         return state && state->IsDisabled() && (!cleared || state->IsCleared());
-    }
-
-    // The observer hears when the ticket's support changes, as the device
-    // interface registers itself.
-    void WatchTicket(IObserver& observer)
-    {
-        source.registerObservers = [&observer](DataModelObserverInterfaces& observers) {
-            observers.RegisterObserver(observer, SETTINGS_CAPABILITIES, At(kSendTicket), FEAT_CHANGE_SUPPORTED_CHANGED,
-                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
-        };
     }
 
     ProductStringLoader loader;
@@ -243,92 +227,74 @@ TEST_F(RuleScenarios, WithoutPageLayoutPrintingIsUnscaledAndCentred)
     EXPECT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-center");
 }
 
-// Hands the job-ticket rules over for every bundled notification that the
-// ticket's support changed while the capabilities call it supported, as the
-// device interface does (and nothing else).
-class TicketNotificationObserver : public IObserver {
-public:
-    SourceDataIntegratorInterfaces* interfaces = nullptr;
-    RecordingIntegrator* recorder = nullptr;
-    int runs = 0;
-
-    void ProcessNotification(const INotification& notification, unsigned) override
+// The device interface itself, beside a source that makes the ticket
+// supported (or supported, unsupported and supported again) during
+// integration: the job-ticket rules reach the engine only through the
+// device interface's capability notification.
+class TicketScenarios : public RuleScenarios {
+protected:
+    void SetUp() override
     {
-        const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
-        if (!bundle || !interfaces)
-            return;
-        for (const auto& n : bundle->GetNotificationSet()) {
-            const auto* change = dynamic_cast<const FeatureChangeNotification*>(n.get());
-            if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CAPABILITIES ||
-                change->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_SUPPORTED_CHANGED ||
-                change->GetSettingIdWithContext().GetSetting().GetFeatureEnum() != kSendTicket)
-                continue;
-            ICapabilitiesIntegrator& caps = interfaces->GetCapabilitiesIntegrator();
-            if (!caps.IsSupported(At(kSendTicket), true, true))
-                continue;
-            ++runs;
-            CommonRuleInputs inputs;
-            inputs.interfaces = interfaces;
-            inputs.capabilities = &caps;
-            RecordingIntegrator forward(&interfaces->GetConstraintsIntegrator());
-            CommonRules::AddJobTicketConstraints(forward, inputs);
-            if (recorder)
-                for (const auto& entry : forward.Entries())
-                    recorder->AddConstraintDefinition(entry.definition);
-        }
+        DeviceInterface::SetRuleBuilderTraceForTesting([this](const char* name) { trace.emplace_back(name); });
+        source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
     }
-};
+    void TearDown() override { DeviceInterface::SetRuleBuilderTraceForTesting(nullptr); }
 
-TEST_F(RuleScenarios, TicketRulesArriveOnlyThroughTheNotificationAndInTime)
-{
-    TicketNotificationObserver observer;
-    RecordingIntegrator handed;
-    observer.recorder = &handed;
-    source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
-    WatchTicket(observer);
-    // The ticket becomes supported during integration: the notification is
-    // delivered when the mass set ends, before the engine starts.
-    source.rules = [&](SourceDataIntegratorInterfaces& interfaces) {
-        observer.interfaces = &interfaces;
-        ICapabilitiesIntegrator& caps = interfaces.GetCapabilitiesIntegrator();
+    long Runs() const { return std::count(trace.begin(), trace.end(), std::string("AddJobTicketConstraints")); }
+    static void Support(ICapabilitiesIntegrator& caps, bool supported)
+    {
+        if (!supported) {
+            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                      std::vector<FeatureId>{FeatureId(Fe(kJobType))}, false);
+            return;
+        }
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
         caps.AddOptionsCapability(At(kSendTicket), {Value(kSendTicket, u"On"), Value(kSendTicket, u"Off")}, false);
-    };
-    auto model = Build();
-    ASSERT_EQ(observer.runs, 1);
-    EXPECT_EQ(handed.Entries().size(), 37u);
-    EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), 37u);
+    }
+    // Builds the model; the rules its engine keeps.
+    size_t BuildWith(std::vector<bool> supportSteps)
+    {
+        source.rules = [supportSteps](SourceDataIntegratorInterfaces& interfaces) {
+            for (bool step : supportSteps)
+                Support(interfaces.GetCapabilitiesIntegrator(), step);
+        };
+        device = std::make_unique<DeviceInterface>(CKString(u"T"), CKString(), nullptr, 0, 2, nullptr, nullptr,
+                                                   CKString(u"public"), CKString(u"private"), false);
+        model = Build(device.get());
+        return model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions();
+    }
 
-    // After initialisation a further qualifying notification hands the set
-    // over again, and the engine keeps none of it.
-    ICapabilitiesIntegrator& caps = model->GetCapabilitiesIntegrator();
-    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(Fe(kJobType))},
-                                              false);
-    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
-    EXPECT_GT(observer.runs, 1);
-    EXPECT_EQ(handed.Entries().size(), 37u * observer.runs);
-    EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), 37u);
+    std::vector<std::string> trace;
+    std::unique_ptr<DeviceInterface> device;
+    std::unique_ptr<DataModelManager> model;
+};
+
+TEST_F(TicketScenarios, RulesArriveThroughTheNotificationInTimeAndAreDroppedLater)
+{
+    const size_t without = BuildWith({});
+    EXPECT_EQ(Runs(), 0);
+    trace.clear();
+    // Made supported during integration: delivered when the mass set ends,
+    // before the engine starts, so the engine keeps the 37 rules.
+    EXPECT_EQ(BuildWith({true}), without + 37);
+    ASSERT_EQ(Runs(), 1);
+
+    // Supported again after initialisation: the set is handed over again and
+    // the engine keeps none of it.
+    Support(model->GetCapabilitiesIntegrator(), false);
+    Support(model->GetCapabilitiesIntegrator(), true);
+    EXPECT_GT(Runs(), 1);
+    EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), without + 37);
 }
 
-TEST_F(RuleScenarios, RepeatedSupportChangesDuringIntegrationBringOneCopy)
+TEST_F(TicketScenarios, RepeatedSupportChangesDuringIntegrationBringOneCopy)
 {
-    TicketNotificationObserver observer;
-    source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
-    WatchTicket(observer);
-    source.rules = [&](SourceDataIntegratorInterfaces& interfaces) {
-        observer.interfaces = &interfaces;
-        ICapabilitiesIntegrator& caps = interfaces.GetCapabilitiesIntegrator();
-        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
-        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                  std::vector<FeatureId>{FeatureId(Fe(kJobType))}, false);
-        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(Fe(kSendTicket)), true);
-    };
-    auto model = Build();
+    const size_t without = BuildWith({});
+    trace.clear();
     // The mass set delivers one notification for the feature however often
-    // its support changed, so the set runs once and the engine keeps one copy
-    // (each run that arrived before the engine started would stay).
-    EXPECT_EQ(observer.runs, 1);
-    EXPECT_EQ(model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions(), 37u);
+    // its support changed: the set runs once, the engine keeps one copy.
+    EXPECT_EQ(BuildWith({true, false, true}), without + 37);
+    EXPECT_EQ(Runs(), 1);
 }
 
 } // namespace
