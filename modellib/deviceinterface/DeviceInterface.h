@@ -148,6 +148,9 @@ public:
     // about to call, in call order (null: nothing is told).
     using RuleBuilderTrace = std::function<void(const char* builderName)>;
     static void SetRuleBuilderTraceForTesting(RuleBuilderTrace trace);
+    // Tests: the rule builders are told (above) but not called, so that
+    // only the device interface's own rules are handed over.
+    static void SetRuleBuildersSkippedForTesting(bool skipped);
 
 private:
     // ---- integration by family ----------------------------------------------
@@ -158,7 +161,7 @@ private:
     void IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces);
-    static void TraceRuleBuilder(const char* builderName);
+    static bool TraceRuleBuilder(const char* builderName);  // false: skip the builder
     // The cached capability document of the device-capability cache reader.
     void TakeCachedCapabilityDocument(ByteBuffer& document, CKString& text);
     // The value-added reader's share of the integration.
