@@ -326,14 +326,10 @@ void DeviceInterface::UpdateWebLinks(FeatureServices& services)
 
 CKString DeviceInterface::DeviceAddress() const
 {
-    // The port names the device: its address as it stands, or "K_" + the
-    // address with "_" for "." (the form the print system's ports take).
-    CKString address = m_sPort;
+    // The port names the device: the address the port monitor keeps for a
+    // port of that name, or the name itself.
+    CKString address = Printer::GetPrinterIPOrHostFromPort(m_sPort);
     address.Trim();
-    if (address.GetLength() > 2 && address.Left(2) == u"K_") {
-        address = address.Mid(2);
-        address.Replace(u"_", u".");
-    }
     return IsPlainDeviceAddress(address) ? address : CKString();
 }
 

@@ -166,7 +166,7 @@ private:
     void ProcessFeatureChange(const FeatureChangeNotification& change);
     void ImportContextBasedRestrictions();
     void UpdateDataModelWithDeviceStatus();
-    // The device's address from the port (the port itself or its "K_" form),
+    // The device's address from the port name (Printer's port-name look-up),
     // when it is an IP address or a plain host name; else empty.
     CKString DeviceAddress() const;
 
