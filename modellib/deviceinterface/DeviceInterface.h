@@ -137,6 +137,8 @@ public:
     static const char16_t* const kJavaRuntimeValue;
     static const char16_t* const kIppClientFolderValue;
     static constexpr uint32_t kStockLibraryWaitMs = 45000;
+    // Tests: how long the client is waited for (0: the usual 45 s).
+    static void SetStockLibraryWaitForTesting(uint32_t milliseconds);
 
     // Tests: told the name of every rule builder IntegrateSourceData is
     // about to call, in call order (null: nothing is told).
