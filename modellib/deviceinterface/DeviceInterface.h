@@ -143,6 +143,8 @@ public:
     static const char16_t* const kJavaRuntimeValue;
     static const char16_t* const kIppClientFolderValue;
     static constexpr uint32_t kStockLibraryWaitMs = 45000;
+    // Tests: how long the client is waited for (0: the usual 45 s).
+    static void SetStockLibraryWaitForTesting(uint32_t milliseconds);
 
     // Tests: told the name of every rule builder IntegrateSourceData is
     // about to call, in call order (null: nothing is told).
@@ -175,7 +177,7 @@ private:
     void ProcessFeatureChange(const FeatureChangeNotification& change);
     void ImportContextBasedRestrictions();
     void UpdateDataModelWithDeviceStatus();
-    // The device's address from the port (the port itself or its "K_" form),
+    // The device's address from the port name (Printer's port-name look-up),
     // when it is an IP address or a plain host name; else empty.
     CKString DeviceAddress() const;
 
