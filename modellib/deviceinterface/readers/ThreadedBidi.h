@@ -198,7 +198,6 @@ protected:
     CriticalResource& GetLock() noexcept { return m_lock; }
 
 private:
-    struct Download;
     bool StartDownload();
     bool HasDownload() const;
     bool DownloadRunning() const;
