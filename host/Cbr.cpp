@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ModelSource.h"
+#include "host/Options.h"
 #include "host/Queues.h"
 #include "modellib/datamodel/cbrs/CbrDataSource.h"
 #include "modellib/datamodel/cbrs/CbrServices.h"
@@ -176,26 +177,19 @@ int Import(const std::string& path, const std::u16string& queue)
 
 int RunCbrCommand(int argc, char** argv)
 {
-    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "help")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc < 3 || std::string(argv[1]) != "import") {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const std::string path = argv[2];
+    enum { kQueue };
+    CommandLine line;
+    if (const int rc = ParseCommandLine("cbr", argc, argv, {{kQueue, "queue", 'p', "a queue"}}, kUsage, line, 2);
+        rc >= 0)
+        return rc;
+    if (line.operands.empty() || line.operands.front() != "import")
+        return UsageFault("cbr", "import FILE?", kUsage);
+    if (line.operands.size() < 2)
+        return UsageFault("cbr", "import needs the FILE to read", kUsage);
+    const std::string path = line.operands[1];
     std::u16string queue = kDemoQueueName;
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-p" && i + 1 < argc) {
-            queue = plat::Utf8ToUtf16(argv[++i]);
-        } else {
-            std::fprintf(stderr, "host cbr: unknown option \"%s\"\n", arg.c_str());
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
+    if (const std::string* q = line.Last(kQueue))
+        queue = plat::Utf8ToUtf16(*q);
     return Import(path, queue);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/ModelSource.h"
+#include "host/Options.h"
 #include "host/Queues.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
@@ -284,29 +285,20 @@ int Execute(const Request& request)
 
 int RunCustomSizeCommand(int argc, char** argv)
 {
+    enum { kQueue };
+    CommandLine line;
+    if (const int rc = ParseCommandLine("customsize", argc, argv, {{kQueue, "queue", 'p', "a queue"}}, kUsage, line);
+        rc >= 0)
+        return rc;
     Request request;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "-p" && i + 1 < argc && request.verb.empty()) {
-            request.queue = plat::Utf8ToUtf16(argv[++i]);
-        } else if (request.verb.empty()) {
-            if (arg != "save" && arg != "rename" && arg != "delete" && arg != "list") {
-                std::fprintf(stderr, "host customsize: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
-                return 2;
-            }
-            request.verb = arg;
-        } else {
-            request.operands.push_back(arg);
-        }
-    }
-    if (request.verb.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (const std::string* q = line.Last(kQueue))
+        request.queue = plat::Utf8ToUtf16(*q);
+    if (line.operands.empty())
+        return UsageFault("customsize", "save, rename, delete or list?", kUsage);
+    request.verb = line.operands.front();
+    if (request.verb != "save" && request.verb != "rename" && request.verb != "delete" && request.verb != "list")
+        return UsageFault("customsize", "unknown argument \"" + request.verb + "\"", kUsage);
+    request.operands.assign(line.operands.begin() + 1, line.operands.end());
     try {
         return Execute(request);
     } catch (const KovraException& e) {

@@ -195,47 +195,42 @@ int RunDiscoverCommand(int argc, char** argv) {
     long walkupSeconds = -1;
     uint16_t walkupPort = 0;
     std::vector<Network> networks;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintDiscoverUsage(stdout);
-            return kExitRan;
-        }
-        const int taken = TakeDeviceOption(argc, argv, i, options, "discover");
+    enum { kUsb, kBroadcast, kSweep, kWalkup, kWalkupPort };
+    std::vector<Option> table = DeviceOptionTable();
+    table.insert(table.end(), {{kUsb, "usb", 0, nullptr},
+                               {kBroadcast, "broadcast", 0, nullptr},
+                               {kSweep, "sweep", 0, "a network (ADDRESS/MASK)"},
+                               {kWalkup, "walkup", 0, "a number of seconds"},
+                               {kWalkupPort, "walkup-port", 0, "a UDP port"}});
+    CommandLine line;
+    if (const int rc = ParseCommandLine("discover", argc, argv, table, PrintDiscoverUsage, line, 0); rc >= 0)
+        return rc;
+    for (const OptionValue& o : line.options) {
+        const int taken = TakeDeviceOption(o, options, "discover");
         if (taken < 0) return kExitUsage;
         if (taken > 0) continue;
-        if (arg == "--usb") {
+        if (o.id == kUsb) {
             usb = true;
-        } else if (arg == "--broadcast") {
+        } else if (o.id == kBroadcast) {
             broadcast = true;
-        } else if (arg == "--sweep" || arg == "--walkup" || arg == "--walkup-port") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "host discover: %s needs a value\n", arg.c_str());
-                return kExitUsage;
-            }
-            const std::string value = argv[++i];
-            if (arg == "--sweep") {
-                Network network;
-                if (!ParseNetwork(value, network)) return kExitUsage;
-                networks.push_back(network);
-                continue;
-            }
+        } else if (o.id == kSweep) {
+            Network network;
+            if (!ParseNetwork(o.value, network)) return kExitUsage;
+            networks.push_back(network);
+        } else {
+            const std::string& value = o.value;
             char* end = nullptr;
             const long number = std::strtol(value.c_str(), &end, 10);
-            const long highest = arg == "--walkup" ? kMaximumWalkupSeconds : 65535;
+            const long highest = o.id == kWalkup ? kMaximumWalkupSeconds : 65535;
             if (value.empty() || *end || number < 1 || number > highest) {
-                std::fprintf(stderr, "host discover: %s wants a number from 1 to %ld, not \"%s\"\n", arg.c_str(),
-                             highest, value.c_str());
+                std::fprintf(stderr, "host discover: %s wants a number from 1 to %ld, not \"%s\"\n",
+                             o.spelling.c_str(), highest, value.c_str());
                 return kExitUsage;
             }
-            if (arg == "--walkup")
+            if (o.id == kWalkup)
                 walkupSeconds = number;
             else
                 walkupPort = static_cast<uint16_t>(number);
-        } else {
-            std::fprintf(stderr, "host discover: unexpected argument \"%s\"\n", arg.c_str());
-            PrintDiscoverUsage(stderr);
-            return kExitUsage;
         }
     }
     if (!usb && !broadcast && networks.empty() && walkupSeconds < 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/ModelSource.h"
+#include "host/Options.h"
 #include "host/Queues.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
@@ -668,35 +669,34 @@ void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>&
 
 int Run(int argc, char** argv)
 {
+    enum { kQueue, kList, kSet, kNext, kRules };
+    CommandLine line;
+    if (const int rc = ParseCommandLine("model", argc, argv,
+                                        {{kQueue, "queue", 'p', "a queue"},
+                                         {kList, "list", 'l', nullptr},
+                                         {kSet, "option", 'o', "a name=value setting"},
+                                         {kNext, "next", 0, nullptr},
+                                         {kRules, "rules", 0, "a file"}},
+                                        kUsage, line, 0);
+        rc >= 0)
+        return rc;
     std::u16string queue = kDemoQueueName;
     bool list = false;
-    bool help = false;
     // The -o of each transaction.
     std::vector<std::vector<std::string>> transactions(1);
     std::vector<std::string> rules;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasNext = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "-l") {
-            list = true;
-        } else if (arg == "-p" && hasNext) {
-            queue = plat::Utf8ToUtf16(argv[++i]);
-        } else if (arg == "-o" && hasNext) {
-            transactions.back().emplace_back(argv[++i]);
-        } else if (arg == "--next" && !transactions.back().empty()) {
+    for (const OptionValue& o : line.options) {
+        switch (o.id) {
+        case kQueue: queue = plat::Utf8ToUtf16(o.value); break;
+        case kList: list = true; break;
+        case kSet: transactions.back().push_back(o.value); break;
+        case kNext:
+            if (transactions.back().empty())
+                return UsageFault("model", "--next follows the -o of a transaction", kUsage);
             transactions.emplace_back();
-        } else if (arg == "--rules" && hasNext) {
-            rules.emplace_back(argv[++i]);
-        } else {
-            std::fprintf(stderr, "host model: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
-            return 2;
+            break;
+        case kRules: rules.push_back(o.value); break;
         }
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
     }
     const bool setting = !transactions.front().empty();
     if (list == setting || (setting && transactions.back().empty())) {

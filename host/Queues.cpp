@@ -1,4 +1,5 @@
 #include "host/Queues.h"
+#include "host/Options.h"
 #include "host/Snmpv3Setup.h"
 
 #include <cstdio>
@@ -183,48 +184,47 @@ void PrintQueueRecord(const std::u16string& name) {
 
 namespace {
 
-void PrintQueueUsage() {
+void PrintQueueUsage(FILE* to) {
     std::fputs(
         "usage: host queue add --name NAME --driver DRIVER --port PORT [--model MODEL] [--host ADDRESS]\n"
         "                      [--share SHARE] [--comment TEXT]\n"
-        "       host queue remove --name NAME\n"
-        "       host queue list\n",
-        stderr);
-}
-
-// --option value pairs; false for an unknown option or a missing value.
-bool ParseOptions(int argc, char** argv, int first, QueueRequest& r) {
-    for (int i = first; i < argc; ++i) {
-        const std::string opt = argv[i];
-        if (i + 1 >= argc) {
-            if (opt.rfind("--", 0) != 0 && r.name.empty()) {
-                r.name = U16(argv[i]);
-                continue;
-            }
-            return false;
-        }
-        std::u16string* target = nullptr;
-        if (opt == "--name") target = &r.name;
-        else if (opt == "--driver") target = &r.driver;
-        else if (opt == "--port") target = &r.port;
-        else if (opt == "--model") target = &r.model;
-        else if (opt == "--host") target = &r.hostAddress;
-        else if (opt == "--share") target = &r.share;
-        else if (opt == "--comment") target = &r.comment;
-        if (!target) return false;
-        *target = U16(argv[++i]);
-    }
-    return true;
+        "       host queue remove [--name] NAME\n"
+        "       host queue list\n"
+        "       host queue snmpv3 ... (host queue snmpv3 --help)\n",
+        to);
 }
 
 }  // namespace
 
 int RunQueueCommand(int argc, char** argv) {
     if (argc < 2) {
-        PrintQueueUsage();
+        PrintQueueUsage(stderr);
         return 2;
     }
     const std::string sub = argv[1];
+    if (sub == "--help" || sub == "-h") {
+        PrintQueueUsage(stdout);
+        return 0;
+    }
+    if (sub != "add" && sub != "remove" && sub != "list")
+        return UsageFault("queue", "unknown sub-command \"" + sub + "\" (add, remove, list, snmpv3)", PrintQueueUsage);
+    enum { kName, kDriver, kPort, kModel, kHost, kShare, kComment };
+    const std::string what = "queue " + sub;
+    std::vector<Option> options;
+    if (sub != "list") options.push_back({kName, "name", 0, "a queue name"});
+    if (sub == "add") {
+        options.insert(options.end(), {{kDriver, "driver", 0, "a driver name"},
+                                       {kPort, "port", 0, "a port name"},
+                                       {kModel, "model", 0, "a model name"},
+                                       {kHost, "host", 0, "an address"},
+                                       {kShare, "share", 0, "a share name"},
+                                       {kComment, "comment", 0, "a text"}});
+    }
+    CommandLine line;
+    if (const int rc = ParseCommandLine(what.c_str(), argc - 1, argv + 1, options, PrintQueueUsage, line,
+                                        sub == "remove" ? 1 : 0);
+        rc >= 0)
+        return rc;
     if (sub == "list") {
         std::vector<plat::PrinterInfo> queues;
         const uint32_t rc =
@@ -238,10 +238,14 @@ int RunQueueCommand(int argc, char** argv) {
         return 0;
     }
     QueueRequest request;
-    if ((sub != "add" && sub != "remove") || !ParseOptions(argc, argv, 2, request) || request.name.empty()) {
-        PrintQueueUsage();
-        return 2;
+    std::u16string* fields[] = {&request.name,        &request.driver, &request.port,   &request.model,
+                                &request.hostAddress, &request.share,  &request.comment};
+    for (const OptionValue& o : line.options) *fields[o.id] = U16(o.value.c_str());
+    if (!line.operands.empty()) {
+        if (!request.name.empty()) return UsageFault(what.c_str(), "the queue is named twice", PrintQueueUsage);
+        request.name = U16(line.operands.front().c_str());
     }
+    if (request.name.empty()) return UsageFault(what.c_str(), "which queue? (--name NAME)", PrintQueueUsage);
     if (sub == "remove") {
         const uint32_t rc = RemoveQueue(request.name);
         if (rc != plat::ERROR_SUCCESS) {
@@ -251,10 +255,8 @@ int RunQueueCommand(int argc, char** argv) {
         std::printf("removed \"%s\"\n", U8(request.name).c_str());
         return 0;
     }
-    if (request.driver.empty() || request.port.empty()) {
-        PrintQueueUsage();
-        return 2;
-    }
+    if (request.driver.empty() || request.port.empty())
+        return UsageFault(what.c_str(), "a queue needs --driver and --port", PrintQueueUsage);
     const uint32_t rc = AddQueue(request);
     if (rc != plat::ERROR_SUCCESS) {
         std::fprintf(stderr, "host queue add \"%s\": %s\n", U8(request.name).c_str(), ErrorText(rc).c_str());

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/Options.h"
 #include "netio/snmp/KvrSNMPV3.h"
 #include "platform/spooler/Spooler.h"
 
@@ -154,39 +155,24 @@ bool EnsureSnmpv3Credentials() {
 }
 
 int RunSnmpv3Command(int argc, char** argv) {
-    std::string user, authFile, privFile;
-    bool show = false, userGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string opt = argv[i];
-        if (opt == "--help") {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (opt == "--show") {
-            show = true;
-            continue;
-        }
-        std::string* target = nullptr;
-        if (opt == "--user") target = &user;
-        else if (opt == "--auth-file") target = &authFile;
-        else if (opt == "--priv-file") target = &privFile;
-        if (!target) {
-            // An argument that is not an option may be a pass phrase typed
-            // where it doesn't belong: it is not repeated.
-            if (opt.rfind("--", 0) == 0 && opt.find('=') == std::string::npos)
-                std::fprintf(stderr, "host queue snmpv3: unexpected argument \"%s\"\n", opt.c_str());
-            else
-                std::fprintf(stderr, "host queue snmpv3: unexpected argument (pass phrases are read from files)\n");
-            PrintUsage(stderr);
-            return 2;
-        }
-        if (i + 1 >= argc || std::strlen(argv[i + 1]) == 0) {
-            std::fprintf(stderr, "host queue snmpv3: %s wants a value\n", opt.c_str());
-            return 2;
-        }
-        *target = argv[++i];
-        if (target == &user) userGiven = true;
-    }
+    enum { kShow, kUser, kAuthFile, kPrivFile };
+    CommandLine line;
+    // An operand may be a pass phrase typed where it doesn't belong: it is
+    // not repeated.
+    ParseStyle style;
+    style.hiddenOperandFault = "unexpected argument (pass phrases are read from files)";
+    if (const int rc = ParseCommandLine("queue snmpv3", argc, argv,
+                                        {{kShow, "show", 0, nullptr},
+                                         {kUser, "user", 0, "a user name"},
+                                         {kAuthFile, "auth-file", 0, "a file"},
+                                         {kPrivFile, "priv-file", 0, "a file"}},
+                                        PrintUsage, line, 0, style);
+        rc >= 0)
+        return rc;
+    const bool show = line.Has(kShow), userGiven = line.Has(kUser);
+    const std::string user = userGiven ? *line.Last(kUser) : std::string();
+    const std::string authFile = line.Has(kAuthFile) ? *line.Last(kAuthFile) : std::string();
+    const std::string privFile = line.Has(kPrivFile) ? *line.Last(kPrivFile) : std::string();
     const bool change = userGiven || !authFile.empty() || !privFile.empty();
     if (show && change) {
         PrintUsage(stderr);

@@ -353,17 +353,24 @@ PortFacts ReadPort(const CKString& portName) {
 
 }  // namespace
 
-int TakeDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, const char* command) {
-    const std::string opt = argv[i];
-    if (opt != "--community" && opt != "--snmp-port" && opt != "--sys-root" && opt != "--dev-root") return 0;
-    if (i + 1 >= argc) {
-        std::fprintf(stderr, "host %s: %s needs a value\n", command, opt.c_str());
-        return -1;
-    }
-    const std::string value = argv[++i];
-    if (opt == "--community") {
-        options.community = value;
-    } else if (opt == "--snmp-port") {
+namespace {
+enum { kCommunity = kDeviceOptionIds, kSnmpPort, kSysRoot, kDevRoot };
+}  // namespace
+
+std::vector<Option> DeviceOptionTable() {
+    return {{kCommunity, "community", 0, "a community name"},
+            {kSnmpPort, "snmp-port", 0, "a UDP port"},
+            {kSysRoot, "sys-root", 0, "a folder"},
+            {kDevRoot, "dev-root", 0, "a folder"}};
+}
+
+int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const char* command) {
+    const std::string& value = option.value;
+    switch (option.id) {
+    case kCommunity: options.community = value; return 1;
+    case kSysRoot: options.sysRoot = value; return 1;
+    case kDevRoot: options.devRoot = value; return 1;
+    case kSnmpPort: {
         char* end = nullptr;
         const long port = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end || port < 1 || port > 65535) {
@@ -371,12 +378,10 @@ int TakeDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, cons
             return -1;
         }
         options.snmpPort = static_cast<uint16_t>(port);
-    } else if (opt == "--sys-root") {
-        options.sysRoot = value;
-    } else {
-        options.devRoot = value;
+        return 1;
     }
-    return 1;
+    default: return 0;
+    }
 }
 
 void ApplyDeviceOptions(const DeviceOptions& options) {
@@ -387,28 +392,14 @@ void ApplyDeviceOptions(const DeviceOptions& options) {
 }
 
 int RunStatusCommand(int argc, char** argv) {
+    CommandLine line;
+    if (const int rc = ParseCommandLine("status", argc, argv, DeviceOptionTable(), PrintStatusUsage, line, 1); rc >= 0)
+        return rc;
     DeviceOptions options;
-    std::string queue;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintStatusUsage(stdout);
-            return kExitAnswered;
-        }
-        const int taken = TakeDeviceOption(argc, argv, i, options, "status");
-        if (taken < 0) return kExitUsage;
-        if (taken > 0) continue;
-        if (arg.rfind("--", 0) == 0 || !queue.empty()) {
-            std::fprintf(stderr, "host status: unexpected argument \"%s\"\n", arg.c_str());
-            PrintStatusUsage(stderr);
-            return kExitUsage;
-        }
-        queue = arg;
-    }
-    if (queue.empty()) {
-        PrintStatusUsage(stderr);
-        return kExitUsage;
-    }
+    for (const OptionValue& o : line.options)
+        if (TakeDeviceOption(o, options, "status") < 0) return kExitUsage;
+    if (line.operands.empty()) return UsageFault("status", "which queue?", PrintStatusUsage);
+    const std::string queue = line.operands.front();
     ApplyDeviceOptions(options);
 
     const CKString queueName = CKString::FromUtf8(queue);

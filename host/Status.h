@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "host/Options.h"
 
 namespace host {
 
@@ -34,10 +37,13 @@ struct DeviceOptions {
     std::string devRoot;
 };
 
-// Takes argv[i] (and its value) when it is one of the shared options:
-// 1 taken (i moved past the value), 0 not one of them, -1 bad or missing
-// value (message on standard error).
-int TakeDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, const char* command);
+// The shared options, for a command's table of options (host/Options.h);
+// their ids start at kDeviceOptionIds.
+inline constexpr int kDeviceOptionIds = 1000;
+std::vector<Option> DeviceOptionTable();
+// Takes a parsed option when it is one of the shared ones: 1 taken, 0 not
+// one of them, -1 a bad value (message on standard error).
+int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const char* command);
 // Points the communications library at the options' port and roots.
 void ApplyDeviceOptions(const DeviceOptions& options);
 

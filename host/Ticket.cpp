@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/Model.h"
+#include "host/Options.h"
 #include "host/Queues.h"
 #include "host/TicketFormats.h"
 #include "modellib/datamodel/Settings.h"
@@ -67,7 +68,7 @@ const char kTool[] = "host ticket";
 // The largest ticket read.
 constexpr size_t kMaxTicketBytes = 16u * 1024u * 1024u;
 
-std::string Usage()
+std::string UsageText()
 {
     std::string text =
         "usage: host ticket export [-p QUEUE] [-o name=value ...] [--format FORMAT] [--pjl] [--layout NAME]\n"
@@ -92,9 +93,14 @@ std::string Usage()
     return text;
 }
 
+void PrintUsage(FILE* to)
+{
+    std::fputs(UsageText().c_str(), to);
+}
+
 int UsageFault(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n%s", kTool, message.c_str(), Usage().c_str());
+    std::fprintf(stderr, "%s: %s\n%s", kTool, message.c_str(), UsageText().c_str());
     return kTicketUsage;
 }
 
@@ -186,39 +192,44 @@ struct Arguments {
     TicketOptions formatOptions;
     std::string out;
     std::string in;
-    bool help = false;
 };
 
-// 0, or the exit code after the message.
+// -1 to run, or the exit code after the message or the usage.
 int ParseArguments(int argc, char** argv, Arguments& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasNext = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            args.help = true;
-        } else if (arg == "-p" && hasNext) {
-            args.queue = plat::Utf8ToUtf16(argv[++i]);
-        } else if (arg == "-o" && hasNext) {
-            args.options.emplace_back(argv[++i]);
-        } else if (arg == "--format" && hasNext) {
-            args.format = argv[++i];
-        } else if (arg == "--out" && hasNext) {
-            args.out = argv[++i];
-        } else if (arg == "--pjl") {
-            args.formatOptions.pjl = true;
-        } else if (arg == "--layout" && hasNext) {
-            args.formatOptions.layout = argv[++i];
-        } else if (args.action.empty() && (arg == "export" || arg == "import")) {
-            args.action = arg;
-        } else if (args.action == "import" && args.in.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
-            args.in = arg;
-        } else {
-            return UsageFault("unknown argument \"" + arg + "\"");
+    enum { kQueue, kSet, kFormat, kOut, kPjl, kLayout };
+    CommandLine line;
+    if (const int rc = ParseCommandLine("ticket", argc, argv,
+                                        {{kQueue, "queue", 'p', "a queue"},
+                                         {kSet, "option", 'o', "a name=value setting"},
+                                         {kFormat, "format", 0, "a format name"},
+                                         {kOut, "out", 0, "a file"},
+                                         {kPjl, "pjl", 0, nullptr},
+                                         {kLayout, "layout", 0, "a layout name"}},
+                                        PrintUsage, line);
+        rc >= 0)
+        return rc;
+    for (const OptionValue& o : line.options) {
+        switch (o.id) {
+        case kQueue: args.queue = plat::Utf8ToUtf16(o.value); break;
+        case kSet: args.options.push_back(o.value); break;
+        case kFormat: args.format = o.value; break;
+        case kOut: args.out = o.value; break;
+        case kPjl: args.formatOptions.pjl = true; break;
+        case kLayout: args.formatOptions.layout = o.value; break;
         }
     }
-    if (args.help)
-        return 0;
+    std::vector<std::string> operands = line.operands;
+    if (!operands.empty() && (operands.front() == "export" || operands.front() == "import")) {
+        args.action = operands.front();
+        operands.erase(operands.begin());
+    }
+    if (args.action == "import" && !operands.empty()) {
+        args.in = operands.front();
+        operands.erase(operands.begin());
+    }
+    if (!operands.empty())
+        return UsageFault("unknown argument \"" + operands.front() + "\"");
     if (args.action.empty())
         return UsageFault("export or import?");
     if (args.action == "export" && args.out.empty())
@@ -233,7 +244,7 @@ int ParseArguments(int argc, char** argv, Arguments& args)
             names += (names.empty() ? "" : ", ") + std::string(row.name);
         return UsageFault("unknown format \"" + args.format + "\" (formats: " + names + ")");
     }
-    return 0;
+    return -1;
 }
 
 int Export(const Arguments& args, const TicketFormat& format)
@@ -290,12 +301,8 @@ int Import(const Arguments& args, const TicketFormat& format)
 int Run(int argc, char** argv)
 {
     Arguments args;
-    if (const int rc = ParseArguments(argc, argv, args))
+    if (const int rc = ParseArguments(argc, argv, args); rc >= 0)
         return rc;
-    if (args.help) {
-        std::fputs(Usage().c_str(), stdout);
-        return kTicketOk;
-    }
     const TicketFormat& format = *FindTicketFormat(args.format);
     return args.action == "export" ? Export(args, format) : Import(args, format);
 }

@@ -20,6 +20,7 @@
 #include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Model.h"
+#include "host/Options.h"
 #include "host/Discover.h"
 #include "host/Queues.h"
 #include "host/Snmpv3Setup.h"
@@ -28,22 +29,38 @@
 #include "host/Root.h"
 
 namespace {
-void PrintUsage() {
-    std::puts("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help");
-    std::puts("       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...");
-    std::puts("       host status QUEUE | host discover ... (--help for each)");
+void PrintUsage(FILE* to) {
+    std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
+               "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
+               "       host status QUEUE | host discover ... (--help for each)\n",
+               to);
 }
+
+const char kDemoUsage[] =
+    "usage: host demo\n"
+    "Sets up the demo queue, its driver and its port (once) and runs the main job\n"
+    "on it. Needs the store's administrator.\n"
+    "Exit codes: 0 done, 1 the store or the queue can't be set up or the job failed,\n"
+    "2 bad command line.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
     host::FixKovraRoot();
-    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        PrintUsage();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(stdout);
+        return 0;
     }
     const std::string command = argv[1];
-    if (command == "demo")
+    if (command == "demo") {
+        host::CommandLine line;
+        if (const int rc = host::ParseCommandLine("demo", argc - 1, argv + 1, {}, kDemoUsage, line, 0); rc >= 0)
+            return rc;
         return host::RunDemo();
+    }
     if (command == "queue" && argc > 2 && std::strcmp(argv[2], "snmpv3") == 0)
         return host::RunSnmpv3Command(argc - 2, argv + 2);
     if (command == "queue")
@@ -61,6 +78,6 @@ int main(int argc, char** argv) {
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
-    PrintUsage();
+    PrintUsage(stderr);
     return 2;
 }

@@ -98,13 +98,13 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
          "unknown option \"staples\" (options: media-size-name, media-type, sides, copies, color-effects-type)"},
         {{"model", "-o", "sides"}, 2, "malformed option \"sides\""},
         {{"model", "-o", "=one-sided"}, 2, "malformed option"},
-        {{"model", "--frob"}, 2, "unknown argument \"--frob\""},
+        {{"model", "--frob"}, 2, "host model: unknown option \"--frob\""},
         {{"model"}, 2, "usage: host model"},
         {{"model", "-l", "-o", "sides=one-sided"}, 2, "usage: host model"},
         {{"model", "--rules", "extra.xml", "-l"}, 1, "the rules file \"extra.xml\" cannot be read"},
         {{"model", "--help"}, 0, "usage: host model [-p QUEUE] -l"},
         {{"model", "-o", "sides=one-sided", "--next"}, 2, "usage: host model"},
-        {{"model", "--next", "-o", "sides=one-sided"}, 2, "unknown argument \"--next\""},
+        {{"model", "--next", "-o", "sides=one-sided"}, 2, "--next follows the -o of a transaction"},
         {{"model", "-o", "sides=one-sided", "--next", "-o", "copies=1000"}, 2, "unknown value \"1000\" for copies"},
     };
     for (const Case& c : cases) {

@@ -326,7 +326,7 @@ TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
         {{"discover", "--sweep", "127.0.0.0/19"}, "holds 8192 addresses; a sweep covers at most 4096"},
         {{"discover", "--sweep", "127.0.0.0/255.255.0.0"}, "holds 65536 addresses"},
         {{"discover", "--walkup", "0"}, "--walkup wants a number"},
-        {{"discover", "--frob"}, "unexpected argument \"--frob\""},
+        {{"discover", "--frob"}, "unknown option \"--frob\""},
         {{"discover"}, "say what to search"},
     };
     for (const auto& c : cases) {

@@ -163,10 +163,10 @@ TEST_F(HostSnmpv3, InstallationWritesTheOwnerOnlySettingOnce) {
         {{"queue", "snmpv3", "--auth-file", authFile}, 1, "must have 8 to 255 characters"},
         {{"queue", "snmpv3", "--auth-file", Root() + "/missing"}, 1, "can't be read"},
         {{"queue", "snmpv3", "--priv-file", "-"}, 1, "no privacy pass phrase on standard input"},
-        {{"queue", "snmpv3", "--auth", "typed-on-the-line"}, 2, "unexpected argument \"--auth\""},
+        {{"queue", "snmpv3", "--auth", "typed-on-the-line"}, 2, "unknown option \"--auth\""},
         {{"queue", "snmpv3", "typed-on-the-line"}, 2, "pass phrases are read from files"},
         {{"queue", "snmpv3", "--user", "two words"}, 2, "the user name must have"},
-        {{"queue", "snmpv3", "--user"}, 2, "--user wants a value"},
+        {{"queue", "snmpv3", "--user"}, 2, "--user needs a user name"},
     };
     for (const auto& c : refused) {
         r = RunHost(c.args);

@@ -135,4 +135,44 @@ TEST(Threads, ThreadAndEvent) {
     EXPECT_EQ(manual.Wait(10), WAIT_TIMEOUT);
 }
 
+TEST(Threads, WaitForAnyAnswersTheFirstSignalledOrTimesOut) {
+    Event stop(true, false), ready(false, false);
+    Thread worker;
+    // Nothing set: the time-out, and neither auto-reset nor manual event
+    // is touched.
+    EXPECT_EQ(WaitForAny({&stop, &ready}, 30), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForAny({}, 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForAny({&stop, &worker}, 0), WAIT_FAILED);  // a thread never started
+
+    // Both set: the lower index wins; the auto-reset one is taken only
+    // when it is the answer.
+    stop.Set();
+    ready.Set();
+    EXPECT_EQ(WaitForAny({&stop, &ready}, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ready.IsSet());
+    EXPECT_EQ(WaitForAny({&ready, &stop}, 0), WAIT_OBJECT_0);
+    EXPECT_FALSE(ready.IsSet());
+    EXPECT_EQ(WaitForAny({&ready, &stop}, 0), WAIT_OBJECT_0 + 1);
+    stop.Reset();
+
+    // A thread's end and an event set from another thread wake a waiter.
+    Event go(false, false);
+    ASSERT_TRUE(worker.Start([&] { return go.Wait(INFINITE) == WAIT_OBJECT_0 ? 3u : 4u; }));
+    EXPECT_EQ(WaitForAny({&stop, &worker}, 20), WAIT_TIMEOUT);
+    Thread setter;
+    ASSERT_TRUE(setter.Start([&] {
+        go.Set();
+        return 0u;
+    }));
+    EXPECT_EQ(WaitForAny({&stop, &worker}, INFINITE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(worker.GetExitCode(), 3u);
+    Thread late;
+    ASSERT_TRUE(late.Start([&] {
+        ready.Set();
+        return 0u;
+    }));
+    EXPECT_EQ(WaitForAny({&stop, &ready}, 5000), WAIT_OBJECT_0 + 1);
+    EXPECT_FALSE(ready.IsSet());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace plat {
@@ -33,12 +34,78 @@ bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, ui
 }
 }  // namespace
 
+namespace detail {
+// One waiter of WaitForAny: woken by any of the objects it is linked to.
+struct WaitLink {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool woken = false;
+};
+}  // namespace detail
+
+namespace {
+// Under the object's own lock.
+void WakeLinks(const std::vector<detail::WaitLink*>& links) {
+    for (detail::WaitLink* link : links) {
+        {
+            std::lock_guard<std::mutex> hold(link->mutex);
+            link->woken = true;
+        }
+        link->cv.notify_all();
+    }
+}
+
+void Unlink(std::vector<detail::WaitLink*>& links, detail::WaitLink* link) {
+    links.erase(std::remove(links.begin(), links.end(), link), links.end());
+}
+}  // namespace
+
+uint32_t WaitForAny(std::initializer_list<Waitable*> objects, uint32_t milliseconds) {
+    if (objects.size() == 0)
+        return WAIT_FAILED;
+    for (Waitable* object : objects)
+        if (!object)
+            return WAIT_FAILED;
+    detail::WaitLink link;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    uint32_t result = WAIT_TIMEOUT;
+    bool linked = false;
+    for (;;) {
+        uint32_t index = 0;
+        bool done = false;
+        for (Waitable* object : objects) {
+            const Waitable::Probe probe = object->TryTake(linked ? nullptr : &link);
+            if (probe != Waitable::Probe::NotSignalled) {
+                result = probe == Waitable::Probe::Signalled ? WAIT_OBJECT_0 + index : WAIT_FAILED;
+                done = true;
+                break;
+            }
+            ++index;
+        }
+        linked = true;
+        if (done)
+            break;
+        std::unique_lock<std::mutex> lock(link.mutex);
+        if (milliseconds == INFINITE) {
+            link.cv.wait(lock, [&] { return link.woken; });
+        } else if (!link.cv.wait_until(lock, deadline, [&] { return link.woken; })) {
+            result = WAIT_TIMEOUT;
+            break;
+        }
+        link.woken = false;
+    }
+    for (Waitable* object : objects)
+        object->Forget(&link);
+    return result;
+}
+
 Event::Event(bool manualReset, bool initiallySet) : m_manual(manualReset), m_set(initiallySet) {}
 
 void Event::Set() {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_set = true;
+        WakeLinks(m_links);
     }
     if (m_manual)
         m_cv.notify_all();
@@ -60,6 +127,23 @@ uint32_t Event::Wait(uint32_t milliseconds) {
     return WAIT_OBJECT_0;
 }
 
+Waitable::Probe Event::TryTake(detail::WaitLink* link) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_set) {
+        if (!m_manual)
+            m_set = false;
+        return Probe::Signalled;
+    }
+    if (link)
+        m_links.push_back(link);
+    return Probe::NotSignalled;
+}
+
+void Event::Forget(detail::WaitLink* link) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    Unlink(m_links, link);
+}
+
 bool Event::IsSet() const {
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_set;
@@ -71,6 +155,7 @@ struct Thread::State {
     bool done = false;
     uint32_t exitCode = STILL_ACTIVE;
     uint32_t threadId = 0;
+    std::vector<detail::WaitLink*> links;
 };
 
 Thread::~Thread() {
@@ -94,6 +179,7 @@ bool Thread::Start(std::function<uint32_t()> body) {
                 std::lock_guard<std::mutex> hold(state->mutex);
                 state->exitCode = code;
                 state->done = true;
+                WakeLinks(state->links);
             }
             state->cv.notify_all();
         });
@@ -118,6 +204,24 @@ uint32_t Thread::Wait(uint32_t milliseconds) {
     if (!WaitFor(m_state->cv, lock, milliseconds, [this] { return m_state->done; }))
         return WAIT_TIMEOUT;
     return WAIT_OBJECT_0;
+}
+
+Waitable::Probe Thread::TryTake(detail::WaitLink* link) {
+    if (!m_state)
+        return Probe::Invalid;
+    std::lock_guard<std::mutex> hold(m_state->mutex);
+    if (m_state->done)
+        return Probe::Signalled;
+    if (link)
+        m_state->links.push_back(link);
+    return Probe::NotSignalled;
+}
+
+void Thread::Forget(detail::WaitLink* link) {
+    if (!m_state)
+        return;
+    std::lock_guard<std::mutex> hold(m_state->mutex);
+    Unlink(m_state->links, link);
 }
 
 uint32_t Thread::GetExitCode() const {

@@ -5,13 +5,21 @@
 // result. Waits take milliseconds (INFINITE: no time-out) and answer
 // WAIT_OBJECT_0 or WAIT_TIMEOUT. Destroying a Thread waits for the thread to
 // end: a thread is never left running detached.
+//
+// WaitForAny waits for the first of several events and threads: it answers
+// WAIT_OBJECT_0 + the index of a signalled one (the lowest index when
+// several are; an auto-reset event it answers for is reset), WAIT_TIMEOUT
+// when none was signalled in time, WAIT_FAILED for an empty list, a null
+// entry or a thread that was never started.
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <initializer_list>
 #include <thread>
+#include <vector>
 
 #include "platform/win/WinError.h"
 
@@ -25,9 +33,30 @@ void Sleep(uint32_t milliseconds);
 // Milliseconds since an arbitrary start, never going backwards.
 uint64_t GetTickCount64() noexcept;
 
+namespace detail {
+struct WaitLink;
+}
+
+// What WaitForAny can wait for.
+class Waitable {
+public:
+    virtual ~Waitable() = default;
+
+protected:
+    Waitable() = default;
+    friend uint32_t WaitForAny(std::initializer_list<Waitable*> objects, uint32_t milliseconds);
+    enum class Probe { Signalled, NotSignalled, Invalid };
+    // Takes the signal when there is one; otherwise, with a link, keeps the
+    // link to wake when the signal comes.
+    virtual Probe TryTake(detail::WaitLink* link) = 0;
+    virtual void Forget(detail::WaitLink* link) = 0;
+};
+
+uint32_t WaitForAny(std::initializer_list<Waitable*> objects, uint32_t milliseconds);
+
 // A manual-reset event stays set until Reset; an auto-reset one lets one
 // waiter through and resets itself.
-class Event {
+class Event : public Waitable {
 public:
     explicit Event(bool manualReset = false, bool initiallySet = false);
     Event(const Event&) = delete;
@@ -39,13 +68,17 @@ public:
     bool IsSet() const;
 
 private:
+    Probe TryTake(detail::WaitLink* link) override;
+    void Forget(detail::WaitLink* link) override;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     const bool m_manual;
     bool m_set;
+    std::vector<detail::WaitLink*> m_links;
 };
 
-class Thread {
+class Thread : public Waitable {
 public:
     Thread() = default;
     ~Thread();
@@ -67,6 +100,9 @@ public:
     static constexpr uint32_t STILL_ACTIVE = 259;
 
 private:
+    Probe TryTake(detail::WaitLink* link) override;
+    void Forget(detail::WaitLink* link) override;
+
     struct State;
     std::shared_ptr<State> m_state;
     std::thread m_thread;

@@ -23,9 +23,11 @@ bool GuardedCacheOperation(Operation operation) noexcept {
 
 }  // namespace
 
-bool GlobalCaches::CheckKDevmodePropertyBagCache(uint32_t crc, KDevmodePropertyBagList& list) {
+bool GlobalCaches::CheckKDevmodePropertyBagCache(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
+                                                 KDevmodePropertyBagList& list) {
     return GuardedCacheOperation([&] {
-        const KDevmodePropertyBagList* found = UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Find(crc);
+        const KDevmodePropertyBagList* found =
+            UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Find(crc, bytes);
         if (!found)
             return false;
         list = *found;
@@ -33,28 +35,30 @@ bool GlobalCaches::CheckKDevmodePropertyBagCache(uint32_t crc, KDevmodePropertyB
     });
 }
 
-void GlobalCaches::AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodePropertyBagList& list) {
+void GlobalCaches::AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
+                                                    const KDevmodePropertyBagList& list) {
     GuardedCacheOperation([&] {
-        UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Store(crc, list);
+        UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Store(crc, bytes, list);
         return true;
     });
 }
 
-const KDevmodeAttributeBytesIndexedListCache::Entry* GlobalCaches::FindAttributeListEntry(int32_t nameSpaceId,
-                                                                                           uint32_t crc) {
+const KDevmodeAttributeBytesIndexedListCache::Entry* GlobalCaches::FindAttributeListEntry(
+    int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes) {
     const KDevmodeAttributeBytesIndexedListCache::Entry* found = nullptr;
     GuardedCacheOperation([&] {
-        found = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(nameSpaceId, crc);
+        found = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(nameSpaceId, crc, bytes);
         return found != nullptr;
     });
     return found;
 }
 
 void GlobalCaches::StoreAttributeListEntry(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
+                                           const KDevmodeVerifiedBytes& bytes,
                                            std::shared_ptr<const KDevmodeCachedObject> list) {
     GuardedCacheOperation([&] {
         UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Store(cacheName, nameSpaceId, crc,
-                                                                                       std::move(list));
+                                                                                       bytes, std::move(list));
         return true;
     });
 }

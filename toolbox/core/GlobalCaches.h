@@ -12,9 +12,16 @@
 //
 // Without a storage object (during unload) every lookup misses and nothing
 // is stored.
+//
+// The devmode caches are keyed by the block's CRC-32, which anyone can forge:
+// each entry also keeps the verified bytes the CRC was computed over (a
+// private block's bytes 60 to 5955), and a lookup hits only when the caller's
+// bytes are equal to them. A block made to collide with a cached CRC parses
+// afresh and never receives another devmode's attributes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -84,8 +91,20 @@ private:
 // The per-thread caches.
 // ---------------------------------------------------------------------------
 
+// The bytes a devmode cache entry was made from, compared on every lookup.
+struct KDevmodeVerifiedBytes {
+    const uint8_t* m_pBytes = nullptr;
+    size_t m_uLength = 0;
+
+    bool Equals(const ByteBuffer& kept) const noexcept {
+        return kept.size() == m_uLength && (m_uLength == 0 || std::memcmp(kept.data(), m_pBytes, m_uLength) == 0);
+    }
+    ByteBuffer Copy() const { return m_uLength ? ByteBuffer(m_pBytes, m_uLength) : ByteBuffer(); }
+};
+
 // (16-bit attribute identifier, shared bytes) pairs of one private devmode
-// block, keyed by the block's CRC. Named "KDevmodePropertyBagCache".
+// block, keyed by the block's CRC and hit only for equal verified bytes.
+// Named "KDevmodePropertyBagCache".
 using KDevmodePropertyBagList = std::vector<std::pair<uint16_t, SharedPtr<ByteBuffer>>>;
 
 class KDevmodePropertyBagCache {
@@ -94,13 +113,22 @@ public:
     static constexpr size_t kMaximumEntries = 128;
 
     KDevmodePropertyBagCache() : m_oEntries(kMaximumEntries) {}
-    const KDevmodePropertyBagList* Find(uint32_t crc) const { return m_oEntries.Find(crc); }
-    void Store(uint32_t crc, const KDevmodePropertyBagList& list) { m_oEntries.Store(crc, list); }
+    const KDevmodePropertyBagList* Find(uint32_t crc, const KDevmodeVerifiedBytes& bytes) const {
+        const Entry* entry = m_oEntries.Find(crc);
+        return entry && bytes.Equals(entry->m_oVerifiedBytes) ? &entry->m_oList : nullptr;
+    }
+    void Store(uint32_t crc, const KDevmodeVerifiedBytes& bytes, const KDevmodePropertyBagList& list) {
+        m_oEntries.Store(crc, Entry{bytes.Copy(), list});
+    }
     size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
     void Clear() noexcept { m_oEntries.Clear(); }
 
 private:
-    KBoundedCacheMap<uint32_t, KDevmodePropertyBagList> m_oEntries;
+    struct Entry {
+        ByteBuffer m_oVerifiedBytes;
+        KDevmodePropertyBagList m_oList;
+    };
+    KBoundedCacheMap<uint32_t, Entry> m_oEntries;
 };
 
 // A cached attribute list of any type (the attribute-list classes live in a
@@ -120,23 +148,27 @@ private:
     T m_oValue;
 };
 
-// Attribute lists keyed by (name-space identifier, CRC of the block).
-// The entries record the cache name they were stored under
-// ("KDevmodeDocPropABILCache", "KDevmodeDeviceCapsABILCache").
+// Attribute lists keyed by (name-space identifier, CRC of the block), hit
+// only for equal verified bytes. The entries record the cache name they were
+// stored under ("KDevmodeDocPropABILCache", "KDevmodeDeviceCapsABILCache").
 class KDevmodeAttributeBytesIndexedListCache {
 public:
     static constexpr size_t kMaximumEntries = 128;
 
     struct Entry {
         CKString m_csCacheName;
+        ByteBuffer m_oVerifiedBytes;
         std::shared_ptr<const KDevmodeCachedObject> m_pList;
     };
 
     KDevmodeAttributeBytesIndexedListCache() : m_oEntries(kMaximumEntries) {}
-    const Entry* Find(int32_t nameSpaceId, uint32_t crc) const { return m_oEntries.Find({nameSpaceId, crc}); }
-    void Store(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
+    const Entry* Find(int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes) const {
+        const Entry* entry = m_oEntries.Find({nameSpaceId, crc});
+        return entry && bytes.Equals(entry->m_oVerifiedBytes) ? entry : nullptr;
+    }
+    void Store(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes,
                std::shared_ptr<const KDevmodeCachedObject> list) {
-        m_oEntries.Store({nameSpaceId, crc}, Entry{cacheName, std::move(list)});
+        m_oEntries.Store({nameSpaceId, crc}, Entry{cacheName, bytes.Copy(), std::move(list)});
     }
     size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
     void Clear() noexcept { m_oEntries.Clear(); }
@@ -169,16 +201,19 @@ private:
 // ---------------------------------------------------------------------------
 class GlobalCaches {
 public:
-    // The pairs stored under the CRC, copied into `list` (true), or false
-    // (list untouched) when nothing is stored.
-    static bool CheckKDevmodePropertyBagCache(uint32_t crc, KDevmodePropertyBagList& list);
-    static void AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodePropertyBagList& list);
+    // The pairs stored under the CRC for equal verified bytes, copied into
+    // `list` (true), or false (list untouched) when nothing such is stored.
+    static bool CheckKDevmodePropertyBagCache(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
+                                              KDevmodePropertyBagList& list);
+    static void AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
+                                                 const KDevmodePropertyBagList& list);
 
     // True and `list` assigned a copy when a list of this type is cached for
-    // the name space and CRC on this thread.
+    // the name space, CRC and equal verified bytes on this thread.
     template <class List>
-    static bool CheckKDevmodeAttributeBytesIndexedListCache(int32_t nameSpaceId, uint32_t crc, List& list) {
-        const KDevmodeAttributeBytesIndexedListCache::Entry* entry = FindAttributeListEntry(nameSpaceId, crc);
+    static bool CheckKDevmodeAttributeBytesIndexedListCache(int32_t nameSpaceId, uint32_t crc,
+                                                            const KDevmodeVerifiedBytes& bytes, List& list) {
+        const KDevmodeAttributeBytesIndexedListCache::Entry* entry = FindAttributeListEntry(nameSpaceId, crc, bytes);
         if (!entry || !entry->m_pList)
             return false;
         auto typed = dynamic_cast<const KDevmodeCachedObjectOf<List>*>(entry->m_pList.get());
@@ -190,8 +225,10 @@ public:
     // Stores a copy of the list.
     template <class List>
     static void AddKDevmodeAttributeBytesIndexedListCacheEntry(const CKString& cacheName, int32_t nameSpaceId,
-                                                               uint32_t crc, const List& list) {
-        StoreAttributeListEntry(cacheName, nameSpaceId, crc, std::make_shared<const KDevmodeCachedObjectOf<List>>(list));
+                                                               uint32_t crc, const KDevmodeVerifiedBytes& bytes,
+                                                               const List& list) {
+        StoreAttributeListEntry(cacheName, nameSpaceId, crc, bytes,
+                                std::make_shared<const KDevmodeCachedObjectOf<List>>(list));
     }
 
     // Halftone cache: a copy of the pair stored under the name; true and the
@@ -200,8 +237,9 @@ public:
     static bool CheckPCLHalftonesCache(const CKString& name, PCLHalftonesCacheEntry& entry);
 
 private:
-    static const KDevmodeAttributeBytesIndexedListCache::Entry* FindAttributeListEntry(int32_t nameSpaceId,
-                                                                                        uint32_t crc);
+    static const KDevmodeAttributeBytesIndexedListCache::Entry* FindAttributeListEntry(
+        int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes);
     static void StoreAttributeListEntry(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc,
+                                        const KDevmodeVerifiedBytes& bytes,
                                         std::shared_ptr<const KDevmodeCachedObject> list);
 };

@@ -13,29 +13,38 @@
 
 namespace {
 ByteBuffer Bytes(std::initializer_list<uint8_t> b) { return ByteBuffer(std::vector<uint8_t>(b)); }
+// The bytes an entry is made from; lookups compare them.
+const uint8_t kBlockA[] = {0x10, 0x20, 0x30, 0x40};
+const uint8_t kBlockB[] = {0x10, 0x20, 0x30, 0x41};
+const KDevmodeVerifiedBytes kA{kBlockA, sizeof kBlockA};
+const KDevmodeVerifiedBytes kB{kBlockB, sizeof kBlockB};
 }  // namespace
 
 TEST(GlobalCaches, PropertyBagEntriesAreSeenOnlyOnTheirThread) {
     KDevmodePropertyBagList list;
     list.push_back({7, SharedPtr<ByteBuffer>(new ByteBuffer(Bytes({1, 2, 3})))});
     list.push_back({9, SharedPtr<ByteBuffer>(new ByteBuffer(Bytes({4})))});
-    GlobalCaches::AddKDevmodePropertyBagCacheEntry(0xCAFEF00Du, list);
+    GlobalCaches::AddKDevmodePropertyBagCacheEntry(0xCAFEF00Du, kA, list);
 
     KDevmodePropertyBagList found;
-    ASSERT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, found));
+    ASSERT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, kA, found));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].first, 7);
     EXPECT_EQ(*found[0].second, Bytes({1, 2, 3}));
     EXPECT_TRUE(found[0].second.SharesBlockWith(list[0].second));
 
     KDevmodePropertyBagList untouched{{1, SharedPtr<ByteBuffer>()}};
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(0x1234u, untouched));
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(0x1234u, kA, untouched));
+    EXPECT_EQ(untouched.size(), 1u);
+    // The same CRC over other bytes (a forged block) misses.
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, kB, untouched));
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, KDevmodeVerifiedBytes{kBlockA, 3}, untouched));
     EXPECT_EQ(untouched.size(), 1u);
 
     bool seenElsewhere = true;
     std::thread([&] {
         KDevmodePropertyBagList other;
-        seenElsewhere = GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, other);
+        seenElsewhere = GlobalCaches::CheckKDevmodePropertyBagCache(0xCAFEF00Du, kA, other);
     }).join();
     EXPECT_FALSE(seenElsewhere);
 }
@@ -45,13 +54,13 @@ TEST(GlobalCaches, PropertyBagCacheDropsItsOldestEntriesWhenFull) {
     cache.Clear();
     const uint32_t n = static_cast<uint32_t>(KDevmodePropertyBagCache::kMaximumEntries) + 5;
     for (uint32_t crc = 1; crc <= n; ++crc)
-        GlobalCaches::AddKDevmodePropertyBagCacheEntry(crc, KDevmodePropertyBagList{});
+        GlobalCaches::AddKDevmodePropertyBagCacheEntry(crc, kA, KDevmodePropertyBagList{});
     EXPECT_EQ(cache.GetSize(), KDevmodePropertyBagCache::kMaximumEntries);
     KDevmodePropertyBagList out;
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(1, out));
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(5, out));
-    EXPECT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(6, out));
-    EXPECT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(n, out));
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(1, kA, out));
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodePropertyBagCache(5, kA, out));
+    EXPECT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(6, kA, out));
+    EXPECT_TRUE(GlobalCaches::CheckKDevmodePropertyBagCache(n, kA, out));
     cache.Clear();
 }
 
@@ -67,19 +76,20 @@ struct OtherList {
 
 TEST(GlobalCaches, AttributeListCacheKeysOnNameSpaceAndCrcAndKeepsCopies) {
     FakeAttributeList stored{{1, 2, 3}};
-    GlobalCaches::AddKDevmodeAttributeBytesIndexedListCacheEntry(CKString(u"KDevmodeDocPropABILCache"), 1, 0xABCu,
+    GlobalCaches::AddKDevmodeAttributeBytesIndexedListCacheEntry(CKString(u"KDevmodeDocPropABILCache"), 1, 0xABCu, kA,
                                                                  stored);
     stored.items.push_back(4);  // the cache holds its own copy
 
     FakeAttributeList out;
-    ASSERT_TRUE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABCu, out));
+    ASSERT_TRUE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABCu, kA, out));
     EXPECT_EQ(out.items, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(3, 0xABCu, out));  // other name space
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABDu, out));  // other CRC
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(3, 0xABCu, kA, out));  // other name space
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABDu, kA, out));  // other CRC
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABCu, kB, out));  // other bytes
     OtherList wrongType;
-    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABCu, wrongType));
+    EXPECT_FALSE(GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(1, 0xABCu, kA, wrongType));
 
-    const auto* entry = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(1, 0xABCu);
+    const auto* entry = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache().Find(1, 0xABCu, kA);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_csCacheName, CKString(u"KDevmodeDocPropABILCache"));
 }

@@ -195,6 +195,9 @@ public:
                                                          KcapFullyPopulateOnImportEnum fullyPopulate);
 
     // ---- SourceDataIntegratorInterfaces ---------------------------------------------
+    void ImportKsdfDocument(const ByteBuffer& document, const std::vector<CKString>& requestedAttributes,
+                            const ValueId& operation, AttributeTranslator::SourceOfTranslatorDataEnum source,
+                            AttributeTranslator::ImportListOfValuesActionEnum action) override;
     void ImportXmlConstraints(const ByteBuffer& document, const CKString& documentName = CKString()) override;
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override;
     IConstraintsIntegratorMkII& GetConstraintsIntegrator() override;

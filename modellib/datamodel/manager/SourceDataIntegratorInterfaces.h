@@ -13,9 +13,11 @@
 // THREADING: the thread that owns the data model.
 
 #include <memory>
+#include <vector>
 
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/translators/AttributeTranslator.h"
 #include "modellib/datamodel/translators/KcapTranslatorEnums.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -35,8 +37,16 @@ public:
     // 1.
     virtual ~SourceDataIntegratorInterfaces() = default;
 
-    // 2 ImportKsdfDocument, 3 GetKcapTranslator: with the
-    // capability-document translator.
+    // 2. A device's attribute answer (a "GetPrinterElementsResponse"
+    // document) read into the capabilities and the current settings by a
+    // capability-document translator of the device's contents (EKCAP_KSDF,
+    // the active defaults, not fully populated), inside one open
+    // transaction. The requested attribute names and the operation name what
+    // was asked (empty and VALUE_UNSPECIFIED for a plain query). Failures of
+    // the translator propagate.
+    virtual void ImportKsdfDocument(const ByteBuffer& document, const std::vector<CKString>& requestedAttributes,
+                                    const ValueId& operation, AttributeTranslator::SourceOfTranslatorDataEnum source,
+                                    AttributeTranslator::ImportListOfValuesActionEnum action) = 0;
 
     // 4. The device's context-based restrictions response: read into the
     // restrictions settings and turned into constraint rules

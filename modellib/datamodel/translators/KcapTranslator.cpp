@@ -317,8 +317,11 @@ void KcapTranslator::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode& r
         return;
     // Another kind of document (a job ticket, say) holds no section, and
     // the preparation that follows would empty the destinations: it is
-    // refused as a document without a capability-document root.
-    if (!root.isElement() || Trimmed(root.getNodeName()) != u"kcap")
+    // refused as a document without a capability-document root. A device's
+    // attribute answer (root "GetPrinterElementsResponse") carries the same
+    // sections and is read by the device's contents.
+    const CKString rootName = root.isElement() ? Trimmed(root.getNodeName()) : CKString();
+    if (rootName != u"kcap" && !(m_eContents == EKCAP_KSDF && rootName == u"GetPrinterElementsResponse"))
         KOVRA_THROW_KPIF(MicrosoftXmlParser::kParseCodeEmptyDocument, "");
 
     // 1, 2: the operation and the names asked for, the document's when the

@@ -5,6 +5,9 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/translators/KcapTranslator.h"
 
+#include "modellib/datamodel/TransactionRef.h"
+#include "toolbox/core/ExecutionContext.h"
+
 std::unique_ptr<KcapTranslator> DataModelManager::CreateKcapTranslator(KcapContentsOfInterestEnum contents,
                                                                        const std::vector<CKString>& requestedAttributes,
                                                                        const ValueId& operation,
@@ -26,4 +29,23 @@ std::unique_ptr<KcapTranslator> DataModelManager::GetKcapTranslator(KcapContents
 {
     return CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED),
                                 DEFAULT_SETTINGS_ACTIVE, EKCAP_FULLY_POPULATE_ON_IMPORT);
+}
+
+void DataModelManager::ImportKsdfDocument(const ByteBuffer& document, const std::vector<CKString>& requestedAttributes,
+                                          const ValueId& operation, AttributeTranslator::SourceOfTranslatorDataEnum source,
+                                          AttributeTranslator::ImportListOfValuesActionEnum action)
+{
+    // The context's message names what was asked, each name followed by a blank.
+    CKString asked;
+    for (const CKString& name : requestedAttributes) {
+        asked += name;
+        asked += u" ";
+    }
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_IMPORT_KSDF, __FILE__,
+                                                               u"DataModelManager::ImportKsdfDocument", __LINE__,
+                                                               false, asked));
+    std::unique_ptr<TransactionRef> transaction = GetOpenTransactionRef();
+    std::unique_ptr<KcapTranslator> translator = CreateKcapTranslator(
+        EKCAP_KSDF, requestedAttributes, operation, DEFAULT_SETTINGS_ACTIVE, EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+    translator->ImportFromBuffer(document, source, action);
 }

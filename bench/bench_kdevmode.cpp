@@ -1,0 +1,100 @@
+// The private devmode block on the spooler's hot path: a devmode this thread
+// has seen before is wrapped, its attribute lists come from the per-thread
+// caches (after the equality check of the block's bytes) and it is converted
+// into a new block. The anchor is memcpy of the same devmode bytes, in the
+// same run; goal <= 4x. The cold figure (caches off: CRC, parse and decode of
+// attribute 1 every time) is printed beside it.
+
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "complugins/KDevmode.h"
+#include "platform/com/PrintOem.h"
+#include "platform/win/DevMode.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+namespace {
+
+// A devmode as the core driver hands it over: public part, 200 bytes of the
+// core driver's own, our block with a typical set of attributes.
+std::vector<uint8_t> MakeDevmode() {
+    const uint16_t coreSize = 200;
+    const uint16_t extra = coreSize + KDevmode::kBlockSize;
+    std::vector<uint8_t> bytes(plat::DevModeLayout::kFullSize + extra, 0);
+    plat::DevModeView::InitializeFullSize(bytes.data(), extra);
+    uint8_t* priv = bytes.data() + plat::DevModeLayout::kFullSize;
+    priv[KDevmode::kUnidrvCandidateOffset] = static_cast<uint8_t>(coreSize);
+    KDevmode::ClearOemDevmode(priv + coreSize);
+
+    AttributeBytesRawList doc, caps;
+    for (int32_t feature = 100; feature < 160; ++feature)
+        doc.AddAttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(feature * 7, true));
+    for (int32_t feature = 300; feature < 310; ++feature)
+        caps.AddAttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(feature, true));
+    AttributeBytesNameSpaces ns;
+    ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
+    ns.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), caps);
+    ByteBuffer state;
+    PersistentAttributes(ns).GetPersistentAttributesState(state);
+
+    KDevmode dm(bytes.data(), bytes.size(), false);
+    dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state);
+    dm.SetAttributeFromString(KDM_ATTR_APPLICATION_NAME, CKString(u"winword.exe"));
+    dm.SetAttributeFromString(KDM_ATTR_USER_PREFERENCES, CKString(u"units=mm;preview=on"));
+    dm.SetAttribute(KDM_ATTR_PRESENCE_FLAG, ByteBuffer(std::vector<uint8_t>{1, 0, 0, 0}));
+    dm.WriteAttributesToOemBlock(false);
+    return bytes;
+}
+
+const std::vector<uint8_t>& Devmode() {
+    static const std::vector<uint8_t> devmode = MakeDevmode();
+    return devmode;
+}
+
+void Convert(bool caches) {
+    std::vector<uint8_t> devmode = Devmode();  // the caller's own copy, as the spooler hands it over
+    KDevmode dm(devmode.data(), devmode.size(), caches);
+    benchmark::DoNotOptimize(dm.GetAttributeBytesIndexedListRef().GetNumberOfAttributeBytes());
+    benchmark::DoNotOptimize(
+        dm.GetAttributeBytesIndexedListForNameSpace(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId())
+            .GetNumberOfAttributeBytes());
+    std::vector<uint8_t> out(KDevmode::kBlockSize);
+    KDevmode::ResetOemDevmodeHeader(out.data());
+    OEMDMPARAM p;
+    p.pOEMDMIn = dm.GetOemBlock();
+    p.cbOEMDMIn = KDevmode::kBlockSize;
+    p.pOEMDMOut = out.data();
+    p.cbOEMDMOut = out.size();
+    benchmark::DoNotOptimize(KDevmode::HandleDevModeConvertAndMerge(OEMDM_CONVERT, &p));
+    benchmark::ClobberMemory();
+}
+
+void BM_ConvertCacheHit(benchmark::State& state) {
+    Convert(true);  // this thread has seen the devmode
+    benchsupport::Time(state, "convert, cache hit", [] { Convert(true); });
+}
+
+void BM_ConvertCold(benchmark::State& state) {
+    benchsupport::Time(state, "convert, cold", [] { Convert(false); });
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    benchsupport::Time(state, "memcpy of the devmode", [] {
+        std::vector<uint8_t> devmode = Devmode();
+        benchmark::DoNotOptimize(devmode.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_ConvertCacheHit", BM_ConvertCacheHit);
+    benchmark::RegisterBenchmark("BM_ConvertCold", BM_ConvertCold);
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
+    if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
+    benchsupport::PrintRatio("convert, cache hit", "memcpy of the devmode", 1, 4.0);
+    benchsupport::PrintRatio("convert, cold", "memcpy of the devmode", 1, 0);
+    return 0;
+}

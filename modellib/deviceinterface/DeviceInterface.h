@@ -1,0 +1,211 @@
+#pragma once
+// DeviceInterface: the data source through which one printer's device
+// knowledge enters its data model.
+//
+// The workflow object creates one per data model, after the printer's
+// ProductData is loaded, and hands it to DataModelManager::PopulateFromSourceData
+// with the other data sources. At construction it identifies the device on
+// the network, settles which product data describe it, lets the device
+// compatibility pack updater bring that product data up to date and starts
+// the background device readers. During population it integrates the
+// product family's knowledge, the driver's common rules and the device's
+// answers; afterwards it reacts to feature changes and to what the readers
+// post.
+//
+// Validity: 2 until the constructor decides (and for good when bidi is 0,
+// the port is empty or no device answered), 0 when the device and its
+// product data are known, 1 when no product data matched the device.
+// Everything that asks the device (job tracking, job deletion) refuses
+// unless it is 0.
+//
+// Rule builders: every product family's constraint rule set is a member of
+// this class, each in its own source file below rules/ (one folder per
+// family). IntegrateSourceData calls them in a fixed order: the common rule
+// sets, then the family's builders, then the universal driver's.
+//
+// THREADING: the object lives on the thread that built the data model; the
+// readers run threads of their own and post their results to that thread.
+// The lock "DeviceInterfaceResource" serialises GetPort, GetName,
+// GetModelName, IsValid, SetRefreshInterval and IntegrateSourceData.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/CriticalResource.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
+
+class DataModelObserverInterfaces;
+class FeatureServices;
+class ICapabilitiesIntegrator;
+class IConstraintsIntegratorMkII;
+class ProductData;
+class SourceDataIntegratorInterfaces;
+
+// The background device readers (the readers/ folder).
+class DeviceStatus;
+class AutoConfig;
+class AutoConfigKBDS;
+class DeviceCapabilitiesKBDS;
+class R58CustomType;
+class R58ColorPin;
+class ZandrelVCDs;
+class JobStatus;
+class DevCapInterface;
+class BasicDeviceDetection;
+class ContextBasedRestrictions;
+
+// 0: no bidirectional communication; 1: live device queries; 2: one
+// synchronous reading or the cached answer.
+using _BidiFlag = int;
+
+class DeviceInterface : public IObserver, public DataSource {
+public:
+    static constexpr int kValidityValid = 0;
+    static constexpr int kValidityNoProductData = 1;
+    static constexpr int kValidityUndecided = 2;
+    static constexpr int kDefaultRefreshIntervalMs = 3000;
+    // Driver capability group read at construction: the driver's
+    // page-description-language bits (ProductData::kPdl*).
+    static constexpr uint64_t kDriverCapabilityPdlMask = 1984;
+
+    DeviceInterface(const CKString& printerName, const CKString& port, void* printerHandle, _BidiFlag bidi,
+                    uint64_t capabilityFlags, ProductData* productData, ByteBuffer* unused,
+                    const CKString& readCommunity, const CKString& writeCommunity, bool unusedFlag);
+    ~DeviceInterface() override;
+    DeviceInterface(const DeviceInterface&) = delete;
+    DeviceInterface& operator=(const DeviceInterface&) = delete;
+
+    // ---- accessors (under the lock) ------------------------------------
+    CKString& GetPort();
+    CKString& GetName();
+    CKString& GetModelName();
+    bool IsValid();
+    // Stores the status interval (passed to the status reader) and hands
+    // the job interval to the job reader; the previous status interval.
+    int SetRefreshInterval(int statusIntervalMs, int jobIntervalMs);
+
+    // ---- device facts and jobs ------------------------------------------
+    bool DoesPrinterTrackJobs();
+    int DeleteActivePrintJob(int jobId);
+    void UpdateDataModelWithAutoConfigInfo();
+    void ForcedRefreshDeviceStatus();
+    // The default of the boolean feature color-supported in the default settings.
+    bool IsColorDevice(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void UpdateLANFaxRegistryInfo();
+
+    // ---- IObserver ------------------------------------------------------
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"DeviceInterface"); }
+
+    // ---- DataSource -----------------------------------------------------
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources) override;
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    void UpdateCurrentSettings(FeatureServices& featureServices) override;
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces) override;
+
+    // ---- facts for callers and tests --------------------------------------
+    int GetValidityState() const noexcept { return m_iValidityState; }
+    uint64_t GetDriverCapabilityFlags() const noexcept { return m_ullDriverCapabilityFlags; }
+    int GetRefreshInterval() const noexcept { return m_iStatusRefreshIntervalMs; }
+    ProductData* GetProductData() const noexcept { return m_pProductData; }
+
+    // Tests: told the name of every rule builder IntegrateSourceData is
+    // about to call, in call order (null: nothing is told).
+    using RuleBuilderTrace = std::function<void(const char* builderName)>;
+    static void SetRuleBuilderTraceForTesting(RuleBuilderTrace trace);
+
+private:
+    // ---- integration by family ----------------------------------------------
+    void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataTuvrel(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataWintrell(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataProduction(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces);
+    static void TraceRuleBuilder(const char* builderName);
+
+    // ---- rule builders (rules/<family>/<builder>.cpp) --------------------------
+    // Family A (8430).
+    void AddTuvrelConstraints(SourceDataIntegratorInterfaces& integratorInterfaces);
+    // Family B (8431).
+    void AddWintrellConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
+                                IConstraintsIntegratorMkII& constraints);
+    // Family C, the production family (8432), in the order 1, 2, 3.
+    void AddProductionConstraints1(IConstraintsIntegratorMkII& constraints);
+    void AddProductionConstraints2(IConstraintsIntegratorMkII& constraints);
+    void AddProductionConstraints3(IConstraintsIntegratorMkII& constraints);
+    // Family D (8433), in the order 1, 2, 3, 4.
+    void AddVontaControllerConstraints1(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void AddVontaControllerConstraints2(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void AddVontaControllerConstraints3(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void AddVontaControllerConstraints4(SourceDataIntegratorInterfaces& integratorInterfaces);
+    // Family E (8434).
+    void AddHalvorineConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
+                                 IConstraintsIntegratorMkII& constraints);
+    // Common rule sets: every printer gets 1, 2, 3 and the KCPT rules in
+    // that order; the colour rules follow the family A rules; the
+    // universal driver's rules follow the family's; the job-ticket rules
+    // come when kdrv-send-kovra-job-ticket becomes supported.
+    void AddCommonConstraints1(IConstraintsIntegratorMkII& constraints);
+    void AddCommonConstraints2(IConstraintsIntegratorMkII& constraints);
+    void AddCommonConstraints3(IConstraintsIntegratorMkII& constraints);
+    void AddCommonKCPTConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddUniversalConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddJobTicketConstraints(IConstraintsIntegratorMkII& constraints);
+
+    // ---- members, in the order of the class layout --------------------------
+    CKString m_sPort;                     // the printer's port name (the device's address)
+    CKString m_sReadCommunity;            // SNMP read community name
+    _BidiFlag m_eBidi = 0;
+    uint64_t m_ullCapabilityFlags = 0;    // the caller's; bit 0 asks for job-status reading
+    void* m_hPrinter = nullptr;
+    // Driver capability 1984: the driver's page-description-language bits
+    // (0x40 PCL XL, 0x80 PCL 5, 0x100 raster, 0x200 PostScript, 0x400 XPS);
+    // set once by the constructor.
+    uint64_t m_ullDriverCapabilityFlags = 0;
+    CKString m_sName;                     // the printer name
+    CKString m_sDetectedModel;            // the model text basic device detection read
+    CKString m_sUnused1;
+    CKString m_sUnused2;
+    FeatureIdWithContext m_oMediaTypePath;  // kdrv-effective-col / media-col / media-type
+    FeatureIdWithContext m_oMediaSizePath;  // kdrv-effective-col / media-col / kdrv-media-size-option
+    int m_iStatusRefreshIntervalMs = kDefaultRefreshIntervalMs;
+    int m_iValidityState = kValidityUndecided;
+    FeatureServices* m_pFeatureServices = nullptr;                  // not owned
+    DataModelObserverInterfaces* m_pObserverInterfaces = nullptr;   // not owned
+    SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;  // not owned
+    ICapabilitiesIntegrator* m_pCapabilitiesIntegrator = nullptr;   // not owned
+    DeviceStatus* m_pDeviceStatus = nullptr;  // owned; SNMP or web-service kind
+    // The readers below join with the readers/ folder.
+    ByteBuffer m_oDeviceCapabilityData;
+    AutoConfig* m_pAutoConfig = nullptr;
+    AutoConfigKBDS* m_pAutoConfigKBDS = nullptr;
+    DeviceCapabilitiesKBDS* m_pDeviceCapabilitiesKBDS = nullptr;
+    R58CustomType* m_pR58CustomType = nullptr;
+    R58ColorPin* m_pR58ColorPin = nullptr;
+    ZandrelVCDs* m_pZandrelVCDs = nullptr;
+    JobStatus* m_pJobStatus = nullptr;
+    DevCapInterface* m_pDevCapInterface = nullptr;
+    BasicDeviceDetection* m_pBasicDeviceDetection = nullptr;
+    ProductData* m_pProductData = nullptr;  // not owned; may be null
+    uint32_t m_uCreationTicks = 0;
+    CriticalResource m_oLock;               // "DeviceInterfaceResource"
+    bool m_bRestrictionsStarted = false;
+    ContextBasedRestrictions* m_pContextBasedRestrictions = nullptr;
+
+    // Written by AddWintrellConstraints before it calls any family B
+    // builder, for those builders to test; they keep their last values.
+    CKString m_oProductUniqueId;
+    CKString m_oModelName;
+    bool m_bIsColorDevice = false;
+};

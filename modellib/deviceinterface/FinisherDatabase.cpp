@@ -1,0 +1,203 @@
+#include "modellib/deviceinterface/FinisherDatabase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/persist/MicrosoftXmlParser.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+bool InRange(tagValueEnum value, int first, int last)
+{
+    return value >= first && value <= last;
+}
+
+// The value of that name among the feature's values; false for a name the
+// vocabulary does not hold.
+bool LookUpValue(tagFeatureEnum feature, const CKString& name, tagValueEnum& value)
+{
+    if (!ValueId::DoesValueIdExist(FeatureId(feature), name))
+        return false;
+    value = ValueId(FeatureId(feature), name).GetValueEnum();
+    return true;
+}
+
+// The first child element of that name, or an invalid element.
+XmlDomElement ChildElement(const XmlDomNode& parent, const char16_t* name)
+{
+    for (XmlDomNode child = parent.getFirstChild(); child.isValid(); child = child.getNextSibling())
+        if (child.isElement() && child.getNodeName() == name)
+            return child.AsElement();
+    return XmlDomElement();
+}
+
+// Calls f with the value of every "value" child of the unit's "finishings"
+// that names a finishing.
+template <class F>
+void ForEachFinishing(const XmlDomNode& unit, F&& f)
+{
+    const XmlDomElement finishings = ChildElement(unit, u"finishings");
+    if (!finishings.isValid())
+        return;
+    for (XmlDomNode child = finishings.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        tagValueEnum value;
+        if (child.isElement() && child.getNodeName() == u"value" &&
+            LookUpValue(FEATURE_FINISHINGS, child.GetTextValue(), value))
+            f(value);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// FinisherDBEntry
+// ---------------------------------------------------------------------------
+
+void FinisherDBEntry::addFinishingValue(tagValueEnum value)
+{
+    m_vValues.push_back(value);
+    const auto set = [this](SupportFlag flag) { m_bFlags[flag] = true; };
+    if (InRange(value, 6254, 6261) || value == 6285 || InRange(value, 6291, 6298))
+        set(eStaple);
+    if (InRange(value, 6254, 6257))
+        set(e1Staple);
+    if (InRange(value, 6258, 6261))
+        set(e2Staple);
+    if (InRange(value, 6291, 6294))
+        set(e4Staple);
+    if (InRange(value, 6262, 6265))
+        set(eCenterStaple);
+    if (InRange(value, 6295, 6298))
+        set(eMultipleStaple);
+    if (InRange(value, 6270, 6272) || value == 6299)
+        set(ePunch);
+    if (InRange(value, 6287, 6290))
+        set(eCoilPunch);
+    if (InRange(value, 6279, 6284))
+        set(eFold);
+    if (InRange(value, 6277, 6278))
+        set(eBooklet);
+    if (value == 6252)
+        set(eBookletMaker);
+    if (InRange(value, 6275, 6276))
+        set(eBind);
+    if (InRange(value, 6273, 6274))
+        set(eZFold);
+}
+
+bool FinisherDBEntry::doesSupportValue(tagValueEnum value) const
+{
+    return std::find(m_vValues.begin(), m_vValues.end(), value) != m_vValues.end();
+}
+
+void FinisherDBEntry::getSupportedStaplingValues(std::vector<tagValueEnum>& values) const
+{
+    for (tagValueEnum value : m_vValues)
+        if (isStaplingValue(value))
+            values.push_back(value);
+}
+
+bool FinisherDBEntry::isStaplingValue(tagValueEnum value)
+{
+    return InRange(value, 6254, 6265) || value == 6285 || InRange(value, 6291, 6298);
+}
+
+// ---------------------------------------------------------------------------
+// FinisherDBPunchEntry
+// ---------------------------------------------------------------------------
+
+bool FinisherDBPunchEntry::doesSupportValue(tagValueEnum value) const
+{
+    return std::find(m_vValues.begin(), m_vValues.end(), value) != m_vValues.end();
+}
+
+bool FinisherDBPunchEntry::doesSupportPunchOn() const
+{
+    return doesSupportValue(static_cast<tagValueEnum>(6299));
+}
+
+// ---------------------------------------------------------------------------
+// FinisherDatabase
+// ---------------------------------------------------------------------------
+
+bool FinisherDatabase::initialize(ProductData* productData)
+{
+    ByteBuffer file;
+    if (productData != nullptr && productData->LoadFile(ProductData::eInfoFdb, file) && !file.empty())
+        return ParseandBuildFinisherDBEntries(file);
+    const char* builtIn = GetBuiltInDocument();
+    return ParseandBuildFinisherDBEntries(builtIn, std::strlen(builtIn));
+}
+
+const FinisherDBEntry* FinisherDatabase::getFinisher(tagValueEnum unit) const
+{
+    const auto it = m_finishers.find(unit);
+    return it == m_finishers.end() ? nullptr : it->second.get();
+}
+
+const FinisherDBPunchEntry* FinisherDatabase::getPuncher(tagValueEnum unit) const
+{
+    const auto it = m_punchers.find(unit);
+    return it == m_punchers.end() ? nullptr : it->second.get();
+}
+
+bool FinisherDatabase::ParseandBuildFinisherDBEntries(const ByteBuffer& document)
+{
+    return ParseandBuildFinisherDBEntries(document.data(), document.size());
+}
+
+bool FinisherDatabase::ParseandBuildFinisherDBEntries(const void* bytes, size_t length)
+{
+    try {
+        MicrosoftXmlParser parser(CKString(u"Don't know"), false);
+        if (length == 0 || !parser.parse(bytes, length))
+            return false;
+        const std::unique_ptr<XmlDomDocument> document = parser.getDocument();
+        const XmlDomElement root = document->getDocumentElement();
+        if (!root.isValid())
+            return false;
+        buildFinisherDBEntries(root);
+        return true;
+    } catch (const KovraException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void FinisherDatabase::buildFinisherDBEntries(const XmlDomElement& documentElement)
+{
+    for (XmlDomNode unit = documentElement.getFirstChild(); unit.isValid(); unit = unit.getNextSibling()) {
+        if (!unit.isElement())
+            continue;
+        const CKString kind = unit.getNodeName();
+        const bool output = kind == u"installable-output-delivery-unit-actual";
+        if (!output && kind != u"installable-hole-punch-unit-actual")
+            continue;
+        const XmlDomElement name = ChildElement(unit, u"name");
+        tagValueEnum value;
+        if (!name.isValid() ||
+            !LookUpValue(output ? FEATURE_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL
+                                : FEATURE_INSTALLABLE_HOLE_PUNCH_UNIT_ACTUAL,
+                         name.GetTextValue(), value))
+            continue;
+        if (output) {
+            auto entry = std::make_unique<FinisherDBEntry>(value);
+            ForEachFinishing(unit, [&](tagValueEnum f) { entry->addFinishingValue(f); });
+            if (ChildElement(unit, u"finishing-template").isValid())
+                entry->setSupportForCustomFinishing();
+            m_finishers.emplace(value, std::move(entry));
+        } else {
+            auto entry = std::make_unique<FinisherDBPunchEntry>(value);
+            ForEachFinishing(unit, [&](tagValueEnum f) { entry->addFinishingValue(f); });
+            m_punchers.emplace(value, std::move(entry));
+        }
+    }
+}

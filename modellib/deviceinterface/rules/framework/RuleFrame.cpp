@@ -1,0 +1,102 @@
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
+
+#include <string>
+
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+namespace RuleSets {
+
+namespace {
+
+thread_local const RuleOrigin* t_pCurrentOrigin = nullptr;
+
+// Publishes the origin for the length of one hand-over.
+class OriginScope {
+public:
+    explicit OriginScope(const RuleOrigin& origin) noexcept : m_pPrevious(t_pCurrentOrigin) { t_pCurrentOrigin = &origin; }
+    ~OriginScope() { t_pCurrentOrigin = m_pPrevious; }
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+
+private:
+    const RuleOrigin* m_pPrevious;
+};
+
+std::unique_ptr<ConstraintExecutionContextBase> MakeNestedContext()
+{
+    const int id = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetMostRecentContext();
+    return std::make_unique<BasicConstraintExecutionContext>(id, KovraUtilities::SafeFormatString(u""));
+}
+
+} // namespace
+
+const RuleRow* RuleTable::Find(unsigned number) const noexcept
+{
+    for (const RuleRow& row : rows) {
+        if (row.number == number)
+            return &row;
+    }
+    return nullptr;
+}
+
+const RuleOrigin* CurrentRuleOrigin() noexcept
+{
+    return t_pCurrentOrigin;
+}
+
+NestedRuleContext::NestedRuleContext() : m_lifetime(MakeNestedContext()) {}
+
+RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line)
+    : m_integrator(integrator), m_table(table)
+{
+    m_ownContext.emplace(std::make_unique<BasicConstraintExecutionContext>(
+        CECIE_ADD_DI_COMMON_CONSTRAINTS, CKString::FromUtf8(sourceFile), CKString::FromUtf8(table.method), line, false,
+        KovraUtilities::SafeFormatString(u"")));
+}
+
+RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, NoOwnContext)
+    : m_integrator(integrator), m_table(table)
+{
+}
+
+void RuleFrame::SetMediaSizeTypeConditionHandler(MediaSizeTypeConditionHandler& handler) noexcept
+{
+    m_environment.mediaSizeTypeHandler = &handler;
+}
+
+void RuleFrame::ComposeRow(const RuleRow& row, const NotationEnvironment& environment, Condition& trigger,
+                           Condition& target, ConstraintMkIIOptions& options)
+{
+    trigger = ParseRuleCondition(row.when, environment);
+    target = ParseRuleCondition(row.then, environment);
+    options = ParseRuleOptions(row.options);
+}
+
+void RuleFrame::Rule(unsigned number)
+{
+    const RuleRow* row = m_table.Find(number);
+    if (!row) {
+        const CKString method = CKString::FromUtf8(m_table.method);
+        KOVRA_THROW(ExceptionInvalidArgument, u"%s has no rule %u", method.c_str(), number);
+    }
+    Condition trigger;
+    Condition target;
+    ConstraintMkIIOptions options;
+    ComposeRow(*row, m_environment, trigger, target, options);
+    const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
+    const RuleOrigin origin{m_table.method, number};
+    OriginScope scope(origin);
+    m_integrator.AddConstraintDefinition(definition);
+}
+
+void RuleFrame::Rules(unsigned first, unsigned last)
+{
+    for (unsigned number = first; number <= last; ++number)
+        Rule(number);
+}
+
+} // namespace RuleSets

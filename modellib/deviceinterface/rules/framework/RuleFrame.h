@@ -1,0 +1,117 @@
+#pragma once
+// The frame every rule builder of the device interface runs in.
+//
+// A builder's rules are one RuleTable: its method name and its rows, each
+// row the rule's number in the set, its When, its Then and its options in
+// the rule notation (RuleNotation.h). The builder itself is plain code: it
+// makes the tests that choose the rules, opens the nested tracing contexts
+// around rules or groups of rules, and hands rules over by number:
+//
+//     void DeviceInterface::AddSomething(IConstraintsIntegratorMkII& integrator)
+//     {
+//         RuleSets::RuleFrame frame(integrator, kSomethingRules, __FILE__, __LINE__);
+//         {
+//             RuleSets::NestedRuleContext group;
+//             frame.Rules(1, 4);
+//         }
+//         if (test)
+//             frame.Rule(5);
+//     }
+//
+// The frame opens the builder's own tracing context (31501, the builder's
+// source file, the method name, the line, false, an empty message) for its
+// lifetime; the form with RuleFrame::kNoOwnContext opens none. A nested
+// context carries the number of the innermost open context of the thread.
+// Each rule is composed from its row (trigger, target, options, in this
+// order), wrapped in an owning SharedPtr and handed to the integrator at
+// once; the frame keeps nothing of it. While a rule is handed over,
+// CurrentRuleOrigin() names the builder and the rule number, so that an
+// integrator that records rules (RecordingIntegrator.h) can tell where each
+// came from without the rule carrying any debug text.
+//
+// Exceptions from the notation, the engine classes or the integrator pass
+// unchanged; the rules handed over before stay with the integrator and the
+// contexts are popped as the exception passes.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "modellib/deviceinterface/rules/framework/RuleNotation.h"
+#include "toolbox/core/ExecutionContext.h"
+
+class IConstraintsIntegratorMkII;
+class MediaSizeTypeConditionHandler;
+
+namespace RuleSets {
+
+struct RuleRow {
+    unsigned number;      // the rule's number in its set, from 1
+    const char* when;     // trigger
+    const char* then;     // target
+    const char* options;  // rule options, "-" for the defaults
+};
+
+struct RuleTable {
+    const char* method;   // "DeviceInterface::AddCollationFeatureSyncConstraints"
+    std::span<const RuleRow> rows;
+
+    // The row with the number; null when the table has none.
+    const RuleRow* Find(unsigned number) const noexcept;
+};
+
+// Who is handing a rule over right now (on this thread).
+struct RuleOrigin {
+    const char* method = nullptr;
+    unsigned number = 0;
+};
+// Null outside a hand-over.
+const RuleOrigin* CurrentRuleOrigin() noexcept;
+
+// Opens a nested tracing context (the innermost open context's number, an
+// empty message) for its scope.
+class NestedRuleContext {
+public:
+    NestedRuleContext();
+    NestedRuleContext(const NestedRuleContext&) = delete;
+    NestedRuleContext& operator=(const NestedRuleContext&) = delete;
+
+private:
+    ConstraintExecutionContextLifetime m_lifetime;
+};
+
+class RuleFrame {
+public:
+    struct NoOwnContext {};
+    static constexpr NoOwnContext kNoOwnContext{};
+
+    RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line);
+    RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, NoOwnContext);
+    ~RuleFrame() = default;
+    RuleFrame(const RuleFrame&) = delete;
+    RuleFrame& operator=(const RuleFrame&) = delete;
+
+    // Needed before the first rule with a page-size type condition.
+    void SetMediaSizeTypeConditionHandler(MediaSizeTypeConditionHandler& handler) noexcept;
+
+    // Composes and hands over one rule; ExceptionInvalidArgument when the
+    // table has no such row.
+    void Rule(unsigned number);
+    // Rules first to last, in number order.
+    void Rules(unsigned first, unsigned last);
+
+    IConstraintsIntegratorMkII& Integrator() const noexcept { return m_integrator; }
+    const RuleTable& Table() const noexcept { return m_table; }
+
+    // Builds one row's definition without handing it over (tests, tools).
+    static void ComposeRow(const RuleRow& row, const NotationEnvironment& environment, Condition& trigger,
+                           Condition& target, ConstraintMkIIOptions& options);
+
+private:
+    IConstraintsIntegratorMkII& m_integrator;
+    const RuleTable& m_table;
+    NotationEnvironment m_environment;
+    std::optional<ConstraintExecutionContextLifetime> m_ownContext;
+};
+
+} // namespace RuleSets

@@ -1,0 +1,210 @@
+// The rule notation read back through the recording integrator's dump, its
+// errors (names resolved through the owning feature only), and the frame:
+// tracing contexts, rule origins, and a failure in the middle of a builder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+using namespace RuleSets;
+
+namespace {
+
+std::string Describe(const char* text, MediaSizeTypeConditionHandler* handler = nullptr)
+{
+    NotationEnvironment environment;
+    environment.mediaSizeTypeHandler = handler;
+    const Condition condition = ParseRuleCondition(text, environment);
+    return DescribeCondition(*condition.GetICondition());
+}
+
+size_t StackDepth()
+{
+    return UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
+}
+
+TEST(RuleNotation, ConditionsReadAsTheTablesWriteThem)
+{
+    MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"`kdrv-send-kovra-job-ticket` = `Off`", "kdrv-send-kovra-job-ticket(58) = Off(5501)"},
+        {"`kdrv-send-kovra-job-ticket` \xE2\x89\xA0 `On`", "kdrv-send-kovra-job-ticket(58) \xE2\x89\xA0 On(5500)"},
+        {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
+        {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
+        // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
+        {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
+        {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
+        {"`sides` = `unspecified`", "sides(46) = unspecified(5001)"},
+        {"`kdrv-collation-selection` = {`selected-printer-default`, `selected-application-collation`}",
+         "kdrv-collation-selection(415) = {selected-application-collation(8090), selected-printer-default(8091)}"},
+        {"disable `kdrv-job-type`", "disable kdrv-job-type(36)"},
+        {"disable `media-col` / `media-color`", "disable media-col(210) / media-color(174)"},
+        {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` \xE2\x89\xA0 {`Mixed_Sizes`} [treatment of mixed-size value 0]",
+         "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) \xE2\x89\xA0 {Mixed_Sizes(6732)} "
+         "[treatment of mixed-size value 0]"},
+        {"`kdrv-driver-pdl` \xE2\x89\xA0 `unspecified` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]",
+         "kdrv-driver-pdl(231) \xE2\x89\xA0 unspecified(5001) [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
+        {"`kdrv-driver-pdl` = {`pdl-pcl5`, `pdl-pclxl`} and `kdrv-colorcapability` \xE2\x89\xA0 `drv-colorcap-mono`",
+         "kdrv-driver-pdl(231) = {pdl-pclxl(7360), pdl-pcl5(7361)} and kdrv-colorcapability(233) \xE2\x89\xA0 "
+         "drv-colorcap-mono(7421)"},
+        // A second feature on the right is a relation.
+        {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` = `kdrv-application-col` / `media-col` / "
+         "`kdrv-media-size-option`",
+         "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) = kdrv-application-col(478) / "
+         "media-col(210) / kdrv-media-size-option(168)"},
+        {"`media-type` in `AnyEditableEffectiveMediaCol` = {`envelope`, `cardstock`} [preferred alternate value `cardstock`]",
+         "media-type(175) in AnyEditableEffectiveMediaCol = {envelope(6806), cardstock(6822)} "
+         "[preferred alternate value cardstock(6822)]"},
+        {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002 (envelope)",
+         "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol has page-size type 25002"},
+        {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` does not have page-size type 25002",
+         "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol does not have page-size type 25002"},
+        {"`kdrv-page-layout` is unsupported", "kdrv-page-layout(215) = 11035 [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Describe(c.text, &handler), c.expected) << c.text;
+}
+
+TEST(RuleNotation, RuleOptionsJoinInTheirOrder)
+{
+    EXPECT_EQ(DescribeRuleOptions(ParseRuleOptions("-")), "-");
+    const ConstraintMkIIOptions sync = ParseRuleOptions(
+        "priority OBSERVER_PRIORITY_FEATURE_SYNC, DBE_DISABLE_NOTHING, CRE_PREVENT_CAPABILITY_REMOVAL");
+    EXPECT_EQ(sync.GetPriority(), DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_EQ(sync.GetDisableBehaviorEnum(), ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+    EXPECT_EQ(sync.GetAllowOrPreventCapabilityRemovalEnum(), ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    const ConstraintMkIIOptions info =
+        ParseRuleOptions("DBE_DISABLE_CONTROLS_AND_CLEAR, information-button message 3387, RB_PREVENT_ROLLBACK");
+    EXPECT_EQ(info.GetDisableBehaviorEnum(), ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_CLEAR);
+    EXPECT_EQ(info.GetInfoBtnMsgId(), 3387u);
+    EXPECT_EQ(info.GetAllowOrPreventRollbackEnum(), ConstraintMkIIOptions::RB_PREVENT_ROLLBACK);
+    EXPECT_EQ(ParseRuleOptions("CT_INTERATTRIBUTE_PREFERENCE").GetConstraintType(),
+              ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
+}
+
+TEST(RuleNotation, UnresolvedOrUnknownTextFails)
+{
+    MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+    const char* bad[] = {
+        "`no-such-feature` = `On`",
+        // Off is a value of the job-ticket choice, not of sides.
+        "`sides` = `Off`",
+        "`kdrv-send-kovra-job-ticket` = {`On`, `no-such-value`}",
+        "`media-type` in `NoSuchSet` = `envelope`",
+        "`sides` ~ `unspecified`",
+        "`sides` = `unspecified` and",
+        "`sides` = `unspecified` [NO_SUCH_OPTION]",
+        "`media-type` = `envelope` [preferred alternate value `Off`]",
+        "`sides = `unspecified",
+    };
+    for (const char* text : bad)
+        EXPECT_THROW(Describe(text, &handler), ExceptionInvalidArgument) << text;
+    // A page-size type needs the handler.
+    EXPECT_THROW(Describe("`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002"),
+                 ExceptionInvalidArgument);
+    EXPECT_THROW(ParseRuleOptions("DBE_DISABLE_SOMETHING"), ExceptionInvalidArgument);
+    EXPECT_THROW(ParseRuleOptions("information-button message x"), ExceptionInvalidArgument);
+}
+
+// A rule table whose third row names a value the feature does not have.
+const RuleRow kFrameRows[] = {
+    {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "CT_INTERATTRIBUTE_PREFERENCE"},
+    {2, "`sheet-collate` = `uncollated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+    {3, "`sheet-collate` = `selected-collated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+    {4, "`sheet-collate` = `unspecified`", "`kdrv-collation-selection` = `selected-application-collation`", "-"},
+};
+const RuleTable kFrameTable{"DeviceInterface::AddFrameTestConstraints", kFrameRows};
+
+TEST(RuleFrame, ContextsOriginsAndOrder)
+{
+    RecordingIntegrator recorder;
+    const size_t before = StackDepth();
+    {
+        RuleFrame frame(recorder, kFrameTable, __FILE__, __LINE__);
+        EXPECT_EQ(StackDepth(), before + 1);
+        {
+            NestedRuleContext nested;
+            EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetMostRecentContext(),
+                      CECIE_ADD_DI_COMMON_CONSTRAINTS);
+            frame.Rule(2);
+            frame.Rule(1);
+        }
+        frame.Rule(4);
+        EXPECT_THROW(frame.Rule(9), ExceptionInvalidArgument);
+    }
+    EXPECT_EQ(StackDepth(), before);
+    EXPECT_EQ(CurrentRuleOrigin(), nullptr);
+    ASSERT_EQ(recorder.Entries().size(), 3u);
+    EXPECT_EQ(recorder.RuleNumbers("DeviceInterface::AddFrameTestConstraints"), (std::vector<unsigned>{2, 1, 4}));
+    EXPECT_EQ(recorder.Entries()[0].contextDepth, before + 2);
+    EXPECT_EQ(recorder.Entries()[2].contextDepth, before + 1);
+    for (const auto& entry : recorder.Entries())
+        EXPECT_EQ(entry.contextMethod, "DeviceInterface::AddFrameTestConstraints");
+    // Definition numbers rise in hand-over order.
+    EXPECT_LT(recorder.Entries()[0].definition->GetConstraintDefinitionId(),
+              recorder.Entries()[1].definition->GetConstraintDefinitionId());
+    EXPECT_LT(recorder.Entries()[1].definition->GetConstraintDefinitionId(),
+              recorder.Entries()[2].definition->GetConstraintDefinitionId());
+    EXPECT_EQ(RecordingIntegrator::DumpLine(1, recorder.Entries()[1]),
+              "1 DeviceInterface::AddFrameTestConstraints rule 1: when sheet-collate(45) = collated(5410) then "
+              "kdrv-collation-selection(415) = selected-collated(8092) options CT_INTERATTRIBUTE_PREFERENCE");
+    // The definitions carry no debug origin of their own.
+    EXPECT_TRUE(recorder.Entries()[0].definition->GetDebugOriginLocationString().IsEmpty());
+    EXPECT_TRUE(recorder.Entries()[0].definition->GetDebugOriginMacroString().IsEmpty());
+}
+
+TEST(RuleFrame, FailureAtTheThirdRuleKeepsTheFirstTwoAndTheStack)
+{
+    RecordingIntegrator recorder;
+    const size_t before = StackDepth();
+    auto builder = [&] {
+        RuleFrame frame(recorder, kFrameTable, __FILE__, __LINE__);
+        NestedRuleContext outer;
+        NestedRuleContext inner;
+        frame.Rules(1, 4);
+    };
+    EXPECT_THROW(builder(), ExceptionInvalidArgument);
+    EXPECT_EQ(StackDepth(), before);
+    EXPECT_EQ(recorder.RuleNumbers("DeviceInterface::AddFrameTestConstraints"), (std::vector<unsigned>{1, 2}));
+}
+
+// An integrator that fails on its third rule (an engine failure, not a text one).
+class FailingIntegrator : public RecordingIntegrator {
+public:
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        if (Entries().size() == 2)
+            KOVRA_THROW(ExceptionOutOfMemory, u"");
+        RecordingIntegrator::AddConstraintDefinition(definition);
+    }
+};
+
+TEST(RuleFrame, EngineFailureAtTheThirdRuleKeepsTheFirstTwo)
+{
+    FailingIntegrator integrator;
+    const size_t before = StackDepth();
+    auto builder = [&] {
+        RuleFrame frame(integrator, kFrameTable, RuleFrame::kNoOwnContext);
+        EXPECT_EQ(StackDepth(), before);
+        NestedRuleContext nested;
+        frame.Rule(1);
+        frame.Rule(2);
+        frame.Rule(4);
+    };
+    EXPECT_THROW(builder(), ExceptionOutOfMemory);
+    EXPECT_EQ(StackDepth(), before);
+    EXPECT_EQ(integrator.RuleNumbers("DeviceInterface::AddFrameTestConstraints"), (std::vector<unsigned>{1, 2}));
+    // Without a context of its own the nested context carries whatever was open: nothing here.
+    EXPECT_EQ(integrator.Entries()[0].contextId, CECIE_NOT_SPECIFIED);
+}
+
+} // namespace
