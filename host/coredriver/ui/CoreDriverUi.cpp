@@ -4,14 +4,17 @@
 #include "host/coredriver/CoreDriverUi.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/com/PrintOem.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PerJobDataTable.h"
 
 namespace {
 
@@ -275,8 +278,126 @@ private:
     CoreDriverServices* m_pServices = nullptr;
 };
 
+// The core driver's print-ticket provider: binding it to a printer loads the
+// print-ticket provider of the queue's plug-in in this process, which leaves
+// the core helper for the plug-in as per-job items 40 (the pointer) and 41
+// (its process id) on the in-process path, name value 1. The emulation does
+// what that provider does. KOVRA_COREDRIVER_HELPER_PROCESS, when set, is the
+// process id written instead (for the plug-in's check of item 41).
+class CorePtProvider : public IPrintTicketProvider {
+public:
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IPrintTicketProvider) {
+            *ppv = static_cast<IPrintTicketProvider*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++m_uRefs; }
+    uint32_t Release() override {
+        const uint32_t count = --m_uRefs;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    HRESULT GetSupportedVersions(void*, int32_t** versions, int32_t* count) override {
+        if (!versions || !count)
+            return E_POINTER;
+        *versions = static_cast<int32_t*>(CoTaskMemAlloc(sizeof(int32_t)));
+        if (!*versions)
+            return E_OUTOFMEMORY;
+        (*versions)[0] = 1;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT BindPrinter(void* printer, int32_t version, int32_t* options, uint32_t* devModeFlags,
+                        int32_t* namespaceCount, BSTR** namespaces) override {
+        if (!printer || version != 1 || !namespaceCount || !namespaces)
+            return E_INVALIDARG;
+        if (options)
+            *options = 0;
+        if (devModeFlags)
+            *devModeFlags = 0;
+        *namespaces = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
+        if (!*namespaces)
+            return E_OUTOFMEMORY;
+        (*namespaces)[0] = SysAllocString(u"http://schemas.kovra.example/2027/printing/keywords");
+        *namespaceCount = 1;
+        if (!m_pHelper)
+            m_pHelper = new CoreDriverServices;
+        const uintptr_t pointer = reinterpret_cast<uintptr_t>(static_cast<IPrintCoreHelper*>(m_pHelper));
+        uint32_t process = static_cast<uint32_t>(::getpid());
+        if (const char* other = std::getenv("KOVRA_COREDRIVER_HELPER_PROCESS"))
+            process = static_cast<uint32_t>(std::strtoul(other, nullptr, 10));
+        PerJobDataTable& table = PerJobDataTable::ForNameValue(1);
+        const uint64_t key = reinterpret_cast<uintptr_t>(printer);
+        table.SetItem(key, 40, reinterpret_cast<const uint8_t*>(&pointer), sizeof pointer);
+        uint8_t pid[4];
+        for (int i = 0; i < 4; ++i)
+            pid[i] = static_cast<uint8_t>(process >> (8 * i));
+        table.SetItem(key, 41, pid, sizeof pid);
+        return S_OK;
+    }
+
+private:
+    ~CorePtProvider() {
+        if (m_pHelper)
+            m_pHelper->Release();
+    }
+    std::atomic<uint32_t> m_uRefs{1};
+    CoreDriverServices* m_pHelper = nullptr;
+};
+
+class CorePtProviderFactory : public IClassFactory {
+public:
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *ppv = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++m_uRefs; }
+    uint32_t Release() override {
+        const uint32_t count = --m_uRefs;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    HRESULT CreateInstance(IUnknown* outer, const GUID& riid, void** ppv) override {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* provider = new CorePtProvider;
+        const HRESULT hr = provider->QueryInterface(riid, ppv);
+        provider->Release();
+        return hr;
+    }
+    HRESULT LockServer(bool) override { return S_OK; }
+
+private:
+    std::atomic<uint32_t> m_uRefs{1};
+};
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) CoreDriverUi* KovraCreateCoreDriverUi() {
     return new EmulatedCoreDriverUi;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid,
+                                                                              void** ppv) {
+    if (clsid != CLSID_CoreDriverPtProvider)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new CorePtProviderFactory;
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
 }
