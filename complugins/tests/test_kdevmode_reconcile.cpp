@@ -87,13 +87,7 @@ TEST_F(Reconcile, TwoHundredDpiOfAJobThatIsNoFaxTakesTheModelsResolution) {
             AttributeBytesRawList doc;
             doc.AddAttributeBytes(AttributeBytesFeatureId(36),
                                   AttributeBytesOptionValue(AttributeBytesValueId(c.jobType), true));
-            AttributeBytesNameSpaces ns;
-            ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
-            ByteBuffer state;
-            PersistentAttributes(ns).GetPersistentAttributesState(state);
-            KDevmode w(d.data(), d.size(), false);
-            w.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state);
-            w.WriteAttributesToOemBlock(false);
+            WritePersistentAttributes(d, doc);
         }
         d.view().SetShort(DevModeLayout::kPrintQuality, c.x);
         d.view().SetShort(DevModeLayout::kYResolution, c.y);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/CKString.h"
@@ -284,26 +285,9 @@ private:
 // (its process id) on the in-process path, name value 1. The emulation does
 // what that provider does. KOVRA_COREDRIVER_HELPER_PROCESS, when set, is the
 // process id written instead (for the plug-in's check of item 41).
-class CorePtProvider : public IPrintTicketProvider {
+class CorePtProvider : public ComObject<IPrintTicketProvider> {
 public:
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPrintTicketProvider) {
-            *ppv = static_cast<IPrintTicketProvider*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_uRefs; }
-    uint32_t Release() override {
-        const uint32_t count = --m_uRefs;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    CorePtProvider() : ComObject(IID_IPrintTicketProvider) {}
     HRESULT GetSupportedVersions(void*, int32_t** versions, int32_t* count) override {
         if (!versions || !count)
             return E_POINTER;
@@ -344,34 +328,16 @@ public:
     }
 
 private:
-    ~CorePtProvider() {
+    ~CorePtProvider() override {
         if (m_pHelper)
             m_pHelper->Release();
     }
-    std::atomic<uint32_t> m_uRefs{1};
     CoreDriverServices* m_pHelper = nullptr;
 };
 
-class CorePtProviderFactory : public IClassFactory {
+class CorePtProviderFactory : public ComObject<IClassFactory> {
 public:
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_uRefs; }
-    uint32_t Release() override {
-        const uint32_t count = --m_uRefs;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    CorePtProviderFactory() : ComObject(IID_IClassFactory) {}
     HRESULT CreateInstance(IUnknown* outer, const GUID& riid, void** ppv) override {
         if (outer)
             return CLASS_E_NOAGGREGATION;
@@ -381,9 +347,6 @@ public:
         return hr;
     }
     HRESULT LockServer(bool) override { return S_OK; }
-
-private:
-    std::atomic<uint32_t> m_uRefs{1};
 };
 
 }  // namespace
