@@ -10,6 +10,7 @@
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
+//   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
 //   host help     this text
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "host/Cbr.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
+#include "host/Devmode.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
@@ -32,7 +34,7 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... (--help for each)\n",
+               "       host status QUEUE | host discover ... | host devmode [QUEUE] ... (--help for each)\n",
                to);
 }
 
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
         return host::RunCustomSizeCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
+    if (command == "devmode")
+        return host::RunDevmodeCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;
