@@ -38,7 +38,8 @@ extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 void PrintDiscoverUsage(FILE* to) {
     std::fputs(
         "usage: host discover [--usb] [--broadcast] [--sweep ADDRESS/MASK]... [--walkup SECONDS]\n"
-        "                     [--community NAME] [--snmp-port PORT] [--walkup-port PORT]\n"
+        "                     [-t SECONDS] [-r RETRIES] [--community NAME] [--snmp-port PORT]\n"
+        "                     [--walkup-port PORT]\n"
         "                     [--sys-root DIR --dev-root DIR]\n"
         "\n"
         "Finds printing devices and prints each one once, as a tab-separated line:\n"
@@ -55,6 +56,8 @@ void PrintDiscoverUsage(FILE* to) {
         "                        allows more\n"
         "  --walkup SECONDS      listens for walk-up install messages of printers for\n"
         "                        SECONDS, or until the first walk-up notification\n"
+        "  -t, --timeout SECONDS one SNMP try's wait (default 1)\n"
+        "  -r, --retries N       the tries after the first (default 1)\n"
         "  --community NAME      SNMP community (default \"public\")\n"
         "  --snmp-port PORT      the agents' UDP port (default 161)\n"
         "  --walkup-port PORT    the walk-up install port (default 1204)\n"

@@ -247,6 +247,43 @@ TEST_F(HostNetio, StatusExitCodes) {
     EXPECT_NE(help.out.find("Exit codes: 0 the device answered"), std::string::npos);
 }
 
+// A silent address costs about (retries + 1) x time-out per protocol
+// version tried, each step said on standard error; a device that answers
+// but reports no model is told apart from silence.
+TEST_F(HostNetio, StatusTellsEachStepAndKeepsToItsTimeOut) {
+    snmppeers::FakeAgent silent("127.0.9.216", "silent");
+    snmppeers::FakeAgent modelless("127.0.9.217", "good", {"1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.908.2.7"});
+    ASSERT_NE(silent.Port(), 0);
+    ASSERT_NE(modelless.Port(), 0);
+    AddQueue("Silent", "K_127_0_9_216", "127.0.9.216");
+    AddQueue("Modelless", "K_127_0_9_217", "127.0.9.217");
+
+    const auto started = std::chrono::steady_clock::now();
+    HostRun r = RunHost({"status", "--snmp-port", std::to_string(silent.Port()), "-t", "0.5", "-r0", "Silent"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.exitCode, 3);
+    // SNMPv1 then the two SNMPv3 variants (installation set up credentials).
+    EXPECT_EQ(r.err,
+              "host status: asking 127.0.9.216 ...\n"
+              "host status: no SNMPv1 answer from 127.0.9.216; trying SNMPv3 (SHA)\n"
+              "host status: no SNMPv3 (SHA) answer from 127.0.9.216; trying SNMPv3 (MD5)\n"
+              "host status: no SNMPv3 (MD5) answer from 127.0.9.216\n"
+              "host status: the device at 127.0.9.216 does not answer\n");
+    EXPECT_LT(seconds, 1.5 * 3 + 2) << "three tries of 0.5 s";
+    EXPECT_GT(seconds, 1.4);
+
+    r = RunHost({"status", "--snmp-port", std::to_string(modelless.Port()), "Modelless"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("host status: the device at 127.0.9.217 answers but reports no model (hrDeviceDescr.1)\n"),
+              std::string::npos)
+        << r.err;
+    for (const auto& bad : {std::vector<std::string>{"status", "-t", "0", "Silent"},
+                            std::vector<std::string>{"status", "--retries=11", "Silent"}}) {
+        r = RunHost(bad);
+        EXPECT_EQ(r.exitCode, 2) << bad[1];
+    }
+}
+
 TEST_F(HostNetio, StatusOfAUsbQueue) {
     const fs::path sys = fs::path(m_root.Path()) / "sys", dev = fs::path(m_root.Path()) / "dev";
     MakeUsbTree(sys, dev);
