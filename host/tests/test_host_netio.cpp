@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -343,9 +344,33 @@ TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
         RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
-    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (16 addresses, two passes)"), std::string::npos) << r.err;
+    // The count is of the addresses asked: the network's host addresses.
+    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (14 addresses, two passes)"), std::string::npos) << r.err;
     // Two passes of one batch each, the silent address given up after 1.5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+
+    // An address whose identification failed a moment ago is skipped, and
+    // counted and named; --fresh asks it again.
+    {
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\utility\\LastFailedGetIdentification",
+                                       0, plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        const std::vector<uint8_t> now = plat::RegEncodeDword(static_cast<uint32_t>(std::time(nullptr)));
+        ASSERT_EQ(plat::RegSetValueEx(key, u"127.0.9.36", plat::REG_DWORD, now.data(), 4), plat::ERROR_SUCCESS);
+        ASSERT_EQ(plat::RegSetValueEx(key, u"10.1.2.3", plat::REG_DWORD, now.data(), 4), plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }
+    HostRun skipped = RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    EXPECT_EQ(skipped.out, "");
+    EXPECT_NE(skipped.err.find("host discover: 1 address skipped: failed within 10 min (127.0.9.36); --fresh asks "
+                               "again\nhost discover: 0 devices found\n"),
+              std::string::npos)
+        << skipped.err;
+    skipped = RunHost({"discover", "--fresh", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
+    EXPECT_EQ(skipped.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n") << skipped.err;
+    EXPECT_EQ(skipped.err.find("skipped"), std::string::npos) << skipped.err;
 }
 
 TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
@@ -364,6 +389,7 @@ TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
         {{"discover", "--sweep", "127.0.0.0/255.255.0.0"}, "holds 65536 addresses"},
         {{"discover", "--walkup", "0"}, "--walkup wants a number"},
         {{"discover", "--frob"}, "unknown option \"--frob\""},
+        {{"discover", "--walkup", "5", "--listen", "printer.example"}, "--listen wants an IPv4 address of this computer"},
         {{"discover"}, "say what to search"},
     };
     for (const auto& c : cases) {
