@@ -11,6 +11,7 @@
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
 //   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
+//   host reg      reads and changes the registry (host/Reg.h)
 //   host help     this text
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "host/Options.h"
 #include "host/Discover.h"
 #include "host/Queues.h"
+#include "host/Reg.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
 #include "host/Ticket.h"
@@ -34,7 +36,10 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... | host devmode [QUEUE] ... (--help for each)\n",
+               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...
+"
+               "       host reg query|add|delete KEY [VALUE] (--help for each)
+",
                to);
 }
 
@@ -97,6 +102,8 @@ int main(int argc, char** argv) {
         return host::RunTicketCommand(argc - 1, argv + 1);
     if (command == "customsize")
         return host::RunCustomSizeCommand(argc - 1, argv + 1);
+    if (command == "reg")
+        return host::RunRegCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     if (command == "devmode")
