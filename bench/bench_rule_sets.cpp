@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_ppd_rules.h"
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
@@ -34,6 +35,11 @@
 #include "toolbox/env/ProductStringLoader.h"
 
 // ---- allocations -----------------------------------------------------------
+// This program's operator new counts the allocations (malloc and free below
+// it: gcc takes the pairing in inlined callers for a mismatch).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
@@ -133,11 +139,7 @@ BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
 std::string WritePpd(size_t constraints)
 {
     const size_t options = std::max<size_t>(8, constraints / 8);
-    std::string text =
-        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    std::string text = benchppd::PpdPreamble();
     for (size_t f = 0; f < options; ++f) {
         const std::string name = "Opt" + std::to_string(f);
         text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";

@@ -41,6 +41,13 @@ CKString CommonRuleInputs::MappingEntry(const char16_t* key) const
     return productData ? productData->GetInfo(CKString(key)) : CKString();
 }
 
+ICapabilitiesIntegrator& CommonRuleInputs::Capabilities() const
+{
+    if (!capabilities)
+        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"the rule sets run without a capabilities integrator");
+    return *capabilities;
+}
+
 MediaSizeTypeConditionHandler& CommonRuleInputs::MediaSizeTypeHandler() const
 {
     if (mediaSizeTypeHandler)
@@ -93,10 +100,7 @@ constexpr double kMinimumKcptLevel = 0.9;
 void AddCollationFeatureSyncConstraints(IConstraintsIntegratorMkII& integrator, const CommonRuleInputs&)
 {
     RuleFrame frame(integrator, kCollationSync, __FILE__, __LINE__);
-    {
-        Nested rule;
-        frame.Rule(1);
-    }
+    frame.RulesInContext(1, 1);
     frame.Rules(2, 3);
     {
         Nested outer;
@@ -114,10 +118,7 @@ void AddCommonConstraints1(IConstraintsIntegratorMkII& integrator, const CommonR
         Nested inner;
         frame.Rule(1);
     }
-    {
-        Nested group;
-        frame.Rules(2, 6);
-    }
+    frame.RulesInContext(2, 6);
     // The separator-page rule: not for the Halvorine family, nor without product data.
     if (inputs.productData && inputs.ControllerFamily() != ProductData::kValueHalvorine) {
         Nested rule;
@@ -128,10 +129,7 @@ void AddCommonConstraints1(IConstraintsIntegratorMkII& integrator, const CommonR
         Nested inner;
         frame.Rule(8);
     }
-    {
-        Nested rule;
-        frame.Rule(9);
-    }
+    frame.RulesInContext(9, 9);
     {
         Nested outer;
         Nested inner;
@@ -159,10 +157,7 @@ void AddCommonConstraints1(IConstraintsIntegratorMkII& integrator, const CommonR
         Nested inner;
         frame.Rules(23, 57);
     }
-    {
-        Nested group;
-        frame.Rules(58, 59);
-    }
+    frame.RulesInContext(58, 59);
     for (unsigned number = 60; number <= 62; ++number) {
         Nested rule;
         frame.Rule(number);
@@ -177,37 +172,33 @@ void AddCommonConstraints2(IConstraintsIntegratorMkII& integrator, const CommonR
 {
     RuleFrame frame(integrator, kCommon2, __FILE__, __LINE__);
     const bool postScript = (inputs.driverPdlFlags & kDriverPdlPostScript) != 0;
-    auto inContext = [&frame](unsigned first, unsigned last) {
-        Nested context;
-        frame.Rules(first, last);
-    };
     // Media collection against the media name.
     {
         Nested outer;
         Nested inner;
         {
             Nested group;
-            inContext(1, 1);
-            inContext(2, 2);
+            frame.RulesInContext(1, 1);
+            frame.RulesInContext(2, 2);
         }
         {
             Nested group;
-            inContext(3, 3);
+            frame.RulesInContext(3, 3);
         }
         {
             Nested group;
-            inContext(4, 4);
-            inContext(5, 5);
+            frame.RulesInContext(4, 4);
+            frame.RulesInContext(5, 5);
         }
     }
-    inContext(6, 10);
+    frame.RulesInContext(6, 10);
     {
         Nested group;
-        inContext(11, 12);
+        frame.RulesInContext(11, 12);
     }
-    inContext(13, 13);
-    inContext(14, 15);
-    inContext(16, 16);
+    frame.RulesInContext(13, 13);
+    frame.RulesInContext(14, 15);
+    frame.RulesInContext(16, 16);
     {
         Nested group;
         if (postScript)
@@ -216,32 +207,32 @@ void AddCommonConstraints2(IConstraintsIntegratorMkII& integrator, const CommonR
     {
         Nested group;
         if (postScript)
-            inContext(18, 18);
+            frame.RulesInContext(18, 18);
     }
     {
         Nested group;
-        inContext(19, 19);
+        frame.RulesInContext(19, 19);
     }
-    inContext(20, 23);
-    inContext(24, 29);
-    inContext(30, 31);
+    frame.RulesInContext(20, 23);
+    frame.RulesInContext(24, 29);
+    frame.RulesInContext(30, 31);
     {
         Nested group;
         frame.Rule(32);
-        inContext(33, 33);
+        frame.RulesInContext(33, 33);
     }
     // The group context stays open to the end.
     Nested groupContext;
     const int32_t family = inputs.ControllerFamily();
     if (family != ProductData::kValueHalvorine && family != ProductData::kValueVonta)
-        inContext(34, 34);
-    inContext(35, 35);
-    inContext(36, 36);
-    inContext(37, 37);
-    inContext(38, 41);
-    inContext(42, 44);
-    inContext(45, 45);
-    inContext(46, 48);
+        frame.RulesInContext(34, 34);
+    frame.RulesInContext(35, 35);
+    frame.RulesInContext(36, 36);
+    frame.RulesInContext(37, 37);
+    frame.RulesInContext(38, 41);
+    frame.RulesInContext(42, 44);
+    frame.RulesInContext(45, 45);
+    frame.RulesInContext(46, 48);
 
     // The product-file gate ("AUTO" names a file, or "KBDS_SUPPORT" is set)
     // and, inside it, the KBDS test. Without product data both fail.
@@ -255,32 +246,30 @@ void AddCommonConstraints2(IConstraintsIntegratorMkII& integrator, const CommonR
             frame.Rules(49, 74);
             if (!inputs.MappingEntry(u"KBDS_SUPPORT").IsBlank()) {
                 Nested accounting;
-                inContext(75, 75);
+                frame.RulesInContext(75, 75);
                 frame.Rules(76, 82);
-                inContext(83, 86);
+                frame.RulesInContext(83, 86);
             }
         }
     }
-    inContext(87, 88);
+    frame.RulesInContext(87, 88);
     if (inputs.driverPdlFlags & kDriverPdlXps) {
         Nested call;
         AddXpsDriverConstraints(integrator, inputs);
     }
-    inContext(89, 89);
+    frame.RulesInContext(89, 89);
     if (postScript)
-        inContext(90, 90);
+        frame.RulesInContext(90, 90);
     frame.Rules(91, 92);
     Nested separatorScope;
-    inContext(93, 93);
+    frame.RulesInContext(93, 93);
     {
         Nested bannerScope;
         frame.Rules(94, 97);
         {
             Nested test;
             std::vector<ValueId> supported;
-            if (!inputs.capabilities)
-                KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"the rule sets run without a capabilities integrator");
-            inputs.capabilities->GetOptions(Path({kFeatureJobIdentification}), supported);
+            inputs.Capabilities().GetOptions(Path({kFeatureJobIdentification}), supported);
             const bool customBanner = std::any_of(supported.begin(), supported.end(), [](const ValueId& value) {
                 return value.GetValueEnum() == static_cast<tagValueEnum>(kValueCustomBannerSheet);
             });
@@ -330,22 +319,18 @@ void AddCommonConstraints3(IConstraintsIntegratorMkII& integrator, const CommonR
 {
     // Opens no context of its own.
     RuleFrame frame(integrator, kCommon3, RuleFrame::kNoOwnContext);
-    auto inContext = [&frame](unsigned first, unsigned last) {
-        Nested context;
-        frame.Rules(first, last);
-    };
-    inContext(1, 1);
-    inContext(2, 2);
-    inContext(3, 5);
-    inContext(6, 6);
-    inContext(7, 7);
-    inContext(8, 8);
+    frame.RulesInContext(1, 1);
+    frame.RulesInContext(2, 2);
+    frame.RulesInContext(3, 5);
+    frame.RulesInContext(6, 6);
+    frame.RulesInContext(7, 7);
+    frame.RulesInContext(8, 8);
     // Not for "RZKE" and "RSKL"; an absent product reads as an empty id, which gets it.
     if (!IsId(inputs.ProductUniqueId(), u"RZKE") && !IsId(inputs.ProductUniqueId(), u"RSKL"))
         frame.Rule(9);
     frame.Rule(10);
     for (unsigned number = 11; number <= 14; ++number)
-        inContext(number, number);
+        frame.RulesInContext(number, number);
 }
 
 void AddCommonKCPTConstraints(IConstraintsIntegratorMkII& integrator, const CommonRuleInputs& inputs)
@@ -357,19 +342,15 @@ void AddCommonKCPTConstraints(IConstraintsIntegratorMkII& integrator, const Comm
     if (level < kMinimumKcptLevel)
         return;
     frame.SetMediaSizeTypeConditionHandler(inputs.MediaSizeTypeHandler());
-    auto inContext = [&frame](unsigned first, unsigned last) {
-        Nested context;
-        frame.Rules(first, last);
-    };
-    inContext(1, 1);
-    inContext(2, 2);
-    inContext(3, 4);
-    inContext(5, 8);
-    inContext(9, 12);
-    inContext(13, 15);
-    inContext(16, 18);
-    inContext(19, 22);
-    inContext(23, 23);
+    frame.RulesInContext(1, 1);
+    frame.RulesInContext(2, 2);
+    frame.RulesInContext(3, 4);
+    frame.RulesInContext(5, 8);
+    frame.RulesInContext(9, 12);
+    frame.RulesInContext(13, 15);
+    frame.RulesInContext(16, 18);
+    frame.RulesInContext(19, 22);
+    frame.RulesInContext(23, 23);
     {
         Nested group;
         frame.Rule(24);
@@ -382,12 +363,12 @@ void AddCommonKCPTConstraints(IConstraintsIntegratorMkII& integrator, const Comm
             }
         }
     }
-    inContext(28, 30);
-    inContext(31, 31);
-    inContext(32, 36);
-    inContext(37, 37);
-    inContext(38, 38);
-    inContext(39, 41);
+    frame.RulesInContext(28, 30);
+    frame.RulesInContext(31, 31);
+    frame.RulesInContext(32, 36);
+    frame.RulesInContext(37, 37);
+    frame.RulesInContext(38, 38);
+    frame.RulesInContext(39, 41);
 }
 
 // ---------------------------------------------------------------------------
@@ -397,28 +378,17 @@ void AddCommonKCPTConstraints(IConstraintsIntegratorMkII& integrator, const Comm
 void AddJobTicketConstraints(IConstraintsIntegratorMkII& integrator, const CommonRuleInputs& inputs)
 {
     RuleFrame frame(integrator, kJobTicket, __FILE__, __LINE__);
-    if (!inputs.capabilities)
-        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"the rule sets run without a capabilities integrator");
-    const ICapabilitiesIntegrator& capabilities = *inputs.capabilities;
+    const ICapabilitiesIntegrator& capabilities = inputs.Capabilities();
     Nested all;
-    {
-        Nested group;
-        frame.Rules(1, 2);
-    }
+    frame.RulesInContext(1, 2);
     {
         Nested group;
         frame.Rules(3, 7);
         Nested inner;
         frame.Rule(8);
     }
-    {
-        Nested group;
-        frame.Rules(9, 10);
-    }
-    {
-        Nested group;
-        frame.Rules(11, 12);
-    }
+    frame.RulesInContext(9, 10);
+    frame.RulesInContext(11, 12);
     {
         Nested media;
         // A media member the device supports in media-col but not among its
@@ -558,18 +528,9 @@ void AddNewColorUIConstraints1(IConstraintsIntegratorMkII& integrator, const Com
             (inputs.driverPdlFlags & kDriverPdlPostScript) != 0)
             frame.Rules(4, 7);
     }
-    {
-        Nested group;
-        frame.Rules(8, 11);
-    }
-    {
-        Nested group;
-        frame.Rules(12, 17);
-    }
-    {
-        Nested group;
-        frame.Rule(18);
-    }
+    frame.RulesInContext(8, 11);
+    frame.RulesInContext(12, 17);
+    frame.RulesInContext(18, 18);
     Nested last;
     frame.Rules(19, 34);
 }
@@ -599,10 +560,7 @@ void AddNewColorUIConstraints3(IConstraintsIntegratorMkII& integrator, const Com
 void AddNewColorUIConstraints4(IConstraintsIntegratorMkII& integrator, const CommonRuleInputs&)
 {
     RuleFrame frame(integrator, kColorUI4, __FILE__, __LINE__);
-    {
-        Nested group;
-        frame.Rules(1, 15);
-    }
+    frame.RulesInContext(1, 15);
     Nested group;
     frame.Rules(16, 19);
 }
@@ -625,10 +583,7 @@ void AddNewColorUIConstraints6(IConstraintsIntegratorMkII& integrator, const Com
     const CKString id = inputs.ProductUniqueId();
     Nested all;
     frame.Rules(1, 15);
-    {
-        Nested rule;
-        frame.Rule(16);
-    }
+    frame.RulesInContext(16, 16);
     // "FGQE" and "FBVA" keep the printer control panel choice; every other
     // product loses it while a print language is set.
     if (!IsAnyId(id, {u"FGQE", u"FBVA"})) {

@@ -45,6 +45,8 @@ struct CommonRuleInputs {
     CKString ProductUniqueId() const;
     CKString ModelName() const;
     CKString MappingEntry(const char16_t* key) const;
+    // ExceptionInvalidArgumentNullPointer when the inputs lack them.
+    ICapabilitiesIntegrator& Capabilities() const;
     MediaSizeTypeConditionHandler& MediaSizeTypeHandler() const;
 };
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
@@ -16,6 +18,23 @@
 #include "toolbox/env/ProductData.h"
 
 namespace commonrules_test {
+
+inline std::string DataPath(const char* name)
+{
+    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
+}
+
+// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
+inline void ExpectGolden(const std::string& actual, const char* name)
+{
+    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(DataPath(name), std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(DataPath(name), std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << name;
+}
 
 // A transient product data of one model with the given map lines; the model
 // line comes first ("Model: <name>").

@@ -144,6 +144,16 @@ protected:
         return state && state->IsDisabled() && (!cleared || state->IsCleared());
     }
 
+    // The observer hears when the ticket's support changes, as the device
+    // interface registers itself.
+    void WatchTicket(IObserver& observer)
+    {
+        source.registerObservers = [&observer](DataModelObserverInterfaces& observers) {
+            observers.RegisterObserver(observer, SETTINGS_CAPABILITIES, At(kSendTicket), FEAT_CHANGE_SUPPORTED_CHANGED,
+                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
+        };
+    }
+
     ProductStringLoader loader;
     ScenarioSource source;
 };
@@ -275,10 +285,7 @@ TEST_F(RuleScenarios, TicketRulesArriveOnlyThroughTheNotificationAndInTime)
     RecordingIntegrator handed;
     observer.recorder = &handed;
     source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
-    source.registerObservers = [&](DataModelObserverInterfaces& observers) {
-        observers.RegisterObserver(observer, SETTINGS_CAPABILITIES, At(kSendTicket), FEAT_CHANGE_SUPPORTED_CHANGED,
-                                   OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    };
+    WatchTicket(observer);
     // The ticket becomes supported during integration: the notification is
     // delivered when the mass set ends, before the engine starts.
     source.rules = [&](SourceDataIntegratorInterfaces& interfaces) {
@@ -307,10 +314,7 @@ TEST_F(RuleScenarios, RepeatedSupportChangesDuringIntegrationBringOneCopy)
 {
     TicketNotificationObserver observer;
     source.options = {{kJobType, {u"normal-print", u"secure-print"}, u"normal-print"}};
-    source.registerObservers = [&](DataModelObserverInterfaces& observers) {
-        observers.RegisterObserver(observer, SETTINGS_CAPABILITIES, At(kSendTicket), FEAT_CHANGE_SUPPORTED_CHANGED,
-                                   OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    };
+    WatchTicket(observer);
     source.rules = [&](SourceDataIntegratorInterfaces& interfaces) {
         observer.interfaces = &interfaces;
         ICapabilitiesIntegrator& caps = interfaces.GetCapabilitiesIntegrator();
