@@ -96,7 +96,7 @@ TEST_F(VontaModelTest, EachProductGetsItsRulesFromEveryBuilder)
 {
     for (const ProductCase& c : kProducts) {
         SCOPED_TRACE(c.id);
-        const auto& r = Build({c.id, "Test Model", false, 0, {FEATURE_KDRV_BOOKLET}});
+        const auto& r = Build({c.id});
         EXPECT_EQ(Rules(r, "AddVontaControllerConstraints1"),
                   Sorted(Without(Cat({kSet1PadPrinting, c.set1Extra}), c.set1Lost)));
         EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsBypassTrayFeedEdge1"), c.feedEdge1);
@@ -112,6 +112,126 @@ TEST_F(VontaModelTest, EachProductGetsItsRulesFromEveryBuilder)
         EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsOutputDestination"), c.outputDestination);
         EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsFinishing2"), c.finishing2);
         EXPECT_EQ(Rules(r, "AddVontaKPIFConstraints"), std::vector<unsigned>{1});
+    }
+}
+
+// Set 1 by KCPT support, capability answers and the driver's language bits.
+TEST_F(VontaModelTest, SetOneFollowsKcptCapabilitiesAndTheDriverBits)
+{
+    const int pad = FEATURE_PAD_PRINTING;
+    const int booklet = FEATURE_KDRV_BOOKLET;
+    const char* set1 = "AddVontaControllerConstraints1";
+    struct Case {
+        VontaPrinter printer;
+        std::set<int> unsupported;
+        std::vector<unsigned> expected;
+    };
+    const uint64_t ps = 0x200, hpgl2 = 0x80;
+    const Case cases[] = {
+        // The decision table's corners: 37 rules, 33 (the fewest), 47 (the most).
+        {{"XXXX"}, {pad}, kSet1Base},
+        {{"XXXX", "Test Model", true}, {pad, booklet}, Without(kSet1Base, {1, 2, 25, 26})},
+        {{"2964", "Test Model", false, ps},
+         {pad},
+         Sorted(Cat({Without(kSet1Base, {15}), {34, 35, 43, 68, 69, 70, 71, 72, 73, 48, 49}}))},
+        // Both bits: the PostScript branch of the resolution rules; R10 but neither R15 nor R16.
+        {{"XXXX", "Test Model", false, ps | hpgl2}, {pad}, Sorted(Cat({Without(kSet1Base, {15, 16}), {10, 48, 49}}))},
+        {{"XXXX", "Test Model", false, hpgl2}, {pad}, Sorted(Cat({Without(kSet1Base, {16}), {10, 50}}))},
+        {{"RVEB", "Test Model", false, ps}, {pad}, Sorted(Cat({Without(kSet1Base, {15}), {47}}))},
+        {{"RGIK", "Test Model", false, ps}, {pad}, Sorted(Cat({Without(kSet1Base, {15}), {45, 46, 48, 49}}))},
+        {{"RGIK", "Test Model", false, hpgl2}, {pad}, Sorted(Cat({Without(kSet1Base, {16}), {10, 45, 46, 50}}))},
+        // pad-printing supported: R4 in place of R3, never both.
+        {{"XXXX"}, {}, kSet1PadPrinting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer.id + " flags " + std::to_string(c.printer.driverFlags));
+        model.reset();
+        const auto again = Rerun(c.printer, c.unsupported);
+        EXPECT_EQ(Rules(again->recorder, set1), c.expected);
+    }
+    EXPECT_EQ(kSet1Base.size(), 37u);
+}
+
+// Set 4: an unmatched id with another model and neither capability gets 14
+// rules, the job-ticket rule between its rules 4 and 9.
+TEST_F(VontaModelTest, SetFourByIdModelAndCapabilities)
+{
+    const int bypass = FEATURE_KDRV_DK_SECURE_PRINT_BYPASS;
+    const int override_ = FEATURE_KDRV_DK_JOB_MODE_OVERRIDE;
+    const std::vector<unsigned> tail = Span(25, 32);
+    struct Case {
+        VontaPrinter printer;
+        std::set<int> unsupported;
+        std::vector<unsigned> expected;
+    };
+    const Case cases[] = {
+        {{"XXXX"}, {bypass, override_}, Cat({{4, 9, 18, 20, 21, 22}, tail})},
+        {{"XXXX", "Kovra H10 Copier-Printer"}, {}, Cat({{4, 6, 7, 8, 9, 18, 20, 21, 22}, tail, {33, 34}})},
+        {{"XXXX", "kovra h10 copier-printer"}, {override_}, Cat({{4, 9, 18, 20, 21, 22}, tail, {33}})},
+        {{"RFQN"}, {bypass, override_}, Cat({Span(1, 4), Span(9, 17), {19, 20, 21, 22}, tail})},
+        {{"RTQD"}, {bypass, override_}, Cat({Span(1, 4), {9, 18, 20, 23, 24}, tail})},
+        {{"RSKL"}, {bypass, override_}, Cat({{4, 18, 20, 21, 22}, tail})},
+        {{"RVLN"}, {bypass, override_}, Cat({{4, 5, 9, 18, 20, 21, 22}, tail})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer.id + " / " + c.printer.model);
+        model.reset();
+        const auto again = Rerun(c.printer, c.unsupported);
+        EXPECT_EQ(Rules(again->recorder, "AddVontaControllerConstraints4"), c.expected);
+        // The job-ticket rule right after rule 4.
+        std::vector<std::string> order;
+        for (const auto& e : again->recorder.Entries()) {
+            if (e.builder == "DeviceInterface::AddVontaControllerConstraints4" && (e.rule == 4 || e.rule == 5 || e.rule == 6 || e.rule == 9))
+                order.push_back(std::to_string(e.rule));
+            if (e.builder == "DeviceInterface::AddVontaKPIFConstraints")
+                order.push_back("KPIF");
+        }
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[0], "4");
+        EXPECT_EQ(order[1], "KPIF");
+    }
+}
+
+// The four entries and what they call, in the family's order.
+TEST_F(VontaModelTest, TheFamilyRunsItsBuildersInOrder)
+{
+    const auto& r = Build({"RFQN", "Kovra H10 Copier-Printer"});
+    std::vector<std::string> family;
+    for (const std::string& run : Runs(r)) {
+        if (run.find("Vonta") != std::string::npos || run.find("ConstraintsTray") != std::string::npos)
+            family.push_back(run);
+    }
+    const std::vector<std::string> expected{
+        "AddVontaControllerConstraints1",
+        "AddVontaControllerConstraints2",  // rules 2, 3, 37, 39, 40
+        "AddVontaControllerConstraintsInstallableOpt1",
+        "AddVontaControllerConstraintsInstallableOpt3",
+        "AddVontaControllerConstraints2",  // rules 41 to 46
+        "AddVontaControllerConstraintsOutputDestination",
+        "AddRFQNConstraintsTray",
+        "AddVontaControllerConstraintsHalfToneRFQN",
+        "AddVontaControllerConstraintsFinishing1",
+        "AddVontaControllerConstraintsFinishing2",
+        "AddVontaControllerConstraints3",
+        "AddVontaControllerConstraints4",
+        "AddVontaKPIFConstraints",
+        "AddVontaControllerConstraints4",
+    };
+    EXPECT_EQ(family, expected);
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraints2"), Cat({{2, 3, 37, 39, 40}, Span(41, 46)}));
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsInstallableOpt3"), Span(4, 19));
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsHalfToneRFQN"), Span(1, 9));
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraints3"), Cat({{6}, Span(13, 18)}));
+    // The family's builders open no tracing context of their own.
+    size_t depth = 0;
+    bool first = true;
+    for (const auto& e : r.Entries()) {
+        if (e.builder.find("Vonta") == std::string::npos && e.builder.find("ConstraintsTray") == std::string::npos)
+            continue;
+        if (first)
+            depth = e.contextDepth;
+        first = false;
+        EXPECT_EQ(e.contextDepth, depth) << e.builder << " rule " << e.rule;
     }
 }
 
