@@ -5,6 +5,10 @@
 #include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 
 #include <algorithm>
+#include <new>
+
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
 using namespace vontatest;
 
@@ -233,6 +237,59 @@ TEST_F(VontaModelTest, TheFamilyRunsItsBuildersInOrder)
         first = false;
         EXPECT_EQ(e.contextDepth, depth) << e.builder << " rule " << e.rule;
     }
+}
+
+// An integrator that fails like an allocation at one rule of one builder.
+class FailingAt : public IConstraintsIntegratorMkII {
+public:
+    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
+        : m_next(next), m_builder(builder), m_rule(rule)
+    {
+    }
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
+        if (origin && m_builder == origin->method && origin->number == m_rule)
+            throw std::bad_alloc();
+        m_next.AddConstraintDefinition(definition);
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
+
+private:
+    IConstraintsIntegratorMkII& m_next;
+    std::string m_builder;
+    unsigned m_rule;
+};
+
+class FailingReintegration : public Reintegration {
+public:
+    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
+        : Reintegration(model), failing(recorder, builder, rule)
+    {
+    }
+    FailingAt failing;
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
+};
+
+// An allocation failure at a rule of set 2 leaves the builders: the rules
+// handed over before it stay, none after it is built, and the thread's
+// context stack is as it was.
+TEST_F(VontaModelTest, AFailureAtARuleOfSetTwoLeavesTheEarlierRules)
+{
+    const VontaPrinter printer{"RVEB"};
+    Build(printer);
+    FailingReintegration again(*model, "DeviceInterface::AddVontaControllerConstraints2", 38);
+    DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
+                           CKString(u"private"), false);
+    const size_t depth = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
+    EXPECT_THROW(second.IntegrateSourceData(again), std::bad_alloc);
+    EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize(), depth);
+    // RVEB with another model: rules 2, 3, 8 and 9 went through; 38 failed.
+    EXPECT_EQ(Rules(again.recorder, "AddVontaControllerConstraints2"), (std::vector<unsigned>{2, 3, 8, 9}));
+    EXPECT_EQ(Rules(again.recorder, "AddVontaControllerConstraints1").size(), kSet1PadPrinting.size() + 2);
+    EXPECT_TRUE(Rules(again.recorder, "AddVontaControllerConstraintsInstallableOpt1").empty());
+    EXPECT_TRUE(Rules(again.recorder, "AddVontaControllerConstraints3").empty());
 }
 
 } // namespace
