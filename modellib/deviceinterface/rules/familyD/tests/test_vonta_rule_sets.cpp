@@ -119,6 +119,85 @@ TEST_F(VontaModelTest, EachProductGetsItsRulesFromEveryBuilder)
     }
 }
 
+// The other builders' rules by product id (another model than the model
+// lists name), as their sets list them per product.
+TEST_F(VontaModelTest, TheInstallableFinishingAndEntryBuildersByProduct)
+{
+    using List = std::vector<unsigned>;
+    struct Case {
+        const char* id;
+        List opt1, opt2, opt3, finishing1, set2Own, set3Own;
+    };
+    const List sevenProducts{69, 70, 71};
+    const List set2Tail = Span(39, 46);
+    const Case cases[] = {
+        {"RPQV", Span(1, 4), {}, {}, {1, 4, 13}, Cat({{2, 3, 35, 36, 38}, set2Tail}), {4, 8}},
+        {"RKLL", {5, 6}, {}, {}, {1, 4, 18}, Cat({{2, 3, 11, 12, 38}, set2Tail}), {8}},
+        {"RVEB", Span(7, 13), {}, {}, {4, 14}, Cat({{2, 3, 8, 9, 38}, set2Tail}), {8}},
+        {"RNLP", {14, 15, 16, 18, 19, 20, 21}, {}, {}, {1, 4, 8}, Cat({Span(24, 27), {38}, set2Tail}), {8}},
+        {"RBJR", Span(22, 26), {5, 6}, {}, {1, 2}, Cat({Span(20, 23), {38}, set2Tail}), {8}},
+        {"RTNJ", Span(27, 35), {34}, {1, 2, 3}, {4, 7}, Cat({{6, 7, 38}, set2Tail}), Cat({{1, 5}, Span(13, 18)})},
+        {"RNYK", {36, 37, 38, 40, 41, 42, 43, 44, 45, 46}, {34}, {}, {4, 9}, Cat({Span(14, 17), {38}, set2Tail}), {8}},
+        {"RDLW", {47, 48, 49, 51, 52, 53, 54}, {28, 29}, {}, {1, 3}, Cat({Span(28, 30), {38}, set2Tail}), {8}},
+        {"RFNR", {55, 56, 57, 58, 59, 60, 62, 63, 64}, {30, 31}, {}, {1, 4, 10, 11}, Cat({{18, 19, 38}, set2Tail}),
+         Cat({{8}, Span(13, 18)})},
+        {"RGIK", Span(65, 68), {}, {}, {1, 4, 15}, Cat({Span(31, 34), {38}, set2Tail}), {8}},
+        {"RLQV", Span(69, 72), {4, 7, 8, 9, 10}, {}, {1, 4, 13}, Cat({{1, 4, 38}, set2Tail}), {2, 3, 4, 8}},
+        {"RTNQ", sevenProducts, {4, 11}, {}, {1, 4, 12}, Cat({{5, 38}, set2Tail}), {1, 8}},
+        {"RSEJ", sevenProducts, {}, {}, {1, 4, 5}, Cat({{1, 2, 3, 38}, set2Tail}), {8}},
+        {"RVLN", sevenProducts, {5, 6}, {}, {1, 4, 6}, Cat({{2, 3, 38}, set2Tail}), {8}},
+        {"RYWE", sevenProducts, {1, 2, 3}, {}, {1, 4, 16, 17}, Cat({{2, 3, 38}, set2Tail}), {8}},
+        {"RBQJ", sevenProducts, {32, 33}, {}, {1, 4}, Cat({{2, 3, 38}, set2Tail}), {1, 7}},
+        {"RFQN", sevenProducts, {}, Span(4, 15), {1, 4}, Cat({{2, 3, 37}, set2Tail}), Cat({{6}, Span(13, 18)})},
+        {"RHLK", {}, Span(12, 17), {}, {1, 4}, Cat({{35, 36, 38}, set2Tail}), Span(8, 12)},
+        {"2964", {}, Span(18, 27), {}, {1, 4}, Cat({{38}, set2Tail}), {8}},
+        {"RZKE", {}, {}, Span(20, 23), {1, 4}, Cat({{38}, set2Tail}), {8}},
+        {"RSKL", {}, {}, Span(20, 26), {1, 4}, Cat({{38}, set2Tail}), {8}},
+        {"RTQD", {}, {}, Span(20, 27), {1, 4}, Cat({{38}, set2Tail}), {8}},
+        {"XXXX", {}, {}, {}, {1, 4}, Cat({{38}, set2Tail}), {8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto& r = Build({c.id});
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsInstallableOpt1"), c.opt1);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsInstallableOpt2"), c.opt2);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsInstallableOpt3"), c.opt3);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraintsFinishing1"), c.finishing1);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraints2"), c.set2Own);
+        EXPECT_EQ(Rules(r, "AddVontaControllerConstraints3"), c.set3Own);
+    }
+}
+
+// The model lists: exact names select the other variant of a rule.
+TEST_F(VontaModelTest, ModelListsChooseRuleVariants)
+{
+    struct Case {
+        const char* id;
+        const char* model;
+        const char* builder;
+        std::vector<unsigned> expected;
+    };
+    const Case cases[] = {
+        {"RNLP", "Dwen Kovra Haldrenova-IV 8434 for Japan", "AddVontaControllerConstraintsInstallableOpt1",
+         Span(14, 21)},
+        {"RNYK", "Dwen Kovra Quirnsbay-IV T2264 for Japan", "AddVontaControllerConstraintsInstallableOpt1",
+         {36, 37, 39, 40, 41, 42, 43, 44, 45, 46}},
+        {"RDLW", "Dwen Kovra Haldrenova-IV 0464 for Japan", "AddVontaControllerConstraintsInstallableOpt1",
+         {47, 48, 50, 51, 52, 53, 54}},
+        {"RFNR", "Dwen Kovra H790", "AddVontaControllerConstraintsInstallableOpt1", Span(55, 64)},
+        {"RFNR", "dwen kovra h790", "AddVontaControllerConstraintsInstallableOpt1",
+         {55, 56, 57, 58, 59, 60, 62, 63, 64}},
+        {"RVEB", "Dwen Kovra Quirnsbay-IV T5535", "AddVontaControllerConstraints2", Cat({{2, 3, 8, 10, 38}, Span(39, 46)})},
+        {"RKLL", "Dwen Kovra Haldrenova-IV T9920", "AddVontaControllerConstraints2", Cat({{2, 3, 11, 13, 38}, Span(39, 46)})},
+        {"RFQN", "Kovra H10 Copier-Printer", "AddVontaControllerConstraintsInstallableOpt3", Span(4, 19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " / " + c.model);
+        const auto& r = Build({c.id, c.model});
+        EXPECT_EQ(Rules(r, c.builder), c.expected);
+    }
+}
+
 // Set 1 by KCPT support, capability answers and the driver's language bits.
 TEST_F(VontaModelTest, SetOneFollowsKcptCapabilitiesAndTheDriverBits)
 {
