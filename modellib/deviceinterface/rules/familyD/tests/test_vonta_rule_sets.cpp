@@ -198,6 +198,34 @@ TEST_F(VontaModelTest, ModelListsChooseRuleVariants)
     }
 }
 
+// The first feed-edge set on RLQV and RTNQ: one rule per edge for both, the
+// two envelopes short edge first on RTNQ and long edge first on RLQV.
+TEST_F(VontaModelTest, TheTwoEnvelopesChangeEdgesBetweenRlqvAndRtnq)
+{
+    const auto edgeOf = [this](const char* id, const char* size) {
+        const auto& r = Build({id});
+        std::vector<std::string> edges;
+        for (const auto& e : r.Entries()) {
+            if (e.builder != "DeviceInterface::AddVontaControllerConstraintsBypassTrayFeedEdge1")
+                continue;
+            const std::string trigger = RuleSets::DescribeCondition(e.definition->GetTriggerCondition());
+            const std::string target = RuleSets::DescribeCondition(e.definition->GetTargetCondition());
+            if (trigger.find(std::string(size) + "(") != std::string::npos)
+                edges.push_back(target.find("short-edge-first") != std::string::npos ? "short" : "long");
+        }
+        return edges;
+    };
+    for (const char* envelope : {"na-number-10-envelope", "na-3.875x7.5-envelope-monarch"}) {
+        SCOPED_TRACE(envelope);
+        EXPECT_EQ(edgeOf("RTNQ", envelope), std::vector<std::string>{"short"});
+        EXPECT_EQ(edgeOf("RLQV", envelope), std::vector<std::string>{"long"});
+    }
+    // Every other size of the two rules keeps its edge on both.
+    EXPECT_EQ(edgeOf("RTNQ", "sra3"), std::vector<std::string>{"short"});
+    EXPECT_EQ(edgeOf("RLQV", "sra3"), std::vector<std::string>{"short"});
+    EXPECT_EQ(edgeOf("RLQV", "iso-c5-envelope-c5"), std::vector<std::string>{"long"});
+}
+
 // Set 1 by KCPT support, capability answers and the driver's language bits.
 TEST_F(VontaModelTest, SetOneFollowsKcptCapabilitiesAndTheDriverBits)
 {
