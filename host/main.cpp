@@ -36,10 +36,8 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...
-"
-               "       host reg query|add|delete KEY [VALUE] (--help for each)
-",
+               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...\n"
+               "       host reg query|add|delete KEY [VALUE] (--help for each)\n",
                to);
 }
 
