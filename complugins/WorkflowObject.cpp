@@ -34,6 +34,17 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
+// Gives the object back to the library that made it, then unloads that.
+void ReleaseWorkflowAndModule(void*& module, WorkflowBase*& workflow) noexcept {
+    if (workflow && module)
+        if (auto release = reinterpret_cast<ReleaseWorkflowObjectFunction>(dlsym(module, "ReleaseWorkflowObject")))
+            release(workflow);
+    workflow = nullptr;
+    if (module)
+        dlclose(module);
+    module = nullptr;
+}
+
 }  // namespace
 
 WorkflowObject::WorkflowObject() = default;
@@ -43,14 +54,7 @@ WorkflowObject::WorkflowObject(PrinterHandle printer) : m_hPrinter(printer) { En
 WorkflowObject::~WorkflowObject() { Release(); }
 
 void WorkflowObject::Release() noexcept {
-    if (m_pWorkflow && m_hModule) {
-        if (auto release = reinterpret_cast<ReleaseWorkflowObjectFunction>(dlsym(m_hModule, "ReleaseWorkflowObject")))
-            release(m_pWorkflow);
-    }
-    m_pWorkflow = nullptr;
-    if (m_hModule)
-        dlclose(m_hModule);
-    m_hModule = nullptr;
+    ReleaseWorkflowAndModule(m_hModule, m_pWorkflow);
     m_hPrinter = nullptr;
     m_bLoaded = false;
 }
@@ -111,13 +115,7 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
     } catch (const ExceptionPrinterFailure&) {
         // printer failures end the load quietly
     } catch (...) {
-        if (workflow && module)
-            if (auto release = reinterpret_cast<ReleaseWorkflowObjectFunction>(dlsym(module, "ReleaseWorkflowObject")))
-                release(workflow);
-        workflow = nullptr;
-        if (module)
-            dlclose(module);
-        module = nullptr;
+        ReleaseWorkflowAndModule(module, workflow);
         m_hPrinter = nullptr;
         m_bLoaded = false;
         throw;

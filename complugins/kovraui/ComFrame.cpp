@@ -12,6 +12,7 @@
 
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
 #include "toolbox/core/KovraException.h"
 #include "utilitiesstaticlib/DllDelayLoader.h"
@@ -54,26 +55,9 @@ HRESULT QueryAndRelease(IUnknown* object, const GUID& riid, void** ppv) {
     return hr;
 }
 
-class IOemCF : public IClassFactory {
+class IOemCF : public ComObject<IClassFactory> {
 public:
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_uRefCount; }
-    uint32_t Release() override {
-        const uint32_t count = --m_uRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    IOemCF() : ComObject(IID_IClassFactory) {}
     HRESULT LockServer(bool lock) override {
         if (lock)
             ++g_serverLocks;
@@ -118,8 +102,6 @@ public:
         return E_FAIL;
     }
 
-private:
-    std::atomic<uint32_t> m_uRefCount{1};
 };
 
 }  // namespace

@@ -59,7 +59,11 @@ protected:
         return h;
     }
 
-    void Touch(const std::string& file) { std::ofstream(m_staging + "/" + file, std::ios::binary) << file; }
+    // A placeholder file, unless the test put a real one there.
+    void Touch(const std::string& file) {
+        if (!std::filesystem::exists(m_staging + "/" + file))
+            std::ofstream(m_staging + "/" + file, std::ios::binary) << file;
+    }
 
     plat::ScopedKovraRoot m_root;
     std::string m_staging;

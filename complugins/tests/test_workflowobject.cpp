@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/tests/QueueFixture.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/LoadedModules.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "toolbox/core/KovraException.h"
 #include "workflow/WorkflowBase.h"
@@ -21,22 +21,7 @@ namespace {
 
 int g_releases = 0;
 
-bool IsMapped(const char* name) {
-    struct Search {
-        const char* name;
-        bool found;
-    } search{name, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            const char* base = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
-            if (base && std::strcmp(base + 1, s->name) == 0)
-                s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+bool IsMapped(const char* name) { return plat::IsModuleMapped(name); }
 
 class Provider : public DataSourceProvider {
 public:

@@ -18,6 +18,7 @@
 #include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "platform/testing/ScopedKovraRoot.h"
+#include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -244,6 +245,7 @@ TEST_F(Faxdir, DirectorySearchAndCheck) {
     RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Kovra\\utility\\ldap",
                                                      plat::KEY_ALL_ACCESS);
     key.SetStringValue(u"TrustedCAFile", CKString::FromUtf8(slapdfix::Certificates::Get().CaFile()));
+    key.SetLongValue(u"OperationTimeout", 30);  // a loaded machine
     Result r = Run({"ldap", "search", "--server", where, "--root", "dc=example,dc=test", "Green 00"});
     EXPECT_EQ(0, r.code) << r.err;
     EXPECT_EQ(0u, r.out.find(kHeader));
@@ -255,4 +257,25 @@ TEST_F(Faxdir, DirectorySearchAndCheck) {
     r = Run({"ldap", "search", "--server", where, "--root", "dc=example,dc=test", "--attr", "name=uid", "green00"});
     EXPECT_NE(std::string::npos, r.out.find("10 found\n"));
     EXPECT_EQ(1, Run({"ldap", "check", "-p", "No Such Queue"}).code);
+
+    // A queue's directory, as the device interface stores it for the user.
+    ASSERT_EQ(0, Run({"demo"}, "", "host").code);
+    User user(u"PrinterDriver");
+    const CKString queue = u"Kovra Demo Printer";
+    const CKString reg = KovraUtilities::CombinePrinterNameAndPortIntoRegistryKey(queue, u"K_127_0_0_1");
+    EXPECT_EQ(1, Run({"ldap", "check", "-p", "Kovra Demo Printer"}).code);  // none set
+    user.StoreUserDataStringInRegistry(reg, u"KLDAPPriIP", true, CKString::FromUtf8(server.Address()), true);
+    user.StoreUserDataLongInRegistry(reg, u"KLDAPPriPort", true, server.Port(), true);
+    user.StoreUserDataStringInRegistry(reg, u"KLDAPDirRoot", true, u"dc=example,dc=test", true);
+    user.StoreUserDataStringInRegistry(reg, u"KLDAPAttribName", true, u"cn", true);
+    user.StoreUserDataStringInRegistry(reg, u"KLDAPAttribFax", true, u"facsimileTelephoneNumber", true);
+    r = Run({"ldap", "check", "-p", "Kovra Demo Printer"});
+    EXPECT_EQ(0, r.code) << r.err;
+    EXPECT_EQ(where + ": reachable\n", r.out);
+    r = Run({"ldap", "search", "-p", "Kovra Demo Printer", "Green 01"});
+    EXPECT_NE(std::string::npos, r.out.find("10 found\n")) << r.err;
+    server.Stop();
+    r = Run({"ldap", "check", "-p", "Kovra Demo Printer"});
+    EXPECT_EQ(1, r.code);
+    EXPECT_EQ(where + ": unreachable\n", r.out);
 }

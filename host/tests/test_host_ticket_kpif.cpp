@@ -58,6 +58,10 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     const std::string bytes = ReadWhole(File("demo.pjl"));
     EXPECT_EQ(bytes, Fixture("ticket_kpif_demo.pjl"));
     EXPECT_EQ(pjl.out, Fixture("ticket_kpif_export.golden"));
+    // The one job setting without a place in a ticket is named.
+    EXPECT_NE(pjl.err.find("host ticket: media-size-name is left out: a job ticket has no place for it\n"),
+              std::string::npos)
+        << pjl.err;
 
     const std::string xml = StripPjl(bytes);
     ASSERT_FALSE(xml.empty());

@@ -18,6 +18,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
 #include "netio/common/IPAddress.h"
+#include "platform/paths/Paths.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/ElapsedTime.h"
 #include "toolbox/core/KovraException.h"
@@ -89,6 +90,7 @@ bool IsAbsoluteLinuxOrWindowsPath(const CKString& path)
 }
 
 std::atomic<uint32_t> g_stockCounter{0};
+std::atomic<uint32_t> g_stockWaitMs{DeviceInterface::kStockLibraryWaitMs};
 
 }  // namespace
 
@@ -326,14 +328,10 @@ void DeviceInterface::UpdateWebLinks(FeatureServices& services)
 
 CKString DeviceInterface::DeviceAddress() const
 {
-    // The port names the device: its address as it stands, or "K_" + the
-    // address with "_" for "." (the form the print system's ports take).
-    CKString address = m_sPort;
+    // The port names the device: the address the port monitor keeps for a
+    // port of that name, or the name itself.
+    CKString address = Printer::GetPrinterIPOrHostFromPort(m_sPort);
     address.Trim();
-    if (address.GetLength() > 2 && address.Left(2) == u"K_") {
-        address = address.Mid(2);
-        address.Replace(u"_", u".");
-    }
     return IsPlainDeviceAddress(address) ? address : CKString();
 }
 
@@ -430,8 +428,8 @@ void DeviceInterface::ProcessFeatureChange(const FeatureChangeNotification& chan
             m_pIntegratorInterfaces != nullptr &&
             m_pIntegratorInterfaces->GetCapabilitiesIntegrator().IsSupported(Path({kSendKovraJobTicket}), true,
                                                                              true)) {
-            TraceRuleBuilder("AddJobTicketConstraints");
-            AddJobTicketConstraints(m_pIntegratorInterfaces->GetConstraintsIntegrator());
+            if (TraceRuleBuilder("AddJobTicketConstraints"))
+                AddJobTicketConstraints(m_pIntegratorInterfaces->GetConstraintsIntegrator());
         }
         return;
     }
@@ -619,42 +617,59 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(const CKString& destination)
     // complete: two printers fetching at once never share one file.
     User user(u"PrinterDriver");
     const CKString folder = user.GetUserApplicationDirectory();
+    if (!sys::DirectoryExists(folder))
+        sys::CreateDirectory(folder);
     const CKString result = sys::JoinPath(
         folder, KovraUtilities::formatString(u"NGStockLibrary-%d-%u.kcp", int(::getpid()), unsigned(g_stockCounter++)));
     sys::DeleteRegularFile(result);
+    // The client is a program of this system: it gets Linux paths.
+    std::string linuxArchives, linuxResult;
+    if (!sys::ToLinuxPath(archives, linuxArchives) || !sys::ToLinuxPath(result, linuxResult))
+        return false;
     std::vector<CKString> arguments;
     CKString classPath;
-    for (const char16_t* jar : {u"jippStack.jar", u"jippAsk.jar", u"jippOps.jar", u"jippData.jar", u"jippUtil.jar"}) {
+    for (const char* jar : {"jippStack.jar", "jippAsk.jar", "jippOps.jar", "jippData.jar", "jippUtil.jar"}) {
         if (!classPath.IsEmpty())
             classPath += u":";
-        classPath += sys::JoinPath(archives, CKString(jar));
+        classPath += CKString::FromUtf8(linuxArchives + "/" + jar);
     }
     for (const CKString& a : {CKString(u"-cp"), classPath, CKString(u"com.kovra.IppUtil.Client"), CKString(u"999"),
                               KovraUtilities::formatString(u"http://%s", address.c_str()), CKString(u"-l"),
-                              CKString(u"0"), CKString(u"-o"), CKString(u"2"), result})
+                              CKString(u"0"), CKString(u"-o"), CKString(u"2"), CKString::FromUtf8(linuxResult)})
         arguments.push_back(a);
 
+    // KProcess takes the Windows form of a path.
+    const auto windowsForm = [](const CKString& path) {
+        std::u16string windows;
+        if (path.GetAt(0) != u'/')
+            return path;
+        return plat::MapLinuxPath(path.ToUtf8(), windows) == plat::ERROR_SUCCESS ? CKString(windows) : CKString();
+    };
+    const CKString program = windowsForm(runtime);
+    const CKString workingFolder = windowsForm(archives);
     bool moved = false;
     try {
         KProcess process;
         KStartupInformation startup;
         KProcessInformation info;
-        process.SpawnProcess(runtime, arguments, startup, info, 0, &archives);
-        if (!KProcess::WaitForProcessWithTimeout(info.process, kStockLibraryWaitMs))
+        process.SpawnProcess(program, arguments, startup, info, 0, &workingFolder);
+        if (!KProcess::WaitForProcessWithTimeout(info.process, g_stockWaitMs.load()))
             plat::TerminateProcess(info.process, 1);
         KProcess::CloseProcessHandles(info);
     } catch (const KovraException&) {
         sys::DeleteRegularFile(result);
         return false;
     }
-    std::string linux;
-    if (sys::ToLinuxPath(result, linux)) {
-        struct stat st;
-        if (::stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            moved = sys::MoveRegularFile(result, destination);
-    }
+    struct stat st;
+    if (::lstat(linuxResult.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        moved = sys::MoveRegularFile(result, destination);
     sys::DeleteRegularFile(result);
     return moved;
+}
+
+void DeviceInterface::SetStockLibraryWaitForTesting(uint32_t milliseconds)
+{
+    g_stockWaitMs = milliseconds == 0 ? kStockLibraryWaitMs : milliseconds;
 }
 
 bool DeviceInterface::IsPlainDeviceAddress(const CKString& address)

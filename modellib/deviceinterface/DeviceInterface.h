@@ -143,11 +143,16 @@ public:
     static const char16_t* const kJavaRuntimeValue;
     static const char16_t* const kIppClientFolderValue;
     static constexpr uint32_t kStockLibraryWaitMs = 45000;
+    // Tests: how long the client is waited for (0: the usual 45 s).
+    static void SetStockLibraryWaitForTesting(uint32_t milliseconds);
 
     // Tests: told the name of every rule builder IntegrateSourceData is
     // about to call, in call order (null: nothing is told).
     using RuleBuilderTrace = std::function<void(const char* builderName)>;
     static void SetRuleBuilderTraceForTesting(RuleBuilderTrace trace);
+    // Tests: the rule builders are told (above) but not called, so that
+    // only the device interface's own rules are handed over.
+    static void SetRuleBuildersSkippedForTesting(bool skipped);
 
 private:
     // ---- integration by family ----------------------------------------------
@@ -158,7 +163,7 @@ private:
     void IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces);
-    static void TraceRuleBuilder(const char* builderName);
+    static bool TraceRuleBuilder(const char* builderName);  // false: skip the builder
     // The cached capability document of the device-capability cache reader.
     void TakeCachedCapabilityDocument(ByteBuffer& document, CKString& text);
     // The value-added reader's share of the integration.
@@ -172,7 +177,7 @@ private:
     void ProcessFeatureChange(const FeatureChangeNotification& change);
     void ImportContextBasedRestrictions();
     void UpdateDataModelWithDeviceStatus();
-    // The device's address from the port (the port itself or its "K_" form),
+    // The device's address from the port name (Printer's port-name look-up),
     // when it is an IP address or a plain host name; else empty.
     CKString DeviceAddress() const;
 

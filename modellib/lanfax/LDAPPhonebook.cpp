@@ -325,6 +325,28 @@ bool LDAPPhonebook::TryBasicSearch() {
     return rc == LdapConnection::kSuccess || rc == LdapConnection::kSizeLimitExceeded;
 }
 
+bool LDAPPhonebook::MakeRecipient(const LdapConnection::Entry& entry, int32_t position, FAX_RECIPIENT& r) const {
+    r = MakeEmptyFaxRecipient();
+    r.id = position;
+    r.type = FAX_RECIPIENT::kTypeLdapEntry;
+    for (const LdapConnection::Attribute& a : entry.attributes) {
+        CKString value = FirstValue(a);
+        // The first of name, fax, phone and e-mail whose attribute it is.
+        if (!m_csName.IsEmpty() && a.name.CompareNoCase(m_csName) == 0) {
+            if (value.GetLength() > static_cast<int>(FAX_RECIPIENT::kNameLength))
+                value.Remove(u' ');
+            CopyToFaxRecipientField(r.name, FAX_RECIPIENT::kNameLength, value);
+        } else if (!m_csFax.IsEmpty() && a.name.CompareNoCase(m_csFax) == 0) {
+            CopyToFaxRecipientField(r.faxNumber, FAX_RECIPIENT::kFaxNumberLength, value);
+        } else if (!m_csPhone.IsEmpty() && a.name.CompareNoCase(m_csPhone) == 0) {
+            CopyToFaxRecipientField(r.voicePhone, FAX_RECIPIENT::kVoicePhoneLength, value);
+        } else if (!m_csEmail.IsEmpty() && a.name.CompareNoCase(m_csEmail) == 0) {
+            CopyToFaxRecipientField(r.email, FAX_RECIPIENT::kEmailLength, value);
+        }
+    }
+    return r.name[0] != 0 && r.faxNumber[0] != 0;
+}
+
 int32_t LDAPPhonebook::SearchLDAPPhonebook(const CKString& text, FaxRecipientList& recipients) {
     recipients.clear();
     if (!IsLDAPConnectionUp() || !LdapConnection::IsValidAttributeName(m_csName))
@@ -338,23 +360,7 @@ int32_t LDAPPhonebook::SearchLDAPPhonebook(const CKString& text, FaxRecipientLis
         m_csSearchRoot.ToUtf8(), 2, filter, Askable({m_csName, m_csEmail, m_csPhone, m_csFax}), m_iMaxResults,
         [&](const LdapConnection::Entry& entry) {
             SharedPtr<FAX_RECIPIENT> r(new FAX_RECIPIENT(MakeEmptyFaxRecipient()));
-            r->id = ++position;
-            r->type = FAX_RECIPIENT::kTypeLdapEntry;
-            for (const LdapConnection::Attribute& a : entry.attributes) {
-                CKString value = FirstValue(a);
-                if (!m_csName.IsEmpty() && a.name.CompareNoCase(m_csName) == 0) {
-                    if (value.GetLength() > static_cast<int>(FAX_RECIPIENT::kNameLength))
-                        value.Remove(u' ');
-                    CopyToFaxRecipientField(r->name, FAX_RECIPIENT::kNameLength, value);
-                } else if (!m_csFax.IsEmpty() && a.name.CompareNoCase(m_csFax) == 0) {
-                    CopyToFaxRecipientField(r->faxNumber, FAX_RECIPIENT::kFaxNumberLength, value);
-                } else if (!m_csPhone.IsEmpty() && a.name.CompareNoCase(m_csPhone) == 0) {
-                    CopyToFaxRecipientField(r->voicePhone, FAX_RECIPIENT::kVoicePhoneLength, value);
-                } else if (!m_csEmail.IsEmpty() && a.name.CompareNoCase(m_csEmail) == 0) {
-                    CopyToFaxRecipientField(r->email, FAX_RECIPIENT::kEmailLength, value);
-                }
-            }
-            if (r->name[0] && r->faxNumber[0])
+            if (MakeRecipient(entry, ++position, *r))
                 recipients.push_back(r);
             return true;
         },

@@ -37,8 +37,8 @@
 #include "modellib/lanfax/PhonebookDB.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/EnvTypes.h"
+#include "toolbox/env/LdapConnection.h"
 
-class LdapConnection;
 namespace plat {
 class Thread;
 }
@@ -130,6 +130,10 @@ public:
     bool WaitForCheck(uint32_t milliseconds);
     // The last check's answer: -1 none yet, 0 reachable, 1 unreachable.
     int32_t GetCheckResult() const noexcept { return m_iCheckOutcome.load(); }
+
+    // A directory entry as a recipient (the entry's position counted from
+    // 1): false when it lacks a name or a fax number.
+    bool MakeRecipient(const LdapConnection::Entry& entry, int32_t position, FAX_RECIPIENT& out) const;
 
     bool Search(const CKString& attribute, const CKString& value, const std::vector<CKString>& attributes,
                 std::map<CKString, CKString>& out);

@@ -508,9 +508,11 @@ void PhonebookDB::AddEntryToVector(FaxRecipientList& list, const PBE& record) {
     list.push_back(RecipientFrom(record, m_bShared));
 }
 
-void PhonebookDB::FillPhonebookEntry(WPBE& record, const CKString& name, const CKString& faxNumber,
-                                     const CKString& organization, const CKString& voicePhone, const CKString& email,
-                                     const CKString& mailbox) {
+namespace {
+
+template <class Record>
+void FillTexts(Record& record, const CKString& name, const CKString& faxNumber, const CKString& organization,
+               const CKString& voicePhone, const CKString& email, const CKString& mailbox) {
     PutField(record.name, pbk::kNameLength, name);
     PutField(record.faxNumber, pbk::kFaxLength, faxNumber);
     PutField(record.extraFields[kExtraOrganization], pbk::kExtraLength, organization);
@@ -522,18 +524,41 @@ void PhonebookDB::FillPhonebookEntry(WPBE& record, const CKString& name, const C
     PutField(record.extraFields[kExtraMailbox], pbk::kExtraLength, box);
 }
 
+// One walk of FindFirstOrNext2 over the book: at most 1001 recipients.
+template <class Record, class Char, class Filter, class Find, class Block, class Add>
+void Walk(Find find, Block* block, const std::vector<SharedPtr<Filter>>& current, bool includeGroups, Add add,
+          const FaxRecipientList& list) {
+    std::vector<Filter> filters;
+    for (const SharedPtr<Filter>& f : current)
+        filters.push_back(*f);
+    if (filters.empty() || filters.back().pattern[0])
+        filters.push_back(Filter{});
+    int32_t position = -1, done = 0;
+    TempRecord<Record, Char> t;
+    while (true) {
+        Reset<Record, Char>(t.r);
+        if (find(block, &t.r, filters.data(), &position, &done) != 0 && (t.r.type == pbk::kTypeEntry || includeGroups)) {
+            add(t.r);
+            if (list.size() > static_cast<size_t>(PhonebookDB::kMaxRecords))
+                break;
+        }
+        if (done)
+            break;
+    }
+}
+
+}  // namespace
+
+void PhonebookDB::FillPhonebookEntry(WPBE& record, const CKString& name, const CKString& faxNumber,
+                                     const CKString& organization, const CKString& voicePhone, const CKString& email,
+                                     const CKString& mailbox) {
+    FillTexts(record, name, faxNumber, organization, voicePhone, email, mailbox);
+}
+
 void PhonebookDB::FillPhonebookEntry(PBE& record, const CKString& name, const CKString& faxNumber,
                                      const CKString& organization, const CKString& voicePhone, const CKString& email,
                                      const CKString& mailbox) {
-    PutField(record.name, pbk::kNameLength, name);
-    PutField(record.faxNumber, pbk::kFaxLength, faxNumber);
-    PutField(record.extraFields[kExtraOrganization], pbk::kExtraLength, organization);
-    PutField(record.extraFields[kExtraVoice], pbk::kExtraLength, voicePhone);
-    PutField(record.extraFields[kExtraEmail], pbk::kExtraLength, email);
-    CKString box;
-    if (!mailbox.IsEmpty())
-        box.Format(u"%3s", mailbox.c_str());
-    PutField(record.extraFields[kExtraMailbox], pbk::kExtraLength, box);
+    FillTexts(record, name, faxNumber, organization, voicePhone, email, mailbox);
 }
 
 int32_t PhonebookDB::GetPhonebookEntry(WPBE& record, const CKString& name, const CKString& faxNumber, int16_t id) {
@@ -942,46 +967,12 @@ void PhonebookDB::LoadPhonebook(FaxRecipientList& list, bool includeGroups) {
     list.clear();
     if (!IsReady() || CurrentFileHandle() == -1)
         return;
-    int32_t position = -1, done = 0;
-    if (m_bUnicode) {
-        std::vector<WFILTER> filters;
-        for (const SharedPtr<WFILTER>& f : m_vUnicodeFilter)
-            filters.push_back(*f);
-        if (filters.empty() || filters.back().pattern[0])
-            filters.push_back(WFILTER{});
-        auto find = W<std::remove_pointer_t<WFind2>>(kFindNext2);
-        TempW t;
-        while (true) {
-            Reset<WPBE, char16_t>(t.r);
-            if (find(&m_hUnicode, &t.r, filters.data(), &position, &done) != 0 &&
-                (t.r.type == pbk::kTypeEntry || includeGroups)) {
-                AddEntryToVector(list, t.r);
-                if (list.size() > static_cast<size_t>(kMaxRecords))
-                    break;
-            }
-            if (done)
-                break;
-        }
-        return;
-    }
-    std::vector<FILTER> filters;
-    for (const SharedPtr<FILTER>& f : m_vAnsiFilter)
-        filters.push_back(*f);
-    if (filters.empty() || filters.back().pattern[0])
-        filters.push_back(FILTER{});
-    auto find = A<std::remove_pointer_t<AFind2>>(kFindNext2);
-    TempA t;
-    while (true) {
-        Reset<PBE, char>(t.r);
-        if (find(&m_hAnsi, &t.r, filters.data(), &position, &done) != 0 &&
-            (t.r.type == pbk::kTypeEntry || includeGroups)) {
-            AddEntryToVector(list, t.r);
-            if (list.size() > static_cast<size_t>(kMaxRecords))
-                break;
-        }
-        if (done)
-            break;
-    }
+    if (m_bUnicode)
+        Walk<WPBE, char16_t>(W<std::remove_pointer_t<WFind2>>(kFindNext2), &m_hUnicode, m_vUnicodeFilter, includeGroups,
+                             [&](const WPBE& r) { AddEntryToVector(list, r); }, list);
+    else
+        Walk<PBE, char>(A<std::remove_pointer_t<AFind2>>(kFindNext2), &m_hAnsi, m_vAnsiFilter, includeGroups,
+                        [&](const PBE& r) { AddEntryToVector(list, r); }, list);
 }
 
 void PhonebookDB::LoadGroupMembers(FaxRecipientList& list) {

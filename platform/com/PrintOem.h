@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/com/Com.h"
 
@@ -104,6 +106,38 @@ public:
     virtual HRESULT HideStandardUI(uint32_t mode) = 0;
     virtual HRESULT DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in,
                                   uint32_t outSize, void* out, int32_t* result) = 0;
+};
+
+// Strings handed across the interfaces (BSTR): allocated by the callee,
+// freed by the caller with SysFreeString; arrays of them with CoTaskMemFree.
+using BSTR = char16_t*;
+inline BSTR SysAllocString(const char16_t* text) {
+    if (!text)
+        return nullptr;
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * sizeof(char16_t)));
+    if (copy)
+        std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
+    return copy;
+}
+inline void SysFreeString(BSTR text) { std::free(text); }
+inline void* CoTaskMemAlloc(size_t size) { return std::malloc(size); }
+inline void CoTaskMemFree(void* block) { std::free(block); }
+
+// The core driver's print-ticket provider, and the identifiers its user
+// interface module serves it under.
+inline constexpr GUID CLSID_CoreDriverPtProvider = {0x46AC151B, 0x8490, 0x4531, {0x96, 0xCC, 0x55, 0xBF, 0x2B, 0xF1, 0x9E, 0x11}};
+inline constexpr GUID IID_IPrintTicketProvider = {0xBB5116DB, 0x0A23, 0x4C3A, {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
+
+class IPrintTicketProvider : public IUnknown {
+public:
+    virtual HRESULT GetSupportedVersions(void* printer, int32_t** versions, int32_t* count) = 0;
+    // Binds the provider to the printer; the namespace strings and their
+    // array belong to the caller afterwards.
+    virtual HRESULT BindPrinter(void* printer, int32_t version, int32_t* options, uint32_t* devModeFlags,
+                                int32_t* namespaceCount, BSTR** namespaces) = 0;
 };
 
 #endif  // KOVRA_PRINT_OEM_DEFINED

@@ -792,8 +792,11 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     if (!readOnly) {
         // The write-ahead log and its index stay when the last writer
         // closes, so that readers who may not create them find them.
+        // The log is emptied when the last writer closes, so that the store
+        // file itself holds everything (and damage to it shows).
         int persist = 1;
         sqlite3_file_control(conn->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        Exec(conn->db, "PRAGMA journal_size_limit=0");
     }
 
     // First use of the store may meet other threads and processes doing the

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/LoadedModules.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 
@@ -40,21 +40,7 @@ void WriteSettings(const std::vector<Value>& values) {
     plat::RegCloseKey(key);
 }
 
-bool IsMapped(const char* name) {
-    struct Search {
-        const char* name;
-        bool found;
-    } search{name, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, s->name))
-                s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+bool IsMapped(const char* name) { return plat::IsModuleMapped(name); }
 
 // Waits (polling) for the plug-in to be unmapped; the milliseconds it took,
 // or -1 after the limit.

@@ -94,21 +94,6 @@ bool DeviceStatus::ProceedWithBidi()
     return true;
 }
 
-DeviceStatus::ProductFacts DeviceStatus::ReadProductFacts()
-{
-    ProductFacts facts;
-    ProductData& product = GetProductData();
-    try {
-        facts.controllerFamily = product.GetControllerFamily(true);
-        product.GetInfo(ProductData::eInfoProductId, facts.productId);
-        product.GetInfo(ProductData::eInfoTonerType, facts.tonerLayout);
-        facts.platformVersion = product.GetPlatformVersion();
-        facts.kbdsSupport = product.GetInfo(CKString(u"KBDS_SUPPORT"));
-    } catch (const KovraException&) {
-    }
-    return facts;
-}
-
 bool DeviceStatus::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this]() -> uint32_t {

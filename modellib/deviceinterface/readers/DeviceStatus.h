@@ -119,16 +119,6 @@ protected:
     bool ProvideCacheDataBytes(ByteBuffer&) override { return false; }
     bool UnpackCachedDataBytes(ByteBuffer&) override { return false; }
 
-    // The product facts a status query reads; a reader may take them from
-    // elsewhere (the product data by default).
-    struct ProductFacts {
-        int32_t controllerFamily = kUnspecified;
-        CKString productId;     // the 4-character product identifier
-        CKString tonerLayout;   // "TONERTYPE"
-        double platformVersion = 0;
-        CKString kbdsSupport;   // "KBDS_SUPPORT"
-    };
-    virtual ProductFacts ReadProductFacts();
 
     // ---- state, written by the readers under GetLock()
     std::vector<_AlertInfo> m_alerts;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modellib/deviceinterface/readers/DeviceNames.h"
+#include "modellib/deviceinterface/readers/SnmpWalk.h"
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/SimpleOID.h"
 #include "toolbox/core/AnsiCodePage.h"
@@ -38,41 +39,8 @@ const char16_t* const kLanFaxMemory = u"1.3.6.1.4.1.908.8.52.2.120";
 CKString Oid(const char16_t* base, int32_t n) { return CKString(base) + u"." + CKString::FromUtf8(std::to_string(n)); }
 CKString Oid(const char16_t* base, const char* suffix) { return CKString(base) + CKString::FromUtf8(suffix); }
 
-// The numbers of a dotted OID; empty for anything else.
-std::vector<uint32_t> Components(const CKString& oid)
-{
-    std::vector<uint32_t> out;
-    uint64_t n = 0;
-    bool digit = false;
-    for (char16_t c : oid.View()) {
-        if (c >= u'0' && c <= u'9') {
-            n = n * 10 + static_cast<uint64_t>(c - u'0');
-            if (n > 0xFFFFFFFFull)
-                return {};
-            digit = true;
-        } else if (c == u'.' && digit) {
-            out.push_back(static_cast<uint32_t>(n));
-            n = 0;
-            digit = false;
-        } else if (c == u'.' && out.empty() && !digit) {
-            continue;  // a leading dot
-        } else {
-            return {};
-        }
-    }
-    if (!digit)
-        return {};
-    out.push_back(static_cast<uint32_t>(n));
-    return out;
-}
-
-int32_t LastComponent(const CKString& oid)
-{
-    const std::vector<uint32_t> parts = Components(oid);
-    if (parts.size() < 2 || parts.back() > 0x7FFFFFFFu)
-        return -1;
-    return static_cast<int32_t>(parts.back());
-}
+using SnmpWalk::Components;
+using SnmpWalk::LastComponent;
 
 // The bytes of an octet-string answer (the record holds them as
 // Windows-1252 text).
@@ -148,25 +116,7 @@ bool DeviceStatusSNMP::GetMany(CSNMPTransaction& snmp, std::vector<SimpleOID>& r
 template <class Each>
 bool DeviceStatusSNMP::Walk(CSNMPTransaction& snmp, const CKString& column, const CKString& start, Each each)
 {
-    const std::vector<uint32_t> prefix = Components(column);
-    std::vector<uint32_t> last = Components(start);
-    CKString current = start;
-    bool any = false;
-    for (int step = 0; step < kWalkStepCap && !StopRequested(); ++step) {
-        SimpleOID answer;
-        if (snmp.ExecuteGetNextOID(GetPort(), current.c_str(), &answer) != 1)
-            break;
-        const std::vector<uint32_t> got = Components(answer.GetOID());
-        // Inside the column, and beyond the answer before.
-        if (got.size() <= prefix.size() || !std::equal(prefix.begin(), prefix.end(), got.begin()) || !(last < got))
-            break;
-        any = true;
-        if (!each(answer))
-            break;
-        last = got;
-        current = answer.GetOID();
-    }
-    return any;
+    return SnmpWalk::Walk(snmp, GetPort(), column, start, GetStopEvent(), kWalkStepCap, each) > 0;
 }
 
 int32_t DeviceStatusSNMP::Percent(int64_t level, int64_t maximum)

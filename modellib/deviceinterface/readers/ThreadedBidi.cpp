@@ -12,6 +12,7 @@
 #include "toolbox/core/KDateTime.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/persist/DataCache.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -525,6 +526,45 @@ bool ThreadedBidi::RetrieveCachedBidiData()
         return false;
     } catch (const ExceptionDataCacheFailure&) {
         return false;
+    }
+}
+
+ThreadedBidi::ProductFacts ThreadedBidi::ReadProductFacts()
+{
+    ProductFacts facts;
+    try {
+        facts.controllerFamily = m_product.GetControllerFamily(true);
+        m_product.GetInfo(ProductData::eInfoProductId, facts.productId);
+        m_product.GetInfo(ProductData::eInfoModel, facts.modelName);
+        m_product.GetInfo(ProductData::eInfoTonerType, facts.tonerLayout);
+        facts.platformVersion = m_product.GetPlatformVersion();
+        facts.kbdsSupport = m_product.GetInfo(CKString(u"KBDS_SUPPORT"));
+    } catch (const KovraException&) {
+    }
+    return facts;
+}
+
+ByteBuffer ThreadedBidi::ReadStoredCacheBytes()
+{
+    ByteBuffer bytes;
+    if (IsNoPrinter(m_printer))
+        return bytes;
+    try {
+        DataCache cache(m_product.GetPrinterName(), plat::kNullKey, m_cacheKey, m_cacheSeed, false);
+        cache.GetCachedBytesValue(m_cacheName, bytes);
+    } catch (const KovraException&) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+void ThreadedBidi::InvalidateProviderCachesIfChanged(const ByteBuffer& bytes)
+{
+    if (IsNoPrinter(m_printer) || bytes == ReadStoredCacheBytes())
+        return;
+    try {
+        Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(m_printer);
+    } catch (const KovraException&) {
     }
 }
 

@@ -165,6 +165,23 @@ protected:
     bool StopRequested() const { return m_stopEvent.IsSet(); }
     plat::Event* GetStopEvent() noexcept { return &m_stopEvent; }
 
+    // The product facts the readers read; a reader may take them from
+    // elsewhere (the product data by default).
+    struct ProductFacts {
+        int32_t controllerFamily = 5001;
+        CKString productId;    // the 4-character product identifier
+        CKString modelName;
+        CKString tonerLayout;  // "TONERTYPE"
+        double platformVersion = 0;
+        CKString kbdsSupport;  // "KBDS_SUPPORT"
+    };
+    virtual ProductFacts ReadProductFacts();
+    // The bytes stored now under the cache name (empty when none).
+    ByteBuffer ReadStoredCacheBytes();
+    // Marks the printer's devmode and print-ticket caches dirty when the
+    // bytes differ from the stored ones.
+    void InvalidateProviderCachesIfChanged(const ByteBuffer& bytes);
+
     // Integrates the downloaded answer under the re-entry guard.
     bool IntegrateGuarded();
 
@@ -181,7 +198,6 @@ protected:
     CriticalResource& GetLock() noexcept { return m_lock; }
 
 private:
-    struct Download;
     bool StartDownload();
     bool HasDownload() const;
     bool DownloadRunning() const;

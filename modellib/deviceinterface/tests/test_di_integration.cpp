@@ -13,7 +13,6 @@
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
-#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 
@@ -35,21 +34,6 @@ void LoadProduct(ProductData& data, const std::string& lines)
     ASSERT_TRUE(data.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
 }
 
-// Records only the rules the device interface makes itself: those the rule
-// sets hand over (through a rule frame) are counted by the rule sets' tests.
-class OwnRulesEngine : public RecordingEngine {
-public:
-    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override
-    {
-        if (!RuleSets::CurrentRuleOrigin())
-            RecordingEngine::AddConstraintDefinition(d);
-    }
-};
-std::unique_ptr<DataModelConstraintEngine> MakeOwnRulesEngine(FeatureServices&, FeatureChangeObserverManager&)
-{
-    return std::make_unique<OwnRulesEngine>();
-}
-
 class IntegrationTest : public ModelFixture {
 protected:
     plat::ScopedKovraRoot root;
@@ -59,7 +43,9 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        SetDataModelConstraintEngineFactory(&MakeOwnRulesEngine);
+        // Only the device interface's own rules: the rule sets have tests of
+        // their own.
+        DeviceInterface::SetRuleBuildersSkippedForTesting(true);
         ProductData::ResetProcessTablesForTests();
         device.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -77,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        DeviceInterface::SetRuleBuildersSkippedForTesting(false);
         ProductData::ResetProcessTablesForTests();
         ModelFixture::TearDown();
     }
@@ -85,23 +72,8 @@ protected:
     {
         DeviceInterface di(CKString(u"T"), CKString(), nullptr, 0, 2, product, nullptr, CKString(u"public"),
                            CKString(u"private"), false);
-        // With the model's own data sources, as the manager builds a model
-        // (the rule sets take the media-size-type handler from them); the
-        // rules of those sources alone are counted first.
-        auto build = [this](std::vector<DataSource*> sources) {
-            model.reset();
-            RecordedRules().clear();
-            model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader,
-                                                       nullptr, false, false);
-            model->PopulateFromSourceData(sources, true);
-        };
-        build({&device});
-        ownSourcesRules = RecordedRules().size();
-        build({&device, &di});
+        Populate({&di});
     }
-    size_t ownSourcesRules = 0;
-    // The rules the device interface added itself.
-    size_t DeviceRules() const { return RecordedRules().size() - ownSourcesRules; }
 
     // Rules whose target names the feature.
     size_t RulesTargeting(int feature)
@@ -146,7 +118,7 @@ TEST_F(IntegrationTest, CommonRulesFollowTheirGuards)
         if (c.product != nullptr)
             LoadProduct(product, c.product);
         Integrate(c.product != nullptr ? &product : nullptr);
-        EXPECT_EQ(DeviceRules(), c.rules);
+        EXPECT_EQ(RecordedRules().size(), c.rules);
         EXPECT_EQ(RulesTargeting(ids::kMsUniHalftone), c.halftone);
         EXPECT_EQ(RulesTargeting(ids::kMsColorMode), c.colorMode);
         // Rules 1-11 belong to the fallback model only.

@@ -29,9 +29,22 @@
 
 namespace slapdfix {
 
+// Scratch folders of this process (below $TMPDIR, removed at exit), apart
+// from the Kovra root, which a test may change.
 inline std::string Scratch(const std::string& name) {
-    const char* root = std::getenv("KOVRA_ROOT");
-    std::string dir = std::string(root && *root ? root : "/tmp") + "/slapd/" + name + "-" + std::to_string(::getpid());
+    struct Base {
+        std::string path;
+        Base() {
+            const char* tmp = std::getenv("TMPDIR");
+            path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kovra-slapd-" + std::to_string(::getpid());
+        }
+        ~Base() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Base base;
+    std::string dir = base.path + "/" + name;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     std::filesystem::create_directories(dir, ignored);

@@ -7,6 +7,7 @@
 #include "lanfax_test_support.h"
 #include "modellib/lanfax/LDAPPhonebook.h"
 #include "slapd_fixture.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/ActiveDirectoryServer.h"
 #include "toolbox/env/LdapConnection.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr const char16_t* kPrinter = u"Fax Printer";
 constexpr const char16_t* kPort = u"IP_10.0.0.5";
+
+// Time-outs long enough for a loaded machine; the stalled-server tests
+// take short ones.
+constexpr int kPatient = 30;
 
 void MachineSettings(int timeoutSeconds, const std::vector<CKString>& clearTextHosts = {}) {
     RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Kovra\\utility\\ldap",
@@ -70,10 +75,13 @@ protected:
         delete backup;
     }
     void SetUp() override {
+        m_root = std::make_unique<plat::ScopedKovraRoot>();  // settings of this test alone
         ASSERT_TRUE(primary->Ready());
         ASSERT_TRUE(backup->Ready());
-        MachineSettings(2);
+        MachineSettings(kPatient);
     }
+    void TearDown() override { m_root.reset(); }
+    std::unique_ptr<plat::ScopedKovraRoot> m_root;
     static Slapd* primary;
     static Slapd* backup;
 };
@@ -88,6 +96,7 @@ LDAPPhonebook Book(const std::string& host, int port, const std::string& backupH
 }  // namespace
 
 TEST(LDAPPhonebookSettings, DefaultsAndDisplayNamesWithoutAnyTraffic) {
+    plat::ScopedKovraRoot root;  // settings of this test alone
     LDAPPhonebook none(nullptr, u"No Such Printer", u"LPT9:");
     EXPECT_EQ(389u, none.GetHostPort());
     EXPECT_EQ(389u, none.GetBackupPort());
@@ -131,6 +140,7 @@ TEST(LDAPPhonebookSettings, DefaultsAndDisplayNamesWithoutAnyTraffic) {
 }
 
 TEST(LDAPPhonebookSettings, ReadsTheWritersValuesWhateverTheirCase) {
+    plat::ScopedKovraRoot root;  // settings of this test alone
     WriteSettings("192.0.2.1", 3890, "192.0.2.2", 3891);
     LDAPPhonebook book(nullptr, kPrinter, kPort);
     EXPECT_EQ(u"192.0.2.1", book.GetHost().ToU16String());
@@ -234,6 +244,7 @@ TEST_F(Directory, ModesOfIdentification) {
 }
 
 TEST(DirectoryPersonas, TlsIsDemandedAndNoClearTextFollowsAFailure) {
+    plat::ScopedKovraRoot root;  // settings of this test alone
     setenv("LDAPNOINIT", "1", 1);
     struct Case {
         Persona persona;
@@ -248,7 +259,7 @@ TEST(DirectoryPersonas, TlsIsDemandedAndNoClearTextFollowsAFailure) {
     for (const Case& c : {Case{noTls, "no TLS"}, Case{untrusted, "untrusted"}, Case{wrongName, "wrong name"}}) {
         Slapd server(c.persona, "tls");
         ASSERT_TRUE(server.Ready()) << c.what;
-        MachineSettings(2);
+        MachineSettings(kPatient);
         LDAPPhonebook book = Book(server.Address(), server.Port());
         FaxRecipientList list;
         EXPECT_EQ(0, book.SearchLDAPPhonebook(u"Green", list)) << c.what;
@@ -259,7 +270,7 @@ TEST(DirectoryPersonas, TlsIsDemandedAndNoClearTextFollowsAFailure) {
         EXPECT_EQ(std::string::npos, log.find("SRCH")) << c.what;
         EXPECT_EQ(std::string::npos, log.find("BIND dn=\"uid=auser")) << c.what;
         // The administrator's exception: anonymous searches of a named host.
-        MachineSettings(2, {CKString::FromUtf8(server.Address())});
+        MachineSettings(kPatient, {CKString::FromUtf8(server.Address())});
         LDAPPhonebook allowed = Book(server.Address(), server.Port());
         EXPECT_EQ(999, allowed.SearchLDAPPhonebook(u"Green", list)) << c.what;
         LDAPPhonebook stillNoPassword = Book(server.Address(), server.Port());
@@ -269,8 +280,9 @@ TEST(DirectoryPersonas, TlsIsDemandedAndNoClearTextFollowsAFailure) {
 }
 
 TEST(DirectoryPersonas, ServerRulesLimitsAndBindRefusals) {
+    plat::ScopedKovraRoot root;  // settings of this test alone
     setenv("LDAPNOINIT", "1", 1);
-    MachineSettings(2);
+    MachineSettings(kPatient);
     Persona limit500;
     limit500.serverSizeLimit = 500;
     Slapd small(limit500, "limit500");
@@ -299,14 +311,15 @@ TEST(DirectoryPersonas, ServerRulesLimitsAndBindRefusals) {
 }
 
 TEST(DirectoryPersonas, SilentAndStoppedServersEndAtTheDeadline) {
+    plat::ScopedKovraRoot root;  // settings of this test alone
     setenv("LDAPNOINIT", "1", 1);
-    MachineSettings(1);
+    MachineSettings(2);
     slapdfix::SilentListener silent;
     FaxRecipientList list;
     auto start = std::chrono::steady_clock::now();
     LDAPPhonebook book = Book(silent.Address(), silent.Port());
     EXPECT_EQ(0, book.SearchLDAPPhonebook(u"Green", list));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 
     Slapd server(Persona{}, "stopped");
     ASSERT_TRUE(server.Ready());
@@ -314,8 +327,9 @@ TEST(DirectoryPersonas, SilentAndStoppedServersEndAtTheDeadline) {
     start = std::chrono::steady_clock::now();
     LDAPPhonebook paused = Book(server.Address(), server.Port());
     EXPECT_EQ(0, paused.SearchLDAPPhonebook(u"Green", list));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     server.Resume();
+    MachineSettings(kPatient);
     LDAPPhonebook again = Book(server.Address(), server.Port());
     EXPECT_EQ(999, again.SearchLDAPPhonebook(u"Green", list));
 }

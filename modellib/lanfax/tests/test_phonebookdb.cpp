@@ -6,6 +6,7 @@
 
 #include "lanfax_test_support.h"
 #include "modellib/lanfax/PhonebookDB.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/env/TextResourceLoader.h"
 
 using lanfax_test::Field;
@@ -385,4 +386,19 @@ TEST(PhonebookDB, AFailedOrRefusedConversionKeepsEverything) {
     // No temporary file is left behind.
     for (const auto& e : std::filesystem::directory_iterator(b.folder.Path()))
         EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+}
+
+TEST(PhonebookDB, AQueueFindsTheEngineInItsDriversFolder) {
+    plat::ScopedKovraRoot root;
+    const char* bin = std::getenv("KOVRA_TEST_BIN_DIR");
+    ASSERT_NE(nullptr, bin);
+    ASSERT_EQ(0, std::system(("KOVRA_ROOT='" + root.Path() + "' '" + bin + "/host' demo >/dev/null 2>&1").c_str()));
+    PromptsScope ui;
+    PhonebookDB db;
+    db.Initialize(nullptr, u"Kovra Demo Printer", false);
+    EXPECT_NE(-1, db.GetEnginePath().Find(u"spool\\drivers"));
+    EXPECT_TRUE(db.IsReady());
+    PhonebookDB unknown;
+    unknown.Initialize(nullptr, u"No Such Queue", false);  // the path stays unset: no engine
+    EXPECT_FALSE(unknown.IsReady());
 }

@@ -30,6 +30,7 @@
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
 #include "toolbox/persist/SimpleFile.h"
 #include "modellib/datamodel/pageitems/PageItemsServices.h"
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductData.h"
@@ -141,6 +142,31 @@ public:
                                   false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// A model that states its default paper size as media-size-name.
+class StatedSizeSource : public DataSource {
+public:
+    explicit StatedSizeSource(const char16_t* size) : m_pSize(size) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        if (!m_pSize)
+            return;
+        constexpr int kMediaSizeName = 732;
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), Feature(kMediaSizeName), true);
+        caps.AddOptionsCapability(Path({kMediaSizeName}),
+                                  std::vector<ValueId>{Named(kMediaSizeName, u"iso-a4"),
+                                                       Named(kMediaSizeName, u"na-letter")},
+                                  false);
+        integrator.GetAdvancedDefaultSettingsInterface()
+            .GetSettings(DEFAULT_SETTINGS_STANDARD)
+            .SetOptionValue(Path({kMediaSizeName}), Named(kMediaSizeName, m_pSize), true);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    const char16_t* m_pSize;
 };
 
 class ManagerHandlers : public ::testing::TestWithParam<bool> {
@@ -338,6 +364,37 @@ TEST_P(ManagerHandlers, XmlMediaSizeRulesFollowTheModelsSizes)
     EXPECT_FALSE(twoSidedDisabled());
     m.GetOptionFeature(size).SetValue(Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"));
     EXPECT_TRUE(twoSidedDisabled());
+}
+
+// One model, one default size: the size the model states wins over the
+// user's locale in the application's media; a model that states none takes
+// the locale's.
+TEST_P(ManagerHandlers, TheStatedDefaultSizeWinsOverTheLocale)
+{
+    const struct {
+        const char16_t* stated;
+        const char* locale;
+        const char* expected;
+    } cases[] = {
+        {u"iso-a4", "en_US.UTF-8", "iso-a4"},
+        {u"na-letter", "de_DE.UTF-8", "na-letter"},
+        {nullptr, "en_US.UTF-8", "na-letter"},
+        {nullptr, "de_DE.UTF-8", "iso-a4"},
+    };
+    for (const auto& c : cases) {
+        plat::ScopedEnvironmentVariable locale("LC_ALL", c.locale);
+        StatedSizeSource stated(c.stated);
+        extra = {&stated};
+        DataModelManager& m = Populate();
+        // The application's size in the model's defaults (what its devmode
+        // and capability document carry).
+        ValueId size;
+        m.GetDefaultSettingsRef()
+            .GetSettings(DEFAULT_SETTINGS_ACTIVE)
+            .GetOptionValue(Path({478, kMediaCol, FEATURE_KDRV_MEDIA_SIZE_OPTION}), size);
+        EXPECT_EQ(c.expected, size.GetValueName().ToUtf8()) << c.locale;
+        model.reset();
+    }
 }
 
 TEST_P(ManagerHandlers, TheHandlersSeeTheProductData)

@@ -197,9 +197,11 @@ TEST_F(ThreadedBidiTest, AnswerIsHandedOverThroughTheModelAndCachedOnlyOnceTaken
     Model model;
     const CKString port(u"127.0.0.21");
     SysNameReader reader(ThreadedBidi::DATA_MODEL_CONNECTED, 600);
+    // Connected first: the owning thread then never waits for the download
+    // and the answer can only come through the window.
+    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
     reader.Initialize(ThreadedBidi::TERMINATION_MODE_3, port, root.product.get(), false);
     EXPECT_TRUE(reader.IsStale());
-    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
     // The download ends; while the owning thread has not taken the answer
     // it is posted again every 500 ms and never cached.
     const auto start = std::chrono::steady_clock::now();

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
+#include "modellib/datamodel/tests/test_dataservices_support.h"
+#include "modellib/datamodel/translators/KcapTranslator.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "platform/paths/Paths.h"
@@ -81,13 +85,88 @@ private:
     RuleSets::RecordingIntegrator m_recorder;
 };
 
+// Capabilities that support every feature but the listed ones (the model's
+// own capabilities count every top-level feature as supported).
+class SupportAnswers : public servicestest::PlainCapabilities {
+public:
+    std::set<int> unsupported;
+    mutable std::vector<int> asked;
+    bool IsSupported(const FeatureIdWithContext& feature, bool, bool) const override
+    {
+        const int f = feature.GetFeatureId().GetFeatureEnum();
+        asked.push_back(f);
+        return unsupported.count(f) == 0;
+    }
+};
+
+// The interfaces of a built model for a second integration of the device
+// interface: the model's own services, the capabilities above, and a
+// recorder of their own for the rules.
+class Reintegration : public SourceDataIntegratorInterfaces {
+public:
+    Reintegration(DataModelManager& model, IConstraintsIntegratorMkII* forwardTo = nullptr)
+        : recorder(forwardTo), m_model(model)
+    {
+    }
+    SupportAnswers answers;
+    RuleSets::RecordingIntegrator recorder;
+    void ImportKsdfDocument(const ByteBuffer&, const std::vector<CKString>&, const ValueId&,
+                            AttributeTranslator::SourceOfTranslatorDataEnum,
+                            AttributeTranslator::ImportListOfValuesActionEnum) override
+    {
+    }
+    void ImportXmlConstraints(const ByteBuffer&, const CKString&) override {}
+    ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return answers; }
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return recorder; }
+    ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
+    ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
+    IDefaultSettings& GetAdvancedDefaultSettingsInterface() override
+    {
+        return m_model.GetAdvancedDefaultSettingsInterface();
+    }
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override
+    {
+        return m_model.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override
+    {
+        return m_model.GetMediaSizeTypeConditionHandler();
+    }
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override { return m_model.GetTrayMediaTypeHandler(); }
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeTypeConditionHandler();
+    }
+    UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+        FeaturesParticipatingInFormatEnum format) override
+    {
+        return m_model.GetAttributeBytesListTranslatorForCapabilities(format);
+    }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+        FeaturesParticipatingInFormatEnum format) override
+    {
+        return m_model.GetAttributeBytesListTranslatorForActiveDefaults(format);
+    }
+    std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) override
+    {
+        return m_model.GetKcapTranslator(contents);
+    }
+
+private:
+    DataModelManager& m_model;
+};
+
 // What makes one printer of the family.
-struct Printer {
+struct VontaPrinter {
     std::string id;                 // the product's unique id
     std::string model = "Test Model";
     bool kcpt = false;              // KCPT_SUPPORT given
     uint64_t driverFlags = 0;       // the driver's language bits
-    std::vector<int> supported;     // features the device reports at the root
 };
 
 class VontaModelTest : public ::testing::Test {
@@ -116,7 +195,7 @@ protected:
     }
 
     // A transient product data of the printer, from a mapping file of its own.
-    void LoadProduct(const Printer& p)
+    void LoadProduct(const VontaPrinter& p)
     {
         ProductData::ResetProcessTablesForTests();
         const CKString folder(u"C:\\ProgramData\\vonta-maps");
@@ -134,7 +213,7 @@ protected:
     }
 
     // Builds the printer's model; the recorder of its rules.
-    RuleSets::RecordingIntegrator& Build(const Printer& p, std::function<void(SourceDataIntegratorInterfaces&)> more = {})
+    RuleSets::RecordingIntegrator& Build(const VontaPrinter& p, std::function<void(SourceDataIntegratorInterfaces&)> more = {})
     {
         model.reset();
         di.reset();
@@ -142,14 +221,7 @@ protected:
         di = std::make_unique<DeviceInterface>(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr,
                                                CKString(u"public"), CKString(u"private"), false);
         di->SetDriverCapabilityFlagsForTesting(p.driverFlags);
-        const std::vector<int> supported = p.supported;
-        device.integrate = [supported, more](SourceDataIntegratorInterfaces& integrator) {
-            std::vector<FeatureId> list;
-            for (int f : supported)
-                list.emplace_back(static_cast<tagFeatureEnum>(f));
-            if (!list.empty())
-                integrator.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), list,
-                                                                                          true);
+        device.integrate = [more](SourceDataIntegratorInterfaces& integrator) {
             if (more)
                 more(integrator);
         };
@@ -158,6 +230,21 @@ protected:
         std::vector<DataSource*> sources{&device, di.get()};
         model->PopulateFromSourceData(sources, true);
         return RecordingEngine::Current()->Recorder();
+    }
+
+    // The printer's rules again, from a second device interface integrating
+    // into the built model, with the features listed unsupported.
+    std::unique_ptr<Reintegration> Rerun(const VontaPrinter& p, std::set<int> unsupported)
+    {
+        if (!model)
+            Build(p);
+        auto again = std::make_unique<Reintegration>(*model);
+        again->answers.unsupported = std::move(unsupported);
+        DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
+                               CKString(u"private"), false);
+        second.SetDriverCapabilityFlagsForTesting(p.driverFlags);
+        second.IntegrateSourceData(*again);
+        return again;
     }
 
     static std::vector<unsigned> Rules(const RuleSets::RecordingIntegrator& r, const char* builder)
