@@ -873,8 +873,6 @@ bool PhonebookDB::AddEntriesToGroup(int16_t groupId, const FaxRecipientList& lis
     for (const SharedPtr<FAX_RECIPIENT>& recipient : list) {
         if (!recipient)
             return false;
-        const CKString name = FaxRecipientFieldText(recipient->name, FAX_RECIPIENT::kNameLength);
-        const CKString fax = FaxRecipientFieldText(recipient->faxNumber, FAX_RECIPIENT::kFaxNumberLength);
         // The record's fields, cut as the book keeps them.
         if (m_bUnicode) {
             TempW t;
@@ -887,8 +885,6 @@ bool PhonebookDB::AddEntriesToGroup(int16_t groupId, const FaxRecipientList& lis
             result = AddEntryToGroup(groupId, GetField(t.r.name, pbk::kNameLength),
                                      GetField(t.r.faxNumber, pbk::kFaxLength));
         }
-        (void)name;
-        (void)fax;
         if (!result)
             break;
     }
