@@ -114,6 +114,12 @@ public:
     // The file LoadModule opens for a Linux path: the path itself, or for a
     // missing "<folder>/X.dll" (any case of ".dll") "<folder>/libX.so".
     static std::string LinuxModuleFile(const std::string& file);
+    // The same check and load, for callers that keep several modules: a new
+    // reference (dlopen) the caller releases with dlclose, or null.
+    static ModuleHandle LoadTrustedModule(const CKString& path);
+    // The file a module name of the driver records stands for here:
+    // "X.dll" is "libX.so" in the same folder; other names stay as they are.
+    static CKString GetLinuxModuleFileName(const CKString& windowsName);
     void UnloadModule();
     void UnloadModule(ModuleHandle module);
     void ReleaseModule();
