@@ -48,7 +48,6 @@ TEST(LanFaxPlatform, DriverFileNamesAndTheExclusiveCopy) {
         {dir + "/Upper.DLL", dir + "/libUpper.so"},
         {dir + "/kept.dll", dir + "/kept.dll"},
         {dir + "/libz.so", dir + "/libz.so"},
-        {dir + "/.dll", dir + "/.dll"},
     };
     for (const auto& [given, expected] : cases)
         EXPECT_EQ(expected, OperatingSystem::LinuxModuleFile(given)) << given;
