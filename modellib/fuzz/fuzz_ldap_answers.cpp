@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // An entry: attributes separated by '\n', name and value by '='.
     LDAPPhonebook book;
-    _KLDAPServerData data{};
-    data.nameAttribute = u"cn";
-    data.faxAttribute = u"fax";
-    data.phoneAttribute = u"fax";  // the same name: the fax number wins
-    data.emailAttribute = u"mail";
-    book.SetLDAPServerData(&data);
+    _KLDAPServerData server{};
+    server.nameAttribute = u"cn";
+    server.faxAttribute = u"fax";
+    server.phoneAttribute = u"fax";  // the same name: the fax number wins
+    server.emailAttribute = u"mail";
+    book.SetLDAPServerData(&server);
     LdapConnection::Entry entry;
     for (const CKString& line : text.Tokenize(u'\n')) {
         const int eq = line.Find(u'=');

@@ -11,17 +11,33 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "modellib/lanfax/PhonebookDB.h"
 #include "toolbox/env/UiPrompts.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    // Half the inputs get a matching CRC footer, so that the checks behind
+    // it see mutated books too.
+    std::vector<uint8_t> bytes(input, input + size);
+    if (size >= 20 && (input[size - 1] & 1)) {
+        const uint32_t crc = static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(size - 4)));
+        for (int i = 0; i < 4; ++i)
+            bytes[size - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    }
+    const uint8_t* data = bytes.data();
     int32_t unicode = -1;
     if (PbkCheckBookBytes(data, size, &unicode) != 0)
         return 0;
     static ScriptedUiPrompts prompts;
     UiPrompts::SetCurrent(&prompts);
-    static const std::string path = "/tmp/fuzz-phonebook-" + std::to_string(getpid()) + (unicode ? ".kpb" : ".pb");
+    static const std::string path = [] {
+        std::string p = "/tmp/fuzz-phonebook-" + std::to_string(getpid());
+        std::atexit([] { unlink(("/tmp/fuzz-phonebook-" + std::to_string(getpid())).c_str()); });
+        return p;
+    }();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -391,6 +391,11 @@ bool LDAPPhonebook::LDAPServerAuthentication(const CKString& host, uint32_t port
     CloseConnection();
     if (host.IsEmpty() || user.IsEmpty() || port == 0)
         return false;
+    if (password.IsEmpty()) {
+        // Nothing to check: 49 (invalid credentials), the server untouched.
+        m_bConnectionFailed = true;
+        return false;
+    }
     auto connection = std::make_unique<LdapConnection>();
     int rc = connection->Open(host, port, true);
     if (rc == LdapConnection::kSuccess)

@@ -163,29 +163,44 @@ void FillFrom(Record& record, const FAX_RECIPIENT* recipient) {
     }
 }
 
+// A record's field into a recipient's: UTF-16 units copied as they are,
+// ANSI bytes through the code page; cut to the field, always terminated.
+void CopyOut(char16_t* to, size_t capacity, const char16_t* from, size_t fromCapacity) {
+    size_t i = 0;
+    for (; i + 1 < capacity && i < fromCapacity && from[i]; ++i)
+        to[i] = from[i];
+    for (; i < capacity; ++i)
+        to[i] = 0;
+}
+
+void CopyOut(char16_t* to, size_t capacity, const char* from, size_t fromCapacity) {
+    CopyToFaxRecipientField(to, capacity, GetField(from, fromCapacity));
+}
+
+int32_t MailboxNumber(const char16_t* field) { return MailboxNumber(GetField(field, pbk::kExtraLength)); }
+int32_t MailboxNumber(const char* field) { return MailboxNumber(GetField(field, pbk::kExtraLength)); }
+
 template <class Record>
 SharedPtr<FAX_RECIPIENT> RecipientFrom(const Record& record, bool shared) {
     SharedPtr<FAX_RECIPIENT> out(new FAX_RECIPIENT(MakeEmptyFaxRecipient()));
     FAX_RECIPIENT& r = *out;
     r.id = record.id;  // sign-extended
-    const CKString name = GetField(record.name, pbk::kNameLength);
     if (record.type == pbk::kTypeGroup) {
         CKString bracketed;
-        bracketed.Format(u"[%s]", name.c_str());
+        bracketed.Format(u"[%s]", GetField(record.name, pbk::kNameLength).c_str());
         CopyToFaxRecipientField(r.name, FAX_RECIPIENT::kNameLength, bracketed);
         r.type = shared ? FAX_RECIPIENT::kTypeSharedGroup : FAX_RECIPIENT::kTypePersonalGroup;
         return out;
     }
-    CopyToFaxRecipientField(r.name, FAX_RECIPIENT::kNameLength, name);
-    CopyToFaxRecipientField(r.faxNumber, FAX_RECIPIENT::kFaxNumberLength, GetField(record.faxNumber, pbk::kFaxLength));
+    CopyOut(r.name, FAX_RECIPIENT::kNameLength, record.name, pbk::kNameLength);
+    CopyOut(r.faxNumber, FAX_RECIPIENT::kFaxNumberLength, record.faxNumber, pbk::kFaxLength);
     if (record.extraFields) {
-        CopyToFaxRecipientField(r.organization, FAX_RECIPIENT::kOrganizationLength,
-                                GetField(record.extraFields[kExtraOrganization], pbk::kExtraLength));
-        CopyToFaxRecipientField(r.voicePhone, FAX_RECIPIENT::kVoicePhoneLength,
-                                GetField(record.extraFields[kExtraVoice], pbk::kExtraLength));
-        CopyToFaxRecipientField(r.email, FAX_RECIPIENT::kEmailLength,
-                                GetField(record.extraFields[kExtraEmail], pbk::kExtraLength));
-        r.mailbox = MailboxNumber(GetField(record.extraFields[kExtraMailbox], pbk::kExtraLength));
+        CopyOut(r.organization, FAX_RECIPIENT::kOrganizationLength, record.extraFields[kExtraOrganization],
+                pbk::kExtraLength);
+        CopyOut(r.voicePhone, FAX_RECIPIENT::kVoicePhoneLength, record.extraFields[kExtraVoice], pbk::kExtraLength);
+        CopyOut(r.email, FAX_RECIPIENT::kEmailLength, record.extraFields[kExtraEmail], pbk::kExtraLength);
+        const auto* mailbox = record.extraFields[kExtraMailbox];
+        r.mailbox = mailbox[0] ? MailboxNumber(mailbox) : 0;
     }
     r.type = shared ? FAX_RECIPIENT::kTypeSharedEntry : FAX_RECIPIENT::kTypePersonalEntry;
     return out;
@@ -858,8 +873,6 @@ bool PhonebookDB::AddEntriesToGroup(int16_t groupId, const FaxRecipientList& lis
     for (const SharedPtr<FAX_RECIPIENT>& recipient : list) {
         if (!recipient)
             return false;
-        const CKString name = FaxRecipientFieldText(recipient->name, FAX_RECIPIENT::kNameLength);
-        const CKString fax = FaxRecipientFieldText(recipient->faxNumber, FAX_RECIPIENT::kFaxNumberLength);
         // The record's fields, cut as the book keeps them.
         if (m_bUnicode) {
             TempW t;
@@ -872,8 +885,6 @@ bool PhonebookDB::AddEntriesToGroup(int16_t groupId, const FaxRecipientList& lis
             result = AddEntryToGroup(groupId, GetField(t.r.name, pbk::kNameLength),
                                      GetField(t.r.faxNumber, pbk::kFaxLength));
         }
-        (void)name;
-        (void)fax;
         if (!result)
             break;
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -212,6 +213,8 @@ struct CacheKey {
 };
 
 std::mutex g_cacheMutex;
+// Counts the opens, creates and changes of this process (see FindNext2).
+std::atomic<uint64_t> g_generation{1};
 std::list<std::pair<CacheKey, std::shared_ptr<const Book>>> g_cache;  // most recent first
 constexpr size_t kCacheSize = 8;
 
@@ -307,6 +310,7 @@ std::string WriteTemporary(const std::string& path, const std::string& bytes, mo
 // Replaces the book open on fd with `book`: a temporary file renamed over
 // the book, the new file moved onto the same descriptor.
 int32_t Store(int fd, Book&& book) {
+    g_generation.fetch_add(1);
     const std::string path = FdPath(fd);
     struct stat st {};
     if (path.empty() || path.find(" (deleted)") != std::string::npos || fstat(fd, &st) != 0)
@@ -508,6 +512,7 @@ struct Set {
     }
 
     static void Opened(Handle* h, int fd, int32_t mode, bool unicode) {
+        g_generation.fetch_add(1);
         Reset(h);
         h->kind = Kind;
         h->mode = static_cast<uint16_t>(mode == 1 ? 1 : 0);
@@ -581,9 +586,27 @@ struct Set {
         if (done)
             *done = 1;
         int32_t error = kPbOk;
-        std::shared_ptr<const Book> book = IsOpen(h) && out && position ? Load(h->fileHandle, error) : nullptr;
+        if (!IsOpen(h) || !out || !position)
+            return 0;
+        // A walk reads the book once: its first call (position -1) takes the
+        // book and later calls of the same walk reuse it, unless this
+        // process has opened or changed a book since.
+        thread_local const void* walkHandle = nullptr;
+        thread_local int walkFd = -1;
+        thread_local uint64_t walkGeneration = 0;
+        thread_local std::shared_ptr<const Book> walkBook;
+        std::shared_ptr<const Book> book;
+        if (*position >= 0 && walkBook && walkHandle == h && walkFd == h->fileHandle &&
+            walkGeneration == g_generation.load())
+            book = walkBook;
+        else
+            book = Load(h->fileHandle, error);
         if (!book)
             return 0;
+        walkHandle = h;
+        walkFd = h->fileHandle;
+        walkGeneration = g_generation.load();
+        walkBook = book;
         std::vector<std::u16string> prefixes;
         for (size_t i = 0; filters && filters[i].pattern[0] && i < static_cast<size_t>(kMaxRecords); ++i) {
             std::u16string p = Lower(FieldText(filters[i].pattern, kFilterLength));

@@ -297,8 +297,14 @@ TEST(DirectoryPersonas, ServerRulesLimitsAndBindRefusals) {
     ASSERT_TRUE(lenient.Ready());
     LDAPPhonebook auth = Book(lenient.Address(), lenient.Port());
     CKString empty;
-    // The server would take a DN with an empty password; we never send one.
+    // The server would take a DN with an empty password; we never send one,
+    // nor even ask the server.
+    const size_t before = lenient.Log().size();
     EXPECT_FALSE(auth.LDAPAuthentication(u"auser@example.test", empty, 1));
+    EXPECT_EQ(std::string::npos, lenient.Log().find("BIND dn=\"uid=auser"));
+    EXPECT_EQ(std::string::npos, lenient.Log().find("SRCH", before));
+    EXPECT_EQ(49, auth.TryAuthentication(CKString::FromUtf8(lenient.Address()), lenient.Port(),
+                                         u"uid=auser,ou=people,dc=example,dc=test", CKString()));
     EXPECT_EQ(std::string::npos, lenient.Log().find("BIND dn=\"uid=auser"));
 
     Persona noAnon;

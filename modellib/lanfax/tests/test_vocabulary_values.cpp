@@ -7,6 +7,7 @@
 
 #include "modellib/lanfax/LDAPPhonebook.h"
 #include "modellib/vocabulary/ValueTable.h"
+#include "toolbox/env/TextResourceLoader.h"
 
 namespace {
 
@@ -37,4 +38,15 @@ TEST(LanFaxVocabulary, ServerTypesAndRecipientTypesNameTheirValues) {
     };
     for (const auto& [id, name] : expected)
         EXPECT_EQ(name, names.byId[id]) << id;
+}
+
+TEST(LanFaxVocabulary, EveryTextThePhoneBookAndTheDirectoryShowHasWording) {
+    for (uint32_t id : {314u, 538u, 582u, 938u, 1004u, 1798u, 1872u, 2034u, 2155u, 2462u, 2995u, 3035u, 3148u, 3457u,
+                        3605u, 3614u, 3808u, 4023u, 4324u, 3219u, 359u, 2778u, 4131u, 1090u, 559u})
+        EXPECT_FALSE(TextResourceLoader::LoadStringW(id).IsEmpty()) << id;
+    // The formatted ones take their arguments.
+    for (uint32_t id : {314u, 538u, 1798u, 1872u, 2462u})
+        EXPECT_NE(-1, TextResourceLoader::LoadStringW(id).Find(u"%s")) << id;
+    for (uint32_t id : {4023u, 4324u})
+        EXPECT_NE(-1, TextResourceLoader::LoadStringW(id).Find(u"%d")) << id;
 }
