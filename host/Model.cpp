@@ -1,6 +1,7 @@
 #include "host/Model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
@@ -521,10 +523,16 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
         int32_t upper = 0;
         manager.GetCapabilitiesRef().GetIntegerRange(entry.key, lower, upper);
         char* end = nullptr;
+        errno = 0;
         const long number = std::strtol(out.text.c_str(), &end, 10);
-        if (!end || *end != '\0' || number < lower || number > upper) {
-            std::fprintf(stderr, "%s: unknown value \"%s\" for %s (valid: %d-%d)\n", tool, out.text.c_str(),
+        if (!end || *end != '\0' || out.text.empty() || errno == ERANGE) {
+            std::fprintf(stderr, "%s: \"%s\" for %s is not a number (valid: %d-%d)\n", tool, out.text.c_str(),
                          entry.name.c_str(), lower, upper);
+            return 2;
+        }
+        if (number < lower || number > upper) {
+            std::fprintf(stderr, "%s: %s=%s is out of range %d-%d\n", tool, entry.name.c_str(), out.text.c_str(),
+                         lower, upper);
             return 2;
         }
         out.number = static_cast<int32_t>(number);
@@ -581,7 +589,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "%s: unknown queue \"%s\"\n", tool, plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "%s: %s\n", tool, NoSuchQueue(queue).c_str());
         return 1;
     }
     const std::string productRules = facts.rulesFile;
@@ -610,12 +618,27 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
     std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
     model.manager->PopulateFromSourceData(sources, true);
     // A document that failed to import: its code, name and line.
-    if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr()))
+    if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr())) {
         if (!engine->GetImportFailures().empty()) {
             for (const CKString& failure : engine->GetImportFailures())
                 std::fprintf(stderr, "%s: the rules cannot be read: %s\n", tool, Utf8(failure).c_str());
             return 1;
         }
+        // Relationships skipped (a feature or value this model lacks): the
+        // document, the line and why; a user's file that gave no rule at all
+        // is a fault.
+        for (const CKString& skipped : engine->GetSkippedRelationships())
+            std::fprintf(stderr, "%s: %s\n", tool, Utf8(skipped).c_str());
+        for (const std::string& path : rules) {
+            bool gave = false;
+            for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints())
+                gave = gave || RuleOrigin(*constraint).rfind(path + ", line ", 0) == 0;
+            if (!gave) {
+                std::fprintf(stderr, "%s: the rules file \"%s\" gave no rule\n", tool, path.c_str());
+                return 1;
+            }
+        }
+    }
     return 0;
 }
 

@@ -84,9 +84,11 @@ void DataModelConstraintEngineMkII::ImportNamedXmlConstraints(const ByteBuffer& 
         NoteImportFailure(e);
         throw;
     }
-    for (const CKString& skipped : xml.GetSkippedRelationships())
+    for (const CKString& skipped : xml.GetSkippedRelationships()) {
         DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kConstraints,
                                           u"XML constraint relationship skipped: %s", skipped);
+        m_aSkipped.push_back(skipped);
+    }
     // The relationships read before a fault stay; the fault is not lost.
     if (const KovraException* error = xml.GetLastError())
         NoteImportFailure(*error);
@@ -117,11 +119,6 @@ uint32_t DataModelConstraintEngineMkII::GetNumberOfConstraints() const
 const KovraException* DataModelConstraintEngineMkII::GetLastImportError() const noexcept
 {
     return m_pXml ? m_pXml->GetLastError() : nullptr;
-}
-
-std::vector<CKString> DataModelConstraintEngineMkII::GetSkippedRelationships() const
-{
-    return m_pXml ? m_pXml->GetSkippedRelationships() : std::vector<CKString>();
 }
 
 std::unique_ptr<DataModelConstraintEngine> DataModelConstraintEngineMkII::Create(
