@@ -126,6 +126,7 @@ const ByteBuffer& RulesDocument()
 
 class BenchSource : public DataSource {
 public:
+    explicit BenchSource(bool rules = true) : m_bRules(rules) {}
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
     {
         ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
@@ -139,29 +140,24 @@ public:
             capabilities.AddOptionsCapability(context, f.values, false);
             defaults.SetOptionValue(context, f.values.front(), true);
         }
-        integrator.ImportXmlConstraints(RulesDocument(), CKString(u"bench_model_ready.xml"));
+        if (m_bRules)
+            integrator.ImportXmlConstraints(RulesDocument(), CKString(u"bench_model_ready.xml"));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    bool m_bRules;
 };
 
-void BuildReadyModel()
+// Builds the ready model; answers the rule definitions its engine holds.
+uint32_t BuildReadyModel(bool rules = true)
 {
     ProductStringLoader loader;
     DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader, nullptr, false, false);
-    BenchSource source;
+    BenchSource source(rules);
     std::vector<DataSource*> sources{&source};
     model.PopulateFromSourceData(sources, true);
     benchmark::DoNotOptimize(model.GetCurrentSettingsRef().GetRootListOfAttributes().GetSize());
-}
-
-// The rules the model's engine holds after population (checked once).
-uint32_t RulesInTheModel()
-{
-    ProductStringLoader loader;
-    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader, nullptr, false, false);
-    BenchSource source;
-    std::vector<DataSource*> sources{&source};
-    model.PopulateFromSourceData(sources, true);
     DataModelConstraintEngine* engine = model.GetConstraintEnginePtr();
     return engine ? engine->GetNumberOfConstraintDefinitions() : 0;
 }
@@ -217,10 +213,10 @@ void Measure(benchmark::State& state, const char* name, F f)
         g_runs[name].emplace_back(static_cast<int64_t>(state.iterations()), seconds);
 }
 
-void BM_ModelReadyWarm(benchmark::State& state) { Measure(state, "model_warm", BuildReadyModel); }
+void BM_ModelReadyWarm(benchmark::State& state) { Measure(state, "model_warm", [] { BuildReadyModel(); }); }
 void BM_ModelReadyNewThread(benchmark::State& state)
 {
-    Measure(state, "model_new_thread", [] { std::thread(BuildReadyModel).join(); });
+    Measure(state, "model_new_thread", [] { std::thread([] { BuildReadyModel(); }).join(); });
 }
 void BM_CupsPpdReady(benchmark::State& state) { Measure(state, "cups_ppd", OpenPpdReady); }
 void BM_CupsPpdReadyNewThread(benchmark::State& state)
@@ -261,9 +257,12 @@ void Report(const char* ours, const char* baseline)
 
 int main(int argc, char** argv)
 {
-    const uint32_t rules = RulesInTheModel();
-    std::printf("%zu option features, %zu constraints in the PPD, %u rule definitions in the model\n",
-                Features().size(), Pairs().size(), rules);
+    // The model's own handlers bring rules of their own besides the document's.
+    const uint32_t own = BuildReadyModel(false);
+    const uint32_t rules = BuildReadyModel() - own;
+    std::printf("%zu option features, %zu constraints in the PPD, %u rule definitions in the model (and %u of "
+                "its own)\n",
+                Features().size(), Pairs().size(), rules, own);
     if (rules != Pairs().size()) {
         std::fprintf(stderr, "the model holds %u rules, not %zu\n", rules, Pairs().size());
         return 1;

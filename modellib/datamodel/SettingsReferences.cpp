@@ -189,6 +189,14 @@ void ListOfValuesSettingsReference::GetVectorOfValues(std::vector<ValueId>& valu
             values.push_back(*held);
 }
 
+void ListOfValuesSettingsReference::GetSetOfValues(std::set<ValueId>& values) const
+{
+    values.clear();
+    for (const auto& item : m_pList->GetItems())
+        if (const ValueId* held = ItemValue(item.get()))
+            values.insert(*held);
+}
+
 SharedPtr<std::vector<ValueId>> ListOfValuesSettingsReference::GetSharedVectorOfValues() const
 {
     SharedPtr<std::vector<ValueId>> values(new std::vector<ValueId>());

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
@@ -88,6 +89,8 @@ public:
     bool IsValueIdInList(const ValueId& value) const;
     // Cleared, then the value id of every item, in list order.
     void GetVectorOfValues(std::vector<ValueId>& values) const;
+    // Cleared, then the value id of every item (each value once).
+    void GetSetOfValues(std::set<ValueId>& values) const;
     SharedPtr<std::vector<ValueId>> GetSharedVectorOfValues() const;
     // The CPSS names joined with ", ".
     CKString GetCpssDisplayStringForValueList() const;

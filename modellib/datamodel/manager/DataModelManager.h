@@ -201,6 +201,21 @@ public:
                                                          const std::vector<CKString>& requestedAttributes,
                                                          const ValueId& operation, DefaultSettingsEnum kind,
                                                          KcapFullyPopulateOnImportEnum fullyPopulate);
+    // A capability document of those contents (over the defaults of that
+    // kind) written to a file (replaced, laid out) or into a binary registry
+    // value, and read back (as outside data that may be of an older
+    // version). A registry value that does not exist imports nothing; the
+    // translator's exceptions reach the caller.
+    void ExportKcapFile(const CKString& path, KcapContentsOfInterestEnum contents, DefaultSettingsEnum kind);
+    void ImportKcapFile(const CKString& path, KcapContentsOfInterestEnum contents,
+                        AttributeTranslator::ImportListOfValuesActionEnum action, DefaultSettingsEnum kind,
+                        KcapFullyPopulateOnImportEnum fullyPopulate);
+    void ExportKcapXmlToRegistryKey(RegistryKey& key, const CKString& valueName, KcapContentsOfInterestEnum contents,
+                                    DefaultSettingsEnum kind);
+    void ImportKcapXmlFromRegistryKey(const RegistryKey& key, const CKString& valueName,
+                                      KcapContentsOfInterestEnum contents,
+                                      AttributeTranslator::ImportListOfValuesActionEnum action,
+                                      DefaultSettingsEnum kind, KcapFullyPopulateOnImportEnum fullyPopulate);
 
     // ---- SourceDataIntegratorInterfaces ---------------------------------------------
     void ImportKsdfDocument(const ByteBuffer& document, const std::vector<CKString>& requestedAttributes,

@@ -225,6 +225,11 @@ TEST_F(SettingsCopying, ListOfValuesReference)
     for (auto it = ref.GetIterator(); ref.IsValid(*it); ref.Increment(*it))
         seen.push_back(ref.GetValue(*it).GetValueEnum());
     EXPECT_EQ(seen, (std::vector<int32_t>{a.GetValueEnum(), b.GetValueEnum()}));
+    // The set holds each value once, whatever the set held before.
+    settings.SetOptionsList(finishings, {b, a, b});
+    std::set<ValueId> set{Value(FEATURE_FINISHINGS, u"kovra-c")};
+    settings.GetListOfValuesReference(finishings, code).GetSetOfValues(set);
+    EXPECT_EQ(set, (std::set<ValueId>{a, b}));
     EXPECT_EQ(ListOfValuesSettingsReference().GetCpssDisplayStringForValueList(), CKString());
 
     SetOfAttributeValues present;

@@ -31,6 +31,47 @@ std::unique_ptr<KcapTranslator> DataModelManager::GetKcapTranslator(KcapContents
                                 DEFAULT_SETTINGS_ACTIVE, EKCAP_FULLY_POPULATE_ON_IMPORT);
 }
 
+void DataModelManager::ExportKcapFile(const CKString& path, KcapContentsOfInterestEnum contents,
+                                      DefaultSettingsEnum kind)
+{
+    CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED), kind,
+                         EKCAP_FULLY_POPULATE_ON_IMPORT)
+        ->ExportFile(path, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+}
+
+void DataModelManager::ImportKcapFile(const CKString& path, KcapContentsOfInterestEnum contents,
+                                      AttributeTranslator::ImportListOfValuesActionEnum action, DefaultSettingsEnum kind,
+                                      KcapFullyPopulateOnImportEnum fullyPopulate)
+{
+    CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED), kind,
+                         fullyPopulate)
+        ->ImportFile(path, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action);
+}
+
+void DataModelManager::ExportKcapXmlToRegistryKey(RegistryKey& key, const CKString& valueName,
+                                                  KcapContentsOfInterestEnum contents, DefaultSettingsEnum kind)
+{
+    ByteBuffer document;
+    CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED), kind,
+                         EKCAP_FULLY_POPULATE_ON_IMPORT)
+        ->ExportToBuffer(document, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    key.SetBytesValue(valueName, document);
+}
+
+void DataModelManager::ImportKcapXmlFromRegistryKey(const RegistryKey& key, const CKString& valueName,
+                                                    KcapContentsOfInterestEnum contents,
+                                                    AttributeTranslator::ImportListOfValuesActionEnum action,
+                                                    DefaultSettingsEnum kind,
+                                                    KcapFullyPopulateOnImportEnum fullyPopulate)
+{
+    if (!key.DoesValueExist(valueName))
+        return;
+    CreateKcapTranslator(contents, std::vector<CKString>(), ValueId(DataModelIds::VALUE_UNSPECIFIED), kind,
+                         fullyPopulate)
+        ->ImportFromBuffer(key.GetBytesValue(valueName), AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                           action);
+}
+
 void DataModelManager::ImportKsdfDocument(const ByteBuffer& document, const std::vector<CKString>& requestedAttributes,
                                           const ValueId& operation, AttributeTranslator::SourceOfTranslatorDataEnum source,
                                           AttributeTranslator::ImportListOfValuesActionEnum action)

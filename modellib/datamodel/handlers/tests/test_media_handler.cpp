@@ -331,6 +331,28 @@ TEST_F(MediaHandlerTest, ComposesTheOutputMediaTypeFromTheJobCollection)
         {u"labels", 229, nullptr, "labels-extra-heavyweight"},
         {u"stationery2", 219, nullptr, "cardstock-reloaded"},
         {u"transparency", 219, nullptr, "transparency"},
+        // Every weight band of each paper type, at both of its edges.
+        {u"stationery", 104, nullptr, "stationery-heavyweight"},
+        {u"stationery", 176, nullptr, "cardstock-lightweight"},
+        {u"stationery", 177, nullptr, "cardstock"},
+        {u"stationery", 220, nullptr, "cardstock"},
+        {u"stationery", 221, nullptr, "cardstock-heavyweight"},
+        {u"stationery", 177, u"glossy", "cardstock-glossy"},
+        {u"stationery", 220, u"glossy", "cardstock-glossy"},
+        {u"stationery", 300, u"glossy", "cardstock-heavyweight-glossy"},
+        {u"stationery2", 104, nullptr, "stationery2"},
+        {u"stationery2", 105, nullptr, "cardstock-lightweight-reloaded"},
+        {u"stationery2", 176, nullptr, "cardstock-lightweight-reloaded"},
+        {u"stationery2", 177, nullptr, "cardstock-reloaded"},
+        {u"stationery2", 220, nullptr, "cardstock-reloaded"},
+        {u"stationery2", 221, nullptr, "cardstock-heavyweight-reloaded"},
+        {u"stationery2", 300, nullptr, "cardstock-heavyweight-reloaded"},
+        {u"stationery2", 301, nullptr, "stationery2"},
+        {u"stationery2", 177, u"glossy", "cardstock-glossy-reloaded"},
+        {u"stationery2", 221, u"glossy", "cardstock-heavyweight-glossy-reloaded"},
+        {u"stationery2", -1, u"glossy", "cardstock-lightweight-glossy-reloaded"},
+        {u"labels", 218, nullptr, "labels"},
+        {u"labels", 230, nullptr, "labels"},
     };
     for (const Case& c : cases) {
         FeatureServices& services = media.Services();
@@ -368,6 +390,14 @@ TEST_F(MediaHandlerTest, DecomposesTheOutputMediaTypeIntoTheJobCollection)
         {u"labels-heavyweight", "labels", 219, nullptr},
         {u"cardstock-reloaded", "stationery2", 219, nullptr},
         {u"transparency", "transparency", -1, "unspecified"},
+        // The rest of the table.
+        {u"cardstock-heavyweight-glossy", "stationery", 229, "glossy"},
+        {u"labels-extra-heavyweight", "labels", 229, nullptr},
+        {u"cardstock-lightweight-reloaded", "stationery2", 141, nullptr},
+        {u"cardstock-heavyweight-reloaded", "stationery2", 229, nullptr},
+        {u"cardstock-glossy-reloaded", "stationery2", 219, "glossy"},
+        {u"cardstock-heavyweight-glossy-reloaded", "stationery2", 229, "glossy"},
+        {u"cardstock-lightweight-glossy-reloaded", "stationery2", -1, "glossy"},
     };
     for (const Case& c : cases) {
         media.SetOption(P({477, 210, 175}), 175, c.output);

@@ -169,3 +169,25 @@ TEST_F(RequiredFeatures, EnforcementLeavesTheStocksOfThePaperDatabaseAsGiven)
                                      FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
                                      OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT);
 }
+
+// Two levels whose required lists differ: cover-front requires media-col
+// (and also supports media, not required); media-col requires media-type
+// (and also supports media-color, not required). Each level enters its own
+// required members only.
+TEST_F(RequiredFeatures, EachLevelEntersItsOwnRequiredMembers)
+{
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext media = Ctx({u"cover-front", u"media-col"});
+    Support(FeatureIdWithContext(), {F(u"cover-front")}, false);
+    Support(cover, {F(u"media")}, false);
+    Support(cover, {F(u"media-col")}, true);
+    Support(media, {F(u"media-color")}, false);
+    Support(media, {F(u"media-type")}, true);
+    Validate(cover);
+    EXPECT_TRUE(Present(media));
+    EXPECT_TRUE(Present(Ctx({u"cover-front", u"media-col", u"media-type"})));
+    EXPECT_FALSE(Present(Ctx({u"cover-front", u"media"})));
+    EXPECT_FALSE(Present(Ctx({u"cover-front", u"media-col", u"media-color"})));
+    EXPECT_FALSE(Present(Ctx({u"cover-front", u"media-col", u"media-col"})));
+    EXPECT_FALSE(Present(Ctx({u"cover-front", u"media-type"})));
+}

@@ -33,6 +33,8 @@
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
+#include "modellib/datamodel/translators/KcapTranslatorEnums.h"
+#include "toolbox/persist/RegistryKey.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/tests/test_productdata_support.h"
@@ -422,6 +424,42 @@ TEST_P(ManagerHandlers, TheHandlersSeeTheProductData)
         EXPECT_EQ(c.halftoning, toner->SupportsHalftoning()) << c.language;
         model.reset();
         loader.SetProductDataPointer(nullptr);
+    }
+}
+
+// A driver capability document goes to a file and into a registry value
+// and comes back from each into a fresh model; a value that does not exist
+// imports nothing.
+TEST_P(ManagerHandlers, CapabilityDocumentsTravelThroughFilesAndTheRegistry)
+{
+    const FeatureIdWithContext type = Path({kMediaCol, kMediaType});
+    RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\test", 0xF003F);
+    const CKString file = CKString::FromUtf8(root.Path() + "/driver.kcap");
+    {
+        DataModelManager& m = Populate();
+        m.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE).SetOptionValue(type, Named(kMediaType, u"labels"), true);
+        m.ExportKcapFile(file, EKCAP_DRIVER, DEFAULT_SETTINGS_ACTIVE);
+        m.ExportKcapXmlToRegistryKey(key, CKString(u"driver"), EKCAP_DRIVER, DEFAULT_SETTINGS_ACTIVE);
+        model.reset();
+    }
+    ASSERT_TRUE(key.DoesValueExist(CKString(u"driver")));
+    auto defaultType = [&](DataModelManager& m) {
+        ValueId value;
+        m.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE).GetOptionValue(type, value);
+        return value.GetValueName().ToUtf8();
+    };
+    for (int from = 0; from < 3; ++from) {
+        DataModelManager& m = Populate();
+        ASSERT_EQ("stationery", defaultType(m));
+        if (from == 0)
+            m.ImportKcapFile(file, EKCAP_DRIVER, AttributeTranslator::E_ACTION_REPLACE, DEFAULT_SETTINGS_ACTIVE,
+                             EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+        else
+            m.ImportKcapXmlFromRegistryKey(key, CKString(from == 1 ? u"driver" : u"missing"), EKCAP_DRIVER,
+                                           AttributeTranslator::E_ACTION_REPLACE, DEFAULT_SETTINGS_ACTIVE,
+                                           EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+        EXPECT_EQ(from == 2 ? "stationery" : "labels", defaultType(m)) << from;
+        model.reset();
     }
 }
 
