@@ -234,6 +234,13 @@ TEST_F(StockLibraryTest, TheClientsFileIsMovedOntoTheDestination)
     EXPECT_NE(args.find("-cp " + dir + "/jippStack.jar:"), std::string::npos) << args;
     EXPECT_NE(args.find("com.kovra.IppUtil.Client 999 http://127.0.0.31 -l 0 -o 2 "), std::string::npos) << args;
     EXPECT_EQ(args.find("NGStockLibrary.kcp"), std::string::npos) << "a file of its own per call";
+
+    // The named paper services ask for it by the event, with the destination.
+    fs::remove(dir + "/out.kcp");
+    const CKString destination = Destination();
+    Services().ProcessEvent(EventNotification(EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE),
+                                              const_cast<CKString*>(&destination)));
+    EXPECT_EQ(Read(dir + "/out.kcp"), "STOCKS");
 }
 
 TEST_F(StockLibraryTest, RefusalsAndFailures)
