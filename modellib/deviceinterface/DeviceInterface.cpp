@@ -45,14 +45,6 @@ const char16_t* const DeviceInterface::kIppClientFolderValue = u"ArchiveFolder";
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(Fe(f)));
-    return path;
-}
-
 // The feature in any context: the wildcard feature at the head.
 FeatureIdWithContext AnyContext(int feature)
 {
