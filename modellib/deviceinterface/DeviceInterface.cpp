@@ -438,8 +438,8 @@ void DeviceInterface::ProcessFeatureChange(const FeatureChangeNotification& chan
             m_pIntegratorInterfaces != nullptr &&
             m_pIntegratorInterfaces->GetCapabilitiesIntegrator().IsSupported(Path({kSendKovraJobTicket}), true,
                                                                              true)) {
-            TraceRuleBuilder("AddJobTicketConstraints");
-            AddJobTicketConstraints(m_pIntegratorInterfaces->GetConstraintsIntegrator());
+            if (TraceRuleBuilder("AddJobTicketConstraints"))
+                AddJobTicketConstraints(m_pIntegratorInterfaces->GetConstraintsIntegrator());
         }
         return;
     }

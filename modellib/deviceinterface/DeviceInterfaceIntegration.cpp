@@ -33,6 +33,7 @@ namespace {
 
 std::mutex g_traceLock;
 DeviceInterface::RuleBuilderTrace g_trace;
+bool g_skipBuilders = false;
 
 // The fixed file-name characters of the build: the common prefix and
 // suffix of the package's library file names ("k" ... "vl").
@@ -230,11 +231,18 @@ void DeviceInterface::SetRuleBuilderTraceForTesting(RuleBuilderTrace trace)
     g_trace = std::move(trace);
 }
 
-void DeviceInterface::TraceRuleBuilder(const char* builderName)
+void DeviceInterface::SetRuleBuildersSkippedForTesting(bool skipped)
+{
+    std::lock_guard<std::mutex> hold(g_traceLock);
+    g_skipBuilders = skipped;
+}
+
+bool DeviceInterface::TraceRuleBuilder(const char* builderName)
 {
     std::lock_guard<std::mutex> hold(g_traceLock);
     if (g_trace)
         g_trace(builderName);
+    return !g_skipBuilders;
 }
 
 bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& integratorInterfaces)
@@ -410,14 +418,14 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     // Rules exist only in a model that has a constraint engine.
     const bool rules = GetDataModelConstraintEngineFactory() != nullptr;
     if (rules) {
-        TraceRuleBuilder("AddCommonConstraints1");
-        AddCommonConstraints1(integratorInterfaces.GetConstraintsIntegrator());
-        TraceRuleBuilder("AddCommonConstraints2");
-        AddCommonConstraints2(integratorInterfaces.GetConstraintsIntegrator());
-        TraceRuleBuilder("AddCommonConstraints3");
-        AddCommonConstraints3(integratorInterfaces.GetConstraintsIntegrator());
-        TraceRuleBuilder("AddCommonKCPTConstraints");
-        AddCommonKCPTConstraints(integratorInterfaces.GetConstraintsIntegrator());
+        if (TraceRuleBuilder("AddCommonConstraints1"))
+            AddCommonConstraints1(integratorInterfaces.GetConstraintsIntegrator());
+        if (TraceRuleBuilder("AddCommonConstraints2"))
+            AddCommonConstraints2(integratorInterfaces.GetConstraintsIntegrator());
+        if (TraceRuleBuilder("AddCommonConstraints3"))
+            AddCommonConstraints3(integratorInterfaces.GetConstraintsIntegrator());
+        if (TraceRuleBuilder("AddCommonKCPTConstraints"))
+            AddCommonKCPTConstraints(integratorInterfaces.GetConstraintsIntegrator());
     }
     IntegrateSourceDataCommon(integratorInterfaces);
 
@@ -534,48 +542,48 @@ void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& 
 
 void DeviceInterface::IntegrateSourceDataTuvrel(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddTuvrelConstraints");
-    AddTuvrelConstraints(integratorInterfaces);
-    TraceRuleBuilder("AddNewColorUIConstraints");
-    AddNewColorUIConstraints(integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddTuvrelConstraints"))
+        AddTuvrelConstraints(integratorInterfaces);
+    if (TraceRuleBuilder("AddNewColorUIConstraints"))
+        AddNewColorUIConstraints(integratorInterfaces.GetConstraintsIntegrator());
 }
 
 void DeviceInterface::IntegrateSourceDataWintrell(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddWintrellConstraints");
-    AddWintrellConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddWintrellConstraints"))
+        AddWintrellConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
 }
 
 void DeviceInterface::IntegrateSourceDataProduction(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddProductionConstraints1");
-    AddProductionConstraints1(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddProductionConstraints2");
-    AddProductionConstraints2(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddProductionConstraints3");
-    AddProductionConstraints3(integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddProductionConstraints1"))
+        AddProductionConstraints1(integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddProductionConstraints2"))
+        AddProductionConstraints2(integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddProductionConstraints3"))
+        AddProductionConstraints3(integratorInterfaces.GetConstraintsIntegrator());
 }
 
 void DeviceInterface::IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddVontaControllerConstraints1");
-    AddVontaControllerConstraints1(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints2");
-    AddVontaControllerConstraints2(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints3");
-    AddVontaControllerConstraints3(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints4");
-    AddVontaControllerConstraints4(integratorInterfaces);
+    if (TraceRuleBuilder("AddVontaControllerConstraints1"))
+        AddVontaControllerConstraints1(integratorInterfaces);
+    if (TraceRuleBuilder("AddVontaControllerConstraints2"))
+        AddVontaControllerConstraints2(integratorInterfaces);
+    if (TraceRuleBuilder("AddVontaControllerConstraints3"))
+        AddVontaControllerConstraints3(integratorInterfaces);
+    if (TraceRuleBuilder("AddVontaControllerConstraints4"))
+        AddVontaControllerConstraints4(integratorInterfaces);
 }
 
 void DeviceInterface::IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddHalvorineConstraints");
-    AddHalvorineConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddHalvorineConstraints"))
+        AddHalvorineConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
 }
 
 void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
-    TraceRuleBuilder("AddUniversalConstraints");
-    AddUniversalConstraints(integratorInterfaces.GetConstraintsIntegrator());
+    if (TraceRuleBuilder("AddUniversalConstraints"))
+        AddUniversalConstraints(integratorInterfaces.GetConstraintsIntegrator());
 }

@@ -34,6 +34,9 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
+        // Only the device interface's own rules: the rule sets have tests of
+        // their own.
+        DeviceInterface::SetRuleBuildersSkippedForTesting(true);
         ProductData::ResetProcessTablesForTests();
         device.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -51,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        DeviceInterface::SetRuleBuildersSkippedForTesting(false);
         ProductData::ResetProcessTablesForTests();
         ModelFixture::TearDown();
     }
