@@ -119,6 +119,21 @@ void Trace(const char16_t* text, const CKString& detail = CKString())
                                       detail.c_str());
 }
 
+// The whole answer of an HTTPS GET (the server's certificate checked, no
+// fall-back to plain HTTP), at most maxBytes; false for nothing received.
+bool DownloadOverHttps(const CKString& url, uint32_t maxBytes, ByteBuffer& out, const char16_t* what)
+{
+    KHttp http;
+    http.SetMaximumResponseSize(maxBytes);
+    out.clear();
+    if (http.DownloadHttpContentToByteBufferUsingFullURL(url, false, nullptr, nullptr, KHttp::HTTP_PROTOCOL_HTTPS,
+                                                         out) &&
+        !out.empty())
+        return true;
+    Trace(what, http.GetLastErrorText());
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -394,15 +409,9 @@ bool DCPUpdateHandler::DownloadDCPManifest()
     if (m_sManifestURL.IsEmpty())
         return false;
     ImpersonateMainSessionUserWrapper impersonate(true);
-    KHttp http;
-    http.SetMaximumResponseSize(kMaxManifestBytes);
     ByteBuffer manifest;
-    if (!http.DownloadHttpContentToByteBufferUsingFullURL(m_sManifestURL, false, nullptr, nullptr,
-                                                          KHttp::HTTP_PROTOCOL_HTTPS, manifest) ||
-        manifest.empty()) {
-        Trace(u"the manifest could not be downloaded:", http.GetLastErrorText());
+    if (!DownloadOverHttps(m_sManifestURL, kMaxManifestBytes, manifest, u"the manifest could not be downloaded:"))
         return false;
-    }
     m_oManifest = manifest;
     return true;
 }
@@ -467,15 +476,9 @@ bool DCPUpdateHandler::DownloadDCP()
     ImpersonateMainSessionUserWrapper impersonate(true);
     bool any = false;
     for (const CKString& url : m_vPacks) {
-        KHttp http;
-        http.SetMaximumResponseSize(kMaxPackBytes);
         ByteBuffer pack;
-        if (!http.DownloadHttpContentToByteBufferUsingFullURL(url, false, nullptr, nullptr,
-                                                              KHttp::HTTP_PROTOCOL_HTTPS, pack) ||
-            pack.empty()) {
-            Trace(u"a pack could not be downloaded:", http.GetLastErrorText());
+        if (!DownloadOverHttps(url, kMaxPackBytes, pack, u"a pack could not be downloaded:"))
             continue;
-        }
         const CKString path = DownloadedPackPath(url);
         try {
             SimpleFile(path).WriteTheFile(pack);

@@ -16,11 +16,13 @@
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
 #include "netio/common/IPAddress.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/ElapsedTime.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/KProcess.h"
@@ -42,14 +44,6 @@ const char16_t* const DeviceInterface::kJavaRuntimeValue = u"JavaRuntimePath";
 const char16_t* const DeviceInterface::kIppClientFolderValue = u"ArchiveFolder";
 
 namespace {
-
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(Fe(f)));
-    return path;
-}
 
 // The feature in any context: the wildcard feature at the head.
 FeatureIdWithContext AnyContext(int feature)
@@ -113,11 +107,27 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
     (void)unused;
     (void)writeCommunity;
     (void)unusedFlag;
+    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_DEVICE_INTERFACE_CONSTRUCTOR, __FILE__,
+                                                               u"DeviceInterface::DeviceInterface", __LINE__, false,
+                                                               CKString()));
     m_sName = printerName;
     m_sPort = port;
-    if (Printer::IsValidHandle(static_cast<PrinterHandle>(m_hPrinter)))
-        m_ullDriverCapabilityFlags =
-            PrintDriver().GetDriverCapability(static_cast<PrinterHandle>(m_hPrinter), kDriverCapabilityPdlMask);
+    const auto handle = static_cast<PrinterHandle>(m_hPrinter);
+    if (Printer::IsValidHandle(handle)) {
+        PrintDriver driver;
+        m_ullDriverCapabilityFlags = driver.GetDriverCapability(handle, kDriverCapabilityPdlMask);
+        m_bEarlyInstallation = driver.GetInstallationStateFromHandle(handle) < 32;
+    }
+
+    // No live device (bidi off, no port, nothing answered) or no product
+    // data for it: the packs are checked without a device id.
+    if (m_iValidityState != kValidityValid && m_pProductData != nullptr) {
+        try {
+            DCPUpdateHandler(CKString(), *m_pProductData).CheckForAndInstallDCPUpdates(false, nullptr);
+        } catch (const KovraException&) {
+            // The check reports its failures by its result; nothing stops the construction.
+        }
+    }
 }
 
 DeviceInterface::~DeviceInterface() = default;

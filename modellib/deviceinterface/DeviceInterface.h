@@ -288,6 +288,8 @@ private:
     uint32_t m_uCreationTicks = 0;
     CriticalResource m_oLock;               // "DeviceInterfaceResource"
     bool m_bRestrictionsStarted = false;
+    // The driver's installation is not finished (state below 32).
+    bool m_bEarlyInstallation = false;
     ContextBasedRestrictions* m_pContextBasedRestrictions = nullptr;
 
     // Written by AddWintrellConstraints before it calls any family B

@@ -2,12 +2,23 @@
 // The vocabulary numbers the device interface works with: features (k...)
 // and values (v...), each with its name.
 
+#include <initializer_list>
+
 #include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/IdWithContext.h"
 
 namespace DeviceInterfaceIds {
 
 inline DataModelIds::tagFeatureEnum Fe(int n) { return static_cast<DataModelIds::tagFeatureEnum>(n); }
 inline DataModelIds::tagValueEnum Va(int n) { return static_cast<DataModelIds::tagValueEnum>(n); }
+// The path of the features, outermost first.
+inline FeatureIdWithContext Path(std::initializer_list<int> features)
+{
+    FeatureIdWithContext path;
+    for (int f : features)
+        path.PushFeature(FeatureId(Fe(f)));
+    return path;
+}
 
 // ---- features
 constexpr int kJob = 2;                               // kdrv-job

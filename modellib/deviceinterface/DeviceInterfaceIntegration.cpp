@@ -39,14 +39,6 @@ bool g_skipBuilders = false;
 // suffix of the package's library file names ("k" ... "vl").
 constexpr char16_t kDriverUniqueFileNameChars[] = u"kUVL";
 
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(Fe(f)));
-    return path;
-}
-
 std::vector<FeatureId> Features(std::initializer_list<int> features)
 {
     std::vector<FeatureId> out;

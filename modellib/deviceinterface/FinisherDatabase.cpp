@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraException.h"
@@ -23,33 +26,67 @@ bool InRange(tagValueEnum value, int first, int last)
 // vocabulary does not hold.
 bool LookUpValue(tagFeatureEnum feature, const CKString& name, tagValueEnum& value)
 {
-    if (!ValueId::DoesValueIdExist(FeatureId(feature), name))
+    const ValueDictionaryEntry* entry = ValueId::GetValueDictionaryInstance().FindEntryByName(feature, name.View());
+    if (entry == nullptr)
         return false;
-    value = ValueId(FeatureId(feature), name).GetValueEnum();
+    value = entry->GetValueEnum();
     return true;
 }
 
-// The first child element of that name, or an invalid element.
-XmlDomElement ChildElement(const XmlDomNode& parent, const char16_t* name)
+
+// The finishing values by name, looked up once per name of a document (a
+// few dozen names recur across its units); unknown names map to none.
+class FinishingNames {
+public:
+    bool Find(const CKString& name, tagValueEnum& value)
+    {
+        const auto it = m_known.find(name.ToU16String());
+        if (it != m_known.end()) {
+            value = it->second;
+            return it->second != VALUE_ANY;
+        }
+        const bool found = LookUpValue(FEATURE_FINISHINGS, name, value);
+        m_known.emplace(name.ToU16String(), found ? value : VALUE_ANY);
+        return found;
+    }
+
+private:
+    std::unordered_map<std::u16string, tagValueEnum> m_known;
+};
+
+// The children of one unit element that the database reads.
+struct UnitParts {
+    XmlDomNode name, finishings;
+    bool finishingTemplate = false;
+};
+
+UnitParts ReadUnit(const XmlDomNode& unit)
 {
-    for (XmlDomNode child = parent.getFirstChild(); child.isValid(); child = child.getNextSibling())
-        if (child.isElement() && child.getNodeName() == name)
-            return child.AsElement();
-    return XmlDomElement();
+    UnitParts parts;
+    for (XmlDomNode child = unit.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        if (!child.isElement())
+            continue;
+        const CKString name = child.getNodeName();
+        if (name == u"name" && !parts.name.isValid())
+            parts.name = child;
+        else if (name == u"finishings" && !parts.finishings.isValid())
+            parts.finishings = child;
+        else if (name == u"finishing-template")
+            parts.finishingTemplate = true;
+    }
+    return parts;
 }
 
 // Calls f with the value of every "value" child of the unit's "finishings"
 // that names a finishing.
 template <class F>
-void ForEachFinishing(const XmlDomNode& unit, F&& f)
+void ForEachFinishing(const XmlDomNode& finishings, FinishingNames& names, F&& f)
 {
-    const XmlDomElement finishings = ChildElement(unit, u"finishings");
     if (!finishings.isValid())
         return;
     for (XmlDomNode child = finishings.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         tagValueEnum value;
-        if (child.isElement() && child.getNodeName() == u"value" &&
-            LookUpValue(FEATURE_FINISHINGS, child.GetTextValue(), value))
+        if (child.isElement() && child.getNodeName() == u"value" && names.Find(child.GetTextValue(), value))
             f(value);
     }
 }
@@ -174,6 +211,7 @@ bool FinisherDatabase::ParseandBuildFinisherDBEntries(const void* bytes, size_t 
 
 void FinisherDatabase::buildFinisherDBEntries(const XmlDomElement& documentElement)
 {
+    FinishingNames names;
     for (XmlDomNode unit = documentElement.getFirstChild(); unit.isValid(); unit = unit.getNextSibling()) {
         if (!unit.isElement())
             continue;
@@ -181,22 +219,22 @@ void FinisherDatabase::buildFinisherDBEntries(const XmlDomElement& documentEleme
         const bool output = kind == u"installable-output-delivery-unit-actual";
         if (!output && kind != u"installable-hole-punch-unit-actual")
             continue;
-        const XmlDomElement name = ChildElement(unit, u"name");
+        const UnitParts parts = ReadUnit(unit);
         tagValueEnum value;
-        if (!name.isValid() ||
+        if (!parts.name.isValid() ||
             !LookUpValue(output ? FEATURE_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL
                                 : FEATURE_INSTALLABLE_HOLE_PUNCH_UNIT_ACTUAL,
-                         name.GetTextValue(), value))
+                         parts.name.GetTextValue(), value))
             continue;
         if (output) {
             auto entry = std::make_unique<FinisherDBEntry>(value);
-            ForEachFinishing(unit, [&](tagValueEnum f) { entry->addFinishingValue(f); });
-            if (ChildElement(unit, u"finishing-template").isValid())
+            ForEachFinishing(parts.finishings, names, [&](tagValueEnum f) { entry->addFinishingValue(f); });
+            if (parts.finishingTemplate)
                 entry->setSupportForCustomFinishing();
             m_finishers.emplace(value, std::move(entry));
         } else {
             auto entry = std::make_unique<FinisherDBPunchEntry>(value);
-            ForEachFinishing(unit, [&](tagValueEnum f) { entry->addFinishingValue(f); });
+            ForEachFinishing(parts.finishings, names, [&](tagValueEnum f) { entry->addFinishingValue(f); });
             m_punchers.emplace(value, std::move(entry));
         }
     }

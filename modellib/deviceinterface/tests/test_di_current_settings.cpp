@@ -17,6 +17,7 @@
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "modellib/deviceinterface/tests/di_test_support.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -161,16 +162,7 @@ TEST_F(CurrentSettingsTest, InvalidDeviceReportsFailedAttemptsAndIsDisconnected)
 TEST_F(CurrentSettingsTest, InstallableOptionsAreCopiedIntoTheCollection)
 {
     ProductData product;
-    {
-        const CKString folder(u"C:\\ProgramData\\di-cs-maps");
-        std::string linux;
-        ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-        plat::EnsureDirectory(linux, 0755);
-        std::ofstream(linux + "/test.map", std::ios::binary) << "Model: M\nFAMPATH: PTLK\n";
-        product.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-        ASSERT_TRUE(product.UpdateRegistryMappings(folder, false));
-        ASSERT_TRUE(product.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
-    }
+    di_test::LoadProduct(product, "FAMPATH: PTLK\n");
     Build(&product);
     ListOfFeaturesRef features = Services().GetFeatures();
     const auto member = [&](int f) {
@@ -234,6 +226,13 @@ TEST_F(StockLibraryTest, TheClientsFileIsMovedOntoTheDestination)
     EXPECT_NE(args.find("-cp " + dir + "/jippStack.jar:"), std::string::npos) << args;
     EXPECT_NE(args.find("com.kovra.IppUtil.Client 999 http://127.0.0.31 -l 0 -o 2 "), std::string::npos) << args;
     EXPECT_EQ(args.find("NGStockLibrary.kcp"), std::string::npos) << "a file of its own per call";
+
+    // The named paper services ask for it by the event, with the destination.
+    fs::remove(dir + "/out.kcp");
+    const CKString destination = Destination();
+    Services().ProcessEvent(EventNotification(EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE),
+                                              const_cast<CKString*>(&destination)));
+    EXPECT_EQ(Read(dir + "/out.kcp"), "STOCKS");
 }
 
 TEST_F(StockLibraryTest, RefusalsAndFailures)

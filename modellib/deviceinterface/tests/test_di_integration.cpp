@@ -12,6 +12,7 @@
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/tests/di_test_support.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
@@ -22,17 +23,7 @@ namespace {
 
 namespace ids = DeviceInterfaceIds;
 
-void LoadProduct(ProductData& data, const std::string& lines)
-{
-    const CKString folder(u"C:\\ProgramData\\di-int-maps");
-    std::string linux;
-    ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-    plat::EnsureDirectory(linux, 0755);
-    std::ofstream(linux + "/test.map", std::ios::binary) << "Model: M\n" << lines;
-    data.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-    ASSERT_TRUE(data.UpdateRegistryMappings(folder, false));
-    ASSERT_TRUE(data.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
-}
+using di_test::LoadProduct;
 
 class IntegrationTest : public ModelFixture {
 protected:

@@ -10,6 +10,7 @@
 
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/tests/di_test_support.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 
@@ -17,18 +18,7 @@ using namespace sat;
 
 namespace {
 
-// A transient product data of one model "M" with the given map lines.
-void LoadProduct(ProductData& data, const std::string& lines)
-{
-    const CKString folder(u"C:\\ProgramData\\di-maps");
-    std::string linux;
-    ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-    plat::EnsureDirectory(linux, 0755);
-    std::ofstream(linux + "/test.map", std::ios::binary) << "Model: M\n" << lines;
-    data.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-    ASSERT_TRUE(data.UpdateRegistryMappings(folder, false));
-    ASSERT_TRUE(data.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
-}
+using di_test::LoadProduct;
 
 class RuleDispatchTest : public ModelFixture {
 protected:
