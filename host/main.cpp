@@ -6,6 +6,7 @@
 //                 machine's SNMPv3 credentials (host queue snmpv3, host/Snmpv3Setup.h)
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
+//   host bidi     runs one device reader on a queue's model (host/Bidi.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
@@ -25,6 +26,7 @@
 #include "host/Queues.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
+#include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Root.h"
 
@@ -32,7 +34,7 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... (--help for each)\n",
+               "       host status QUEUE | host bidi QUEUE READER | host discover ... (--help for each)\n",
                to);
 }
 
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         return host::RunModelCommand(argc - 1, argv + 1);
     if (command == "status")
         return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "bidi")
+        return host::RunBidiCommand(argc - 1, argv + 1);
     if (command == "cbr")
         return host::RunCbrCommand(argc - 1, argv + 1);
     if (command == "ticket")
