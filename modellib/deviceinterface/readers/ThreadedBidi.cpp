@@ -539,6 +539,7 @@ ThreadedBidi::ProductFacts ThreadedBidi::ReadProductFacts()
         m_product.GetInfo(ProductData::eInfoTonerType, facts.tonerLayout);
         facts.platformVersion = m_product.GetPlatformVersion();
         facts.kbdsSupport = m_product.GetInfo(CKString(u"KBDS_SUPPORT"));
+        facts.cbrSupport = m_product.GetInfo(CKString(u"CBR_SUPPORT"));
     } catch (const KovraException&) {
     }
     return facts;

@@ -127,6 +127,8 @@ public:
     uint64_t GetDownloadsEnded() const;
     // Whether the control thread runs.
     bool IsControlThreadRunning() const;
+    // The bytes stored now under the cache name (empty when none).
+    ByteBuffer ReadStoredCacheBytes();
     // The owning-thread deadline now in force.
     static uint32_t GetOwnerWaitMilliseconds();
 
@@ -174,10 +176,9 @@ protected:
         CKString tonerLayout;  // "TONERTYPE"
         double platformVersion = 0;
         CKString kbdsSupport;  // "KBDS_SUPPORT"
+        CKString cbrSupport;   // "CBR_SUPPORT"
     };
     virtual ProductFacts ReadProductFacts();
-    // The bytes stored now under the cache name (empty when none).
-    ByteBuffer ReadStoredCacheBytes();
     // Marks the printer's devmode and print-ticket caches dirty when the
     // bytes differ from the stored ones.
     void InvalidateProviderCachesIfChanged(const ByteBuffer& bytes);
