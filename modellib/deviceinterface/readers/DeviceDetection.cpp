@@ -46,23 +46,6 @@ CKString ApplicationName()
     return CKString::FromUtf8(name);
 }
 
-template <class Body>
-uint32_t Frame(int context, const char16_t* name, Body body)
-{
-    ExecutionContextLifetime frame(new BasicExecutionContext(context, __FILE__, name, __LINE__, false, CKString()));
-    try {
-        body();
-        return 0;
-    } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"" __FILE__), __LINE__, CKString(name),
-                                                GetExecutionContextStack(), nullptr, CKString(name), CKString());
-    } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"" __FILE__), __LINE__,
-                                                CKString(name), GetExecutionContextStack(), nullptr, CKString(name),
-                                                CKString());
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -91,7 +74,7 @@ void BasicDeviceDetection::GetIdentification(CKString& model, CKString& objectId
 bool BasicDeviceDetection::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return Frame(ECIE_THREAD_BASIC_DEVICE_DETECTION, u"RunBasicDeviceDetection_Thread", [this] {
+        return RunDownloadFrame(ECIE_THREAD_BASIC_DEVICE_DETECTION, u"RunBasicDeviceDetection_Thread", [this] {
             if (!ApplyThreadToken(u"RunBasicDeviceDetection_Thread"))
                 return;
             const ProductFacts facts = ReadProductFacts();
@@ -198,7 +181,7 @@ CKString ContextBasedRestrictions::BuildQuery(bool kbds, const CKString& user, c
 bool ContextBasedRestrictions::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return Frame(ECIE_THREAD_LOAD_CBRS_FROM_DEVICE, u"LoadCBRsFromDevice", [this] {
+        return RunDownloadFrame(ECIE_THREAD_LOAD_CBRS_FROM_DEVICE, u"LoadCBRsFromDevice", [this] {
             {
                 OwnedCriticalResource hold(GetLock());
                 m_downloaded = false;

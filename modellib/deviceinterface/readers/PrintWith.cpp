@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/readers/PrintWith.h"
 
+#include "modellib/deviceinterface/readers/ReaderHelpers.h"
 #include "modellib/datamodel/CapabilityViews.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/EventNotification.h"
@@ -20,6 +21,9 @@ using namespace DataModelIds;
 
 namespace {
 
+const auto Path = readers::FeaturePath;
+const auto Has = readers::HasText;
+
 enum : int {
     kJobType = 36,
     kDeviceConnection = 421,
@@ -38,20 +42,6 @@ constexpr int kSettingsInstance = 23002, kChangeFilter = 22003, kChangePriority 
 constexpr int kUpdatePrintWithJobsEvent = 21110;
 
 FeatureId F(int f) { return FeatureId(static_cast<tagFeatureEnum>(f)); }
-
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(F(f));
-    return path;
-}
-
-bool Has(const ByteBuffer& bytes, const char* text)
-{
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(text) !=
-           std::string_view::npos;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/readers/R58Readers.h"
 
+#include "modellib/deviceinterface/readers/ReaderHelpers.h"
 #include <algorithm>
 #include <new>
 
@@ -21,6 +22,10 @@ using namespace DataModelIds;
 
 namespace {
 
+const auto Path = readers::FeaturePath;
+const auto Has = readers::HasText;
+const auto V = readers::ValueOf;
+
 enum : int {
     kMediaType = 175,
     kMediaCol = 210,
@@ -38,21 +43,6 @@ constexpr int32_t kNoPermission = 8600, kHasPermission = 8601, kShowUi = 8602;
 constexpr int32_t kBidiOff = 7751, kBlackAndWhiteEnabled = 9430;
 
 FeatureId F(int f) { return FeatureId(static_cast<tagFeatureEnum>(f)); }
-ValueId V(int32_t v) { return ValueId(static_cast<tagValueEnum>(v)); }
-
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(F(f));
-    return path;
-}
-
-bool Has(const ByteBuffer& bytes, const char* text)
-{
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(text) !=
-           std::string_view::npos;
-}
 
 // The document element when the bytes parse and "version" below it holds the text.
 template <class Read>
@@ -75,23 +65,6 @@ bool ReadVersioned(const ByteBuffer& document, const char* marker, const char16_
     return true;
 }
 
-template <class Body>
-uint32_t Frame(int context, const char16_t* name, Body body)
-{
-    ExecutionContextLifetime frame(new BasicExecutionContext(context, __FILE__, name, __LINE__, false, CKString()));
-    try {
-        body();
-        return 0;
-    } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"" __FILE__), __LINE__, CKString(name),
-                                                GetExecutionContextStack(), nullptr, CKString(name), CKString());
-    } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"" __FILE__), __LINE__,
-                                                CKString(name), GetExecutionContextStack(), nullptr, CKString(name),
-                                                CKString());
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -198,7 +171,7 @@ void R58CustomType::ApplyNames(const std::vector<CKString>& names, ICapabilities
 bool R58CustomType::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return Frame(ECIE_THREAD_R58_CUSTOM_TYPE_DOWNLOAD, u"RunR58CustomTypeDownload", [this] {
+        return RunDownloadFrame(ECIE_THREAD_R58_CUSTOM_TYPE_DOWNLOAD, u"RunR58CustomTypeDownload", [this] {
             if (!ApplyThreadToken(u"RunR58CustomTypeDownload"))
                 return;
             KHttp http(GetStopEvent(), GetOwnerWaitMilliseconds(), KHttp::ProgressCallback());
@@ -298,7 +271,7 @@ bool R58ColorPin::HasColorPermission()
 bool R58ColorPin::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return Frame(ECIE_THREAD_R58_COLOR_PIN_DOWNLOAD, u"RunR58ColorPinDownload", [this] {
+        return RunDownloadFrame(ECIE_THREAD_R58_COLOR_PIN_DOWNLOAD, u"RunR58ColorPinDownload", [this] {
             if (plat::WaitForAny({GetStopEvent(), &m_pinKnown}, plat::INFINITE) == plat::WAIT_OBJECT_0 ||
                 StopRequested())
                 return;
