@@ -356,15 +356,7 @@ int UsbStatus(const CKString& portName, const CKString& deviceName) {
     return kExitSilent;
 }
 
-// The port's record: its monitor and, for a TCP/IP port, its host address
-// and SNMP community; for a local port the value "Device".
-struct PortFacts {
-    bool found = false;
-    bool tcp = false;
-    CKString address;
-    CKString community;
-    CKString device;
-};
+}  // namespace
 
 PortFacts ReadPort(const CKString& portName) {
     PortFacts facts;
@@ -395,8 +387,6 @@ PortFacts ReadPort(const CKString& portName) {
     }
     return facts;
 }
-
-}  // namespace
 
 namespace {
 enum { kCommunity = kDeviceOptionIds, kSnmpPort, kSysRoot, kDevRoot, kTimeout, kRetries };

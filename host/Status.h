@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/Options.h"
+#include "toolbox/core/CKString.h"
 
 namespace host {
 
@@ -50,6 +51,17 @@ std::vector<Option> DeviceOptionTable();
 int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const char* command);
 // Points the communications library at the options' port and roots.
 void ApplyDeviceOptions(const DeviceOptions& options);
+
+// What the port record of a queue's port says: for a standard TCP/IP port
+// its host address and SNMP community; for a local port the value "Device".
+struct PortFacts {
+    bool found = false;
+    bool tcp = false;
+    CKString address;
+    CKString community;
+    CKString device;
+};
+PortFacts ReadPort(const CKString& portName);
 
 // `host status ...`: argv[0] is "status".
 int RunStatusCommand(int argc, char** argv);

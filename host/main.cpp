@@ -6,6 +6,7 @@
 //                 machine's SNMPv3 credentials (host queue snmpv3, host/Snmpv3Setup.h)
 //   host model    list or change a queue's data model (host/Model.h)
 //   host status   asks the device behind a queue (host/Status.h)
+//   host bidi     runs one device reader on a queue's model (host/Bidi.h)
 //   host discover finds devices over USB and on the network (host/Discover.h)
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
@@ -29,6 +30,7 @@
 #include "host/Reg.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
+#include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Root.h"
 
@@ -36,7 +38,7 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...\n"
+               "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] (--help for each)\n",
                to);
 }
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
         return host::RunModelCommand(argc - 1, argv + 1);
     if (command == "status")
         return host::RunStatusCommand(argc - 1, argv + 1);
+    if (command == "bidi")
+        return host::RunBidiCommand(argc - 1, argv + 1);
     if (command == "cbr")
         return host::RunCbrCommand(argc - 1, argv + 1);
     if (command == "ticket")

@@ -453,10 +453,10 @@ SupportedFeatureNotificationManager& DataModelManager::GetSupportedFeatureNotifi
     return *m_pSupportedFeatureNotificationManager;
 }
 
-ModelDataSource& DataModelManager::GetPrintWith()
+PrintWith& DataModelManager::GetPrintWith()
 {
     if (!m_pPrintWith)
-        m_pPrintWith = std::make_unique<ModelDataSource>(u"PrintWith");
+        m_pPrintWith = std::make_unique<PrintWith>();
     return *m_pPrintWith;
 }
 

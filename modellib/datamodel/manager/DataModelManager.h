@@ -72,6 +72,7 @@
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "modellib/datamodel/manager/ModelDataSource.h"
+#include "modellib/deviceinterface/readers/PrintWith.h"
 #include "modellib/datamodel/translators/PrintKpifDataSource.h"
 #include "modellib/datamodel/cbrs/CbrDataSource.h"
 #include "modellib/datamodel/cbrs/CbrServices.h"
@@ -341,7 +342,7 @@ private:
 
     CapabilitiesManager& GetCapabilitiesManager() const;
     DefaultSettings& GetPrivateDefaultSettings() const;
-    ModelDataSource& GetPrintWith();
+    PrintWith& GetPrintWith();
 
     // Population steps.
     void AllowDataSourcesToProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources);
@@ -388,7 +389,7 @@ private:
     std::unique_ptr<DFAFinisherProfileHandler> m_pDFAFinisherProfileHandler;
     std::unique_ptr<PerfectBindingHandler> m_pPerfectBindingHandler;
     std::unique_ptr<KpifCapabilitiesHandler> m_pKpifCapabilitiesHandler;
-    std::unique_ptr<ModelDataSource> m_pPrintWith;
+    std::unique_ptr<PrintWith> m_pPrintWith;
     // The special-pages services of the current settings (first
     // GetSpecialPagesServices, at the latest in population step 5) and the
     // named-paper services (first GetNamedPaperServices).

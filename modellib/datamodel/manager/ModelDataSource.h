@@ -2,9 +2,8 @@
 // ModelDataSource: a data source of the data-model manager's own that
 // holds its place in the population and the teardown under its name and
 // adds nothing yet (the job-ticket print source, the context-based
-// restrictions, the upgrade of imported data, the job-ticket capabilities
-// and the stored-jobs source join with their subsystems and take these
-// places).
+// restrictions, the upgrade of imported data and the job-ticket
+// capabilities join with their subsystems and take these places).
 //
 // THREADING: the thread that owns the data model.
 

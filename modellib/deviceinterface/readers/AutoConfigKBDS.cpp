@@ -56,24 +56,6 @@ void Import(SourceDataIntegratorInterfaces* integrator, const ByteBuffer& docume
                                    AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action);
 }
 
-template <class Body>
-uint32_t DownloadFrame(int context, const char16_t* name, Body body,
-                       void (*report)(const std::exception*, const char16_t*))
-{
-    ExecutionContextLifetime frame(
-        new BasicExecutionContext(context, __FILE__, name, __LINE__, false, CKString()));
-    try {
-        body();
-        return 0;
-    } catch (const std::bad_alloc& e) {
-        report(&e, name);
-    } catch (const std::exception& e) {
-        report(&e, name);
-    } catch (...) {
-        report(nullptr, name);
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -93,7 +75,7 @@ bool AutoConfigKBDS::ProceedWithBidi() { return !ReadProductFacts().kbdsSupport.
 bool AutoConfigKBDS::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return DownloadFrame(
+        return RunDownloadFrame(
             ECIE_THREAD_RUN_AUTO_CONFIG_KBDS, u"RunAutoConfigKBDSDownload",
             [this] {
                 if (!ApplyThreadToken(u"RunAutoConfigKBDSDownload"))
@@ -109,8 +91,7 @@ bool AutoConfigKBDS::RunDownloadThread(plat::Thread& thread)
                     m_downloaded = std::move(answer);
                 }
                 SetBidiSuccess(true);
-            },
-            &ThreadedBidi::ReportDownloadException);
+            });
     });
 }
 
@@ -192,7 +173,7 @@ bool DeviceCapabilitiesKBDS::ProceedWithBidi()
 bool DeviceCapabilitiesKBDS::RunDownloadThread(plat::Thread& thread)
 {
     return thread.Start([this] {
-        return DownloadFrame(
+        return RunDownloadFrame(
             ECIE_THREAD_RUN_DEVICE_CAPABILITIES_KBDS, u"RunDeviceCapabilitiesKBDSDownload",
             [this] {
                 if (!ApplyThreadToken(u"RunDeviceCapabilitiesKBDSDownload"))
@@ -206,8 +187,7 @@ bool DeviceCapabilitiesKBDS::RunDownloadThread(plat::Thread& thread)
                     m_downloaded.push_back(std::make_shared<ByteBuffer>(std::move(answer)));
                 }
                 SetBidiSuccess(true);
-            },
-            &ThreadedBidi::ReportDownloadException);
+            });
     });
 }
 

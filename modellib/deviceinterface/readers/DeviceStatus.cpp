@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/readers/DeviceStatus.h"
 
+#include "modellib/deviceinterface/readers/ReaderHelpers.h"
 #include <new>
 
 #include "modellib/datamodel/CapabilityViews.h"
@@ -15,6 +16,9 @@
 using namespace DataModelIds;
 
 namespace {
+
+const auto Path = readers::FeaturePath;
+const auto V = readers::ValueOf;
 
 enum : int {
     kDeviceConnection = 421,
@@ -43,15 +47,6 @@ enum : int {
 constexpr int32_t kConnected = 8202, kDisconnected = 8203, kInstalled = 8311;
 constexpr int32_t kCyan = 9966, kMagenta = 9968, kYellow = 9975, kBlack = 9960;
 
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
-    return path;
-}
-
-ValueId V(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 // The mass set of one model write; it ends also when a write throws.
 class MassSetScope {

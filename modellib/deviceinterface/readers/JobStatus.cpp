@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/readers/JobStatus.h"
 
+#include "modellib/deviceinterface/readers/ReaderHelpers.h"
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -30,6 +31,9 @@ using namespace DataModelIds;
 
 namespace {
 
+const auto Has = readers::HasText;
+const auto V = readers::ValueOf;
+
 constexpr int32_t kUnspecified = 5001;
 constexpr int32_t kStateThree = 10100, kStateNine = 8359;
 constexpr int kWalkStepCap = 512;
@@ -43,7 +47,6 @@ const char16_t* const kGetJobsAttributes =
     u"job-originating-user-name,job-state,job-state-reasons,job-uri,job-state-message,job-message-from-operator";
 
 FeatureId F(int f) { return FeatureId(static_cast<tagFeatureEnum>(f)); }
-ValueId V(int32_t v) { return ValueId(static_cast<tagValueEnum>(v)); }
 
 CKString Encoded(CKString text)
 {
@@ -52,12 +55,6 @@ CKString Encoded(CKString text)
 }
 
 CKString DecimalText(int64_t n) { return CKString::FromUtf8(std::to_string(n)); }
-
-bool Has(const ByteBuffer& bytes, const char* text)
-{
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(text) !=
-           std::string_view::npos;
-}
 
 // A state reason named by the device: its value of job-state-reasons; a
 // name the vocabulary lacks counts as job-state "3".

@@ -8,6 +8,7 @@
 #include "modellib/datamodel/Notification.h"
 #include "netio/snmp/SimpleOID.h"
 #include "platform/os/Files.h"
+#include "toolbox/core/AnsiCodePage.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KDateTime.h"
 #include "toolbox/core/KovraException.h"
@@ -539,6 +540,7 @@ ThreadedBidi::ProductFacts ThreadedBidi::ReadProductFacts()
         m_product.GetInfo(ProductData::eInfoTonerType, facts.tonerLayout);
         facts.platformVersion = m_product.GetPlatformVersion();
         facts.kbdsSupport = m_product.GetInfo(CKString(u"KBDS_SUPPORT"));
+        facts.cbrSupport = m_product.GetInfo(CKString(u"CBR_SUPPORT"));
     } catch (const KovraException&) {
     }
     return facts;
@@ -645,10 +647,17 @@ CKString ThreadedBidi::ConvertSNMPAnswerToString(const SimpleOID& answer)
         ++textLength;
     if (textLength == count)
         return CKString(std::u16string_view(answer.value, textLength));
+    // The elements are the answer's octets (held as Windows-1252 text).
     std::string hex;
     for (size_t i = 0; i < count; ++i) {
+        const char16_t c = answer.value[i];
+        uint8_t octet = 0;
+        if (c <= 0xFF && (c < 0x80 || c >= 0xA0))
+            octet = static_cast<uint8_t>(c);
+        else if (!AnsiCodePage::FromUnicode(c, octet))
+            octet = static_cast<uint8_t>(c);
         char pair[8];
-        std::snprintf(pair, sizeof pair, "%02lX ", static_cast<unsigned long>(answer.value[i]));
+        std::snprintf(pair, sizeof pair, "%02lX ", static_cast<unsigned long>(octet));
         hex += pair;
     }
     if (!hex.empty())

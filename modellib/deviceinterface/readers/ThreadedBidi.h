@@ -50,6 +50,7 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/CriticalResource.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/Observer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/ThreadTokenManager.h"
@@ -127,6 +128,8 @@ public:
     uint64_t GetDownloadsEnded() const;
     // Whether the control thread runs.
     bool IsControlThreadRunning() const;
+    // The bytes stored now under the cache name (empty when none).
+    ByteBuffer ReadStoredCacheBytes();
     // The owning-thread deadline now in force.
     static uint32_t GetOwnerWaitMilliseconds();
 
@@ -161,6 +164,24 @@ protected:
     bool ApplyThreadToken(const char16_t* threadName);
     // Reports an exception a download thread caught.
     static void ReportDownloadException(const std::exception* exception, const char16_t* threadName);
+    // The frame of a download thread: the execution context of the thread
+    // for its life, the body, every exception reported; 0, or 1 after an
+    // exception.
+    template <class Body>
+    static uint32_t RunDownloadFrame(int context, const char16_t* threadName, Body body)
+    {
+        ExecutionContextLifetime frame(
+            new BasicExecutionContext(context, __FILE__, threadName, __LINE__, false, CKString()));
+        try {
+            body();
+            return 0;
+        } catch (const std::exception& e) {
+            ReportDownloadException(&e, threadName);
+        } catch (...) {
+            ReportDownloadException(nullptr, threadName);
+        }
+        return 1;
+    }
     // Whether a download should stop (checked between device requests).
     bool StopRequested() const { return m_stopEvent.IsSet(); }
     plat::Event* GetStopEvent() noexcept { return &m_stopEvent; }
@@ -174,10 +195,9 @@ protected:
         CKString tonerLayout;  // "TONERTYPE"
         double platformVersion = 0;
         CKString kbdsSupport;  // "KBDS_SUPPORT"
+        CKString cbrSupport;   // "CBR_SUPPORT"
     };
     virtual ProductFacts ReadProductFacts();
-    // The bytes stored now under the cache name (empty when none).
-    ByteBuffer ReadStoredCacheBytes();
     // Marks the printer's devmode and print-ticket caches dirty when the
     // bytes differ from the stored ones.
     void InvalidateProviderCachesIfChanged(const ByteBuffer& bytes);

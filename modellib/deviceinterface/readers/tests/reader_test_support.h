@@ -47,13 +47,14 @@ private:
     plat::PrinterHandle m_queue = nullptr;
 };
 
-// A populated data model over the given sources.
+// A populated data model over the given sources (with the manager's own
+// sources when asked).
 class Model {
 public:
-    explicit Model(std::vector<DataSource*> sources = {})
+    explicit Model(std::vector<DataSource*> sources = {}, bool ownSources = false)
         : manager(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false)
     {
-        manager.PopulateFromSourceData(sources, false);
+        manager.PopulateFromSourceData(sources, ownSources);
     }
     ProductStringLoader loader;
     DataModelManager manager;

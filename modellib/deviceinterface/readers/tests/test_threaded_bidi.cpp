@@ -365,6 +365,9 @@ TEST(ThreadedBidiAnswers, TextsNumbersDatesAndJobStates)
     octets.type = 0x04;
     octets.length = 3;
     EXPECT_EQ(ThreadedBidi::ConvertSNMPAnswerToString(octets), CKString(u"0A 00 FF"));
+    octets.value[1] = 0x20AC;  // the octet 0x80, held as its Windows-1252 character
+    octets.value[2] = 0;
+    EXPECT_EQ(ThreadedBidi::ConvertSNMPAnswerToString(octets), CKString(u"0A 80 00"));
     SimpleOID text;
     text.SetValue(CKString(u"Tray 1"));
     text.type = 0x04;
