@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <strings.h>
 
 #include "platform/os/FileVersion.h"
 #include "platform/os/Files.h"
@@ -475,6 +476,13 @@ bool OperatingSystem::SetForegroundWindowAcrossProcesses(WindowHandle, bool) { r
 
 // ====================================================================== modules
 
+std::string OperatingSystem::LinuxModuleFile(const std::string& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0)
+        return file;
+    return GetLinuxModuleFileName(CKString::FromUtf8(file)).ToUtf8();
+}
+
 CKString OperatingSystem::GetLinuxModuleFileName(const CKString& windowsName) {
     const int length = windowsName.GetLength();
     if (length <= 4 || CKString(windowsName.c_str() + length - 4).CompareNoCase(u".dll") != 0)
@@ -503,6 +511,8 @@ ModuleHandle OperatingSystem::LoadTrustedModule(const CKString& path) {
         if (!ok)
             file.clear();
     }
+    if (!file.empty())
+        file = LinuxModuleFile(file);
     if (file.empty() || !IsTrustedModuleFile(file))
         return nullptr;
     return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
