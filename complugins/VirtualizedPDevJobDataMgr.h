@@ -46,7 +46,6 @@ public:
     VirtualizedPDevJobDataMgr& operator=(const VirtualizedPDevJobDataMgr&) = delete;
 
     bool IsVirtualised() const noexcept { return m_bVirtualised; }
-    uint32_t GetNameValue() const noexcept { return m_uNameValue; }
     uint32_t GetProcessKey() const noexcept { return m_uProcessKey; }
 
     bool GetBinaryValue(uint32_t itemId, std::vector<uint8_t>& out);
