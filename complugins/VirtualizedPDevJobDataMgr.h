@@ -46,6 +46,7 @@ public:
     VirtualizedPDevJobDataMgr& operator=(const VirtualizedPDevJobDataMgr&) = delete;
 
     bool IsVirtualised() const noexcept { return m_bVirtualised; }
+    uint32_t GetProcessKey() const noexcept { return m_uProcessKey; }
 
     bool GetBinaryValue(uint32_t itemId, std::vector<uint8_t>& out);
     // The value of an item of exactly 4 bytes, else 0.

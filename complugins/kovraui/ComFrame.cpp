@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 
+#include "complugins/XpsPdevAdjustmentInterface.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "platform/com/ComObject.h"
@@ -91,8 +92,12 @@ public:
                     return E_FAIL;
                 hr = QueryAndRelease(provider, riid, ppv);
             }
-            // The imageable-area adjustment object (IPrintOemUIMXDC) is not
-            // available in this build: the E_NOINTERFACE above stands.
+            if (FAILED(hr) && riid == IID_IPrintOemUIMXDC) {
+                auto* adjustment = new (std::nothrow) XpsPdevAdjustmentInterface;
+                if (!adjustment)
+                    return E_OUTOFMEMORY;
+                hr = QueryAndRelease(adjustment, riid, ppv);
+            }
             return hr;
         } catch (const std::exception& e) {
             ReportCreateFailure(&e);
@@ -139,5 +144,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
-    return g_serverLocks.load() != 0 || KovraUI::GetLiveObjectCount() != 0 ? S_FALSE : S_OK;
+    return g_serverLocks.load() != 0 || KovraUI::GetLiveObjectCount() != 0 ||
+                   XpsPdevAdjustmentInterface::GetLiveObjectCount() != 0
+               ? S_FALSE
+               : S_OK;
 }

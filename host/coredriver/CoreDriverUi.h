@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/gdi/DeviceContext.h"
 
 class CoreDriverUi {
 public:
@@ -40,6 +41,10 @@ public:
     // The core driver's own option of a feature ("Duplex", "Orientation",
     // "Collate") in a devmode; empty when unknown.
     virtual std::string GetCoreOption(const std::vector<uint8_t>& devmode, const char* feature) = 0;
+    // A device context of the printer for a job, with the rendering side's
+    // per-job store behind its private escapes. Delete it (plat::DeleteDC)
+    // before this library is unloaded: its escapes run code of this library.
+    virtual HDC CreateJobDeviceContext(const std::u16string& printerName) = 0;
 };
 
 extern "C" CoreDriverUi* KovraCreateCoreDriverUi();

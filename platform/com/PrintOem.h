@@ -140,4 +140,24 @@ public:
                                 int32_t* namespaceCount, BSTR** namespaces) = 0;
 };
 
+// A rectangle (the platform's RECTL).
+struct RECTL {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// The XPS path's page adjustments, asked of the plug-in.
+class IPrintOemUIMXDC : public IUnknown {
+public:
+    virtual HRESULT AdjustImageableArea(void* printer, uint32_t devmodeSize, uint8_t* devmode,
+                                        uint32_t privateDevmodeSize, void* privateDevmode, RECTL* imageableArea) = 0;
+    virtual HRESULT AdjustImageCompression(void* printer, uint32_t devmodeSize, uint8_t* devmode,
+                                           uint32_t privateDevmodeSize, void* privateDevmode,
+                                           int32_t* compression) = 0;
+    virtual HRESULT AdjustDPI(void* printer, uint32_t devmodeSize, uint8_t* devmode, uint32_t privateDevmodeSize,
+                              void* privateDevmode, int32_t* dpi) = 0;
+};
+
 #endif  // KOVRA_PRINT_OEM_DEFINED

@@ -79,13 +79,24 @@ TEST(ComFrame, CreateInstanceByInterface) {
     EXPECT_EQ(ui->Release(), 0u);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
 
-    // Without the print-ticket provider library: E_FAIL; the helper and the
-    // XPS adjustment object are not in this build.
+    // Without the print-ticket provider library: E_FAIL; the helper is not
+    // in this build.
     EXPECT_EQ(f->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &p), E_FAIL);
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(f->CreateInstance(nullptr, IID_IKovraDriverSettingsHelper, &p), E_NOINTERFACE);
-    EXPECT_EQ(f->CreateInstance(nullptr, IID_IPrintOemUIMXDC, &p), E_NOINTERFACE);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);  // the object made on the way is gone
+
+    // The XPS adjustment object, after a plug-in object made and dropped.
+    ASSERT_EQ(f->CreateInstance(nullptr, IID_IPrintOemUIMXDC, &p), S_OK);
+    auto* adjust = static_cast<IPrintOemUIMXDC*>(p);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    RECTL area{0, 0, 215900, 279400};
+    EXPECT_EQ(adjust->AdjustImageableArea(nullptr, 0, nullptr, 0, nullptr, &area), E_FAIL);  // no devmode
+    EXPECT_EQ(area.right, 215900);
+    int32_t value = 0;
+    EXPECT_EQ(adjust->AdjustDPI(nullptr, 0, nullptr, 0, nullptr, &value), E_NOTIMPL);
+    EXPECT_EQ(adjust->Release(), 0u);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
 
     EXPECT_EQ(f->LockServer(true), S_OK);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);

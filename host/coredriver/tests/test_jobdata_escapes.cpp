@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "host/coredriver/CoreDriverUi.h"
 #include "host/coredriver/JobDataStore.h"
 #include "platform/gdi/DeviceContext.h"
 
@@ -75,4 +80,26 @@ TEST_F(JobDataEscapes, SetBlockIsNPlusElevenAndTheStoreNeedsEightPlusN) {
     EXPECT_EQ(plat::ExtEscape(dc, 0x1234, 4, id, 2, out), 0);  // not an escape of the store
     EXPECT_EQ(plat::ExtEscape(dc, VirtualizedPDevJobDataMgr::kEscapeGetItem, -1, id, 2, out), -1);
     EXPECT_EQ(plat::ExtEscape(reinterpret_cast<HDC>(uintptr_t(8)), 0x1234, 0, nullptr, 0, nullptr), -1);
+}
+
+TEST(JobDataEmulation, TheCoreDriverGivesJobContextsWithTheStore) {
+    const std::string path = std::string(std::getenv("KOVRA_TEST_BIN_DIR")) + "/libunidrvui.so";
+    void* core = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(core, nullptr) << dlerror();
+    auto create = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core, "KovraCreateCoreDriverUi"));
+    ASSERT_NE(create, nullptr);
+    {
+        std::unique_ptr<CoreDriverUi> ui(create());
+        HDC dc = ui->CreateJobDeviceContext(u"Office");
+        ASSERT_NE(dc, nullptr);
+        {
+            VirtualizedPDevJobDataMgr job(dc, nullptr, 0, 0);
+            job.SetStringValue(14, CKString(u"cover"));
+            CKString text;
+            ASSERT_TRUE(job.GetStringValue(14, text));
+            EXPECT_EQ(text, CKString(u"cover"));
+        }
+        plat::DeleteDC(dc);
+    }
+    dlclose(core);
 }

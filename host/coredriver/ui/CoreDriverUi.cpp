@@ -2,6 +2,7 @@
 // form and, with KOVRA_CORE_DRIVER_POSTSCRIPT, the PostScript form).
 
 #include "host/coredriver/CoreDriverUi.h"
+#include "host/coredriver/JobDataStore.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -271,6 +272,15 @@ public:
         if (!m_pServices || FAILED(m_pServices->GetOption(devmode.data(), devmode.size(), feature, &option)))
             return std::string();
         return option;
+    }
+
+    HDC CreateJobDeviceContext(const std::u16string& printerName) override {
+        HDC dc = plat::CreateDCW(printerName);
+        if (dc && !coredriver::JobDataStore::AttachTo(dc)) {
+            plat::DeleteDC(dc);
+            return nullptr;
+        }
+        return dc;
     }
 
 private:
