@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -224,6 +225,33 @@ TEST_F(VontaModelTest, TheTwoEnvelopesChangeEdgesBetweenRlqvAndRtnq)
     EXPECT_EQ(edgeOf("RTNQ", "sra3"), std::vector<std::string>{"short"});
     EXPECT_EQ(edgeOf("RLQV", "sra3"), std::vector<std::string>{"short"});
     EXPECT_EQ(edgeOf("RLQV", "iso-c5-envelope-c5"), std::vector<std::string>{"long"});
+}
+
+// The first finishing builder's own context sets: widened by the exception
+// pages on five products, the job's alone elsewhere.
+TEST_F(VontaModelTest, OneSidedMediaRulesCoverExceptionPagesOnFiveProducts)
+{
+    const ContextSet widenedMedia = ContextSet::JobEffectiveMediaCol() | ContextSet::AnyExceptionEffectiveMediaCol();
+    const ContextSet widenedJob = ContextSet::Job() | ContextSet::AnyException();
+    for (const char* id : {"RLQV", "RTNQ", "RTNJ", "RBQJ", "RFNR", "RPQV", "RVEB", "XXXX"}) {
+        SCOPED_TRACE(id);
+        const bool widened = std::string("RLQV RTNQ RTNJ RBQJ RFNR").find(id) != std::string::npos;
+        const auto& r = Build({id});
+        bool seen = false;
+        for (const auto& e : r.Entries()) {
+            if (e.builder != "DeviceInterface::AddVontaControllerConstraintsFinishing1" || e.rule != 4)
+                continue;
+            seen = true;
+            const auto* trigger = dynamic_cast<const SimpleCondition*>(&e.definition->GetTriggerCondition());
+            const auto* target = dynamic_cast<const SimpleCondition*>(&e.definition->GetTargetCondition());
+            ASSERT_NE(trigger, nullptr);
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(*trigger->GetConstrainableFeature()->GetContextSet(),
+                      widened ? widenedMedia : ContextSet::JobEffectiveMediaCol());
+            EXPECT_EQ(*target->GetConstrainableFeature()->GetContextSet(), widened ? widenedJob : ContextSet::Job());
+        }
+        EXPECT_TRUE(seen);
+    }
 }
 
 // Set 1 by KCPT support, capability answers and the driver's language bits.
