@@ -415,10 +415,9 @@ TEST_F(VontaModelTest, AFailureAtARuleOfSetTwoLeavesTheEarlierRules)
     const VontaPrinter printer{"RVEB"};
     Build(printer);
     FailingReintegration again(*model, "DeviceInterface::AddVontaControllerConstraints2", 38);
-    DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
-                           CKString(u"private"), false);
+    const std::unique_ptr<DeviceInterface> second = MakeDeviceInterface(printer);
     const size_t depth = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
-    EXPECT_THROW(second.IntegrateSourceData(again), std::bad_alloc);
+    EXPECT_THROW(second->IntegrateSourceData(again), std::bad_alloc);
     EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize(), depth);
     // RVEB with another model: rules 2, 3, 8 and 9 went through; 38 failed.
     EXPECT_EQ(Rules(again.recorder, "AddVontaControllerConstraints2"), (std::vector<unsigned>{2, 3, 8, 9}));
