@@ -8,6 +8,7 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/datamodel/cbrs/CbrDataSource.h"
 #include "modellib/datamodel/cbrs/CbrServices.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -146,7 +147,7 @@ int Import(const std::string& path, const std::u16string& queue)
     }
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "host cbr: unknown queue \"%s\"\n", plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "host cbr: %s\n", NoSuchQueue(queue).c_str());
         return 1;
     }
     ProductStringLoader::SetDisplayTextProvider(&VocabularyText);

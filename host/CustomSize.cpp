@@ -11,6 +11,7 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
@@ -245,7 +246,7 @@ int Execute(const Request& request)
 
     QueueFacts facts;
     if (!ReadQueueFacts(request.queue, facts)) {
-        std::fprintf(stderr, "host customsize: unknown queue \"%s\"\n", plat::Utf16ToUtf8(request.queue).c_str());
+        std::fprintf(stderr, "host customsize: %s\n", NoSuchQueue(request.queue).c_str());
         return 1;
     }
     facts.rulesFile.clear();

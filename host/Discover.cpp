@@ -1,5 +1,6 @@
 #include "host/Discover.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,6 +24,8 @@
 #include "netio/common/NetioPorts.h"
 #include "netio/device/PrintingDevice.h"
 #include "netio/discovery/DeviceDiscovery.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Text.h"
 
 namespace host {
 
@@ -38,7 +42,8 @@ extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 void PrintDiscoverUsage(FILE* to) {
     std::fputs(
         "usage: host discover [--usb] [--broadcast] [--sweep ADDRESS/MASK]... [--walkup SECONDS]\n"
-        "                     [--community NAME] [--snmp-port PORT] [--walkup-port PORT]\n"
+        "                     [-t SECONDS] [-r RETRIES] [--community NAME] [--snmp-port PORT]\n"
+        "                     [--walkup-port PORT] [--listen ADDRESS] [--fresh]\n"
         "                     [--sys-root DIR --dev-root DIR]\n"
         "\n"
         "Finds printing devices and prints each one once, as a tab-separated line:\n"
@@ -55,9 +60,15 @@ void PrintDiscoverUsage(FILE* to) {
         "                        allows more\n"
         "  --walkup SECONDS      listens for walk-up install messages of printers for\n"
         "                        SECONDS, or until the first walk-up notification\n"
+        "  -t, --timeout SECONDS one SNMP try's wait (default 1)\n"
+        "  -r, --retries N       the tries after the first (default 1)\n"
         "  --community NAME      SNMP community (default \"public\")\n"
         "  --snmp-port PORT      the agents' UDP port (default 161)\n"
         "  --walkup-port PORT    the walk-up install port (default 1204)\n"
+        "  --listen ADDRESS      listens for walk-up messages on this IPv4 address of the\n"
+        "                        computer only (default: every address)\n"
+        "  --fresh               asks again the addresses whose identification failed in\n"
+        "                        the last 10 minutes (otherwise skipped, and counted)\n"
         "  --sys-root DIR        look for USB printers below DIR instead of /sys\n"
         "  --dev-root DIR        ... and their device nodes below DIR instead of /dev\n"
         "\n"
@@ -174,17 +185,67 @@ void OnDiscovery(DiscoveryCallbackType type, PrintingDevice* device, void* userD
 
 // The listener ends quietly when its port cannot be bound: tell the user
 // before listening. Empty when the port can be bound.
-std::string WalkupPortProblem(uint16_t port) {
+std::string WalkupPortProblem(uint16_t port, uint32_t address) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::strerror(errno);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    sa.sin_addr.s_addr = address;
     std::string problem;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) problem = std::strerror(errno);
     ::close(fd);
     return problem;
+}
+
+// The addresses a sweep of the network asks: the sweep range, where an
+// address ending in 255 is followed by the next one ending in 1.
+uint64_t SweptAddresses(const Network& n) {
+    uint32_t first = 0, last = 0;
+    if (!CIPAddress::GetBroadcastSweepRange(n.address, n.mask, first, last)) return 0;
+    uint64_t count = 0;
+    for (uint64_t a = ntohl(first); a <= ntohl(last); ++a)
+        if ((a & 0xFF) != 0 || a == ntohl(first)) ++count;
+    return count;
+}
+
+// The addresses of the networks whose identification failed within the
+// failure memory (the sweep does not ask them again), read from the user's
+// memory of failures; with fresh they are forgotten instead, and asked.
+std::vector<std::string> RecentlyFailed(const std::vector<Network>& networks, bool fresh) {
+    std::vector<std::string> failed;
+    plat::HKEY key = plat::kNullKey;
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\utility\\LastFailedGetIdentification", 0,
+                           fresh ? plat::KEY_ALL_ACCESS : plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
+        return failed;
+    std::vector<std::u16string> names;
+    plat::RegEnumValueNames(key, names);
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    for (const std::u16string& name : names) {
+        uint32_t type = 0, when = 0;
+        std::vector<uint8_t> data;
+        if (plat::RegQueryValue(key, name, &type, &data) != plat::ERROR_SUCCESS || type != plat::REG_DWORD ||
+            !plat::RegDecodeDword(data.data(), data.size(), when))
+            continue;
+        if (when > now || now - when > PrintingDevice::kFailureMemorySeconds) continue;
+        const std::string text = plat::Utf16ToUtf8(name);
+        in_addr address{};
+        if (::inet_pton(AF_INET, text.c_str(), &address) != 1) continue;
+        for (const Network& n : networks) {
+            in_addr net{}, mask{};
+            if (::inet_pton(AF_INET, n.address.ToUtf8().c_str(), &net) != 1 ||
+                ::inet_pton(AF_INET, n.mask.ToUtf8().c_str(), &mask) != 1)
+                continue;
+            if ((address.s_addr & mask.s_addr) != (net.s_addr & mask.s_addr)) continue;
+            if (fresh)
+                plat::RegDeleteValue(key, name);
+            else
+                failed.push_back(text);
+            break;
+        }
+    }
+    plat::RegCloseKey(key);
+    return failed;
 }
 
 }  // namespace
@@ -195,13 +256,18 @@ int RunDiscoverCommand(int argc, char** argv) {
     long walkupSeconds = -1;
     uint16_t walkupPort = 0;
     std::vector<Network> networks;
-    enum { kUsb, kBroadcast, kSweep, kWalkup, kWalkupPort };
+    enum { kUsb, kBroadcast, kSweep, kWalkup, kWalkupPort, kListen, kFresh };
+    uint32_t listenAddress = htonl(INADDR_ANY);
+    std::string listenText;
+    bool fresh = false;
     std::vector<Option> table = DeviceOptionTable();
     table.insert(table.end(), {{kUsb, "usb", 0, nullptr},
                                {kBroadcast, "broadcast", 0, nullptr},
                                {kSweep, "sweep", 0, "a network (ADDRESS/MASK)"},
                                {kWalkup, "walkup", 0, "a number of seconds"},
-                               {kWalkupPort, "walkup-port", 0, "a UDP port"}});
+                               {kWalkupPort, "walkup-port", 0, "a UDP port"},
+                               {kListen, "listen", 0, "an IPv4 address"},
+                               {kFresh, "fresh", 0, nullptr}});
     CommandLine line;
     if (const int rc = ParseCommandLine("discover", argc, argv, table, PrintDiscoverUsage, line, 0); rc >= 0)
         return rc;
@@ -213,6 +279,17 @@ int RunDiscoverCommand(int argc, char** argv) {
             usb = true;
         } else if (o.id == kBroadcast) {
             broadcast = true;
+        } else if (o.id == kFresh) {
+            fresh = true;
+        } else if (o.id == kListen) {
+            in_addr a{};
+            if (::inet_pton(AF_INET, o.value.c_str(), &a) != 1) {
+                std::fprintf(stderr, "host discover: --listen wants an IPv4 address of this computer, not \"%s\"\n",
+                             o.value.c_str());
+                return kExitUsage;
+            }
+            listenAddress = a.s_addr;
+            listenText = o.value;
         } else if (o.id == kSweep) {
             Network network;
             if (!ParseNetwork(o.value, network)) return kExitUsage;
@@ -252,10 +329,11 @@ int RunDiscoverCommand(int argc, char** argv) {
     if (walkupPort) NetioPorts::SetWalkupPortOverride(walkupPort, walkupPort);
     const CKString community = CKString::FromUtf8(options.community);
     if (walkupSeconds > 0) {
-        const std::string problem = WalkupPortProblem(NetioPorts::WalkupPort());
+        const std::string problem = WalkupPortProblem(NetioPorts::WalkupPort(), listenAddress);
         if (!problem.empty()) {
-            std::fprintf(stderr, "host discover: the walk-up port %u is not available: %s\n",
-                         unsigned(NetioPorts::WalkupPort()), problem.c_str());
+            std::fprintf(stderr, "host discover: the walk-up port %u%s%s is not available: %s\n",
+                         unsigned(NetioPorts::WalkupPort()), listenText.empty() ? "" : " on ", listenText.c_str(),
+                         problem.c_str());
             return kExitUnavailable;
         }
     }
@@ -284,13 +362,14 @@ int RunDiscoverCommand(int argc, char** argv) {
         local->DiscoverLocalDevices();
         ++searches;
     }
+    const std::vector<std::string> skipped = RecentlyFailed(networks, fresh);
     if (!networks.empty()) {
         sweep = std::make_unique<DeviceDiscovery>();
         sweep->Initialize(&report, OnDiscovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP}, anyModel, community,
                           PrintingDevice::PDL_NONE);
         for (const Network& n : networks) {
             std::fprintf(stderr, "host discover: sweeping %s (%llu addresses, two passes) ...\n", n.text.c_str(),
-                         static_cast<unsigned long long>(n.size));
+                         static_cast<unsigned long long>(SweptAddresses(n)));
             sweep->ExtendSearchToNetwork(n.mask, n.address);
         }
         ++searches;
@@ -299,8 +378,10 @@ int RunDiscoverCommand(int argc, char** argv) {
     if (walkupSeconds > 0) {
         walkup = std::make_unique<DeviceDiscovery>();
         walkup->Initialize(&report, OnDiscovery, {}, anyModel, community, PrintingDevice::PDL_NONE);
-        std::fprintf(stderr, "host discover: listening for walk-up messages on UDP port %u for %ld s ...\n",
-                     unsigned(NetioPorts::WalkupPort()), walkupSeconds);
+        walkup->SetWalkupListenAddress(listenAddress);
+        std::fprintf(stderr, "host discover: listening for walk-up messages on UDP port %u%s%s for %ld s ...\n",
+                     unsigned(NetioPorts::WalkupPort()), listenText.empty() ? "" : " of ", listenText.c_str(),
+                     walkupSeconds);
         walkup->StartListeningForWalkup();
     }
 
@@ -329,6 +410,13 @@ int RunDiscoverCommand(int argc, char** argv) {
     if (g_interrupted) {
         std::fprintf(stderr, "host discover: interrupted\n");
         return kExitInterrupted;
+    }
+    if (!skipped.empty()) {
+        std::string list;
+        for (const std::string& a : skipped) list += (list.empty() ? "" : ", ") + a;
+        std::fprintf(stderr, "host discover: %zu address%s skipped: failed within %u min (%s); --fresh asks again\n",
+                     skipped.size(), skipped.size() == 1 ? "" : "es", PrintingDevice::kFailureMemorySeconds / 60,
+                     list.c_str());
     }
     std::fprintf(stderr, "host discover: %d device%s found\n", report.found, report.found == 1 ? "" : "s");
     return kExitRan;

@@ -1,6 +1,7 @@
 #include "host/Model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,17 +16,20 @@
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
+#include "host/Root.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/constraintengine/xml/XmlConstraintParser.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "netio/fax/KQuillmarsh.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtcTime.h"
@@ -36,6 +40,23 @@ using namespace DataModelIds;
 namespace host {
 
 namespace {
+
+// The pass-code query of the LAN-fax handler over the device's fax
+// address-book client.
+class AddressBookPasscodeClient : public PasscodeQueryClient {
+public:
+    AddressBookPasscodeClient(const CKString& address, bool encrypt) : m_oClient(address, encrypt) {}
+    bool IsReady() override { return m_oClient.IsReady(); }
+    bool IsPasswordRequired() override { return m_oClient.IsPasswordRequired(); }
+
+private:
+    KQuillmarsh m_oClient;
+};
+
+std::shared_ptr<PasscodeQueryClient> MakePasscodeClient(const CKString& address, bool encrypt)
+{
+    return std::make_shared<AddressBookPasscodeClient>(address, encrypt);
+}
 
 const char kUsage[] =
     "usage: host model [-p QUEUE] -l\n"
@@ -502,10 +523,16 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
         int32_t upper = 0;
         manager.GetCapabilitiesRef().GetIntegerRange(entry.key, lower, upper);
         char* end = nullptr;
+        errno = 0;
         const long number = std::strtol(out.text.c_str(), &end, 10);
-        if (!end || *end != '\0' || number < lower || number > upper) {
-            std::fprintf(stderr, "%s: unknown value \"%s\" for %s (valid: %d-%d)\n", tool, out.text.c_str(),
+        if (!end || *end != '\0' || out.text.empty() || errno == ERANGE) {
+            std::fprintf(stderr, "%s: \"%s\" for %s is not a number (valid: %d-%d)\n", tool, out.text.c_str(),
                          entry.name.c_str(), lower, upper);
+            return 2;
+        }
+        if (number < lower || number > upper) {
+            std::fprintf(stderr, "%s: %s=%s is out of range %d-%d\n", tool, entry.name.c_str(), out.text.c_str(),
+                         lower, upper);
             return 2;
         }
         out.number = static_cast<int32_t>(number);
@@ -524,7 +551,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
 
 // The bytes of a file of at most kMaxRulesBytes; false when it cannot be
 // read or is larger (the reader refuses such documents anyway).
-constexpr size_t kMaxRulesBytes = 16u * 1024u * 1024u;
+constexpr size_t kMaxRulesBytes = XmlConstraintLimits::kDefaultMaximumDocumentBytes;
 
 bool ReadFile(const std::string& path, ByteBuffer& out)
 {
@@ -562,7 +589,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
 {
     QueueFacts facts;
     if (!ReadQueueFacts(queue, facts)) {
-        std::fprintf(stderr, "%s: unknown queue \"%s\"\n", tool, plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "%s: %s\n", tool, NoSuchQueue(queue).c_str());
         return 1;
     }
     const std::string productRules = facts.rulesFile;
@@ -586,17 +613,32 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
         model.source->AddConstraintDocument(document, path);
     }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
-                                                       model.loader, nullptr, false, false);
+                                                       model.loader, nullptr, false, false, &MakePasscodeClient);
     model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
     std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
     model.manager->PopulateFromSourceData(sources, true);
     // A document that failed to import: its code, name and line.
-    if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr()))
+    if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr())) {
         if (!engine->GetImportFailures().empty()) {
             for (const CKString& failure : engine->GetImportFailures())
                 std::fprintf(stderr, "%s: the rules cannot be read: %s\n", tool, Utf8(failure).c_str());
             return 1;
         }
+        // Relationships skipped (a feature or value this model lacks): the
+        // document, the line and why; a user's file that gave no rule at all
+        // is a fault.
+        for (const CKString& skipped : engine->GetSkippedRelationships())
+            std::fprintf(stderr, "%s: %s\n", tool, Utf8(skipped).c_str());
+        for (const std::string& path : rules) {
+            bool gave = false;
+            for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints())
+                gave = gave || RuleOrigin(*constraint).rfind(path + ", line ", 0) == 0;
+            if (!gave) {
+                std::fprintf(stderr, "%s: the rules file \"%s\" gave no rule\n", tool, path.c_str());
+                return 1;
+            }
+        }
+    }
     return 0;
 }
 

@@ -121,7 +121,7 @@ int ParseCommandLine(const char* what, int argc, char** argv, const std::vector<
             if (written != spelling(code)) return fault("unknown option \"" + written + "\"");
         }
         OptionValue value{o->id, o->needs && optarg ? optarg : "", spelling(code)};
-        if (o->needs && value.value.empty()) return fault(value.spelling + " needs " + o->needs);
+        if (o->needs && value.value.empty() && !o->emptyAllowed) return fault(value.spelling + " needs " + o->needs);
         line.options.push_back(std::move(value));
     }
     for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);

@@ -32,6 +32,7 @@ struct Option {
     const char* longName;    // without the leading "--", or nullptr
     char shortName;          // or 0
     const char* needs;       // nullptr: a flag
+    bool emptyAllowed = false;  // an empty value ("") is a value, not a missing one
 };
 
 struct OptionValue {

@@ -1,9 +1,14 @@
 #include "host/Queues.h"
 #include "host/Options.h"
 #include "host/Snmpv3Setup.h"
+#include "host/Root.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/paths/Paths.h"
@@ -60,6 +65,15 @@ constexpr const char* kDemoInf =
 constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVUVL.GPD", "unidrv.hlp", "uiplug.dll",
                                       "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
 
+// The driver modules this build makes (as "lib<name>.so").
+constexpr const char* kDemoModules[] = {"unidrvui", "ps5ui", "uiplug", "flowlib"};
+
+std::string OwnProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
 bool WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -79,7 +93,21 @@ uint32_t EnsureDemoDriver() {
     std::string linuxFolder;
     if (plat::MapWindowsPath(folder, linuxFolder) != plat::ERROR_SUCCESS || !plat::EnsureDirectory(linuxFolder, 0755))
         return plat::ERROR_PATH_NOT_FOUND;
-    if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", kDemoInf)) return plat::ERROR_WRITE_FAULT;
+    // The build's own libraries for the driver's modules ("uiplug.dll" is
+    // "libuiplug.so" beside it), copied from beside this program when built.
+    std::string inf = kDemoInf;
+    std::string copyFiles;
+    const std::string own = OwnProgramFolder();
+    for (const char* f : kDemoModules) {
+        const std::string library = std::string("lib") + f + ".so";
+        std::error_code ignored;
+        if (!own.empty() &&
+            std::filesystem::copy_file(own + "/" + library, linuxFolder + "/" + library,
+                                       std::filesystem::copy_options::overwrite_existing, ignored))
+            copyFiles += library + "\r\n";
+    }
+    inf.insert(inf.find("kvrdrv.ini\r\n"), copyFiles);
+    if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", inf)) return plat::ERROR_WRITE_FAULT;
     for (const char* f : kDemoFiles)
         if (!WriteTextFile(linuxFolder + "/" + f, std::string("Kovra demo driver file ") + f + "\n"))
             return plat::ERROR_WRITE_FAULT;
@@ -184,6 +212,50 @@ void PrintQueueRecord(const std::u16string& name) {
 
 namespace {
 
+// The device address of a standard TCP/IP port, "-" for other ports.
+std::string PortAddress(const std::u16string& portName) {
+    std::vector<plat::PortInfo> ports;
+    if (plat::EnumPorts(u"", 2, ports) != plat::ERROR_SUCCESS) return "-";
+    for (const plat::PortInfo& port : ports) {
+        if (!plat::EqualsNoCase(port.name, portName) || !plat::EqualsNoCase(port.monitorName, plat::kTcpPortMonitor))
+            continue;
+        const std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + port.monitorName +
+                                   u"\\Ports\\" + port.name;
+        plat::HKEY h = plat::kNullKey;
+        if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, key, 0, plat::KEY_READ, &h) != plat::ERROR_SUCCESS) break;
+        std::vector<uint8_t> data;
+        uint32_t type = 0;
+        const bool ok = plat::RegQueryValue(h, u"HostName", &type, &data) == plat::ERROR_SUCCESS && type == plat::REG_SZ;
+        plat::RegCloseKey(h);
+        const std::string address = ok ? U8(plat::RegDecodeString(data.data(), data.size())) : std::string();
+        return address.empty() ? "-" : address;
+    }
+    return "-";
+}
+
+// An IPv4 or IPv6 address, or a host name of letters, digits, '-' and '.'
+// labels (at most 253 characters, labels of 1 to 63, no '-' at either end).
+bool IsDeviceAddress(const std::string& text) {
+    unsigned char buffer[sizeof(struct in6_addr)];
+    if (::inet_pton(AF_INET, text.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), buffer) == 1)
+        return true;
+    if (text.empty() || text.size() > 253) return false;
+    size_t label = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '.';
+        if (c == '.') {
+            if (label == 0 || label > 63 || text[i - 1] == '-') return false;
+            label = 0;
+            continue;
+        }
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c == '-' && label > 0);
+        if (!ok) return false;
+        ++label;
+    }
+    // All digits and dots is a malformed IPv4 address, not a name.
+    return text.find_first_not_of("0123456789.") != std::string::npos;
+}
+
 void PrintQueueUsage(FILE* to) {
     std::fputs(
         "usage: host queue add --name NAME --driver DRIVER --port PORT [--model MODEL] [--host ADDRESS]\n"
@@ -234,7 +306,8 @@ int RunQueueCommand(int argc, char** argv) {
             return 1;
         }
         for (const plat::PrinterInfo& q : queues)
-            std::printf("%s\t%s\t%s\n", U8(q.printerName).c_str(), U8(q.driverName).c_str(), U8(q.portName).c_str());
+            std::printf("%s\t%s\t%s\t%s\n", U8(q.printerName).c_str(), U8(q.driverName).c_str(),
+                        U8(q.portName).c_str(), PortAddress(q.portName).c_str());
         return 0;
     }
     QueueRequest request;
@@ -248,6 +321,10 @@ int RunQueueCommand(int argc, char** argv) {
     if (request.name.empty()) return UsageFault(what.c_str(), "which queue? (--name NAME)", PrintQueueUsage);
     if (sub == "remove") {
         const uint32_t rc = RemoveQueue(request.name);
+        if (rc == plat::ERROR_INVALID_PRINTER_NAME) {
+            std::fprintf(stderr, "host queue remove: %s\n", NoSuchQueue(request.name).c_str());
+            return 1;
+        }
         if (rc != plat::ERROR_SUCCESS) {
             std::fprintf(stderr, "host queue remove \"%s\": %s\n", U8(request.name).c_str(), ErrorText(rc).c_str());
             return 1;
@@ -257,6 +334,10 @@ int RunQueueCommand(int argc, char** argv) {
     }
     if (request.driver.empty() || request.port.empty())
         return UsageFault(what.c_str(), "a queue needs --driver and --port", PrintQueueUsage);
+    if (!request.hostAddress.empty() && !IsDeviceAddress(U8(request.hostAddress)))
+        return UsageFault(what.c_str(),
+                          "\"" + U8(request.hostAddress) + "\" is not an IPv4 or IPv6 address or a host name",
+                          PrintQueueUsage);
     const uint32_t rc = AddQueue(request);
     if (rc != plat::ERROR_SUCCESS) {
         std::fprintf(stderr, "host queue add \"%s\": %s\n", U8(request.name).c_str(), ErrorText(rc).c_str());

@@ -15,4 +15,17 @@ void FixKovraRoot();
 // `why` otherwise.
 bool CheckKovraRoot(std::string& why);
 
+// Refuses a root or a machine store that somebody else could have changed:
+// one owned by a user other than this one or uid 0, or one that its group or
+// others may write. False with the reason in `why`. Nothing is made.
+bool CheckRootIsTrusted(std::string& why);
+
+// Why a queue could not be found, naming the store looked in: the store
+// does not exist, can't be read (and why), or holds no such queue.
+std::string NoSuchQueue(const std::u16string& queue);
+
+// When the machine's store does not exist: why, naming where it was looked
+// for (a command that only reads makes no store). "" when it exists.
+std::string MissingStore();
+
 }  // namespace host

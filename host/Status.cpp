@@ -1,5 +1,7 @@
 #include "host/Status.h"
+#include "host/Root.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "netio/device/PrintingDevice.h"
 #include "netio/discovery/USBStatus.h"
 #include "netio/discovery/USBUtilities.h"
+#include "netio/snmp/KvrSNMPV3.h"
+#include "netio/snmp/SNMPMediator.h"
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/SimpleOID.h"
 #include "platform/spooler/Spooler.h"
@@ -42,13 +46,17 @@ std::string OrDash(const CKString& s) { return s.IsBlank() ? std::string("-") : 
 
 void PrintStatusUsage(FILE* to) {
     std::fputs(
-        "usage: host status [--community NAME] [--snmp-port PORT] [--sys-root DIR --dev-root DIR] QUEUE\n"
+        "usage: host status [-t SECONDS] [-r RETRIES] [--community NAME] [--snmp-port PORT]\n"
+        "                   [--sys-root DIR --dev-root DIR] QUEUE\n"
         "\n"
         "Asks the device behind the print queue QUEUE for its identification, its\n"
         "capabilities, its printer and device status, its alerts and its supplies.\n"
         "A standard TCP/IP port names the device's address; a USB port names its\n"
         "printer through the port record's \"Device\" value.\n"
         "\n"
+        "  -t, --timeout SECONDS  one SNMP try's wait (default 1)\n"
+        "  -r, --retries N   the tries after the first (default 1): a silent device\n"
+        "                    costs about (N + 1) x SECONDS per protocol version tried\n"
         "  --community NAME  SNMP community (default: the port's, else \"public\")\n"
         "  --snmp-port PORT  the agent's UDP port (default 161)\n"
         "  --sys-root DIR    look for USB printers below DIR instead of /sys\n"
@@ -237,12 +245,49 @@ void ForgetEarlierFailure(const CKString& address) {
     }
 }
 
+// Which protocol the device answers, tried in the device library's order
+// (SNMPv1, then SNMPv3 with SHA and with MD5 where the machine has SNMPv3
+// credentials), a line on standard error per step. False when none answers.
+bool ProbeProtocols(const CKString& address, const CKString& community) {
+    CSNMPTransaction probe;
+    if (!community.IsBlank()) {
+        const std::u16string wide = community.ToU16String();
+        const std::string narrow = AnsiCodePage::Encode(wide.data(), wide.size());
+        probe.initialize(narrow.c_str(), narrow.c_str());
+    }
+    SnmpV3Credentials credentials;
+    const bool v3 = CKvrSNMPV3::LoadCredentials(credentials) && credentials.IsComplete();
+    for (std::string* secret : {&credentials.authPassphrase, &credentials.privPassphrase})
+        std::fill(secret->begin(), secret->end(), '\0');
+    const struct {
+        SNMP_VERSION_SUPPORTED version;
+        const char* name;
+    } tries[] = {{SNMP_V1, "SNMPv1"}, {SNMP_V3_SHA, "SNMPv3 (SHA)"}, {SNMP_V3_MD5, "SNMPv3 (MD5)"}};
+    const size_t count = v3 ? 3 : 1;
+    const std::string where = U8(address);
+    for (size_t i = 0; i < count; ++i) {
+        SimpleOID record{CKString(u"1.3.6.1.2.1.1.2.0")};  // sysObjectID.0
+        if (probe.ExecuteOneOID(address, &record, tries[i].version) == 1) return true;
+        if (i + 1 < count)
+            std::fprintf(stderr, "host status: no %s answer from %s; trying %s\n", tries[i].name, where.c_str(),
+                         tries[i + 1].name);
+        else if (!v3)
+            std::fprintf(stderr, "host status: no %s answer from %s; SNMPv3 is not set up here (host queue snmpv3)\n",
+                         tries[i].name, where.c_str());
+        else
+            std::fprintf(stderr, "host status: no %s answer from %s\n", tries[i].name, where.c_str());
+    }
+    std::fprintf(stderr, "host status: the device at %s does not answer\n", where.c_str());
+    return false;
+}
+
 int NetworkStatus(const CKString& address, const CKString& community) {
     ForgetEarlierFailure(address);
     std::fprintf(stderr, "host status: asking %s ...\n", U8(address).c_str());
+    if (!ProbeProtocols(address, community)) return kExitSilent;
     PrintingDevice device;
     if (!device.GetIdentification(address, false, false, false, community)) {
-        std::fprintf(stderr, "host status: the device at %s does not answer or cannot be identified\n",
+        std::fprintf(stderr, "host status: the device at %s answers but reports no model (hrDeviceDescr.1)\n",
                      U8(address).c_str());
         return kExitSilent;
     }
@@ -354,11 +399,13 @@ PortFacts ReadPort(const CKString& portName) {
 }  // namespace
 
 namespace {
-enum { kCommunity = kDeviceOptionIds, kSnmpPort, kSysRoot, kDevRoot };
+enum { kCommunity = kDeviceOptionIds, kSnmpPort, kSysRoot, kDevRoot, kTimeout, kRetries };
 }  // namespace
 
 std::vector<Option> DeviceOptionTable() {
-    return {{kCommunity, "community", 0, "a community name"},
+    return {{kTimeout, "timeout", 't', "a number of seconds"},
+            {kRetries, "retries", 'r', "a number of retries"},
+            {kCommunity, "community", 0, "a community name"},
             {kSnmpPort, "snmp-port", 0, "a UDP port"},
             {kSysRoot, "sys-root", 0, "a folder"},
             {kDevRoot, "dev-root", 0, "a folder"}};
@@ -370,6 +417,27 @@ int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const ch
     case kCommunity: options.community = value; return 1;
     case kSysRoot: options.sysRoot = value; return 1;
     case kDevRoot: options.devRoot = value; return 1;
+    case kTimeout: {
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || !(seconds >= 0.01 && seconds <= 60)) {
+            std::fprintf(stderr, "host %s: -t wants seconds from 0.01 to 60, not \"%s\"\n", command, value.c_str());
+            return -1;
+        }
+        options.timeoutMs = static_cast<uint32_t>(seconds * 1000 + 0.5);
+        return 1;
+    }
+    case kRetries: {
+        char* end = nullptr;
+        const long retries = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || retries < 0 || retries > 10) {
+            std::fprintf(stderr, "host %s: -r wants a number of retries from 0 to 10, not \"%s\"\n", command,
+                         value.c_str());
+            return -1;
+        }
+        options.retries = static_cast<int32_t>(retries);
+        return 1;
+    }
     case kSnmpPort: {
         char* end = nullptr;
         const long port = std::strtol(value.c_str(), &end, 10);
@@ -386,6 +454,11 @@ int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const ch
 
 void ApplyDeviceOptions(const DeviceOptions& options) {
     if (options.snmpPort) NetioPorts::SetSnmpPortOverride(options.snmpPort);
+    // SNMPv1 sends once and waits for the tries' time; SNMPv3 retries.
+    const uint32_t tryMs = options.timeoutMs ? options.timeoutMs : 1000;
+    const uint32_t tries = static_cast<uint32_t>(options.retries < 0 ? 1 : options.retries) + 1;
+    CSNMPMediator::SetDefaultResponseWait(tryMs * tries);
+    CKvrSNMPV3::SetTimeout(static_cast<int32_t>(tryMs * 1000), options.retries < 0 ? 1 : options.retries);
     if (!options.sysRoot.empty() || !options.devRoot.empty())
         USBUtilities::SetRootsForTesting(options.sysRoot.empty() ? "/sys" : options.sysRoot,
                                          options.devRoot.empty() ? "/dev" : options.devRoot);
@@ -406,7 +479,7 @@ int RunStatusCommand(int argc, char** argv) {
     Printer printer;
     const plat::PrinterInfo* info = printer.CreateHandle(queueName) ? printer.GetPrinterInfo(2) : nullptr;
     if (!info) {
-        std::fprintf(stderr, "host status: there is no print queue \"%s\"\n", queue.c_str());
+        std::fprintf(stderr, "host status: %s\n", NoSuchQueue(plat::Utf8ToUtf16(queue)).c_str());
         return kExitNoDevice;
     }
     // A pooled queue lists several ports: the first one is asked.

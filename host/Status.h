@@ -27,12 +27,16 @@ inline constexpr int kExitNoDevice = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSilent = 3;
 
-// Options the device commands share: --community NAME, --snmp-port PORT
+// Options the device commands share: -t/--timeout SECONDS and -r/--retries N
+// (as snmpwalk takes them: one SNMP try's wait, default 1 s, and the tries
+// after it, default 1), --community NAME, --snmp-port PORT
 // (agents on another UDP port than 161), --sys-root DIR and --dev-root DIR
 // (USB printers looked for below DIR instead of /sys and /dev).
 struct DeviceOptions {
     std::string community;
     uint16_t snmpPort = 0;
+    uint32_t timeoutMs = 0;  // -t SECONDS: one try's wait (0: 1 s)
+    int32_t retries = -1;    // -r N: the tries after the first (-1: 1)
     std::string sysRoot;
     std::string devRoot;
 };

@@ -10,6 +10,8 @@
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
+//   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
+//   host reg      reads and changes the registry (host/Reg.h)
 //   host help     this text
 
 #include <cstdio>
@@ -19,10 +21,12 @@
 #include "host/Cbr.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
+#include "host/Devmode.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
 #include "host/Queues.h"
+#include "host/Reg.h"
 #include "host/Snmpv3Setup.h"
 #include "host/Status.h"
 #include "host/Ticket.h"
@@ -32,7 +36,8 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... (--help for each)\n",
+               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...\n"
+               "       host reg query|add|delete KEY [VALUE] (--help for each)\n",
                to);
 }
 
@@ -55,6 +60,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string command = argv[1];
+    // A root or store that somebody else could have changed is not used.
+    bool help = false;
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    std::string why;
+    if (!help && !host::CheckRootIsTrusted(why)) {
+        std::fprintf(stderr, "host %s: %s\n", argv[1], why.c_str());
+        return 1;
+    }
+    // A command that only reads a queue makes no store where there is none.
+    const bool readsQueues = command == "model" || command == "ticket" || command == "cbr" ||
+                             command == "customsize" || command == "status" ||
+                             (command == "queue" && argc > 2 && std::strcmp(argv[2], "list") == 0);
+    if (!help && readsQueues) {
+        if (const std::string missing = host::MissingStore(); !missing.empty()) {
+            if (command == "queue") return 0;  // no queues
+            std::fprintf(stderr, "host %s: %s\n", argv[1], missing.c_str());
+            return 1;
+        }
+    }
     if (command == "demo") {
         host::CommandLine line;
         if (const int rc = host::ParseCommandLine("demo", argc - 1, argv + 1, {}, kDemoUsage, line, 0); rc >= 0)
@@ -75,8 +100,12 @@ int main(int argc, char** argv) {
         return host::RunTicketCommand(argc - 1, argv + 1);
     if (command == "customsize")
         return host::RunCustomSizeCommand(argc - 1, argv + 1);
+    if (command == "reg")
+        return host::RunRegCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
+    if (command == "devmode")
+        return host::RunDevmodeCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -4,6 +4,7 @@
 // and its standard error apart. Header-only, for the host command tests.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,46 @@ inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::
     const std::string errPath = root + "/host-stderr.txt";
     Run run;
     run.exitCode = SpawnHost(args, extraEnv, stdinPath, outPath, errPath);
+    run.out = ReadWhole(outPath);
+    run.err = ReadWhole(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
+// The same as another user: the child gives up every privilege first and
+// runs as `uid` (and the group of that number). Needs uid 0.
+inline Run RunHostAs(uid_t uid, const std::vector<std::string>& args)
+{
+    const std::string root = std::getenv("KOVRA_ROOT");
+    const std::string outPath = root + "/host-stdout.txt";
+    const std::string errPath = root + "/host-stderr.txt";
+    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
+    const std::string exe = std::string(dir ? dir : ".") + "/host";
+    std::vector<std::string> argStore{exe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Run run;
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = out >= 0 && err >= 0 && in >= 0 ? ::fork() : -1;
+    if (pid == 0) {
+        if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setgid(uid) != 0 || ::setuid(uid) != 0 || ::setuid(0) == 0)
+            ::_exit(127);
+        ::execve(exe.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
+    for (int fd : {out, err, in})
+        if (fd >= 0)
+            ::close(fd);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     ::unlink(outPath.c_str());

@@ -19,7 +19,8 @@ namespace hosttest {
 using Files = std::map<std::string, std::string>;
 
 // Every file below the folder with its contents, but those whose names
-// start with one of `skipPrefixes`.
+// start with one of `skipPrefixes` and the stores' log indexes ("-shm",
+// shared memory that every reader updates; it holds no data).
 inline void Snapshot(const std::string& dir, Files& out, const std::vector<std::string>& skipPrefixes = {})
 {
     DIR* d = ::opendir(dir.c_str());
@@ -27,7 +28,8 @@ inline void Snapshot(const std::string& dir, Files& out, const std::vector<std::
         return;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        bool skip = name == "." || name == "..";
+        bool skip = name == "." || name == ".." ||
+                    (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0);
         for (const std::string& prefix : skipPrefixes)
             skip = skip || name.rfind(prefix, 0) == 0;
         if (skip)

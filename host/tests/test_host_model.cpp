@@ -92,8 +92,9 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
         {{"model", "-p", "No Such Queue", "-l"}, 1, "unknown queue \"No Such Queue\""},
         {{"model", "-o", "sides=sideways"}, 2,
          "unknown value \"sideways\" for sides (valid: one-sided, two-sided-long-edge, two-sided-short-edge)"},
-        {{"model", "-o", "copies=0"}, 2, "unknown value \"0\" for copies (valid: 1-999)"},
-        {{"model", "-o", "copies=two"}, 2, "unknown value \"two\" for copies"},
+        {{"model", "-o", "copies=0"}, 2, "host model: copies=0 is out of range 1-999\n"},
+        {{"model", "-o", "copies=99999999999999999999"}, 2, "\"99999999999999999999\" for copies is not a number (valid: 1-999)"},
+        {{"model", "-o", "copies=two"}, 2, "host model: \"two\" for copies is not a number (valid: 1-999)\n"},
         {{"model", "-o", "staples=on"}, 2,
          "unknown option \"staples\" (options: media-size-name, media-type, sides, copies, color-effects-type)"},
         {{"model", "-o", "sides"}, 2, "malformed option \"sides\""},
@@ -105,7 +106,7 @@ TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
         {{"model", "--help"}, 0, "usage: host model [-p QUEUE] -l"},
         {{"model", "-o", "sides=one-sided", "--next"}, 2, "usage: host model"},
         {{"model", "--next", "-o", "sides=one-sided"}, 2, "--next follows the -o of a transaction"},
-        {{"model", "-o", "sides=one-sided", "--next", "-o", "copies=1000"}, 2, "unknown value \"1000\" for copies"},
+        {{"model", "-o", "sides=one-sided", "--next", "-o", "copies=1000"}, 2, "copies=1000 is out of range 1-999"},
     };
     for (const Case& c : cases) {
         const HostRun r = RunHost(c.args);
@@ -196,6 +197,26 @@ TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) 
             EXPECT_EQ(r.output.find("sides="), std::string::npos) << r.output;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A user's rules file whose relationships are all skipped says so, with the
+// document, the line and the reason, and contributes nothing: exit code 1.
+TEST_F(HostModel, ARulesFileThatGivesNoRuleIsAFault) {
+    const std::string skipped = std::string(KOVRA_TEST_DATA_DIR) + "/rules_skipped.xml";
+    hosttest::Run r = hosttest::RunHost({"model", "--rules", skipped, "-l"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "host model: " + skipped +
+                         ", line 4: relationship skipped: unknown attribute-name \"no-such-stapling\"\n"
+                         "host model: the rules file \"" + skipped + "\" gave no rule\n");
+    // A file that gives a rule is taken.
+    r = hosttest::RunHost({"model", "--rules", std::string(KOVRA_TEST_DATA_DIR) + "/rules_good.xml", "-l"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

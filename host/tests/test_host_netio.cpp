@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,17 @@ public:
     }
     void Signal(int signal) {
         if (m_pid > 0) ::kill(m_pid, signal);
+    }
+    // Waits until the program's standard error holds the text (false when
+    // it ends or the time is up first).
+    bool WaitForError(const std::string& text, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
+            if (!Running()) return ReadFile(m_errPath).find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     bool Running() {
         if (m_pid <= 0) return false;
@@ -230,7 +242,7 @@ TEST_F(HostNetio, StatusExitCodes) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"status", "No Such Queue"}, 1, "there is no print queue \"No Such Queue\""},
+        {{"status", "No Such Queue"}, 1, "unknown queue \"No Such Queue\" in the store \""},
         {{"status", "To File"}, 1, "names no device address"},
         {{"status", "--snmp-port", port, "Silent"}, 3, "does not answer"},
         {{"status"}, 2, "usage: host status"},
@@ -245,6 +257,43 @@ TEST_F(HostNetio, StatusExitCodes) {
     const HostRun help = RunHost({"status", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Exit codes: 0 the device answered"), std::string::npos);
+}
+
+// A silent address costs about (retries + 1) x time-out per protocol
+// version tried, each step said on standard error; a device that answers
+// but reports no model is told apart from silence.
+TEST_F(HostNetio, StatusTellsEachStepAndKeepsToItsTimeOut) {
+    snmppeers::FakeAgent silent("127.0.9.216", "silent");
+    snmppeers::FakeAgent modelless("127.0.9.217", "good", {"1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.908.2.7"});
+    ASSERT_NE(silent.Port(), 0);
+    ASSERT_NE(modelless.Port(), 0);
+    AddQueue("Silent", "K_127_0_9_216", "127.0.9.216");
+    AddQueue("Modelless", "K_127_0_9_217", "127.0.9.217");
+
+    const auto started = std::chrono::steady_clock::now();
+    HostRun r = RunHost({"status", "--snmp-port", std::to_string(silent.Port()), "-t", "0.5", "-r0", "Silent"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.exitCode, 3);
+    // SNMPv1 then the two SNMPv3 variants (installation set up credentials).
+    EXPECT_EQ(r.err,
+              "host status: asking 127.0.9.216 ...\n"
+              "host status: no SNMPv1 answer from 127.0.9.216; trying SNMPv3 (SHA)\n"
+              "host status: no SNMPv3 (SHA) answer from 127.0.9.216; trying SNMPv3 (MD5)\n"
+              "host status: no SNMPv3 (MD5) answer from 127.0.9.216\n"
+              "host status: the device at 127.0.9.216 does not answer\n");
+    EXPECT_LT(seconds, 1.5 * 3 + 2) << "three tries of 0.5 s";
+    EXPECT_GT(seconds, 1.4);
+
+    r = RunHost({"status", "--snmp-port", std::to_string(modelless.Port()), "Modelless"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("host status: the device at 127.0.9.217 answers but reports no model (hrDeviceDescr.1)\n"),
+              std::string::npos)
+        << r.err;
+    for (const auto& bad : {std::vector<std::string>{"status", "-t", "0", "Silent"},
+                            std::vector<std::string>{"status", "--retries=11", "Silent"}}) {
+        r = RunHost(bad);
+        EXPECT_EQ(r.exitCode, 2) << bad[1];
+    }
 }
 
 TEST_F(HostNetio, StatusOfAUsbQueue) {
@@ -306,9 +355,33 @@ TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
         RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
-    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (16 addresses, two passes)"), std::string::npos) << r.err;
+    // The count is of the addresses asked: the network's host addresses.
+    EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (14 addresses, two passes)"), std::string::npos) << r.err;
     // Two passes of one batch each, the silent address given up after 1.5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+
+    // An address whose identification failed a moment ago is skipped, and
+    // counted and named; --fresh asks it again.
+    {
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\utility\\LastFailedGetIdentification",
+                                       0, plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        const std::vector<uint8_t> now = plat::RegEncodeDword(static_cast<uint32_t>(std::time(nullptr)));
+        ASSERT_EQ(plat::RegSetValueEx(key, u"127.0.9.36", plat::REG_DWORD, now.data(), 4), plat::ERROR_SUCCESS);
+        ASSERT_EQ(plat::RegSetValueEx(key, u"10.1.2.3", plat::REG_DWORD, now.data(), 4), plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }
+    HostRun skipped = RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    EXPECT_EQ(skipped.out, "");
+    EXPECT_NE(skipped.err.find("host discover: 1 address skipped: failed within 10 min (127.0.9.36); --fresh asks "
+                               "again\nhost discover: 0 devices found\n"),
+              std::string::npos)
+        << skipped.err;
+    skipped = RunHost({"discover", "--fresh", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
+    EXPECT_EQ(skipped.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n") << skipped.err;
+    EXPECT_EQ(skipped.err.find("skipped"), std::string::npos) << skipped.err;
 }
 
 TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
@@ -327,6 +400,7 @@ TEST_F(HostNetio, DiscoverRefusesWhatItCannotSearch) {
         {{"discover", "--sweep", "127.0.0.0/255.255.0.0"}, "holds 65536 addresses"},
         {{"discover", "--walkup", "0"}, "--walkup wants a number"},
         {{"discover", "--frob"}, "unknown option \"--frob\""},
+        {{"discover", "--walkup", "5", "--listen", "printer.example"}, "--listen wants an IPv4 address of this computer"},
         {{"discover"}, "say what to search"},
     };
     for (const auto& c : cases) {
@@ -389,7 +463,10 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
 TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
     const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
     HostProcess host({"discover", "--walkup", "30", "--walkup-port", std::to_string(port)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Ready: it said it listens (its handler is in place by then) and the
+    // listener holds the port.
+    ASSERT_TRUE(host.WaitForError("listening for walk-up messages", 20000)) << host.Wait().err;
+    ASSERT_TRUE(snmppeers::WaitUntilUdpPortIsTaken(port, 20000));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(host.Running());
     host.Signal(SIGINT);

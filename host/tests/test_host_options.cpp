@@ -4,6 +4,7 @@
 // is spelled out in full.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -33,11 +34,18 @@ TEST_F(HostOptions, HelpGoesToStandardOutputWithExitCodeZeroEverywhere) {
         EXPECT_EQ(r.out.rfind("usage: host", 0), 0u) << args.front() << "\n" << r.out;
         EXPECT_EQ(r.err, "") << args.front();
     }
-    // --help ran nothing: the demo did not set up its queue.
+    // --help ran nothing: the demo did not set up its queue, and a command
+    // that only reads made no store.
     EXPECT_EQ(RunHost({"queue", "list"}).out, "");
+    const hosttest::Run model = RunHost({"model", "-l"});
+    EXPECT_EQ(model.exitCode, 1);
+    EXPECT_EQ(model.err, "host model: there is no store \"" + m_root.Path() +
+                             "/registry.db\" (KOVRA_ROOT names another folder, or no queue was set up there yet)\n");
+    EXPECT_NE(::access((m_root.Path() + "/registry.db").c_str(), F_OK), 0);
 }
 
 TEST_F(HostOptions, FaultsNameTheOptionAndWhatItNeeds) {
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
     const struct {
         std::vector<std::string> args;
         int exitCode;
@@ -52,9 +60,9 @@ TEST_F(HostOptions, FaultsNameTheOptionAndWhatItNeeds) {
         {{"model", "--qu=Q", "-l"}, 2, "host model: unknown option \"--qu\""},
         {{"queue", "snmpv3", "--auth", "phrase"}, 2, "host queue snmpv3: unknown option \"--auth\""},
         // The value forms all reach the command.
-        {{"model", "-pMissing", "-l"}, 1, "host model: unknown queue \"Missing\""},
-        {{"model", "--queue=Missing", "-l"}, 1, "host model: unknown queue \"Missing\""},
-        {{"model", "-l", "--queue", "Missing"}, 1, "host model: unknown queue \"Missing\""},
+        {{"model", "-pMissing", "-l"}, 1, "host model: unknown queue \"Missing\" in the store"},
+        {{"model", "--queue=Missing", "-l"}, 1, "host model: unknown queue \"Missing\" in the store"},
+        {{"model", "-l", "--queue", "Missing"}, 1, "host model: unknown queue \"Missing\" in the store"},
         // After "--" an operand, even with a leading "-".
         {{"model", "--", "-l"}, 2, "host model: unexpected argument \"-l\""},
         {{"ticket", "import", "--", "-file"}, 1, "host ticket: \"-file\" cannot be read: No such file or directory"},
@@ -71,7 +79,12 @@ TEST_F(HostOptions, FaultsNameTheOptionAndWhatItNeeds) {
     for (const auto& c : cases) {
         const hosttest::Run r = RunHost(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.firstLine << "\n" << r.err;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine) << r.err;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        // A queue's message goes on to name the store.
+        if (std::string(c.firstLine).find("in the store") != std::string::npos)
+            EXPECT_EQ(first.rfind(c.firstLine, 0), 0u) << r.err;
+        else
+            EXPECT_EQ(first, c.firstLine) << r.err;
         EXPECT_EQ(r.out, "") << c.firstLine;
         // A fault of the command line's form is followed by the usage.
         if (c.exitCode == 2 && r.err.find(" is not a ") == std::string::npos) {

@@ -108,30 +108,38 @@ TEST(HostQueues, AddListRemove) {
     r = RunHost({"queue", "list"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output,
-              "Office 1\tKovra Universal Driver\tK_10_1_2_3\n"
-              "Office 2\tKovra Universal Driver\tFILE:\n");
+              "Office 1\tKovra Universal Driver\tK_10_1_2_3\t10.1.2.3\n"
+              "Office 2\tKovra Universal Driver\tFILE:\t-\n");
 
     r = RunHost({"queue", "remove", "--name", "Office 1"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     r = RunHost({"queue", "remove", "--name", "Office 1"});
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "host queue remove: unknown queue \"Office 1\" in the store \"" +
+                            std::string(std::getenv("KOVRA_ROOT")) + "/registry.db\"\n");
     r = RunHost({"queue", "list"});
-    EXPECT_EQ(r.output, "Office 2\tKovra Universal Driver\tFILE:\n");
+    EXPECT_EQ(r.output, "Office 2\tKovra Universal Driver\tFILE:\t-\n");
+    // The device address is checked before anything is made.
+    for (const char* bad : {"10.1.2", "printer one", "-x.example", "300.1.2.3", "a..b"}) {
+        r = RunHost({"queue", "add", "--name", "Office 4", "--driver", "Kovra Universal Driver", "--port", "K_4",
+                     "--host", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_EQ(r.output.rfind("host queue add: \"" + std::string(bad) + "\" is not an IPv4 or IPv6 address or a host name\n", 0), 0u) << r.output;
+    }
+    r = RunHost({"queue", "add", "--name", "Office 4", "--driver", "Kovra Universal Driver", "--port", "K_4", "--host",
+                 "printer-4.example"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    r = RunHost({"queue", "remove", "Office 4"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 
     EXPECT_EQ(RunHost({"queue", "add", "--name", "X"}).exitCode, 2);  // no driver or port
     EXPECT_EQ(RunHost({"queue", "frob"}).exitCode, 2);
 }
 
-// Opens the root folder and the store in it to a second user, as a machine
-// whose print system several users share would.
+// Lets a second user reach the root folder (a test root is made private);
+// the machine's store in it is readable by every user as it is.
 void ShareRootWith(const std::string& root) {
-    ASSERT_EQ(0, ::chmod(root.c_str(), 0777));
-    for (const char* suffix : {"", "-wal", "-shm", "-changes"}) {
-        const std::string f = root + "/registry.db" + suffix;
-        if (::access(f.c_str(), F_OK) == 0) {
-            ASSERT_EQ(0, ::chmod(f.c_str(), 0666)) << f;
-        }
-    }
+    ASSERT_EQ(0, ::chmod(root.c_str(), 0755));
 }
 
 TEST(HostQueues, AddingNeedsTheAdministrator) {
@@ -157,7 +165,77 @@ TEST(HostQueues, AddingNeedsTheAdministrator) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     r = RunHost({"queue", "list"}, {}, other);
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "Theirs\tKovra Universal Driver\tFILE:\n");
+    EXPECT_EQ(r.output, "Theirs\tKovra Universal Driver\tFILE:\t-\n");
+}
+
+// A machine whose print system several users share: the administrator's
+// queues and their models are read by a second user, whose own settings
+// stay in a store of that user's own, and who changes no queue.
+TEST(HostQueues, ASecondUserReadsTheQueuesAndKeepsItsOwnSettings) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to run a child as a second, unprivileged user";
+    const uid_t other = 65534;
+    plat::ScopedKovraRoot root;
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    const HostRun mine = RunHost({"model", "-l"});
+    ASSERT_EQ(mine.exitCode, 0) << mine.output;
+    ShareRootWith(dir);
+
+    HostRun r = RunHost({"model", "-l"}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, mine.output);
+    r = RunHost({"model", "-o", "sides=two-sided-long-edge"}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    r = RunHost({"customsize", "save", "Theirs", "100", "200"}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    r = RunHost({"queue", "remove", "--name", "Kovra Demo Printer"}, {}, other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("Access is denied. (5)"), std::string::npos) << r.output;
+    EXPECT_EQ(RunHost({"queue", "list"}, {}, other).output, "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n");
+
+    // Everything the second user wrote is that user's, and private.
+    const std::string own = dir + "/users/S-1-22-1-" + std::to_string(other);
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(own)) {
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, other) << entry.path();
+        EXPECT_EQ(st.st_mode & 077, 0u) << entry.path();
+    }
+    // The machine's files stay the administrator's.
+    for (const char* suffix : {"", "-wal", "-shm", "-changes"}) {
+        ASSERT_EQ(::stat((dir + "/registry.db" + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_uid, 0u) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << suffix;
+    }
+}
+
+// A root or a store that somebody else could have changed is refused, and
+// the refusal says why.
+TEST(HostQueues, ARootOthersCouldChangeIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs uid 0 to hand a root to a second user";
+    plat::ScopedKovraRoot root;
+    const std::string dir = std::getenv("KOVRA_ROOT");
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0775), 0);
+    HostRun r = RunHost({"queue", "list"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "host queue: the Kovra root \"" + dir + "\" may be changed by its group (mode 0775)\n");
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir + "/registry.db").c_str(), 0666), 0);
+    r = RunHost({"model", "-l"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "host model: the store \"" + dir + "/registry.db\" may be changed by every user (mode 0666)\n");
+    ASSERT_EQ(::chmod((dir + "/registry.db").c_str(), 0644), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    r = RunHost({"queue", "list"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("host queue: the Kovra root \"" + dir + "\" belongs to "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", neither to this user nor to the administrator\n"), std::string::npos) << r.output;
+    ASSERT_EQ(::chown(dir.c_str(), 0, 0), 0);
+    EXPECT_EQ(RunHost({"queue", "list"}).exitCode, 0);
 }
 
 TEST(HostQueues, TheOwnerOfAStoreAdministersIt) {
@@ -210,7 +288,7 @@ TEST(HostDemo, SetsUpTheDemoQueueOnce) {
     HostRun second = RunHost({"demo"});
     ASSERT_EQ(second.exitCode, 0) << second.output;
     HostRun list = RunHost({"queue", "list"});
-    EXPECT_EQ(list.output, "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\n");
+    EXPECT_EQ(list.output, "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n");
 }
 
 }  // namespace

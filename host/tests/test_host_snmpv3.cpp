@@ -197,7 +197,10 @@ TEST_F(HostSnmpv3, IdentificationWithTheInstalledCredentials) {
     ASSERT_EQ(::unlink(CredentialsPath().c_str()), 0);
     r = RunHost(status);
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-    EXPECT_NE(r.err.find("does not answer or cannot be identified"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no SNMPv1 answer from 127.0.9.231; SNMPv3 is not set up here (host queue snmpv3)\n"
+                         "host status: the device at 127.0.9.231 does not answer\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_LT(r.ms, 4500) << "SNMPv3 was tried without credentials";
     ExpectNoSecret(r, {kAuth, kPriv});
 }

@@ -74,6 +74,9 @@ public:
     // distinct network, within the sweep limit. False when no device
     // reported a network.
     bool ExtendSearchAutomatically();
+    // The walk-up listener takes the messages sent to the IPv4 address in
+    // network order (INADDR_ANY, the default: every address of the computer).
+    void SetWalkupListenAddress(uint32_t address) noexcept { m_walkupAddress = address; }
     void StartListeningForWalkup();
     void StopListeningForWalkup();
     void ShutDown();
@@ -125,6 +128,7 @@ private:
     DiscoveryCallback m_callback = nullptr;
     plat::Event m_stop{true, false};
     std::shared_ptr<plat::Event> m_walkupStop;
+    uint32_t m_walkupAddress = 0;  // INADDR_ANY
     void* m_userData = nullptr;
     std::vector<std::unique_ptr<Worker>> m_workers;
     CriticalResource m_lock{u"DeviceDiscovery"};

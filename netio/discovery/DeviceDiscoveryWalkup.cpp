@@ -143,6 +143,7 @@ void DeviceDiscovery::ListenForWalkup() {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(NetioPorts::WalkupPort());
+    local.sin_addr.s_addr = m_walkupAddress;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         ::close(fd);
         return;

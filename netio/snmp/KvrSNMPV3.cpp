@@ -201,9 +201,13 @@ CKvrSNMPV3::~CKvrSNMPV3() {
 
 void CKvrSNMPV3::SetCryptoAvailable(bool available) noexcept { g_cryptoAvailable = available; }
 
-void CKvrSNMPV3::SetTimeoutForTests(int32_t timeoutMicroseconds, int32_t retries) noexcept {
+void CKvrSNMPV3::SetTimeout(int32_t timeoutMicroseconds, int32_t retries) noexcept {
     g_timeout = timeoutMicroseconds;
     g_retries = retries;
+}
+
+void CKvrSNMPV3::SetTimeoutForTests(int32_t timeoutMicroseconds, int32_t retries) noexcept {
+    SetTimeout(timeoutMicroseconds, retries);
 }
 
 std::string CKvrSNMPV3::CredentialsPath() { return plat::GetKovraRoot() + "/netio/snmpv3-credentials"; }
@@ -303,8 +307,8 @@ bool CKvrSNMPV3::initialize(SNMP_VERSION_SUPPORTED version) {
     session->session.peername = nullptr;
     // Success answers the index of the first argument after the options.
     if (parsed < 0) return false;
-    if (g_timeout > 0) session->session.timeout = g_timeout;
-    if (g_retries >= 0) session->session.retries = g_retries;
+    session->session.timeout = g_timeout > 0 ? g_timeout.load() : kDefaultTimeoutMicroseconds;
+    session->session.retries = g_retries >= 0 ? g_retries.load() : kDefaultRetries;
     m_template = std::move(session);
     m_status = kSuccess;
     return true;

@@ -65,8 +65,15 @@ public:
     // Writes the setting (mode 0600, replacing an earlier one).
     static bool StoreCredentials(const SnmpV3Credentials& credentials);
 
-    // Seams: without crypto every variant fails; the library's time-out and
-    // retries (defaults when 0 / -1).
+    // The time-out of one try and the retries after it, for every session
+    // made afterwards in this process (a command's -t and -r); 0 / -1 give
+    // the defaults, 1 s and one retry, so that a silent agent costs about
+    // 2 s per variant tried, as an SNMPv1 request does.
+    static void SetTimeout(int32_t timeoutMicroseconds, int32_t retries) noexcept;
+    static constexpr int32_t kDefaultTimeoutMicroseconds = 1000000;
+    static constexpr int32_t kDefaultRetries = 1;
+
+    // Seams: without crypto every variant fails; the time-out and retries.
     static void SetCryptoAvailable(bool available) noexcept;
     static void SetTimeoutForTests(int32_t timeoutMicroseconds, int32_t retries) noexcept;
 

@@ -1,5 +1,7 @@
 #include "netio/snmp/SNMPMediator.h"
 
+#include <atomic>
+
 #include <chrono>
 #include <cstring>
 
@@ -7,7 +9,16 @@
 #include "netio/snmp/SNMPRequests.h"
 #include "netio/snmp/SNMPWrapper.h"
 
-CSNMPMediator::CSNMPMediator() = default;
+namespace {
+std::atomic<uint32_t> g_defaultWaitMs{0};
+}  // namespace
+
+CSNMPMediator::CSNMPMediator() {
+    const uint32_t wait = g_defaultWaitMs.load();
+    m_waitMs = wait ? wait : kResponseWaitMs;
+}
+
+void CSNMPMediator::SetDefaultResponseWait(uint32_t ms) noexcept { g_defaultWaitMs = ms; }
 
 int CSNMPMediator::Initialize(const CKString& localAddress, uint16_t destinationPort) {
     m_port = destinationPort;

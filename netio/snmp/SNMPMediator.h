@@ -5,8 +5,8 @@
 // Each exchange uses a fresh UDP socket connected to the device's agent
 // port, so the kernel delivers only the device's own datagrams and no
 // answer of an earlier exchange can arrive. The request goes out once; the
-// mediator then waits up to 2 s (and ends early when the stop event is
-// set). A datagram longer than 1,472 bytes fails the exchange; a datagram
+// mediator then waits up to 2 s, or the wait the process set
+// (SetDefaultResponseWait), and ends early when the stop event is set. A datagram longer than 1,472 bytes fails the exchange; a datagram
 // that carries another request-id than the one sent is dropped and the wait
 // goes on for the rest of the 2 s. There is no retransmission.
 //
@@ -48,6 +48,9 @@ public:
     uint16_t GetDestinationPort() const noexcept { return m_port; }
     // Test seam: the wait for an answer (2 s otherwise).
     void SetResponseWaitForTests(uint32_t ms) noexcept { m_waitMs = ms; }
+    // The wait of every mediator made afterwards in this process (a
+    // command's time-out); 0 restores the 2 s.
+    static void SetDefaultResponseWait(uint32_t ms) noexcept;
 
 private:
     int ClearSocket();
@@ -58,5 +61,5 @@ private:
     CKSocket m_socket;
     plat::Event* m_stop = nullptr;
     int32_t m_sentId = 0;
-    uint32_t m_waitMs = kResponseWaitMs;
+    uint32_t m_waitMs;
 };

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,24 @@ constexpr int64_t kHklmId = 1;
 constexpr int64_t kHkuId = 2;
 constexpr int64_t kMachineOwner = -1;
 constexpr int kSchemaVersion = 1;
+
+// Stores. The machine's store ("registry.db" in the Kovra root: HKLM,
+// HKEY_USERS and .DEFAULT, the keys opened up to everyone) is readable by
+// every user and written by its owner, the administrator. Each user's keys
+// (the hive HKEY_USERS\<SID> and the keys the user makes below an opened-up
+// key) are in a store of that user's own, "users/<SID>/registry.db", readable
+// and writable by that user only. Every store is attached to the thread's
+// connection under a schema name; the key ids of a user's store start at
+// (uid + 1) << kStoreShift, so that an id names its store.
+constexpr int kStoreShift = 31;
+constexpr int64_t kMachineStore = -1;
+constexpr mode_t kMachineStoreMode = 0644;
+constexpr mode_t kUsersFolderMode = 01733;  // every user may add a folder, none may list or remove others'
+constexpr size_t kMaxAttachedStores = 8;     // SQLite attaches at most 10 databases
+
+int64_t StoreOfId(int64_t id) { return (id >> kStoreShift) - 1; }
+int64_t FirstIdOfUser(uint32_t uid) { return (static_cast<int64_t>(uid) + 1) << kStoreShift; }
+std::string SchemaName(int64_t store) { return store < 0 ? std::string("main") : "u" + std::to_string(store); }
 constexpr int kBusyTimeoutMs = 30000;
 
 // The "everyone" column: 0 the owner's rules, 1 open to every user and to
@@ -203,6 +224,7 @@ uint32_t SplitPath(std::u16string_view path, std::vector<std::u16string_view>& c
 struct ChangeCounter {
     void* base = nullptr;
     std::atomic<uint64_t>* value = nullptr;
+    bool writable = false;
     ~ChangeCounter() {
         if (base)
             munmap(base, kPageSize);
@@ -210,23 +232,32 @@ struct ChangeCounter {
     static constexpr size_t kPageSize = 4096;
 };
 
-std::shared_ptr<ChangeCounter> OpenChangeCounter(const std::string& dbPath) {
+// A reader of a store it may not write maps the counter read-only (and
+// caches nothing while the counter file does not exist yet). The counter
+// file belongs to the store's owner, with the store's mode.
+std::shared_ptr<ChangeCounter> OpenChangeCounter(const std::string& dbPath, bool readOnly, mode_t mode, uid_t owner) {
     const std::string path = dbPath + "-changes";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                            : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return nullptr;
     struct stat st{};
     if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(ChangeCounter::kPageSize) &&
-                                ftruncate(fd, ChangeCounter::kPageSize) != 0)) {
+                                (readOnly || ftruncate(fd, ChangeCounter::kPageSize) != 0))) {
         ::close(fd);
         return nullptr;
     }
-    void* p = mmap(nullptr, ChangeCounter::kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (!readOnly && st.st_uid != owner && geteuid() == 0 && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    void* p = mmap(nullptr, ChangeCounter::kPageSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
     if (p == MAP_FAILED)
         return nullptr;
     auto counter = std::make_shared<ChangeCounter>();
     counter->base = p;
+    counter->writable = !readOnly;
     static_assert(std::atomic<uint64_t>::is_always_lock_free, "the counter is shared between processes");
     counter->value = static_cast<std::atomic<uint64_t>*>(p);
     return counter;
@@ -236,6 +267,7 @@ struct Store {
     std::mutex mutex;
     std::string path;     // the database file; empty until first use
     bool checked = false;  // the file was checked once in this process
+    bool readOnly = false; // this process may not write the machine's store
     std::shared_ptr<ChangeCounter> counter;
 };
 
@@ -280,36 +312,48 @@ enum Stmt {
     kStmtCount
 };
 
+// "$" stands for the schema of the store the statement works on; "allkeys"
+// is the view of the keys of every attached store (for the children of a key,
+// which may sit in several stores).
 const char* const kSql[kStmtCount] = {
     "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
-    "SELECT parent, owner, everyone FROM keys WHERE id=?1",
-    "SELECT id, owner, everyone FROM keys WHERE parent=?1 AND fold=?2",
-    "INSERT INTO keys(parent, fold, name, owner, everyone, mtime) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-    "UPDATE keys SET mtime=?2 WHERE id=?1",
-    "SELECT type, data FROM vals WHERE key=?1 AND fold=?2",
-    "UPDATE vals SET type=?3, data=?4 WHERE key=?1 AND fold=?2",
-    "INSERT INTO vals(key, fold, name, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5, "
-    "(SELECT COALESCE(MAX(seq), 0) + 1 FROM vals WHERE key=?1))",
-    "DELETE FROM vals WHERE key=?1 AND fold=?2",
-    "UPDATE vals SET fold=?3, name=?4 WHERE key=?1 AND fold=?2",
-    "SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY seq LIMIT 1 OFFSET ?2",
-    "SELECT name FROM keys WHERE parent=?1 ORDER BY fold",
-    "SELECT name FROM vals WHERE key=?1 ORDER BY seq",
-    "SELECT 1 FROM keys WHERE parent=?1 LIMIT 1",
-    "DELETE FROM keys WHERE id=?1",
-    "DELETE FROM vals WHERE key=?1",
-    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent=tree.id) "
-    "SELECT keys.id, keys.parent, keys.owner, keys.everyone FROM keys JOIN tree ON keys.id=tree.id",
-    "UPDATE keys SET everyone=?2 WHERE id=?1",
-    "UPDATE keys SET fold=?2, name=?3, mtime=?4 WHERE id=?1",
-    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0) FROM keys WHERE parent=?1",
-    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0), COALESCE(MAX(length(data)), 0) FROM vals WHERE key=?1",
-    "SELECT parent, name, mtime FROM keys WHERE id=?1",
+    "SELECT parent, owner, everyone FROM $keys WHERE id=?1",
+    "SELECT id, owner, everyone FROM $keys WHERE parent=?1 AND fold=?2",
+    "INSERT INTO $keys(parent, fold, name, owner, everyone, mtime) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+    "UPDATE $keys SET mtime=?2 WHERE id=?1",
+    "SELECT type, data FROM $vals WHERE key=?1 AND fold=?2",
+    "UPDATE $vals SET type=?3, data=?4 WHERE key=?1 AND fold=?2",
+    "INSERT INTO $vals(key, fold, name, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5, "
+    "(SELECT COALESCE(MAX(seq), 0) + 1 FROM $vals WHERE key=?1))",
+    "DELETE FROM $vals WHERE key=?1 AND fold=?2",
+    "UPDATE $vals SET fold=?3, name=?4 WHERE key=?1 AND fold=?2",
+    "SELECT name FROM allkeys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM $vals WHERE key=?1 ORDER BY seq LIMIT 1 OFFSET ?2",
+    "SELECT name FROM allkeys WHERE parent=?1 ORDER BY fold",
+    "SELECT name FROM $vals WHERE key=?1 ORDER BY seq",
+    "SELECT 1 FROM allkeys WHERE parent=?1 LIMIT 1",
+    "DELETE FROM $keys WHERE id=?1",
+    "DELETE FROM $vals WHERE key=?1",
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM allkeys k JOIN tree ON k.parent=tree.id) "
+    "SELECT a.id, a.parent, a.owner, a.everyone FROM allkeys a JOIN tree ON a.id=tree.id",
+    "UPDATE $keys SET everyone=?2 WHERE id=?1",
+    "UPDATE $keys SET fold=?2, name=?3, mtime=?4 WHERE id=?1",
+    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0) FROM allkeys WHERE parent=?1",
+    "SELECT COUNT(*), COALESCE(MAX(length(name)), 0), COALESCE(MAX(length(data)), 0) FROM $vals WHERE key=?1",
+    "SELECT parent, name, mtime FROM $keys WHERE id=?1",
 };
+
+std::string SqlFor(Stmt which, int64_t store) {
+    std::string sql = kSql[which];
+    const std::string schema = SchemaName(store) + ".";
+    for (size_t at = sql.find('$'); at != std::string::npos; at = sql.find('$', at + schema.size()))
+        sql.replace(at, 1, schema);
+    return sql;
+}
+
 
 void LatchFailure(uint32_t code) {
     uint32_t expected = ERROR_SUCCESS;
@@ -340,8 +384,13 @@ struct Connection {
     uint64_t forkGeneration = 0;
     sqlite3_stmt* stmts[kStmtCount] = {};
     int lastError = SQLITE_OK;
+    bool machineReadOnly = false;  // this process may not write the machine's store
 
-    std::shared_ptr<ChangeCounter> counter;
+    // The machine store's counter, then those of the attached users' stores.
+    std::vector<std::shared_ptr<ChangeCounter>> counters;
+    // The users' stores tried on this connection: ERROR_SUCCESS when
+    // attached, else why not.
+    std::map<uint32_t, uint32_t> users;
     // Values read by this thread, keyed by key id and folded name; see
     // ChangeCounter.
     std::unordered_map<std::string, CachedValue> cache;
@@ -352,9 +401,14 @@ struct Connection {
 
     // The cache when it is still valid, after dropping it otherwise.
     std::unordered_map<std::string, CachedValue>* ValidCache(uint64_t& version) {
-        if (!counter)
+        version = 0;
+        for (const auto& counter : counters) {
+            if (!counter)
+                return nullptr;
+            version += counter->value->load(std::memory_order_acquire);
+        }
+        if (counters.empty())
             return nullptr;
-        version = counter->value->load(std::memory_order_acquire);
         const uint64_t now = CoarseMilliseconds();
         if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs || cache.size() >= kMaxCachedValues) {
             cache.clear();
@@ -364,28 +418,36 @@ struct Connection {
         return &cache;
     }
     void NoteCommit() {
-        if (counter)
-            counter->value->fetch_add(1, std::memory_order_acq_rel);
+        for (const auto& counter : counters)
+            if (counter && counter->writable)
+                counter->value->fetch_add(1, std::memory_order_acq_rel);
     }
 
     ~Connection() {
         for (sqlite3_stmt*& s : stmts)
             if (s)
                 sqlite3_finalize(s);
+        for (auto& [store, list] : userStmts)
+            for (sqlite3_stmt*& s : list)
+                if (s)
+                    sqlite3_finalize(s);
         if (db)
             sqlite3_close_v2(db);
     }
 
-    sqlite3_stmt* Get(Stmt which) {
-        if (!stmts[which]) {
-            const int rc = sqlite3_prepare_v3(db, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &stmts[which], nullptr);
+    sqlite3_stmt* Get(Stmt which, int64_t store = kMachineStore) {
+        sqlite3_stmt** slot = store == kMachineStore ? &stmts[which] : &userStmts[store][which];
+        if (!*slot) {
+            const std::string sql = SqlFor(which, store);
+            const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
             if (rc != SQLITE_OK) {
                 lastError = rc;
-                stmts[which] = nullptr;
+                *slot = nullptr;
             }
         }
-        return stmts[which];
+        return *slot;
     }
+    std::map<int64_t, std::array<sqlite3_stmt*, kStmtCount>> userStmts;
 };
 
 // A failed SQLite call as a registry error; damage sticks to the store.
@@ -492,15 +554,18 @@ std::string RootRowSql(int64_t id, int64_t parent, std::u16string_view name, uin
            ", -1, 0, " + std::to_string(now) + ");";
 }
 
-uint32_t CreateSchema(sqlite3* db) {
+// Makes the tables of an empty store. The machine's store gets the hive
+// roots; a user's store starts its key ids at the user's range.
+uint32_t CreateSchema(sqlite3* db, int64_t store) {
+    const std::string schema = SchemaName(store);
     int rc = Exec(db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         return MapSqlite(rc, true);
     int64_t version = 0;
     int64_t objects = 0;
-    rc = QuerySingle(db, "PRAGMA user_version", nullptr, &version);
+    rc = QuerySingle(db, ("PRAGMA " + schema + ".user_version").c_str(), nullptr, &version);
     if (rc == SQLITE_OK)
-        rc = QuerySingle(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, &objects);
+        rc = QuerySingle(db, ("SELECT COUNT(*) FROM " + schema + ".sqlite_master").c_str(), nullptr, &objects);
     if (rc != SQLITE_OK) {
         Exec(db, "ROLLBACK");
         return MapSqlite(rc, true);
@@ -512,21 +577,28 @@ uint32_t CreateSchema(sqlite3* db) {
     if (version != 0 || objects != 0) {
         // Some other database: leave it alone.
         Exec(db, "ROLLBACK");
-        LatchFailure(ERROR_BADDB);
+        if (store == kMachineStore)
+            LatchFailure(ERROR_BADDB);
         return ERROR_BADDB;
     }
     const uint64_t now = FileTimeNow();
+    const std::string p = schema + ".";
     std::string sql =
-        "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, fold BLOB NOT NULL, "
+        "CREATE TABLE " + p + "keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, fold BLOB NOT NULL, "
         "name BLOB NOT NULL, owner INTEGER NOT NULL, everyone INTEGER NOT NULL DEFAULT 0, mtime INTEGER NOT NULL);"
-        "CREATE UNIQUE INDEX keys_child ON keys(parent, fold);"
-        "CREATE TABLE vals(key INTEGER NOT NULL, fold BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, "
+        "CREATE UNIQUE INDEX " + p + "keys_child ON keys(parent, fold);"
+        "CREATE TABLE " + p + "vals(key INTEGER NOT NULL, fold BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, "
         "data BLOB NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY(key, fold)) WITHOUT ROWID;"
-        "CREATE INDEX vals_order ON vals(key, seq);";
-    sql += RootRowSql(kHklmId, 0, u"HKEY_LOCAL_MACHINE", now);
-    sql += RootRowSql(kHkuId, 0, u"HKEY_USERS", now);
-    sql += RootRowSql(3, kHkuId, u".DEFAULT", now);
-    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+        "CREATE INDEX " + p + "vals_order ON vals(key, seq);";
+    if (store == kMachineStore) {
+        sql += RootRowSql(kHklmId, 0, u"HKEY_LOCAL_MACHINE", now);
+        sql += RootRowSql(kHkuId, 0, u"HKEY_USERS", now);
+        sql += RootRowSql(3, kHkuId, u".DEFAULT", now);
+    } else {
+        sql += "INSERT INTO " + p + "sqlite_sequence(name, seq) VALUES('keys', " +
+               std::to_string(FirstIdOfUser(static_cast<uint32_t>(store))) + ");";
+    }
+    sql += "PRAGMA " + schema + ".user_version=" + std::to_string(kSchemaVersion) + ";";
     rc = Exec(db, sql.c_str());
     if (rc == SQLITE_OK)
         rc = Exec(db, "COMMIT");
@@ -535,6 +607,133 @@ uint32_t CreateSchema(sqlite3* db) {
         return MapSqlite(rc, true);
     }
     return ERROR_SUCCESS;
+}
+
+// The view of the keys of every attached store.
+uint32_t RebuildKeysView(Connection& c) {
+    std::string sql = "DROP VIEW IF EXISTS temp.allkeys; CREATE TEMP VIEW allkeys AS "
+                      "SELECT id, parent, fold, name, owner, everyone FROM main.keys";
+    for (const auto& [uid, status] : c.users)
+        if (status == ERROR_SUCCESS)
+            sql += " UNION ALL SELECT id, parent, fold, name, owner, everyone FROM " + SchemaName(uid) + ".keys";
+    const int rc = Exec(c.db, sql.c_str());
+    return rc == SQLITE_OK ? ERROR_SUCCESS : MapSqlite(rc, false);
+}
+
+uint32_t ErrnoToRegistryError(int error) {
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    default: return ERROR_CANTOPEN;
+    }
+}
+
+// The user's store file, checked (and with create made): a folder of the
+// user's own (or made by uid 0 for the user) that nobody else may write, and
+// a file of the same owner that nobody else may read. The users' folder lets
+// every user add a folder of its own but list or remove nobody else's.
+uint32_t PrepareUserStoreFile(const std::string& machinePath, uint32_t uid, bool create, std::string& path) {
+    const std::string root = machinePath.substr(0, machinePath.find_last_of('/'));
+    const std::string users = root + "/users";
+    const std::string folder = users + "/" + Utf16ToUtf8(GetUserSidString(uid));
+    path = folder + "/registry.db";
+    const bool asRoot = geteuid() == 0;
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || !create)
+            return ErrnoToRegistryError(errno);
+        if (::mkdir(users.c_str(), kUsersFolderMode) == 0)
+            ::chmod(users.c_str(), kUsersFolderMode);  // past the umask
+        else if (errno != EEXIST)
+            return ErrnoToRegistryError(errno);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return ErrnoToRegistryError(errno);
+        if (::lstat(folder.c_str(), &st) != 0)
+            return ErrnoToRegistryError(errno);
+        if (asRoot && st.st_uid == 0 && uid != 0 && ::lchown(folder.c_str(), uid, static_cast<gid_t>(-1)) == 0)
+            st.st_uid = uid;
+    }
+    // Owned by the user, by uid 0 or by this process's own user (acting for
+    // the user): nobody else can have planted it.
+    const auto trusted = [&](uid_t who) { return who == uid || who == 0 || who == geteuid(); };
+    if (!S_ISDIR(st.st_mode) || !trusted(st.st_uid) || (st.st_mode & 077))
+        return ERROR_ACCESS_DENIED;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return ErrnoToRegistryError(errno);
+    uint32_t rc = ERROR_SUCCESS;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !trusted(st.st_uid) || (st.st_mode & 077))
+        rc = ERROR_ACCESS_DENIED;
+    else if (asRoot && st.st_uid == 0 && uid != 0 && fchown(fd, uid, static_cast<gid_t>(-1)) != 0)
+        rc = ERROR_ACCESS_DENIED;
+    ::close(fd);
+    return rc;
+}
+
+// Attaches the user's store to the connection (outside any transaction);
+// with create it is made when it does not exist. A store that could not be
+// attached is not tried again on this connection, except to make it.
+uint32_t AttachUserStore(Connection& c, uint32_t uid, bool create) {
+    const auto known = c.users.find(uid);
+    if (known != c.users.end() && (known->second == ERROR_SUCCESS || !create || known->second != ERROR_FILE_NOT_FOUND))
+        return known->second;
+    if (known == c.users.end() && c.users.size() >= kMaxAttachedStores)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    std::string machinePath;
+    {
+        Store& store = GetStore();
+        std::lock_guard<std::mutex> hold(store.mutex);
+        machinePath = store.path;
+    }
+    std::string path;
+    uint32_t rc = PrepareUserStoreFile(machinePath, uid, create, path);
+    if (rc == ERROR_SUCCESS) {
+        sqlite3_stmt* attach = nullptr;
+        int src = sqlite3_prepare_v2(c.db, "ATTACH DATABASE ?1 AS ?2", -1, &attach, nullptr);
+        const std::string schema = SchemaName(uid);
+        if (src == SQLITE_OK) {
+            sqlite3_bind_text(attach, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(attach, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+            src = sqlite3_step(attach);
+            if (src == SQLITE_DONE)
+                src = SQLITE_OK;
+        }
+        sqlite3_finalize(attach);
+        rc = src == SQLITE_OK ? ERROR_SUCCESS : MapSqlite(src, false);
+        if (rc == ERROR_SUCCESS) {
+            std::string mode;
+            QuerySingle(c.db, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), &mode, nullptr);
+            int64_t version = 0;
+            src = QuerySingle(c.db, ("PRAGMA " + schema + ".user_version").c_str(), nullptr, &version);
+            rc = src != SQLITE_OK ? MapSqlite(src, false)
+                 : version == kSchemaVersion ? ERROR_SUCCESS
+                                             : CreateSchema(c.db, uid);
+            if (rc != ERROR_SUCCESS)
+                Exec(c.db, ("DETACH DATABASE " + schema).c_str());
+        }
+    }
+    c.users[uid] = rc;
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    c.counters.push_back(OpenChangeCounter(path, false, 0600, uid));
+    return RebuildKeysView(c);
+}
+
+// "file:" + the path, escaped, + "?mode=ro".
+std::string ReadOnlyUri(const std::string& path) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(digits[c >> 4]);
+            uri.push_back(digits[c & 0xF]);
+        }
+    }
+    return uri + "?mode=ro";
 }
 
 uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
@@ -548,26 +747,57 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
             store.path = GetRegistryStorePath();
         path = store.path;
         needCheck = !store.checked;
-        if (!store.counter && !needCheck)
-            store.counter = OpenChangeCounter(path);
         counterRef = store.counter;
     }
     const std::string folder = path.substr(0, path.find_last_of('/'));
-    if (!EnsureDirectory(folder, 0700))
+    if (!EnsureDirectory(folder, 0755))
         return ERROR_CANTOPEN;
-    // The store is private to its owner; SQLite would create it world-readable.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The machine's store is readable by every user and written by its
+    // owner; another user opens it read-only.
+    bool readOnly = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kMachineStoreMode);
+        if (fd >= 0) {
+            ::fchmod(fd, kMachineStoreMode);  // past the umask
+            const std::string users = folder + "/users";
+            if (::mkdir(users.c_str(), kUsersFolderMode) == 0)
+                ::chmod(users.c_str(), kUsersFolderMode);
+        } else if (errno == EEXIST) {
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        }
+    }
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        readOnly = fd >= 0;
+    }
     if (fd < 0)
-        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+        return errno == EACCES ? ERROR_ACCESS_DENIED : errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_CANTOPEN;
+    struct stat fileStat{};
+    const bool statted = fstat(fd, &fileStat) == 0;
     ::close(fd);
+    if (!statted)
+        return ERROR_CANTOPEN;
 
     auto conn = std::make_unique<Connection>();
     conn->generation = generation;
     conn->forkGeneration = g_forkGeneration.load();
-    int rc = sqlite3_open_v2(path.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Read-only through the name, not the flags: the users' stores attached
+    // later take the connection's flags and are written.
+    int rc = sqlite3_open_v2(readOnly ? ReadOnlyUri(path).c_str() : path.c_str(), &conn->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return MapSqlite(rc, false);
     sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+    if (!readOnly) {
+        // The write-ahead log and its index stay when the last writer
+        // closes, so that readers who may not create them find them.
+        // The log is emptied when the last writer closes, so that the store
+        // file itself holds everything (and damage to it shows).
+        int persist = 1;
+        sqlite3_file_control(conn->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        Exec(conn->db, "PRAGMA journal_size_limit=0");
+    }
 
     // First use of the store may meet other threads and processes doing the
     // same: an answer "busy" (some steps take no busy wait) is tried again
@@ -630,25 +860,32 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     if (rc != SQLITE_OK)
         return MapSqlite(rc, false);
     if (version != kSchemaVersion) {
+        // Only the store's owner makes its tables.
+        if (readOnly)
+            return ERROR_CANTOPEN;
         uint32_t err = ERROR_SUCCESS;
         retryBusy([&] {
-            err = CreateSchema(conn->db);
+            err = CreateSchema(conn->db, kMachineStore);
             return err == ERROR_BUSY ? SQLITE_BUSY : SQLITE_OK;
         });
         if (err != ERROR_SUCCESS)
             return err;
     }
 
-    if (needCheck) {
+    {
         std::lock_guard<std::mutex> hold(store.mutex);
         if (g_generation.load() == generation) {
             store.checked = true;
+            store.readOnly = readOnly;
             if (!store.counter)
-                store.counter = OpenChangeCounter(path);
+                store.counter = OpenChangeCounter(path, readOnly, kMachineStoreMode, fileStat.st_uid);
             counterRef = store.counter;
         }
     }
-    conn->counter = std::move(counterRef);
+    conn->counters.push_back(std::move(counterRef));
+    conn->machineReadOnly = readOnly;
+    if (const uint32_t err = RebuildKeysView(*conn); err != ERROR_SUCCESS)
+        return err;
     out = std::move(conn);
     return ERROR_SUCCESS;
 }
@@ -669,7 +906,7 @@ public:
         Connection* c = t_connection;
         if (c && c->generation == generation && c->forkGeneration == fork) {
             m_conn = c;
-            return ERROR_SUCCESS;
+            return AttachOwnStore();
         }
         if (c) {
             Dispose(c);
@@ -688,12 +925,19 @@ public:
             t_connection = fresh.release();
             m_conn = t_connection;
         }
-        return ERROR_SUCCESS;
+        return AttachOwnStore();
     }
     Connection& operator*() const { return *m_conn; }
     Connection* operator->() const { return m_conn; }
 
 private:
+    uint32_t AttachOwnStore() {
+        // The thread's own store, when it has one (made on first need). The
+        // machine's keys stay usable without it; what fails is kept and
+        // answers the calls that need the user's store.
+        AttachUserStore(*m_conn, GetThreadUid(), false);
+        return ERROR_SUCCESS;
+    }
     Connection* m_conn = nullptr;
     std::unique_ptr<Connection> m_temp;
 };
@@ -701,7 +945,7 @@ private:
 // One use of a cached statement; reset when the use ends.
 class Query {
 public:
-    Query(Connection& c, Stmt which) : m_conn(c), m_stmt(c.Get(which)) {}
+    Query(Connection& c, Stmt which, int64_t store = kMachineStore) : m_conn(c), m_stmt(c.Get(which, store)) {}
     ~Query() {
         if (m_stmt) {
             sqlite3_reset(m_stmt);
@@ -826,7 +1070,7 @@ bool FindHandle(HKEY key, HandleEntry& out) {
 // Keys
 
 uint32_t LoadKey(Connection& c, int64_t id, KeyRow& row) {
-    Query q(c, kKeyById);
+    Query q(c, kKeyById, StoreOfId(id));
     q.Bind(1, id);
     const int rc = q.Step();
     if (rc == SQLITE_ROW) {
@@ -839,9 +1083,8 @@ uint32_t LoadKey(Connection& c, int64_t id, KeyRow& row) {
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : MapSqlite(rc, false);
 }
 
-uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyRow& row) {
-    FoldedName fold(name);
-    Query q(c, kChild);
+uint32_t FindChildIn(Connection& c, int64_t store, int64_t parent, const FoldedName& fold, KeyRow& row) {
+    Query q(c, kChild, store);
     q.Bind(1, parent);
     q.Bind(2, fold);
     const int rc = q.Step();
@@ -855,20 +1098,68 @@ uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyR
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : MapSqlite(rc, false);
 }
 
+// A child of a key of the machine's store may sit in a user's store (a
+// user's hive, a user's key below an opened-up key): the machine's store is
+// asked first, then the attached users' stores.
+uint32_t FindChild(Connection& c, int64_t parent, std::u16string_view name, KeyRow& row) {
+    FoldedName fold(name);
+    const int64_t store = StoreOfId(parent);
+    uint32_t rc = FindChildIn(c, store, parent, fold, row);
+    if (rc != ERROR_FILE_NOT_FOUND || store != kMachineStore)
+        return rc;
+    for (const auto& [uid, status] : c.users) {
+        if (status != ERROR_SUCCESS)
+            continue;
+        rc = FindChildIn(c, uid, parent, fold, row);
+        if (rc != ERROR_FILE_NOT_FOUND)
+            return rc;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+// The store a new key below parent goes to: its parent's, except that a
+// user's hive and a key below an opened-up key go to their user's store.
+int64_t StoreForNewKey(const KeyRow& parent, std::u16string_view name, int64_t owner) {
+    const int64_t store = StoreOfId(parent.id);
+    if (store != kMachineStore)
+        return store;
+    uint32_t uid = 0;
+    if (parent.id == kHkuId && ParseUserSidString(name, uid))
+        return uid;
+    if (parent.everyone)
+        return owner;
+    return kMachineStore;
+}
+
+uint32_t TouchKey(Connection& c, int64_t id, uint64_t now = FileTimeNow());
+
 uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name, int64_t owner, KeyRow& row) {
     int kind = kOwnerRules;
     if (parent.everyone) {
         kind = kOwnersOwn;
         owner = static_cast<int64_t>(GetThreadUid());
+        // Below a key open to everyone a key named for a user is that
+        // user's: nobody else but uid 0 makes it.
+        uint32_t named = 0;
+        if (ParseUserSidString(name, named) && static_cast<int64_t>(named) != owner && owner != 0)
+            return ERROR_ACCESS_DENIED;
     } else if (parent.ownersOwn) {
         kind = kOwnersOwn;
         owner = parent.owner;
+    }
+    const int64_t store = StoreForNewKey(parent, name, owner);
+    if (store != kMachineStore) {
+        const auto attached = c.users.find(static_cast<uint32_t>(store));
+        if (attached == c.users.end())
+            return ERROR_ACCESS_DENIED;
+        if (attached->second != ERROR_SUCCESS)
+            return attached->second;
     }
     FoldedName fold(name);
     const std::string blob = NameBlob(name);
     const uint64_t now = FileTimeNow();
     {
-        Query q(c, kInsertKey);
+        Query q(c, kInsertKey, store);
         q.Bind(1, parent.id);
         q.Bind(2, fold);
         q.Bind(3, blob);
@@ -883,11 +1174,7 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
     row.parent = parent.id;
     row.owner = owner;
     row.SetKind(kind);
-    Query touch(c, kTouchKey);
-    touch.Bind(1, parent.id);
-    touch.Bind(2, static_cast<int64_t>(now));
-    const int rc = touch.Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
+    return TouchKey(c, parent.id, now);
 }
 
 // How many levels the key is below its hive root (HKLM or HKEY_USERS): 0
@@ -907,10 +1194,14 @@ uint32_t KeyDepth(Connection& c, const KeyRow& key, size_t& depth) {
     return ERROR_SUCCESS;
 }
 
-uint32_t TouchKey(Connection& c, int64_t id) {
-    Query q(c, kTouchKey);
+uint32_t TouchKey(Connection& c, int64_t id, uint64_t now) {
+    // A user's key below a key of the machine's store that this process may
+    // not write leaves that key's time as it is.
+    if (StoreOfId(id) == kMachineStore && c.machineReadOnly)
+        return ERROR_SUCCESS;
+    Query q(c, kTouchKey, StoreOfId(id));
     q.Bind(1, id);
-    q.Bind(2, static_cast<int64_t>(FileTimeNow()));
+    q.Bind(2, static_cast<int64_t>(now));
     const int rc = q.Step();
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
 }
@@ -937,7 +1228,13 @@ uint32_t UserHive(Connection& c, KeyRow& row) {
     if (const uint32_t rc = LoadKey(c, kHkuId, users); rc != ERROR_SUCCESS)
         return rc == ERROR_KEY_DELETED ? ERROR_REGISTRY_CORRUPT : rc;
     const uint32_t uid = GetThreadUid();
-    return EnsureInternalChild(c, users, GetUserSidString(uid), static_cast<int64_t>(uid), row);
+    // A hive of an earlier store in the machine's store stays where it is.
+    const std::u16string sid = GetUserSidString(uid);
+    if (FindChildIn(c, kMachineStore, kHkuId, FoldedName(sid), row) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    if (const uint32_t rc = AttachUserStore(c, uid, true); rc != ERROR_SUCCESS)
+        return rc;
+    return EnsureInternalChild(c, users, sid, static_cast<int64_t>(uid), row);
 }
 
 struct Base {
@@ -1011,12 +1308,29 @@ struct Target {
     Base base;
 };
 
-uint32_t Prepare(HKEY key, Target& t) {
+// Resolves the handle's key on the thread's connection, with the stores
+// attached that the key and the path below it may reach: the store of the
+// handle's key, and those of the users a path component names by SID (uid 0
+// looking at a user's keys).
+uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* comps = nullptr) {
     if (key == kNullKey)
         return ERROR_INVALID_HANDLE;
     if (const uint32_t rc = t.conn.Acquire(); rc != ERROR_SUCCESS)
         return rc;
-    return ResolveBase(*t.conn, key, t.base);
+    if (const uint32_t rc = ResolveBase(*t.conn, key, t.base); rc != ERROR_SUCCESS)
+        return rc;
+    if (const int64_t store = StoreOfId(t.base.row.id); store != kMachineStore) {
+        const uint32_t rc = AttachUserStore(*t.conn, static_cast<uint32_t>(store), false);
+        if (rc != ERROR_SUCCESS)
+            return rc == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : rc;
+    }
+    if (comps)
+        for (std::u16string_view comp : *comps) {
+            uint32_t uid = 0;
+            if (ParseUserSidString(comp, uid))
+                AttachUserStore(*t.conn, uid, false);
+        }
+    return ERROR_SUCCESS;
 }
 
 uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) {
@@ -1036,7 +1350,7 @@ uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) 
 
 uint32_t DeleteKeyRow(Connection& c, int64_t id, bool keyToo) {
     {
-        Query q(c, kDeleteKeyValues);
+        Query q(c, kDeleteKeyValues, StoreOfId(id));
         q.Bind(1, id);
         const int rc = q.Step();
         if (rc != SQLITE_DONE)
@@ -1044,7 +1358,7 @@ uint32_t DeleteKeyRow(Connection& c, int64_t id, bool keyToo) {
     }
     if (!keyToo)
         return ERROR_SUCCESS;
-    Query q(c, kDeleteKeyRow);
+    Query q(c, kDeleteKeyRow, StoreOfId(id));
     q.Bind(1, id);
     const int rc = q.Step();
     return rc == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(rc, true);
@@ -1084,7 +1398,7 @@ uint32_t BeginSubKeyWrite(HKEY key, RegName subKey, std::vector<std::u16string_v
                           std::optional<Transaction>& txn, KeyRow& row) {
     if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
         return rc;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+    if (const uint32_t rc = Prepare(key, t, &comps); rc != ERROR_SUCCESS)
         return rc;
     if (!t.base.predefined && !HasWriteRight(t.base.granted))
         return ERROR_ACCESS_DENIED;
@@ -1092,6 +1406,27 @@ uint32_t BeginSubKeyWrite(HKEY key, RegName subKey, std::vector<std::u16string_v
     if (const uint32_t rc = txn->Begin(true); rc != ERROR_SUCCESS)
         return rc;
     return WalkPath(*t.conn, t.base.row.id, comps, row);
+}
+
+// The common start of a call on a handle's own key: the key resolved, the
+// handle's right checked, a transaction begun (for writing or reading) and
+// the key's row loaded (ERROR_KEY_DELETED when it is gone).
+struct KeyCall {
+    Target t;
+    std::optional<Transaction> txn;
+    KeyRow row;
+    Connection& c() { return *t.conn; }
+};
+
+uint32_t BeginKeyCall(HKEY key, uint32_t right, bool write, KeyCall& call) {
+    if (const uint32_t rc = Prepare(key, call.t); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(call.t.base.granted & right))
+        return ERROR_ACCESS_DENIED;
+    call.txn.emplace(call.c());
+    if (const uint32_t rc = call.txn->Begin(write); rc != ERROR_SUCCESS)
+        return rc;
+    return LoadKey(call.c(), call.t.base.row.id, call.row);
 }
 
 uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_t access, HKEY* result) {
@@ -1102,7 +1437,7 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
     if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
         return rc;
     Target t;
-    if (const uint32_t rc = Prepare(parent, t); rc != ERROR_SUCCESS)
+    if (const uint32_t rc = Prepare(parent, t, &comps); rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
     KeyRow row;
@@ -1130,20 +1465,37 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
     if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
         return rc;
     Target t;
-    if (const uint32_t rc = Prepare(parent, t); rc != ERROR_SUCCESS)
+    if (const uint32_t rc = Prepare(parent, t, &comps); rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
     KeyRow row;
     bool created = false;
     // Most calls find the key: try that without taking the write lock.
     uint32_t rc;
+    KeyRow deepest;     // the last key of the path that exists
+    size_t missing = 0; // the first component that doesn't
     {
         Transaction txn(c);
         rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
         if (rc == ERROR_SUCCESS)
-            rc = WalkPath(c, t.base.row.id, comps, row);
+            rc = LoadKey(c, t.base.row.id, deepest);
+        for (; rc == ERROR_SUCCESS && missing < comps.size(); ++missing) {
+            rc = FindChild(c, deepest.id, comps[missing], row);
+            if (rc == ERROR_SUCCESS)
+                deepest = row;
+        }
+        if (rc == ERROR_SUCCESS)
+            row = deepest;
     }
     if (rc == ERROR_FILE_NOT_FOUND) {
+        // A new key of a user's own goes to that user's store, made now
+        // (outside the transaction) when it doesn't exist yet.
+        uint32_t uid = 0;
+        if (deepest.everyone)
+            AttachUserStore(c, GetThreadUid(), true);
+        else if (deepest.id == kHkuId && ParseUserSidString(comps[missing], uid) &&
+                 (uid == GetThreadUid() || IsThreadAdministrator()))
+            AttachUserStore(c, uid, true);
         Transaction txn(c);
         if ((rc = txn.Begin(true)) != ERROR_SUCCESS)
             return rc;
@@ -1232,7 +1584,7 @@ uint32_t ReadValue(HKEY key, std::u16string_view name, const CachedValue*& out) 
     }
     CachedValue value;
     {
-        Query q(c, kQueryValue);
+        Query q(c, kQueryValue, StoreOfId(t.base.row.id));
         q.Bind(1, t.base.row.id);
         q.Bind(2, fold);
         const int rc = q.Step();
@@ -1304,24 +1656,17 @@ uint32_t RegQueryValue(HKEY key, RegName valueName, uint32_t* type, std::vector<
 uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t* data, uint32_t size) {
     if ((!data && size) || valueName.view().size() > kMaxValueNameLength || size > kMaxValueDataSize)
         return ERROR_INVALID_PARAMETER;
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    KeyCall call;
+    uint32_t rc = BeginKeyCall(key, KEY_SET_VALUE, true, call);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = call.c();
+    const KeyRow& row = call.row;
     FoldedName fold(valueName.view());
     const char* bytes = reinterpret_cast<const char*>(data);
     int changed = 0;
     {
-        Query q(c, kUpdateValue);
+        Query q(c, kUpdateValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, fold);
         q.Bind(3, static_cast<int64_t>(type));
@@ -1333,7 +1678,7 @@ uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t
     }
     if (changed == 0) {
         const std::string name = NameBlob(valueName.view());
-        Query q(c, kInsertValue);
+        Query q(c, kInsertValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, fold);
         q.Bind(3, name);
@@ -1345,26 +1690,19 @@ uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return call.txn->Commit();
 }
 
 uint32_t RegDeleteValue(HKEY key, RegName valueName) {
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    KeyCall call;
+    uint32_t rc = BeginKeyCall(key, KEY_SET_VALUE, true, call);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = call.c();
+    const KeyRow& row = call.row;
     FoldedName fold(valueName.view());
     {
-        Query q(c, kDeleteValue);
+        Query q(c, kDeleteValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, fold);
         const int src = q.Step();
@@ -1375,29 +1713,22 @@ uint32_t RegDeleteValue(HKEY key, RegName valueName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return call.txn->Commit();
 }
 
 uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
     if (newName.view().size() > kMaxValueNameLength)
         return ERROR_INVALID_PARAMETER;
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    KeyCall call;
+    uint32_t rc = BeginKeyCall(key, KEY_SET_VALUE, true, call);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = call.c();
+    const KeyRow& row = call.row;
     FoldedName oldFold(oldName.view());
     FoldedName newFold(newName.view());
     {
-        Query q(c, kQueryValue);
+        Query q(c, kQueryValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, oldFold);
         const int src = q.Step();
@@ -1407,7 +1738,7 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
             return MapSqlite(src, false);
     }
     if (!(oldFold == newFold)) {
-        Query q(c, kQueryValue);
+        Query q(c, kQueryValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, newFold);
         const int src = q.Step();
@@ -1418,7 +1749,7 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
     }
     {
         const std::string name = NameBlob(newName.view());
-        Query q(c, kRenameValue);
+        Query q(c, kRenameValue, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, oldFold);
         q.Bind(3, newFold);
@@ -1429,7 +1760,7 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
-    return txn.Commit();
+    return call.txn->Commit();
 }
 
 uint32_t RegDeleteKey(HKEY key, RegName subKey) {
@@ -1507,7 +1838,7 @@ uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     {
         FoldedName fold(newName.view());
         const std::string name = NameBlob(newName.view());
-        Query q(c, kRenameKey);
+        Query q(c, kRenameKey, StoreOfId(row.id));
         q.Bind(1, row.id);
         q.Bind(2, fold);
         q.Bind(3, name);
@@ -1548,7 +1879,7 @@ uint32_t RegEnumValue(HKEY key, uint32_t index, std::u16string* name, uint32_t* 
     if (!(t.base.granted & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
-    Query q(c, kEnumValue);
+    Query q(c, kEnumValue, StoreOfId(t.base.row.id));
     q.Bind(1, t.base.row.id);
     q.Bind(2, static_cast<int64_t>(index));
     const int rc = q.Step();
@@ -1574,20 +1905,12 @@ uint32_t RegEnumValue(HKEY key, uint32_t index, std::u16string* name, uint32_t* 
 namespace {
 uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16string>& names) {
     names.clear();
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & right))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t err = txn.Begin(false);
-    if (err != ERROR_SUCCESS)
+    KeyCall call;
+    if (const uint32_t err = BeginKeyCall(key, right, false, call); err != ERROR_SUCCESS)
         return err;
-    KeyRow row;
-    if ((err = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
-        return err;
-    Query q(c, which);
+    Connection& c = call.c();
+    const KeyRow& row = call.row;
+    Query q(c, which, StoreOfId(row.id));
     q.Bind(1, row.id);
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW)
@@ -1610,18 +1933,13 @@ uint32_t RegEnumValueNames(HKEY key, std::vector<std::u16string>& names) {
 
 uint32_t RegQueryInfoKey(HKEY key, RegKeyInfo& info) {
     info = RegKeyInfo{};
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t err = txn.Begin(false);
-    if (err != ERROR_SUCCESS)
+    KeyCall call;
+    if (const uint32_t err = BeginKeyCall(key, KEY_QUERY_VALUE, false, call); err != ERROR_SUCCESS)
         return err;
+    Connection& c = call.c();
+    const Target& t = call.t;
     {
-        Query q(c, kKeyMeta);
+        Query q(c, kKeyMeta, StoreOfId(t.base.row.id));
         q.Bind(1, t.base.row.id);
         const int rc = q.Step();
         if (rc == SQLITE_DONE)
@@ -1640,7 +1958,7 @@ uint32_t RegQueryInfoKey(HKEY key, RegKeyInfo& info) {
         info.maxSubKeyLength = static_cast<uint32_t>(q.Int(1) / 2);
     }
     {
-        Query q(c, kInfoValues);
+        Query q(c, kInfoValues, StoreOfId(t.base.row.id));
         q.Bind(1, t.base.row.id);
         const int rc = q.Step();
         if (rc != SQLITE_ROW)
@@ -1653,19 +1971,12 @@ uint32_t RegQueryInfoKey(HKEY key, RegKeyInfo& info) {
 }
 
 uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
-    Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!(t.base.granted & WRITE_DAC))
-        return ERROR_ACCESS_DENIED;
-    Connection& c = *t.conn;
-    Transaction txn(c);
-    uint32_t rc = txn.Begin(true);
+    KeyCall call;
+    uint32_t rc = BeginKeyCall(key, WRITE_DAC, true, call);
     if (rc != ERROR_SUCCESS)
         return rc;
-    KeyRow row;
-    if ((rc = LoadKey(c, t.base.row.id, row)) != ERROR_SUCCESS)
-        return rc;
+    Connection& c = call.c();
+    const KeyRow& row = call.row;
     // Only an owner may change who else writes (a key opened up to everyone
     // doesn't let everyone close it again).
     KeyRow asOwner = row;
@@ -1681,14 +1992,14 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
     for (const KeyRow& k : tree) {
         if (k.ownersOwn)
             continue;
-        Query q(c, kSetEveryone);
+        Query q(c, kSetEveryone, StoreOfId(k.id));
         q.Bind(1, k.id);
         q.Bind(2, writable ? 1 : 0);
         const int src = q.Step();
         if (src != SQLITE_DONE)
             return MapSqlite(src, true);
     }
-    return txn.Commit();
+    return call.txn->Commit();
 }
 
 uint32_t RegIsKeyWritableByEveryone(HKEY key, bool& writable) {
@@ -1721,7 +2032,7 @@ uint32_t RegGetKeyPath(HKEY key, std::u16string& path) {
         // limit, or a loop) never gives a cut path.
         if (depth >= kMaxParts)
             return ERROR_FILENAME_EXCED_RANGE;
-        Query q(c, kKeyMeta);
+        Query q(c, kKeyMeta, StoreOfId(id));
         q.Bind(1, id);
         const int rc = q.Step();
         if (rc == SQLITE_DONE)

@@ -2,12 +2,25 @@
 // The registry: hives, keys and typed values behind a handle API that answers
 // with the platform's error codes.
 //
-// Storage. One SQLite database, "registry.db" in the Kovra root (see
-// platform/paths/Paths.h), in WAL mode. Every change is one transaction, so
-// several threads and processes may read and write at once and a crashed
-// process loses nothing it had committed. A database that can't be read as a
-// registry store (damaged, or some other file) answers ERROR_REGISTRY_CORRUPT
-// (or ERROR_BADDB for a foreign database) to every call and is left exactly as
+// Storage. SQLite databases in WAL mode below the Kovra root (see
+// platform/paths/Paths.h). The machine's store, "registry.db", holds
+// HKEY_LOCAL_MACHINE, the root of HKEY_USERS, .DEFAULT and the keys opened up
+// to everyone; it is readable by every user (mode 0644, its log kept for
+// readers who may not make it) and written only by its owner (uid 0, or the
+// user whose own root it is), whom everybody else opens it read-only for.
+// Each user's part (the hive HKEY_USERS\<SID> and the keys the user makes
+// below an opened-up key) is in a store of that user's own,
+// "users/<SID>/registry.db", made on first need: the folder "users" lets
+// every user add a folder but list or remove nobody else's (mode 1733), the
+// user's folder and store are readable by that user only; a folder or store
+// there that somebody else owns, or that others may write, is refused
+// (ERROR_ACCESS_DENIED). uid 0 acting for a user makes them and hands them to
+// the user. A hive an earlier version kept in the machine's store stays
+// there. Every change is one transaction, so several threads and processes
+// may read and write at once and a crashed process loses nothing it had
+// committed. A machine's store that can't be read as a registry store
+// (damaged, or some other file) answers ERROR_REGISTRY_CORRUPT (or
+// ERROR_BADDB for a foreign database) to every call and is left exactly as
 // it is.
 //
 // Hives. HKEY_LOCAL_MACHINE and HKEY_USERS are the roots. HKEY_CURRENT_USER
@@ -38,7 +51,9 @@
 // Such a key works like a sticky folder: a key created below it belongs to
 // its creator and, with everything created below that, is readable and
 // writable by that user only (at any integrity level) and by uid 0 (which
-// may delete it); opening the shared key up again does not open them. A
+// may delete it); opening the shared key up again does not open them. A key
+// named for a user ("S-1-22-1-<uid>") below it is made by that user or by
+// uid 0 only. A
 // low-integrity thread writes only the opened-up keys and its user's own
 // keys below them. As on the platform, RegDeleteKey of a key that still has subkeys
 // answers ERROR_ACCESS_DENIED.
@@ -222,7 +237,7 @@ std::vector<std::u16string> RegDecodeMultiString(const uint8_t* data, size_t siz
 bool RegDecodeDword(const uint8_t* data, size_t size, uint32_t& value);
 bool RegDecodeQword(const uint8_t* data, size_t size, uint64_t& value);
 
-// The store's file for the current Kovra root.
+// The machine's store file for the current Kovra root.
 std::string GetRegistryStorePath();
 // Forgets the open store and every open handle; the next call opens the
 // store of the Kovra root as it is then. For tests that switch roots.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/win/Identity.h"
+#include "platform/win/Text.h"
 
 using namespace plat;
 
@@ -350,6 +354,14 @@ TEST_F(RegistryTest, AccessRules) {
         {"another user makes a key of its own there", kThirdUid, true, HKEY_LOCAL_MACHINE,
          u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + GetUserSidString(kThirdUid) + u"\\Printer",
          KEY_ALL_ACCESS, true, ERROR_SUCCESS},
+        // A key below the shared key named for a user is made by that user
+        // or uid 0 only.
+        {"a user can't make another user's key below the shared key", kThirdUid, false, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + GetUserSidString(5555), KEY_ALL_ACCESS, true,
+         ERROR_ACCESS_DENIED},
+        {"uid 0 makes a user's key below the shared key", 0, false, HKEY_LOCAL_MACHINE,
+         u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + GetUserSidString(5555), KEY_ALL_ACCESS, true,
+         ERROR_SUCCESS},
         {"the maker's low-integrity threads read it", kOtherUid, true, HKEY_LOCAL_MACHINE,
          u"Software\\Kovra\\PrinterDriver\\V5.0\\Low\\" + otherSid + u"\\Printer", KEY_ALL_ACCESS, false,
          ERROR_SUCCESS},
@@ -458,13 +470,61 @@ TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, StoreLivesInTheRootPrivately) {
-    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Kovra");
-    RegCloseKey(key);
+// The machine's store is readable by every user; each user's keys are in a
+// store of that user's own that nobody else may read.
+TEST_F(RegistryTest, MachineStoreIsReadableByAllAndEachUsersStoreIsItsOwn) {
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"Software\\Kovra"));
+    RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Kovra"));
     EXPECT_EQ(GetRegistryStorePath(), root.Path() + "/registry.db");
-    struct stat st{};
-    ASSERT_EQ(stat(GetRegistryStorePath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const auto mode = [](const std::string& path) {
+        struct stat st{};
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    const auto owner = [](const std::string& path) {
+        struct stat st{};
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_uid) : -1;
+    };
+    // The log and its index stay, so that readers who may not make them find them.
+    for (const char* suffix : {"", "-wal", "-shm", "-changes"})
+        EXPECT_EQ(mode(GetRegistryStorePath() + suffix), 0644) << suffix;
+    EXPECT_EQ(mode(root.Path() + "/users"), 01733);
+    const std::string mine = root.Path() + "/users/" + Utf16ToUtf8(GetThreadUserSidString());
+    EXPECT_EQ(mode(mine), 0700);
+    EXPECT_EQ(mode(mine + "/registry.db"), 0600);
+
+    // A user's keys never reach the machine's store.
+    HKEY other = kNullKey;
+    {
+        ScopedThreadIdentity as(kOtherUid);
+        other = Create(HKEY_CURRENT_USER, u"Software\\Private");
+        EXPECT_EQ(SetString(other, u"v", u"secret"), ERROR_SUCCESS);
+    }
+    const std::string theirs = root.Path() + "/users/" + Utf16ToUtf8(GetUserSidString(kOtherUid));
+    EXPECT_EQ(mode(theirs + "/registry.db"), 0600);
+    if (geteuid() == 0) {
+        // Made by uid 0 for the user, it is handed to the user.
+        EXPECT_EQ(owner(theirs), kOtherUid);
+        EXPECT_EQ(owner(theirs + "/registry.db"), kOtherUid);
+    }
+    std::ifstream machine(GetRegistryStorePath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(machine)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("Private"), std::string::npos);
+    // Handles work on any thread, whatever that thread has attached.
+    std::thread reader([&] { EXPECT_EQ(GetString(other, u"v"), u"secret"); });
+    reader.join();
+    RegCloseKey(other);
+
+    // A folder planted for a user by somebody else, or one others may
+    // write, is refused and left as it is.
+    const std::string planted = root.Path() + "/users/" + Utf16ToUtf8(GetUserSidString(kThirdUid));
+    ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+    {
+        ScopedThreadIdentity as(kThirdUid);
+        HKEY key = kNullKey;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_NE(::access((planted + "/registry.db").c_str(), F_OK), 0);
 }
 
 TEST(RegistryCodecs, DecodersAreTolerantAndBounded) {

@@ -8,9 +8,10 @@
 // the integrator the data sources add their rules to, the one
 // initialisation (priority features, then specialisation), the clearing of
 // the states' previous values, the state-info manager, and the import of
-// XML constraint documents through XmlConstraintServices (with media-size
-// condition registries over a page-size dictionary of their own, made on the
-// first import).
+// XML constraint documents through XmlConstraintServices (with the model's
+// media-size condition registries, which follow the sizes the model
+// integrates; a model without handlers gets registries over a page-size
+// dictionary of the engine's own, made on the first import).
 //
 // A failed import keeps the relationships read before the fault; the fault
 // itself (document and line) is reported to the debug facility's
@@ -60,10 +61,11 @@ public:
 
     ConstraintEngineMkII& GetEngine() noexcept { return *m_pEngine; }
     ConstraintEngineMkIIHost& GetHost() noexcept { return *m_pHost; }
-    // The fault of the last XML import (null when it ended well) and the
-    // relationships it skipped.
+    // The fault of the last XML import (null when it ended well), and the
+    // relationships every import so far skipped, one line each: "<document>,
+    // line <n>: relationship skipped: <reason>".
     const KovraException* GetLastImportError() const noexcept;
-    std::vector<CKString> GetSkippedRelationships() const;
+    const std::vector<CKString>& GetSkippedRelationships() const noexcept { return m_aSkipped; }
     // Every import that failed so far (a read that stopped at a fault, a
     // version mismatch), one line each: "<exception> <code>: <document>,
     // line <n>: <detail>", for the model's owner to show.
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<ConstraintEngineMkII> m_pEngine;
     std::unique_ptr<XmlConstraintServices> m_pXml;
     std::vector<CKString> m_aImportFailures;
+    std::vector<CKString> m_aSkipped;
 };
 
 // Installs DataModelConstraintEngineMkII::Create as the data models' engine

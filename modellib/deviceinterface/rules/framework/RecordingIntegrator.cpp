@@ -12,6 +12,7 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/ValueTable.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -40,6 +41,9 @@ std::string FeatureText(const FeatureId& feature)
 std::string ValueText(const ValueId& value)
 {
     const int32_t number = static_cast<int32_t>(value.GetValueEnum());
+    // Values made at run time have no fixed name: a rule names only the number.
+    if (number > VocabularyIds::kLastTableValueEnum)
+        return std::to_string(number);
     const ValueDictionaryEntry* entry = ValueId::GetValueDictionaryInstance().FindEntry(value.GetValueEnum());
     if (!entry)
         return std::to_string(number);

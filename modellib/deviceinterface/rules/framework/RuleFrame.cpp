@@ -120,4 +120,10 @@ void RuleFrame::Rules(unsigned first, unsigned last)
         Rule(number);
 }
 
+void RuleFrame::RulesInContext(unsigned first, unsigned last)
+{
+    NestedRuleContext context;
+    Rules(first, last);
+}
+
 } // namespace RuleSets

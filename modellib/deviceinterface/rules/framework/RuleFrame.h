@@ -108,6 +108,8 @@ public:
     void Rule(unsigned number);
     // Rules first to last, in number order.
     void Rules(unsigned first, unsigned last);
+    // The same inside a nested context of their own.
+    void RulesInContext(unsigned first, unsigned last);
 
     IConstraintsIntegratorMkII& Integrator() const noexcept { return m_integrator; }
     const RuleTable& Table() const noexcept { return m_table; }

@@ -133,6 +133,14 @@ public:
         return m_model.GetMediaSizeTypeConditionHandler();
     }
     TrayMediaTypeHandler& GetTrayMediaTypeHandler() override { return m_model.GetTrayMediaTypeHandler(); }
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeTypeConditionHandler();
+    }
     UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
         FeaturesParticipatingInFormatEnum format) override
