@@ -331,6 +331,35 @@ TEST_F(VontaModelTest, SetFourByIdModelAndCapabilities)
     }
 }
 
+// Set 3: the finishing builders, the envelope rules, its rule 1, the colour
+// rules, then its other rules.
+TEST_F(VontaModelTest, SetThreeWrapsTheCommonEnvelopeAndColourRules)
+{
+    const auto& r = Build({"RTNJ"});
+    std::vector<std::string> runs;
+    for (const auto& e : r.Entries()) {
+        std::string name = e.builder.substr(e.builder.find("::") + 2);
+        if (name.find("NewColorUI") != std::string::npos)
+            name = "colour";
+        else if (name.find("Envelope") != std::string::npos)
+            name = "envelope";
+        else if (name == "AddVontaControllerConstraints3")
+            name += e.rule == 1 ? " rule 1" : " rules 2-18";
+        else if (name.find("Finishing") == std::string::npos)
+            continue;
+        if (runs.empty() || runs.back() != name)
+            runs.push_back(name);
+    }
+    const std::vector<std::string> expected{"AddVontaControllerConstraintsFinishing1",
+                                            "AddVontaControllerConstraintsFinishing2",
+                                            "envelope",
+                                            "AddVontaControllerConstraints3 rule 1",
+                                            "colour",
+                                            "AddVontaControllerConstraints3 rules 2-18"};
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraints3"), Cat({{1, 5}, Span(13, 18)}));
+}
+
 // The four entries and what they call, in the family's order.
 TEST_F(VontaModelTest, TheFamilyRunsItsBuildersInOrder)
 {
