@@ -40,7 +40,7 @@ std::vector<uint8_t> TextBytes(const CKString& text) {
 
 VirtualizedPDevJobDataMgr::VirtualizedPDevJobDataMgr(HDC deviceContext, PrinterHandle printer, uint64_t pdlFlags,
                                                      uint32_t nameValue)
-    : m_hDeviceContext(deviceContext), m_hPrinter(printer), m_uNameValue(nameValue) {
+    : m_hDeviceContext(deviceContext), m_hPrinter(printer) {
     if (!deviceContext)
         return;
     m_uProcessKey = static_cast<uint32_t>(::getpid());

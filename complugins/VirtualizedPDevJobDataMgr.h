@@ -71,7 +71,6 @@ private:
     HDC m_hDeviceContext = nullptr;
     PrinterHandle m_hPrinter = nullptr;
     uint32_t m_uProcessKey = 0;
-    uint32_t m_uNameValue = 0;
     PerJobDataTable* m_pTable = nullptr;
 };
 
