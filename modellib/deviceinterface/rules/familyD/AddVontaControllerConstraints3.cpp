@@ -93,7 +93,7 @@ void DeviceInterface::AddVontaControllerConstraints3(SourceDataIntegratorInterfa
 
     AddVontaControllerConstraintsFinishing1(ci);
     AddVontaControllerConstraintsFinishing2(ci);
-
+    AddEnvelopeSizeTypeConstraintsBidirectional(ci);
     if (id == u"RTNJ" || id == u"RTNQ" || id == u"RBQJ") {
         frame.Rule(1);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -226,6 +227,33 @@ TEST_F(VontaModelTest, TheTwoEnvelopesChangeEdgesBetweenRlqvAndRtnq)
     EXPECT_EQ(edgeOf("RLQV", "iso-c5-envelope-c5"), std::vector<std::string>{"long"});
 }
 
+// The first finishing builder's own context sets: widened by the exception
+// pages on five products, the job's alone elsewhere.
+TEST_F(VontaModelTest, OneSidedMediaRulesCoverExceptionPagesOnFiveProducts)
+{
+    const ContextSet widenedMedia = ContextSet::JobEffectiveMediaCol() | ContextSet::AnyExceptionEffectiveMediaCol();
+    const ContextSet widenedJob = ContextSet::Job() | ContextSet::AnyException();
+    for (const char* id : {"RLQV", "RTNQ", "RTNJ", "RBQJ", "RFNR", "RPQV", "RVEB", "XXXX"}) {
+        SCOPED_TRACE(id);
+        const bool widened = std::string("RLQV RTNQ RTNJ RBQJ RFNR").find(id) != std::string::npos;
+        const auto& r = Build({id});
+        bool seen = false;
+        for (const auto& e : r.Entries()) {
+            if (e.builder != "DeviceInterface::AddVontaControllerConstraintsFinishing1" || e.rule != 4)
+                continue;
+            seen = true;
+            const auto* trigger = dynamic_cast<const SimpleCondition*>(&e.definition->GetTriggerCondition());
+            const auto* target = dynamic_cast<const SimpleCondition*>(&e.definition->GetTargetCondition());
+            ASSERT_NE(trigger, nullptr);
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(*trigger->GetConstrainableFeature()->GetContextSet(),
+                      widened ? widenedMedia : ContextSet::JobEffectiveMediaCol());
+            EXPECT_EQ(*target->GetConstrainableFeature()->GetContextSet(), widened ? widenedJob : ContextSet::Job());
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
 // Set 1 by KCPT support, capability answers and the driver's language bits.
 TEST_F(VontaModelTest, SetOneFollowsKcptCapabilitiesAndTheDriverBits)
 {
@@ -301,6 +329,35 @@ TEST_F(VontaModelTest, SetFourByIdModelAndCapabilities)
         EXPECT_EQ(order[0], "4");
         EXPECT_EQ(order[1], "KPIF");
     }
+}
+
+// Set 3: the finishing builders, the envelope rules, its rule 1, the colour
+// rules, then its other rules.
+TEST_F(VontaModelTest, SetThreeWrapsTheCommonEnvelopeAndColourRules)
+{
+    const auto& r = Build({"RTNJ"});
+    std::vector<std::string> runs;
+    for (const auto& e : r.Entries()) {
+        std::string name = e.builder.substr(e.builder.find("::") + 2);
+        if (name.find("NewColorUI") != std::string::npos)
+            name = "colour";
+        else if (name.find("Envelope") != std::string::npos)
+            name = "envelope";
+        else if (name == "AddVontaControllerConstraints3")
+            name += e.rule == 1 ? " rule 1" : " rules 2-18";
+        else if (name.find("Finishing") == std::string::npos)
+            continue;
+        if (runs.empty() || runs.back() != name)
+            runs.push_back(name);
+    }
+    const std::vector<std::string> expected{"AddVontaControllerConstraintsFinishing1",
+                                            "AddVontaControllerConstraintsFinishing2",
+                                            "envelope",
+                                            "AddVontaControllerConstraints3 rule 1",
+                                            "colour",
+                                            "AddVontaControllerConstraints3 rules 2-18"};
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(Rules(r, "AddVontaControllerConstraints3"), Cat({{1, 5}, Span(13, 18)}));
 }
 
 // The four entries and what they call, in the family's order.
@@ -387,10 +444,9 @@ TEST_F(VontaModelTest, AFailureAtARuleOfSetTwoLeavesTheEarlierRules)
     const VontaPrinter printer{"RVEB"};
     Build(printer);
     FailingReintegration again(*model, "DeviceInterface::AddVontaControllerConstraints2", 38);
-    DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
-                           CKString(u"private"), false);
+    const std::unique_ptr<DeviceInterface> second = MakeDeviceInterface(printer);
     const size_t depth = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
-    EXPECT_THROW(second.IntegrateSourceData(again), std::bad_alloc);
+    EXPECT_THROW(second->IntegrateSourceData(again), std::bad_alloc);
     EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize(), depth);
     // RVEB with another model: rules 2, 3, 8 and 9 went through; 38 failed.
     EXPECT_EQ(Rules(again.recorder, "AddVontaControllerConstraints2"), (std::vector<unsigned>{2, 3, 8, 9}));

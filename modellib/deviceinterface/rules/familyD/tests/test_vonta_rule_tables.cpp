@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/deviceinterface/rules/familyD/VontaRuleTables.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace RuleSets;
@@ -142,6 +145,75 @@ TEST(VontaRuleNotation, TrayTypesTextsUnionsAndLocalSets)
     EXPECT_THROW(Compose("size of `kdrv-media-size-option` \xE2\x89\xA0 range (process 1 in to 2 mm, cross-process 1 mm "
                          "to 2 mm)"),
                  ExceptionInvalidArgument);
+}
+
+
+// The size ranges of the tray rules, as the handler reads them against the
+// page sizes: bounds inclusive to the whole millimetre, either orientation.
+class VontaRuleBounds : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+};
+
+// The supported sizes within the range of one table row's size-range condition.
+std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
+{
+    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
+    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
+    NotationEnvironment environment;
+    environment.mediaSizeRangeHandler = &range;
+    environment.mediaSizeTypeHandler = &type;
+    Condition trigger, target;
+    ConstraintMkIIOptions options;
+    RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
+    const MediaSizeRangeCondition* condition = nullptr;
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
+        for (const auto& part : complex->GetConditions())
+            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
+                condition = r;
+    }
+    EXPECT_NE(condition, nullptr);
+    std::set<std::string> out;
+    if (!condition)
+        return out;
+    ValSet values;
+    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
+                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
+                                        condition->GetMinCrossProcessDimension(),
+                                        condition->GetMaxCrossProcessDimension());
+    for (const ValueId& v : values.GetValues())
+        out.insert(v.GetValueName().ToUtf8());
+    return out;
+}
+
+TEST_F(VontaRuleBounds, CustomSizesOnTheBoundsOfTheTrayRanges)
+{
+    PageSizeDictionary dictionary(nullptr, false);
+    const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
+    const auto units = static_cast<tagValueEnum>(7491);
+    ASSERT_TRUE(dictionary.AddCustomSize(u"long-edge-in", mm(200), mm(432.4), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"long-edge-out", mm(200), mm(432.5), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"turned-in", mm(432.4), mm(200), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"lower-bounds", mm(182), mm(140), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"small", mm(100), mm(150), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"five-and-a-half", mm(139.7), mm(182), units, 0));
+    ASSERT_TRUE(dictionary.AddCustomSize(u"below-five-and-a-half", mm(139.4), mm(182), units, 0));
+    // RLQV R8: process 182 to 432 mm, cross-process 140 to 297 mm.
+    const std::set<std::string> rlqv = SizesInRange(VontaRules::kRLQVConstraintsTrayRules, 8, dictionary);
+    EXPECT_TRUE(rlqv.count("custom_size[long-edge-in]"));
+    EXPECT_TRUE(rlqv.count("custom_size[turned-in]"));
+    EXPECT_TRUE(rlqv.count("custom_size[lower-bounds]"));
+    EXPECT_FALSE(rlqv.count("custom_size[long-edge-out]"));
+    EXPECT_FALSE(rlqv.count("custom_size[small]"));
+    // 139.7 mm comes to the bound's whole 140 mm; 139.4 mm does not.
+    EXPECT_TRUE(rlqv.count("custom_size[five-and-a-half]"));
+    EXPECT_FALSE(rlqv.count("custom_size[below-five-and-a-half]"));
+    // RLQV R10 (98 to 483 by 89 to 320 mm) takes the small size.
+    EXPECT_TRUE(SizesInRange(VontaRules::kRLQVConstraintsTrayRules, 10, dictionary).count("custom_size[small]"));
+    // RFNR R7: cross-process from 1397 tenths of a millimetre.
+    const std::set<std::string> rfnr = SizesInRange(VontaRules::kRFNRConstraintsTrayRules, 7, dictionary);
+    EXPECT_TRUE(rfnr.count("custom_size[five-and-a-half]"));
+    EXPECT_FALSE(rfnr.count("custom_size[below-five-and-a-half]"));
 }
 
 } // namespace

@@ -212,15 +212,23 @@ protected:
         ASSERT_EQ(product->GetPrinterProductUniqueId(), CKString::FromUtf8(p.id));
     }
 
+    // A device interface of the loaded product, without a device, with the
+    // printer's driver bits.
+    std::unique_ptr<DeviceInterface> MakeDeviceInterface(const VontaPrinter& p)
+    {
+        auto made = std::make_unique<DeviceInterface>(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr,
+                                                      CKString(u"public"), CKString(u"private"), false);
+        made->SetDriverCapabilityFlagsForTesting(p.driverFlags);
+        return made;
+    }
+
     // Builds the printer's model; the recorder of its rules.
     RuleSets::RecordingIntegrator& Build(const VontaPrinter& p, std::function<void(SourceDataIntegratorInterfaces&)> more = {})
     {
         model.reset();
         di.reset();
         LoadProduct(p);
-        di = std::make_unique<DeviceInterface>(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr,
-                                               CKString(u"public"), CKString(u"private"), false);
-        di->SetDriverCapabilityFlagsForTesting(p.driverFlags);
+        di = MakeDeviceInterface(p);
         device.integrate = [more](SourceDataIntegratorInterfaces& integrator) {
             if (more)
                 more(integrator);
@@ -240,10 +248,7 @@ protected:
             Build(p);
         auto again = std::make_unique<Reintegration>(*model);
         again->answers.unsupported = std::move(unsupported);
-        DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
-                               CKString(u"private"), false);
-        second.SetDriverCapabilityFlagsForTesting(p.driverFlags);
-        second.IntegrateSourceData(*again);
+        MakeDeviceInterface(p)->IntegrateSourceData(*again);
         return again;
     }
 
