@@ -101,6 +101,19 @@ inline int SpawnHost(const std::vector<std::string>& args, const std::vector<std
     return exitCode;
 }
 
+// A finished run: its exit code and what it wrote to the two files, which
+// are removed.
+inline Run Collect(int exitCode, const std::string& outPath, const std::string& errPath)
+{
+    Run run;
+    run.exitCode = exitCode;
+    run.out = ReadWhole(outPath);
+    run.err = ReadWhole(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
 // `stdinPath` ("" none) is the program's standard input.
 inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                    const std::string& stdinPath = "")
@@ -108,13 +121,7 @@ inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::
     const std::string root = std::getenv("KOVRA_ROOT");
     const std::string outPath = root + "/host-stdout.txt";
     const std::string errPath = root + "/host-stderr.txt";
-    Run run;
-    run.exitCode = SpawnHost(args, extraEnv, stdinPath, outPath, errPath);
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
+    return Collect(SpawnHost(args, extraEnv, stdinPath, outPath, errPath), outPath, errPath);
 }
 
 // The same as another user: the child gives up every privilege first and
@@ -127,7 +134,6 @@ inline Run RunHostAs(uid_t uid, const std::vector<std::string>& args)
     const std::string exe = HostPath();
     std::vector<std::string> argStore;
     const std::vector<char*> argv = HostArgv(args, argStore);
-    Run run;
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -143,13 +149,10 @@ inline Run RunHostAs(uid_t uid, const std::vector<std::string>& args)
         if (fd >= 0)
             ::close(fd);
     int status = 0;
+    int exitCode = -1;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
+        exitCode = WEXITSTATUS(status);
+    return Collect(exitCode, outPath, errPath);
 }
 
 // Standard output and standard error as one text, as a terminal shows them.
