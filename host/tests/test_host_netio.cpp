@@ -355,8 +355,10 @@ TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
         RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
-    // The count is of the addresses asked: the network's host addresses.
+    // The count is of the addresses asked: the network's host addresses,
+    // with a line per batch asked (one batch a pass here).
     EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (14 addresses, two passes)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("host discover: 127.0.9.32/28: 14 of 14 addresses asked\n"), std::string::npos) << r.err;
     // Two passes of one batch each, the silent address given up after 1.5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 
