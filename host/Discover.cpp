@@ -367,6 +367,13 @@ int RunDiscoverCommand(int argc, char** argv) {
         sweep = std::make_unique<DeviceDiscovery>();
         sweep->Initialize(&report, OnDiscovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP}, anyModel, community,
                           PrintingDevice::PDL_NONE);
+        // A line per batch of addresses asked.
+        sweep->SetSweepProgress([&networks](const CKString& network, uint32_t asked) {
+            for (const Network& n : networks)
+                if (n.address == network)
+                    std::fprintf(stderr, "host discover: %s: %u of %llu addresses asked\n", n.text.c_str(), asked,
+                                 static_cast<unsigned long long>(SweptAddresses(n)));
+        });
         for (const Network& n : networks) {
             std::fprintf(stderr, "host discover: sweeping %s (%llu addresses, two passes) ...\n", n.text.c_str(),
                          static_cast<unsigned long long>(SweptAddresses(n)));

@@ -18,11 +18,16 @@
 #include "host/Queues.h"
 #include "host/Root.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
+#include "modellib/constraintengine/host/ConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/constraintengine/xml/XmlConstraintParser.h"
+#include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
@@ -287,6 +292,79 @@ void PrintStates(DataModelManager& manager, const std::vector<HostFeature>& feat
     }
 }
 
+const char* ComparisonText(DataModelIds::tagComparisonEnum comparison)
+{
+    switch (comparison) {
+    case DataModelIds::EQUAL_TO: return "=";
+    case DataModelIds::NOT_EQUAL_TO: return "\u2260";
+    case DataModelIds::LESS_THAN: return "<";
+    case DataModelIds::GREATER_THAN: return ">";
+    case DataModelIds::LESS_THAN_OR_EQUAL_TO: return "\u2264";
+    case DataModelIds::GREATER_THAN_OR_EQUAL_TO: return "\u2265";
+    case DataModelIds::EQUAL_TO_INVERSE_OF: return "= the inverse of";
+    case DataModelIds::NOT_EQUAL_TO_INVERSE_OF: return "\u2260 the inverse of";
+    case DataModelIds::CONTAINS: return "contains";
+    case DataModelIds::DOES_NOT_CONTAIN: return "does not contain";
+    }
+    return "?";
+}
+
+std::string ValueText(const AttributeValue& value)
+{
+    if (const auto* option = dynamic_cast<const ::OptionValue*>(&value))
+        return Utf8(option->GetValueIdValueIncludeUnspecified().GetValueName());
+    if (const auto* integer = dynamic_cast<const ::IntegerValue*>(&value))
+        return std::to_string(integer->GetValue());
+    return Utf8(value.GetDumpDisplayString(false));
+}
+
+std::string ValuesText(const ValSet& values)
+{
+    std::string text;
+    for (const ValueId& value : values.GetValues())
+        text += (text.empty() ? "" : ", ") + Utf8(value.GetValueName());
+    return "{" + text + "}";
+}
+
+// A condition in the names of its features and values: "media-type =
+// transparency", "media-size-name = {iso-a4, na-letter}"; the parts of a
+// complex condition all hold.
+std::string ConditionText(const IConditionMkII& condition)
+{
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(&condition)) {
+        std::string text;
+        for (const SharedPtr<IConditionMkII>& member : complex->GetConditions())
+            text += (text.empty() ? "" : " and ") + ConditionText(*member);
+        return text;
+    }
+    if (const auto* disable = dynamic_cast<const DisableCondition*>(&condition))
+        return "disable " + FeatureName(disable->GetConstrainableFeature()->GetFeatureId()) + " " +
+               ValuesText(disable->GetValSet());
+    const auto* simple = dynamic_cast<const SimpleCondition*>(&condition);
+    if (!simple)
+        return Utf8(condition.GetValueToCompareDumpDisplayString(false));
+    std::string text = FeatureName(simple->GetConstrainableFeature()->GetFeatureId()) + " " +
+                       ComparisonText(simple->GetComparisonEnum());
+    if (const auto* many = dynamic_cast<const MultiValueCondition*>(simple)) {
+        if (many->GetValSet())
+            text += " " + ValuesText(*many->GetValSet());
+    } else if (const auto* one = dynamic_cast<const SingleValueCondition*>(simple)) {
+        if (one->GetValue())
+            text += " " + ValueText(*one->GetValue());
+    } else {
+        const std::string other = Utf8(simple->GetValueToCompareDumpDisplayString(false));
+        if (!other.empty())
+            text += " " + other;
+    }
+    return text;
+}
+
+// A rule as "<trigger> => <target>" in names.
+std::string RuleText(const ConstraintMkII& constraint)
+{
+    return ConditionText(constraint.GetTriggerCondition()) + " \u21d2 " + ConditionText(constraint.GetTargetCondition());
+}
+
 // The origin of a constraint as "<document>, line <n>: <rule>" from its
 // debug texts ("Added in <document> - Line: <n>", "ADD_XML_CONSTRAINT( ... );").
 std::string RuleOrigin(const ConstraintMkII& constraint)
@@ -299,7 +377,7 @@ std::string RuleOrigin(const ConstraintMkII& constraint)
     const size_t tag = location.rfind(lineTag);
     if (tag != std::string::npos)
         location = location.substr(0, tag) + ", line " + location.substr(tag + lineTag.size());
-    std::string rule = Utf8(constraint.GetDebugOriginMacroString());
+    std::string rule = RuleText(constraint);
     if (location.empty())
         return rule;
     return location + (rule.empty() ? "" : ": " + rule);
@@ -318,6 +396,22 @@ std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeatur
     if (!engine)
         return rules;
     std::set<std::string> seen;
+    // The rules that wrote the feature in this transaction, as the engine
+    // names them when it writes.
+    const CKString name = entry.feature.GetUniqueName();
+    for (const ConstraintEngineMkIIHost::ConstraintWrite& write : engine->GetHost().GetConstraintWrites()) {
+        if (write.feature.Compare(name) != 0)
+            continue;
+        for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints())
+            if (constraint->GetConstraintId() == write.constraint) {
+                const std::string origin = RuleOrigin(*constraint);
+                if (seen.insert(origin).second)
+                    rules.push_back(origin);
+            }
+    }
+    if (!rules.empty())
+        return rules;
+    // Otherwise those that join the feature with another that changed.
     for (const SharedPtr<ConstraintMkII>& constraint : engine->GetEngine().GetConstraints()) {
         const int32_t side = constraint->DoesFeatureParticipate(entry.key);
         if (side == 2 || constraint->GetTargetCondition().GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION)
@@ -671,6 +765,9 @@ void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>&
     std::vector<std::string> before;
     for (const HostFeature* entry : all)
         before.push_back(CurrentValue(manager, *entry));
+    auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(manager.GetConstraintEnginePtr());
+    if (engine)
+        engine->GetHost().ClearConstraintWrites();
     SetAssignments(manager, assignments);
     // What the user asked for, feature by feature (the last -o wins).
     std::map<const HostFeature*, std::string> asked;

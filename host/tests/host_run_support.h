@@ -43,6 +43,26 @@ inline std::string Fixture(const std::string& name)
     return ReadWhole(std::string(KOVRA_TEST_DATA_DIR) + "/" + name);
 }
 
+// The host program of this build.
+inline std::string HostPath()
+{
+    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
+    return std::string(dir ? dir : ".") + "/host";
+}
+
+// The argument vector of a run of the host: the program, then `args`;
+// `store` keeps the texts it points into.
+inline std::vector<char*> HostArgv(const std::vector<std::string>& args, std::vector<std::string>& store)
+{
+    store.assign(1, HostPath());
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Starts the host program and waits for it: standard input from
 // `stdinPath` ("" none), standard output to `outPath`, standard error to
 // `errPath` or, when that is empty, to the same file in the order written.
@@ -50,8 +70,7 @@ inline std::string Fixture(const std::string& name)
 inline int SpawnHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                      const std::string& stdinPath, const std::string& outPath, const std::string& errPath)
 {
-    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
-    const std::string exe = std::string(dir ? dir : ".") + "/host";
+    const std::string exe = HostPath();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
@@ -60,12 +79,8 @@ inline int SpawnHost(const std::vector<std::string>& args, const std::vector<std
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argStore{exe};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> argStore;
+    const std::vector<char*> argv = HostArgv(args, argStore);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,6 +101,19 @@ inline int SpawnHost(const std::vector<std::string>& args, const std::vector<std
     return exitCode;
 }
 
+// A finished run: its exit code and what it wrote to the two files, which
+// are removed.
+inline Run Collect(int exitCode, const std::string& outPath, const std::string& errPath)
+{
+    Run run;
+    run.exitCode = exitCode;
+    run.out = ReadWhole(outPath);
+    run.err = ReadWhole(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
 // `stdinPath` ("" none) is the program's standard input.
 inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                    const std::string& stdinPath = "")
@@ -93,13 +121,7 @@ inline Run RunHost(const std::vector<std::string>& args, const std::vector<std::
     const std::string root = std::getenv("KOVRA_ROOT");
     const std::string outPath = root + "/host-stdout.txt";
     const std::string errPath = root + "/host-stderr.txt";
-    Run run;
-    run.exitCode = SpawnHost(args, extraEnv, stdinPath, outPath, errPath);
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
+    return Collect(SpawnHost(args, extraEnv, stdinPath, outPath, errPath), outPath, errPath);
 }
 
 // The same as another user: the child gives up every privilege first and
@@ -109,15 +131,9 @@ inline Run RunHostAs(uid_t uid, const std::vector<std::string>& args)
     const std::string root = std::getenv("KOVRA_ROOT");
     const std::string outPath = root + "/host-stdout.txt";
     const std::string errPath = root + "/host-stderr.txt";
-    const char* dir = std::getenv("KOVRA_TEST_BIN_DIR");
-    const std::string exe = std::string(dir ? dir : ".") + "/host";
-    std::vector<std::string> argStore{exe};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
+    const std::string exe = HostPath();
+    std::vector<std::string> argStore;
+    const std::vector<char*> argv = HostArgv(args, argStore);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -133,13 +149,10 @@ inline Run RunHostAs(uid_t uid, const std::vector<std::string>& args)
         if (fd >= 0)
             ::close(fd);
     int status = 0;
+    int exitCode = -1;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
+        exitCode = WEXITSTATUS(status);
+    return Collect(exitCode, outPath, errPath);
 }
 
 // Standard output and standard error as one text, as a terminal shows them.

@@ -136,7 +136,9 @@ TEST_F(HostModel, DemoRulesForceOneSidedOnTransparencyAndRollBackOnPlainPaper) {
 TEST_F(HostModel, TheOtherDemoRulesConstrainSizesAndHideSides) {
     const HostRun labels = RunHost({"model", "-o", "media-size-name=iso-a3", "-o", "media-type=labels"});
     EXPECT_EQ(labels.exitCode, 0) << labels.output;
-    EXPECT_NE(labels.output.find("media-size-name: iso-a3 -> iso-a4\n  by DM01constraints.xml, line 17: "),
+    // The rule by the names of its features and values, its value list too.
+    EXPECT_NE(labels.output.find("media-size-name: iso-a3 -> iso-a4\n  by DM01constraints.xml, line 17: "
+                                 "media-type = labels \u21d2 media-size-name = {na-letter, iso-a4}\n"),
               std::string::npos)
         << labels.output;
     EXPECT_NE(labels.output.find("disabled: media-size-name=iso-a3,iso-a5,na-legal\n"), std::string::npos)
@@ -217,6 +219,25 @@ TEST_F(HostModel, ARulesFileThatGivesNoRuleIsAFault) {
     r = hosttest::RunHost({"model", "--rules", std::string(KOVRA_TEST_DATA_DIR) + "/rules_good.xml", "-l"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The rule named is the one that acted: another rule joining the same two
+// features (cardstock, one side) is not listed.
+TEST_F(HostModel, TheRuleThatActedIsNamedAndNoOther) {
+    const std::string cardstock = std::string(KOVRA_TEST_DATA_DIR) + "/rules_cardstock.xml";
+    const HostRun r = RunHost({"model", "--rules", cardstock, "-o", "sides=two-sided-long-edge", "--next", "-o",
+                               "media-type=transparency"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("sides: two-sided-long-edge -> one-sided\n"
+                            "  by DM01constraints.xml, line 5: media-type = transparency \u21d2 sides = one-sided\n"
+                            "disabled: "),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("cardstock"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -108,6 +108,17 @@ public:
         m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return false;
     }
+    // Waits until the program's standard error holds `text` (its readiness
+    // line), or it ends, or `ms` pass; true when the text came.
+    bool WaitForError(const std::string& text, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
+            if (!Running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     HostRun Wait() {
         if (m_pid > 0) {
             int status = 0;
@@ -355,8 +366,10 @@ TEST_F(HostNetio, SweepListsTheAnsweringPrinterOnce) {
         RunHost({"discover", "--sweep", "127.0.9.32/28", "--snmp-port", std::to_string(agent.Port())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "127.0.9.36\tKovra Model 7\tyes\tsweep\n");
-    // The count is of the addresses asked: the network's host addresses.
+    // The count is of the addresses asked: the network's host addresses,
+    // with a line per batch asked (one batch a pass here).
     EXPECT_NE(r.err.find("sweeping 127.0.9.32/28 (14 addresses, two passes)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("host discover: 127.0.9.32/28: 14 of 14 addresses asked\n"), std::string::npos) << r.err;
     // Two passes of one batch each, the silent address given up after 1.5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 
@@ -431,8 +444,9 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
     snmppeers::SnmpsimAgent agent("127.0.9.214", {{"public", PrinterRecord()}});
     ASSERT_NE(agent.Port(), 0);
     const uint16_t walkupPort = snmppeers::FreeUdpPort("0.0.0.0");
+    // Listening on the one address the message is sent to.
     HostProcess host({"discover", "--walkup", "20", "--walkup-port", std::to_string(walkupPort), "--snmp-port",
-                      std::to_string(agent.Port())});
+                      std::to_string(agent.Port()), "--listen", "127.0.0.1"});
 
     // The printer's notification, sent from the agent's address until the
     // listener has taken it (it may not be bound yet at first).
@@ -455,7 +469,8 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
     const HostRun r = host.Wait();
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "127.0.9.214\tKovra Model 7\tyes\twalkup\n");
-    EXPECT_NE(r.err.find("listening for walk-up messages on UDP port " + std::to_string(walkupPort)),
+    EXPECT_NE(r.err.find("listening for walk-up messages on UDP port " + std::to_string(walkupPort) +
+                         " of 127.0.0.1"),
               std::string::npos)
         << r.err;
 }

@@ -423,6 +423,7 @@ void DeviceDiscovery::SweepNetwork(const _NetworkAttributes& network) {
     const uint64_t size = static_cast<uint64_t>(~mask) + 1;
     if (size > MaximumSweepAddresses()) return;  // too wide: not swept
     uint32_t dest = ntohl(firstNet);
+    uint32_t asked = 0;
     const uint32_t last = ntohl(lastNet);
     const uint16_t port = NetioPorts::SnmpPort();
     std::vector<PrintingDevice> candidates;
@@ -499,6 +500,8 @@ void DeviceDiscovery::SweepNetwork(const _NetworkAttributes& network) {
             }
         }
         CheckCandidates(candidates);
+        asked += static_cast<uint32_t>(slots.size());
+        if (m_sweepProgress) m_sweepProgress(network.m_csIPAddress, asked);
     }
 }
 

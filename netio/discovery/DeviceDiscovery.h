@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,6 +78,12 @@ public:
     // The walk-up listener takes the messages sent to the IPv4 address in
     // network order (INADDR_ANY, the default: every address of the computer).
     void SetWalkupListenAddress(uint32_t address) noexcept { m_walkupAddress = address; }
+    // Called on the sweeping thread after each batch of a network's sweep
+    // with the network's address (as given to ExtendSearchToNetwork) and the
+    // addresses of the network asked so far in this pass.
+    void SetSweepProgress(std::function<void(const CKString& network, uint32_t asked)> progress) {
+        m_sweepProgress = std::move(progress);
+    }
     void StartListeningForWalkup();
     void StopListeningForWalkup();
     void ShutDown();
@@ -142,6 +149,7 @@ private:
     bool m_completionSent = false;
 
     uint32_t m_sweepWaitMs = kSweepBatchWaitMs;
+    std::function<void(const CKString&, uint32_t)> m_sweepProgress;
     uint32_t m_broadcastWaitMs = kBroadcastWaitMs;
 
     // Walk-up: when each source was last identified (bounded).

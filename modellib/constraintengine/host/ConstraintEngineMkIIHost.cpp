@@ -284,9 +284,16 @@ std::unique_ptr<DeferSettingsNotifications> ConstraintEngineMkIIHost::GetDeferSe
 // ---------------------------------------------------------------------------
 // Writes of the constraints' results.
 // ---------------------------------------------------------------------------
-void ConstraintEngineMkIIHost::SetCurrentValue(const SettingIdWithContext& setting, const AttributeValue& value,
-                                               uint32_t)
+void ConstraintEngineMkIIHost::NoteConstraintWrite(const SettingIdWithContext& setting, uint32_t constraint)
 {
+    if (constraint != 0 && m_aWrites.size() < kMaxConstraintWrites)
+        m_aWrites.push_back({setting.GetSetting().GetUniqueName(), constraint});
+}
+
+void ConstraintEngineMkIIHost::SetCurrentValue(const SettingIdWithContext& setting, const AttributeValue& value,
+                                               uint32_t constraint)
+{
+    NoteConstraintWrite(setting, constraint);
     Settings& current = Current();
     const AVK::AttributeValueEnum syntax =
         setting.IsFeatJob() ? AVK::AVTE_LISTOFATTRIBUTES : setting.GetSetting().GetUniqueSyntax();
@@ -304,16 +311,18 @@ void ConstraintEngineMkIIHost::SetCurrentValue(const SettingIdWithContext& setti
 }
 
 void ConstraintEngineMkIIHost::SetCurrentValueSpecified(const SettingIdWithContext& setting, bool specified,
-                                                        uint32_t, bool notify)
+                                                        uint32_t constraint, bool notify)
 {
+    NoteConstraintWrite(setting, constraint);
     Current().SetIsSpecified(setting, specified);
     if (notify)
         m_rServices.NotifyObservers();
 }
 
 void ConstraintEngineMkIIHost::SetCurrentOptions(const SettingIdWithContext& setting,
-                                                 const std::vector<ValueId>& options, bool replace, uint32_t)
+                                                 const std::vector<ValueId>& options, bool replace, uint32_t constraint)
 {
+    NoteConstraintWrite(setting, constraint);
     Settings& current = Current();
     if (replace && options.size() == 1 && options[0] == ValueId(VALUE_UNSPECIFIED)) {
         current.SetIsSpecified(setting, false);

@@ -82,6 +82,17 @@ public:
     void SetCurrentOptions(const SettingIdWithContext& setting, const std::vector<ValueId>& options, bool replace,
                            uint32_t constraintNumber) override;
     void SetConstraintEngine(const SharedPtr<ConstraintEngineMkII>& engine) override;
+
+    // Which constraint wrote which setting (by the feature's unique name), in
+    // the order written, for telling the user the rule that acted; kept until
+    // ClearConstraintWrites, at most kMaxConstraintWrites.
+    struct ConstraintWrite {
+        CKString feature;
+        uint32_t constraint = 0;
+    };
+    static constexpr size_t kMaxConstraintWrites = 4096;
+    const std::vector<ConstraintWrite>& GetConstraintWrites() const noexcept { return m_aWrites; }
+    void ClearConstraintWrites() noexcept { m_aWrites.clear(); }
     SharedPtr<FeatureInfo> GetFeatureInfoOutsideSpecialPage(const SettingIdWithContext& setting) override;
     void RegisterFeatureInfoForChanges(FeatureInfo& state) override;
     void RequestNotificationAtPriority(unsigned priority, bool registerFirst) override;
@@ -126,6 +137,8 @@ public:
     bool IsArmed() const;
 
 private:
+    void NoteConstraintWrite(const SettingIdWithContext& setting, uint32_t constraint);
+    std::vector<ConstraintWrite> m_aWrites;
     // One observation: a feature change (instance, setting, change id) or,
     // with event set, an event; at a priority.
     struct Registration {
