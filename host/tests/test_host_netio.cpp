@@ -108,17 +108,6 @@ public:
         m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return false;
     }
-    // Waits until the program's standard error holds `text` (its readiness
-    // line), or it ends, or `ms` pass; true when the text came.
-    bool WaitForError(const std::string& text, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
-            if (!Running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
     HostRun Wait() {
         if (m_pid > 0) {
             int status = 0;
