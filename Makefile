@@ -5,7 +5,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev libxml2-dev libssl-dev zlib1g-dev libcurl4-openssl-dev \
-	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim
+	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim gcab slapd ldap-utils
 
 # Only `make docs` needs these (the picture it makes is committed).
 DOC_PACKAGES := graphviz
@@ -38,8 +38,15 @@ deps:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
+	  policy=/usr/sbin/policy-rc.d; made=""; \
+	  if [ ! -e $$policy ]; then \
+	    printf '#!/bin/sh\n# no service starts while packages are installed\nexit 101\n' | $(SUDO) tee $$policy >/dev/null && \
+	    $(SUDO) chmod 755 $$policy && made=1; \
+	  fi; \
 	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; rc=$$?; \
+	  if [ -n "$$made" ]; then $(SUDO) rm -f $$policy; fi; \
+	  exit $$rc; \
 	fi
 
 $(RELEASE_DIR)/build.ninja:
@@ -53,6 +60,10 @@ demo: build
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host demo
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -l
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -o sides=two-sided-long-edge -o media-type=transparency
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host devmode
+	rm -f build/demo-phonebook.kpb
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb import faxdir/sample-phonebook.csv
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb list --groups
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON

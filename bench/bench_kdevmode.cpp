@@ -3,9 +3,14 @@
 // caches (after the equality check of the block's bytes) and it is converted
 // into a new block. The anchor is memcpy of the same devmode bytes, in the
 // same run; goal <= 4x. The cold figure (caches off: CRC, parse and decode of
-// attribute 1 every time) is printed beside it.
+// attribute 1 every time) and a cold load of the plug-in with its class object
+// are printed beside it.
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -87,14 +92,41 @@ void BM_Memcpy(benchmark::State& state) {
     });
 }
 
+// A cold load of the UI plug-in beside this program and its class object:
+// what a process pays that loads the plug-in for one cheap call.
+void BM_ColdPluginLoad(benchmark::State& state) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        state.SkipWithError("no program path");
+        return;
+    }
+    self[n] = 0;
+    std::string path(self);
+    path = path.substr(0, path.find_last_of('/')) + "/libuiplug.so";
+    benchsupport::Time(state, "dlopen + DllGetClassObject", [&] {
+        void* plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!plugin)
+            return;
+        using GetClassObject = HRESULT (*)(const GUID&, const GUID&, void**);
+        auto get = reinterpret_cast<GetClassObject>(dlsym(plugin, "DllGetClassObject"));
+        void* factory = nullptr;
+        if (get && SUCCEEDED(get(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory)
+            static_cast<IClassFactory*>(factory)->Release();
+        dlclose(plugin);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ConvertCacheHit", BM_ConvertCacheHit);
     benchmark::RegisterBenchmark("BM_ConvertCold", BM_ConvertCold);
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
+    benchmark::RegisterBenchmark("BM_ColdPluginLoad", BM_ColdPluginLoad);
     if (!benchsupport::RunBenchmarks(argc, argv)) return 1;
     benchsupport::PrintRatio("convert, cache hit", "memcpy of the devmode", 1, 4.0);
     benchsupport::PrintRatio("convert, cold", "memcpy of the devmode", 1, 0);
+    benchsupport::PrintRatio("dlopen + DllGetClassObject", "memcpy of the devmode", 1, 0);
     return 0;
 }

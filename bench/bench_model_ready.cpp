@@ -7,8 +7,10 @@
 // (a new thread builds its own vocabulary dictionaries first); the ratio is
 // taken from the medians of the repetitions. Goal: at most 1.
 //
-// The constraint engine is not part of the model yet, so the model side
-// carries no restrictions: the ratio measures everything but the rules.
+// The model carries the same 1,387 restrictions as the PPD: its source
+// imports them as an XML constraint document (one restriction relationship
+// per PPD constraint pair), so the ratio covers reading the rules and
+// initialising the constraint engine with them.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,7 @@
 #include "bench/bench_support.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/env/ProductStringLoader.h"
 
@@ -79,6 +82,48 @@ const std::vector<OptionFeature>& Features()
     return features;
 }
 
+// The constraint pairs of the PPD, in its order: (feature a, value va) rules
+// out (feature b, value vb).
+struct Pair {
+    size_t a, va, b, vb;
+};
+
+const std::vector<Pair>& Pairs()
+{
+    static const std::vector<Pair> pairs = [] {
+        std::vector<Pair> out;
+        const std::vector<OptionFeature>& features = Features();
+        for (size_t a = 0; a < features.size() && out.size() < kConstraints; ++a)
+            for (size_t b = 0; b < features.size() && out.size() < kConstraints; ++b)
+                for (size_t va = 1; a != b && va < features[a].values.size() && out.size() < kConstraints; ++va)
+                    for (size_t vb = 1; vb < features[b].values.size() && out.size() < kConstraints; ++vb)
+                        out.push_back({a, va, b, vb});
+        return out;
+    }();
+    return pairs;
+}
+
+// The pairs as an XML constraint document.
+const ByteBuffer& RulesDocument()
+{
+    static const ByteBuffer document = [] {
+        const std::vector<OptionFeature>& features = Features();
+        auto keyword = [&](size_t f, size_t v, const char* test) {
+            return "<attribute attribute-name=\"" + features[f].feature.GetUniqueName().ToUtf8() +
+                   "\"/><operation test-value=\"" + test + "\"><value syntax=\"keyword\">" +
+                   features[f].values[v].GetValueName().ToUtf8() + "</value></operation>";
+        };
+        std::string xml = "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n";
+        for (const Pair& p : Pairs())
+            xml += "<inter-attribute-relationship relationship-type=\"restriction\"><if>" +
+                   keyword(p.a, p.va, "equal-to") + "</if><then>" + keyword(p.b, p.vb, "not-equal-to") +
+                   "</then></inter-attribute-relationship>\n";
+        xml += "</inter-attribute-relationships>\n";
+        return ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    }();
+    return document;
+}
+
 class BenchSource : public DataSource {
 public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
@@ -94,6 +139,7 @@ public:
             capabilities.AddOptionsCapability(context, f.values, false);
             defaults.SetOptionValue(context, f.values.front(), true);
         }
+        integrator.ImportXmlConstraints(RulesDocument(), CKString(u"bench_model_ready.xml"));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 };
@@ -106,6 +152,18 @@ void BuildReadyModel()
     std::vector<DataSource*> sources{&source};
     model.PopulateFromSourceData(sources, true);
     benchmark::DoNotOptimize(model.GetCurrentSettingsRef().GetRootListOfAttributes().GetSize());
+}
+
+// The rules the model's engine holds after population (checked once).
+uint32_t RulesInTheModel()
+{
+    ProductStringLoader loader;
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader, nullptr, false, false);
+    BenchSource source;
+    std::vector<DataSource*> sources{&source};
+    model.PopulateFromSourceData(sources, true);
+    DataModelConstraintEngine* engine = model.GetConstraintEnginePtr();
+    return engine ? engine->GetNumberOfConstraintDefinitions() : 0;
 }
 
 // The PPD with the same options (choices by their names) and the constraints.
@@ -126,12 +184,8 @@ const std::string& PpdPath()
                 out << "*Opt" << i << " V" << v << "/" << features[i].values[v].GetValueName().ToUtf8() << ": \"\"\n";
             out << "*CloseUI: *Opt" << i << "\n";
         }
-        size_t written = 0;
-        for (size_t a = 0; a < features.size() && written < kConstraints; ++a)
-            for (size_t b = 0; b < features.size() && written < kConstraints; ++b)
-                for (size_t va = 1; a != b && va < features[a].values.size() && written < kConstraints; ++va)
-                    for (size_t vb = 1; vb < features[b].values.size() && written < kConstraints; ++vb, ++written)
-                        out << "*UIConstraints: *Opt" << a << " V" << va << " *Opt" << b << " V" << vb << "\n";
+        for (const Pair& p : Pairs())
+            out << "*UIConstraints: *Opt" << p.a << " V" << p.va << " *Opt" << p.b << " V" << p.vb << "\n";
         return file;
     }();
     return path;
@@ -207,8 +261,13 @@ void Report(const char* ours, const char* baseline)
 
 int main(int argc, char** argv)
 {
-    std::printf("%zu option features, %zu constraints in the PPD (none in the model yet)\n", Features().size(),
-                kConstraints);
+    const uint32_t rules = RulesInTheModel();
+    std::printf("%zu option features, %zu constraints in the PPD, %u rule definitions in the model\n",
+                Features().size(), Pairs().size(), rules);
+    if (rules != Pairs().size()) {
+        std::fprintf(stderr, "the model holds %u rules, not %zu\n", rules, Pairs().size());
+        return 1;
+    }
     PpdPath();
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;

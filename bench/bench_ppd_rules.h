@@ -67,15 +67,20 @@ inline std::vector<std::pair<int, int>> MakeChanges()
     return changes;
 }
 
+// The head of a generated PPD: its header keywords and one page size.
+inline std::string PpdPreamble()
+{
+    return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+           "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+           "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+}
+
 // The table as a PPD in a new file named after the mkstemp template; its
 // path, empty when the file could not be made.
 inline std::string WritePpd(const char* pathTemplate)
 {
-    std::string text =
-        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    std::string text = PpdPreamble();
     for (int f = 0; f < kFeatures; ++f) {
         const std::string name = "Opt" + std::to_string(f);
         text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";

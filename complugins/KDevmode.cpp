@@ -41,6 +41,9 @@ ByteBuffer DwordBytes(uint32_t value) {
     return bytes;
 }
 
+// What the per-thread list cache keeps of a list: its records, in order.
+using KDevmodeCachedRecords = std::vector<AttributeBytesSharedPtr>;
+
 KDevmodeVerifiedBytes VerifiedBytesOf(const uint8_t* block) noexcept {
     return KDevmodeVerifiedBytes{block + KDevmode::kCountOffset, KDevmode::kCrcLength};
 }
@@ -157,9 +160,8 @@ bool KDevmode::Parse() {
     const uint16_t count = GetBlockCount(m_pOemBlock);
     if (crc == 0 && count == 0)
         return true;
-    if (ComputeBlockCrc(m_pOemBlock) != crc)
-        return false;  // damaged or forged: read as empty
-
+    // A cache entry holds bytes that were verified under this CRC: bytes
+    // equal to them need no second CRC pass.
     const KDevmodeVerifiedBytes verified = VerifiedBytesOf(m_pOemBlock);
     KDevmodePropertyBagList pairs;
     if (m_bUseCaches && GlobalCaches::CheckKDevmodePropertyBagCache(crc, verified, pairs)) {
@@ -167,6 +169,8 @@ bool KDevmode::Parse() {
             m_mAttributes.emplace(id, value);
         return true;
     }
+    if (ComputeBlockCrc(m_pOemBlock) != crc)
+        return false;  // damaged or forged: read as empty
 
     size_t position = kEntriesOffset;
     for (uint16_t i = 0; i < count; ++i) {
@@ -402,15 +406,21 @@ AttributeBytesIndexedList& KDevmode::GetCachedAttributeBytesIndexedList(const At
     }
     const uint32_t crc = GetBlockCrc(m_pOemBlock);
     const KDevmodeVerifiedBytes verified = VerifiedBytesOf(m_pOemBlock);
-    if (m_bUseCaches && GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(nameSpace, crc, verified,
-                                                                                   *m_pCachedList))
+    // The cache keeps the list's records, which are never changed in place:
+    // a hit shares them instead of copying each one.
+    KDevmodeCachedRecords records;
+    if (m_bUseCaches &&
+        GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(nameSpace, crc, verified, records)) {
+        for (const AttributeBytesSharedPtr& record : records)
+            m_pCachedList->AddAttributeBytes(record);
         return *m_pCachedList;
+    }
     if (DecodeNameSpaceList(*it->second, id, *m_pCachedList) && m_bUseCaches) {
         const CKString cacheName(nameSpace == PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId().GetValue()
                                      ? u"KDevmodeDeviceCapsABILCache"
                                      : u"KDevmodeDocPropABILCache");
         GlobalCaches::AddKDevmodeAttributeBytesIndexedListCacheEntry(cacheName, nameSpace, crc, verified,
-                                                                     *m_pCachedList);
+                                                                     m_pCachedList->Records());
     }
     return *m_pCachedList;
 }

@@ -37,6 +37,7 @@
 #include "toolbox/persist/AttributeBytesReader.h"
 
 struct OEMDMPARAM;
+class ApplicationFeatureServicesBase;
 
 // Attribute identifiers of the private block.
 enum KDevmodeAttributeId : uint16_t {
@@ -170,6 +171,15 @@ public:
     // 50 to 59, 500 to 599; an unreadable code counts as 1.
     static bool IsLetterPaperCountry();
     static bool IsLetterPaperCountryCode(int32_t code) noexcept;
+
+    // ---- reconciliations of the public devmode with the data model
+    // The paper fields made consistent with the page sizes the services
+    // know; false without services or a full-size devmode.
+    static bool ReconcilePaperSizeWithForms(PrinterHandle printer, uint8_t* devmode, size_t length,
+                                            ApplicationFeatureServicesBase* services);
+    // A 200-dpi resolution of a job that is not a fax becomes the data
+    // model's current resolution; false (devmode unchanged) without services.
+    bool UpdateResolutionFromDataModel(ApplicationFeatureServicesBase* services);
 
 private:
     bool Parse();

@@ -6,6 +6,11 @@
 #include "host/Queues.h"
 #include "host/Root.h"
 #include "host/Snmpv3Setup.h"
+#include "platform/os/Files.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
@@ -24,6 +29,32 @@ void SetDemoPrinterData(plat::PrinterHandle h) {
     for (const auto& v : values) {
         const std::vector<uint8_t> bytes = plat::RegEncodeString(v.value);
         plat::SetPrinterData(h, v.name, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+}
+
+// The phone-book engine goes into the demo driver's folder, where the fax
+// feature of a queue looks for it ("pbkstore.dll", the Linux library
+// "libpbkstore.so"); a copy that is there already is replaced.
+void InstallPhonebookEngine(plat::PrinterHandle h) {
+    try {
+        PrintDriver driver;
+        std::string target;
+        if (plat::MapPathForFiles(driver.GetDriverFiles(h, PrintDriver::PbkStore).View(), target) != plat::ERROR_SUCCESS)
+            return;
+        target = OperatingSystem::LinuxModuleFile(target);
+        std::string own = KovraUtilities::getModulePath(nullptr).ToUtf8();  // a Linux path
+        if (!own.empty() && own.back() == '/')
+            own.pop_back();
+        std::u16string source, copyPath;
+        if (plat::MapLinuxPath(own + "/libpbkstore.so", source) != plat::ERROR_SUCCESS ||
+            plat::MapLinuxPath(target, copyPath) != plat::ERROR_SUCCESS)
+            return;
+        const CKString copy(copyPath);
+        OperatingSystem::DeleteFileW(copy);
+        if (plat::CopyFileExclusive(source, copy.View()) != plat::ERROR_SUCCESS)
+            std::fprintf(stderr, "host demo: the phone-book engine could not be installed in the driver's folder\n");
+    } catch (const KovraException&) {
+        std::fprintf(stderr, "host demo: the demo driver's folder is not known\n");
     }
 }
 
@@ -66,6 +97,7 @@ int RunDemo() {
         }
     }
     SetDemoPrinterData(h);
+    InstallPhonebookEngine(h);
     EnsureSnmpv3Credentials();
     InstallProductCabinetForQueue(h, kDemoModelName);
     InstallDemoRules(h);

@@ -26,6 +26,7 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/ConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/constraintengine/xml/XmlConstraintParser.h"
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/Settings.h"
@@ -33,6 +34,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "netio/fax/KQuillmarsh.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtcTime.h"
@@ -43,6 +45,23 @@ using namespace DataModelIds;
 namespace host {
 
 namespace {
+
+// The pass-code query of the LAN-fax handler over the device's fax
+// address-book client.
+class AddressBookPasscodeClient : public PasscodeQueryClient {
+public:
+    AddressBookPasscodeClient(const CKString& address, bool encrypt) : m_oClient(address, encrypt) {}
+    bool IsReady() override { return m_oClient.IsReady(); }
+    bool IsPasswordRequired() override { return m_oClient.IsPasswordRequired(); }
+
+private:
+    KQuillmarsh m_oClient;
+};
+
+std::shared_ptr<PasscodeQueryClient> MakePasscodeClient(const CKString& address, bool encrypt)
+{
+    return std::make_shared<AddressBookPasscodeClient>(address, encrypt);
+}
 
 const char kUsage[] =
     "usage: host model [-p QUEUE] -l\n"
@@ -626,7 +645,7 @@ int ParseAssignment(DataModelManager& manager, const std::vector<HostFeature>& f
 
 // The bytes of a file of at most kMaxRulesBytes; false when it cannot be
 // read or is larger (the reader refuses such documents anyway).
-constexpr size_t kMaxRulesBytes = 16u * 1024u * 1024u;
+constexpr size_t kMaxRulesBytes = XmlConstraintLimits::kDefaultMaximumDocumentBytes;
 
 bool ReadFile(const std::string& path, ByteBuffer& out)
 {
@@ -688,7 +707,7 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
         model.source->AddConstraintDocument(document, path);
     }
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
-                                                       model.loader, nullptr, false, false);
+                                                       model.loader, nullptr, false, false, &MakePasscodeClient);
     model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
     std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
     model.manager->PopulateFromSourceData(sources, true);

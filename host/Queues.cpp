@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/paths/Paths.h"
@@ -64,6 +65,15 @@ constexpr const char* kDemoInf =
 constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVUVL.GPD", "unidrv.hlp", "uiplug.dll",
                                       "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
 
+// The driver modules this build makes (as "lib<name>.so").
+constexpr const char* kDemoModules[] = {"unidrvui", "ps5ui", "uiplug", "flowlib"};
+
+std::string OwnProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
 bool WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -83,7 +93,21 @@ uint32_t EnsureDemoDriver() {
     std::string linuxFolder;
     if (plat::MapWindowsPath(folder, linuxFolder) != plat::ERROR_SUCCESS || !plat::EnsureDirectory(linuxFolder, 0755))
         return plat::ERROR_PATH_NOT_FOUND;
-    if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", kDemoInf)) return plat::ERROR_WRITE_FAULT;
+    // The build's own libraries for the driver's modules ("uiplug.dll" is
+    // "libuiplug.so" beside it), copied from beside this program when built.
+    std::string inf = kDemoInf;
+    std::string copyFiles;
+    const std::string own = OwnProgramFolder();
+    for (const char* f : kDemoModules) {
+        const std::string library = std::string("lib") + f + ".so";
+        std::error_code ignored;
+        if (!own.empty() &&
+            std::filesystem::copy_file(own + "/" + library, linuxFolder + "/" + library,
+                                       std::filesystem::copy_options::overwrite_existing, ignored))
+            copyFiles += library + "\r\n";
+    }
+    inf.insert(inf.find("kvrdrv.ini\r\n"), copyFiles);
+    if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", inf)) return plat::ERROR_WRITE_FAULT;
     for (const char* f : kDemoFiles)
         if (!WriteTextFile(linuxFolder + "/" + f, std::string("Kovra demo driver file ") + f + "\n"))
             return plat::ERROR_WRITE_FAULT;

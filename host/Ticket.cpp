@@ -17,6 +17,7 @@
 #include "host/Queues.h"
 #include "host/TicketFormats.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/translators/AttributeTranslatorForXml.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -65,8 +66,8 @@ namespace {
 
 const char kTool[] = "host ticket";
 
-// The largest ticket read.
-constexpr size_t kMaxTicketBytes = 16u * 1024u * 1024u;
+// The largest ticket read (the largest of the formats' caps).
+constexpr size_t kMaxTicketBytes = AttributeTranslatorForXml::kMaximumCapabilityDocumentSize;
 
 std::string UsageText()
 {

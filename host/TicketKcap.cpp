@@ -8,7 +8,7 @@
 // The import reads a device's capability document (capabilities and
 // printer defaults) into the fresh model with full population of the
 // capabilities, prints what the model then holds and the command lists the
-// settings. A document larger than 16 MB, one that is not well-formed XML
+// settings. A document larger than 4 MB, one that is not well-formed XML
 // (the message names the line and column), one that declares entities, one
 // whose root is not "kcap" or one that fails while it is read is refused
 // with exit code 3; nothing is saved either way.
@@ -102,7 +102,7 @@ std::string Reason(uint16_t code)
 bool CheckDocument(const ByteBuffer& document, std::string& error)
 {
     if (document.size() > AttributeTranslatorForXml::kMaximumCapabilityDocumentSize) {
-        error = "larger than 16 MB (" + std::to_string(document.size()) + " bytes)";
+        error = "larger than 4 MB (" + std::to_string(document.size()) + " bytes)";
         return false;
     }
     MicrosoftXmlParser parser(CKString(u"host ticket"), false);

@@ -11,6 +11,7 @@
 // root "kpif") and reads it into the fresh model; a refusal names the line
 // and column where the document stopped making sense.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ int ExportKpif(TicketModel& model, const TicketOptions& options, TicketExportRes
     if (!LayoutOf(options, layout, error))
         return kTicketUsage;
     ByteBuffer document;
+    std::unique_ptr<KpifTranslator> translator = Translator(model);
     try {
-        Translator(model)->ExportToBuffer(document,
+        translator->ExportToBuffer(document,
                                           options.pjl ? AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_KCPT_PJL_COMMENT
                                                       : AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
                                           layout);
@@ -69,8 +71,24 @@ int ExportKpif(TicketModel& model, const TicketOptions& options, TicketExportRes
         return kTicketFailed;
     }
     out.bytes.assign(document.data(), document.data() + document.size());
+    // A job setting that a ticket has no place for is not written: the user
+    // is told which, so that a ticket that lacks a setting is no surprise.
+    // The driver's own bookkeeping ("kdrv-" features, "operations") never
+    // goes into tickets and is not named.
+    std::vector<std::string> leftOut;
+    for (const CKString& name : translator->GetLastExportLeftOutNames()) {
+        const std::string text = name.ToUtf8();
+        if (text.rfind("kdrv-", 0) != 0 && text != "operations")
+            leftOut.push_back(text);
+    }
+    for (const std::string& name : leftOut)
+        std::fprintf(stderr, "host ticket: %s is left out: a job ticket has no place for it\n", name.c_str());
     out.summary = "kpif job ticket, " + std::to_string(out.bytes.size()) + " bytes" +
-                  (options.pjl ? ", PJL lines" : "") + (layout ? ", indented" : "") + "\n";
+                  (options.pjl ? ", PJL lines" : "") + (layout ? ", indented" : "") +
+                  (leftOut.empty() ? std::string()
+                                   : ", " + std::to_string(leftOut.size()) +
+                                         (leftOut.size() == 1 ? " feature" : " features") + " left out") +
+                  "\n";
     std::string shown = Text(KpifTranslator::MaskSecrets(document));
     if (!shown.empty() && shown.back() != '\n')
         shown += "\n";
@@ -116,7 +134,7 @@ bool LooksLikePjl(const std::vector<uint8_t>& bytes)
 
 int ImportKpif(TicketModel& model, const TicketOptions& options, const TicketInput& input, std::string& error)
 {
-    const size_t cap = AttributeTranslatorForXml::kDefaultMaximumDocumentSize;
+    const size_t cap = AttributeTranslatorForXml::kMaximumJobTicketDocumentSize;
     if (input.bytes.size() > cap) {
         error = "larger than a job ticket may be (" + std::to_string(input.bytes.size()) + " bytes, at most " +
                 std::to_string(cap) + ")";

@@ -10,6 +10,7 @@
 //   host ticket   exports or imports a queue's settings as a ticket (host/Ticket.h)
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
+//   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host help     this text
 
@@ -20,6 +21,7 @@
 #include "host/Cbr.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
+#include "host/Devmode.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
@@ -34,8 +36,8 @@ namespace {
 void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
-               "       host status QUEUE | host discover ... | host reg query|add|delete KEY [VALUE]\n"
-               "       (--help for each)\n",
+               "       host status QUEUE | host discover ... | host devmode [QUEUE] ...\n"
+               "       host reg query|add|delete KEY [VALUE] (--help for each)\n",
                to);
 }
 
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
         return host::RunRegCommand(argc - 1, argv + 1);
     if (command == "discover")
         return host::RunDiscoverCommand(argc - 1, argv + 1);
+    if (command == "devmode")
+        return host::RunDevmodeCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -11,6 +11,7 @@
 #include "complugins/KDevmode.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/Crc32.h"
+#include "toolbox/persist/PersistentAttributes.h"
 
 namespace devmodetest {
 
@@ -111,6 +112,25 @@ inline void ForgeCrc(uint8_t* block, size_t position, uint32_t target) {
     for (int bit = 0; bit < 32; ++bit)
         if (flips >> bit & 1)
             block[position + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+}
+
+// A stored attribute 1 whose document-property namespace holds `doc` (and
+// the device-capabilities namespace `caps`, when given).
+inline ByteBuffer PersistentStateOf(const AttributeBytesRawList& doc, const AttributeBytesRawList* caps = nullptr) {
+    AttributeBytesNameSpaces ns;
+    ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
+    if (caps)
+        ns.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), *caps);
+    ByteBuffer state;
+    PersistentAttributes(ns).GetPersistentAttributesState(state);
+    return state;
+}
+
+// Writes attribute 1 with the document-property list into the block.
+inline void WritePersistentAttributes(Devmode& d, const AttributeBytesRawList& doc) {
+    KDevmode w(d.data(), d.size(), false);
+    w.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentStateOf(doc));
+    w.WriteAttributesToOemBlock(false);
 }
 
 }  // namespace devmodetest

@@ -39,12 +39,7 @@ ByteBuffer PersistentState(int32_t docValue, int32_t capsValue) {
     AttributeBytesRawList doc, caps;
     doc.AddAttributeBytes(AttributeBytesFeatureId(10), AttributeBytesIntegerValue(docValue, true));
     caps.AddAttributeBytes(AttributeBytesFeatureId(20), AttributeBytesIntegerValue(capsValue, true));
-    AttributeBytesNameSpaces ns;
-    ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
-    ns.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), caps);
-    ByteBuffer state;
-    PersistentAttributes(ns).GetPersistentAttributesState(state);
-    return state;
+    return PersistentStateOf(doc, &caps);
 }
 
 int32_t IntegerOf(AttributeBytesIndexedList& list, int32_t feature) {

@@ -89,23 +89,23 @@ public:
     void Signal(int signal) {
         if (m_pid > 0) ::kill(m_pid, signal);
     }
+    // Waits until the program's standard error holds the text (false when
+    // it ends or the time is up first).
+    bool WaitForError(const std::string& text, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
+            if (!Running()) return ReadFile(m_errPath).find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     bool Running() {
         if (m_pid <= 0) return false;
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
         m_pid = -1;
         m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-    // Waits until the program's standard error holds `text` (its readiness
-    // line), or it ends, or `ms` pass; true when the text came.
-    bool WaitForError(const std::string& text, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ReadFile(m_errPath).find(text) != std::string::npos) return true;
-            if (!Running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
         return false;
     }
     HostRun Wait() {
@@ -467,8 +467,10 @@ TEST_F(HostNetio, WalkupNotificationFromAnIdentifiedPrinter) {
 TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
     const uint16_t port = snmppeers::FreeUdpPort("0.0.0.0");
     HostProcess host({"discover", "--walkup", "30", "--walkup-port", std::to_string(port)});
-    // Listening means the interrupt is handled.
-    ASSERT_TRUE(host.WaitForError("listening for walk-up messages", 20000));
+    // Ready: it said it listens (its handler is in place by then) and the
+    // listener holds the port.
+    ASSERT_TRUE(host.WaitForError("listening for walk-up messages", 20000)) << host.Wait().err;
+    ASSERT_TRUE(snmppeers::WaitUntilUdpPortIsTaken(port, 20000));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(host.Running());
     host.Signal(SIGINT);

@@ -43,8 +43,9 @@ protected:
         return changed;
     }
 
-    // The application's page size follows the user's paper locale; the
-    // committed ticket has the US one (Letter), whatever the test's locale.
+    // The demo queue states its paper size (A4); the user's paper locale
+    // decides only for a model that states none. The committed ticket was
+    // made in the US locale.
     plat::ScopedEnvironmentVariable m_lcAll{"LC_ALL", nullptr};
     plat::ScopedEnvironmentVariable m_lcPaper{"LC_PAPER", "en_US.UTF-8"};
 };
@@ -79,14 +80,15 @@ TEST_F(HostTicket, ExportWritesTheDevmodeFormAndImportListsTheSameSettings)
     EXPECT_NE(imported.out, model.out);
 }
 
-// The application's page size is one the queue lists in either paper
-// locale: it is written by its name, never as a made-up custom size.
+// The application's page size is the queue's own default size (A4) in
+// either paper locale, written by its name, never as a made-up custom size:
+// one model, one default size.
 TEST_F(HostTicket, TheLocalePageSizeIsTheQueuesOwnSize)
 {
     const struct {
         const char* locale;
         const char* size;
-    } cases[] = {{"en_US.UTF-8", "na-letter"}, {"de_DE.UTF-8", "iso-a4"}};
+    } cases[] = {{"en_US.UTF-8", "iso-a4"}, {"de_DE.UTF-8", "iso-a4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         plat::ScopedEnvironmentVariable paper("LC_PAPER", c.locale);

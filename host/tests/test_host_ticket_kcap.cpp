@@ -110,7 +110,7 @@ TEST_F(HostTicketKcap, RefusedDocumentsGiveOneMessageAndSaveNothing)
 {
     const std::string device = Fixture("kcap_device.xml");
     std::string oversized = device;
-    oversized.insert(oversized.size() - 9, 16u * 1024u * 1024u, ' ');
+    oversized.insert(oversized.size() - 9, 4u * 1024u * 1024u, ' ');
     const struct {
         const char* name;
         std::string bytes;
@@ -125,7 +125,7 @@ TEST_F(HostTicketKcap, RefusedDocumentsGiveOneMessageAndSaveNothing)
         {"in-root", "<?xml version=\"1.0\"?><kpif version=\"1.0\"/>",
          "\": not a capability document (line 1: the root element is \"kpif\", not \"kcap\")", 3},
         // The command refuses to read a file that large at all.
-        {"in-oversized", oversized, "\" is larger than 16777216 bytes", 1},
+        {"in-oversized", oversized, "\" is larger than 4194304 bytes", 1},
     };
     for (const auto& c : cases) {
         const std::string path = File(c.name);

@@ -58,6 +58,10 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     const std::string bytes = ReadWhole(File("demo.pjl"));
     EXPECT_EQ(bytes, Fixture("ticket_kpif_demo.pjl"));
     EXPECT_EQ(pjl.out, Fixture("ticket_kpif_export.golden"));
+    // The one job setting without a place in a ticket is named.
+    EXPECT_NE(pjl.err.find("host ticket: media-size-name is left out: a job ticket has no place for it\n"),
+              std::string::npos)
+        << pjl.err;
 
     const std::string xml = StripPjl(bytes);
     ASSERT_FALSE(xml.empty());
@@ -104,7 +108,7 @@ TEST_F(HostTicketKpif, BadInputGivesOneMessageAndSavesNothing)
          "not a well-formed job ticket (line 1"},
         {"empty", "", "not a job ticket: no document element"},
         {"PJL without a ticket", "@PJL JOB\r\n@PJL EOJ\r\n", "PJL without a job ticket"},
-        {"oversized", "<kpif>" + std::string(4u * 1024u * 1024u, ' ') + "</kpif>", "larger than a job ticket may be"},
+        {"oversized", "<kpif>" + std::string(1024u * 1024u, ' ') + "</kpif>", "larger than a job ticket may be"},
     };
     const std::string path = File("bad.xml");
     for (const Case& c : cases) {

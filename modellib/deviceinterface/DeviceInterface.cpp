@@ -1,23 +1,102 @@
 #include "modellib/deviceinterface/DeviceInterface.h"
 
-#include <mutex>
+#include <unistd.h>
 
-#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
-#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/Notification.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "netio/common/IPAddress.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/ElapsedTime.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/KProcess.h"
+#include "toolbox/env/MiscRoutines.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
+#include "toolbox/env/ProductDataSystem.h"
+#include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
 
 using namespace DataModelIds;
+using namespace DeviceInterfaceIds;
+namespace sys = ProductDataSystem;
+
+const char16_t* const DeviceInterface::kIppClientSettingsKey = u"Software\\Kovra\\PrinterDriver\\V5.0\\IppClient";
+const char16_t* const DeviceInterface::kJavaRuntimeValue = u"JavaRuntimePath";
+const char16_t* const DeviceInterface::kIppClientFolderValue = u"ArchiveFolder";
 
 namespace {
 
-std::mutex g_traceLock;
-DeviceInterface::RuleBuilderTrace g_trace;
+FeatureIdWithContext Path(std::initializer_list<int> features)
+{
+    FeatureIdWithContext path;
+    for (int f : features)
+        path.PushFeature(FeatureId(Fe(f)));
+    return path;
+}
+
+// The feature in any context: the wildcard feature at the head.
+FeatureIdWithContext AnyContext(int feature)
+{
+    FeatureIdWithContext path;
+    path.PushFeature(FeatureId(FEATURE_ANY));
+    path.PushFeature(FeatureId(Fe(feature)));
+    return path;
+}
+
+bool IsUpgradeFeature(int feature)
+{
+    for (int f : kUpgradeFeatures)
+        if (f == feature)
+            return true;
+    return false;
+}
+
+// The 32 installable-option features of the current settings.
+std::vector<int> InstallableOptionFeatures()
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < sizeof(kUpgradeFeatures) / sizeof(kUpgradeFeatures[0]); ++i) {
+        if (i == size_t(kUpgradeFeaturesBeforeOptionsCol))
+            out.push_back(kInstallableOptionsActualCol);
+        out.push_back(kUpgradeFeatures[i]);
+    }
+    return out;
+}
+
+bool IsAbsoluteLinuxOrWindowsPath(const CKString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    if (path.GetAt(0) == u'/')
+        return true;
+    return path.GetLength() >= 3 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/');
+}
+
+std::atomic<uint32_t> g_stockCounter{0};
+std::atomic<uint32_t> g_stockWaitMs{DeviceInterface::kStockLibraryWaitMs};
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
 
 DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& port, void* printerHandle,
                                  _BidiFlag bidi, uint64_t capabilityFlags, ProductData* productData,
@@ -36,12 +115,16 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
     (void)unusedFlag;
     m_sName = printerName;
     m_sPort = port;
-    if (m_hPrinter != nullptr)
+    if (Printer::IsValidHandle(static_cast<PrinterHandle>(m_hPrinter)))
         m_ullDriverCapabilityFlags =
             PrintDriver().GetDriverCapability(static_cast<PrinterHandle>(m_hPrinter), kDriverCapabilityPdlMask);
 }
 
 DeviceInterface::~DeviceInterface() = default;
+
+// ---------------------------------------------------------------------------
+// Accessors and device facts
+// ---------------------------------------------------------------------------
 
 CKString& DeviceInterface::GetPort()
 {
@@ -91,21 +174,27 @@ void DeviceInterface::UpdateDataModelWithAutoConfigInfo() {}
 
 void DeviceInterface::ForcedRefreshDeviceStatus() {}
 
-bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::TakeCachedCapabilityDocument(ByteBuffer& document, CKString& text)
 {
-    bool color = false;
-    integratorInterfaces.GetDefaultSettings()
-        .GetBooleanFeature(FeatureIdWithContext{FeatureId(FEATURE_COLOR_SUPPORTED)})
-        .GetDefaultValue(color);
-    return color;
+    document.clear();
+    text.Empty();
+    m_oDeviceCapabilityData = document;
 }
 
-void DeviceInterface::UpdateLANFaxRegistryInfo() {}
-
-void DeviceInterface::ProcessNotification(const INotification& notification, unsigned priority)
+void DeviceInterface::IntegrateValueAddedReader(ICapabilitiesIntegrator& capabilities)
 {
-    (void)notification;
-    (void)priority;
+    (void)capabilities;
+}
+
+bool DeviceInterface::ProductTracksJobs(ProductData& productData)
+{
+    (void)productData;
+    return false;
+}
+
+CKString DeviceInterface::DetectedSysObjectId() const
+{
+    return CKString();
 }
 
 void DeviceInterface::ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources)
@@ -113,138 +202,508 @@ void DeviceInterface::ProvideAdditionalDataSourceObjects(std::vector<DataSource*
     (void)dataSources;
 }
 
+// ---------------------------------------------------------------------------
+// Registrations while the model integrates
+// ---------------------------------------------------------------------------
+
 void DeviceInterface::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces)
 {
     m_pObserverInterfaces = &observerInterfaces;
+    observerInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT), Path({kCbrUserRestricted}),
+                                        FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
+    for (int feature : kUpgradeFeatures)
+        observerInterfaces.RegisterUpgradeObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT), Path({feature}),
+                                                   OBSERVER_PRIORITY_FEATURE_SYNC);
+    observerInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES), Path({kSendKovraJobTicket}),
+                                        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
+                                        OBSERVER_PRIORITY_FEATURE_DEFAULT);
 }
+
+// ---------------------------------------------------------------------------
+// The current-settings phase
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool OldTicketLevel(ProductData* productData)
+{
+    return productData == nullptr || !productData->IsAcceptableMinimumKCPTLevel(1.0);
+}
+
+}  // namespace
 
 void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces)
 {
-    (void)observerInterfaces;
+    const SettingsInstanceId current(SETTINGS_CURRENT);
+    const FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+    observerInterfaces.RegisterObserver(*this, current, AnyContext(kAdColorAccessControl), changed,
+                                        OBSERVER_PRIORITY_FEATURE_SYNC);
+    observerInterfaces.RegisterObserver(*this, current, AnyContext(kDeviceBidiRefreshRate), changed,
+                                        OBSERVER_PRIORITY_FEATURE_SYNC);
+    observerInterfaces.RegisterObserver(*this, EventId(EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT),
+                                        OBSERVER_PRIORITY_EVENT_DEFAULT);
+    if (OldTicketLevel(m_pProductData))
+        observerInterfaces.RegisterObserver(*this, current, Path({kMsColorMode}), changed,
+                                            OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (int feature : InstallableOptionFeatures())
+        observerInterfaces.RegisterUpgradeObserver(*this, current, Path({feature}), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void DeviceInterface::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces)
+{
+    if (OldTicketLevel(m_pProductData))
+        observerInterfaces.UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), Path({kMsColorMode}),
+                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                              OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void DeviceInterface::UpdateWebLinks(FeatureServices& services)
+{
+    const auto supported = [&](int feature) { return services.IsFeatureSupported(Path({feature}), true); };
+    const auto setText = [&](int feature, const CKString& text) {
+        services.GetStringFeature(Path({feature})).SetValue(text);
+    };
+    // A web link is made only from a well-formed address: the port name
+    // ("K_" + address) or a host name never reaches a link as it stands.
+    CKString portAddress = DeviceAddress();
+    const bool portAddressValid = !portAddress.IsBlank();
+    CIPAddress::WrapIPv6URLIfNeeded(&portAddress);
+
+    if ((m_iValidityState == kValidityValid || m_iValidityState == kValidityUndecided || m_eBidi == 0) &&
+        supported(kWebLinkSystem)) {
+        CKString address;
+        if (m_eBidi == 1 && portAddressValid) {
+            setText(kWebLinkSystem, KovraUtilities::formatString(u"http://%s", portAddress.c_str()));
+            address = DeviceAddress();
+        } else if (m_eBidi == 0) {
+            CKString kind;
+            Printer::GetPrinterIPOrHostFromPort(static_cast<PrinterHandle>(m_hPrinter), address, kind);
+            if (!IsPlainDeviceAddress(address))
+                address.Empty();
+        }
+        CIPAddress::WrapIPv6URLIfNeeded(&address);
+        if (!address.IsBlank() && CIPAddress::ValidateIPFormat(address, IP_VERSION_6, false))
+            setText(kWebLinkSystem, KovraUtilities::formatString(u"http://%s", address.c_str()));
+    }
+
+    const CKString language = TextResourceLoader::GetHyperlinkLanguageCodes();
+    const bool plainNetworkDevice = m_iValidityState == kValidityValid && m_pProductData != nullptr &&
+                                    m_pProductData->GetInfo(CKString(u"KBDS_SUPPORT")).IsBlank();
+    const auto appendLanguage = [&](int feature) {
+        if (!supported(feature))
+            return;
+        CKString text;
+        services.GetStringFeature(Path({feature})).GetValue(text, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+        if (!text.IsEmpty())
+            setText(feature, KovraUtilities::formatString(u"%s%s", text.c_str(), language.c_str()));
+    };
+    const auto support = [&]() {
+        if (!supported(kWebLinkSupport))
+            return;
+        ValueId branding;
+        services.GetOptionFeature(Path({kWebLinkSupportBranding})).GetValue(branding,
+                                                                             FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+        CKString link;
+        if (portAddressValid && branding.GetValueEnum() == vTuvrelSmart)
+            link = KovraUtilities::formatString(u"http://%s/kovra_upr_tech_post", portAddress.c_str());
+        else if (portAddressValid && branding.GetValueEnum() == vSmartQuorvantis)
+            link = KovraUtilities::formatString(u"http://%s/support/ma", portAddress.c_str());
+        setText(kWebLinkSupport, link);
+    };
+    if (plainNetworkDevice) {
+        if (portAddressValid && supported(kWebLinkSystem))
+            setText(kWebLinkSystem, KovraUtilities::formatString(u"http://%s", portAddress.c_str()));
+        support();
+        for (int f : {kWebLinkRegistration, kWebLinkSupplies, kWebLinkDocumentation, kWebLinkHomepage})
+            appendLanguage(f);
+        if (portAddressValid && supported(kWebLinkSavedJobs))
+            setText(kWebLinkSavedJobs,
+                    KovraUtilities::formatString(u"http://%s/sharedsavedjobs.html", portAddress.c_str()));
+    } else {
+        for (int f : {kWebLinkSupport, kWebLinkRegistration, kWebLinkSupplies, kWebLinkDocumentation,
+                      kWebLinkHomepage})
+            appendLanguage(f);
+    }
+}
+
+CKString DeviceInterface::DeviceAddress() const
+{
+    // The port names the device: the address the port monitor keeps for a
+    // port of that name, or the name itself.
+    CKString address = Printer::GetPrinterIPOrHostFromPort(m_sPort);
+    address.Trim();
+    return IsPlainDeviceAddress(address) ? address : CKString();
 }
 
 void DeviceInterface::UpdateCurrentSettings(FeatureServices& featureServices)
 {
     m_pFeatureServices = &featureServices;
-}
+    FeatureServices& services = featureServices;
+    services.RegisterObserver(*this, EventId(EVENT_OBTAIN_LANFAX_REGISTRY_VALUES), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    services.RegisterObserver(*this, EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE), OBSERVER_PRIORITY_EVENT_DEFAULT);
 
-void DeviceInterface::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observerInterfaces)
-{
-    (void)observerInterfaces;
-}
+    UpdateWebLinks(services);
 
-// ---------------------------------------------------------------------------
-// Integration
-// ---------------------------------------------------------------------------
+    if (m_iValidityState != kValidityValid)
+        services.ProcessEvent(EventNotification(EventId(EVENT_BIDI_ATTEMPTS_FAILED),
+                                                reinterpret_cast<void*>(uintptr_t(EVENT_UPDATE_DATA_MODEL_WITH_STATUS))));
 
-void DeviceInterface::SetRuleBuilderTraceForTesting(RuleBuilderTrace trace)
-{
-    std::lock_guard<std::mutex> hold(g_traceLock);
-    g_trace = std::move(trace);
-}
-
-void DeviceInterface::TraceRuleBuilder(const char* builderName)
-{
-    std::lock_guard<std::mutex> hold(g_traceLock);
-    if (g_trace)
-        g_trace(builderName);
-}
-
-void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces)
-{
-    m_pIntegratorInterfaces = &integratorInterfaces;
-    m_pCapabilitiesIntegrator = &integratorInterfaces.GetCapabilitiesIntegrator();
-    OwnedCriticalResource hold(m_oLock, __FILE__, __LINE__);
-
-    int32_t family = ProductData::kValueUnspecified;
-    CKString productId;
-    if (m_pProductData != nullptr) {
-        family = m_pProductData->GetControllerFamily(true);
-        productId = m_pProductData->GetPrinterProductUniqueId();
+    OptionFeatureRef connection = services.GetOptionFeature(Path({kDeviceConnection}));
+    ValueId state;
+    connection.GetValue(state, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+    if (m_iValidityState == kValidityValid) {
+        if (state.GetValueEnum() != vDeviceConnectionConnectedWithData)
+            connection.SetValue(ValueId(Va(vDeviceConnectionConnected)), true, false);
+    } else if (state.GetValueEnum() == vDeviceConnectionConnectedWithData) {
+        connection.SetValue(ValueId(Va(vDeviceConnectionDisconnected)), true, false);
     }
 
-    TraceRuleBuilder("AddCommonConstraints1");
-    AddCommonConstraints1(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddCommonConstraints2");
-    AddCommonConstraints2(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddCommonConstraints3");
-    AddCommonConstraints3(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddCommonKCPTConstraints");
-    AddCommonKCPTConstraints(integratorInterfaces.GetConstraintsIntegrator());
-    IntegrateSourceDataCommon(integratorInterfaces);
+    ListOfFeaturesRef features = services.GetFeatures();
+    if (m_pProductData != nullptr) {
+        const int32_t speed = m_pProductData->GetRatedSpeed();
+        features.GetIntegerFeature(Path({kDevicePrintRate})).SetValue(speed);
+        features.GetIntegerFeature(Path({kDevicePrintRatePpm})).SetValue(speed);
+        features.GetOptionFeature(Path({kDevicePrintRateUnit})).SetValue(ValueId(Va(vPagesPerMin)), true, false);
+    }
+    bool separator = false;
+    if (Printer::IsValidHandle(static_cast<PrinterHandle>(m_hPrinter))) {
+        Printer printer(static_cast<PrinterHandle>(m_hPrinter), false);
+        const plat::PrinterInfo* info = printer.GetPrinterInfo(2);
+        separator = info != nullptr && !info->sepFile.empty();
+    }
+    features.GetBooleanFeature(Path({kMsSeparator})).SetValue(separator);
+    features.GetBooleanFeature(Path({kUnidrvChangeColorModeOnDoc}))
+        .SetValue(m_pProductData != nullptr && m_pProductData->AllowColorChangeOnDoc());
+    const CKString oid = DetectedSysObjectId();
+    if (!oid.IsBlank())
+        features.GetStringFeature(Path({kSysObjId})).SetValue(oid);
+}
 
-    switch (family) {
-    case ProductData::kValueZandrel:
-        IntegrateSourceDataTuvrel(integratorInterfaces);
+// ---------------------------------------------------------------------------
+// Notifications
+// ---------------------------------------------------------------------------
+
+void DeviceInterface::ProcessNotification(const INotification& notification, unsigned priority)
+{
+    (void)priority;
+    if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification)) {
+        for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
+            const auto* change = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+            if (change != nullptr)
+                ProcessFeatureChange(*change);
+        }
+    }
+    const auto* event = dynamic_cast<const EventNotification*>(&notification);
+    if (event == nullptr)
+        return;
+    switch (event->GetEventId().GetEventEnum()) {
+    case EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT:
+        if (m_pFeatureServices != nullptr)
+            m_pFeatureServices->UnregisterObserver(
+                *this, EventId(EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT),
+                OBSERVER_PRIORITY_EVENT_DEFAULT);
+        UpdateDataModelWithDeviceStatus();
         break;
-    case ProductData::kValueWintrell:
-        IntegrateSourceDataWintrell(integratorInterfaces);
+    case EVENT_OBTAIN_LANFAX_REGISTRY_VALUES:
+        UpdateLANFaxRegistryInfo();
         break;
-    case ProductData::kValueLumtar:
-        IntegrateSourceDataProduction(integratorInterfaces);
-        break;
-    case ProductData::kValueVonta:
-        IntegrateSourceDataVontaController(integratorInterfaces);
-        break;
-    case ProductData::kValueHalvorine:
-        IntegrateSourceDataHalvorine(integratorInterfaces);
+    case EVENT_LOAD_NAMED_PAPER_FROM_DEVICE:
+        if (event->GetParam() != nullptr)
+            GetStockLibraryDataFromDevice(*static_cast<const CKString*>(event->GetParam()));
         break;
     default:
         break;
     }
-    if (productId == u"UNIV")
-        IntegrateSourceDataUniversal(integratorInterfaces);
 }
 
-void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::ProcessFeatureChange(const FeatureChangeNotification& change)
 {
-    (void)integratorInterfaces;
+    const SettingsEnum instance = change.GetSettingsInstanceId().GetSettingsEnum();
+    const FeatureChangeEnum kind = change.GetFeatureChangeId().GetFeatureChangeEnum();
+    const FeatureIdWithContext key(change.GetSettingIdWithContext());
+    const int feature = key.GetFeatureId().GetFeatureEnum();
+
+    if (instance == SETTINGS_CAPABILITIES) {
+        if (kind == FEAT_CHANGE_SUPPORTED_CHANGED && feature == kSendKovraJobTicket &&
+            m_pIntegratorInterfaces != nullptr &&
+            m_pIntegratorInterfaces->GetCapabilitiesIntegrator().IsSupported(Path({kSendKovraJobTicket}), true,
+                                                                             true)) {
+            if (TraceRuleBuilder("AddJobTicketConstraints"))
+                AddJobTicketConstraints(m_pIntegratorInterfaces->GetConstraintsIntegrator());
+        }
+        return;
+    }
+    if (instance == SETTINGS_DEFAULT) {
+        if (key == Path({kCbrUserRestricted})) {
+            if (m_pObserverInterfaces != nullptr)
+                m_pObserverInterfaces->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT),
+                                                          Path({kCbrUserRestricted}),
+                                                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                                          OBSERVER_PRIORITY_DELAYED);
+            ImportContextBasedRestrictions();
+        } else if (IsUpgradeFeature(feature) && m_pIntegratorInterfaces != nullptr) {
+            ProcessInstallableOptionsUpgradeInParticularSettings(m_pIntegratorInterfaces->GetDefaultSettings(),
+                                                                 feature);
+        }
+        return;
+    }
+    if (instance != SETTINGS_CURRENT)
+        return;
+    if (feature == kMsColorMode) {
+        InitializeDriverColorFeatures();
+    } else if (feature == kDeviceBidiRefreshRate) {
+        int32_t minutes = 0;
+        if (m_pFeatureServices != nullptr &&
+            m_pFeatureServices->GetIntegerFeature(Path({kDeviceBidiRefreshRate}))
+                .GetValue(minutes, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED)) {
+            const int interval = minutes * 6000;
+            SetRefreshInterval(interval, interval);
+        }
+        // Only the first change is followed.
+        if (m_pObserverInterfaces != nullptr)
+            m_pObserverInterfaces->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT),
+                                                      AnyContext(kDeviceBidiRefreshRate),
+                                                      FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+    } else if (feature == kAdColorAccessControl) {
+        if (m_pFeatureServices == nullptr)
+            return;
+        ValueId access(VALUE_UNSPECIFIED);
+        m_pFeatureServices->GetOptionFeature(Path({kAdColorAccessControl}))
+            .GetValue(access, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+        int result = vPrivilegedYes;
+        if (access.GetValueEnum() == vAccessEnabled) {
+            CKString groups;
+            m_pFeatureServices->GetStringFeature(Path({kAdColorGroupList}))
+                .GetValue(groups, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+            // A group check that could not be made is no authorisation.
+            if (!groups.IsEmpty() && IsLoggedInUserAuthorizedToPrintColor(groups) != KCA_AUTHORIZED)
+                result = vPrivilegedNo;
+        }
+        m_pFeatureServices->GetOptionFeature(Path({kPrivilegedColorPrint})).SetValue(ValueId(Va(result)), true, false);
+    } else if (feature == kInstallableOptionsActualCol) {
+        if (m_pFeatureServices == nullptr || m_pIntegratorInterfaces == nullptr)
+            return;
+        const FeatureIdWithContext hold = Path({kInstallableOptionsActualCol, kInstallableHoldForAuthentication});
+        if (!m_pIntegratorInterfaces->GetCapabilitiesIntegrator().IsSupported(hold, true, true))
+            return;
+        OptionFeatureRef setting = m_pFeatureServices->GetOptionFeature(hold);
+        if (!setting.IsSpecified())
+            setting.SetValue(ValueId(Va(vHoldPin)), true, false);
+    } else if (IsUpgradeFeature(feature) && m_pFeatureServices != nullptr) {
+        ProcessInstallableOptionsUpgradeInParticularSettings(m_pFeatureServices->GetFeatures(), feature);
+    }
 }
 
-void DeviceInterface::IntegrateSourceDataTuvrel(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef collection, int feature)
 {
-    TraceRuleBuilder("AddTuvrelConstraints");
-    AddTuvrelConstraints(integratorInterfaces);
-    TraceRuleBuilder("AddNewColorUIConstraints");
-    AddNewColorUIConstraints(integratorInterfaces.GetConstraintsIntegrator());
+    ValueId value;
+    const bool specified =
+        collection.GetOptionFeature(Path({feature})).GetValue(value, FeatureRef::E_ASSERT_IF_UNSUPPORTED);
+    int target = feature;
+    if (feature == kDeviceOptionalMemory) {
+        target = kInstallableMemoryActual;
+    } else if (feature == kInstallableOutputDeliveryUnit && m_pProductData != nullptr &&
+               m_pProductData->GetPrinterProductUniqueId() == u"PTLK" &&
+               value.GetValueEnum() == vStandardFinisherMain) {
+        value = ValueId(Va(vMainTray));
+    }
+    collection.GetOptionFeature(Path({kInstallableOptionsActualCol, target})).SetValue(value, specified, false);
 }
 
-void DeviceInterface::IntegrateSourceDataWintrell(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::InitializeDriverColorFeatures()
 {
-    TraceRuleBuilder("AddWintrellConstraints");
-    AddWintrellConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
+    if (m_pProductData == nullptr || m_pFeatureServices == nullptr || m_pIntegratorInterfaces == nullptr)
+        return;
+    if (m_pProductData->GetControllerFamily(true) == ProductData::kValueLumtar ||
+        m_pProductData->GetPrinterProductUniqueId() == u"FGQE")
+        return;
+    FeatureServices& services = *m_pFeatureServices;
+    const auto supported = [&](int f) { return services.IsFeatureSupported(Path({f}), true); };
+    ValueId sync;
+    const bool syncOn = supported(kSyncAppAndDriverBlackAndWhite) &&
+                        services.GetOptionFeature(Path({kSyncAppAndDriverBlackAndWhite}))
+                            .GetValue(sync, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED) &&
+                        sync.GetValueEnum() == vSyncBwOn;
+    bool oldTicket = false;
+    {
+        CKString level = m_pProductData->GetInfo(CKString(u"KCPT_SUPPORT"));
+        level.Trim();
+        const std::string text = level.ToUtf8();
+        char* end = nullptr;
+        const double number = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+        oldTicket = number < 1.0;
+    }
+    if (!syncOn && !oldTicket)
+        return;
+    if (!supported(kColorEffectsType) || !IsColorDevice(*m_pIntegratorInterfaces))
+        return;
+    ValueId mode;
+    services.GetOptionFeature(Path({kMsColorMode})).GetValue(mode, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+    const bool monochrome = mode.GetValueEnum() == vMonochromeGrayscale;
+    if (supported(kColorAdjustmentSet)) {
+        OptionFeatureRef adjustment = services.GetOptionFeature(Path({kColorAdjustmentSet}));
+        ValueId current;
+        adjustment.GetValue(current, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+        if (monochrome) {
+            if (current.GetValueEnum() != vAdjustmentMonochrome && current.GetValueEnum() != vCustomColorCorrection)
+                adjustment.SetValue(ValueId(Va(vAdjustmentMonochrome)), true, false);
+        } else if (current.GetValueEnum() == vAdjustmentMonochrome) {
+            adjustment.SetValue(ValueId(Va(vAdjustmentAutomatic)), true, false);
+        }
+        return;
+    }
+    OptionFeatureRef effects = services.GetOptionFeature(Path({kColorEffectsType}));
+    ValueId current;
+    effects.GetValue(current, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+    if (monochrome) {
+        if (current.GetValueEnum() != vMonochromeGrayscale)
+            effects.SetValue(ValueId(Va(vMonochromeGrayscale)), true, false);
+    } else if (current.GetValueEnum() == vMonochromeGrayscale) {
+        effects.SetValue(ValueId(Va(vColor)), true, false);
+    }
 }
 
-void DeviceInterface::IntegrateSourceDataProduction(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::ImportContextBasedRestrictions()
 {
-    TraceRuleBuilder("AddProductionConstraints1");
-    AddProductionConstraints1(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddProductionConstraints2");
-    AddProductionConstraints2(integratorInterfaces.GetConstraintsIntegrator());
-    TraceRuleBuilder("AddProductionConstraints3");
-    AddProductionConstraints3(integratorInterfaces.GetConstraintsIntegrator());
+    if (m_bRestrictionsStarted)
+        return;
+    m_bRestrictionsStarted = true;
 }
 
-void DeviceInterface::IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::UpdateDataModelWithDeviceStatus() {}
+
+void DeviceInterface::UpdateLANFaxRegistryInfo() {}
+
+// ---------------------------------------------------------------------------
+// The device's paper stock library
+// ---------------------------------------------------------------------------
+
+bool DeviceInterface::GetStockLibraryDataFromDevice(const CKString& destination)
 {
-    TraceRuleBuilder("AddVontaControllerConstraints1");
-    AddVontaControllerConstraints1(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints2");
-    AddVontaControllerConstraints2(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints3");
-    AddVontaControllerConstraints3(integratorInterfaces);
-    TraceRuleBuilder("AddVontaControllerConstraints4");
-    AddVontaControllerConstraints4(integratorInterfaces);
+    sys::DeleteRegularFile(destination);
+    if (m_pFeatureServices == nullptr)
+        return false;
+    CKString address;
+    if (!m_pFeatureServices->GetStringFeature(Path({kDeviceBidiIpAddress}))
+             .GetValue(address, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED))
+        return false;
+    address.Trim();
+    // The address reaches the client's command line: an IP address or a
+    // plain host name only.
+    if (address.IsEmpty() || !IsPlainDeviceAddress(address))
+        return false;
+
+    // The runtime and the client's archives are settings of the machine,
+    // by absolute path; without them there is no client to run.
+    CKString runtime, archives;
+    try {
+        RegistryKey key;
+        if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, CKString(kIppClientSettingsKey),
+                                         plat::KEY_READ)) {
+            runtime = key.GetStringValue(CKString(kJavaRuntimeValue), CKString());
+            archives = key.GetStringValue(CKString(kIppClientFolderValue), CKString());
+        }
+    } catch (const KovraException&) {
+        runtime.Empty();
+    }
+    if (!IsAbsoluteLinuxOrWindowsPath(runtime) || !IsAbsoluteLinuxOrWindowsPath(archives) ||
+        !sys::FileExists(runtime)) {
+        m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_JAVA_VIRTUAL_MACHINE_NOT_INSTALLED)));
+        return false;
+    }
+
+    // Each call writes a file of its own, moved onto the destination when
+    // complete: two printers fetching at once never share one file.
+    User user(u"PrinterDriver");
+    const CKString folder = user.GetUserApplicationDirectory();
+    if (!sys::DirectoryExists(folder))
+        sys::CreateDirectory(folder);
+    const CKString result = sys::JoinPath(
+        folder, KovraUtilities::formatString(u"NGStockLibrary-%d-%u.kcp", int(::getpid()), unsigned(g_stockCounter++)));
+    sys::DeleteRegularFile(result);
+    // The client is a program of this system: it gets Linux paths.
+    std::string linuxArchives, linuxResult;
+    if (!sys::ToLinuxPath(archives, linuxArchives) || !sys::ToLinuxPath(result, linuxResult))
+        return false;
+    std::vector<CKString> arguments;
+    CKString classPath;
+    for (const char* jar : {"jippStack.jar", "jippAsk.jar", "jippOps.jar", "jippData.jar", "jippUtil.jar"}) {
+        if (!classPath.IsEmpty())
+            classPath += u":";
+        classPath += CKString::FromUtf8(linuxArchives + "/" + jar);
+    }
+    for (const CKString& a : {CKString(u"-cp"), classPath, CKString(u"com.kovra.IppUtil.Client"), CKString(u"999"),
+                              KovraUtilities::formatString(u"http://%s", address.c_str()), CKString(u"-l"),
+                              CKString(u"0"), CKString(u"-o"), CKString(u"2"), CKString::FromUtf8(linuxResult)})
+        arguments.push_back(a);
+
+    // KProcess takes the Windows form of a path.
+    const auto windowsForm = [](const CKString& path) {
+        std::u16string windows;
+        if (path.GetAt(0) != u'/')
+            return path;
+        return plat::MapLinuxPath(path.ToUtf8(), windows) == plat::ERROR_SUCCESS ? CKString(windows) : CKString();
+    };
+    const CKString program = windowsForm(runtime);
+    const CKString workingFolder = windowsForm(archives);
+    bool moved = false;
+    try {
+        KProcess process;
+        KStartupInformation startup;
+        KProcessInformation info;
+        process.SpawnProcess(program, arguments, startup, info, 0, &workingFolder);
+        if (!KProcess::WaitForProcessWithTimeout(info.process, g_stockWaitMs.load()))
+            plat::TerminateProcess(info.process, 1);
+        KProcess::CloseProcessHandles(info);
+    } catch (const KovraException&) {
+        sys::DeleteRegularFile(result);
+        return false;
+    }
+    struct stat st;
+    if (::lstat(linuxResult.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        moved = sys::MoveRegularFile(result, destination);
+    sys::DeleteRegularFile(result);
+    return moved;
 }
 
-void DeviceInterface::IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces)
+void DeviceInterface::SetStockLibraryWaitForTesting(uint32_t milliseconds)
 {
-    TraceRuleBuilder("AddHalvorineConstraints");
-    AddHalvorineConstraints(integratorInterfaces, integratorInterfaces.GetConstraintsIntegrator());
+    g_stockWaitMs = milliseconds == 0 ? kStockLibraryWaitMs : milliseconds;
 }
 
-void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces)
+bool DeviceInterface::IsPlainDeviceAddress(const CKString& address)
 {
-    TraceRuleBuilder("AddUniversalConstraints");
-    AddUniversalConstraints(integratorInterfaces.GetConstraintsIntegrator());
+    if (address.IsEmpty() || address.GetLength() > 253)
+        return false;
+    if (CIPAddress::ValidateIPFormat(address, IP_VERSION_4, false))
+        return true;
+    const auto isHex = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (address.Find(u':') >= 0) {
+        // A numeric IPv6 address, an IPv4 tail and a zone allowed.
+        bool zone = false;
+        for (int i = 0; i < address.GetLength(); ++i) {
+            const char16_t c = address.GetAt(i);
+            if (c == u'%' && !zone && i > 0) {
+                zone = true;
+                continue;
+            }
+            const bool zoneChar = zone && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isHex(c));
+            if (!(isHex(c) || c == u':' || c == u'.' || zoneChar))
+                return false;
+        }
+        return true;
+    }
+    // A host name: letters, digits, '-' and '.', not starting with either sign.
+    if (address.GetAt(0) == u'-' || address.GetAt(0) == u'.')
+        return false;
+    for (int i = 0; i < address.GetLength(); ++i) {
+        const char16_t c = address.GetAt(i);
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+              c == u'.'))
+            return false;
+    }
+    return true;
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/CriticalResource.h"
@@ -41,11 +42,15 @@
 #include "toolbox/core/Observer.h"
 
 class DataModelObserverInterfaces;
+class FeatureChangeNotification;
 class FeatureServices;
 class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
 class ProductData;
 class SourceDataIntegratorInterfaces;
+namespace RuleSets {
+struct CommonRuleInputs;
+}
 
 // The background device readers (the readers/ folder).
 class DeviceStatus;
@@ -97,7 +102,15 @@ public:
     void ForcedRefreshDeviceStatus();
     // The default of the boolean feature color-supported in the default settings.
     bool IsColorDevice(SourceDataIntegratorInterfaces& integratorInterfaces);
+    // Copies the device's LAN-fax and directory-server data into the
+    // user's values of the printer.
     void UpdateLANFaxRegistryInfo();
+    // Fetches the device's paper stock library into the file through the
+    // configured IPP client (see DeviceInterface.cpp); true when written.
+    bool GetStockLibraryDataFromDevice(const CKString& destination);
+    // Copies the installable option's value (and whether it is specified)
+    // into its member of installable-options-actual-col in the collection.
+    void ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef collection, int feature);
 
     // ---- IObserver ------------------------------------------------------
     void ProcessNotification(const INotification& notification, unsigned priority) override;
@@ -116,11 +129,30 @@ public:
     uint64_t GetDriverCapabilityFlags() const noexcept { return m_ullDriverCapabilityFlags; }
     int GetRefreshInterval() const noexcept { return m_iStatusRefreshIntervalMs; }
     ProductData* GetProductData() const noexcept { return m_pProductData; }
+    // Tests: the driver capability flags as if the driver had given them
+    // (without a printer handle the constructor leaves them zero).
+    void SetDriverCapabilityFlagsForTesting(uint64_t flags) noexcept { m_ullDriverCapabilityFlags = flags; }
+
+    // An IP address or a plain host name (letters, digits, '-', '.').
+    static bool IsPlainDeviceAddress(const CKString& address);
+
+    // The machine settings of the IPP client that fetches the stock
+    // library: the Java runtime and the folder of the client's archives,
+    // both absolute paths.
+    static const char16_t* const kIppClientSettingsKey;
+    static const char16_t* const kJavaRuntimeValue;
+    static const char16_t* const kIppClientFolderValue;
+    static constexpr uint32_t kStockLibraryWaitMs = 45000;
+    // Tests: how long the client is waited for (0: the usual 45 s).
+    static void SetStockLibraryWaitForTesting(uint32_t milliseconds);
 
     // Tests: told the name of every rule builder IntegrateSourceData is
     // about to call, in call order (null: nothing is told).
     using RuleBuilderTrace = std::function<void(const char* builderName)>;
     static void SetRuleBuilderTraceForTesting(RuleBuilderTrace trace);
+    // Tests: the rule builders are told (above) but not called, so that
+    // only the device interface's own rules are handed over.
+    static void SetRuleBuildersSkippedForTesting(bool skipped);
 
 private:
     // ---- integration by family ----------------------------------------------
@@ -131,7 +163,23 @@ private:
     void IntegrateSourceDataVontaController(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataHalvorine(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& integratorInterfaces);
-    static void TraceRuleBuilder(const char* builderName);
+    static bool TraceRuleBuilder(const char* builderName);  // false: skip the builder
+    // The cached capability document of the device-capability cache reader.
+    void TakeCachedCapabilityDocument(ByteBuffer& document, CKString& text);
+    // The value-added reader's share of the integration.
+    void IntegrateValueAddedReader(ICapabilitiesIntegrator& capabilities);
+    // Whether the product's devices report their jobs.
+    static bool ProductTracksJobs(ProductData& productData);
+    // The SNMP system object identifier basic device detection read.
+    CKString DetectedSysObjectId() const;
+    void InitializeDriverColorFeatures();
+    void UpdateWebLinks(FeatureServices& featureServices);
+    void ProcessFeatureChange(const FeatureChangeNotification& change);
+    void ImportContextBasedRestrictions();
+    void UpdateDataModelWithDeviceStatus();
+    // The device's address from the port name (Printer's port-name look-up),
+    // when it is an IP address or a plain host name; else empty.
+    CKString DeviceAddress() const;
 
     // ---- rule builders (rules/<family>/<builder>.cpp) --------------------------
     // Family A (8430).
@@ -148,6 +196,40 @@ private:
     void AddVontaControllerConstraints2(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints3(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints4(SourceDataIntegratorInterfaces& integratorInterfaces);
+    // The builders the four call (rules/familyD/, one file each): set 2 calls
+    // the installable-option, output-destination, tray and feed-edge builders
+    // and the product builders of RFQN, RZKE, RSKL and RTQD; the tray
+    // dispatcher calls one product's tray builder; set 3 the finishing
+    // builders; set 4 the job-ticket copies rule.
+    void AddVontaKPIFConstraints(SourceDataIntegratorInterfaces& integratorInterfaces);
+    void AddVontaControllerConstraintsInstallableOpt1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsInstallableOpt2(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsInstallableOpt3(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsBypassTrayFeedEdge1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsBypassTrayFeedEdge2(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsHalfToneRFQN(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRZKE(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRSKL(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerGenericConstraintsRTQD(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsFinishing1(IConstraintsIntegratorMkII& constraints);
+    void AddVontaControllerConstraintsFinishing2(IConstraintsIntegratorMkII& constraints);
+    void AddRLQVConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRPQVConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRKLLConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRBJRConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRNLPConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRGIKConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRNYKConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRDLWConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRFNRConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRVEBConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void Add2964ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRTNQConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRTNJConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRBQJConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddRFQNConstraintsTray(IConstraintsIntegratorMkII& constraints);
     // Family E (8434).
     void AddHalvorineConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
                                  IConstraintsIntegratorMkII& constraints);
@@ -162,6 +244,11 @@ private:
     void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
     void AddUniversalConstraints(IConstraintsIntegratorMkII& constraints);
     void AddJobTicketConstraints(IConstraintsIntegratorMkII& constraints);
+    // The envelope size-type rules, for the family builders that call them.
+    void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);
+    void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
+    // What the common rule sets read of this object (rules/common/).
+    RuleSets::CommonRuleInputs GetCommonRuleInputs() const;
 
     // ---- members, in the order of the class layout --------------------------
     CKString m_sPort;                     // the printer's port name (the device's address)

@@ -1,8 +1,10 @@
 #include "netio/device/PrintingDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "netio/cloud/KCloudPrintAPI.h"
 #include "netio/common/IPAddress.h"
@@ -101,19 +103,54 @@ bool EndsWith(const CKString& text, const char16_t* suffix) {
     return text.GetLength() >= s.GetLength() && text.Right(s.GetLength()) == s;
 }
 
+// The arcs of a dotted OID ("" or a bad arc: none).
+std::vector<uint32_t> Arcs(const CKString& oid) {
+    std::vector<uint32_t> arcs;
+    uint64_t arc = 0;
+    bool digits = false;
+    for (int i = 0; i <= oid.GetLength(); ++i) {
+        const char16_t c = i < oid.GetLength() ? oid[i] : u'.';
+        if (c >= u'0' && c <= u'9') {
+            arc = arc * 10 + uint64_t(c - u'0');
+            if (arc > 0xFFFFFFFFu) return {};
+            digits = true;
+        } else if (c == u'.' && digits) {
+            arcs.push_back(static_cast<uint32_t>(arc));
+            arc = 0;
+            digits = false;
+        } else {
+            return {};
+        }
+    }
+    return arcs;
+}
+
 // Walks a column: calls visit(record) for each entry below `prefix` until
-// visit answers true (found) or the walk ends.
+// visit answers true (found) or the walk ends: at the end of the column, at
+// an answer whose OID does not come after the one before it (an agent that
+// would keep the walk in place), or when the budget of steps, which nested
+// walks share, is spent.
 template <class Visit>
-bool Walk(CSNMPTransaction& t, const CKString& address, const CKString& prefix, Visit visit) {
+bool Walk(CSNMPTransaction& t, const CKString& address, const CKString& prefix, int& budget, Visit visit) {
     SimpleOID record(prefix);
-    const CKString under = prefix + u".";
-    for (int steps = 0; steps < 100000; ++steps) {
+    const std::vector<uint32_t> column = Arcs(prefix);
+    std::vector<uint32_t> previous = column;
+    while (budget > 0) {
+        --budget;
         if (t.ExecuteGetNextOID(address, nullptr, &record) != 1) return false;
-        const CKString oid(record.oid);
-        if (oid.Find(under.c_str()) != 0) return false;
+        std::vector<uint32_t> arcs = Arcs(CKString(record.oid));
+        if (arcs.size() <= column.size() || !std::equal(column.begin(), column.end(), arcs.begin())) return false;
+        if (!std::lexicographical_compare(previous.begin(), previous.end(), arcs.begin(), arcs.end())) return false;
+        previous = std::move(arcs);
         if (visit(record)) return true;
     }
     return false;
+}
+
+template <class Visit>
+bool Walk(CSNMPTransaction& t, const CKString& address, const CKString& prefix, Visit visit) {
+    int budget = PrintingDevice::kMaximumWalkSteps;
+    return Walk(t, address, prefix, budget, visit);
 }
 
 }  // namespace
@@ -209,7 +246,8 @@ bool PrintingDevice::GetBasicInfoViaKBDS() {
         path.Format(u"get-printer-attributes?attributes-charset=utf-8&attributes-natural-language=en-us&"
                     u"document-format=%s&requested-attributes=sys-obj-id",
                     format.c_str());
-        KHttp http(nullptr, KHttp::ProgressCallback());
+        // A device that drips its answer, or a stop, ends the query.
+        KHttp http(m_pStop, kHttpIdentificationDeadlineMs, KHttp::ProgressCallback());
         http.SetMaximumResponseSize(1024 * 1024);
         ByteBuffer answer;
         if (!http.DownloadHttpContent(m_csAddress, path, answer, true, nullptr, nullptr)) return false;
@@ -300,13 +338,15 @@ bool PrintingDevice::WalkDevicesOfType(const CKString& community, const char16_t
                                        const char16_t* innerFormat, Accept accept) {
     if (m_csAddress.IsBlank()) return false;
     auto t = MakeTransaction(community);
-    return Walk(*t, m_csAddress, CKString(kDeviceTypeColumn), [&](const SimpleOID& entry) {
+    // One budget for the walk of the devices and the walks of their rows.
+    int budget = kMaximumWalkSteps;
+    return Walk(*t, m_csAddress, CKString(kDeviceTypeColumn), budget, [&](const SimpleOID& entry) {
         if (!EndsWith(CKString(entry.value), suffix)) return false;
         const int32_t index = LastArc(CKString(entry.oid));
         if (index < 0) return false;
         CKString inner;
         inner.Format(innerFormat, index);
-        return Walk(*t, m_csAddress, inner, [&](const SimpleOID& value) { return accept(value); });
+        return Walk(*t, m_csAddress, inner, budget, [&](const SimpleOID& value) { return accept(value); });
     });
 }
 

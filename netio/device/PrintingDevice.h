@@ -14,7 +14,11 @@
 //   "Software\Kovra\utility\LastFailedGetIdentification"  REG_DWORD, seconds since 1970
 // A failed address is not asked again for 600 seconds.
 //
-// Capability questions walk the Printer MIB and the Host Resources MIB.
+// Capability questions walk the Printer MIB and the Host Resources MIB. A
+// walk ends at the end of its column, at an answer whose OID does not come
+// after the one before, or after kMaximumWalkSteps requests (one budget for
+// a walk of the devices and the walks of their rows), so that an agent that
+// answers every request with one more row cannot hold a caller.
 // No operation throws; SNMP failures leave their code in CErrorMap.
 
 #include <cstdint>
@@ -22,6 +26,10 @@
 
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
+
+namespace plat {
+class Event;
+}
 
 class PrintingDevice {
 public:
@@ -42,6 +50,9 @@ public:
     static constexpr uint32_t kFailureMemorySeconds = 600;
     static constexpr uint32_t kPingTimeoutMs = 150;
     static constexpr int kPingTries = 2;
+    static constexpr int kMaximumWalkSteps = 512;
+    // The longest the HTTP attribute query of identification may take.
+    static constexpr uint32_t kHttpIdentificationDeadlineMs = 5000;
 
     PrintingDevice() = default;
     explicit PrintingDevice(const CKString& address) : m_csAddress(address) {}
@@ -102,6 +113,11 @@ public:
     CKString m_csSubnetMask;
     bool m_bFlag18 = false, m_bFlag19 = false;
 
+    // The event that ends the HTTP attribute query of identification at
+    // once when set (a discovery's stop; null: none). The caller keeps it
+    // alive while it identifies and clears it afterwards (copies share it).
+    void SetStopEvent(plat::Event* stop) noexcept { m_pStop = stop; }
+
     // Test seam: the HTTP attribute query is skipped when false.
     static void SetHttpQueryEnabledForTests(bool enabled) noexcept;
 
@@ -132,6 +148,7 @@ private:
     CKString m_csModelSecondText;
     DiscoveryTypes m_eDiscoveryType = DISCOVERY_UNKNOWN;
     int32_t m_nColorState = COLOR_NOT_ASKED;
+    plat::Event* m_pStop = nullptr;
 };
 
 struct _ModelToDiscover {

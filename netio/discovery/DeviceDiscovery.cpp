@@ -292,6 +292,12 @@ void DeviceDiscovery::ReconcileDiscoveredPrinters(std::vector<PrintingDevice>& c
 }
 
 bool DeviceDiscovery::ValidateNetworkPrinter(PrintingDevice& candidate) {
+    // The discovery's stop ends the device's HTTP query too.
+    struct StopScope {
+        PrintingDevice& device;
+        StopScope(PrintingDevice& d, plat::Event* stop) : device(d) { device.SetStopEvent(stop); }
+        ~StopScope() { device.SetStopEvent(nullptr); }
+    } stopScope(candidate, &m_stop);
     if (!candidate.GetIdentification(false, false, true, m_csCommunity)) return false;
     if (Stopped()) return false;
     if (!candidate.IsPrinter(m_csCommunity)) return false;

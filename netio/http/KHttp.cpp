@@ -385,6 +385,10 @@ bool KHttp::InternalHttpRequest(CKString& host, const CKString& path, const char
         Fail(FailureKind::Stopped, u"The request was stopped before it started.");
         return false;
     }
+    if (protocol != HTTP_PROTOCOL_HTTPS && ((user && password) || m_carriesSecret)) {
+        Fail(FailureKind::Refused, u"Credentials and secrets travel over HTTPS only.");
+        return false;
+    }
     try {
         EnsureCurlInitialised();
         CKString hostName;
@@ -660,12 +664,14 @@ bool KHttp::RequestWithProtocolMemory(const char16_t* memoryKey, CKString& host,
                                       ByteBuffer& response, bool noProxy, const char16_t* user,
                                       const char16_t* password, bool useBypassList) {
     const CKString memoryName = host;
-    const uint32_t remembered = ReadRememberedProtocol(memoryKey, memoryName);
+    // A request with credentials or a secret goes over HTTPS whatever is
+    // remembered for the host.
+    const bool secret = (user && password) || m_carriesSecret;
+    const uint32_t remembered = secret ? HTTP_PROTOCOL_HTTPS : ReadRememberedProtocol(memoryKey, memoryName);
     const size_t startSize = response.size();
     bool ok = InternalHttpRequest(host, path, verb, headers, body, response, noProxy, user, password,
                                   static_cast<HTTP_DOWNLOAD_PROTOCOLS>(remembered), useBypassList);
     if (!ok) {
-        const bool secret = (user && password) || m_carriesSecret;
         for (uint32_t protocol = HTTP_PROTOCOL_HTTP; protocol <= HTTP_PROTOCOL_HTTPS; ++protocol) {
             if (protocol == remembered)
                 continue;
@@ -742,11 +748,11 @@ bool KHttp::DownloadHttpContentToByteBufferUsingFullURL(CKString url, bool noPro
 
 bool KHttp::DownloadHttpContentToFileUsingFullURL(CKString url, CKString filePath, bool noProxy,
                                                   const char16_t* user, const char16_t* password,
-                                                  HTTP_DOWNLOAD_PROTOCOLS) {
+                                                  HTTP_DOWNLOAD_PROTOCOLS protocol) {
     CKString host, path;
     SplitFullUrlIntoParts(url, host, path);
     ByteBuffer bytes;
-    if (!DownloadHttpContent(host, path, bytes, noProxy, user, password))
+    if (!DownloadHttpContent(host, path, bytes, noProxy, user, password, protocol))
         return false;
     SimpleFile(filePath).WriteTheFile(bytes);
     return true;

@@ -22,6 +22,10 @@
 //   secure-failure flags (DescribeSecureFailureFlags).
 // - Redirects: at most 5; an HTTPS request never follows one to plain HTTP;
 //   credentials go to the original host only.
+// - Credentials (a user and a password) and secrets (SetRequestCarriesSecret)
+//   travel only over HTTPS with a verified certificate: a request with them
+//   over plain HTTP fails as refused before anything is sent, and the forms
+//   with protocol memory send them over HTTPS whatever is remembered.
 //
 // Per-host protocol memory (the forms without a protocol argument): the
 // per-user keys "HTTP_DOWNLOAD_PROTOCOLS" (GET) and "HTTP_POST_PROTOCOLS"
@@ -119,9 +123,9 @@ public:
     bool DownloadHttpContentToByteBufferUsingFullURL(CKString url, bool noProxy, const char16_t* user,
                                                      const char16_t* password, HTTP_DOWNLOAD_PROTOCOLS protocol,
                                                      ByteBuffer& response);
-    // The protocol argument has no effect: the per-host memory decides. The
-    // file is written only after a successful download; the file exceptions
-    // of SimpleFile::WriteTheFile reach the caller.
+    // Over the protocol given. The file is written only after a successful
+    // download; the file exceptions of SimpleFile::WriteTheFile reach the
+    // caller.
     bool DownloadHttpContentToFileUsingFullURL(CKString url, CKString filePath, bool noProxy, const char16_t* user,
                                                const char16_t* password, HTTP_DOWNLOAD_PROTOCOLS protocol);
 

@@ -255,11 +255,12 @@ bool IsResolvedBelowKnownRoot(const std::string& resolved) {
     return below;
 }
 
-uint32_t CopyFileContents(const std::string& from, const std::string& to, mode_t mode) {
+uint32_t CopyFileContents(const std::string& from, const std::string& to, mode_t mode, bool exclusive = false) {
     const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return ErrnoToError(errno);
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC,
+                         mode & 0777);
     if (out < 0) {
         const int error = errno;
         close(in);
@@ -294,6 +295,8 @@ uint32_t CopyFileContents(const std::string& from, const std::string& to, mode_t
     close(in);
     if (close(out) != 0 && result == ERROR_SUCCESS)
         result = ERROR_WRITE_FAULT;
+    if (exclusive && result != ERROR_SUCCESS)
+        unlink(to.c_str());  // the file this copy made, never one that existed
     return result;
 }
 
@@ -664,6 +667,23 @@ uint32_t GetTempFileName(std::u16string_view folder, std::u16string_view prefix,
             return ErrnoToError(errno);
     }
     return ERROR_FILE_EXISTS;
+}
+
+uint32_t CopyFileExclusive(std::u16string_view from, std::u16string_view to) {
+    std::string source, target;
+    if (const uint32_t e = MapPathForFiles(from, source); e != ERROR_SUCCESS)
+        return e;
+    if (const uint32_t e = MapPathForFiles(to, target); e != ERROR_SUCCESS)
+        return e;
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0)
+        return ErrnoToError(errno);
+    if (!S_ISREG(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (lstat(target.c_str(), &st) == 0)
+        return ERROR_FILE_EXISTS;
+    const uint32_t e = CopyFileContents(source, target, st.st_mode, true);
+    return e == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : e;
 }
 
 uint32_t GetCurrentDirectory(std::u16string& out) {

@@ -105,6 +105,11 @@ bool IsBelowKnownRoot(std::u16string_view path);
 // name, else it is copied as `to`. A pattern source ("x\*.*") copies every
 // match into the folder `to`, which is created.
 uint32_t CopyFileOrTree(std::u16string_view from, std::u16string_view to);
+// Copies one regular file to a new file (CopyFileW failing when the target
+// exists): the target is created with O_EXCL | O_NOFOLLOW, so neither an
+// existing file nor a link there is ever written; ERROR_FILE_EXISTS then.
+// A failed copy removes the file it made.
+uint32_t CopyFileExclusive(std::u16string_view from, std::u16string_view to);
 
 // The platform's temporary name "<folder>\<prefix (3 chars)><hex>.tmp":
 // with unique 0 a new empty file of a free name is created (mode 0600);

@@ -357,6 +357,29 @@ uint32_t GetExitCodeProcess(ProcessHandle handle, uint32_t& exitCode) {
     return ERROR_SUCCESS;
 }
 
+uint32_t TerminateProcess(ProcessHandle handle, uint32_t exitCode) {
+    const std::shared_ptr<ProcessObject> object = Lookup(handle);
+    if (!object)
+        return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> guard(object->lock);
+    PollEnded(*object);
+    if (object->ended)
+        return ERROR_SUCCESS;
+    if (kill(object->pid, SIGKILL) != 0 && errno != ESRCH)
+        return ERROR_ACCESS_DENIED;
+    if (object->child) {
+        int status = 0;
+        pid_t r;
+        do {
+            r = waitpid(object->pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        object->ended = true;
+        object->haveStatus = r == object->pid;
+        object->exitCode = exitCode;
+    }
+    return ERROR_SUCCESS;
+}
+
 uint32_t GetProcessIdOfHandle(ProcessHandle handle) noexcept {
     const std::shared_ptr<ProcessObject> object = Lookup(handle);
     return object ? static_cast<uint32_t>(object->pid) : 0;

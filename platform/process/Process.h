@@ -56,6 +56,11 @@ uint32_t WaitForProcess(ProcessHandle handle, uint32_t milliseconds);
 // number when a signal ended it). ERROR_INVALID_HANDLE; ERROR_ACCESS_DENIED
 // for a process that is not a child of this one once it has ended.
 uint32_t GetExitCodeProcess(ProcessHandle handle, uint32_t& exitCode);
+// Ends the process with exitCode as its status: SIGKILL, then, for a child
+// of this process, waits for it and collects it (it leaves no zombie).
+// ERROR_SUCCESS, also for a process that had already ended;
+// ERROR_INVALID_HANDLE; ERROR_ACCESS_DENIED when the signal is refused.
+uint32_t TerminateProcess(ProcessHandle handle, uint32_t exitCode);
 uint32_t GetProcessIdOfHandle(ProcessHandle handle) noexcept;
 // The number of process and thread handles that are open.
 size_t GetOpenProcessHandleCount() noexcept;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -141,6 +142,22 @@ TEST(Process, WaitTimesOutWhileTheChildRuns) {
     EXPECT_EQ(ERROR_SUCCESS, GetExitCodeProcess(info.process, code));
     EXPECT_EQ(128u + SIGKILL, code);
     CloseBoth(info);
+}
+
+TEST(Process, TerminateEndsAndCollectsTheChild) {
+    ProcessInformation info;
+    ASSERT_EQ(ERROR_SUCCESS, StartChild("sleep", {}, info));
+    EXPECT_EQ(ERROR_SUCCESS, TerminateProcess(info.process, 7));
+    // Collected at once: no zombie is left under the child's id.
+    EXPECT_EQ(-1, waitpid(static_cast<pid_t>(info.processId), nullptr, WNOHANG));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForProcess(info.process, 0));
+    uint32_t code = 0;
+    EXPECT_EQ(ERROR_SUCCESS, GetExitCodeProcess(info.process, code));
+    EXPECT_EQ(7u, code);
+    // An ended process is no error; a closed handle is.
+    EXPECT_EQ(ERROR_SUCCESS, TerminateProcess(info.process, 1));
+    CloseBoth(info);
+    EXPECT_EQ(ERROR_INVALID_HANDLE, TerminateProcess(info.process, 1));
 }
 
 TEST(Process, WorkingFolderIsTheChildsOnly) {

@@ -1,66 +1,14 @@
 #include "toolbox/env/ActiveDirectoryServer.h"
 
-#include <dlfcn.h>
 #include <ldap.h>
 
+#include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "platform/win/Text.h"
+#include "toolbox/env/LdapConnection.h"
 
 namespace {
-
-// The client library's entry points, bound once per process.
-struct LdapApi {
-    decltype(&ldap_initialize) initialize = nullptr;
-    decltype(&ldap_set_option) setOption = nullptr;
-    decltype(&ldap_start_tls_s) startTls = nullptr;
-    decltype(&ldap_sasl_bind_s) bind = nullptr;
-    decltype(&ldap_search_ext_s) search = nullptr;
-    decltype(&ldap_first_entry) firstEntry = nullptr;
-    decltype(&ldap_next_entry) nextEntry = nullptr;
-    decltype(&ldap_first_attribute) firstAttribute = nullptr;
-    decltype(&ldap_next_attribute) nextAttribute = nullptr;
-    decltype(&ldap_get_values_len) getValues = nullptr;
-    decltype(&ldap_value_free_len) freeValues = nullptr;
-    decltype(&ldap_memfree) memFree = nullptr;
-    decltype(&ber_free) berFree = nullptr;
-    decltype(&ldap_msgfree) msgFree = nullptr;
-    decltype(&ldap_unbind_ext_s) unbind = nullptr;
-    bool loaded = false;
-};
-
-const LdapApi& Api() {
-    static LdapApi api;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = nullptr;
-        for (const char* name : {"libldap.so.2", "libldap-2.5.so.0", "libldap-2.4.so.2", "libldap.so"})
-            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
-                break;
-        if (!library)
-            return;
-        void* lber = dlopen("liblber.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!lber)
-            lber = dlopen("liblber-2.5.so.0", RTLD_NOW | RTLD_LOCAL);
-        auto bind = [&](auto& slot, const char* symbol, void* from) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(from ? dlsym(from, symbol) : nullptr);
-            return slot != nullptr;
-        };
-        bool ok = bind(api.initialize, "ldap_initialize", library) && bind(api.setOption, "ldap_set_option", library) &&
-                  bind(api.startTls, "ldap_start_tls_s", library) && bind(api.bind, "ldap_sasl_bind_s", library) &&
-                  bind(api.search, "ldap_search_ext_s", library) && bind(api.firstEntry, "ldap_first_entry", library) &&
-                  bind(api.nextEntry, "ldap_next_entry", library) &&
-                  bind(api.firstAttribute, "ldap_first_attribute", library) &&
-                  bind(api.nextAttribute, "ldap_next_attribute", library) &&
-                  bind(api.getValues, "ldap_get_values_len", library) &&
-                  bind(api.freeValues, "ldap_value_free_len", library) && bind(api.memFree, "ldap_memfree", library) &&
-                  bind(api.msgFree, "ldap_msgfree", library) && bind(api.unbind, "ldap_unbind_ext_s", library);
-        ok = ok && (bind(api.berFree, "ber_free", library) || bind(api.berFree, "ber_free", lber));
-        api.loaded = ok;
-    });
-    return api;
-}
 
 struct ParsedPath {
     std::string uri;  // empty: the client library's default
@@ -117,11 +65,7 @@ HRESULT ResultToHresult(int rc) {
 }  // namespace
 
 struct DirectorySearch::Connection {
-    LDAP* ld = nullptr;
-    ~Connection() {
-        if (ld && Api().unbind)
-            Api().unbind(ld, nullptr, nullptr);
-    }
+    LdapConnection ldap;
 };
 
 DirectorySearch::DirectorySearch(std::shared_ptr<Connection> connection, const std::string& baseDn)
@@ -132,45 +76,22 @@ DirectorySearch::~DirectorySearch() = default;
 HRESULT DirectorySearch::Search(const CKString& filter, const std::vector<CKString>& attributes, int32_t scope,
                                 std::vector<Entry>& out, size_t maxEntries) {
     out.clear();
-    const LdapApi& api = Api();
-    if (!api.loaded || !m_pConnection || !m_pConnection->ld)
+    if (!m_pConnection || !m_pConnection->ldap.IsOpen())
         return CActiveDirectoryServer::E_FAIL_;
-    std::vector<std::string> names;
-    for (const CKString& a : attributes)
-        names.push_back(a.ToUtf8());
-    std::vector<char*> attrs;
-    for (std::string& n : names)
-        attrs.push_back(n.data());
-    attrs.push_back(nullptr);
     const std::string filterText = filter.IsEmpty() ? std::string("(objectClass=*)") : filter.ToUtf8();
-    timeval timeout{30, 0};
-    LDAPMessage* result = nullptr;
-    const int rc = api.search(m_pConnection->ld, m_sBaseDn.c_str(), scope, filterText.c_str(),
-                              names.empty() ? nullptr : attrs.data(), 0, nullptr, nullptr, &timeout,
-                              static_cast<int>(maxEntries), &result);
-    if (rc != LDAP_SUCCESS && rc != LDAP_SIZELIMIT_EXCEEDED) {
-        if (result)
-            api.msgFree(result);
-        return ResultToHresult(rc);
-    }
-    for (LDAPMessage* e = api.firstEntry(m_pConnection->ld, result); e && out.size() < maxEntries;
-         e = api.nextEntry(m_pConnection->ld, e)) {
-        Entry entry;
-        BerElement* ber = nullptr;
-        for (char* a = api.firstAttribute(m_pConnection->ld, e, &ber); a; a = api.nextAttribute(m_pConnection->ld, e, ber)) {
-            std::vector<CKString>& values = entry[CKString::FromUtf8(a)];
-            if (berval** v = api.getValues(m_pConnection->ld, e, a)) {
-                for (size_t i = 0; v[i]; ++i)
-                    values.push_back(CKString::FromUtf8(std::string_view(v[i]->bv_val, v[i]->bv_len)));
-                api.freeValues(v);
+    const int rc = m_pConnection->ldap.Search(
+        m_sBaseDn, scope, filterText, attributes, static_cast<int>(std::min<size_t>(maxEntries, 100000)),
+        [&](const LdapConnection::Entry& found) {
+            Entry entry;
+            for (const LdapConnection::Attribute& a : found.attributes) {
+                std::vector<CKString>& values = entry[a.name];
+                values.insert(values.end(), a.values.begin(), a.values.end());
             }
-            api.memFree(a);
-        }
-        if (ber)
-            api.berFree(ber, 0);
-        out.push_back(std::move(entry));
-    }
-    api.msgFree(result);
+            out.push_back(std::move(entry));
+            return true;
+        });
+    if (rc != LDAP_SUCCESS && rc != LDAP_SIZELIMIT_EXCEEDED)
+        return ResultToHresult(rc);
     return CActiveDirectoryServer::S_OK_;
 }
 
@@ -219,7 +140,7 @@ void CActiveDirectoryServer::WipePassword() noexcept {
 int CActiveDirectoryServer::_kInitAdsi() {
     if (m_bModuleLoaded)
         return 1;
-    if (!Api().loaded) {
+    if (!LdapConnection::IsAvailable()) {
         m_bAdsiLoadError = true;
         return 0;
     }
@@ -232,40 +153,27 @@ HRESULT CActiveDirectoryServer::CallADsOpenObject(const CKString& path, const ch
                                                   const char16_t* password, uint32_t,
                                                   std::unique_ptr<IDirectorySearch>& out) {
     out.reset();
-    const LdapApi& api = Api();
-    if (!api.loaded)
+    if (!LdapConnection::IsAvailable())
         return E_FAIL_;
     ParsedPath parsed;
     if (!ParsePath(path.ToU16String(), parsed))
         return E_FAIL_;
-    auto connection = std::make_shared<DirectorySearch::Connection>();
-    if (api.initialize(&connection->ld, parsed.uri.empty() ? nullptr : parsed.uri.c_str()) != LDAP_SUCCESS ||
-        !connection->ld)
-        return kServerDown;
-    int version = LDAP_VERSION3;
-    api.setOption(connection->ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    timeval timeout{10, 0};
-    api.setOption(connection->ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
-    api.setOption(connection->ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     const bool withPassword = password && *password;
-    if (withPassword) {
-        // A password goes only over a protected connection.
-        int demand = LDAP_OPT_X_TLS_DEMAND;
-        api.setOption(connection->ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
-        const int tls = api.startTls(connection->ld, nullptr, nullptr);
-        if (tls != LDAP_SUCCESS)
-            return tls == LDAP_SERVER_DOWN || tls == LDAP_CONNECT_ERROR ? kServerDown : kInsecureChannel;
-    }
+    auto connection = std::make_shared<DirectorySearch::Connection>();
+    // The connection policy (TLS, time-outs, no clear text) is the helper's.
+    const int opened = connection->ldap.OpenUri(parsed.uri, !withPassword);
+    if (opened != LDAP_SUCCESS)
+        return opened == LdapConnection::kConfidentialityRequired ? kInsecureChannel : kServerDown;
     // Without a password the bind is anonymous.
-    std::string user = withPassword && userName && *userName ? plat::Utf16ToUtf8(userName) : std::string();
-    std::string secret = withPassword ? plat::Utf16ToUtf8(password) : std::string();
-    berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
-    const int rc = api.bind(connection->ld, user.empty() ? nullptr : user.c_str(), LDAP_SASL_SIMPLE,
-                            user.empty() ? nullptr : &credentials, nullptr, nullptr, nullptr);
-    if (!secret.empty()) {
-        volatile char* p = secret.data();
+    int rc;
+    if (withPassword && userName && *userName) {
+        std::u16string secret(password);
+        rc = connection->ldap.BindSimple(CKString(userName), secret);
+        volatile char16_t* p = secret.data();
         for (size_t i = 0; i < secret.size(); ++i)
             p[i] = 0;
+    } else {
+        rc = connection->ldap.BindAnonymous();
     }
     if (rc != LDAP_SUCCESS)
         return ResultToHresult(rc);

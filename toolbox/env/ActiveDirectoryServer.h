@@ -8,6 +8,10 @@
 // the server's root entry); without a server the client library's default
 // (ldap.conf, LDAPURI) is used.
 //
+// Connections follow LdapConnection's policy (StartTLS with the server's
+// certificate demanded, no clear text unless the administrator allows it
+// for anonymous use of a host, time-outs, bounded answers).
+//
 // Credentials. A bind with a password is only made over a protected
 // connection (ldaps:// or StartTLS with the server's certificate checked);
 // the password is never sent in the clear, never logged, and its copy is

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <strings.h>
 
 #include "platform/os/FileVersion.h"
 #include "platform/os/Files.h"
@@ -475,26 +476,53 @@ bool OperatingSystem::SetForegroundWindowAcrossProcesses(WindowHandle, bool) { r
 
 // ====================================================================== modules
 
+std::string OperatingSystem::LinuxModuleFile(const std::string& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0)
+        return file;
+    return GetLinuxModuleFileName(CKString::FromUtf8(file)).ToUtf8();
+}
+
+CKString OperatingSystem::GetLinuxModuleFileName(const CKString& windowsName) {
+    const int length = windowsName.GetLength();
+    if (length <= 4 || CKString(windowsName.c_str() + length - 4).CompareNoCase(u".dll") != 0)
+        return windowsName;
+    int start = length;
+    while (start > 0 && windowsName.GetAt(start - 1) != u'\\' && windowsName.GetAt(start - 1) != u'/')
+        --start;
+    CKString mapped(windowsName.c_str(), start);
+    mapped += u"lib";
+    mapped += CKString(windowsName.c_str() + start, length - 4 - start);
+    mapped += u".so";
+    return mapped;
+}
+
+ModuleHandle OperatingSystem::LoadTrustedModule(const CKString& path) {
+    if (path.IsEmpty())
+        return nullptr;
+    // Absolute paths only ("C:\..." or a Linux path), never a name for the
+    // loader's search path.
+    std::string file;
+    if (path.GetAt(0) == u'/') {
+        file = path.ToUtf8();
+    } else if (path.GetLength() > 2 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/')) {
+        bool ok = false;
+        file = ToLinuxPath(path, &ok);
+        if (!ok)
+            file.clear();
+    }
+    if (!file.empty())
+        file = LinuxModuleFile(file);
+    if (file.empty() || !IsTrustedModuleFile(file))
+        return nullptr;
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 ModuleHandle OperatingSystem::LoadModule(const CKString& path, bool throwOnFailure) {
     UnloadModule();
     if (throwOnFailure && m_hModule)
         KOVRA_THROW(ExceptionOperatingSystemFailure, "");
-    ModuleHandle module = nullptr;
-    if (!path.IsEmpty()) {
-        // Absolute paths only ("C:\..." or a Linux path), never a name for
-        // the loader's search path.
-        std::string file;
-        if (path.GetAt(0) == u'/') {
-            file = path.ToUtf8();
-        } else if (path.GetLength() > 2 && path.GetAt(1) == u':' && (path.GetAt(2) == u'\\' || path.GetAt(2) == u'/')) {
-            bool ok = false;
-            file = ToLinuxPath(path, &ok);
-            if (!ok)
-                file.clear();
-        }
-        if (!file.empty() && IsTrustedModuleFile(file))
-            module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
+    ModuleHandle module = LoadTrustedModule(path);
     if (m_hModule && m_hModule != module) {
         // A module still in use stays loaded with its count; keep the new one apart.
         if (module)

@@ -21,6 +21,7 @@
 //   a folder is removed itself.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/core/CKString.h"
@@ -104,8 +105,21 @@ public:
     // or the driver folder (and their subfolders). A bare name, a relative
     // path, or a file elsewhere (also through a link) is refused: null, or
     // ExceptionOperatingSystemFailure with throwOnFailure.
+    //
+    // Driver files keep their Windows names: when no file of a name ending
+    // in ".dll" exists, "X.dll" is the Linux library "libX.so" in the same
+    // folder (LinuxModuleFile).
     ModuleHandle LoadModule(const CKString& path) { return LoadModule(path, true); }
     ModuleHandle LoadModule(const CKString& path, bool throwOnFailure);
+    // The file LoadModule opens for a Linux path: the path itself, or for a
+    // missing "<folder>/X.dll" (any case of ".dll") "<folder>/libX.so".
+    static std::string LinuxModuleFile(const std::string& file);
+    // The same check and load, for callers that keep several modules: a new
+    // reference (dlopen) the caller releases with dlclose, or null.
+    static ModuleHandle LoadTrustedModule(const CKString& path);
+    // The file a module name of the driver records stands for here:
+    // "X.dll" is "libX.so" in the same folder; other names stay as they are.
+    static CKString GetLinuxModuleFileName(const CKString& windowsName);
     void UnloadModule();
     void UnloadModule(ModuleHandle module);
     void ReleaseModule();

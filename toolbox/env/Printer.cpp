@@ -498,6 +498,17 @@ bool Printer::GetCurrentPrinterIPOrHost(PrinterHandle handle, CKString& address,
     return GetPrinterIPOrHostFromPort(handle, address, kind);
 }
 
+CKString Printer::GetPrinterIPOrHostFromPort(const CKString& portName) {
+    TCPMonPort tcp;
+    if (!portName.IsEmpty() && tcp.OpenPort(portName)) {
+        const plat::PortData1& data = tcp.GetPortData();
+        const CKString found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
+                                                         : CKString(std::u16string_view(data.ipAddress));
+        if (!found.IsEmpty()) return found;
+    }
+    return portName;
+}
+
 CKString Printer::GetCurrentPrinterIPOrHost(PrinterHandle handle, const void* deviceSettings) {
     CKString address;
     GetCurrentPrinterIPOrHost(handle, address, deviceSettings);

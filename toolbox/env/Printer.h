@@ -198,6 +198,10 @@ public:
     // finds for the port's "DeviceID", and portKind "WSD Port". False
     // (outputs unchanged) for any other port.
     static bool GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address, CKString& portKind);
+    // The address a port name stands for: the host address (else the IP
+    // address) that the standard TCP/IP monitor keeps for a port of that
+    // name, otherwise the name itself (a port named by its address).
+    static CKString GetPrinterIPOrHostFromPort(const CKString& portName);
     // The device's current address or host name. The device settings are
     // not consulted (the address always comes from the port); empty when
     // the port names none.

@@ -1,25 +1,40 @@
 #include "toolbox/env/WindowHelpers.h"
 
+#include <unordered_map>
+
 #include <utility>
 
 // ====================================================================== MessageOnlyWindow
+
+namespace {
+
+// The live windows by handle, for posting by handle. Lock order: this
+// registry, then a window's own lock.
+std::mutex g_windowsMutex;
+std::unordered_map<WindowHandle, MessageOnlyWindow*> g_windows;
+
+}  // namespace
 
 MessageOnlyWindow::MessageOnlyWindow() = default;
 
 MessageOnlyWindow::~MessageOnlyWindow() { DestroyMessageWindow(); }
 
 bool MessageOnlyWindow::CreateMessageWindow(const CKString& name) {
+    std::lock_guard<std::mutex> registry(g_windowsMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_hWnd || name.IsEmpty()) return false;
     // The window is named by its object: a handle nobody else gives out.
     m_hWnd = static_cast<WindowHandle>(this);
     m_owner = std::this_thread::get_id();
     m_csName = name;
+    g_windows[m_hWnd] = this;
     return true;
 }
 
 void MessageOnlyWindow::DestroyMessageWindow() {
+    std::lock_guard<std::mutex> registry(g_windowsMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_hWnd) g_windows.erase(m_hWnd);
     m_hWnd = nullptr;
     m_queue.clear();
     m_csName.Empty();
@@ -35,6 +50,12 @@ bool MessageOnlyWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t
     if (!m_hWnd) return false;
     m_queue.push_back({message, wParam, lParam});
     return true;
+}
+
+bool PostMessageToWindow(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    std::lock_guard<std::mutex> registry(g_windowsMutex);
+    const auto found = window ? g_windows.find(window) : g_windows.end();
+    return found != g_windows.end() && found->second->PostMessage(message, wParam, lParam);
 }
 
 uint32_t MessageOnlyWindow::PumpMessages() {

@@ -54,6 +54,10 @@ private:
     CKString m_csName;
 };
 
+// Posts to the message-only window of that handle from any thread; false
+// when no such window exists (any more).
+bool PostMessageToWindow(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 class CActivityIndicator {
 public:
     CActivityIndicator(WindowHandle parent, int32_t style);

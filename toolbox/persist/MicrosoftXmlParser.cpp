@@ -214,6 +214,88 @@ bool HoldsNoContent(const unsigned char* p, size_t n) {
     return i >= n;
 }
 
+// Whether some element of the bytes has more than `limit` attributes
+// (counted as "=" outside quoted values in a start tag; namespace
+// declarations count too). Linear in the bytes; reads UTF-8 and UTF-16 of
+// either order (by its byte-order mark or its first character "<"), code
+// unit by code unit. Comments, CDATA sections, processing instructions and
+// the document type declaration are skipped.
+bool HasElementWithTooManyAttributes(const unsigned char* p, size_t n, size_t limit) {
+    size_t width = 1, start = 0;
+    bool bigEndian = false;
+    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) width = 2, start = 2;
+    else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) width = 2, start = 2, bigEndian = true;
+    else if (n >= 2 && p[0] == '<' && p[1] == 0) width = 2;
+    else if (n >= 2 && p[0] == 0 && p[1] == '<') width = 2, bigEndian = true;
+    const size_t units = (n - start) / width;
+    auto at = [&](size_t i) -> unsigned {
+        const unsigned char* u = p + start + i * width;
+        if (width == 1) return u[0];
+        return bigEndian ? (unsigned(u[0]) << 8 | u[1]) : (unsigned(u[1]) << 8 | u[0]);
+    };
+    auto startsWith = [&](size_t i, const char* text) {
+        for (; *text; ++text, ++i)
+            if (i >= units || at(i) != static_cast<unsigned char>(*text)) return false;
+        return true;
+    };
+    // The index just past the next occurrence of text from i (units when none).
+    auto past = [&](size_t i, const char* text) {
+        const size_t length = std::strlen(text);
+        for (; i < units; ++i)
+            if (at(i) == static_cast<unsigned char>(text[0]) && startsWith(i, text)) return i + length;
+        return units;
+    };
+    size_t i = 0;
+    while (i < units) {
+        if (at(i) != '<') {
+            ++i;
+            continue;
+        }
+        if (startsWith(i, "<!--")) {
+            i = past(i + 4, "-->");
+        } else if (startsWith(i, "<![CDATA[")) {
+            i = past(i + 9, "]]>");
+        } else if (startsWith(i, "<?")) {
+            i = past(i + 2, "?>");
+        } else if (startsWith(i, "<!")) {
+            // The document type declaration, with its internal subset.
+            unsigned quote = 0;
+            int depth = 0;
+            for (++i; i < units; ++i) {
+                const unsigned c = at(i);
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++depth;
+                } else if (c == ']') {
+                    --depth;
+                } else if (c == '>' && depth <= 0) {
+                    break;
+                }
+            }
+        } else {
+            // A start or end tag.
+            size_t count = 0;
+            unsigned quote = 0;
+            for (++i; i < units; ++i) {
+                const unsigned c = at(i);
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++count > limit) return true;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 void SetFailure(XmlParseError& error, uint16_t code, const char16_t* message) {
     error.code = code;
     if (error.message.IsEmpty()) error.message = message;
@@ -249,6 +331,10 @@ std::shared_ptr<DocHolder> ParseDocument(const unsigned char* bytes, size_t leng
     }
     if (length > MicrosoftXmlParser::kMaximumDocumentSize) {
         SetFailure(error, MicrosoftXmlParser::kParseCodeErrorDuringParse, u"the document is too large");
+        return nullptr;
+    }
+    if (HasElementWithTooManyAttributes(bytes, length, MicrosoftXmlParser::kMaximumAttributesPerElement)) {
+        SetFailure(error, MicrosoftXmlParser::kParseCodeErrorDuringParse, u"an element has too many attributes");
         return nullptr;
     }
     EnsureLibxmlInitialised();

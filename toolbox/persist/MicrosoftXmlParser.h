@@ -12,7 +12,10 @@
 //     entity (general or parameter, internal or external) is refused, and so
 //     is any reference to an entity other than the five predefined ones;
 //   - libxml2's default limits apply (nesting depth 256, text nodes up to
-//     10 MB); a document over kMaximumDocumentSize bytes is refused;
+//     10 MB); a document over kMaximumDocumentSize bytes is refused, and so
+//     is one with an element of more than kMaximumAttributesPerElement
+//     attributes (found by a linear scan before libxml2 sees the bytes:
+//     its duplicate-attribute check takes time quadratic in their number);
 //   - namespace errors (an undeclared prefix) make a document unacceptable,
 //     as does any error the parser reports.
 //   libxml2's messages never reach standard error; the first one is kept as
@@ -62,6 +65,7 @@ public:
     static constexpr uint16_t kParseCodeNoParser = 22;
     static constexpr uint16_t kParseCodeEmptyDocument = 25;
     static constexpr size_t kMaximumDocumentSize = 64u * 1024u * 1024u;
+    static constexpr size_t kMaximumAttributesPerElement = 256;
 
     // name: a diagnostic name shown in failure messages ("ConstraintParser").
     // keepWhiteSpaceText: text nodes of white space only stay in the parsed

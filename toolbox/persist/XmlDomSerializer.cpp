@@ -3,6 +3,11 @@
 // top-level node and nothing added inside the document element, "<a/>" for
 // empty elements, carriage returns in text written as they are (as
 // references only in documents that escape line breaks in text).
+//
+// XML 1.0 allows no control character but tab, line feed and carriage
+// return, neither as it stands nor as a reference: the others are left out
+// of text, attribute values, CDATA sections and comments, so that every
+// document written here is well-formed and reads back.
 
 #include <libxml/tree.h>
 
@@ -17,6 +22,24 @@ namespace {
 
 void AppendRaw(std::string& out, const xmlChar* s) {
     if (s) out.append(C(s));
+}
+
+// A control character that XML 1.0 forbids.
+bool IsForbiddenControl(unsigned char c) noexcept { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Appends text without the forbidden control characters.
+void AppendAllowed(std::string& out, const char* s, size_t length) {
+    const char* end = s + length;
+    while (s < end) {
+        const char* run = s;
+        while (s < end && !IsForbiddenControl(static_cast<unsigned char>(*s))) ++s;
+        out.append(run, size_t(s - run));
+        if (s < end) ++s;
+    }
+}
+
+void AppendAllowed(std::string& out, const xmlChar* s) {
+    if (s) AppendAllowed(out, C(s), std::strlen(C(s)));
 }
 
 void AppendCharacterReference(std::string& out, unsigned value) {
@@ -64,7 +87,7 @@ void AppendEscaped(std::string& out, const xmlChar* text, bool attribute, bool l
             if (attribute) reference = c;
             break;
         default:
-            if (c < 0x20) reference = c;  // not allowed by XML 1.0
+            if (IsForbiddenControl(c)) replacement = "";  // left out
             break;
         }
         if (!replacement && !reference) continue;
@@ -118,11 +141,11 @@ void AppendCData(std::string& out, const xmlChar* content) {
     if (content) {
         const char* s = C(content);
         while (const char* end = std::strstr(s, "]]>")) {
-            out.append(s, size_t(end - s) + 2);  // up to and including "]]"
+            AppendAllowed(out, s, size_t(end - s) + 2);  // up to and including "]]"
             out += "]]><![CDATA[";
-            s = end + 2;                         // ">" starts the next section
+            s = end + 2;                                 // ">" starts the next section
         }
-        out += s;
+        AppendAllowed(out, s, std::strlen(s));
     }
     out += "]]>";
 }
@@ -193,7 +216,7 @@ bool AppendStart(std::string& out, xmlNodePtr node, bool escapeLineBreaks) {
         return false;
     case XML_COMMENT_NODE:
         out += "<!--";
-        AppendRaw(out, node->content);
+        AppendAllowed(out, node->content);
         out += "-->";
         return false;
     case XML_PI_NODE:

@@ -748,7 +748,11 @@ TEST_F(PrintDriverTest, AddressFromThePort) {
         EXPECT_EQ(address, c.expected);
         EXPECT_EQ(kind, u"Standard TCP/IP Port");
         EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), c.expected);
+        // The port-name form: the monitor's address for a port it knows.
+        EXPECT_EQ(Printer::GetPrinterIPOrHostFromPort(CKString(c.port)), c.expected);
     }
+    EXPECT_EQ(Printer::GetPrinterIPOrHostFromPort(CKString(u"10.9.8.7")), u"10.9.8.7");
+    EXPECT_EQ(Printer::GetPrinterIPOrHostFromPort(CKString()), CKString());
     Printer::UpdatePortCacheAsPortChanged(m_queue2);  // the next "Q2" has another port
 }
 

@@ -344,18 +344,26 @@ TEST(XmlDomSave, DeclarationAndTopLevelForms) {
         EXPECT_EQ(parser.getDocument()->SaveToBytes(), c.saved) << c.input;
     }
 
-    // A CDATA section holding "]]>" is split; a control character becomes a
-    // reference; the text form carries no encoding.
+    // A CDATA section holding "]]>" is split; the control characters XML 1.0
+    // forbids are left out of text, attributes, CDATA and comments (as they
+    // stand or as references, no parser would read the document back); the
+    // text form carries no encoding.
     XmlDomDocument doc;
     doc.SetXmlDeclaration(u"UTF-8");
     doc.AsNode().appendChild(*doc.createElement(u"r"));
     XmlDomElement r = doc.getDocumentElement();
-    r.appendChild(*doc.createCDATASection(u"a]]>b"));
+    r.setAttribute(u"n", u"\x1b" u"E\x0cpage\t");
+    r.appendChild(*doc.createCDATASection(u"a]]>\x1f" u"b"));
+    r.appendChild(*doc.createComment(u"c\x07"));
     r.appendChild(*doc.createTextNode(u"\x01\r\n"));
-    EXPECT_EQ(doc.SaveToBytes(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>\r\n");
-    EXPECT_EQ(Utf8(doc.getXml()), "<?xml version=\"1.0\"?>\r\n<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>\r\n");
-    EXPECT_EQ(Utf8(r.getXml()), "<r><![CDATA[a]]]]><![CDATA[>b]]>&#1;\r\n</r>");
+    const std::string saved =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>\r\n";
+    EXPECT_EQ(doc.SaveToBytes(), saved);
+    EXPECT_EQ(Utf8(doc.getXml()),
+              "<?xml version=\"1.0\"?>\r\n<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>\r\n");
+    EXPECT_EQ(Utf8(r.getXml()), "<r n=\"Epage&#9;\"><![CDATA[a]]]]><![CDATA[>b]]><!--c-->\r\n</r>");
+    MicrosoftXmlParser reread(u"t", false);
+    EXPECT_TRUE(Parse(reread, saved)) << Utf8(reread.GetParseError().message);
 }
 
 // ---------------------------------------------------------------------------
@@ -705,6 +713,54 @@ TEST(XmlDomNamespaces, LoadXmlFromTextAndGetXml) {
 // ---------------------------------------------------------------------------
 // Failures and the throwing forms
 // ---------------------------------------------------------------------------
+
+// An element with more attributes than the cap is refused before libxml2
+// reads it (its duplicate check is quadratic): at the cap it is read; "="
+// inside quoted values, comments, CDATA sections, processing instructions
+// and the document type do not count; UTF-16 documents are counted too.
+TEST(XmlDomParser, AnElementWithTooManyAttributesIsRefused) {
+    const size_t cap = MicrosoftXmlParser::kMaximumAttributesPerElement;
+    auto element = [](size_t attributes, const std::string& value = "v") {
+        std::string text = "<r><e";
+        for (size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"" + value + "\"";
+        return text + "/></r>";
+    };
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (char c : text) {
+            if (bigEndian) out += '\0';
+            out += c;
+            if (!bigEndian) out += '\0';
+        }
+        return out;
+    };
+    std::string noise = "<!DOCTYPE r [<!ELEMENT r ANY>]><?pi a=b a=b?><!-- a=b a=b -->";
+    std::string manyInCData = "<![CDATA[";
+    for (size_t i = 0; i <= cap; ++i) manyInCData += "x=y ";
+    manyInCData += "]]>";
+    const struct {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {element(cap), true},
+        {element(cap + 1), false},
+        {element(cap, "=="), true},
+        {noise + element(cap), true},
+        {"<r>" + manyInCData + "</r>", true},
+        {utf16(element(cap), false), true},
+        {utf16(element(cap + 1), false), false},
+        {utf16(element(cap + 1), true), false},
+        {element(120000), false},
+    };
+    for (const auto& c : cases) {
+        MicrosoftXmlParser parser(u"t", false);
+        EXPECT_EQ(parser.parse(c.text.data(), c.text.size()), c.read) << c.text.substr(0, 80);
+        if (!c.read) {
+            EXPECT_EQ(parser.GetParseError().code, MicrosoftXmlParser::kParseCodeErrorDuringParse);
+            EXPECT_EQ(Utf8(parser.GetParseError().message), "an element has too many attributes");
+        }
+    }
+}
 
 TEST(XmlDomParser, FailuresAndTheirCodes) {
     struct Case {

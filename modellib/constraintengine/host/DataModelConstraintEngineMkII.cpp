@@ -49,11 +49,23 @@ IStateInfoManager* DataModelConstraintEngineMkII::GetStateInfoManagerPtr()
 XmlConstraintServices& DataModelConstraintEngineMkII::GetXmlConstraintServices()
 {
     if (!m_pXml) {
-        CapabilitiesManager& caps = m_rModel.GetCapabilitiesRef();
-        m_pPageSizes = std::make_unique<PageSizeDictionary>(nullptr, true);
-        m_pRangeHandler = std::make_unique<MediaSizeRangeConditionHandler>(m_pPageSizes.get(), &caps);
-        m_pTypeHandler = std::make_unique<MediaSizeTypeConditionHandler>(m_pPageSizes.get(), &caps);
-        m_pXml = std::make_unique<XmlConstraintServices>(*m_pEngine, *m_pRangeHandler, *m_pTypeHandler);
+        // The model's own registries follow the sizes the model integrates
+        // and changes later; registries of the engine's own, over the
+        // capabilities, serve only a model that has no handlers.
+        MediaSizeRangeConditionHandler* range = nullptr;
+        MediaSizeTypeConditionHandler* type = nullptr;
+        try {
+            range = &m_rModel.GetMediaSizeRangeConditionHandler();
+            type = &m_rModel.GetMediaSizeTypeConditionHandler();
+        } catch (const ExceptionApplicationFailure&) {
+            CapabilitiesManager& caps = m_rModel.GetCapabilitiesRef();
+            m_pPageSizes = std::make_unique<PageSizeDictionary>(nullptr, true);
+            m_pRangeHandler = std::make_unique<MediaSizeRangeConditionHandler>(m_pPageSizes.get(), &caps);
+            m_pTypeHandler = std::make_unique<MediaSizeTypeConditionHandler>(m_pPageSizes.get(), &caps);
+            range = m_pRangeHandler.get();
+            type = m_pTypeHandler.get();
+        }
+        m_pXml = std::make_unique<XmlConstraintServices>(*m_pEngine, *range, *type);
     }
     return *m_pXml;
 }

@@ -8,9 +8,10 @@
 // the integrator the data sources add their rules to, the one
 // initialisation (priority features, then specialisation), the clearing of
 // the states' previous values, the state-info manager, and the import of
-// XML constraint documents through XmlConstraintServices (with media-size
-// condition registries over a page-size dictionary of their own, made on the
-// first import).
+// XML constraint documents through XmlConstraintServices (with the model's
+// media-size condition registries, which follow the sizes the model
+// integrates; a model without handlers gets registries over a page-size
+// dictionary of the engine's own, made on the first import).
 //
 // A failed import keeps the relationships read before the fault; the fault
 // itself (document and line) is reported to the debug facility's

@@ -39,7 +39,7 @@ class MediaSizeTypeConditionHandler;
 
 // The limits a document is held to.
 struct XmlConstraintLimits {
-    static constexpr size_t kDefaultMaximumDocumentBytes = 16u * 1024u * 1024u;
+    static constexpr size_t kDefaultMaximumDocumentBytes = 4u * 1024u * 1024u;
     static constexpr uint32_t kDefaultMaximumDepth = 64;
     static constexpr uint32_t kDefaultMaximumRelationships = 100000;
     // The XML kept with each definition for diagnostics is cut at this length.

@@ -136,6 +136,16 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& response)
                                      : 0;
     m_pList = CbrList::Build(FeatureIdWithContext(), m_oSettings, m_iLastOffset,
                              m_rDataSource.GetCallingApplicationValue(), m_oConstructionTime);
+    if (m_pList->GetSize() > kMaximumRestrictions) {
+        // More than any device holds: refused as a whole, no rule made.
+        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                          u"context-based restrictions response refused: %d restrictions, at most %d",
+                                          static_cast<int>(m_pList->GetSize()), static_cast<int>(kMaximumRestrictions));
+        m_bLastImportFailed = true;
+        m_uLastParseCode = kParseCodeTooManyRestrictions;
+        m_pList = std::make_shared<CbrList>();
+        return;
+    }
     CbrConstraintServices& services = GetCbrConstraintServices();
     for (const CbrList::InstancePtr& instance : m_pList->GetInstances())
         m_iDefinitionsOffered += instance->CreateConstraints(services, &m_rObserverInterfaces, false);

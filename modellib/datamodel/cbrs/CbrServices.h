@@ -58,6 +58,10 @@ class TranslatorUpgradeServices;
 class CbrServices : public IConstraintMsgGenerator, public IObserver {
 public:
     static constexpr int32_t kMessageType = 0;
+    // The most restrictions one response may hold; a response with more is
+    // refused as a whole (LastImportFailed, parse code 2) and makes no rule.
+    static constexpr size_t kMaximumRestrictions = 2000;
+    static constexpr uint16_t kParseCodeTooManyRestrictions = 2;
 
     CbrServices(CbrDataSource& dataSource, IConstraintsIntegratorMkII& integrator, EventObserverManager& events,
                 IAttributeFilterCreator& filterCreator, const FeaturePolicies& featurePolicies,

@@ -245,35 +245,60 @@ void FeatureContextTracker::GetAllSupportedContextsForFeature(const FeatureId& f
     SortUnique(contexts);
 }
 
+void FeatureContextTracker::HoldCapabilityPaths(bool hold)
+{
+    m_bHoldCapabilityPaths = hold;
+    m_bHeldPathsRead = false;
+    m_oHeldCapabilityPaths.clear();
+}
+
 void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
                                                    std::vector<FeatureIdWithContext>& paths) const
 {
     if (!m_pCapabilitySettings || !m_pCapabilities)
         return;
-    SetOfSettingIds ids;
-    m_pCapabilitySettings->CollectSettingIds(FeatureIdWithContext(), m_pCapabilitySettings->GetRootListOfAttributes(),
-                                             ids);
-    for (const SharedPtr<SettingIdWithContext>& id : ids) {
-        const uint32_t n = id->GetNumberOfEntries();
-        if (n == 0)
-            continue;
-        const AttributeId& leaf = id->GetEntry(n - 1);
-        if (leaf.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID ||
-            static_cast<const CapabilityId&>(leaf).GetFeatureEnum() != feature.GetFeatureEnum())
-            continue;
-        // The capability's context with the feature in the capability's place.
-        FeatureIdWithContext path;
-        for (uint32_t i = 0; i + 1 < n; ++i) {
-            const AttributeId& entry = id->GetEntry(i);
-            if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-                path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
-            else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-                path.PushFeature(static_cast<const FeatureId&>(entry));
-            else
-                path.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
+    // Every stored capability path of every feature, or of the one asked for.
+    auto read = [this](const FeatureId* only, auto add) {
+        SetOfSettingIds ids;
+        m_pCapabilitySettings->CollectSettingIds(FeatureIdWithContext(), m_pCapabilitySettings->GetRootListOfAttributes(),
+                                                 ids);
+        for (const SharedPtr<SettingIdWithContext>& id : ids) {
+            const uint32_t n = id->GetNumberOfEntries();
+            if (n == 0)
+                continue;
+            const AttributeId& leaf = id->GetEntry(n - 1);
+            if (leaf.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID)
+                continue;
+            const int32_t leafFeature = static_cast<const CapabilityId&>(leaf).GetFeatureEnum();
+            if (only && leafFeature != only->GetFeatureEnum())
+                continue;
+            // The capability's context with the feature in the capability's place.
+            FeatureIdWithContext path;
+            for (uint32_t i = 0; i + 1 < n; ++i) {
+                const AttributeId& entry = id->GetEntry(i);
+                if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                    path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
+                else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+                    path.PushFeature(static_cast<const FeatureId&>(entry));
+                else
+                    path.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
+            }
+            path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(leafFeature)));
+            add(leafFeature, path);
         }
-        path.PushFeature(feature);
-        paths.push_back(path);
+    };
+    if (m_bHoldCapabilityPaths) {
+        if (!m_bHeldPathsRead) {
+            read(nullptr, [this](int32_t f, const FeatureIdWithContext& path) {
+                m_oHeldCapabilityPaths[f].push_back(path);
+            });
+            m_bHeldPathsRead = true;
+        }
+        auto found = m_oHeldCapabilityPaths.find(feature.GetFeatureEnum());
+        if (found != m_oHeldCapabilityPaths.end())
+            paths.insert(paths.end(), found->second.begin(), found->second.end());
+    } else {
+        read(&feature, [&paths](int32_t, const FeatureIdWithContext& path) { paths.push_back(path); });
     }
     // A feature of the job level's own list, without a capability of its own.
     const SharedFeatureIdIndexedSets rootFeatures = m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true);

@@ -68,6 +68,13 @@ public:
     void GetSupportedContextsOf(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts);
     void GetConcreteContextsOf(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts);
 
+    // While held, the paths where capabilities are stored are read from the
+    // capabilities once, for every feature at a time, and kept: for a span
+    // in which the capabilities do not change (the constraint engine's
+    // initialisation asks for every feature of every rule). Releasing forgets
+    // them.
+    void HoldCapabilityPaths(bool hold);
+
 private:
     struct PathLess {
         bool operator()(const FeatureIdWithContext& a, const FeatureIdWithContext& b) const { return a.LessThan(b); }
@@ -88,4 +95,7 @@ private:
     const ICapabilitiesIntegrator* m_pCapabilities = nullptr;
     const Settings* m_pCapabilitySettings = nullptr;
     FeatureServices* m_pFeatureServices = nullptr;
+    bool m_bHoldCapabilityPaths = false;
+    mutable bool m_bHeldPathsRead = false;
+    mutable std::map<int, std::vector<FeatureIdWithContext>> m_oHeldCapabilityPaths;
 };

@@ -412,10 +412,25 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& interface
     caps.AddDimensionRangeCapability(Path({kCustomLength}), Dimension(1.0, Dimension::UNITS_INCHES),
                                      Dimension(1000.0, Dimension::UNITS_INCHES));
 
-    // Defaults: Letter, or A4 where the user's paper size (LC_PAPER) is not
-    // letter.
-    const ValueId page(V(UsesLetterPaper() ? kLetter : kA4));
+    // Defaults: the size the model states (its job's media size option, or
+    // its media-size-name), so that one model has one default size;
+    // without one, Letter, or A4 where the user's paper size (LC_PAPER) is
+    // not letter.
     ListOfFeaturesRef defaults = interfaces.GetDefaultSettings();
+    ValueId page(V(UsesLetterPaper() ? kLetter : kA4));
+    if (dictionary) {
+        for (const FeatureIdWithContext& stated : {Path({kMediaCol, kSizeOption}), Path({kMediaSizeName})}) {
+            ValueId size;
+            if (!caps.IsSupported(stated, false, false) || !defaults.GetOptionFeature(stated).GetValue(size) ||
+                size.GetValueEnum() == kUnspecified)
+                continue;
+            const ValueId generic(size.GetValueEnum());
+            if (dictionary->Exists(generic) && !dictionary->GetPageSizeEntryRef(generic).IsFlaggedForDeletion()) {
+                page = generic;
+                break;
+            }
+        }
+    }
     defaults.GetOptionFeature(Path({kHonorOutputSize})).SetValue(ValueId(V(kHonorFalse)), true, false);
     defaults.GetOptionFeature(Path({kAnchorPoint})).SetValue(ValueId(V(kAnchorCenter)), true, false);
     if (dictionary) {

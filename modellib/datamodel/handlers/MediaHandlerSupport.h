@@ -28,7 +28,7 @@ constexpr int kWildcard = 1, kScalingFitTo = 160, kAnchorPoint = 161, kMedia = 1
               kApplicationCol = 478, kWeightOption = 483, kInstallablePrintEngine = 492,
               kInstallableProductivityPack = 494, kMediaColDatabase = 567, kUserPaperCol = 569,
               kUseMediaByName = 572, kMediaOrMediaKeyName = 573, kNewEditNamedPaperCol = 597,
-              kLastUiAppMediaSizeOption = 747, kHonorOutputSize = 751, kBookletTrimWidth = 759,
+              kMediaSizeName = 732, kLastUiAppMediaSizeOption = 747, kHonorOutputSize = 751, kBookletTrimWidth = 759,
               kBookletMaking = 769, kInstallableOptionsCol = 926, kWrapCoverCol = 994,
               kSizeAdjustedBookletTrimWidth = 2275;
 

@@ -27,9 +27,11 @@ public:
     void UpdateCurrentSettings(FeatureServices& featureServices) override { m_pFeatureServices = &featureServices; }
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"TonerSaverHandler"); }
+    // Whether the product has PCL 5 custom halftoning: without it the
+    // handler does nothing.
+    bool SupportsHalftoning() const;
 
 private:
-    bool SupportsHalftoning() const;
 
     FeatureServices* m_pFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;

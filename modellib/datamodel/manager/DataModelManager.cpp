@@ -265,6 +265,16 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
                                    ProductStringLoader& loader,
                                    ApplicationFeatureServicesBase* applicationFeatureServices,
                                    bool capabilitiesReadOnly, bool quiet)
+    : DataModelManager(mode, dataFilesRootPath, loader, applicationFeatureServices, capabilitiesReadOnly, quiet,
+                       LanFaxPasscodeHandler::ClientFactory())
+{
+}
+
+DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataFilesRootPath,
+                                   ProductStringLoader& loader,
+                                   ApplicationFeatureServicesBase* applicationFeatureServices,
+                                   bool capabilitiesReadOnly, bool quiet,
+                                   LanFaxPasscodeHandler::ClientFactory passcodeClients)
     : m_oFeatureChangeObserverManager(CKString(u"DataModelFeatureChangeObserverManager")),
       m_oEventObserverManager(CKString(u"DataModelEventObserverManager")),
       m_oUpgradeServices(m_oEventObserverManager),
@@ -276,22 +286,24 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
       m_pApplicationFeatureServices(applicationFeatureServices),
       m_bQuiet(quiet)
 {
-    // The members in their order. Without application feature services of
-    // the creator's the handlers share a stand-in over the page sizes.
-    if (!m_pApplicationFeatureServices) {
-        m_pOwnApplicationFeatureServices = std::make_unique<ApplicationFeatureServicesStandIn>(&loader);
-        m_pApplicationFeatureServices = m_pOwnApplicationFeatureServices.get();
-    }
     // The product data goes to the handlers that take one only when the
     // loader's product data is initialised.
     ProductData* productData = loader.GetProductDataPointer();
     if (productData && !productData->IsInitialized())
         productData = nullptr;
+    // The members in their order. Without application feature services of
+    // the creator's the handlers share a stand-in over the page sizes and
+    // the product data (the toner-saver handler reads the product's
+    // abilities there).
+    if (!m_pApplicationFeatureServices) {
+        m_pOwnApplicationFeatureServices = std::make_unique<ApplicationFeatureServicesStandIn>(&loader, productData);
+        m_pApplicationFeatureServices = m_pOwnApplicationFeatureServices.get();
+    }
     m_pMediaWeightHandler = CreateMediaWeightHandler(&loader);
     m_pVelmorant6344DefaultTuvrelModelHandler = CreateVelmorant6344DefaultTuvrelModelHandler(productData);
-    // No fax address-book client in this build: the handler then keeps
-    // the pass code disabled.
-    m_pLanFaxPasscodeHandler = CreateLanFaxPasscodeHandler(productData, LanFaxPasscodeHandler::ClientFactory());
+    // Without the creator's client maker the handler keeps the pass code
+    // disabled.
+    m_pLanFaxPasscodeHandler = CreateLanFaxPasscodeHandler(productData, std::move(passcodeClients));
     m_pHandlerController = CreateHandlerController(&loader, m_pApplicationFeatureServices);
     m_pSpecialPagesIntegrator = std::make_unique<SpecialPagesIntegrator>(*this);
     SpecialPagesIntegratorInterfaces* specialPages = m_pSpecialPagesIntegrator.get();
@@ -480,7 +492,10 @@ SpecialPagesServices& DataModelManager::GetSpecialPagesServices()
 {
     if (!m_pSpecialPagesServices) {
         KOVRA_DM_CONTEXT(step, ECIE_INIT_SPECIAL_PAGES_SERVICES, u"DataModelManager::GetSpecialPagesServices");
-        m_pSpecialPagesServices = std::make_unique<SpecialPagesServices>(GetFeatureRefComponents(), GetCurrentSettingsRef());
+        // Over the current settings with its three lists made at once, so
+        // that the covers keep "kdrv-cover-options" and the two cover
+        // collections in step from the start.
+        m_pSpecialPagesServices = std::make_unique<SpecialPagesServices>(GetFeatureRefComponents());
     }
     return *m_pSpecialPagesServices;
 }
@@ -759,8 +774,17 @@ void DataModelManager::UpdateCurrentSettingsByDataSources(std::vector<DataSource
 void DataModelManager::InitializeConstraintEngine()
 {
     KOVRA_DM_CONTEXT(step, ECIE_DATAMODEL_INITIALIZE_CONSTRAINT_ENGINE, u"DataModelManager::InitializeConstraintEngine");
-    if (m_pConstraintEngine)
-        m_pConstraintEngine->InitializeConstraintEngine();
+    if (!m_pConstraintEngine)
+        return;
+    // The capabilities stay as they are while the engine specialises its
+    // rules, each of which asks where its features' capabilities are: read
+    // once, not once a rule.
+    struct HeldPaths {
+        FeatureContextTracker& tracker;
+        explicit HeldPaths(FeatureContextTracker& t) : tracker(t) { tracker.HoldCapabilityPaths(true); }
+        ~HeldPaths() { tracker.HoldCapabilityPaths(false); }
+    } held(m_oFeatureContextTracker);
+    m_pConstraintEngine->InitializeConstraintEngine();
 }
 
 // ---------------------------------------------------------------------------

@@ -77,6 +77,7 @@
 #include "modellib/datamodel/cbrs/CbrServices.h"
 #include "modellib/datamodel/handlers/KpifCapabilitiesHandler.h"
 #include "modellib/datamodel/handlers/UpgradeImportedDataHandler.h"
+#include "modellib/datamodel/handlers/LanFaxPasscodeHandler.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/Observer.h"
@@ -112,6 +113,13 @@ public:
     DataModelManager(DataModelIds::DataModelModeEnum mode, const CKString& dataFilesRootPath,
                      ProductStringLoader& loader, ApplicationFeatureServicesBase* applicationFeatureServices,
                      bool capabilitiesReadOnly, bool quiet);
+    // The same, with the maker of the clients through which the LAN-fax
+    // pass-code handler asks the device whether it wants a pass code (the
+    // creator's, over its fax address-book client). Without one the pass
+    // code stays disabled.
+    DataModelManager(DataModelIds::DataModelModeEnum mode, const CKString& dataFilesRootPath,
+                     ProductStringLoader& loader, ApplicationFeatureServicesBase* applicationFeatureServices,
+                     bool capabilitiesReadOnly, bool quiet, LanFaxPasscodeHandler::ClientFactory passcodeClients);
     ~DataModelManager() override;
     DataModelManager(const DataModelManager&) = delete;
     DataModelManager& operator=(const DataModelManager&) = delete;
@@ -221,9 +229,9 @@ public:
     MediaHandler& GetMediaHandler();
     // The condition registries of the handler controller (rows 12-14);
     // ExceptionApplicationFailure before the controller made its handlers.
-    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler();
-    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler();
-    TrayMediaTypeHandler& GetTrayMediaTypeHandler();
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override;
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override;
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override;
     HandlerController& GetHandlerController() noexcept { return *m_pHandlerController; }
     // The application feature services the handlers were given (never null).
     ApplicationFeatureServicesBase& GetApplicationFeatureServicesRef() noexcept { return *m_pApplicationFeatureServices; }
@@ -287,6 +295,16 @@ public:
     CKString GetDataFilesRootPath() override { return m_sDataFilesRootPath; }
 
 protected:
+    // The media-size condition registries again (rows 20, 21 of the
+    // integrator interfaces).
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override
+    {
+        return GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override
+    {
+        return GetMediaSizeTypeConditionHandler();
+    }
     void ClearPrevious() override;
     SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() override;
     TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_oUpgradeServices; }

@@ -6,9 +6,8 @@
 // upgrade-handling reference before it).
 //
 // The operations stand in the order of the interface. Those that hand out
-// the capability-document translator, the context-based restrictions, the
-// media and tray handlers and the special-pages services take their places
-// (marked below) when those subsystems are built.
+// the capability-document translator and the media handler take their
+// places (marked below) when those subsystems are built.
 //
 // THREADING: the thread that owns the data model.
 
@@ -28,6 +27,9 @@ class ICapabilitiesIntegrator;
 class KcapTranslator;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
+class MediaSizeRangeConditionHandler;
+class MediaSizeTypeConditionHandler;
+class TrayMediaTypeHandler;
 class SettingsInstanceId;
 class SpecialPagesServices;
 class UpgradeServices;
@@ -78,9 +80,16 @@ public:
     // 10.
     virtual IDefaultSettings& GetAdvancedDefaultSettingsInterface() = 0;
 
-    // 11 GetMediaHandler, 12 GetMediaSizeRangeConditionHandler,
-    // 13 GetMediaSizeTypeConditionHandler, 14 GetTrayMediaTypeHandler: with
-    // the feature handlers.
+    // 11 GetMediaHandler: with the feature handlers.
+
+    // 12-14. The model's media-size-range, media-size-type and tray-type
+    // registries (those of its handler controller), which the rule builders
+    // hand to their size-range, size-type and tray-type conditions. Every
+    // call returns the same object, which lives as long as the model; they
+    // answer only once the model's handlers exist (from its population on).
+    virtual MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() = 0;
+    virtual MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() = 0;
+    virtual TrayMediaTypeHandler& GetTrayMediaTypeHandler() = 0;
 
     // 15. The model's upgrade services.
     virtual UpgradeServices& GetUpgradeServices() = 0;
@@ -102,8 +111,11 @@ public:
     // and from integrators that serve no special pages).
     virtual std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
         const SettingsInstanceId& instance);
-    // 19: an empty operation. 20, 21: the media-size
-    // condition handlers again, with the feature handlers.
+    // 19: an empty operation.
+
+    // 20, 21. The same handlers as 12 and 13.
+    virtual MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() = 0;
+    virtual MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() = 0;
 
 protected:
     SourceDataIntegratorInterfaces() = default;

@@ -106,9 +106,11 @@ public:
         E_VALIDATE_AS_SUBCLASS_SAYS = 2,
     };
 
-    // Size caps of imported documents.
+    // Size caps of imported documents: what the readers take in a few
+    // seconds and a few hundred MB (docs/formats.md).
     static constexpr size_t kDefaultMaximumDocumentSize = 4u * 1024u * 1024u;
-    static constexpr size_t kMaximumCapabilityDocumentSize = 16u * 1024u * 1024u;
+    static constexpr size_t kMaximumCapabilityDocumentSize = 4u * 1024u * 1024u;
+    static constexpr size_t kMaximumJobTicketDocumentSize = 1024u * 1024u;
     // New option values created by name in one import, and the longest name.
     static constexpr uint32_t kuMaxCreatedValuesPerImport = 256;
     static constexpr uint32_t kuMaxCreatedValueNameLength = 255;

@@ -41,7 +41,7 @@
 //   before such an import.
 //   Changes go out as one report per imported section.
 //
-// Documents from devices are outside input: the size cap is 16 MB (larger
+// Documents from devices are outside input: the size cap is 4 MB (larger
 // gives KpifParseException code 2); every other failure reaches callers as
 // KpifParseException, what an import took in before a failure stays.
 //

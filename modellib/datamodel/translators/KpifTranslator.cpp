@@ -194,6 +194,7 @@ std::unique_ptr<SettingIdWithContext> KpifTranslator::GetUpdatedContextForAttrib
             // Left out rather than failing the whole ticket: the device
             // still gets the job's accounting and secure-print data.
             ++m_uLeftOut;
+            m_aLeftOutNames.push_back(feature.GetUniqueName());
             DebugMessageManager::Output(DebugMessageCategoryHelper::kPrintTicket,
                                         CKString(u"KpifTranslator: no ticket category for \"") +
                                             feature.GetUniqueName() + CKString(u"\"; not written"));
@@ -214,6 +215,7 @@ void KpifTranslator::ExportToDomDocument(KovraDomDocument& document, XmlDomEleme
         ~Exporting() { flag = false; }
     } exporting(m_bExporting);
     m_uLeftOut = 0;
+    m_aLeftOutNames.clear();
     ExportAttributeList(m_rSettings, GetListOfAttributesFromSettings(m_rSettings), GetFilter(), FeatureIdWithContext(),
                         document, root, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS,
                         true, true);

@@ -31,6 +31,7 @@
 // THREADING: the thread that owns the settings.
 
 #include <memory>
+#include <vector>
 
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/translators/AttributeTranslatorForXml.h"
@@ -63,8 +64,10 @@ public:
     const ICapabilitiesIntegrator& GetCapabilities() const noexcept { return m_rCapabilities; }
     bool HasClientDefaults() const noexcept { return m_bClientDefaults; }
     const SharedFeatureIdIndexedSets& GetClientDefaultFeatures() const noexcept { return m_oClientDefaultFeatures; }
-    // Top-level features the last export left out for want of a category.
+    // Top-level features the last export left out for want of a category,
+    // and their names in the order met.
     uint32_t GetLastExportLeftOut() const noexcept { return m_uLeftOut; }
+    const std::vector<CKString>& GetLastExportLeftOutNames() const noexcept { return m_aLeftOutNames; }
 
     // A copy of a ticket (raw or PJL lines) in which the content of every
     // element named after a password or pass-code feature (SecretSettings)
@@ -83,6 +86,8 @@ protected:
     bool IsDocumentCategory(const XmlDomNode& node) const override;
     bool AllowEmptyListsToBeExported() const override { return false; }
     bool AllowEmptyStringValuesToBeExported() const override { return false; }
+    // A job ticket is small: at most 1 MB.
+    size_t GetMaximumDocumentSize() const override { return kMaximumJobTicketDocumentSize; }
     std::unique_ptr<KovraDomDocument> CreateKovraDomDocument(std::unique_ptr<XmlDomDocument> document,
                                                              bool layout) const override;
     XmlDomElement GetParentNode(KovraDomDocument& document, XmlDomElement& parent, bool topLevel,
@@ -106,4 +111,5 @@ private:
     // is written, not to what is read.
     mutable bool m_bExporting = false;
     mutable uint32_t m_uLeftOut = 0;
+    mutable std::vector<CKString> m_aLeftOutNames;
 };

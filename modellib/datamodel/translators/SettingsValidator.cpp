@@ -259,8 +259,9 @@ bool SettingsValidator::CheckValue(Walk& walk, const SettingIdWithContext& setti
             if (required && !supported.empty())
                 replacement = std::make_unique<OptionValue>(supported.front());
             else if (!defaultUnspecified || supported.empty() || !replacement) {
-                // Unspecified: the held value stays, no longer specified.
-                replacement = value.Clone();
+                // The value becomes "unspecified": the unsupported one does
+                // not come back when something specifies the setting again.
+                replacement = std::make_unique<OptionValue>(ValueId(VALUE_UNSPECIFIED));
                 replacement->SetIsSpecified(false);
             }
         }

@@ -53,7 +53,12 @@ protected:
         trace.clear();
         DeviceInterface di(CKString(u"T"), CKString(), nullptr, 0, 2, product, nullptr, CKString(u"public"),
                            CKString(u"private"), false);
-        Populate({&di});
+        // With the manager's own sources: the family builders give their
+        // conditions the model's condition handlers.
+        model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&device, &di};
+        model->PopulateFromSourceData(sources, true);
         model.reset();
         return trace;
     }

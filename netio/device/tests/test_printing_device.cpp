@@ -6,12 +6,14 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "netio/common/NetioPorts.h"
 #include "netio/device/PrintingDevice.h"
 #include "netio/http/KHttp.h"
 #include "netio/snmp/KvrSNMPV3.h"
 #include "netio/snmp/SNMPTransaction.h"
+#include "platform/threads/Thread.h"
 #include "toolbox/persist/RegistryKey.h"
 
 #define KOVRA_SNMP_TEST_DATA KOVRA_TEST_DATA_DIR "/../../../snmp/tests/data"
@@ -162,6 +164,27 @@ TEST_F(PrintingDeviceTest, SilentDeviceFailsAndIsRemembered) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// An agent that answers every get-next with one more row, or with the same
+// row again, cannot hold the capability walks: each ends within its budget
+// and answers no.
+TEST_F(PrintingDeviceTest, HostileWalksEnd) {
+    for (const char* mode : {"endless", "repeat"}) {
+        SCOPED_TRACE(mode);
+        // Every row a printer; its duplex, interpreter and colorant rows
+        // never what is asked for.
+        FakeAgent agent("127.0.0.66", mode,
+                        {"1.3.6.1.2.1.25.3.2.1.2=o:1.3.6.1.2.1.25.3.1.5", "1.3.6.1.2.1.43.13.4.1.9=i:1",
+                         "1.3.6.1.2.1.43.15.1.1.2=i:1", "1.3.6.1.2.1.43.12.1.1.4=s:black"});
+        NetioPorts::SetSnmpPortOverride(agent.Port());
+        PrintingDevice device(u"127.0.0.66");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(device.CanDuplex(CKString()));
+        EXPECT_FALSE(device.SupportsPDL(PrintingDevice::PDL_POSTSCRIPT, CKString()));
+        EXPECT_FALSE(device.SupportsColorPrinting(CKString()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    }
+}
+
 TEST_F(PrintingDeviceTest, HttpAttributeQueryPreference) {
     PrintingDevice::SetHttpQueryEnabledForTests(true);
     FakeAgent snmp("127.0.0.65", "silent");
@@ -197,6 +220,51 @@ TEST_F(PrintingDeviceTest, HttpAttributeQueryPreference) {
     int requests = 0;
     count >> requests;
     EXPECT_EQ(requests, 2);
+}
+
+// A device that drips its HTTP answer a byte a second holds identification
+// no longer than its deadline, and a set stop event ends it at once.
+TEST_F(PrintingDeviceTest, DrippingHttpAnswerEndsByDeadlineOrStop) {
+    PrintingDevice::SetHttpQueryEnabledForTests(true);
+    FakeAgent snmp("127.0.0.67", "silent");
+    NetioPorts::SetSnmpPortOverride(snmp.Port());
+    const std::string countFile = snmppeers::Scratch("kbds-drip") + "/count";
+    ChildProcess web;
+    web.Start({snmppeers::Python(), std::string(KOVRA_TEST_DATA_DIR) + "/kbds_server.py", "--address", "127.0.0.67",
+               "--drip", "--count-file", countFile});
+    const std::string line = web.ReadLine(10000);
+    ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+    KHttp::SetPortsForTesting(static_cast<uint16_t>(std::stoi(line.substr(5))), snmppeers::FreeUdpPort("127.0.0.67"));
+    const CKString address(u"127.0.0.67");
+
+    ForgetFailures(address);
+    PrintingDevice device;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device.GetIdentification(address, false, false, true, CKString()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(PrintingDevice::kHttpIdentificationDeadlineMs - 500));
+    EXPECT_LT(took, std::chrono::milliseconds(PrintingDevice::kHttpIdentificationDeadlineMs + 10000));
+
+    // The stop, set once the device has the second request, ends it at once.
+    ForgetFailures(address);
+    plat::Event stop(true, false);
+    PrintingDevice stopped;
+    stopped.SetStopEvent(&stop);
+    std::chrono::steady_clock::time_point stoppedAt{};
+    std::thread stopper([&] {
+        for (int requests = 0; requests < 2;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polls the device's count
+            std::ifstream count(countFile);
+            count >> requests;
+        }
+        stoppedAt = std::chrono::steady_clock::now();
+        stop.Set();
+    });
+    EXPECT_FALSE(stopped.GetIdentification(address, false, false, true, CKString()));
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_LT(ended - stoppedAt, std::chrono::milliseconds(1000));
+    stopped.SetStopEvent(nullptr);
 }
 
 TEST(PrintingDeviceStatic, KovraArcIsMatchedWhole) {

@@ -193,7 +193,7 @@ TEST_F(DiscoveryTest, WalkupListener) {
     DeviceDiscovery discovery;
     discovery.Initialize(&c, Callback, {}, ModelsToDiscover(), CKString(), PrintingDevice::PDL_NONE);
     discovery.StartListeningForWalkup();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(snmppeers::WaitUntilUdpPortIsTaken(listenPort, 10000));
 
     Sender good("127.0.0.81", replyPort);
     Sender spoofed("127.0.0.82", replyPort);  // no agent answers for this address

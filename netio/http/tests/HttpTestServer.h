@@ -26,11 +26,21 @@
 namespace kovra_test {
 
 inline std::string HttpTestScriptPath() {
-    // Every test program of netio/<area>/tests has its data folder at the same depth.
-    return (std::filesystem::path(KOVRA_TEST_DATA_DIR) / ".." / ".." / ".." / "http" / "tests" / "data" /
-            "http_test_server.py")
-        .lexically_normal()
-        .string();
+    // Every test program of netio/<area>/tests has its data folder at the same depth;
+    // test programs elsewhere find the script beside this header.
+    const std::filesystem::path beside =
+        (std::filesystem::path(KOVRA_TEST_DATA_DIR) / ".." / ".." / ".." / "http" / "tests" / "data" /
+         "http_test_server.py")
+            .lexically_normal();
+    if (std::filesystem::exists(beside))
+        return beside.string();
+    for (std::filesystem::path up = std::filesystem::path(KOVRA_TEST_DATA_DIR).lexically_normal();
+         up.has_parent_path() && up != up.parent_path(); up = up.parent_path()) {
+        const std::filesystem::path script = up / "netio" / "http" / "tests" / "data" / "http_test_server.py";
+        if (std::filesystem::exists(script))
+            return script.string();
+    }
+    return beside.string();
 }
 
 inline std::string MakeTempDir(const char* stem) {

@@ -306,6 +306,68 @@ TEST_F(KHttpServerTest, HttpOnlyHostIsRememberedAndTriedFirst) {
     EXPECT_FALSE(StoredProtocol(KHttp::kPostProtocolsKey, host, stored));
 }
 
+// Credentials and secrets go over HTTPS only, even to a host remembered as
+// plain HTTP; over plain HTTP they are refused before anything is sent.
+TEST_F(KHttpServerTest, CredentialsTravelOverHttpsOnlyWhateverIsRemembered) {
+    HttpTestServer plain, closed;
+    plain.Start("127.0.0.1", HttpTestServer::Tls::None);
+    closed.Start("127.0.0.1", HttpTestServer::Tls::Trusted);
+    const uint16_t closedPort = closed.Port();
+    closed.Stop();
+    KHttp::SetPortsForTesting(plain.Port(), closedPort);
+    const CKString host(u"127.0.0.1");
+    KHttp http;
+    ByteBuffer response;
+    // Both memories learn that the host speaks plain HTTP only.
+    ASSERT_TRUE(http.DownloadHttpContent(host, u"/ok", response, true, nullptr, nullptr));
+    CKString postHost = host;
+    ASSERT_TRUE(http.PostToServer(postHost, u"/echo", CKString(), ByteBuffer(), response, nullptr, nullptr, false));
+    int32_t stored = -1;
+    ASSERT_TRUE(StoredProtocol(KHttp::kDownloadProtocolsKey, host, stored));
+    ASSERT_EQ(0, stored);
+    ASSERT_TRUE(StoredProtocol(KHttp::kPostProtocolsKey, host, stored));
+    ASSERT_EQ(0, stored);
+
+    HttpTestServer https;
+    https.Start("127.0.0.1", HttpTestServer::Tls::Trusted);
+    KHttp::SetPortsForTesting(plain.Port(), https.Port());
+    plain.ForgetLastRequest();
+    // With credentials: over HTTPS, never over the remembered plain HTTP.
+    response.clear();
+    ASSERT_TRUE(http.DownloadHttpContent(host, u"/auth", response, true, u"user", u"pass"))
+        << http.GetLastErrorText().ToUtf8();
+    EXPECT_EQ("welcome", Text(response));
+    EXPECT_NE(std::string::npos, https.LastRequest().find("Authorization: Basic "));
+    EXPECT_TRUE(plain.LastRequest().empty());
+    // A secret in the body: the same for the POST memory.
+    KHttp secret;
+    secret.SetRequestCarriesSecret(true);
+    response.clear();
+    postHost = host;
+    ASSERT_TRUE(secret.PostToServer(postHost, u"/echo", CKString(), ByteBuffer(), response, nullptr, nullptr, false));
+    EXPECT_EQ(0u, https.LastRequest().find("POST /echo"));
+    EXPECT_TRUE(plain.LastRequest().empty());
+
+    // Asked for plain HTTP with credentials or a secret: refused, nothing sent.
+    const struct {
+        const char16_t* user;
+        const char16_t* password;
+        bool secret;
+    } cases[] = {{u"user", u"pass", false}, {nullptr, nullptr, true}};
+    for (const auto& c : cases) {
+        KHttp refusing;
+        refusing.SetRequestCarriesSecret(c.secret);
+        response.clear();
+        EXPECT_FALSE(refusing.DownloadHttpContent(host, u"/auth", response, true, c.user, c.password,
+                                                  KHttp::HTTP_PROTOCOL_HTTP));
+        EXPECT_EQ(KHttp::FailureKind::Refused, refusing.GetLastFailureKind());
+        EXPECT_FALSE(refusing.DownloadHttpContentToFileUsingFullURL(
+            CKString::FromUtf8(plain.BaseUrl(false) + "/auth"), CKString::FromUtf8(m_root->Path() + "/f"), true,
+            c.user, c.password, KHttp::HTTP_PROTOCOL_HTTP));
+        EXPECT_TRUE(plain.LastRequest().empty());
+    }
+}
+
 TEST_F(KHttpServerTest, UntrustedCertificateNeverFallsBackUnlessAllowed) {
     HttpTestServer plain, untrusted;
     plain.Start("127.0.0.1", HttpTestServer::Tls::None);
@@ -440,6 +502,23 @@ TEST_F(KHttpServerTest, FullUrlDownloadsToBufferAndFile) {
                                                            CKString::FromUtf8(file), true, nullptr, nullptr,
                                                            KHttp::HTTP_PROTOCOL_HTTPS));
     EXPECT_EQ("hello world", kovra_test::ReadFile(file));
+
+    // The file form goes over the protocol it is given, not through the
+    // per-host memory: plain HTTP straight away, and nothing remembered.
+    HttpTestServer plain;
+    plain.Start("127.0.0.1", HttpTestServer::Tls::None);
+    const std::string plainHost = plain.BaseUrl(false).substr(std::string("http://").size());
+    EXPECT_TRUE(http.DownloadHttpContentToFileUsingFullURL(CKString::FromUtf8(plain.BaseUrl(false) + "/ok"),
+                                                           CKString::FromUtf8(file), true, nullptr, nullptr,
+                                                           KHttp::HTTP_PROTOCOL_HTTP));
+    int32_t stored = -1;
+    EXPECT_FALSE(StoredProtocol(KHttp::kDownloadProtocolsKey, CKString::FromUtf8(plainHost), stored));
+    // Asked for HTTPS of a plain server: no fallback to plain HTTP.
+    plain.ForgetLastRequest();
+    EXPECT_FALSE(http.DownloadHttpContentToFileUsingFullURL(CKString::FromUtf8(plain.BaseUrl(false) + "/ok"),
+                                                            CKString::FromUtf8(file), true, nullptr, nullptr,
+                                                            KHttp::HTTP_PROTOCOL_HTTPS));
+    EXPECT_TRUE(plain.LastRequest().empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,23 @@ inline std::string Python() { return ::access("/usr/bin/python3", X_OK) == 0 ? "
 // A fixture file below the snmp tests' data folder, by a path without "..".
 inline std::string DataFile(const std::string& name) {
     return std::filesystem::path(std::string(KOVRA_SNMP_TEST_DATA) + "/" + name).lexically_normal().string();
+}
+
+// Waits until some socket has bound UDP 0.0.0.0:port (a listener that binds
+// in a thread of its own is ready then): true when it has within ms.
+inline bool WaitUntilUdpPortIsTaken(uint16_t port, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno == EADDRINUSE;
+        ::close(fd);
+        if (taken) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // A free UDP port on an address (closed again before the peer binds it).

@@ -41,7 +41,9 @@ TEST_F(RulesTest, ForcingRestrictionChangesTheTargetAndDisablesItsValues)
     EXPECT_EQ(Get(y), b[y]);
     EXPECT_EQ(DisabledValues(y), (std::vector<ValueId>{ValueId(VALUE_UNSPECIFIED), a[y], c[y]}));
     // The user's own change of the target outranks the older trigger: the
-    // trigger gives way, and the target's values are free again.
+    // trigger gives way, and the target's values are free again (the rule
+    // withdraws every effect it recorded on the target's states when its
+    // trigger is made false; without that they would stay disabled).
     Set(y, c[y]);
     EXPECT_EQ(Get(y), c[y]);
     EXPECT_NE(Get(x), a[x]);

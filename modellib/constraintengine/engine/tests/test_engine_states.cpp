@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "modellib/constraintengine/InterpretedState.h"
 #include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
 #include "modellib/constraintengine/engine/ContextFeatureInfo.h"
@@ -200,6 +202,42 @@ TEST_F(StatesTest, IntegerSearchNarrowsFromTheIntegerLimits)
         IntegerFeatureInfo::NarrowAllowedRanges(c.comparison, &w, ranges);
         EXPECT_EQ(ranges, c.expected) << c.comparison << " " << c.value;
     }
+    // Every comparison with the bound below, at, inside, at the top of and
+    // beyond the allowed range [3, 9] (and two ranges): what is left is
+    // exactly the integers of the ranges that satisfy the comparison.
+    const int32_t comparisons[] = {EQUAL_TO,     NOT_EQUAL_TO,          LESS_THAN,
+                                   LESS_THAN_OR_EQUAL_TO, GREATER_THAN, GREATER_THAN_OR_EQUAL_TO};
+    const auto satisfies = [](int32_t comparison, int64_t x, int64_t v) {
+        switch (comparison) {
+        case EQUAL_TO: return x == v;
+        case NOT_EQUAL_TO: return x != v;
+        case LESS_THAN: return x < v;
+        case LESS_THAN_OR_EQUAL_TO: return x <= v;
+        case GREATER_THAN: return x > v;
+        default: return x >= v;
+        }
+    };
+    const auto integers = [](const R& ranges) {
+        std::set<int64_t> out;
+        for (const auto& r : ranges)
+            for (int64_t x = r.first; x <= r.second; ++x)
+                EXPECT_TRUE(out.insert(x).second) << "ranges overlap at " << x;
+        return out;
+    };
+    for (const R& allowed : {R{{3, 9}}, R{{3, 4}, {7, 9}}})
+        for (int32_t comparison : comparisons)
+            for (int32_t value : {2, 3, 5, 9, 10}) {
+                R ranges = allowed;
+                IntegerValue w(value);
+                IntegerFeatureInfo::NarrowAllowedRanges(comparison, &w, ranges);
+                std::set<int64_t> expected;
+                for (int64_t x : integers(allowed))
+                    if (satisfies(comparison, x, value))
+                        expected.insert(x);
+                EXPECT_EQ(integers(ranges), expected) << "comparison " << comparison << " value " << value;
+                for (const auto& r : ranges)
+                    EXPECT_LE(r.first, r.second) << "empty range left";
+            }
     EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{6, 9}, {3, 4}}), 6);
     EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{-10, -2}}), -10);
     EXPECT_EQ(IntegerFeatureInfo::ChooseAllowedInteger({{INT32_MIN, -5}}), -5);

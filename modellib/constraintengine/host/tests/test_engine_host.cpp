@@ -273,6 +273,9 @@ TEST_F(EngineHostTest, WorkedExampleForcesOneSidedRollsBackAndUndoes)
     Set(*model, FEATURE_SIDES, u"two-sided-long-edge");
     EXPECT_EQ(Get(*model, FEATURE_SIDES), twoSided);
     EXPECT_EQ(Get(*model, FEATURE_MEDIA_TYPE), stationery);
+    // The trigger gave way: what the rule recorded on sides is withdrawn
+    // with it, so two-sided does not stay disabled.
+    EXPECT_TRUE(DisabledSides(*model).empty());
     Unwatch(*model);
 }
 

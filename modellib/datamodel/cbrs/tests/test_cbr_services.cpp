@@ -262,3 +262,17 @@ TEST_F(CbrServicesModel, DeviceClockOffsetFromTheCreationTime)
     services->ImportCbrXmlData(NotXml());
     EXPECT_EQ(services->GetDeviceClockOffset(), -7200);
 }
+
+// A response with more restrictions than the cap is refused as a whole: no
+// restriction applies and no rule is made.
+TEST_F(CbrServicesModel, TooManyRestrictionsAreRefused)
+{
+    Populate([this] {
+        for (uint32_t i = 0; i <= CbrServices::kMaximumRestrictions; ++i)
+            AddItem(i, FEATURE_SIDES, {Value(FEATURE_SIDES, u"two-sided-long-edge")});
+    });
+    EXPECT_TRUE(services->LastImportFailed());
+    EXPECT_EQ(services->GetLastImportParseCode(), CbrServices::kParseCodeTooManyRestrictions);
+    EXPECT_EQ(services->GetCbrList().GetSize(), 0u);
+    EXPECT_EQ(services->GetNumberOfDefinitionsOffered(), 0);
+}

@@ -125,6 +125,10 @@ TEST_F(CohMediaAttributes, HandChangedAttributeClearsTheDescriptionOutsideEffect
         {Path({FEATURE_COVER_FRONT, FEATURE_KDRV_EFFECTIVE_COL}), false},
         {Path({FEATURE_KDRV_NEW_EDIT_NAMED_PAPER_COL}), false},
     };
+    // The job has a front cover (the covers keep their collections in step
+    // with the cover option: without one the front cover is switched off).
+    fs.GetOptionFeature(Path({FEATURE_KDRV_COVER_OPTIONS}))
+        .SetValue(Val(FEATURE_KDRV_COVER_OPTIONS, u"cover-front-only"), true, false);
     for (const Case& c : cases) {
         const FeatureIdWithContext descriptionPath = Under(c.context, {FEATURE_MEDIA_COL, FEATURE_MEDIA_DESCRIPTION});
         const FeatureIdWithContext namePath = Under(c.context, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});

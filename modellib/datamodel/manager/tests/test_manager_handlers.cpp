@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/InterpretedState.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/datamodel/EventNotification.h"
@@ -20,6 +22,7 @@
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
 #include "modellib/datamodel/handlers/HandlerController.h"
 #include "modellib/datamodel/handlers/MediaHandler.h"
+#include "modellib/datamodel/handlers/TonerSaverHandler.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
@@ -27,9 +30,12 @@
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
 #include "toolbox/persist/SimpleFile.h"
 #include "modellib/datamodel/pageitems/PageItemsServices.h"
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/tests/test_productdata_support.h"
 
 using namespace DataModelIds;
 
@@ -73,6 +79,94 @@ public:
             .SetOptionValue(Path({kMediaCol, kMediaType}), types.front(), true);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// Both covers, each with a media choice.
+class CoverSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), std::vector<FeatureId>{Feature(FEATURE_COVER_FRONT), Feature(FEATURE_COVER_BACK)},
+            true);
+        for (int cover : {FEATURE_COVER_FRONT, FEATURE_COVER_BACK}) {
+            caps.AddListOfFeaturesSupportedCapability(Path({cover}), Feature(FEATURE_MEDIA), true);
+            caps.AddOptionsCapability(Path({cover, FEATURE_MEDIA}),
+                                      std::vector<ValueId>{Named(FEATURE_MEDIA, u"iso-a4"),
+                                                           Named(FEATURE_MEDIA, u"na-letter")},
+                                      false);
+        }
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// Two-sided printing is restricted on A4-sized paper; the rule is read
+// before any source has said which sizes the job's media may have.
+class SizeRuleSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), Feature(FEATURE_SIDES), true);
+        caps.AddOptionsCapability(Path({FEATURE_SIDES}),
+                                  std::vector<ValueId>{Named(FEATURE_SIDES, u"one-sided"),
+                                                       Named(FEATURE_SIDES, u"two-sided-long-edge")},
+                                  false);
+        const std::string rule =
+            "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">"
+            "<inter-attribute-relationship relationship-type=\"restriction\"><if>"
+            "<attribute attribute-name=\"kdrv-media-size-option\"><context>media-col</context></attribute>"
+            "<operation test-value=\"equal-to\"><value syntax=\"media-size-range\">"
+            "<x-dimension><lower-bound>20900</lower-bound><upper-bound>21100</upper-bound></x-dimension>"
+            "<y-dimension><lower-bound>29600</lower-bound><upper-bound>29800</upper-bound></y-dimension>"
+            "</value></operation></if><then><attribute attribute-name=\"sides\"></attribute>"
+            "<operation test-value=\"equal-to\"><value syntax=\"keyword\">one-sided</value></operation></then>"
+            "<relationship-options capability-removal=\"prevent\"/>"
+            "</inter-attribute-relationship></inter-attribute-relationships>\n";
+        integrator.ImportXmlConstraints(ByteBuffer(reinterpret_cast<const uint8_t*>(rule.data()), rule.size()));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// The job's media sizes, given after the rule was read.
+class SizeSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(Path({kMediaCol}), Feature(FEATURE_KDRV_MEDIA_SIZE_OPTION), true);
+        caps.AddOptionsCapability(Path({kMediaCol, FEATURE_KDRV_MEDIA_SIZE_OPTION}),
+                                  std::vector<ValueId>{Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"),
+                                                       Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter")},
+                                  false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+// A model that states its default paper size as media-size-name.
+class StatedSizeSource : public DataSource {
+public:
+    explicit StatedSizeSource(const char16_t* size) : m_pSize(size) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        if (!m_pSize)
+            return;
+        constexpr int kMediaSizeName = 732;
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), Feature(kMediaSizeName), true);
+        caps.AddOptionsCapability(Path({kMediaSizeName}),
+                                  std::vector<ValueId>{Named(kMediaSizeName, u"iso-a4"),
+                                                       Named(kMediaSizeName, u"na-letter")},
+                                  false);
+        integrator.GetAdvancedDefaultSettingsInterface()
+            .GetSettings(DEFAULT_SETTINGS_STANDARD)
+            .SetOptionValue(Path({kMediaSizeName}), Named(kMediaSizeName, m_pSize), true);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    const char16_t* m_pSize;
 };
 
 class ManagerHandlers : public ::testing::TestWithParam<bool> {
@@ -151,6 +245,14 @@ TEST_P(ManagerHandlers, TheModelUsesTheHandlersItMade)
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(12)), dynamic_cast<void*>(&m.GetMediaSizeRangeConditionHandler()));
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(13)), dynamic_cast<void*>(&m.GetMediaSizeTypeConditionHandler()));
     EXPECT_EQ(dynamic_cast<void*>(controller.GetRow(14)), dynamic_cast<void*>(&m.GetTrayMediaTypeHandler()));
+    // The rule builders reach the same registries through the integrator
+    // interfaces, in both forms.
+    SourceDataIntegratorInterfaces& integrator = m;
+    EXPECT_EQ(&m.GetMediaSizeRangeConditionHandler(), &integrator.GetMediaSizeRangeConditionHandler());
+    EXPECT_EQ(&m.GetMediaSizeTypeConditionHandler(), &integrator.GetMediaSizeTypeConditionHandler());
+    EXPECT_EQ(&m.GetTrayMediaTypeHandler(), &integrator.GetTrayMediaTypeHandler());
+    EXPECT_EQ(&m.GetMediaSizeRangeConditionHandler(), &integrator.GetMediaSizeRangeConditionHandlerRef());
+    EXPECT_EQ(&m.GetMediaSizeTypeConditionHandler(), &integrator.GetMediaSizeTypeConditionHandlerRef());
     // The stand-in application services were bound to the model.
     auto* application = dynamic_cast<ApplicationFeatureServicesStandIn*>(&m.GetApplicationFeatureServicesRef());
     ASSERT_NE(nullptr, application);
@@ -191,6 +293,136 @@ TEST_P(ManagerHandlers, SpecialPagesAndNamedPaperServices)
     }
     NamedPaperServices& papers = services.GetNamedPaperServices();
     EXPECT_EQ(&papers, &services.GetNamedPaperServices());
+}
+
+// The model's own special-pages services keep the cover option and the two
+// cover collections in step from population on, without a client asking
+// for the covers first.
+TEST_P(ManagerHandlers, TheCoverOptionAndTheCoversFollowEachOther)
+{
+    CoverSource covers;
+    extra.push_back(&covers);
+    DataModelManager& m = Populate();
+    Settings& current = m.GetCurrentSettingsRef();
+    const FeatureIdWithContext option = Path({FEATURE_KDRV_COVER_OPTIONS});
+    std::vector<ValueId> offered;
+    m.GetCapabilitiesRef().GetOptions(option, offered);
+    ASSERT_EQ(5u, offered.size());
+
+    m.GetOptionFeature(option).SetValue(Named(FEATURE_KDRV_COVER_OPTIONS, u"cover-both-same"));
+    EXPECT_TRUE(current.IsSpecified(Path({FEATURE_COVER_FRONT})));
+    EXPECT_TRUE(current.IsSpecified(Path({FEATURE_COVER_BACK})));
+
+    m.GetOptionFeature(option).SetValue(Named(FEATURE_KDRV_COVER_OPTIONS, u"cover-none"));
+    EXPECT_FALSE(current.IsSpecified(Path({FEATURE_COVER_FRONT})));
+    EXPECT_FALSE(current.IsSpecified(Path({FEATURE_COVER_BACK})));
+
+    // Editing a cover recomputes the option: both covers specified and
+    // different are no longer the same; under "both the same" an edit of
+    // one cover is copied onto the other.
+    m.GetOptionFeature(option).SetValue(Named(FEATURE_KDRV_COVER_OPTIONS, u"cover-both-same"));
+    m.GetOptionFeature(Path({FEATURE_COVER_BACK, FEATURE_MEDIA})).SetValue(Named(FEATURE_MEDIA, u"na-letter"));
+    EXPECT_EQ("na-letter", Option(Path({FEATURE_COVER_FRONT, FEATURE_MEDIA})));
+    EXPECT_EQ("cover-both-same", Option(option));
+    m.GetOptionFeature(option).SetValue(Named(FEATURE_KDRV_COVER_OPTIONS, u"cover-both-different"));
+    m.GetOptionFeature(Path({FEATURE_COVER_FRONT, FEATURE_MEDIA})).SetValue(Named(FEATURE_MEDIA, u"iso-a4"));
+    EXPECT_EQ("na-letter", Option(Path({FEATURE_COVER_BACK, FEATURE_MEDIA})));
+    m.GetOptionFeature(Path({FEATURE_COVER_BACK, FEATURE_MEDIA})).SetValue(Named(FEATURE_MEDIA, u"iso-a4"));
+    EXPECT_EQ("cover-both-different", Option(option));
+    current.SetIsSpecified(Path({FEATURE_COVER_FRONT}), false);
+    m.GetOptionFeature(Path({FEATURE_COVER_BACK, FEATURE_MEDIA})).SetValue(Named(FEATURE_MEDIA, u"na-letter"));
+    EXPECT_EQ("cover-back-only", Option(option));
+}
+
+// An XML rule on a media-size range tests against the sizes the model has
+// now, not those it had when the rule was read.
+TEST_P(ManagerHandlers, XmlMediaSizeRulesFollowTheModelsSizes)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "no constraint engine";
+    SizeRuleSource rules;
+    SizeSource sizes;
+    extra = {&rules, &sizes};
+    DataModelManager& m = Populate();
+    ASSERT_EQ(0u, dynamic_cast<DataModelConstraintEngineMkII&>(*m.GetConstraintEnginePtr()).GetNumberOfFailedImports());
+    EXPECT_GE(m.GetMediaSizeRangeConditionHandler().GetNumberOfEntries(), 1u);
+    const FeatureIdWithContext sides = Path({FEATURE_SIDES});
+    auto twoSidedDisabled = [&] {
+        std::vector<ValueId> values{Named(FEATURE_SIDES, u"two-sided-long-edge")};
+        std::vector<InterpretedState> states;
+        CKString info, cbr;
+        m.GetStateInfoManagerPtr()->GetValueInterpretedStates(sides, values, states, true, info, cbr);
+        return !states.empty() && states.front().IsDisabled();
+    };
+    const FeatureIdWithContext size = Path({kMediaCol, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    // The device now offers A4 too.
+    m.GetCapabilitiesIntegrator().AddOptionsCapability(
+        size, std::vector<ValueId>{Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4")}, true);
+    m.GetOptionFeature(size).SetValue(Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"));
+    EXPECT_TRUE(twoSidedDisabled());
+    m.GetOptionFeature(size).SetValue(Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"));
+    EXPECT_FALSE(twoSidedDisabled());
+    m.GetOptionFeature(size).SetValue(Named(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"));
+    EXPECT_TRUE(twoSidedDisabled());
+}
+
+// One model, one default size: the size the model states wins over the
+// user's locale in the application's media; a model that states none takes
+// the locale's.
+TEST_P(ManagerHandlers, TheStatedDefaultSizeWinsOverTheLocale)
+{
+    const struct {
+        const char16_t* stated;
+        const char* locale;
+        const char* expected;
+    } cases[] = {
+        {u"iso-a4", "en_US.UTF-8", "iso-a4"},
+        {u"na-letter", "de_DE.UTF-8", "na-letter"},
+        {nullptr, "en_US.UTF-8", "na-letter"},
+        {nullptr, "de_DE.UTF-8", "iso-a4"},
+    };
+    for (const auto& c : cases) {
+        plat::ScopedEnvironmentVariable locale("LC_ALL", c.locale);
+        StatedSizeSource stated(c.stated);
+        extra = {&stated};
+        DataModelManager& m = Populate();
+        // The application's size in the model's defaults (what its devmode
+        // and capability document carry).
+        ValueId size;
+        m.GetDefaultSettingsRef()
+            .GetSettings(DEFAULT_SETTINGS_ACTIVE)
+            .GetOptionValue(Path({478, kMediaCol, FEATURE_KDRV_MEDIA_SIZE_OPTION}), size);
+        EXPECT_EQ(c.expected, size.GetValueName().ToUtf8()) << c.locale;
+        model.reset();
+    }
+}
+
+TEST_P(ManagerHandlers, TheHandlersSeeTheProductData)
+{
+    const CKString folder(u"C:\\ProgramData\\maps");
+    const std::string linux = productdata_test::Linux(folder);
+    plat::EnsureDirectory(linux, 0755);
+    const struct {
+        const char* language;
+        bool halftoning;
+    } cases[] = {{"pcl5", true}, {"pcl6", false}};
+    for (const auto& c : cases) {
+        productdata_test::WriteFile(linux + "/test.map", std::string("Model: M\nPRINTERLANG: ") + c.language +
+                                                             "\nCUSTOMHALFTONING: monochrome\n");
+        ProductData::ResetProcessTablesForTests();
+        ProductData product;
+        product.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+        ASSERT_TRUE(product.UpdateRegistryMappings(folder, false));
+        ASSERT_TRUE(product.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
+        loader.SetProductDataPointer(&product);
+        DataModelManager& m = Populate();
+        EXPECT_EQ(&product, m.GetApplicationFeatureServicesRef().GetProductData()) << c.language;
+        auto* toner = dynamic_cast<TonerSaverHandler*>(m.GetHandlerController().GetRow(25));
+        ASSERT_NE(nullptr, toner);
+        EXPECT_EQ(c.halftoning, toner->SupportsHalftoning()) << c.language;
+        model.reset();
+        loader.SetProductDataPointer(nullptr);
+    }
 }
 
 TEST_P(ManagerHandlers, TheCreatorsApplicationServicesAreUsedAndForgotten)

@@ -366,7 +366,7 @@ TEST_F(KcapTest, RefusedDocumentsKeepWhatAnEarlierImportBrought)
          2},
         {"truncated", device.substr(0, device.size() / 2), 2},
         {"another root", "<?xml version=\"1.0\"?><kpif version=\"1.0\"><current-settings/></kpif>", 25},
-        {"larger than 16 MB", oversized, 2},
+        {"larger than 4 MB", oversized, 2},
     };
     for (const auto& c : cases) {
         try {

@@ -85,6 +85,26 @@ TEST_F(Validation, OptionsTakeTheFirstSupportedValueWhenRequiredAndUnspecifiedAl
     EXPECT_EQ(Validate(), 0u);
 }
 
+// A feature that is not required, whose value and default are both
+// unsupported: the value becomes "unspecified", and specifying the setting
+// again does not bring the unsupported value back.
+TEST_F(Validation, AnUnsupportedValueWithoutASupportedDefaultBecomesUnspecified)
+{
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"sides")}, true);
+    caps.AddOptionsCapability(Ctx({u"sides"}), {V(u"sides", u"one-sided")}, false);
+    ASSERT_FALSE(caps.IsFeatureRequired(Ctx({u"sides"}), false));
+    Settings& defaults = model.defaults->GetSettings(model.defaults->GetActiveDefaultsKind());
+    defaults.SetOptionValue(Ctx({u"sides"}), V(u"sides", u"two-sided-long-edge"), true);
+    current.SetOptionValue(Ctx({u"sides"}), V(u"sides", u"two-sided-short-edge"), true);
+    EXPECT_EQ(Validate(), 1u);
+    ValueId v;
+    EXPECT_NE(current.GetOptionValue(Ctx({u"sides"}), v), Settings::E_SPECIFIED);
+    EXPECT_EQ(v.GetValueEnum(), VALUE_UNSPECIFIED) << v.GetValueName().ToUtf8();
+    current.SetIsSpecified(Ctx({u"sides"}), true);
+    current.GetOptionValue(Ctx({u"sides"}), v);
+    EXPECT_NE(v, V(u"sides", u"two-sided-short-edge"));
+}
+
 TEST_F(Validation, UnsupportedMembersAreDeletedOnlyWhenRepairing)
 {
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),

@@ -1,7 +1,8 @@
-// Common rules of every printer, third set (after the second).
+// Common rules of every printer, third set.
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
 
 void DeviceInterface::AddCommonConstraints3(IConstraintsIntegratorMkII& constraints)
 {
-    (void)constraints;
+    RuleSets::CommonRules::AddCommonConstraints3(constraints, GetCommonRuleInputs());
 }

@@ -1,7 +1,8 @@
-// The job-ticket rules, added when kdrv-send-kovra-job-ticket becomes supported.
+// The job-ticket rules, handed over when kdrv-send-kovra-job-ticket becomes supported.
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
 
 void DeviceInterface::AddJobTicketConstraints(IConstraintsIntegratorMkII& constraints)
 {
-    (void)constraints;
+    RuleSets::CommonRules::AddJobTicketConstraints(constraints, GetCommonRuleInputs());
 }

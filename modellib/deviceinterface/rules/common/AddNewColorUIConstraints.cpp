@@ -1,7 +1,8 @@
-// The colour user-interface rules (after the family A rules).
+// The colour user-interface rules: sets 1 to 4, then 5 or 6.
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
 
 void DeviceInterface::AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints)
 {
-    (void)constraints;
+    RuleSets::CommonRules::AddNewColorUIConstraints(constraints, GetCommonRuleInputs());
 }

@@ -1,7 +1,8 @@
-// The rules of the universal driver (product "UNIV"), after the family's.
+// The universal driver edition's rules.
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
 
 void DeviceInterface::AddUniversalConstraints(IConstraintsIntegratorMkII& constraints)
 {
-    (void)constraints;
+    RuleSets::CommonRules::AddUniversalConstraints(constraints, GetCommonRuleInputs());
 }

@@ -1,5 +1,8 @@
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 
+#include <cstdio>
+#include <string>
+
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
@@ -9,6 +12,7 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/ValueTable.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -37,6 +41,9 @@ std::string FeatureText(const FeatureId& feature)
 std::string ValueText(const ValueId& value)
 {
     const int32_t number = static_cast<int32_t>(value.GetValueEnum());
+    // Values made at run time have no fixed name: a rule names only the number.
+    if (number > VocabularyIds::kLastTableValueEnum)
+        return std::to_string(number);
     const ValueDictionaryEntry* entry = ValueId::GetValueDictionaryInstance().FindEntry(value.GetValueEnum());
     if (!entry)
         return std::to_string(number);
@@ -132,6 +139,8 @@ std::string AttributeValueText(const AttributeValue& value)
         return boolean->GetValue() ? "true" : "false";
     if (const auto* integer = dynamic_cast<const IntegerValue*>(&value))
         return std::to_string(integer->GetValue());
+    if (const auto* text = dynamic_cast<const StringValue*>(&value))
+        return "\"" + Utf8(text->GetValue()) + "\"";
     return Utf8(value.GetDumpDisplayString(false));
 }
 
@@ -146,6 +155,8 @@ std::string ConditionOptionsText(const ConditionOptions& options)
         parts.push_back(Utf8(CKString(ConditionOptions::GetDebugName(*special))));
     if (const auto& unspecified = options.GetTreatmentOfUnspecified())
         parts.push_back(Utf8(CKString(ConditionOptions::GetDebugName(*unspecified))));
+    if (const auto& onlyUnsupported = options.GetTreatmentIfOnlyInvolvesUnsupportedValues())
+        parts.push_back(Utf8(CKString(ConditionOptions::GetDebugName(*onlyUnsupported))));
     if (const auto& mixed = options.GetTreatmentMixedSizeValueEnum())
         parts.push_back("treatment of mixed-size value " + std::to_string(static_cast<int32_t>(*mixed)));
     if (parts.empty())
@@ -154,6 +165,19 @@ std::string ConditionOptionsText(const ConditionOptions& options)
     for (size_t i = 0; i < parts.size(); ++i)
         text += (i ? ", " : "") + parts[i];
     return text + "]";
+}
+
+// "182 mm" or "1397 tenths of a mm", as the rows write a length.
+std::string LengthText(const Dimension& length)
+{
+    const Dimension::UnitsEnum units = length.GetUnits();
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", length.GetValue(units).GetDoubleValue());
+    if (units == Dimension::UNITS_MMS)
+        return std::string(number) + " mm";
+    if (units == Dimension::UNITS_10THS_OF_MMS)
+        return std::string(number) + " tenths of a mm";
+    return std::string(number) + " (units " + std::to_string(static_cast<int>(units)) + ")";
 }
 
 } // namespace
@@ -188,6 +212,16 @@ std::string DescribeCondition(const IConditionMkII& condition)
             types += (types.empty() ? "" : "+") + std::to_string(static_cast<int32_t>(type));
         return feature + (simple->GetComparisonEnum() == EQUAL_TO ? " has" : " does not have") + " page-size type " +
                types + options;
+    }
+    if (const auto* range = dynamic_cast<const MediaSizeRangeCondition*>(&condition)) {
+        return "size of " + feature + " " + ComparisonText(simple->GetComparisonEnum()) + " range (process " +
+               LengthText(range->GetMinProcessDimension()) + " to " + LengthText(range->GetMaxProcessDimension()) +
+               ", cross-process " + LengthText(range->GetMinCrossProcessDimension()) + " to " +
+               LengthText(range->GetMaxCrossProcessDimension()) + ")" + options;
+    }
+    if (const auto* trays = dynamic_cast<const TrayTypeCondition*>(&condition)) {
+        return feature + (simple->GetComparisonEnum() == EQUAL_TO ? " has" : " does not have") + " tray type " +
+               std::to_string(static_cast<int32_t>(trays->GetTrayType())) + options;
     }
     const std::string comparison = ComparisonText(simple->GetComparisonEnum());
     if (const auto* single = dynamic_cast<const SingleValueCondition*>(&condition))

@@ -68,6 +68,27 @@ void RuleFrame::SetMediaSizeTypeConditionHandler(MediaSizeTypeConditionHandler& 
     m_environment.mediaSizeTypeHandler = &handler;
 }
 
+void RuleFrame::SetMediaSizeRangeConditionHandler(MediaSizeRangeConditionHandler& handler) noexcept
+{
+    m_environment.mediaSizeRangeHandler = &handler;
+}
+
+void RuleFrame::SetTrayMediaTypeHandler(TrayMediaTypeHandler& handler) noexcept
+{
+    m_environment.trayMediaTypeHandler = &handler;
+}
+
+void RuleFrame::SetLocalContextSet(const char* name, const ContextSet& set)
+{
+    for (auto& local : m_environment.localContextSets) {
+        if (local.first == name) {
+            local.second = &set;
+            return;
+        }
+    }
+    m_environment.localContextSets.emplace_back(name, &set);
+}
+
 void RuleFrame::ComposeRow(const RuleRow& row, const NotationEnvironment& environment, Condition& trigger,
                            Condition& target, ConstraintMkIIOptions& options)
 {
@@ -97,6 +118,12 @@ void RuleFrame::Rules(unsigned first, unsigned last)
 {
     for (unsigned number = first; number <= last; ++number)
         Rule(number);
+}
+
+void RuleFrame::RulesInContext(unsigned first, unsigned last)
+{
+    NestedRuleContext context;
+    Rules(first, last);
 }
 
 } // namespace RuleSets

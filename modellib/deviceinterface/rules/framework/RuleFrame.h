@@ -41,7 +41,9 @@
 #include "toolbox/core/ExecutionContext.h"
 
 class IConstraintsIntegratorMkII;
+class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
+class TrayMediaTypeHandler;
 
 namespace RuleSets {
 
@@ -93,12 +95,21 @@ public:
 
     // Needed before the first rule with a page-size type condition.
     void SetMediaSizeTypeConditionHandler(MediaSizeTypeConditionHandler& handler) noexcept;
+    // Likewise before the first size-range or tray-type condition.
+    void SetMediaSizeRangeConditionHandler(MediaSizeRangeConditionHandler& handler) noexcept;
+    void SetTrayMediaTypeHandler(TrayMediaTypeHandler& handler) noexcept;
+    // A context set of the builder's own that rows name as `name` after
+    // "in"; the set must outlive the rules that use it. Setting a name again
+    // replaces its set.
+    void SetLocalContextSet(const char* name, const ContextSet& set);
 
     // Composes and hands over one rule; ExceptionInvalidArgument when the
     // table has no such row.
     void Rule(unsigned number);
     // Rules first to last, in number order.
     void Rules(unsigned first, unsigned last);
+    // The same inside a nested context of their own.
+    void RulesInContext(unsigned first, unsigned last);
 
     IConstraintsIntegratorMkII& Integrator() const noexcept { return m_integrator; }
     const RuleTable& Table() const noexcept { return m_table; }

@@ -24,7 +24,7 @@ namespace {
 // holds while f is supported ("f is unsupported").
 constexpr int32_t kUnsupportedMarkerValue = 11035;
 
-enum class TokenKind { Name, Word, Number, Symbol, End };
+enum class TokenKind { Name, Word, Number, Text, Symbol, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
@@ -54,6 +54,15 @@ std::vector<Token> Tokenize(std::string_view text)
                 Fail(text, "unterminated name");
             tokens.push_back({TokenKind::Name, std::string(text.substr(i + 1, end - i - 1))});
             i = end + 1;
+        } else if (c == '"') {
+            const size_t end = text.find('"', i + 1);
+            if (end == std::string_view::npos)
+                Fail(text, "unterminated text");
+            tokens.push_back({TokenKind::Text, std::string(text.substr(i + 1, end - i - 1))});
+            i = end + 1;
+        } else if (text.substr(i, 3) == "\xE2\x88\xAA") {
+            tokens.push_back({TokenKind::Symbol, std::string(text.substr(i, 3))});
+            i += 3;
         } else if (std::strchr("{}[](),/=<>", c) != nullptr) {
             tokens.push_back({TokenKind::Symbol, std::string(1, c)});
             ++i;
@@ -65,6 +74,12 @@ std::vector<Token> Tokenize(std::string_view text)
             size_t end = i;
             while (end < text.size() && text[end] >= '0' && text[end] <= '9')
                 ++end;
+            // A decimal fraction belongs to the number (a length: 139.7).
+            if (end + 1 < text.size() && text[end] == '.' && text[end + 1] >= '0' && text[end + 1] <= '9') {
+                ++end;
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                    ++end;
+            }
             tokens.push_back({TokenKind::Number, std::string(text.substr(i, end - i))});
             i = end;
         } else if (isWordChar(c)) {
@@ -88,8 +103,12 @@ struct ParsedFeature {
     tagFeatureEnum leaf = FEATURE_ANY;
 };
 
-const ContextSet* FindNamedContextSet(const std::string& name)
+const ContextSet* FindNamedContextSet(const std::string& name, const NotationEnvironment& environment)
 {
+    for (const auto& local : environment.localContextSets) {
+        if (local.first == name)
+            return local.second;
+    }
     for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key) {
         if (name == ContextSet::GetNamedSetName(key))
             return &ContextSet::GetNamedSet(key);
@@ -238,13 +257,15 @@ private:
             if (forcePath)
                 Fail(m_text, "a path cannot take a context set");
             Next();
-            const std::string setName = Expect(TokenKind::Name, "a context set").text;
-            const ContextSet* set = FindNamedContextSet(setName);
-            if (!set)
-                Fail(m_text, "unknown context set `" + setName + "`");
+            ContextSet set = ParseContextSetName();
+            // `A` ∪ `B`: the union of two sets (ContextSet::operator|), left to right.
+            while (IsSymbol("\xE2\x88\xAA")) {
+                Next();
+                set = set | ParseContextSetName();
+            }
             if (path.size() != 1)
                 Fail(m_text, "a path cannot take a context set");
-            parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), *set, SET_INCLUDE);
+            parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), set, SET_INCLUDE);
         } else if (path.size() == 1 && !forcePath) {
             parsed.feature = ConstrainableFeature(parsed.leaf);
         } else {
@@ -254,6 +275,15 @@ private:
             parsed.feature = ConstrainableFeature(chain);
         }
         return parsed;
+    }
+
+    const ContextSet& ParseContextSetName()
+    {
+        const std::string setName = Expect(TokenKind::Name, "a context set").text;
+        const ContextSet* set = FindNamedContextSet(setName, m_environment);
+        if (!set)
+            Fail(m_text, "unknown context set `" + setName + "`");
+        return *set;
     }
 
     ValSet ParseValueSet(tagFeatureEnum owner)
@@ -287,6 +317,16 @@ private:
                 one = ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED);
             else if (word.text == "CONDITION_FALSE_IF_FEATURE_UNSUPPORTED")
                 one = ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED);
+            else if (word.text == "AND_VALUE_IS_NOT_UNSPECIFIED")
+                one = ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+            else if (word.text == "OR_VALUE_IS_UNSPECIFIED")
+                one = ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+            else if (word.text == "CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED")
+                one = ConditionOptions(ConditionOptions::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED);
+            else if (word.text == "CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED")
+                one = ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
+            else if (word.text == "CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED")
+                one = ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED);
             else if (word.text == "USE_UNSPECIFIED")
                 one = ConditionOptions(ConditionOptions::USE_UNSPECIFIED);
             else if (word.text == "USE_JOB_LEVEL_VALUE")
@@ -320,6 +360,8 @@ private:
     int32_t ParseNumber()
     {
         const std::string text = Expect(TokenKind::Number, "a number").text;
+        if (text.find('.') != std::string::npos)
+            Fail(m_text, "expected a whole number, not " + text);
         if (text.size() > 9)
             Fail(m_text, "number out of range");
         return static_cast<int32_t>(std::stol(text));
@@ -354,8 +396,74 @@ private:
         return Condition(static_cast<const IConditionMkII&>(condition));
     }
 
+    // "182 mm", "139.7 mm" or "1397 tenths of a mm".
+    Dimension ParseLength()
+    {
+        const std::string number = Expect(TokenKind::Number, "a length").text;
+        if (number.size() > 12)
+            Fail(m_text, "length out of range");
+        const double value = std::stod(number);
+        if (IsWord("tenths")) {
+            Next();
+            ExpectWord("of");
+            ExpectWord("a");
+            ExpectWord("mm");
+            return Dimension(value, Dimension::UNITS_10THS_OF_MMS);
+        }
+        ExpectWord("mm");
+        return Dimension(value, Dimension::UNITS_MMS);
+    }
+
+    // "size of `f` ≠ range (process a to b, cross-process c to d) [options]"
+    Condition ParseSizeRange()
+    {
+        ExpectWord("of");
+        const ParsedFeature feature = ParseFeature();
+        tagComparisonEnum comparison = EQUAL_TO;
+        if (IsSymbol("\xE2\x89\xA0"))
+            comparison = NOT_EQUAL_TO;
+        else if (!IsSymbol("="))
+            Fail(m_text, "a size range takes = or \xE2\x89\xA0");
+        Next();
+        ExpectWord("range");
+        ExpectSymbol("(");
+        ExpectWord("process");
+        const Dimension minProcess = ParseLength();
+        ExpectWord("to");
+        const Dimension maxProcess = ParseLength();
+        ExpectSymbol(",");
+        ExpectWord("cross-process");
+        const Dimension minCrossProcess = ParseLength();
+        ExpectWord("to");
+        const Dimension maxCrossProcess = ParseLength();
+        ExpectSymbol(")");
+        if (!m_environment.mediaSizeRangeHandler)
+            Fail(m_text, "a size-range condition needs the media-size-range handler");
+        const ConditionOptions options = ParseConditionOptions(feature.leaf);
+        const MediaSizeRangeCondition condition(feature.feature, comparison, minProcess, maxProcess, minCrossProcess,
+                                                maxCrossProcess, *m_environment.mediaSizeRangeHandler, options);
+        return Condition(static_cast<const IConditionMkII&>(condition));
+    }
+
+    Condition TrayTypeOf(const ParsedFeature& feature, tagComparisonEnum comparison)
+    {
+        ExpectWord("tray");
+        ExpectWord("type");
+        const int32_t type = ParseNumber();
+        if (!m_environment.trayMediaTypeHandler)
+            Fail(m_text, "a tray-type condition needs the tray-media-type handler");
+        const ConditionOptions options = ParseConditionOptions(feature.leaf);
+        const TrayTypeCondition condition(feature.feature, comparison, static_cast<tagValueEnum>(type),
+                                          *m_environment.trayMediaTypeHandler, options);
+        return Condition(static_cast<const IConditionMkII&>(condition));
+    }
+
     Condition ParseSimple()
     {
+        if (IsWord("size") && IsWord("of", 1)) {
+            Next();
+            return ParseSizeRange();
+        }
         if (IsWord("disable")) {
             Next();
             const ParsedFeature feature = ParseFeature();
@@ -376,6 +484,8 @@ private:
         }
         if (IsWord("has")) {
             Next();
+            if (IsWord("tray"))
+                return TrayTypeOf(feature, EQUAL_TO);
             return PageSizeTypeCondition(feature, EQUAL_TO);
         }
         tagComparisonEnum comparison;
@@ -384,6 +494,8 @@ private:
             Next();
             if (IsWord("have")) {
                 Next();
+                if (IsWord("tray"))
+                    return TrayTypeOf(feature, NOT_EQUAL_TO);
                 return PageSizeTypeCondition(feature, NOT_EQUAL_TO);
             }
             ExpectWord("contain");
@@ -420,6 +532,10 @@ private:
         if (Peek().kind == TokenKind::Number) {
             const int32_t number = ParseNumber();
             return Condition(feature.feature, comparison, number, ParseConditionOptions(feature.leaf));
+        }
+        if (Peek().kind == TokenKind::Text) {
+            const CKString value = CKString::FromUtf8(Next().text);
+            return Condition(feature.feature, comparison, value, ParseConditionOptions(feature.leaf));
         }
         if (IsWord("true") || IsWord("false")) {
             const bool value = Next().text == "true";

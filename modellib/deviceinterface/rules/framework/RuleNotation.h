@@ -17,12 +17,18 @@
 // not know, throws ExceptionInvalidArgument naming the text. The notation
 // is described in full in docs/rule-sets.md.
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 
+class ContextSet;
+class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
+class TrayMediaTypeHandler;
 
 namespace RuleSets {
 
@@ -31,6 +37,12 @@ struct NotationEnvironment {
     // Needed only by page-size type conditions; a row that has one throws
     // while this is null.
     MediaSizeTypeConditionHandler* mediaSizeTypeHandler = nullptr;
+    // The same for size-range and tray-type conditions.
+    MediaSizeRangeConditionHandler* mediaSizeRangeHandler = nullptr;
+    TrayMediaTypeHandler* trayMediaTypeHandler = nullptr;
+    // Context sets a builder makes for itself, by the name the rows give
+    // them (looked up before the named sets of ContextSet); not owned.
+    std::vector<std::pair<std::string, const ContextSet*>> localContextSets;
 };
 
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);

@@ -3,11 +3,13 @@
 
 Serves plain HTTP on ADDRESS:0, prints "PORT <n>", and answers
 GET /get-printer-attributes?... with an XML document the first --good
-times, 500 afterwards. Every request is counted in --count-file.
+times, 500 afterwards. Every request is counted in --count-file. With
+--drip the answer announces the document and sends it one byte a second.
 """
 import argparse
 import http.server
 import socketserver
+import time
 
 XML = (b'<?xml version="1.0" encoding="utf-8"?>\n'
        b'<ipp-attributes><printer><sys-obj-id>1.3.6.1.4.1.908.2.9</sys-obj-id>'
@@ -20,6 +22,7 @@ def main():
     ap.add_argument("--address", default="127.0.0.1")
     ap.add_argument("--good", type=int, default=1000)
     ap.add_argument("--count-file", required=True)
+    ap.add_argument("--drip", action="store_true")
     a = ap.parse_args()
     state = {"n": 0}
 
@@ -37,7 +40,13 @@ def main():
             self.send_header("Content-Type", "text/xml")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            self.wfile.write(body)
+            if not a.drip:
+                self.wfile.write(body)
+                return
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(1)
 
         def log_message(self, *args):
             pass

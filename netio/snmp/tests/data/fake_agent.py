@@ -6,14 +6,19 @@ GetNextRequest and SetRequest messages according to --mode:
   good          answers from the value table (get-next: the next OID)
   malformed     answers bytes that are no SNMP message
   v2c           answers correctly but with version 1
-  foreign-id    first an answer with another request-id, then the right one
-  foreign-only  only an answer with another request-id
+  foreign-id    first a well-formed answer with another request-id and
+                other values, then the right one
+  foreign-only  only such an answer with another request-id
   other-source  the right answer, sent from another port
   oversized     a 1,500-byte datagram
   silent        never answers
   error         the answer carries error-status 2 (noSuchName)
   other-oid     the answer names another OID than the one asked for
   stale         first a replay of the previous answer, then the right one
+  endless       get-next below a value's OID (taken as a column) always
+                answers one more row, deeper and deeper, with that value
+  repeat        get-next below a column answers its first row, then that
+                same row again and again
 Values: --value OID=i:NUMBER | s:TEXT | x:HEX | o:OID (repeatable).
 """
 import argparse
@@ -143,6 +148,19 @@ def main():
         sets = {}
         binds = []
         for name, tag, val in names:
+            if pdu == 0xA1 and a.mode in ("endless", "repeat"):
+                k = key(name)
+                column = next((o for o in table if k[:len(key(o))] == key(o)), None)
+                if column is not None:
+                    depth = len(key(column))
+                    if len(k) == depth or (a.mode == "endless" and len(k) == depth + 1):
+                        row = name + ".1"
+                    elif a.mode == "endless":
+                        row = ".".join(str(x) for x in k[:-1] + [k[-1] + 1])
+                    else:
+                        row = name
+                    binds.append((row, table[column]))
+                    continue
             if pdu == 0xA1:
                 after = sorted((o for o in table if key(o) > key(name)), key=key)
                 if after:
@@ -156,6 +174,9 @@ def main():
             reply = answer(rid, [(names[0][0], b"\x05\x00")], status=2, index=1)
         else:
             reply = answer(rid, binds)
+        # A well-formed answer of the same names under another request-id,
+        # with values of its own that a client must never take.
+        foreign = [(n, enc_oid("1.3.6.1.4.1.99999.1")) for n, _ in binds]
         m = a.mode
         if m == "silent":
             continue
@@ -164,11 +185,11 @@ def main():
         elif m == "v2c":
             s.sendto(answer(rid, binds, version=1), peer)
         elif m == "foreign-id":
-            s.sendto(answer(rid ^ 0x5A5A, binds), peer)
+            s.sendto(answer(rid ^ 0x5A5A, foreign), peer)
             time.sleep(0.05)
             s.sendto(reply, peer)
         elif m == "foreign-only":
-            s.sendto(answer(rid ^ 0x5A5A, binds), peer)
+            s.sendto(answer(rid ^ 0x5A5A, foreign), peer)
         elif m == "other-source":
             other.sendto(reply, peer)
         elif m == "oversized":

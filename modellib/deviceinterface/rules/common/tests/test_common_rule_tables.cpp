@@ -11,29 +11,15 @@
 
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleTables.h"
+#include "modellib/deviceinterface/rules/common/tests/common_rules_support.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace RuleSets;
+using commonrules_test::ExpectGolden;
 
 namespace {
 
-std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
 
 TEST(CommonRuleTables, EveryRowComposes)
 {

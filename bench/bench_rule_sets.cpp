@@ -1,0 +1,270 @@
+// The device interface's rule sets: a family D printer's data model built
+// with its common and family rules (the device interface integrating a
+// product of family J into a model with its real constraint engine) against
+// libcups reading a generated PPD with as many options and constraints and
+// marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
+// ppdConflicts); then the common rule sets alone per family, and the
+// allocations one rule costs.
+
+#include <benchmark/benchmark.h>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "bench/bench_ppd_rules.h"
+#include "bench/bench_support.h"
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
+#include "platform/paths/Paths.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+// ---- allocations -----------------------------------------------------------
+// This program's operator new counts the allocations (malloc and free below
+// it: gcc takes the pairing in inlined callers for a mismatch).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using namespace DataModelIds;
+
+// Counts the rules and drops them.
+class CountingIntegrator : public IConstraintsIntegratorMkII {
+public:
+    size_t rules = 0;
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override
+    {
+        if (d)
+            ++rules;
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>&) override {}
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+};
+
+// A product data of one model with the map lines (a transient one, as the
+// device interface's tests make).
+bool LoadProduct(ProductData& data, const std::string& lines)
+{
+    const CKString folder(u"C:\\ProgramData\\bench-maps");
+    std::string linux;
+    if (plat::MapWindowsPath(folder.ToU16String(), linux) != 0)
+        return false;
+    plat::EnsureDirectory(linux, 0755);
+    std::ofstream(linux + "/bench.map", std::ios::binary) << "Model: Bench Printer\n" << lines;
+    ProductData::ResetProcessTablesForTests();
+    data.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+    return data.UpdateRegistryMappings(folder, false) &&
+           data.Initialize(nullptr, CKString(u"Bench Printer"), ProductData::eModelTypeModelNameOnly);
+}
+
+struct Environment {
+    plat::ScopedKovraRoot root;
+    ProductStringLoader loader;
+};
+Environment& Env()
+{
+    static Environment env;
+    return env;
+}
+
+const char* const kFamilyD = "CONTROLLERFAMILY: J\nFAMPATH: RTNQ\nKCPT_SUPPORT: 1.0\nKBDS_SUPPORT: 1\n";
+
+// One model build with the device interface; the number of rules its engine keeps.
+size_t BuildModel(ProductData& product)
+{
+    auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), Env().loader,
+                                                    nullptr, false, false);
+    DeviceInterface device(CKString(u"Bench"), CKString(), nullptr, 0, 2, &product, nullptr, CKString(u"public"),
+                           CKString(u"private"), false);
+    std::vector<DataSource*> sources{&device};
+    model->PopulateFromSourceData(sources, true);
+    return model->GetConstraintEnginePtr() ? model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions() : 0;
+}
+
+size_t g_modelRules = 0;
+
+void BM_FamilyDModelBuild(benchmark::State& state)
+{
+    ProductData product;
+    if (!LoadProduct(product, kFamilyD)) {
+        state.SkipWithError("the product data did not load");
+        return;
+    }
+    size_t rules = 0;
+    benchsupport::Time(state, "model_build", [&] { rules = BuildModel(product); });
+    g_modelRules = rules;
+    state.counters["rules"] = static_cast<double>(rules);
+}
+BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
+
+// A PPD with one option per eight rules (six choices each) and one
+// UIConstraints line per rule.
+std::string WritePpd(size_t constraints)
+{
+    const size_t options = std::max<size_t>(8, constraints / 8);
+    std::string text = benchppd::PpdPreamble();
+    for (size_t f = 0; f < options; ++f) {
+        const std::string name = "Opt" + std::to_string(f);
+        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
+        for (int v = 0; v < 6; ++v)
+            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
+        text += "*CloseUI: *" + name + "\n";
+    }
+    for (size_t r = 0; r < constraints; ++r) {
+        const size_t from = r % options;
+        const size_t to = (r * 7 + 3) % options == from ? (from + 1) % options : (r * 7 + 3) % options;
+        text += "*UIConstraints: *Opt" + std::to_string(from) + " V" + std::to_string(1 + r % 5) + " *Opt" +
+                std::to_string(to) + " V" + std::to_string(1 + (r / 5) % 5) + "\n";
+    }
+    return benchsupport::WriteTempFile(text, "/tmp/kovra-bench-rules-XXXXXX");
+}
+
+void BM_PpdOpenMarkConflicts(benchmark::State& state)
+{
+    const std::string path = WritePpd(g_modelRules ? g_modelRules : 700);
+    if (path.empty()) {
+        state.SkipWithError("the generated PPD could not be written");
+        return;
+    }
+    int conflicts = 0;
+    benchsupport::Time(state, "ppd_open_mark_conflicts", [&] {
+        ppd_file_t* ppd = ppdOpenFile(path.c_str());
+        if (!ppd)
+            return;
+        ppdMarkDefaults(ppd);
+        conflicts += ppdConflicts(ppd);
+        ppdClose(ppd);
+    });
+    unlink(path.c_str());
+    benchmark::DoNotOptimize(conflicts);
+}
+BENCHMARK(BM_PpdOpenMarkConflicts)->Unit(benchmark::kMillisecond);
+
+// The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
+// a product of each family, into a counting integrator, with the interfaces of
+// a model built once.
+struct CommonRun {
+    std::unique_ptr<DataModelManager> model;
+    ProductData product;
+    RuleSets::CommonRuleInputs inputs;
+};
+
+std::unique_ptr<CommonRun> PrepareCommon(const std::string& lines)
+{
+    auto run = std::make_unique<CommonRun>();
+    if (!LoadProduct(run->product, lines))
+        return nullptr;
+    run->model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), Env().loader,
+                                                    nullptr, false, false);
+    std::vector<DataSource*> none;
+    run->model->PopulateFromSourceData(none, true);
+    run->inputs.productData = &run->product;
+    run->inputs.driverPdlFlags = RuleSets::kDriverPdlPostScript;
+    run->inputs.interfaces = run->model.get();
+    run->inputs.capabilities = &run->model->GetCapabilitiesIntegrator();
+    return run;
+}
+
+size_t RunCommon(const RuleSets::CommonRuleInputs& inputs)
+{
+    CountingIntegrator counter;
+    RuleSets::CommonRules::AddCommonConstraints1(counter, inputs);
+    RuleSets::CommonRules::AddCommonConstraints2(counter, inputs);
+    RuleSets::CommonRules::AddCommonConstraints3(counter, inputs);
+    RuleSets::CommonRules::AddCommonKCPTConstraints(counter, inputs);
+    RuleSets::CommonRules::AddNewColorUIConstraints(counter, inputs);
+    return counter.rules;
+}
+
+void CommonRules(benchmark::State& state, const char* name, const char* lines)
+{
+    auto run = PrepareCommon(lines);
+    if (!run) {
+        state.SkipWithError("the product data did not load");
+        return;
+    }
+    size_t rules = RunCommon(run->inputs);
+    const uint64_t before = g_allocations.load();
+    RunCommon(run->inputs);
+    const double perRule = rules ? double(g_allocations.load() - before) / double(rules) : 0;
+    benchsupport::Time(state, name, [&] { rules = RunCommon(run->inputs); });
+    state.counters["rules"] = static_cast<double>(rules);
+    state.counters["allocs_per_rule"] = perRule;
+}
+
+void BM_CommonRulesZandrel(benchmark::State& state)
+{
+    CommonRules(state, "common_rules_zandrel", "CONTROLLERFAMILY: R\nFAMPATH: XYZ1\nKCPT_SUPPORT: 1\n");
+}
+void BM_CommonRulesWintrell(benchmark::State& state)
+{
+    CommonRules(state, "common_rules_wintrell", "CONTROLLERFAMILY: N\nFAMPATH: XYZ2\nKCPT_SUPPORT: 1\n");
+}
+void BM_CommonRulesLumtar(benchmark::State& state)
+{
+    CommonRules(state, "common_rules_lumtar", "CONTROLLERFAMILY: O\nFAMPATH: XYZ3\nKCPT_SUPPORT: 1\n");
+}
+void BM_CommonRulesVonta(benchmark::State& state)
+{
+    CommonRules(state, "common_rules_vonta", kFamilyD);
+}
+void BM_CommonRulesHalvorine(benchmark::State& state)
+{
+    CommonRules(state, "common_rules_halvorine", "CONTROLLERFAMILY: Y\nFAMPATH: HJLG\nKCPT_SUPPORT: 1\n");
+}
+BENCHMARK(BM_CommonRulesZandrel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommonRulesWintrell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommonRulesLumtar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommonRulesVonta)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommonRulesHalvorine)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
+    for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
+        const std::string name = std::string("common_rules_") + family;
+        benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);
+    }
+    return 0;
+}

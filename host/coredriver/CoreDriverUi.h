@@ -1,0 +1,46 @@
+#pragma once
+// The core printer driver's user-interface module as the stand-in print
+// system emulates it ("libunidrvui.so", and its PostScript twin
+// "libps5ui.so"): it loads the queue's UI plug-in from the driver folder
+// through the checked loader, obtains the plug-in object through
+// DllGetClassObject and the class factory, publishes its helper
+// (IPrintCoreHelper) and its user-interface services (IPrintOemDriverUI), and
+// builds its devmodes with the plug-in's private block behind its own
+// private part, as the core driver does.
+//
+// The library's one C entry point, KovraCreateCoreDriverUi, makes the object;
+// the host deletes it when done.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/Com.h"
+
+class CoreDriverUi {
+public:
+    virtual ~CoreDriverUi() = default;
+    // "unidrvui" or "ps5ui".
+    virtual const char* GetName() const = 0;
+    // The offset of the core driver's size word in its private part (8 for
+    // the Unidrv form, 114 for the PostScript form) and the size of that part.
+    virtual uint16_t GetSizeWordOffset() const = 0;
+    virtual uint16_t GetPrivatePartSize() const = 0;
+    // Loads the plug-in file (an absolute path) and makes the plug-in
+    // object; false with the reason when it is refused or fails.
+    virtual bool LoadPlugin(const std::u16string& path, std::string& reason) = 0;
+    virtual HRESULT GetInfo(uint32_t mode, uint32_t& value) = 0;
+    // The plug-in's private block size (its OEMDM_SIZE answer).
+    virtual HRESULT GetPluginDevmodeSize(uint32_t& size) = 0;
+    // A new devmode with the defaults of the core driver and the plug-in.
+    virtual HRESULT DefaultDevmode(std::vector<uint8_t>& devmode) = 0;
+    // A new devmode from `in` (any bytes): the public fields are taken when
+    // `in` is full-size, the plug-in converts (merge: and merges) its block.
+    virtual HRESULT ConvertDevmode(const std::vector<uint8_t>& in, bool merge, std::vector<uint8_t>& out) = 0;
+    // The core driver's own option of a feature ("Duplex", "Orientation",
+    // "Collate") in a devmode; empty when unknown.
+    virtual std::string GetCoreOption(const std::vector<uint8_t>& devmode, const char* feature) = 0;
+};
+
+extern "C" CoreDriverUi* KovraCreateCoreDriverUi();
+using KovraCreateCoreDriverUiFunction = CoreDriverUi* (*)();

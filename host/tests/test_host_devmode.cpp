@@ -1,0 +1,75 @@
+// host devmode: the demo queue's UI plug-in driven through the emulated core
+// driver, end to end.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "host/tests/host_run_support.h"
+#include "platform/paths/Paths.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+using hosttest::RunHost;
+
+namespace {
+
+class HostDevmode : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunHost({"demo"}).exitCode, 0); }
+    plat::ScopedKovraRoot root;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(HostDevmode, DefaultsThroughThePluginThenStoredAttributesReadBack) {
+    const hosttest::Run first = RunHost({"devmode"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(Has(first.out, "core driver:   unidrvui")) << first.out;
+    EXPECT_TRUE(Has(first.out, "plug-in:       signature 0x4B524E31, version 1, private devmode 5956 bytes"));
+    EXPECT_TRUE(Has(first.out, "ICM method:    4"));
+    EXPECT_TRUE(Has(first.out, "private block: size 5956, signature 0x4B524E31, version 1, attribute area 5900"));
+    EXPECT_TRUE(Has(first.out, "CRC:           0x00000000, empty"));
+
+    const hosttest::Run set = RunHost({"devmode", "--set", "2=winword.exe", "--set", "6=on"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const hosttest::Run again = RunHost({"devmode"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, "from:          the user's default devmode")) << again.out;
+    EXPECT_TRUE(Has(again.out, ", valid"));
+    EXPECT_TRUE(Has(again.out, "attribute 2 (22 bytes): \"winword.exe\""));
+    EXPECT_TRUE(Has(again.out, "attribute 6 (4 bytes): \"on\""));
+    EXPECT_TRUE(Has(again.out, "size in use:   436 of"));  // 402 + 4 + 22 + 4 + 4
+}
+
+TEST_F(HostDevmode, RefusalsAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"devmode", "No Such Queue"}, 1, "unknown queue \"No Such Queue\""},
+        {{"devmode", "--set", "0=x"}, 2, "--set needs ID=TEXT"},
+        {{"devmode", "--set", "abc"}, 2, "--set needs ID=TEXT"},
+        {{"devmode", "--user", "--in", "x"}, 2, "exclude each other"},
+        {{"devmode", "a", "b"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const hosttest::Run run = RunHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    }
+    // A driver folder others may write: the core driver is refused.
+    std::string drivers;
+    ASSERT_EQ(plat::MapWindowsPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", drivers), 0u);
+    ASSERT_EQ(::chmod(drivers.c_str(), 0777), 0);
+    const hosttest::Run refused = RunHost({"devmode"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Has(refused.err, "was refused")) << refused.err;
+    ::chmod(drivers.c_str(), 0755);
+    EXPECT_EQ(RunHost({"devmode"}).exitCode, 0);
+}

@@ -1,0 +1,147 @@
+// Every row of every family D rule table composes (each name resolves
+// through its owning feature) into the definition the golden dump shows;
+// the dump was reviewed against the family's rule tables. Also the parts of
+// the notation that this family brought in: size ranges with their units,
+// tray types, unions and local context sets, texts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/deviceinterface/rules/familyD/VontaRuleTables.h"
+#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace RuleSets;
+using namespace DataModelIds;
+
+namespace {
+
+std::string DataPath(const char* name)
+{
+    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
+}
+
+// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
+void ExpectGolden(const std::string& actual, const char* name)
+{
+    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(DataPath(name), std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(DataPath(name), std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << name;
+}
+
+struct Handlers {
+    MediaSizeRangeConditionHandler range{nullptr, nullptr};
+    MediaSizeTypeConditionHandler type{nullptr, nullptr};
+    TrayMediaTypeHandler tray{nullptr};
+    ContextSet jobMedia = ContextSet::JobEffectiveMediaCol();
+    ContextSet job = ContextSet::Job();
+    NotationEnvironment environment;
+    Handlers()
+    {
+        environment.mediaSizeRangeHandler = &range;
+        environment.mediaSizeTypeHandler = &type;
+        environment.trayMediaTypeHandler = &tray;
+        environment.localContextSets = {{"job media set", &jobMedia}, {"job set", &job}};
+    }
+};
+
+TEST(VontaRuleTables, EveryRowComposes)
+{
+    Handlers handlers;
+    std::string dump;
+    size_t rows = 0;
+    for (const RuleTable* table : VontaRules::kAllTables) {
+        unsigned previous = 0;
+        for (const RuleRow& row : table->rows) {
+            EXPECT_GT(row.number, previous) << table->method;
+            previous = row.number;
+            Condition trigger;
+            Condition target;
+            ConstraintMkIIOptions options;
+            try {
+                RuleFrame::ComposeRow(row, handlers.environment, trigger, target, options);
+            } catch (const KovraException& e) {
+                ADD_FAILURE() << table->method << " rule " << row.number << ": " << e.what();
+                continue;
+            }
+            ++rows;
+            dump += std::string(table->method) + " rule " + std::to_string(row.number) + ": when " +
+                    DescribeCondition(*trigger.GetICondition()) + " then " + DescribeCondition(*target.GetICondition()) +
+                    " options " + DescribeRuleOptions(options) + "\n";
+        }
+    }
+    // 33 tables; the first feed-edge set lists its two product variants as rows 17 to 20.
+    EXPECT_EQ(VontaRules::kAllTables.size(), 33u);
+    EXPECT_EQ(rows, 706u);
+    ExpectGolden(dump, "vonta_rule_tables.golden");
+}
+
+Condition Compose(const char* text)
+{
+    static Handlers handlers;
+    return ParseRuleCondition(text, handlers.environment);
+}
+
+TEST(VontaRuleNotation, SizeRangesKeepTheirBoundsAndUnits)
+{
+    const Condition c = Compose("size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` \xE2\x89\xA0 "
+                                "range (process 182 mm to 488 mm, cross-process 1397 tenths of a mm to 139.7 mm) "
+                                "[AND_VALUE_IS_NOT_UNSPECIFIED]");
+    const auto* range = dynamic_cast<const MediaSizeRangeCondition*>(c.GetICondition());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->GetComparisonEnum(), NOT_EQUAL_TO);
+    EXPECT_EQ(range->GetMinProcessDimension().GetUnits(), Dimension::UNITS_MMS);
+    EXPECT_DOUBLE_EQ(range->GetMaxProcessDimension().GetValue(Dimension::UNITS_MMS).GetDoubleValue(), 488.0);
+    EXPECT_EQ(range->GetMinCrossProcessDimension().GetUnits(), Dimension::UNITS_10THS_OF_MMS);
+    EXPECT_DOUBLE_EQ(range->GetMinCrossProcessDimension().GetValue(Dimension::UNITS_10THS_OF_MMS).GetDoubleValue(),
+                     1397.0);
+    EXPECT_EQ(range->GetMaxCrossProcessDimension().GetUnits(), Dimension::UNITS_MMS);
+    EXPECT_DOUBLE_EQ(range->GetMaxCrossProcessDimension().GetValue(Dimension::UNITS_MMS).GetDoubleValue(), 139.7);
+    EXPECT_EQ(range->GetConditionOptions().GetInterpretedTreatmentOfUnspecified(),
+              ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+}
+
+TEST(VontaRuleNotation, TrayTypesTextsUnionsAndLocalSets)
+{
+    const Condition tray = Compose("`media-col` / `input-tray` does not have tray type 0");
+    const auto* trays = dynamic_cast<const TrayTypeCondition*>(tray.GetICondition());
+    ASSERT_NE(trays, nullptr);
+    EXPECT_EQ(trays->GetComparisonEnum(), NOT_EQUAL_TO);
+    EXPECT_EQ(static_cast<int>(trays->GetTrayType()), 0);
+
+    const Condition text = Compose("`kdrv-dk-secure-print-bypass` \xE2\x89\xA0 \"\" [AND_VALUE_IS_NOT_UNSPECIFIED]");
+    const auto* single = dynamic_cast<const SingleValueCondition*>(text.GetICondition());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(DescribeCondition(*single), "kdrv-dk-secure-print-bypass(" +
+                                              std::to_string(int(FEATURE_KDRV_DK_SECURE_PRINT_BYPASS)) +
+                                              ") \xE2\x89\xA0 \"\" [AND_VALUE_IS_NOT_UNSPECIFIED]");
+
+    const Condition both = Compose("`media` in `AnyCover` \xE2\x88\xAA `AnyInsert` = `unspecified`");
+    const auto* simple = dynamic_cast<const SimpleCondition*>(both.GetICondition());
+    ASSERT_NE(simple, nullptr);
+    EXPECT_EQ(*simple->GetConstrainableFeature()->GetContextSet(), ContextSet::AnyCover() | ContextSet::AnyInsert());
+
+    const Condition local = Compose("`sides` in `job set` = `one-sided`");
+    const auto* job = dynamic_cast<const SimpleCondition*>(local.GetICondition());
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(*job->GetConstrainableFeature()->GetContextSet(), ContextSet::Job());
+
+    EXPECT_THROW(Compose("`sides` in `no such set` = `one-sided`"), ExceptionInvalidArgument);
+    EXPECT_THROW(Compose("`kdrv-ms-copies` = 1.5"), ExceptionInvalidArgument);
+    EXPECT_THROW(Compose("size of `kdrv-media-size-option` \xE2\x89\xA0 range (process 1 in to 2 mm, cross-process 1 mm "
+                         "to 2 mm)"),
+                 ExceptionInvalidArgument);
+}
+
+} // namespace

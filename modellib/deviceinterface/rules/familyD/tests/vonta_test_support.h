@@ -1,0 +1,288 @@
+#pragma once
+// A family D printer's data model built the way the manager builds one, with
+// the device interface as its source, and every rule it is given recorded
+// with its builder and rule number (passed on to the real engine where a
+// test asks for one).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/handlers/tests/test_sat_support.h"
+#include "modellib/datamodel/tests/test_dataservices_support.h"
+#include "modellib/datamodel/translators/KcapTranslator.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/env/ProductData.h"
+
+namespace vontatest {
+
+using namespace DataModelIds;
+
+// The engine of the model under test: records every rule, and passes it on
+// to a real engine when one was asked for.
+class RecordingEngine : public DataModelConstraintEngine {
+public:
+    explicit RecordingEngine(std::unique_ptr<DataModelConstraintEngine> real)
+        : m_pReal(std::move(real)), m_recorder(m_pReal ? &m_pReal->GetConstraintsIntegrator() : nullptr)
+    {
+        Current() = this;
+    }
+    ~RecordingEngine() override
+    {
+        if (Current() == this)
+            Current() = nullptr;
+    }
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return m_recorder; }
+    void InitializeConstraintEngine() override
+    {
+        if (m_pReal)
+            m_pReal->InitializeConstraintEngine();
+    }
+    void ClearPrevious() override
+    {
+        if (m_pReal)
+            m_pReal->ClearPrevious();
+    }
+    IStateInfoManager* GetStateInfoManagerPtr() override { return m_pReal ? m_pReal->GetStateInfoManagerPtr() : nullptr; }
+    void ImportXmlConstraints(const ByteBuffer& document) override
+    {
+        if (m_pReal)
+            m_pReal->ImportXmlConstraints(document);
+    }
+    uint32_t GetNumberOfConstraintDefinitions() const override
+    {
+        return m_pReal ? m_pReal->GetNumberOfConstraintDefinitions() : uint32_t(m_recorder.Entries().size());
+    }
+    uint32_t GetNumberOfConstraints() const override { return m_pReal ? m_pReal->GetNumberOfConstraints() : 0; }
+
+    RuleSets::RecordingIntegrator& Recorder() noexcept { return m_recorder; }
+    static RecordingEngine*& Current()
+    {
+        static RecordingEngine* current = nullptr;
+        return current;
+    }
+    static bool& WithRealEngine()
+    {
+        static bool real = false;
+        return real;
+    }
+    static std::unique_ptr<DataModelConstraintEngine> Make(FeatureServices& services, FeatureChangeObserverManager& changes)
+    {
+        return std::make_unique<RecordingEngine>(
+            WithRealEngine() ? DataModelConstraintEngineMkII::Create(services, changes) : nullptr);
+    }
+
+private:
+    std::unique_ptr<DataModelConstraintEngine> m_pReal;
+    RuleSets::RecordingIntegrator m_recorder;
+};
+
+// Capabilities that support every feature but the listed ones (the model's
+// own capabilities count every top-level feature as supported).
+class SupportAnswers : public servicestest::PlainCapabilities {
+public:
+    std::set<int> unsupported;
+    mutable std::vector<int> asked;
+    bool IsSupported(const FeatureIdWithContext& feature, bool, bool) const override
+    {
+        const int f = feature.GetFeatureId().GetFeatureEnum();
+        asked.push_back(f);
+        return unsupported.count(f) == 0;
+    }
+};
+
+// The interfaces of a built model for a second integration of the device
+// interface: the model's own services, the capabilities above, and a
+// recorder of their own for the rules.
+class Reintegration : public SourceDataIntegratorInterfaces {
+public:
+    Reintegration(DataModelManager& model, IConstraintsIntegratorMkII* forwardTo = nullptr)
+        : recorder(forwardTo), m_model(model)
+    {
+    }
+    SupportAnswers answers;
+    RuleSets::RecordingIntegrator recorder;
+    void ImportKsdfDocument(const ByteBuffer&, const std::vector<CKString>&, const ValueId&,
+                            AttributeTranslator::SourceOfTranslatorDataEnum,
+                            AttributeTranslator::ImportListOfValuesActionEnum) override
+    {
+    }
+    void ImportXmlConstraints(const ByteBuffer&, const CKString&) override {}
+    ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return answers; }
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return recorder; }
+    ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
+    ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
+    IDefaultSettings& GetAdvancedDefaultSettingsInterface() override
+    {
+        return m_model.GetAdvancedDefaultSettingsInterface();
+    }
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override
+    {
+        return m_model.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override
+    {
+        return m_model.GetMediaSizeTypeConditionHandler();
+    }
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override { return m_model.GetTrayMediaTypeHandler(); }
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override
+    {
+        return m_model.GetMediaSizeTypeConditionHandler();
+    }
+    UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+        FeaturesParticipatingInFormatEnum format) override
+    {
+        return m_model.GetAttributeBytesListTranslatorForCapabilities(format);
+    }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+        FeaturesParticipatingInFormatEnum format) override
+    {
+        return m_model.GetAttributeBytesListTranslatorForActiveDefaults(format);
+    }
+    std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) override
+    {
+        return m_model.GetKcapTranslator(contents);
+    }
+
+private:
+    DataModelManager& m_model;
+};
+
+// What makes one printer of the family.
+struct VontaPrinter {
+    std::string id;                 // the product's unique id
+    std::string model = "Test Model";
+    bool kcpt = false;              // KCPT_SUPPORT given
+    uint64_t driverFlags = 0;       // the driver's language bits
+};
+
+class VontaModelTest : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+    std::unique_ptr<DataModelManager> model;
+    ProductStringLoader loader;
+    sat::DeviceSource device;
+    std::unique_ptr<ProductData> product;
+    std::unique_ptr<DeviceInterface> di;
+    DataModelConstraintEngineFactory previous = nullptr;
+
+    void SetUp() override
+    {
+        ProductData::ResetProcessTablesForTests();
+        previous = SetDataModelConstraintEngineFactory(&RecordingEngine::Make);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        di.reset();
+        product.reset();
+        SetDataModelConstraintEngineFactory(previous);
+        RecordingEngine::WithRealEngine() = false;
+        ProductData::ResetProcessTablesForTests();
+    }
+
+    // A transient product data of the printer, from a mapping file of its own.
+    void LoadProduct(const VontaPrinter& p)
+    {
+        ProductData::ResetProcessTablesForTests();
+        const CKString folder(u"C:\\ProgramData\\vonta-maps");
+        std::string linux;
+        ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
+        plat::EnsureDirectory(linux, 0755);
+        std::ofstream(linux + "/test.map", std::ios::binary)
+            << "Model: " << p.model << "\nCONTROLLERFAMILY: J\nFAMPATH: " << p.id << "\n"
+            << (p.kcpt ? "KCPT_SUPPORT: 3.0\n" : "");
+        product = std::make_unique<ProductData>();
+        product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+        ASSERT_TRUE(product->UpdateRegistryMappings(folder, false));
+        ASSERT_TRUE(product->Initialize(nullptr, CKString::FromUtf8(p.model), ProductData::eModelTypeModelNameOnly));
+        ASSERT_EQ(product->GetPrinterProductUniqueId(), CKString::FromUtf8(p.id));
+    }
+
+    // Builds the printer's model; the recorder of its rules.
+    RuleSets::RecordingIntegrator& Build(const VontaPrinter& p, std::function<void(SourceDataIntegratorInterfaces&)> more = {})
+    {
+        model.reset();
+        di.reset();
+        LoadProduct(p);
+        di = std::make_unique<DeviceInterface>(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr,
+                                               CKString(u"public"), CKString(u"private"), false);
+        di->SetDriverCapabilityFlagsForTesting(p.driverFlags);
+        device.integrate = [more](SourceDataIntegratorInterfaces& integrator) {
+            if (more)
+                more(integrator);
+        };
+        model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&device, di.get()};
+        model->PopulateFromSourceData(sources, true);
+        return RecordingEngine::Current()->Recorder();
+    }
+
+    // The printer's rules again, from a second device interface integrating
+    // into the built model, with the features listed unsupported.
+    std::unique_ptr<Reintegration> Rerun(const VontaPrinter& p, std::set<int> unsupported)
+    {
+        if (!model)
+            Build(p);
+        auto again = std::make_unique<Reintegration>(*model);
+        again->answers.unsupported = std::move(unsupported);
+        DeviceInterface second(CKString(u"T"), CKString(), nullptr, 0, 2, product.get(), nullptr, CKString(u"public"),
+                               CKString(u"private"), false);
+        second.SetDriverCapabilityFlagsForTesting(p.driverFlags);
+        second.IntegrateSourceData(*again);
+        return again;
+    }
+
+    static std::vector<unsigned> Rules(const RuleSets::RecordingIntegrator& r, const char* builder)
+    {
+        return r.RuleNumbers(std::string("DeviceInterface::") + builder);
+    }
+    // The builders of the family's rules in hand-over order, each run of
+    // one builder's rules written once ("AddVontaKPIFConstraints:1").
+    static std::vector<std::string> Runs(const RuleSets::RecordingIntegrator& r);
+};
+
+inline std::vector<std::string> VontaModelTest::Runs(const RuleSets::RecordingIntegrator& r)
+{
+    std::vector<std::string> out;
+    std::string last;
+    for (const auto& e : r.Entries()) {
+        const std::string name = e.builder.rfind("DeviceInterface::", 0) == 0 ? e.builder.substr(17) : e.builder;
+        if (name != last)
+            out.push_back(name);
+        last = name;
+    }
+    return out;
+}
+
+// a..b as a list.
+inline std::vector<unsigned> Span(unsigned a, unsigned b)
+{
+    std::vector<unsigned> out;
+    for (unsigned n = a; n <= b; ++n)
+        out.push_back(n);
+    return out;
+}
+inline std::vector<unsigned> Cat(std::initializer_list<std::vector<unsigned>> parts)
+{
+    std::vector<unsigned> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace vontatest

@@ -1,0 +1,174 @@
+// The device interface's integration: the driver features with their
+// options and defaults, the common rules by their guards, the company and
+// job-identification choices.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/handlers/tests/test_sat_support.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/env/ProductData.h"
+
+using namespace sat;
+
+namespace {
+
+namespace ids = DeviceInterfaceIds;
+
+void LoadProduct(ProductData& data, const std::string& lines)
+{
+    const CKString folder(u"C:\\ProgramData\\di-int-maps");
+    std::string linux;
+    ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
+    plat::EnsureDirectory(linux, 0755);
+    std::ofstream(linux + "/test.map", std::ios::binary) << "Model: M\n" << lines;
+    data.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+    ASSERT_TRUE(data.UpdateRegistryMappings(folder, false));
+    ASSERT_TRUE(data.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
+}
+
+class IntegrationTest : public ModelFixture {
+protected:
+    plat::ScopedKovraRoot root;
+    bool color = false;
+    bool forceColorPath = false;
+
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        // Only the device interface's own rules: the rule sets have tests of
+        // their own.
+        DeviceInterface::SetRuleBuildersSkippedForTesting(true);
+        ProductData::ResetProcessTablesForTests();
+        device.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
+            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+            SupportAtRoot(caps, {ids::kColorSupported, ids::kColorEffectsType, ids::kJobSheets});
+            if (forceColorPath) {
+                SupportAtRoot(caps, {ids::kJobSaveDisposition});
+                caps.AddListOfFeaturesSupportedCapability(Path({ids::kJobSaveDisposition}),
+                                                          FeatureId(Fe(ids::kSaveInfo)), true);
+                FeatureIdWithContext saveInfo = Path({ids::kJobSaveDisposition});
+                saveInfo.PushFeature(FeatureId(Fe(ids::kSaveInfo)), ListOfValuesItemId(0));
+                caps.AddListOfFeaturesSupportedCapability(saveInfo, FeatureId(Fe(ids::kForceColorPdl)), true);
+            }
+            integrator.GetDefaultSettings().GetBooleanFeature(Path({ids::kColorSupported})).SetValue(color);
+        };
+    }
+    void TearDown() override
+    {
+        DeviceInterface::SetRuleBuildersSkippedForTesting(false);
+        ProductData::ResetProcessTablesForTests();
+        ModelFixture::TearDown();
+    }
+
+    void Integrate(ProductData* product)
+    {
+        DeviceInterface di(CKString(u"T"), CKString(), nullptr, 0, 2, product, nullptr, CKString(u"public"),
+                           CKString(u"private"), false);
+        Populate({&di});
+    }
+
+    // Rules whose target names the feature.
+    size_t RulesTargeting(int feature)
+    {
+        size_t n = 0;
+        for (const auto& rule : RecordedRules())
+            if (rule->GetTargetCondition().DoesFeatureParticipate(Path({feature})))
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(IntegrationTest, CommonRulesFollowTheirGuards)
+{
+    struct Case {
+        const char* name;
+        const char* product;  // map lines, or null: no product data
+        bool color, forceColorPath;
+        size_t rules;
+        size_t halftone;  // rule 18
+        size_t colorMode; // rules 20, 29-32 target kdrv-ms-color-mode (23 too)
+    };
+    // Without guards: 12 (no device detected), 13-17, 19-21, 26-28 and
+    // 33-36; rule 25 where colour changes on documents are not allowed
+    // (no product data, or the product says no).
+    const Case cases[] = {
+        {"no product data, monochrome", nullptr, false, false, 17, 0, 1},
+        {"monochrome product", "FAMPATH: AB12\n", false, true, 16, 0, 1},
+        {"colour product, old job-ticket level", "FAMPATH: AB12\n", true, false, 21, 1, 5},
+        {"colour product with the force-colour path", "FAMPATH: AB12\n", true, true, 24, 1, 6},
+        {"colour product with a job-ticket level", "FAMPATH: AB12\nKCPT_SUPPORT: 1.0\n", true, false, 19, 1, 3},
+        {"colour FGQE: no colour sync", "FAMPATH: FGQE\n", true, false, 17, 1, 1},
+        {"colour production family: no colour sync", "CONTROLLERFAMILY: O\nFAMPATH: AB12\n", true, false, 17, 1, 1},
+        {"colour change on documents refused", "FAMPATH: AB12\nALLOWCOLORCHANGEONDOC: No\n", true, false, 22, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductData::ResetProcessTablesForTests();
+        color = c.color;
+        forceColorPath = c.forceColorPath;
+        ProductData product;
+        if (c.product != nullptr)
+            LoadProduct(product, c.product);
+        Integrate(c.product != nullptr ? &product : nullptr);
+        EXPECT_EQ(RecordedRules().size(), c.rules);
+        EXPECT_EQ(RulesTargeting(ids::kMsUniHalftone), c.halftone);
+        EXPECT_EQ(RulesTargeting(ids::kMsColorMode), c.colorMode);
+        // Rules 1-11 belong to the fallback model only.
+        EXPECT_EQ(RulesTargeting(ids::kMsTrueTypeOpt), 0u);
+    }
+}
+
+TEST_F(IntegrationTest, DriverFeaturesOptionsAndDefaults)
+{
+    struct Case {
+        const char* name;
+        const char* product;
+        int company;
+        bool trueGray;
+    };
+    const Case cases[] = {
+        {"no product data", nullptr, 8725, false},
+        {"company of its own", "FAMPATH: PTLS\nCOMPANYNAME: OV\n", 8727, true},
+        {"any other company", "FAMPATH: AB12\nCOMPANYNAME: QQ\n", 8725, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductData::ResetProcessTablesForTests();
+        ProductData product;
+        if (c.product != nullptr)
+            LoadProduct(product, c.product);
+        Integrate(c.product != nullptr ? &product : nullptr);
+        ListOfFeaturesRef defaults = model->GetDefaultSettings();
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kPrinterCompanyName})), std::vector<int>{c.company});
+        EXPECT_EQ(defaults.GetOptionFeature(Path({ids::kPrinterCompanyName})).GetValue().GetValueEnum(), c.company);
+        const ValueId trueGray = defaults.GetOptionFeature(Path({ids::kTrueGrayGraphics})).GetValue();
+        EXPECT_EQ(trueGray.GetValueEnum() == ids::vTrueGrayEnabled, c.trueGray);
+        if (c.trueGray) {
+            EXPECT_EQ(OptionsOf(Caps(), Path({ids::kTrueGrayGraphics})),
+                      (std::vector<int>{ids::vTrueGrayDisabled, ids::vTrueGrayEnabled}));
+        }
+        // Banner sheets first when job-sheets is supported.
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kJobIdentification})),
+                  (std::vector<int>{ids::vPrintIdBannerSheet, ids::vPrintIdFirstPage, ids::vPrintIdAllPages}));
+        EXPECT_EQ(defaults.GetOptionFeature(Path({ids::kJobIdentification})).GetValue().GetValueEnum(),
+                  ids::vPrintIdBannerSheet);
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kXpsMirroredImage})), (std::vector<int>{ids::vXpsMsOff, ids::vXpsMsOn}));
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kDeviceAdminOvrDef})),
+                  (std::vector<int>{ids::vAdminOvrDefaultsDisabled, ids::vAdminOvrDefaultsEnabled}));
+        bool change = false;
+        EXPECT_TRUE(defaults.GetBooleanFeature(Path({ids::kUnidrvChangeColorModeOnDoc})).GetValue(change));
+        EXPECT_TRUE(change);
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kPrinterControllerFamily})), std::vector<int>{5001});
+        EXPECT_TRUE(Caps().IsFeatureRequired(Path({ids::kMsSeparator}), true));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+struct Context {
+    std::u16string printer;
+    std::shared_ptr<EscapeHandler> handler;
+};
+
+struct Contexts {
+    std::mutex lock;
+    std::map<uintptr_t, Context> byHandle;
+    uintptr_t next = 0x4DC0;
+};
+
+Contexts& All() {
+    static Contexts* contexts = new Contexts;  // lives to the end of the process
+    return *contexts;
+}
+
+}  // namespace
+
+HDC CreateDCW(const std::u16string& printerName) {
+    if (printerName.empty())
+        return nullptr;
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    uintptr_t handle = all.next;
+    all.next += 0x10;
+    all.byHandle[handle] = Context{printerName, nullptr};
+    return reinterpret_cast<HDC>(handle);
+}
+
+bool DeleteDC(HDC dc) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    return all.byHandle.erase(reinterpret_cast<uintptr_t>(dc)) == 1;
+}
+
+std::u16string GetDeviceContextPrinter(HDC dc) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+    return it == all.byHandle.end() ? std::u16string() : it->second.printer;
+}
+
+bool SetEscapeHandler(HDC dc, EscapeHandler handler) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+    if (it == all.byHandle.end())
+        return false;
+    it->second.handler = handler ? std::make_shared<EscapeHandler>(std::move(handler)) : nullptr;
+    return true;
+}
+
+int32_t ExtEscape(HDC dc, uint32_t escape, int32_t inSize, const void* in, int32_t outSize, void* out) {
+    if (inSize < 0 || outSize < 0 || (inSize > 0 && !in) || (outSize > 0 && !out))
+        return -1;
+    std::shared_ptr<EscapeHandler> handler;
+    {
+        Contexts& all = All();
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+        if (it == all.byHandle.end())
+            return -1;
+        handler = it->second.handler;
+    }
+    // The handler runs outside the lock: it may itself use device contexts.
+    if (!handler)
+        return 0;
+    return (*handler)(escape, static_cast<const uint8_t*>(in), static_cast<size_t>(inSize),
+                      static_cast<uint8_t*>(out), static_cast<size_t>(outSize));
+}
+
+}  // namespace plat
