@@ -1,4 +1,4 @@
-// The platform pieces the LAN-fax code stands on: posting by window handle,
+// The platform helpers the LAN-fax code stands on: posting by window handle,
 // the driver-file name rule and the exclusive copy.
 
 #include <gtest/gtest.h>
