@@ -499,3 +499,22 @@ TEST_F(RulesTest, TriggerValueThatLosesSupportReleasesItsTarget)
 }
 
 }  // namespace
+
+namespace {
+
+// A rule whose trigger is "x is unsupported" (the marker value, true when
+// the feature is unsupported) acts on a model without x.
+TEST_F(RulesTest, TriggerTrueIfUnsupportedActsWithoutTheFeature)
+{
+    const int32_t x = f[0], y = f[1];
+    host->unsupported.insert(x);
+    host->options.erase(x);
+    Add(Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(x)), EQUAL_TO, static_cast<tagValueEnum>(11035),
+                  ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED)),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, c[y]);
+    EXPECT_EQ(Get(y), b[y]);
+}
+
+} // namespace
