@@ -10,6 +10,8 @@ constexpr uint32_t kEscapeSetItem = 0xF43574AA;
 constexpr uint32_t kEscapeGetItemSize = 0xF43574AB;
 constexpr uint32_t kEscapeGetItem = 0xF43574AC;
 constexpr uint32_t kInternalJobItem = 11;
+constexpr uint32_t kEscapeWatermark = 0xF4357504;
+constexpr uint32_t kEscapeRenderSetting = 0xF4357633;
 
 uint32_t GetDword(const uint8_t* p) noexcept {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -27,6 +29,17 @@ std::shared_ptr<JobDataStore> JobDataStore::AttachTo(HDC deviceContext) {
 }
 
 int32_t JobDataStore::HandleEscape(uint32_t escape, const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+    if (escape == kEscapeWatermark) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_vEscapes.push_back(Escape{escape, std::vector<uint8_t>(in, in + inSize)});
+        if (outSize >= 1)
+            out[0] = 1;
+        return 1;
+    }
+    if (escape == kEscapeRenderSetting) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_iRenderSetting;
+    }
     if (inSize < 4)
         return 0;
     const uint32_t id = GetDword(in);
@@ -72,6 +85,16 @@ int32_t JobDataStore::HandleEscape(uint32_t escape, const uint8_t* in, size_t in
     default:
         return 0;
     }
+}
+
+std::vector<JobDataStore::Escape> JobDataStore::GetRecordedEscapes() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_vEscapes;
+}
+
+void JobDataStore::SetRenderSetting(int32_t value) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_iRenderSetting = value;
 }
 
 size_t JobDataStore::GetItemCount() const {

@@ -13,6 +13,10 @@
 // which lets a job pass without accounting, secure print or LDAP print) is
 // taken with a non-zero value only on a context the plug-in made itself,
 // and reads 0 until it is set, as every job starts as an application's.
+//
+// The watermark escapes: 0xF4357504 hands over a PDLMACRO list (kept, in
+// the order received; answers 1), 0xF4357633 asks the render side's
+// watermark setting (the value given to SetRenderSetting, 0 by default).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +39,19 @@ public:
     int32_t HandleEscape(uint32_t escape, const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
     size_t GetItemCount() const;
 
+    struct Escape {
+        uint32_t code;
+        std::vector<uint8_t> input;
+    };
+    std::vector<Escape> GetRecordedEscapes() const;
+    void SetRenderSetting(int32_t value);
+
 private:
     bool m_bTrustedContext;
     mutable std::mutex m_lock;
     std::map<uint32_t, std::vector<uint8_t>> m_mItems;
+    std::vector<Escape> m_vEscapes;
+    int32_t m_iRenderSetting = 0;
 };
 
 }  // namespace coredriver
