@@ -67,8 +67,9 @@ TEST(ImageableArea, ChoiceAmongRecordsOfTheSize) {
     for (const Case& c : cases) {
         Margins m{-1, -1, -1, -1};
         EXPECT_EQ(ChooseImageableArea(records, c.paperId, c.width, c.length, m.data()), c.found) << c.paperId;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(m, c.margins) << c.paperId;
+        }
     }
 }
 
