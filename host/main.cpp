@@ -13,6 +13,7 @@
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
 //   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
 //   host reg      reads and changes the registry (host/Reg.h)
+//   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host help     this text
 
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "host/Status.h"
 #include "host/Bidi.h"
 #include "host/Ticket.h"
+#include "host/Watermark.h"
 #include "host/Root.h"
 
 namespace {
@@ -39,7 +41,8 @@ void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
-               "       host reg query|add|delete KEY [VALUE] (--help for each)\n",
+               "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
+               "       (--help for each)\n",
                to);
 }
 
@@ -110,6 +113,8 @@ int main(int argc, char** argv) {
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     if (command == "devmode")
         return host::RunDevmodeCommand(argc - 1, argv + 1);
+    if (command == "watermark")
+        return host::RunWatermarkCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -112,8 +112,9 @@ TEST(PclHalftoneTables, BuiltInMatricesAndTheirTellingRows) {
         EXPECT_EQ(size.cx, c.size.cx) << c.speed;
         EXPECT_EQ(size.cy, c.size.cy) << c.speed;
         EXPECT_EQ(Head(b), c.head) << plat::Utf16ToUtf8(c.product) << c.speed;
-        if (!c.head.empty())
+        if (!c.head.empty()) {
             EXPECT_EQ(b.size(), size_t(c.size.cx) * c.size.cy);
+        }
     }
     // Modes pick columns; "unspecified" is the normal one.
     HalftoneJob modes = Job(u"PQ30", kPcl5, 45);

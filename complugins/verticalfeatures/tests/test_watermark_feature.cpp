@@ -390,11 +390,12 @@ protected:
     }
     void Queue(const char16_t* name, const char16_t* pdl) {
         m_queue = AddQueue(name, {});
-        if (pdl)
+        if (pdl) {
             ASSERT_EQ(plat::SetPrinterData(m_queue, u"kPDL", plat::REG_SZ,
                                            reinterpret_cast<const uint8_t*>(pdl),
                                            static_cast<uint32_t>((std::char_traits<char16_t>::length(pdl) + 1) * 2)),
                       plat::ERROR_SUCCESS);
+        }
         m_dc = plat::CreateDCW(name);
         m_store = coredriver::JobDataStore::AttachTo(m_dc);
     }
