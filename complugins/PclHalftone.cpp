@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -196,12 +198,27 @@ CKString Decimal(int32_t value) {
     return CKString(text.c_str());
 }
 
+// The vocabulary name of a value (its number when it has none), kept for
+// the process: the names never change, and the dictionary is per thread.
 CKString ValueName(int32_t value) {
-    try {
-        return ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName();
-    } catch (const KovraException&) {
-        return Decimal(value);
+    static std::mutex lock;
+    static std::map<int32_t, CKString> names;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto known = names.find(value);
+        if (known != names.end())
+            return known->second;
     }
+    CKString name;
+    try {
+        name = ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName();
+    } catch (const KovraException&) {
+        name = Decimal(value);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (names.size() < 4096)
+        names.emplace(value, name);
+    return name;
 }
 
 int32_t ModeOf(const HalftoneJob& job) {
@@ -512,6 +529,8 @@ void WriteReport(PrinterHandle handle, const char16_t* name, const ByteBuffer& b
 
 bool PclHalftone::LoadTestHalftoneAndTrc(PrinterHandle handle, ByteBuffer& halftone, SIZE& size, ByteBuffer& trc) {
     bool applied = false;
+    if (!Printer::IsValidHandle(handle))
+        return false;  // no printer, no test values
     try {
         Printer printer(handle);
         uint32_t enable = 0;
