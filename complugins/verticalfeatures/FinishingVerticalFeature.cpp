@@ -17,14 +17,10 @@ using namespace DataModelIds;
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
-    FeatureIdWithContext path;
-    for (int32_t f : features)
-        path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
-    return path;
-}
+using vertical::Path;
+ValueId V(int32_t v) { return vertical::Value(v); }
 
-ValueId V(int32_t v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
+
 
 struct Range {
     int32_t first, last;
@@ -85,11 +81,7 @@ void FinishingVerticalFeature::ProcessNotification(const INotification& notifica
         return;
     bool relevant = false;
     for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
-        const auto* change = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
-            change->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED)
-            continue;
-        const int32_t feature = FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum();
+        const int32_t feature = vertical::ChangedCurrentValue(it.GetNext());
         relevant = relevant || feature == kFinishings || feature == kDeliveryUnit;
     }
     if (relevant)

@@ -29,6 +29,10 @@ using namespace DataModelIds;
 
 namespace {
 
+using vertical::Path;
+FeatureId F(int32_t f) { return vertical::Feature(f); }
+ValueId V(int32_t v) { return vertical::Value(v); }
+
 // Features.
 constexpr int32_t kRoot = 2;
 constexpr int32_t kCopies = 43, kCopiesSelection = 44, kJobType = 36, kBookletImageOrder = 51;
@@ -56,14 +60,6 @@ constexpr uint64_t kPostScript = 0x200, kXps = 0x400, kBaseDriverBit = 0x1, kInb
 // Margins of PostScript and XPS drivers, hundredths of a point.
 constexpr int32_t kZandrelMargin = 1500, kOtherMargin = 1152;
 
-FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
-    FeatureIdWithContext path;
-    for (int32_t f : features)
-        path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
-    return path;
-}
-FeatureId F(int32_t f) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)); }
-ValueId V(int32_t v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
 std::vector<ValueId> Values(std::initializer_list<int32_t> values) {
     std::vector<ValueId> out;
     for (int32_t v : values)

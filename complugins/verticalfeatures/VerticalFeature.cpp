@@ -1,6 +1,8 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
 
 namespace vertical {
 
@@ -21,6 +23,25 @@ void ListVerticalDataSources(const VerticalDataSources& s, std::vector<std::pair
     for (const auto& entry : order)
         if (entry.second)
             list.push_back(entry);
+}
+
+FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
+    FeatureIdWithContext path;
+    for (int32_t f : features)
+        path.PushFeature(Feature(f));
+    return path;
+}
+
+FeatureId Feature(int32_t feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
+
+ValueId Value(int32_t value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }
+
+int32_t ChangedCurrentValue(const INotification& entry) {
+    const auto* change = dynamic_cast<const FeatureChangeNotification*>(&entry);
+    if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != DataModelIds::SETTINGS_CURRENT ||
+        change->GetFeatureChangeId().GetFeatureChangeEnum() != DataModelIds::FEAT_CHANGE_VALUE_CHANGED)
+        return 0;
+    return FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum();
 }
 
 bool MayRunPromptingStep(VirtualizedPDevJobDataMgr& jobData) {

@@ -14,11 +14,15 @@
 //   start-document work.
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/DataSource.h"
 
+class INotification;
 class VirtualizedPDevJobDataMgr;
 
 namespace vertical {
@@ -78,6 +82,15 @@ inline bool ExportNothing(AttributeBytesNameSpacesId&, AttributeBytesRawList&) {
 // The features write no debug output.
 inline void EmptyDump(bool) {}
 }  // namespace bodies
+
+// Names of the model's features and values by number, for the features'
+// own code: a feature in the contexts listed before it, a feature, a value.
+FeatureIdWithContext Path(std::initializer_list<int32_t> features);
+FeatureId Feature(int32_t feature);
+ValueId Value(int32_t value);
+// The feature whose current value a notification entry reports changed; 0
+// for any other entry.
+int32_t ChangedCurrentValue(const INotification& entry);
 
 // Items of the per-job store the features and the start-document work share.
 namespace item {

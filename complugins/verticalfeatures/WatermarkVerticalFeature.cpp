@@ -50,6 +50,10 @@ using namespace DataModelIds;
 
 namespace {
 
+using vertical::Path;
+FeatureId F(int32_t f) { return vertical::Feature(f); }
+ValueId V(int32_t v) { return vertical::Value(v); }
+
 // Features used by the rules and the print-time reading.
 constexpr int32_t kJobType = 36, kBookletImageOrder = 51, kScalingFitTo = 160, kMediaSize = 164;
 constexpr int32_t kMediaSizeOption = 168, kMediaCol = 210, kPageLayout = 215, kBooklet = 216;
@@ -71,14 +75,6 @@ constexpr uint64_t kPostScript = 0x200, kPcl5 = 0x80, kPclXl = 0x40, kXps = 0x40
 constexpr int32_t kInfoButtonMessage = 40975;
 constexpr int16_t kMonochrome = 1;
 
-FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
-    FeatureIdWithContext path;
-    for (int32_t f : features)
-        path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
-    return path;
-}
-FeatureId F(int32_t f) { return FeatureId(static_cast<tagFeatureEnum>(f)); }
-ValueId V(int32_t v) { return ValueId(static_cast<tagValueEnum>(v)); }
 ConstrainableFeature CF(int32_t f) { return ConstrainableFeature(F(f)); }
 
 Condition Is(int32_t f, const ValueId& v) { return Condition(CF(f), EQUAL_TO, v); }
@@ -434,11 +430,9 @@ void WatermarkVerticalFeature::ProcessNotification(const INotification& notifica
     if (!bundle || !m_pFeatureServices)
         return;
     for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
-        const auto* change = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
-            change->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED)
+        const int32_t feature = vertical::ChangedCurrentValue(it.GetNext());
+        if (feature == 0)
             continue;
-        const int32_t feature = FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum();
         if (feature == kMediaSizeOption) {
             ValueId effective(VALUE_UNSPECIFIED), application(VALUE_UNSPECIFIED);
             m_pFeatureServices->GetOptionFeature(Path({kEffectiveCol, kMediaCol, kMediaSizeOption})).GetValue(effective);

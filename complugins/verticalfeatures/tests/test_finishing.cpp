@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -15,13 +16,9 @@
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int> features) {
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
-    return path;
-}
-ValueId V(int v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
+using vertical::Path;
+ValueId V(int v) { return vertical::Value(v); }
+
 
 // A device with a delivery unit and finishings (staple values when asked).
 class Device : public DataSource {

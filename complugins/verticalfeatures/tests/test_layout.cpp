@@ -11,6 +11,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -25,13 +26,9 @@
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int> features) {
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
-    return path;
-}
-ValueId V(int v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
+using vertical::Path;
+ValueId V(int v) { return vertical::Value(v); }
+
 
 constexpr uint64_t kPs = 0x200, kXps = 0x400, kPcl5 = 0x80, kUnidrv = 0x1, kInbox = 0x4000;
 

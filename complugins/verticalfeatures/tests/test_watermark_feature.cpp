@@ -46,13 +46,9 @@ using namespace DataModelIds;
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int> features) {
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
-    return path;
-}
-ValueId V(int v) { return ValueId(static_cast<tagValueEnum>(v)); }
+using vertical::Path;
+ValueId V(int v) { return vertical::Value(v); }
+
 
 std::string DataPath(const std::string& name) { return std::string(KOVRA_TEST_DATA_DIR) + "/" + name; }
 
