@@ -34,7 +34,6 @@ FeatureId F(int32_t f) { return vertical::Feature(f); }
 ValueId V(int32_t v) { return vertical::Value(v); }
 
 // Features.
-constexpr int32_t kRoot = 2;
 constexpr int32_t kCopies = 43, kCopiesSelection = 44, kJobType = 36, kBookletImageOrder = 51;
 constexpr int32_t kScalingFitTo = 160, kMediaSizeOption = 168, kMediaCol = 210, kPageLayout = 215;
 constexpr int32_t kBooklet = 216, kPageLayoutOutlines = 217, kFitForceToPage = 219, kDriverPdl = 231;
