@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "modellib/deviceinterface/rules/common/tests/common_rules_support.h"
 #include "modellib/deviceinterface/rules/familyB/WintrellRuleTables.h"
 #include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 
@@ -21,6 +21,7 @@ namespace wintrelltest {
 
 using namespace DataModelIds;
 using vontatest::Cat;
+using vontatest::FailingReintegration;
 using vontatest::RecordingEngine;
 using vontatest::Reintegration;
 using vontatest::Span;
@@ -62,18 +63,10 @@ protected:
     // A transient product data of the printer, from a mapping file of its own.
     void LoadProduct(const WintrellPrinter& p)
     {
-        ProductData::ResetProcessTablesForTests();
-        const CKString folder(u"C:\\ProgramData\\wintrell-maps");
-        std::string linux;
-        ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-        plat::EnsureDirectory(linux, 0755);
-        std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: N\nFAMPATH: " << p.id << "\n"
-            << (p.enginesInterface ? "USESSAMSUNGAPI: yes\n" : "");
         product = std::make_unique<ProductData>();
-        product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-        ASSERT_TRUE(product->UpdateRegistryMappings(folder, false));
-        ASSERT_TRUE(product->Initialize(nullptr, CKString::FromUtf8(p.model), ProductData::eModelTypeModelNameOnly));
+        commonrules_test::LoadProduct(*product, p.model,
+                                      "CONTROLLERFAMILY: N\nFAMPATH: " + p.id + "\n" +
+                                          (p.enginesInterface ? "USESSAMSUNGAPI: yes\n" : ""));
         ASSERT_EQ(product->GetPrinterProductUniqueId(), CKString::FromUtf8(p.id));
         ASSERT_EQ(product->GetControllerFamily(true), ProductData::kValueWintrell);
     }
