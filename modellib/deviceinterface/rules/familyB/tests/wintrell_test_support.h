@@ -35,31 +35,10 @@ struct WintrellPrinter {
     bool color = false;              // the default of color-supported
 };
 
-class WintrellModelTest : public ::testing::Test {
+// The family D fixture's model, device source and product, with a family B
+// printer's product data and device interface.
+class WintrellModelTest : public vontatest::VontaModelTest {
 protected:
-    plat::ScopedKovraRoot root;
-    std::unique_ptr<DataModelManager> model;
-    ProductStringLoader loader;
-    sat::DeviceSource device;
-    std::unique_ptr<ProductData> product;
-    std::unique_ptr<DeviceInterface> di;
-    DataModelConstraintEngineFactory previous = nullptr;
-
-    void SetUp() override
-    {
-        ProductData::ResetProcessTablesForTests();
-        previous = SetDataModelConstraintEngineFactory(&RecordingEngine::Make);
-    }
-    void TearDown() override
-    {
-        model.reset();
-        di.reset();
-        product.reset();
-        SetDataModelConstraintEngineFactory(previous);
-        RecordingEngine::WithRealEngine() = false;
-        ProductData::ResetProcessTablesForTests();
-    }
-
     // A transient product data of the printer, from a mapping file of its own.
     void LoadProduct(const WintrellPrinter& p)
     {
