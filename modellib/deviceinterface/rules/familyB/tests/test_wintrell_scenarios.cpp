@@ -117,8 +117,9 @@ const OptionFeature kOffset{At(FEATURE_JOB_OFFSET), {kOffsetNone, kOffsetJob}, k
 TEST_F(WintrellScenarioTest, OnPq30AnOffsetTakesTheTopBinAwayAndOtherBinsPreferOne)
 {
     // Open engine fault: no rule whose trigger or target names job-offset (a
-    // list-item feature, "1setOf keyword") acts in the engine; both rules are
-    // handed over (the golden rule lists), neither resolves a setting.
+    // multi-option feature, "1setOf keyword") acts in the engine when the
+    // option is set; both rules are handed over (the golden rule lists),
+    // neither resolves a setting.
     GTEST_SKIP() << "the engine does not act on rules over job-offset";
     BuildSmallModel("PQ30", {kBin, kOffset});
     EXPECT_EQ(Get(At(FEATURE_OUTPUT_BIN)), kBinTop);
