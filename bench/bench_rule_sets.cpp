@@ -1,6 +1,7 @@
-// The device interface's rule sets: a family D printer's data model built
-// with its common and family rules (the device interface integrating a
-// product of family J into a model with its real constraint engine) against
+// The device interface's rule sets: a family D and a family B printer's data
+// model built with its common and family rules (the device interface
+// integrating a product of family J or N into a model with its real
+// constraint engine), each against
 // libcups reading a generated PPD with as many options and constraints and
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
@@ -119,6 +120,7 @@ size_t BuildModel(ProductData& product)
 }
 
 size_t g_modelRules = 0;
+size_t g_wintrellModelRules = 0;
 
 void BM_FamilyDModelBuild(benchmark::State& state)
 {
@@ -133,6 +135,24 @@ void BM_FamilyDModelBuild(benchmark::State& state)
     state.counters["rules"] = static_cast<double>(rules);
 }
 BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
+
+// Family B's PK30 (the three common sets, its output, tray and Solvane-based
+// rules, a PostScript driver's resolution rules).
+const char* const kFamilyB = "CONTROLLERFAMILY: N\nFAMPATH: PK30\nKCPT_SUPPORT: 1.0\n";
+
+void BM_FamilyBModelBuild(benchmark::State& state)
+{
+    ProductData product;
+    if (!LoadProduct(product, kFamilyB)) {
+        state.SkipWithError("the product data did not load");
+        return;
+    }
+    size_t rules = 0;
+    benchsupport::Time(state, "model_build_wintrell", [&] { rules = BuildModel(product); });
+    g_wintrellModelRules = rules;
+    state.counters["rules"] = static_cast<double>(rules);
+}
+BENCHMARK(BM_FamilyBModelBuild)->Unit(benchmark::kMillisecond);
 
 // A PPD with one option per eight rules (six choices each) and one
 // UIConstraints line per rule.
@@ -156,15 +176,16 @@ std::string WritePpd(size_t constraints)
     return benchsupport::WriteTempFile(text, "/tmp/kovra-bench-rules-XXXXXX");
 }
 
-void BM_PpdOpenMarkConflicts(benchmark::State& state)
+// libcups on a PPD with as many constraints as the model's engine keeps.
+void PpdOpenMarkConflicts(benchmark::State& state, const char* name, size_t constraints)
 {
-    const std::string path = WritePpd(g_modelRules ? g_modelRules : 700);
+    const std::string path = WritePpd(constraints ? constraints : 700);
     if (path.empty()) {
         state.SkipWithError("the generated PPD could not be written");
         return;
     }
     int conflicts = 0;
-    benchsupport::Time(state, "ppd_open_mark_conflicts", [&] {
+    benchsupport::Time(state, name, [&] {
         ppd_file_t* ppd = ppdOpenFile(path.c_str());
         if (!ppd)
             return;
@@ -175,7 +196,16 @@ void BM_PpdOpenMarkConflicts(benchmark::State& state)
     unlink(path.c_str());
     benchmark::DoNotOptimize(conflicts);
 }
+void BM_PpdOpenMarkConflicts(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts", g_modelRules);
+}
+void BM_PpdOpenMarkConflictsWintrell(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_wintrell", g_wintrellModelRules);
+}
 BENCHMARK(BM_PpdOpenMarkConflicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PpdOpenMarkConflictsWintrell)->Unit(benchmark::kMillisecond);
 
 // The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
 // a product of each family, into a counting integrator, with the interfaces of
@@ -262,6 +292,7 @@ int main(int argc, char** argv)
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
+    benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;
         benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);
