@@ -139,6 +139,8 @@ std::string AttributeValueText(const AttributeValue& value)
         return boolean->GetValue() ? "true" : "false";
     if (const auto* integer = dynamic_cast<const IntegerValue*>(&value))
         return std::to_string(integer->GetValue());
+    if (const auto* range = dynamic_cast<const RangeOfIntegerValue*>(&value))
+        return std::to_string(range->GetLowerBound()) + " to " + std::to_string(range->GetUpperBound());
     if (const auto* text = dynamic_cast<const StringValue*>(&value))
         return "\"" + Utf8(text->GetValue()) + "\"";
     return Utf8(value.GetDumpDisplayString(false));
@@ -177,6 +179,8 @@ std::string LengthText(const Dimension& length)
         return std::string(number) + " mm";
     if (units == Dimension::UNITS_10THS_OF_MMS)
         return std::string(number) + " tenths of a mm";
+    if (units == Dimension::UNITS_100THS_OF_MMS)
+        return std::string(number) + " hundredths of a mm";
     return std::string(number) + " (units " + std::to_string(static_cast<int>(units)) + ")";
 }
 

@@ -89,6 +89,10 @@ public:
 
     RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line);
     RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, NoOwnContext);
+    // The same with a tracing context of another number, source file and
+    // line than the common sets' (a family that traces under its own).
+    RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, int contextId, const char* sourceFile,
+              int line);
     ~RuleFrame() = default;
     RuleFrame(const RuleFrame&) = delete;
     RuleFrame& operator=(const RuleFrame&) = delete;

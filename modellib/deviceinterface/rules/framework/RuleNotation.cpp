@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/RangeOfInteger.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/KovraException.h"
@@ -396,19 +397,19 @@ private:
         return Condition(static_cast<const IConditionMkII&>(condition));
     }
 
-    // "182 mm", "139.7 mm" or "1397 tenths of a mm".
+    // "182 mm", "139.7 mm", "1397 tenths of a mm" or "32004 hundredths of a mm".
     Dimension ParseLength()
     {
         const std::string number = Expect(TokenKind::Number, "a length").text;
         if (number.size() > 12)
             Fail(m_text, "length out of range");
         const double value = std::stod(number);
-        if (IsWord("tenths")) {
-            Next();
+        if (IsWord("tenths") || IsWord("hundredths")) {
+            const bool tenths = Next().text == "tenths";
             ExpectWord("of");
             ExpectWord("a");
             ExpectWord("mm");
-            return Dimension(value, Dimension::UNITS_10THS_OF_MMS);
+            return Dimension(value, tenths ? Dimension::UNITS_10THS_OF_MMS : Dimension::UNITS_100THS_OF_MMS);
         }
         ExpectWord("mm");
         return Dimension(value, Dimension::UNITS_MMS);
@@ -531,6 +532,15 @@ private:
         }
         if (Peek().kind == TokenKind::Number) {
             const int32_t number = ParseNumber();
+            if (IsWord("to")) {
+                // "1 to 9999": an integer range, both ends included.
+                Next();
+                const int32_t upper = ParseNumber();
+                if (upper < number)
+                    Fail(m_text, "an integer range runs from its lower to its upper bound");
+                return Condition(feature.feature, comparison, RangeOfInteger(number, upper),
+                                 ParseConditionOptions(feature.leaf));
+            }
             return Condition(feature.feature, comparison, number, ParseConditionOptions(feature.leaf));
         }
         if (Peek().kind == TokenKind::Text) {
