@@ -66,7 +66,7 @@ const RuleRow kRows[] = {
         "`copies` ≠ `unspecified`",
         "DBE_DISABLE_NOTHING"},
     {18, "`kdrv-copies-selection` = `Use-Application-Copies`",
-        "`kdrv-ms-copies` = 1 to 9999",
+        "`kdrv-ms-copies` = 1..9999",
         "DBE_DISABLE_NOTHING"},
     {19, "`kdrv-copies-selection` = `Printer-Default-Copies`",
         "`copies` = `unspecified`",

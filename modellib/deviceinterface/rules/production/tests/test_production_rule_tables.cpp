@@ -2,7 +2,7 @@
 // resolves through its owning feature) into the definition the golden dump
 // shows; the dump was checked name by name and number by number against the
 // family's rule tables. Also the parts of the notation this family brought
-// in: integer ranges and lengths in hundredths of a millimetre.
+// in: lengths in hundredths of a millimetre.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 #include <string>
 
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
-#include "modellib/constraintengine/conditions/SimpleCondition.h"
-#include "modellib/datamodel/AttributeValue.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "modellib/deviceinterface/rules/production/ProductionRules.h"
 #include "toolbox/core/KovraException.h"
@@ -87,19 +85,8 @@ Condition Compose(const char* text)
     return ParseRuleCondition(text, handlers.environment);
 }
 
-TEST(ProductionRuleNotation, IntegerRangesAndHundredthsOfAMillimetre)
+TEST(ProductionRuleNotation, LengthsInHundredthsOfAMillimetre)
 {
-    const Condition copies = Compose("`kdrv-ms-copies` = 1 to 9999");
-    const auto* single = dynamic_cast<const SingleValueCondition*>(copies.GetICondition());
-    ASSERT_NE(single, nullptr);
-    const auto* range = dynamic_cast<const RangeOfIntegerValue*>(single->GetValue().get());
-    ASSERT_NE(range, nullptr);
-    EXPECT_EQ(range->GetLowerBound(), 1);
-    EXPECT_EQ(range->GetUpperBound(), 9999);
-    EXPECT_EQ(DescribeCondition(*single), "kdrv-ms-copies(5) = 1 to 9999");
-    EXPECT_THROW(Compose("`kdrv-ms-copies` = 9999 to 1"), ExceptionInvalidArgument);
-    EXPECT_THROW(Compose("`kdrv-ms-copies` = 1 to"), ExceptionInvalidArgument);
-
     const Condition size = Compose("size of `kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` \xE2\x89\xA0 "
                                    "range (process 1397 tenths of a mm to 4699 tenths of a mm, cross-process 2032 "
                                    "tenths of a mm to 32004 hundredths of a mm)");
