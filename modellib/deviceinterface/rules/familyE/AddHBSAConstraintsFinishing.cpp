@@ -86,13 +86,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHBSAConstraintsFinishingRules{"DeviceInterface::AddHBSAConstraintsFinishing", kRows};
+const RuleSets::RuleTable HalvorineRules::kHBSAConstraintsFinishingRules{
+    "DeviceInterface::AddHBSAConstraintsFinishing", kRows};
 
 void HalvorineRules::AddHBSAConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              5206);
+    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsFinishingRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5206);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("((1) (2) (3)) (4) ((5) (6)) ((7) (8) (9) (10) (11 12) (13))");

@@ -26,13 +26,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHBSAConstraintsInstallableOptRules{"DeviceInterface::AddHBSAConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kHBSAConstraintsInstallableOptRules{
+    "DeviceInterface::AddHBSAConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddHBSAConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              4468);
+    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4468);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) (5)");
 }

@@ -29,13 +29,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHJLGConstraintsOutputDestinationRules{"DeviceInterface::AddHJLGConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable HalvorineRules::kHJLGConstraintsOutputDestinationRules{
+    "DeviceInterface::AddHJLGConstraintsOutputDestination", kRows};
 
 void HalvorineRules::AddHJLGConstraintsOutputDestination(IConstraintsIntegratorMkII& integrator,
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsOutputDestinationRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              2093);
+    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsOutputDestinationRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 2093);
     (void)inputs;
     frame.RulesByPattern("((1)) 2 (3) ((4)) (5) (6)");
 }

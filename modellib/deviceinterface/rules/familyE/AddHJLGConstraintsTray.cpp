@@ -46,8 +46,7 @@ const RuleSets::RuleTable HalvorineRules::kHJLGConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHJLGConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1609);
+    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1609);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("1 (2) (3) (4 (5) (6 7))");
 }

@@ -37,13 +37,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHJLKConstraintsInstallableOptRules{"DeviceInterface::AddHJLKConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kHJLKConstraintsInstallableOptRules{
+    "DeviceInterface::AddHJLKConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddHJLKConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1213);
+    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1213);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3 4) (5) (6) (7) (8)");
 }

@@ -86,13 +86,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHJLKConstraintsOutputDestinationRules{"DeviceInterface::AddHJLKConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable HalvorineRules::kHJLKConstraintsOutputDestinationRules{
+    "DeviceInterface::AddHJLKConstraintsOutputDestination", kRows};
 
 void HalvorineRules::AddHJLKConstraintsOutputDestination(IConstraintsIntegratorMkII& integrator,
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsOutputDestinationRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1906);
+    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsOutputDestinationRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1906);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) 5 ((6 7)) 8-14 (15) 16 (17)");
 }

@@ -96,13 +96,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHOQDConstraintsFinishingRules{"DeviceInterface::AddHOQDConstraintsFinishing", kRows};
+const RuleSets::RuleTable HalvorineRules::kHOQDConstraintsFinishingRules{
+    "DeviceInterface::AddHOQDConstraintsFinishing", kRows};
 
 void HalvorineRules::AddHOQDConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              4529);
+    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsFinishingRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4529);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4) ((5) (6)) ((7) (8) (9) (10 11) (12) (13 14))");

@@ -18,13 +18,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHOQDConstraintsInstallableOptRules{"DeviceInterface::AddHOQDConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kHOQDConstraintsInstallableOptRules{
+    "DeviceInterface::AddHOQDConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddHOQDConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              4429);
+    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4429);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3)");
 }

@@ -166,13 +166,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsFinishingRules{"DeviceInterface::AddHWYMConstraintsFinishing", kRows};
+const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsFinishingRules{
+    "DeviceInterface::AddHWYMConstraintsFinishing", kRows};
 
 void HalvorineRules::AddHWYMConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              __LINE__);
+    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsFinishingRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.RulesByPattern("((1) 2) (3) (4) ((5) (6)) (7) (8) (9 10) (11) (12 13) (14 15) (16-22) (23) (24 25) (26 27) (28-31) (32 33 (34))");

@@ -20,13 +20,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsInstallableOptRules{"DeviceInterface::AddHWYMConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsInstallableOptRules{
+    "DeviceInterface::AddHWYMConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddHWYMConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              __LINE__);
+    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
     (void)inputs;
     frame.RulesByPattern("((1) (2) (3))");
 }

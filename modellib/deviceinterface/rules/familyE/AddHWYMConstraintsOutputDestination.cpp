@@ -83,13 +83,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsOutputDestinationRules{"DeviceInterface::AddHWYMConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsOutputDestinationRules{
+    "DeviceInterface::AddHWYMConstraintsOutputDestination", kRows};
 
 void HalvorineRules::AddHWYMConstraintsOutputDestination(IConstraintsIntegratorMkII& integrator,
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsOutputDestinationRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              __LINE__);
+    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsOutputDestinationRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
     (void)inputs;
     frame.RulesByPattern("((1) (2) (3)) ((4) (5)) ((6)) ((7) (8) (9)) ((10) 11) (12 13) ((14-17)) (18)");
 }

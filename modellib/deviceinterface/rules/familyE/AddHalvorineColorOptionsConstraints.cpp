@@ -128,13 +128,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHalvorineColorOptionsConstraintsRules{"DeviceInterface::AddHalvorineColorOptionsConstraints", kRows};
+const RuleSets::RuleTable HalvorineRules::kHalvorineColorOptionsConstraintsRules{
+    "DeviceInterface::AddHalvorineColorOptionsConstraints", kRows};
 
 void HalvorineRules::AddHalvorineColorOptionsConstraints(IConstraintsIntegratorMkII& integrator,
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHalvorineColorOptionsConstraintsRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              540);
+    RuleSets::RuleFrame frame(integrator, kHalvorineColorOptionsConstraintsRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 540);
     // The shared colour rules come first, in this builder's context.
     RuleSets::CommonRules::AddNewColorUIConstraints(integrator, inputs);
     frame.RulesByPattern("(1) (2-13) (14-37) (38) (39) (40)");

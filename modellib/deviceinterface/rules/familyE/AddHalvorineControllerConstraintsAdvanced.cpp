@@ -103,13 +103,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHalvorineControllerConstraintsAdvancedRules{"DeviceInterface::AddHalvorineControllerConstraintsAdvanced", kRows};
+const RuleSets::RuleTable HalvorineRules::kHalvorineControllerConstraintsAdvancedRules{
+    "DeviceInterface::AddHalvorineControllerConstraintsAdvanced", kRows};
 
 void HalvorineRules::AddHalvorineControllerConstraintsAdvanced(IConstraintsIntegratorMkII& integrator,
                                                                const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsAdvancedRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              686);
+    RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsAdvancedRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 686);
     const CKString productId = inputs.ProductUniqueId();
     frame.RulesByPattern("(1-7)");
     if (productId == u"HJLK")

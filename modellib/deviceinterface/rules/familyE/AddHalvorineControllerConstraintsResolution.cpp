@@ -36,13 +36,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kHalvorineControllerConstraintsResolutionRules{"DeviceInterface::AddHalvorineControllerConstraintsResolution", kRows};
+const RuleSets::RuleTable HalvorineRules::kHalvorineControllerConstraintsResolutionRules{
+    "DeviceInterface::AddHalvorineControllerConstraintsResolution", kRows};
 
 void HalvorineRules::AddHalvorineControllerConstraintsResolution(IConstraintsIntegratorMkII& integrator,
                                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsResolutionRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1457);
+    RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsResolutionRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1457);
     const CKString productId = inputs.ProductUniqueId();
     if (inputs.driverPdlFlags & kDriverPdlPcl5)
         frame.RulesByPattern("(1)");

@@ -29,13 +29,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsFinishingRules{"DeviceInterface::AddPO04ConstraintsFinishing", kRows};
+const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsFinishingRules{
+    "DeviceInterface::AddPO04ConstraintsFinishing", kRows};
 
 void HalvorineRules::AddPO04ConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1101);
+    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsFinishingRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1101);
     (void)inputs;
     frame.RulesByPattern("(1-4 (5)) (6)");
 }

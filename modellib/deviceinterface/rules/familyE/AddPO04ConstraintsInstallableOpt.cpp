@@ -22,13 +22,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsInstallableOptRules{"DeviceInterface::AddPO04ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsInstallableOptRules{
+    "DeviceInterface::AddPO04ConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddPO04ConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1408);
+    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1408);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4)");
 }

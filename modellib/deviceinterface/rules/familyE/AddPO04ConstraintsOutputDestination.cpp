@@ -115,13 +115,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsOutputDestinationRules{"DeviceInterface::AddPO04ConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsOutputDestinationRules{
+    "DeviceInterface::AddPO04ConstraintsOutputDestination", kRows};
 
 void HalvorineRules::AddPO04ConstraintsOutputDestination(IConstraintsIntegratorMkII& integrator,
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsOutputDestinationRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              2172);
+    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsOutputDestinationRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 2172);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4) (5) ((6) (7) (8) ((9)) (10)) (11) (12) (13) (14) (15) (16) (17) (18-20) (21) 22 (23 24)");
 }

@@ -23,13 +23,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kSIWWConstraintsFinishingRules{"DeviceInterface::AddSIWWConstraintsFinishing", kRows};
+const RuleSets::RuleTable HalvorineRules::kSIWWConstraintsFinishingRules{
+    "DeviceInterface::AddSIWWConstraintsFinishing", kRows};
 
 void HalvorineRules::AddSIWWConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kSIWWConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              5133);
+    RuleSets::RuleFrame frame(integrator, kSIWWConstraintsFinishingRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5133);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("((1) (2)) ((3) (4))");

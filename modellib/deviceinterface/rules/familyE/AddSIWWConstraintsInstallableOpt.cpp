@@ -50,13 +50,14 @@ const RuleSets::RuleRow kRows[] = {
 
 } // namespace
 
-const RuleSets::RuleTable HalvorineRules::kSIWWConstraintsInstallableOptRules{"DeviceInterface::AddSIWWConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable HalvorineRules::kSIWWConstraintsInstallableOptRules{
+    "DeviceInterface::AddSIWWConstraintsInstallableOpt", kRows};
 
 void HalvorineRules::AddSIWWConstraintsInstallableOpt(IConstraintsIntegratorMkII& integrator,
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kSIWWConstraintsInstallableOptRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__,
-                              1300);
+    RuleSets::RuleFrame frame(integrator, kSIWWConstraintsInstallableOptRules,
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1300);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) (5) (6-8) (9 10) (11-14)");
 }
