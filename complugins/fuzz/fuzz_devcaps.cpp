@@ -3,7 +3,7 @@
 // output size and the core driver's answer; the rest is the block, answered
 // through every index of its group into an output of exactly that size (so
 // any write past it is caught), and also read as a devmode copy and as
-// records.
+// records and as a tray-mapping image.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/devcaps/TrayHandler.h"
 
 namespace {
 
@@ -49,5 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     devcaps::ReadPapers(block);
     devcaps::ReadBins(block);
+    // The same bytes as a tray-mapping image.
+    CKString name;
+    std::vector<traymap::Entry> entries;
+    uint32_t crc = 0;
+    traymap::ReadImage(block, name, entries, crc);
     return 0;
 }
