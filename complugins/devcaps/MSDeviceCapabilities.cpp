@@ -288,6 +288,16 @@ bool MSDeviceCapabilities::WriteValue(const char16_t* name, const ByteBuffer& by
     }
 }
 
+bool MSDeviceCapabilities::DeleteValue(const char16_t* name) noexcept {
+    if (!m_dataCache || !m_dataCacheWritable) return false;
+    try {
+        m_dataCache->DeleteCache(CKString(name), false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool MSDeviceCapabilities::SaveCapabilityCaches() {
     bool ok = true;
     const Group order[] = {Group::Papers,         Group::Bins,   Group::MediaTypes, Group::MediaReady,
@@ -296,7 +306,13 @@ bool MSDeviceCapabilities::SaveCapabilityCaches() {
         const GroupFormat& f = FormatOf(g);
         if (!(m_changedGroups & f.changedBit) || m_cachesReadOnly) continue;
         const std::unique_ptr<ByteBuffer>& block = Slot(g);
-        if (!WriteValue(f.valueName, block ? *block : ByteBuffer())) ok = false;
+        if (block && !block->empty()) {
+            if (!WriteValue(f.valueName, *block)) ok = false;
+        } else if (!DeleteValue(f.valueName)) {
+            // A group the model no longer has: its old value must not
+            // answer for it.
+            ok = false;
+        }
     }
     if (ok) {
         ByteBuffer flags, readiness;

@@ -24,7 +24,10 @@
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/Dimension.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
 #include "toolbox/env/ProductData.h"
 
 class AttributeBytesIndexedList;
@@ -33,10 +36,12 @@ class DataCache;
 class KDevmode;
 class SourceDataIntegratorInterfaces;
 class FeatureServices;
+class FeatureIdWithContext;
+class MediaHandler;
 
 using PrinterHandle = plat::PrinterHandle;
 
-class MSDeviceCapabilities {
+class MSDeviceCapabilities : public IObserver, public DataSource {
 public:
     // Success code of the private indexes and of every answer once the core
     // driver has published its interfaces to the UI plug-in object.
@@ -60,6 +65,22 @@ public:
     virtual ~MSDeviceCapabilities();
     MSDeviceCapabilities(const MSDeviceCapabilities&) = delete;
     MSDeviceCapabilities& operator=(const MSDeviceCapabilities&) = delete;
+
+    // ---- as a data source and observer of a data model: the groups are
+    // rebuilt from the model and saved.
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MSDeviceCapabilities"); }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrators) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    void UpdateCurrentSettings(FeatureServices& featureServices) override;
+    bool ExportSettings(AttributeBytesNameSpacesId& nameSpaceId, AttributeBytesRawList& rawList) override;
+    void Dump(bool) const override {}
+    // Runs the builders of the groups named by the mask (changed-group bits).
+    void RecomputeCapabilities(uint32_t mask);
+    bool EnsureCapabilitiesComputed();
+    // "W x L inches" / "W x L mm" for media-ready entries without a size name.
+    static CKString FormatDimensionsText(const Dimension& width, const Dimension& length, int32_t units,
+                                         bool englishPaperSizes);
 
     // ---- binding and readiness
     // Throws ExceptionInvalidPrinterHandle for an invalid handle.
@@ -145,6 +166,21 @@ private:
     const ByteBuffer* TakeBlock(devcaps::Group group, uint8_t* devmode, size_t devmodeSize, KDevmode* kdevmode);
     const ByteBuffer* BlockFromKDevmode(devcaps::Group group, KDevmode& devmode);
     bool WriteValue(const char16_t* name, const ByteBuffer& bytes) noexcept;
+    bool DeleteValue(const char16_t* name) noexcept;
+    // The builders' common ending: the group takes the block and is marked
+    // changed when its CRC differs.
+    void TakeBuiltBlock(devcaps::Group group, ByteBuffer block, uint32_t changedBits);
+    bool IsSupported(int32_t feature) const;
+    bool IsSupported(const FeatureIdWithContext& feature) const;
+    MediaHandler* Media() const;
+    void BuildPapers();
+    void BuildBins();
+    void BuildMediaTypes();
+    void BuildMediaReady();
+    void BuildDependentFiles();
+    void BuildDevice();
+    void BuildResolutions();
+    void BuildStaple();
 
     HRESULT AnswerPapers(uint32_t index, const ByteBuffer& block, uint8_t* out, size_t outSize, uint32_t oldResult,
                          uint32_t& result) const;
