@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "platform/os/OsVersion.h"
 #include "toolbox/core/DataSource.h"
+#include "toolbox/persist/CabCompressedBuffer.h"
 #include "toolbox/tests/test_productdata_support.h"
 #include "workflow/traditional/TraditionalWorkflow.h"
 #include "workflow/traditional/WorkflowFeatureTables.h"
@@ -65,6 +67,20 @@ protected:
         workflow.reset();
         if (queue)
             plat::ClosePrinter(queue);
+    }
+
+    // The product facts of the queue's model ("KEY=value;..."), as the
+    // spooler stores them.
+    void SetProductFacts(const char16_t* facts) {
+        const std::map<CKString, CKString> table{{CKString(u"Kovra Demo 4020"), CKString(facts)}};
+        ByteBuffer raw, compressed;
+        ASSERT_TRUE(ProductData::SerializeMappings(table, raw));
+        CabCompressedBuffer::CompressBuffer(raw.data(), raw.size(), compressed);
+        ASSERT_EQ(plat::SetPrinterData(queue, u"KProductData", plat::REG_BINARY, compressed.data(), compressed.getDword()),
+                  0u);
+        ProductData probe(queue, CKString(), ProductData::eModelTypeQueueProductId);
+        ASSERT_TRUE(plat::EnsureDirectory(productdata_test::Linux(probe.GetPublicDCPFolderPath(true)), 0755));
+        ProductData::ResetProcessTablesForTests();
     }
 
     // A workflow bound to the queue with the provider.

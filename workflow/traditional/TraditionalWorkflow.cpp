@@ -48,7 +48,7 @@ ProductStringLoader* TraditionalWorkflow::GetProductStringLoader() {
 
 bool TraditionalWorkflow::InitializeProductData() {
     try {
-        m_oProductData.Initialize(m_hPrinter, CKString(), ProductData::eModelTypeProductId);
+        m_oProductData.Initialize(m_hPrinter, CKString(), ProductData::eModelTypeQueueModelId);
     } catch (const KovraException&) {
         // the product stays unknown; its facts answer their defaults
     }
