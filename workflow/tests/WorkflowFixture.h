@@ -19,6 +19,9 @@
 #include "workflow/traditional/TraditionalWorkflow.h"
 #include "workflow/traditional/WorkflowFeatureTables.h"
 
+// Readable failure messages.
+inline void PrintTo(const CKString& text, std::ostream* out) { *out << '"' << text.ToUtf8() << '"'; }
+
 namespace workflowtest {
 
 // A data source of the provider's that adds nothing and exports what it is
