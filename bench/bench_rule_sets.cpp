@@ -1,7 +1,7 @@
-// The device interface's rule sets: a family D printer's and a production
+// The device interface's rule sets: a family D, a family B and a production
 // family printer's data model built with its common and family rules (the
-// device interface integrating a product of family J, or O, into a model with
-// its real constraint engine), each against
+// device interface integrating a product of family J, N or O into a model
+// with its real constraint engine), each against
 // libcups reading a generated PPD with as many options and constraints and
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
@@ -120,6 +120,7 @@ size_t BuildModel(ProductData& product)
 }
 
 size_t g_modelRules = 0;
+size_t g_wintrellModelRules = 0;
 size_t g_familyCRules = 0;
 
 void ModelBuild(benchmark::State& state, const char* name, const char* lines, size_t& kept)
@@ -140,6 +141,16 @@ void BM_FamilyDModelBuild(benchmark::State& state)
     ModelBuild(state, "model_build", kFamilyD, g_modelRules);
 }
 BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
+
+// Family B's PK30 (the three common sets, its output, tray and Solvane-based
+// rules, a PostScript driver's resolution rules).
+const char* const kFamilyB = "CONTROLLERFAMILY: N\nFAMPATH: PK30\nKCPT_SUPPORT: 1.0\n";
+
+void BM_FamilyBModelBuild(benchmark::State& state)
+{
+    ModelBuild(state, "model_build_wintrell", kFamilyB, g_wintrellModelRules);
+}
+BENCHMARK(BM_FamilyBModelBuild)->Unit(benchmark::kMillisecond);
 
 // A production-family printer (family O) with the most family rules.
 const char* const kFamilyC = "CONTROLLERFAMILY: O\nFAMPATH: TNQF\nKCPT_SUPPORT: 1.0\n";
@@ -196,7 +207,12 @@ void BM_PpdOpenMarkConflicts(benchmark::State& state)
 {
     PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts", g_modelRules);
 }
+void BM_PpdOpenMarkConflictsWintrell(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_wintrell", g_wintrellModelRules);
+}
 BENCHMARK(BM_PpdOpenMarkConflicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PpdOpenMarkConflictsWintrell)->Unit(benchmark::kMillisecond);
 
 void BM_PpdOpenMarkConflictsLumtar(benchmark::State& state)
 {
@@ -289,6 +305,7 @@ int main(int argc, char** argv)
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
+    benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
     benchsupport::PrintRatio("model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 1.0);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;

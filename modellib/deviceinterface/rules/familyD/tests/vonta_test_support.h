@@ -164,6 +164,39 @@ private:
     DataModelManager& m_model;
 };
 
+// An integrator that fails like an allocation at one rule of one builder.
+class FailingAt : public IConstraintsIntegratorMkII {
+public:
+    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
+        : m_next(next), m_builder(builder), m_rule(rule)
+    {
+    }
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
+        if (origin && m_builder == origin->method && origin->number == m_rule)
+            throw std::bad_alloc();
+        m_next.AddConstraintDefinition(definition);
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
+
+private:
+    IConstraintsIntegratorMkII& m_next;
+    std::string m_builder;
+    unsigned m_rule;
+};
+
+class FailingReintegration : public Reintegration {
+public:
+    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
+        : Reintegration(model), failing(recorder, builder, rule)
+    {
+    }
+    FailingAt failing;
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
+};
+
 // What makes one printer of the family.
 struct VontaPrinter {
     std::string id;                 // the product's unique id
@@ -277,39 +310,6 @@ inline std::vector<std::string> VontaModelTest::Runs(const RuleSets::RecordingIn
     }
     return out;
 }
-
-// An integrator that fails like an allocation at one rule of one builder.
-class FailingAt : public IConstraintsIntegratorMkII {
-public:
-    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
-        : m_next(next), m_builder(builder), m_rule(rule)
-    {
-    }
-    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
-    {
-        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
-        if (origin && m_builder == origin->method && origin->number == m_rule)
-            throw std::bad_alloc();
-        m_next.AddConstraintDefinition(definition);
-    }
-    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
-    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
-
-private:
-    IConstraintsIntegratorMkII& m_next;
-    std::string m_builder;
-    unsigned m_rule;
-};
-
-class FailingReintegration : public Reintegration {
-public:
-    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
-        : Reintegration(model), failing(recorder, builder, rule)
-    {
-    }
-    FailingAt failing;
-    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
-};
 
 // a..b as a list.
 inline std::vector<unsigned> Span(unsigned a, unsigned b)
