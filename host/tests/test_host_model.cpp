@@ -289,3 +289,22 @@ TEST_F(HostModel, TheRuleThatActedIsNamedAndNoOther) {
 }
 
 }  // namespace
+
+// The production family's queue (product SKLB): its model holds the common
+// and the family's rules, and set 1's rule 33 (labels, transparencies, tab
+// stock, pre-cut tabs and envelopes print one-sided) resolves a two-sided
+// envelope job.
+TEST_F(HostModel, FamilyCQueueResolvesATwoSidedEnvelopeJobByItsRule) {
+    const HostRun list = RunHost({"model", "-p", "Kovra Family C", "-l"});
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("\n5 features, 291 rules, 747 constraints\n"), std::string::npos) << list.output;
+    const HostRun r = RunHost({"model", "-p", "Kovra Family C", "-o", "media-type=envelope", "-o",
+                               "sides=two-sided-long-edge"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("sides: two-sided-long-edge -> one-sided\n"
+                            "  by media-type = {transparency, tab-stock, pre-cut-tabs, labels, envelope} \u21d2 "
+                            "sides = one-sided\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\nsides=one-sided\n"), std::string::npos) << r.output;
+}

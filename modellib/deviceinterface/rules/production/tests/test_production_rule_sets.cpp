@@ -255,6 +255,61 @@ TEST_F(VontaModelTest, ProductionRulesCarryTheirBuildersNestedContexts)
     EXPECT_EQ(At(d, "AddProductionConstraintsHalftone", 31), halftone);
 }
 
+// Notes, at every rule handed over, each named context on the stack: its
+// method, source file, line and message.
+class ContextNotes : public IConstraintsIntegratorMkII {
+public:
+    std::map<std::string, std::string> seen;  // method: "file:line message"
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override
+    {
+        const ConstraintExecutionContextStack& stack = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack();
+        for (size_t i = 0; i < stack.GetSize(); ++i) {
+            const auto* basic = dynamic_cast<const BasicConstraintExecutionContext*>(&stack.GetAt(i));
+            if (!basic || basic->GetFunction().IsEmpty())
+                continue;
+            seen[basic->GetFunction().ToUtf8()] = basic->GetSourceFile().ToUtf8() + ":" +
+                                                   std::to_string(basic->GetLine()) + " " +
+                                                   std::to_string(basic->GetContextId()) + " \"" +
+                                                   basic->GetMessage().ToUtf8() + "\"";
+        }
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>&) override {}
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+};
+
+class NotingReintegration : public Reintegration {
+public:
+    using Reintegration::Reintegration;
+    ContextNotes notes;
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return notes; }
+};
+
+// Each builder's own context names the family's source file and the
+// builder's line, under 31503, with an empty message.
+TEST_F(VontaModelTest, EachProductionBuilderTracesItsOwnPlace)
+{
+    const VontaPrinter printer = Production("FQNR");
+    Build(printer);
+    NotingReintegration again(*model);
+    MakeDeviceInterface(printer)->IntegrateSourceData(again);
+    const auto place = [&](const char* method) {
+        const auto found = again.notes.seen.find(std::string("DeviceInterface::") + method);
+        return found == again.notes.seen.end() ? std::string("none") : found->second;
+    };
+    EXPECT_EQ(place("AddProductionConstraints1"), "deviceinterface_constraintslumtar:31 31503 \"\"");
+    EXPECT_EQ(place("AddProductionConstraints2"), "deviceinterface_constraintslumtar:754 31503 \"\"");
+    EXPECT_EQ(place("AddProductionConstraintsHalftone"), "deviceinterface_constraintslumtar:1713 31503 \"\"");
+    EXPECT_EQ(place("AddConstraintsOutputDestinationFQNR"), "deviceinterface_constraintslumtar:1923 31503 \"\"");
+    EXPECT_EQ(place("AddProductionConstraintsOutputDestination"), "deviceinterface_constraintslumtar:2118 31503 \"\"");
+    // Set 3 hands rules over for AIVL alone.
+    const VontaPrinter aivl = Production("AIVL");
+    Build(aivl);
+    NotingReintegration third(*model);
+    MakeDeviceInterface(aivl)->IntegrateSourceData(third);
+    EXPECT_EQ(third.notes.seen["DeviceInterface::AddProductionConstraints3"],
+              "deviceinterface_constraintslumtar:1394 31503 \"\"");
+}
+
 // An allocation failure at a rule of set 2 leaves the builders: the rules
 // handed over before it stay, none after it is built, set 3 never runs, and
 // the thread's context stack is as it was.
