@@ -63,6 +63,7 @@ public:
     bool IsPortTimerRunning() const noexcept { return m_bTimerRunning; }
     const CKString& GetLastPrinterAddress() const noexcept { return m_csLastPrinterAddress; }
     int32_t GetPortRebuildCount() const noexcept { return m_nPortRebuilds; }
+    bool WasBidiOff() const noexcept { return m_bBidiWasOff; }
     // The destructor's device-settings shutdown check, at most once.
     void RunShutdownCheckNow();
     // The message-only window's handler (public for the host's pump and the

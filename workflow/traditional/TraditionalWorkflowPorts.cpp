@@ -21,6 +21,9 @@ void TraditionalWorkflow::OnPortTimerTick() {
         return;
     m_bInTimer = true;
     try {
+        // The port is read afresh: the process keeps the queue's port once
+        // read, and a change made meanwhile would never be seen.
+        Printer::UpdatePortCacheAsPortChanged(m_hPrinter);
         m_csCurrentPrinterAddress = Printer::GetCurrentPrinterIPOrHost(m_hPrinter);
         if (m_csCurrentPrinterAddress != m_csLastPrinterAddress) {
             ProcessPortChangeEvent(false);
