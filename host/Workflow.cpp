@@ -79,7 +79,7 @@ std::string KindName(int32_t kind) {
 }
 
 const char* LevelName(int32_t level) {
-    static const char* const kNames[] = {"WF_DM_NONE", "WF_DM_DEVICECAPABILITIES_ONLY", "WF_DM_FULLBLOWN",
+    static const char* const kNames[] = {"WF_DM_NONE", "WF_DM_DEVICECAPABILITIESONLY", "WF_DM_FULLBLOWN",
                                          "WF_DM_FULLBLOWN_WITH_UI"};
     return level >= 0 && level <= 3 ? kNames[level] : "UNKNOWN!";
 }
