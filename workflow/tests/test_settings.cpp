@@ -174,10 +174,12 @@ TEST_F(WorkflowFixture, ButtonsByKindAndPermission) {
         EXPECT_EQ(counter.count, c.shutdownEvents);
         EXPECT_EQ(HasPrinterData(queue, kAdminDevDefaults), c.adminDefaults);
         EXPECT_EQ(wf.IsCancelled(), c.cancelled);
-        if (c.kind == 1 && c.button != 2)
+        if (c.kind == 1 && c.button != 2) {
             EXPECT_EQ(OptionName({u"kdrv-ui-ok-or-apply-result"}), u"kdrv-ui-ok-or-apply-accepted");
-        if (c.cancelled)
+        }
+        if (c.cancelled) {
             EXPECT_FALSE(wf.UpdateRegistryWithDataModelData());  // nothing after Cancel
+        }
         workflow.reset();
     }
 }
@@ -309,4 +311,39 @@ TEST_F(WorkflowFixture, WordPaperCarryOverOnlyFromThisProcess) {
         EXPECT_EQ(WorkflowBase::WordPaperRecord::Parse(*record).processId, static_cast<uint32_t>(::getpid()));
         workflow.reset();
     }
+}
+
+TEST_F(WorkflowFixture, NuggetRecordBuildersGolden) {
+    TraditionalWorkflow& wf = Make();
+    const ValueId noScale = V(u"kdrv-fit-force-to-page", u"no-scale");
+    const ValueId autoScale = V(u"kdrv-fit-force-to-page", u"auto-scale");
+    const ValueId madeHere = ValueId::CreateNewValue(F(u"kdrv-printer-name"), CKString(u"x-test"),
+                                                     DataModelIds::VALUE_UNSPECIFIED);
+    AttributeBytesRawList list;
+    wf.AddOptionValueAttribute(list, 8, noScale);
+    wf.AddOptionValueAttribute(list, 9, madeHere);  // a value of this process only: by name
+    wf.AddListOfValuesAttribute(list, 10, {noScale, autoScale});
+    ByteBuffer state;
+    list.GetAttributeBytesRawListState(state);
+
+    std::vector<uint8_t> golden{'A', 'B', 1, 0, 3, 0, 0, 0};
+    const auto i32 = [&golden](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            golden.push_back(uint8_t(v >> (8 * i)));
+    };
+    const auto feature = [&](uint32_t id) { golden.push_back(2), i32(id); };
+    const auto option = [&](uint32_t value) { golden.insert(golden.end(), {2, 1, 4}), i32(value); };
+    feature(8);
+    option(noScale.GetValueEnum());
+    feature(9);
+    golden.insert(golden.end(), {2, 1, 5});
+    i32(6);
+    for (char c : std::string("x-test"))
+        golden.insert(golden.end(), {uint8_t(c), 0});
+    feature(10);
+    golden.insert(golden.end(), {11, 1, 0});
+    i32(2);
+    golden.push_back(6), i32(0), option(noScale.GetValueEnum());
+    golden.push_back(6), i32(1), option(autoScale.GetValueEnum());
+    EXPECT_EQ(state.bytes(), golden);
 }
