@@ -83,6 +83,8 @@ protected:
 
 private:
     void RunShutdownCheck();
+    // Initialises the component for the sheet host with the stored sheet data.
+    void InitializeUiComponent(bool noDevicePermission);
     void WriteAdminDeviceDefaults(const char16_t* function, int line);
     bool IsColorProduct();
     ValueId PrinterNameValue();

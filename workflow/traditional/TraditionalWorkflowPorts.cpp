@@ -73,14 +73,7 @@ void TraditionalWorkflow::ProcessPortChangeEvent(bool fromShutdown) {
     UpdateRegistryWithDataModelData();
     WriteAdminDeviceDefaults(u"TraditionalWorkflow::ProcessPortChangeEvent", __LINE__);
     if (!fromShutdown && m_pUiComponent) {
-        SettingsUiSheetInit init;
-        init.group = m_hSheetGroup;
-        init.callback = m_pfnSheetCallback;
-        init.sheet = m_hSheet;
-        init.featureServices = m_pFeatureServices;
-        init.stringLoader = GetProductStringLoader();
-        init.noDevicePermission = m_bNoDevicePermission;
-        m_pUiComponent->InitializeForPropertySheets(init);
+        InitializeUiComponent(m_bNoDevicePermission);
         PostMessage(kMessageUpdateTabNames, 0, 0);
     }
     ++m_nPortRebuilds;
