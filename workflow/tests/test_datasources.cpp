@@ -156,7 +156,7 @@ TEST_F(SourcesFixture, CopiesAndCollationSelection) {
     const struct {
         int32_t copiesMax, msMax;
         bool selection;
-    } cases[] = {{9999, 999, true}};  // the device's copies exceed the platform's
+    } cases[] = {{9999, 999, true}, {99, 999, false}};  // copies required: offered only past the platform's maximum
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copiesMax);
         MiscDriverFeatureDataSource misc(nullptr);
