@@ -12,6 +12,7 @@
 //   host cbr      reads a device's restrictions response into a queue's model (host/Cbr.h)
 //   host customsize save, rename or delete the user's custom paper sizes (host/CustomSize.h)
 //   host devmode  a queue's devmode as its core driver and UI plug-in make it (host/Devmode.h)
+//   host workflow a queue's data model as its workflow library builds it (host/Workflow.h)
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host help     this text
@@ -24,6 +25,7 @@
 #include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Devmode.h"
+#include "host/Workflow.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
@@ -41,6 +43,7 @@ void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
+               "       host workflow [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       (--help for each)\n",
                to);
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
         return host::RunDevmodeCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
+    if (command == "workflow")
+        return host::RunWorkflowCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

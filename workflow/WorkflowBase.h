@@ -218,6 +218,13 @@ public:
     size_t GetLastAdminDevDefaultsSize() const noexcept { return m_nLastAdminDevDefaultsSize; }
     bool DidOverrideFileFail() const noexcept { return m_bOverrideFileFailed; }
     int32_t GetLastButton() const noexcept { return m_nLastButton; }
+    // The bidirectional decision of the last data-model build (0, 1, 2)
+    // and the SNMP community names it read (never shown).
+    int32_t GetLastBidiFlag() const noexcept { return m_nLastBidiFlag; }
+    const CKString& GetReadCommunityName() const noexcept { return m_csReadCommunity; }
+    const CKString& GetWriteCommunityName() const noexcept { return m_csWriteCommunity; }
+    // How often a port change rebuilt the data model.
+    int32_t GetPortRebuildCount() const noexcept { return m_nPortRebuilds; }
     bool IsOwnerWindowDisabled() const noexcept { return m_hDisabledOwnerWindow != nullptr; }
     // The size of the devmode settings the last write-back built.
     size_t GetLastDevmodeSettingsSize() const noexcept { return m_nLastDevmodeSettingsSize; }
@@ -249,6 +256,10 @@ protected:
     CKString CommonConfigModelKey();
     virtual uint64_t HelpDriverCapabilities();
 
+    int32_t m_nLastBidiFlag = 0;
+    CKString m_csReadCommunity;
+    CKString m_csWriteCommunity;
+    int32_t m_nPortRebuilds = 0;
     size_t m_nLastDevmodeSettingsSize = 0;
     size_t m_nLastAdminDevDefaultsSize = 0;
     bool m_bOverrideFileFailed = false;

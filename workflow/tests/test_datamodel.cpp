@@ -69,10 +69,12 @@ TEST_F(WorkflowFixture, SourceOrderPerLevel) {
 }
 
 TEST_F(WorkflowFixture, NoPrinterHandleBuildsWithoutDeviceInterface) {
-    TraditionalWorkflow wf(&provider);
-    ASSERT_TRUE(wf.InstantiateDatamodel(1, 0));
-    EXPECT_EQ(wf.GetDeviceInterface(), nullptr);
-    EXPECT_NE(wf.GetDataModel(), nullptr);
+    for (int32_t level : {0, 1, 3}) {
+        TraditionalWorkflow wf(&provider);
+        ASSERT_TRUE(wf.InstantiateDatamodel(1, level));  // no queue to keep nuggets for: none saved
+        EXPECT_EQ(wf.GetDeviceInterface(), nullptr);
+        EXPECT_NE(wf.GetDataModel(), nullptr);
+    }
 }
 
 TEST_F(WorkflowFixture, PdlTableAndDriverFacts) {

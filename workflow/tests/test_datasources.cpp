@@ -168,8 +168,9 @@ TEST_F(SourcesFixture, CopiesAndCollationSelection) {
             Options(caps, {u"sheet-collate"}, u"sheet-collate", {u"collated", u"uncollated"});
         });
         EXPECT_EQ(Names({u"kdrv-copies-selection"}).size(), c.selection ? 3u : 0u);
-        if (c.selection)
+        if (c.selection) {
             EXPECT_EQ(Current({u"kdrv-copies-selection"}), u"Use-Application-Copies");
+        }
         // sheet-collate is not required: the collation selection comes.
         EXPECT_EQ(Names({u"kdrv-collation-selection"}),
                   Strings({u"selected-application-collation", u"selected-printer-default", u"selected-collated",
@@ -233,4 +234,35 @@ TEST_F(SourcesFixture, RotationIgnoresWhatIsNotABundle) {
                                0);
     EXPECT_EQ(model->GetDefaultSettings().GetOptionFeature(F(u"kdrv-sizes-to-rotate")).GetValue().GetValueName(),
               u"sef-paper-only");
+}
+
+TEST(SeparatorRules, EveryRowComposesInOrder) {
+    // Each row's features and values resolve, and the options carry the
+    // privileged priority exactly where the table says.
+    const struct {
+        const RuleSets::RuleTable& table;
+        unsigned rows;
+        std::vector<unsigned> privileged;
+    } sets[] = {{SeparatorRules::kTransparency, 10, {7, 8, 9, 10}}, {SeparatorRules::kFull, 15, {4, 5, 9, 10, 14, 15}}};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.table.method);
+        ASSERT_EQ(set.table.rows.size(), set.rows);
+        for (unsigned n = 1; n <= set.rows; ++n) {
+            const RuleSets::RuleRow* row = set.table.Find(n);
+            ASSERT_NE(row, nullptr) << n;
+            Condition trigger, target;
+            ConstraintMkIIOptions options;
+            EXPECT_NO_THROW(RuleSets::RuleFrame::ComposeRow(*row, RuleSets::NotationEnvironment(), trigger, target, options))
+                << n << ": " << row->when << " => " << row->then;
+            const bool privileged =
+                std::find(set.privileged.begin(), set.privileged.end(), n) != set.privileged.end();
+            EXPECT_EQ(std::string(row->options).find("PRIVILEGED") != std::string::npos, privileged) << n;
+        }
+    }
+    // The full set's groups, in order: end of job, end of set, end of page.
+    EXPECT_NE(std::string(SeparatorRules::kFull.Find(3)->then).find("`job-sheets` = `job-end-sheet`"), std::string::npos);
+    EXPECT_NE(std::string(SeparatorRules::kFull.Find(8)->then).find("`separator-sheets-type` = `end-sheet`"),
+              std::string::npos);
+    EXPECT_NE(std::string(SeparatorRules::kFull.Find(13)->then).find("`interleaved-sheets-type` = `blank-after`"),
+              std::string::npos);
 }

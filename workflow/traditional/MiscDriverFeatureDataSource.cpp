@@ -23,13 +23,6 @@ const FeatureIdWithContext& Job() {
     return job;
 }
 
-std::vector<ValueId> Values(const char16_t* feature, std::initializer_list<const char16_t*> names) {
-    std::vector<ValueId> values;
-    for (const char16_t* name : names)
-        values.push_back(V(feature, name));
-    return values;
-}
-
 bool EnglishPaperSizes() {
     try {
         return OperatingSystem().UseEnglishPaperSizes();

@@ -328,14 +328,10 @@ int32_t TraditionalWorkflow::OnDocumentPropertySheets(PROPSHEETUI_INFO* info, in
     GetActiveKDevmode().GetStringAttribute(2, application);
     if (m_pFeatureServices)
         ApplyApplicationSettings(application, *m_pFeatureServices);
-    SettingsUiSheetInit init;
-    init.group = m_hSheetGroup;
-    init.callback = m_pfnSheetCallback;
-    init.sheet = m_hSheet;
-    init.featureServices = m_pFeatureServices;
-    init.stringLoader = GetProductStringLoader();
-    m_pUiComponent->InitializeForPropertySheets(init);
+    InitializeUiComponent(false);
     CreateMessageWindow(CKString(u"WfDocMOW"));
+    // The stand-in window sends no creation messages: the workflow hands
+    // itself the WM_NCCREATE a window would get.
     HandleWindowMessage(kWmNcCreate, 0, 0);
     PostMessage(kMessageUpdateTabNames, 0, 0);
     return 0;
@@ -353,17 +349,21 @@ void TraditionalWorkflow::OpenDeviceSettingsUi() {
     if (!m_pUiComponent)
         m_pUiComponent = CreateSettingsUiComponentObject(MakeUiCreation(2, 15));
     InstantiateDatamodel(2, 3);
+    InitializeUiComponent(m_bNoDevicePermission);
+    CreateMessageWindow(CKString(u"WfMOW"));
+    HandleWindowMessage(kWmNcCreate, 0, 0);  // as above
+    PostMessage(kMessageUpdateTabNames, 0, 0);
+}
+
+void TraditionalWorkflow::InitializeUiComponent(bool noDevicePermission) {
     SettingsUiSheetInit init;
     init.group = m_hSheetGroup;
     init.callback = m_pfnSheetCallback;
     init.sheet = m_hSheet;
     init.featureServices = m_pFeatureServices;
     init.stringLoader = GetProductStringLoader();
-    init.noDevicePermission = m_bNoDevicePermission;
+    init.noDevicePermission = noDevicePermission;
     m_pUiComponent->InitializeForPropertySheets(init);
-    CreateMessageWindow(CKString(u"WfMOW"));
-    HandleWindowMessage(kWmNcCreate, 0, 0);
-    PostMessage(kMessageUpdateTabNames, 0, 0);
 }
 
 intptr_t TraditionalWorkflow::MessageOnlyWinProc(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -62,7 +62,7 @@ public:
     void OnPortTimerTick();
     bool IsPortTimerRunning() const noexcept { return m_bTimerRunning; }
     const CKString& GetLastPrinterAddress() const noexcept { return m_csLastPrinterAddress; }
-    int32_t GetPortRebuildCount() const noexcept { return m_nPortRebuilds; }
+    bool WasBidiOff() const noexcept { return m_bBidiWasOff; }
     // The destructor's device-settings shutdown check, at most once.
     void RunShutdownCheckNow();
     // The message-only window's handler (public for the host's pump and the
@@ -70,10 +70,6 @@ public:
     intptr_t HandleWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     // ---- seams
-    // The bidirectional decision of the last data-model build.
-    int32_t GetLastBidiFlag() const noexcept { return m_nLastBidiFlag; }
-    const CKString& GetReadCommunityName() const noexcept { return m_csReadCommunity; }
-    const CKString& GetWriteCommunityName() const noexcept { return m_csWriteCommunity; }
     // The key of the common feature configuration for the model name and
     // the driver's PDL flags (" PS", " PCL6", " XPS").
     static CKString CommonConfigKey(const CKString& modelName, uint64_t driverCapabilities);
@@ -87,6 +83,8 @@ protected:
 
 private:
     void RunShutdownCheck();
+    // Initialises the component for the sheet host with the stored sheet data.
+    void InitializeUiComponent(bool noDevicePermission);
     void WriteAdminDeviceDefaults(const char16_t* function, int line);
     bool IsColorProduct();
     ValueId PrinterNameValue();
@@ -102,11 +100,7 @@ private:
     bool m_bShutDownDone = false;
 
     bool m_bTimerRunning = false;
-    int32_t m_nPortRebuilds = 0;
     bool m_bHaveDeviceSettings = false;
-    int32_t m_nLastBidiFlag = 0;
-    CKString m_csReadCommunity;
-    CKString m_csWriteCommunity;
     uint64_t m_ullCapabilitiesOverride = 0;
     bool m_bCapabilitiesSet = false;
 };

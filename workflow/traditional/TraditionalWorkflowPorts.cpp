@@ -21,6 +21,9 @@ void TraditionalWorkflow::OnPortTimerTick() {
         return;
     m_bInTimer = true;
     try {
+        // The port is read afresh: the process keeps the queue's port once
+        // read, and a change made meanwhile would never be seen.
+        Printer::UpdatePortCacheAsPortChanged(m_hPrinter);
         m_csCurrentPrinterAddress = Printer::GetCurrentPrinterIPOrHost(m_hPrinter);
         if (m_csCurrentPrinterAddress != m_csLastPrinterAddress) {
             ProcessPortChangeEvent(false);
@@ -70,14 +73,7 @@ void TraditionalWorkflow::ProcessPortChangeEvent(bool fromShutdown) {
     UpdateRegistryWithDataModelData();
     WriteAdminDeviceDefaults(u"TraditionalWorkflow::ProcessPortChangeEvent", __LINE__);
     if (!fromShutdown && m_pUiComponent) {
-        SettingsUiSheetInit init;
-        init.group = m_hSheetGroup;
-        init.callback = m_pfnSheetCallback;
-        init.sheet = m_hSheet;
-        init.featureServices = m_pFeatureServices;
-        init.stringLoader = GetProductStringLoader();
-        init.noDevicePermission = m_bNoDevicePermission;
-        m_pUiComponent->InitializeForPropertySheets(init);
+        InitializeUiComponent(m_bNoDevicePermission);
         PostMessage(kMessageUpdateTabNames, 0, 0);
     }
     ++m_nPortRebuilds;

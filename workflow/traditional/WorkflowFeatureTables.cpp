@@ -8,6 +8,13 @@ using namespace DataModelIds;
 
 namespace WorkflowTables {
 
+std::vector<ValueId> Values(const char16_t* feature, std::initializer_list<const char16_t*> names) {
+    std::vector<ValueId> values;
+    for (const char16_t* name : names)
+        values.push_back(V(feature, name));
+    return values;
+}
+
 FeatureIdWithContext Path(std::initializer_list<const char16_t*> names) {
     FeatureIdWithContext key;
     for (const char16_t* name : names)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/IdWithContext.h"
@@ -36,6 +37,8 @@ inline ValueId V(const char16_t* feature, const char16_t* value) {
 inline ValueId Value(DataModelIds::tagFeatureEnum feature, const char16_t* value) {
     return ValueId(FeatureId(feature), CKString(value));
 }
+// The values of the feature by name, in order.
+std::vector<ValueId> Values(const char16_t* feature, std::initializer_list<const char16_t*> names);
 // A path of features, outermost first.
 FeatureIdWithContext Path(std::initializer_list<const char16_t*> names);
 

@@ -20,13 +20,6 @@ using namespace WorkflowTables;
 
 namespace {
 
-std::vector<ValueId> Values(const char16_t* feature, std::initializer_list<const char16_t*> names) {
-    std::vector<ValueId> values;
-    for (const char16_t* name : names)
-        values.push_back(V(feature, name));
-    return values;
-}
-
 void SetOption(const ListOfFeaturesRef& list, const char16_t* feature, const char16_t* value) {
     list.GetOptionFeature(F(feature)).SetValue(V(feature, value), true, false);
 }

@@ -296,7 +296,8 @@ void WorkflowBase::BuildInfoNuggets(AttributeBytesRawList& list) {
 }
 
 void WorkflowBase::SaveDataModelInfoNuggets(PrinterHandle printer) {
-    if (!m_pDataSourceProvider || !m_pDataModel)
+    // The records are kept per queue: without one there is nowhere to keep them.
+    if (!m_pDataSourceProvider || !m_pDataModel || !printer || printer == reinterpret_cast<PrinterHandle>(-1))
         return;
     if (m_pFeatureServices)
         m_pFeatureServices->NotifyObservers();

@@ -1,0 +1,117 @@
+// The workflow library: writing a data model's settings into the devmode
+// against libcups parsing and marking as many option=value pairs on a PPD
+// that has them (goal <= 3x), and building the model at level 1 against
+// level 3 (goal: level 1 takes at most half the time).
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "complugins/DataSourceProvider.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "workflow/traditional/TraditionalWorkflow.h"
+
+namespace {
+
+class NoSources : public DataSourceProvider {
+public:
+    void GetDataSources(std::vector<std::pair<int32_t, DataSource*>>&) override {}
+};
+
+NoSources g_provider;
+
+// The workflow's model (no printer: no device is asked).
+TraditionalWorkflow& Workflow() {
+    static TraditionalWorkflow* workflow = [] {
+        auto* wf = new TraditionalWorkflow(&g_provider);
+        wf->InstantiateDatamodel(1, 0);
+        return wf;
+    }();
+    return *workflow;
+}
+
+// The number of settings the devmode export writes.
+size_t SettingsCount() {
+    return Workflow()
+        .GetDataModel()
+        ->GetFeatureServices()
+        .GetAttributeBytesListTranslator(DataModelIds::FPE_DEVMODE_FEATURES, DataModelIds::IOECONTEXT_INCLUSIVE,
+                                         DataModelIds::IOEFE_INCLUSIVE)
+        ->ExportSettings()
+        .GetNumberOfAttributeBytes();
+}
+
+std::string g_ppd;
+std::string g_options;
+
+void MakePpd(size_t count) {
+    std::string text =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    for (size_t f = 0; f < count; ++f) {
+        const std::string name = "Opt" + std::to_string(f);
+        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
+        for (int v = 0; v < 3; ++v)
+            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
+        text += "*CloseUI: *" + name + "\n";
+        g_options += (f ? " " : "") + name + "=V" + std::to_string(1 + f % 2);
+    }
+    g_ppd = benchsupport::WriteTempFile(text, "/tmp/bench_workflow_XXXXXX");
+}
+
+void BM_UpdateDevmode(benchmark::State& state) {
+    TraditionalWorkflow& wf = Workflow();
+    benchsupport::Time(state, "update_devmode", [&wf] { benchmark::DoNotOptimize(wf.UpdateDevmodeWithDataModelData()); });
+}
+
+void BM_CupsParseAndMark(benchmark::State& state) {
+    ppd_file_t* ppd = ppdOpenFile(g_ppd.c_str());
+    if (!ppd) {
+        state.SkipWithError("the PPD cannot be read");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    benchsupport::Time(state, "cups_parse_mark", [ppd] {
+        cups_option_t* options = nullptr;
+        const int n = cupsParseOptions(g_options.c_str(), 0, &options);
+        benchmark::DoNotOptimize(cupsMarkOptions(ppd, n, options));
+        cupsFreeOptions(n, options);
+    });
+    ppdClose(ppd);
+}
+
+void Instantiate(benchmark::State& state, const char* name, int32_t level) {
+    benchsupport::Time(state, name, [level] {
+        TraditionalWorkflow wf(&g_provider);
+        wf.InstantiateDatamodel(1, level);
+    });
+}
+
+void BM_InstantiateLevel1(benchmark::State& state) { Instantiate(state, "instantiate_level1", 1); }
+void BM_InstantiateLevel3(benchmark::State& state) { Instantiate(state, "instantiate_level3", 3); }
+
+BENCHMARK(BM_UpdateDevmode)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CupsParseAndMark)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstantiateLevel1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstantiateLevel3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchsupport::g_program = "bench_workflow";
+    const size_t settings = SettingsCount();
+    MakePpd(settings);
+    std::printf("%zu settings in the devmode export; a PPD of as many options\n", settings);
+    if (g_ppd.empty() || !benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    benchsupport::PrintRatio("update_devmode", "cups_parse_mark", 0, 3.0);
+    benchsupport::PrintRatio("instantiate_level1", "instantiate_level3", 0, 0.5);
+    std::remove(g_ppd.c_str());
+    return 0;
+}
