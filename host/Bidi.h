@@ -12,8 +12,14 @@
 // Exit codes: 0 the device answered, 1 unknown queue or no device address,
 // 2 bad command line, 3 the device is silent.
 
+class DeviceStatus;
+class FeatureServices;
+
 namespace host {
 
 int RunBidiCommand(int argc, char** argv);
+// What a status reader brought into the model: connection, location,
+// alerts, toner levels, trays and the saved-jobs disk, one line each.
+void PrintDeviceStatus(DeviceStatus& reader, FeatureServices& services);
 
 }  // namespace host

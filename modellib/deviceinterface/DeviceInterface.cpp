@@ -135,6 +135,11 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
                                                                CKString()));
     m_sName = printerName;
     m_sPort = port;
+    // The readers ask the device at the address the port monitor keeps for
+    // the port ("K_" ports), else at the port name itself.
+    m_sReaderAddress = DeviceAddress();
+    if (m_sReaderAddress.IsEmpty())
+        m_sReaderAddress = m_sPort;
     const auto handle = static_cast<PrinterHandle>(m_hPrinter);
     if (Printer::IsValidHandle(handle)) {
         PrintDriver driver;
@@ -159,7 +164,7 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
         m_pDevCapInterface->Initialize(ThreadedBidi::TERMINATION_MODE_2, CKString(), m_pProductData, false);
         const bool familyModel =
             m_pProductData != nullptr && m_pProductData->GetModelName() == u"kdrv-upd-family_m";
-        m_pAutoConfig->Initialize(ThreadedBidi::TERMINATION_MODE_2, familyModel ? m_sPort : CKString(),
+        m_pAutoConfig->Initialize(ThreadedBidi::TERMINATION_MODE_2, familyModel ? m_sReaderAddress : CKString(),
                                   m_pProductData, false);
     }
 }
@@ -168,7 +173,7 @@ void DeviceInterface::IdentifyDeviceAndStartReaders()
 {
     using TB = ThreadedBidi;
     const auto handle = static_cast<PrinterHandle>(m_hPrinter);
-    m_pBasicDeviceDetection->Initialize(TB::TERMINATION_MODE_4, m_sPort, m_pProductData, false);
+    m_pBasicDeviceDetection->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
     if (!m_pBasicDeviceDetection->IsDetected())
         return;
     CKString model, oid;
@@ -223,27 +228,27 @@ void DeviceInterface::IdentifyDeviceAndStartReaders()
     if (m_pProductData != nullptr)
         m_pProductData->Initialize(handle, oid, ProductData::eModelTypeSysObjectId);
 
-    m_pDevCapInterface->Initialize(TB::TERMINATION_MODE_4, m_sPort, m_pProductData, false);
+    m_pDevCapInterface->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
     if (m_iValidityState != kValidityValid)
         return;
     if (m_eBidi == 1) {
-        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_4, m_sPort, m_pProductData, m_bEarlyInstallation);
-        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_4, m_sPort, m_pProductData, m_bEarlyInstallation);
-        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_4, m_sPort, m_pProductData, false);
-        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_3, m_sPort, m_pProductData, false);
-        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_3, m_sPort, m_pProductData, false);
-        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_5, m_sPort, m_pProductData, false);
+        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, m_bEarlyInstallation);
+        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, m_bEarlyInstallation);
+        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
+        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData, false);
+        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData, false);
+        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
         if (m_pDeviceStatus)
-            m_pDeviceStatus->Initialize(TB::TERMINATION_MODE_5, m_sPort, m_pProductData, false);
+            m_pDeviceStatus->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
         if ((m_ullCapabilityFlags & 1) != 0)
-            m_pJobStatus->Initialize(TB::TERMINATION_MODE_5, m_sPort, m_pProductData, false);
+            m_pJobStatus->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
     } else if (m_eBidi == 2) {
-        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_2, m_sPort, m_pProductData, false);
-        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_2, m_sPort, m_pProductData, false);
-        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_2, m_sPort, m_pProductData, false);
-        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_1, m_sPort, m_pProductData, false);
-        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_2, m_sPort, m_pProductData, false);
-        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_2, m_sPort, m_pProductData, false);
+        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_1, m_sReaderAddress, m_pProductData, false);
+        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
     }
 }
 
@@ -343,10 +348,10 @@ void DeviceInterface::IntegrateValueAddedReader(ICapabilitiesIntegrator& capabil
     if (m_iValidityState != kValidityValid)
         m_pZandrelVCDs->SetDefaultNames(m_pProductData, &capabilities);
     else if (m_eBidi == 1)
-        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_3, m_sPort, m_pProductData,
+        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData,
                                                    &capabilities);
     else if (m_eBidi == 2)
-        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_2, m_sPort, m_pProductData,
+        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData,
                                                    &capabilities);
 }
 
@@ -753,7 +758,7 @@ void DeviceInterface::ImportContextBasedRestrictions()
 {
     if (!m_bRestrictionsStarted) {
         m_bRestrictionsStarted = true;
-        m_pContextBasedRestrictions->Initialize(ThreadedBidi::TERMINATION_MODE_1, m_sPort, m_pProductData, false);
+        m_pContextBasedRestrictions->Initialize(ThreadedBidi::TERMINATION_MODE_1, m_sReaderAddress, m_pProductData, false);
     }
     ByteBuffer restrictions;
     if (m_pContextBasedRestrictions->GetRestrictions(restrictions) && m_pIntegratorInterfaces != nullptr)

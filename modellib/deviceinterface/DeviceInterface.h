@@ -272,6 +272,7 @@ private:
 
     // ---- members, in the order of the class layout --------------------------
     CKString m_sPort;                     // the printer's port name (the device's address)
+    CKString m_sReaderAddress;            // what the readers are given: the port's device address
     CKString m_sReadCommunity;            // SNMP read community name
     _BidiFlag m_eBidi = 0;
     uint64_t m_ullCapabilityFlags = 0;    // the caller's; bit 0 asks for job-status reading
