@@ -81,19 +81,6 @@ std::string Level(int32_t level)
 }
 
 // Pumps the reader's window until done() holds or the time is up.
-bool PumpUntil(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        reader.PumpMessages();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 void PrintCache(ThreadedBidi& reader, bool kept)
 {
     std::printf("cache:        %s \"%s\"", U8(reader.GetCacheKey()).c_str(), U8(reader.GetCacheName()).c_str());
@@ -120,6 +107,19 @@ void PrintJobs(JobStatus& reader)
 }
 
 }  // namespace
+
+bool PumpUntil(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        reader.PumpMessages();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 void PrintDeviceStatus(DeviceStatus& reader, FeatureServices& services)
 {

@@ -2,9 +2,7 @@
 // interface with bidirectional communication on, and what its status reader
 // brought into that model.
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "host/Bidi.h"
 #include "host/Model.h"
@@ -41,20 +39,6 @@ const char* ValidityText(int validity)
         return "no product data for the device";
     default:
         return "undecided (no device answered)";
-    }
-}
-
-// Pumps the reader's window until done() holds or the time is up.
-bool Pump(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        reader.PumpMessages();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -108,28 +92,28 @@ int DeviceInterfaceStatus(const std::u16string& queue, const CKString& community
     const int waitMs = static_cast<int>(request.waitSeconds * 1000);
     std::fprintf(stderr, "host status: waiting for the status reader's first answer\n");
     uint64_t seen = 0;
-    if (!Pump(*status, [&] { return status->GetDownloadsEnded() > seen; }, waitMs)) {
+    if (!PumpUntil(*status, [&] { return status->GetDownloadsEnded() > seen; }, waitMs)) {
         std::fprintf(stderr, "host status: the status reader had no answer within %ld s\n", request.waitSeconds);
         return kExitSilent;
     }
     // The answer reaches the model through the window.
-    Pump(*status, [&] {
+    PumpUntil(*status, [&] {
         return services.GetOptionFeature(PathOf(ids::kDeviceConnection)).GetValue().GetValueEnum() != 5001;
     }, 5000);
     PrintDeviceStatus(*status, services);
     PrintWebLinks(services);
     if (request.jobs && device.GetJobStatusReader() != nullptr) {
         JobStatus& jobs = *device.GetJobStatusReader();
-        Pump(jobs, [&] { return jobs.GetDownloadsEnded() > 0; }, waitMs);
+        PumpUntil(jobs, [&] { return jobs.GetDownloadsEnded() > 0; }, waitMs);
         std::printf("jobs:         %zu active, %zu completed\n", jobs.GetActiveJobs().size(),
                     jobs.GetCompletedJobs().size());
     }
     for (long i = 0; i < request.watch; ++i) {
         seen = status->GetDownloadsEnded();
-        if (!Pump(*status, [&] { return status->GetDownloadsEnded() > seen; },
+        if (!PumpUntil(*status, [&] { return status->GetDownloadsEnded() > seen; },
                   waitMs + device.GetRefreshInterval() + 500))
             break;
-        Pump(*status, [] { return false; }, 600);
+        PumpUntil(*status, [] { return false; }, 600);
         std::printf("--\n");
         PrintDeviceStatus(*status, services);
     }
