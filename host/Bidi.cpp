@@ -81,19 +81,6 @@ std::string Level(int32_t level)
 }
 
 // Pumps the reader's window until done() holds or the time is up.
-bool PumpUntil(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        reader.PumpMessages();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 void PrintCache(ThreadedBidi& reader, bool kept)
 {
     std::printf("cache:        %s \"%s\"", U8(reader.GetCacheKey()).c_str(), U8(reader.GetCacheName()).c_str());
@@ -108,7 +95,33 @@ void PrintCache(ThreadedBidi& reader, bool kept)
         std::printf(" (%zu bytes)\n", bytes.size());
 }
 
-void PrintStatus(DeviceStatus& reader, FeatureServices& services)
+void PrintJobs(JobStatus& reader)
+{
+    int position = 0;
+    for (const _ActiveJob& j : reader.GetActiveJobs())
+        std::printf("active:       %d %s (%s) %s\n", position++, U8(j.name).c_str(), U8(j.owner).c_str(),
+                    ValueName(JobStatus::GetKBDSJobStatus(j.stateReason)).c_str());
+    for (const _CompletedJob& j : reader.GetCompletedJobs())
+        std::printf("completed:    %s %s (%s) %s\n", U8(j.clientJobId).c_str(), U8(j.name).c_str(), U8(j.owner).c_str(),
+                    ValueName(JobStatus::GetKBDSJobStatus(j.stateReason)).c_str());
+}
+
+}  // namespace
+
+bool PumpUntil(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        reader.PumpMessages();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void PrintDeviceStatus(DeviceStatus& reader, FeatureServices& services)
 {
     FeatureIdWithContext connection;
     connection.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(421)));
@@ -125,19 +138,6 @@ void PrintStatus(DeviceStatus& reader, FeatureServices& services)
                     Level(t.level).c_str());
     std::printf("saved jobs:   %s\n", ValueName(reader.GetSavedJobDiskState()).c_str());
 }
-
-void PrintJobs(JobStatus& reader)
-{
-    int position = 0;
-    for (const _ActiveJob& j : reader.GetActiveJobs())
-        std::printf("active:       %d %s (%s) %s\n", position++, U8(j.name).c_str(), U8(j.owner).c_str(),
-                    ValueName(JobStatus::GetKBDSJobStatus(j.stateReason)).c_str());
-    for (const _CompletedJob& j : reader.GetCompletedJobs())
-        std::printf("completed:    %s %s (%s) %s\n", U8(j.clientJobId).c_str(), U8(j.name).c_str(), U8(j.owner).c_str(),
-                    ValueName(JobStatus::GetKBDSJobStatus(j.stateReason)).c_str());
-}
-
-}  // namespace
 
 int RunBidiCommand(int argc, char** argv)
 {
@@ -262,7 +262,7 @@ int RunBidiCommand(int argc, char** argv)
 
     auto print = [&] {
         if (auto* status = dynamic_cast<DeviceStatus*>(reader.get()))
-            PrintStatus(*status, model);
+            PrintDeviceStatus(*status, model);
         else if (auto* jobs = dynamic_cast<JobStatus*>(reader.get()))
             PrintJobs(*jobs);
         else if (auto* autoConfig = dynamic_cast<AutoConfig*>(reader.get())) {

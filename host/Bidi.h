@@ -12,8 +12,20 @@
 // Exit codes: 0 the device answered, 1 unknown queue or no device address,
 // 2 bad command line, 3 the device is silent.
 
+#include <functional>
+
+class DeviceStatus;
+class FeatureServices;
+class ThreadedBidi;
+
 namespace host {
 
 int RunBidiCommand(int argc, char** argv);
+// What a status reader brought into the model: connection, location,
+// alerts, toner levels, trays and the saved-jobs disk, one line each.
+void PrintDeviceStatus(DeviceStatus& reader, FeatureServices& services);
+// Pumps the reader's window on this thread until done() holds (true) or the
+// time is up (false).
+bool PumpUntil(ThreadedBidi& reader, const std::function<bool()>& done, int milliseconds);
 
 }  // namespace host

@@ -681,7 +681,8 @@ std::string BaseName(const std::string& path)
 
 // For a queue whose product data name its model: the queue's printer, its
 // product facts and a device interface without bidirectional
-// communication. Nothing when the product data do not validate.
+// communication unless the model asks for it. Nothing when the product
+// data do not validate.
 void AddDeviceInterface(const std::u16string& queue, QueueModel& model)
 {
     auto printer = std::make_unique<Printer>();
@@ -694,9 +695,9 @@ void AddDeviceInterface(const std::u16string& queue, QueueModel& model)
     CKString port;
     if (const plat::PrinterInfo* info = printer->GetPrinterInfo(2))
         port = CKString(std::u16string_view(info->portName));
-    model.device = std::make_unique<DeviceInterface>(CKString(std::u16string_view(queue)), port, handle, 0, 0,
-                                                     product.get(), nullptr, CKString(u"public"), CKString(),
-                                                     false);
+    model.device = std::make_unique<DeviceInterface>(CKString(std::u16string_view(queue)), port, handle, model.bidi,
+                                                     model.capabilityFlags, product.get(), nullptr, model.community,
+                                                     model.community, false);
     model.printer = std::move(printer);
     model.product = std::move(product);
 }

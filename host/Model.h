@@ -27,11 +27,13 @@
 // available; 2 a usage fault: unknown option or value (the valid ones are
 // listed), a malformed -o.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/ModelSource.h"
+#include "toolbox/core/CKString.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 class DataModelManager;
@@ -55,6 +57,11 @@ struct QueueModel {
     std::unique_ptr<Printer> printer;
     std::unique_ptr<ProductData> product;
     std::unique_ptr<DeviceInterface> device;
+    // How the device interface is made: bidi mode (0: nothing is asked of
+    // the device), the caller's capability flags and the SNMP community.
+    int bidi = 0;
+    uint64_t capabilityFlags = 0;
+    CKString community = CKString(u"public");
     // The features the model's own handlers work on beside the queue's.
     std::unique_ptr<DataSource> handlerFeatures;
     std::unique_ptr<DataModelManager> manager;

@@ -47,7 +47,7 @@ std::string OrDash(const CKString& s) { return s.IsBlank() ? std::string("-") : 
 void PrintStatusUsage(FILE* to) {
     std::fputs(
         "usage: host status [-t SECONDS] [-r RETRIES] [--community NAME] [--snmp-port PORT]\n"
-        "                   [--sys-root DIR --dev-root DIR] QUEUE\n"
+        "                   [--sys-root DIR --dev-root DIR] [--jobs] [--wait S] [--watch N] QUEUE\n"
         "\n"
         "Asks the device behind the print queue QUEUE for its identification, its\n"
         "capabilities, its printer and device status, its alerts and its supplies.\n"
@@ -61,6 +61,12 @@ void PrintStatusUsage(FILE* to) {
         "  --snmp-port PORT  the agent's UDP port (default 161)\n"
         "  --sys-root DIR    look for USB printers below DIR instead of /sys\n"
         "  --dev-root DIR    ... and their device nodes below DIR instead of /dev\n"
+        "\n"
+        "A network queue whose product data know its model is then built through the\n"
+        "device interface, and what its status reader brings into the model is shown:\n"
+        "  --jobs            also read the device's jobs\n"
+        "  --wait S          wait at most S seconds for the status reader (default 10)\n"
+        "  --watch N         then print N further status cycles\n"
         "\n"
         "Exit codes: 0 the device answered, 1 unknown queue or no device address,\n"
         "2 bad command line, 3 the device is silent or not identified.\n",
@@ -455,12 +461,32 @@ void ApplyDeviceOptions(const DeviceOptions& options) {
 }
 
 int RunStatusCommand(int argc, char** argv) {
+    enum { kJobs = 1, kWait, kWatch };
+    std::vector<Option> table = DeviceOptionTable();
+    table.push_back({kJobs, "jobs", 0, nullptr});
+    table.push_back({kWait, "wait", 0, "a number of seconds"});
+    table.push_back({kWatch, "watch", 0, "a number of cycles"});
     CommandLine line;
-    if (const int rc = ParseCommandLine("status", argc, argv, DeviceOptionTable(), PrintStatusUsage, line, 1); rc >= 0)
+    if (const int rc = ParseCommandLine("status", argc, argv, table, PrintStatusUsage, line, 1); rc >= 0)
         return rc;
     DeviceOptions options;
-    for (const OptionValue& o : line.options)
-        if (TakeDeviceOption(o, options, "status") < 0) return kExitUsage;
+    DeviceStatusRequest request;
+    for (const OptionValue& o : line.options) {
+        const int taken = TakeDeviceOption(o, options, "status");
+        if (taken < 0) return kExitUsage;
+        if (taken) continue;
+        if (o.id == kJobs) {
+            request.jobs = true;
+            continue;
+        }
+        char* end = nullptr;
+        const long v = std::strtol(o.value.c_str(), &end, 10);
+        if (o.value.empty() || *end || v < 0 || v > 3600)
+            return UsageFault("status",
+                              o.spelling + " needs " + (o.id == kWait ? "a number of seconds" : "a number of cycles"),
+                              PrintStatusUsage);
+        (o.id == kWait ? request.waitSeconds : request.watch) = v;
+    }
     if (line.operands.empty()) return UsageFault("status", "which queue?", PrintStatusUsage);
     const std::string queue = line.operands.front();
     ApplyDeviceOptions(options);
@@ -484,7 +510,9 @@ int RunStatusCommand(int argc, char** argv) {
     if (port.tcp && !port.address.IsEmpty()) {
         const CKString community =
             !options.community.empty() ? CKString::FromUtf8(options.community) : port.community;
-        return NetworkStatus(port.address, community);
+        const int rc = NetworkStatus(port.address, community);
+        if (rc != kExitAnswered) return rc;
+        return DeviceInterfaceStatus(plat::Utf8ToUtf16(queue), community, request);
     }
     if (port.found && !port.device.IsEmpty()) return UsbStatus(portName, port.device);
     std::fprintf(stderr, "host status: the port \"%s\" of queue \"%s\" names no device address\n",

@@ -11,6 +11,15 @@
 // supplies are read. A USB printer is reported with its ids and its IEEE 1284
 // device ID.
 //
+// Then, for a queue whose product data know its model, the queue's model is
+// built through the device interface with bidirectional communication on
+// (as the driver's user interface builds it): the device interface's
+// validity, the detected model, the product id and sys-obj-id, and what the
+// status reader brought into the model once its first answer arrived
+// (--wait S, default 10): connection, location, alerts, toner, trays, the
+// saved-jobs disk and the web links. --jobs also starts the job reader and
+// counts the device's jobs; --watch N prints N further status cycles.
+//
 // Exit codes: 0 the device answered, 1 unknown queue or no device address,
 // 2 bad command line, 3 the device is silent or not identified.
 
@@ -51,6 +60,14 @@ std::vector<Option> DeviceOptionTable();
 int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const char* command);
 // Points the communications library at the options' port and roots.
 void ApplyDeviceOptions(const DeviceOptions& options);
+
+// The device-interface half of `host status`.
+struct DeviceStatusRequest {
+    bool jobs = false;
+    long waitSeconds = 10;
+    long watch = 0;
+};
+int DeviceInterfaceStatus(const std::u16string& queue, const CKString& community, const DeviceStatusRequest& request);
 
 // What the port record of a queue's port says: for a standard TCP/IP port
 // its host address and SNMP community; for a local port the value "Device".

@@ -83,21 +83,8 @@ void AddQueueWithPrinterData(const std::string& queue, const char16_t* value, co
 }
 
 TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
-    ASSERT_EQ(RunHost({"queue", "add", "--name", "Mono", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
-                      {kAdmin})
-                  .exitCode,
-              0);
     // The queue's printer data says it prints in black and white.
-    plat::SetSpoolerAdministratorOverride(true);
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle h = nullptr;
-    ASSERT_EQ(plat::OpenPrinter(u"Mono", &h, &all), plat::ERROR_SUCCESS);
-    const std::vector<uint8_t> mono = plat::RegEncodeString(u"mono");
-    ASSERT_EQ(plat::SetPrinterData(h, u"kColor", plat::REG_SZ, mono.data(), static_cast<uint32_t>(mono.size())),
-              plat::ERROR_SUCCESS);
-    plat::ClosePrinter(h);
-    plat::SetSpoolerAdministratorOverride(false);
+    AddQueueWithPrinterData("Mono", u"kColor", u"mono");
     const HostRun r = RunHost({"model", "-p", "Mono", "-l"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("color-effects-type/Color effects type: *monochrome-grayscale\n"), std::string::npos)

@@ -230,6 +230,29 @@ TEST_F(HostNetio, StatusOfAPrinterMibAgent) {
     EXPECT_NE(fromPort.out.find("\nalerts:       low toner, jammed\n"), std::string::npos) << fromPort.out;
 }
 
+// A queue of a model its product data know (family D demo model, product
+// RLQV): its model is built through the device interface, which detects
+// the device, finds its product data and shows what the status reader
+// brought into the model; --watch shows the next cycle; bad values exit 2.
+TEST_F(HostNetio, StatusThroughTheDeviceInterface) {
+    snmppeers::SnmpsimAgent agent("127.0.9.221",
+                                  {{"public", ReadFile(std::string(KOVRA_TEST_DATA_DIR) + "/status_device.snmprec")}});
+    ASSERT_NE(agent.Port(), 0);
+    const HostRun added = RunHost({"queue", "add", "--name", "Desk", "--driver", "Kovra Universal Driver", "--port",
+                                   "K_127_0_9_221", "--host", "127.0.9.221", "--model", "Kovra Demo 7055"},
+                                  {kAdmin});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const HostRun r = RunHost({"status", "--snmp-port", std::to_string(agent.Port()), "--watch", "1", "Desk"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line : {"\nvalidity:     valid (the device and its product data are known)\n",
+                             "\ndetected:     Kovra Demo 7055\n", "\nproduct id:   RLQV\n",
+                             "\nsys-obj-id:   1.3.6.1.4.1.53900.1.7055.1\n", "\nlocation:     Room 9\n",
+                             "\nalert:        warning  Toner low\n", "\ntray:         tray-2, low, 10 %\n",
+                             "\n--\nconnection:   "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
+    EXPECT_EQ(RunHost({"status", "--wait", "soon", "Desk"}).exitCode, 2);
+}
+
 TEST_F(HostNetio, StatusExitCodes) {
     snmppeers::FakeAgent silent("127.0.9.215", "silent");
     ASSERT_NE(silent.Port(), 0);

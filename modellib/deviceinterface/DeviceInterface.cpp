@@ -18,6 +18,15 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "modellib/deviceinterface/readers/AutoConfig.h"
+#include "modellib/deviceinterface/readers/AutoConfigKBDS.h"
+#include "modellib/deviceinterface/readers/DeviceDetection.h"
+#include "modellib/deviceinterface/readers/DeviceStatusKBDS.h"
+#include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
+#include "modellib/deviceinterface/readers/JobStatus.h"
+#include "modellib/deviceinterface/readers/R58Readers.h"
+#include "modellib/deviceinterface/readers/ZandrelVCDs.h"
+#include "netio/device/PrintingDevice.h"
 #include "netio/common/IPAddress.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/core/DebugMessageManager.h"
@@ -105,13 +114,32 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
       m_oLock(u"DeviceInterfaceResource")
 {
     (void)unused;
-    (void)writeCommunity;
     (void)unusedFlag;
+    m_pAutoConfig = std::make_unique<AutoConfig>(readCommunity);
+    m_pAutoConfigKBDS = std::make_unique<AutoConfigKBDS>(printerHandle);
+    m_pDeviceCapabilitiesKBDS = std::make_unique<DeviceCapabilitiesKBDS>(printerHandle);
+    m_pR58CustomType = std::make_unique<R58CustomType>();
+    m_pR58ColorPin = std::make_unique<R58ColorPin>();
+    m_pZandrelVCDs = std::make_unique<ZandrelVCDs>();
+    m_pJobStatus = std::make_unique<JobStatus>(readCommunity, writeCommunity);
+    m_pDevCapInterface = std::make_unique<DevCapInterface>();
+    m_pBasicDeviceDetection = std::make_unique<BasicDeviceDetection>(readCommunity);
+    m_pContextBasedRestrictions = std::make_unique<ContextBasedRestrictions>();
+    // Until the first refresh-rate change the job reader reads at the status
+    // interval (without an interval it would pause only the readers' own
+    // default between reads).
+    m_pJobStatus->SetRefreshRate(m_iStatusRefreshIntervalMs);
+
     ExecutionContextLifetime context(new BasicExecutionContext(ECIE_DEVICE_INTERFACE_CONSTRUCTOR, __FILE__,
                                                                u"DeviceInterface::DeviceInterface", __LINE__, false,
                                                                CKString()));
     m_sName = printerName;
     m_sPort = port;
+    // The readers ask the device at the address the port monitor keeps for
+    // the port ("K_" ports), else at the port name itself.
+    m_sReaderAddress = DeviceAddress();
+    if (m_sReaderAddress.IsEmpty())
+        m_sReaderAddress = m_sPort;
     const auto handle = static_cast<PrinterHandle>(m_hPrinter);
     if (Printer::IsValidHandle(handle)) {
         PrintDriver driver;
@@ -119,18 +147,118 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
         m_bEarlyInstallation = driver.GetInstallationStateFromHandle(handle) < 32;
     }
 
+    if (m_eBidi != 0 && !m_sPort.IsEmpty())
+        IdentifyDeviceAndStartReaders();
+
     // No live device (bidi off, no port, nothing answered) or no product
-    // data for it: the packs are checked without a device id.
-    if (m_iValidityState != kValidityValid && m_pProductData != nullptr) {
-        try {
-            DCPUpdateHandler(CKString(), *m_pProductData).CheckForAndInstallDCPUpdates(false, nullptr);
-        } catch (const KovraException&) {
-            // The check reports its failures by its result; nothing stops the construction.
+    // data for it: the packs are checked without a device id, and the two
+    // readers that can work from their caches start.
+    if (m_iValidityState != kValidityValid) {
+        if (m_pProductData != nullptr) {
+            try {
+                DCPUpdateHandler(CKString(), *m_pProductData).CheckForAndInstallDCPUpdates(false, nullptr);
+            } catch (const KovraException&) {
+                // The check reports its failures by its result; nothing stops the construction.
+            }
         }
+        m_pDevCapInterface->Initialize(ThreadedBidi::TERMINATION_MODE_2, CKString(), m_pProductData, false);
+        const bool familyModel =
+            m_pProductData != nullptr && m_pProductData->GetModelName() == u"kdrv-upd-family_m";
+        m_pAutoConfig->Initialize(ThreadedBidi::TERMINATION_MODE_2, familyModel ? m_sReaderAddress : CKString(),
+                                  m_pProductData, false);
     }
 }
 
-DeviceInterface::~DeviceInterface() = default;
+void DeviceInterface::IdentifyDeviceAndStartReaders()
+{
+    using TB = ThreadedBidi;
+    const auto handle = static_cast<PrinterHandle>(m_hPrinter);
+    m_pBasicDeviceDetection->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
+    if (!m_pBasicDeviceDetection->IsDetected())
+        return;
+    CKString model, oid;
+    m_pBasicDeviceDetection->GetIdentification(model, oid);
+    m_sDetectedModel = model;
+
+    // The device's product data: by its system object id alone, else, for a
+    // printer of the universal driver and a device of ours, after one
+    // compatibility-pack update.
+    ProductData byDevice;
+    m_iValidityState =
+        byDevice.Initialize(handle, oid, ProductData::eModelTypeSysObjectIdOnly) ? kValidityValid
+                                                                                   : kValidityNoProductData;
+    if (m_iValidityState != kValidityValid) {
+        ProductData installed;
+        installed.Initialize(handle, CKString(), ProductData::eModelTypeQueueModelId);
+        if (installed.GetPrinterProductUniqueId() == u"UNIV" && PrintingDevice::IsKovraDevice(oid)) {
+            bool updated = false;
+            try {
+                updated = DCPUpdateHandler(oid, byDevice).CheckForAndInstallDCPUpdates(false, nullptr);
+            } catch (const KovraException&) {
+                updated = false;
+            }
+            if (updated) {
+                m_iValidityState =
+                    byDevice.Initialize(handle, oid, ProductData::eModelTypeSysObjectIdOnly) ? kValidityValid
+                                                                                               : kValidityNoProductData;
+                byDevice.Initialize(handle, oid, ProductData::eModelTypeSysObjectId);
+            }
+        }
+    }
+    if (m_iValidityState != kValidityValid)
+        return;
+
+    if (m_pProductData != nullptr) {
+        try {
+            DCPUpdateHandler(oid, *m_pProductData).CheckForAndInstallDCPUpdates(false, nullptr);
+        } catch (const KovraException&) {
+            // Its result is not used.
+        }
+    }
+    const CKString productId = m_pProductData != nullptr ? m_pProductData->GetPrinterProductUniqueId() : CKString();
+    if (productId != u"RHLK" && productId != u"SIWW") {
+        const bool kbds = m_pProductData != nullptr && !m_pProductData->GetInfo(CKString(u"KBDS_SUPPORT")).IsBlank();
+        if (kbds)
+            m_pDeviceStatus = std::make_unique<DeviceStatusKBDS>(m_hPrinter, m_ullCapabilityFlags, m_bEarlyInstallation);
+        else
+            m_pDeviceStatus =
+                std::make_unique<DeviceStatusSNMP>(m_hPrinter, oid, m_sReadCommunity, m_ullCapabilityFlags);
+        m_pDeviceStatus->SetRefreshRate(m_iStatusRefreshIntervalMs);
+    }
+    if (m_pProductData != nullptr)
+        m_pProductData->Initialize(handle, oid, ProductData::eModelTypeSysObjectId);
+
+    m_pDevCapInterface->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
+    if (m_iValidityState != kValidityValid)
+        return;
+    if (m_eBidi == 1) {
+        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, m_bEarlyInstallation);
+        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, m_bEarlyInstallation);
+        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_4, m_sReaderAddress, m_pProductData, false);
+        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData, false);
+        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData, false);
+        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
+        if (m_pDeviceStatus)
+            m_pDeviceStatus->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
+        if ((m_ullCapabilityFlags & 1) != 0)
+            m_pJobStatus->Initialize(TB::TERMINATION_MODE_5, m_sReaderAddress, m_pProductData, false);
+    } else if (m_eBidi == 2) {
+        m_pAutoConfigKBDS->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pDeviceCapabilitiesKBDS->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pAutoConfig->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pContextBasedRestrictions->Initialize(TB::TERMINATION_MODE_1, m_sReaderAddress, m_pProductData, false);
+        m_pR58CustomType->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+        m_pR58ColorPin->Initialize(TB::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData, false);
+    }
+}
+
+DeviceInterface::~DeviceInterface()
+{
+    // The status reader goes first; the other readers follow in the reverse
+    // order of their members.
+    m_pDeviceStatus.reset();
+}
+
 
 // ---------------------------------------------------------------------------
 // Accessors and device facts
@@ -162,54 +290,95 @@ bool DeviceInterface::IsValid()
 
 int DeviceInterface::SetRefreshInterval(int statusIntervalMs, int jobIntervalMs)
 {
-    (void)jobIntervalMs;
     OwnedCriticalResource hold(m_oLock, __FILE__, __LINE__);
     const int previous = m_iStatusRefreshIntervalMs;
     m_iStatusRefreshIntervalMs = statusIntervalMs;
+    if (m_pDeviceStatus)
+        m_pDeviceStatus->SetRefreshRate(statusIntervalMs);
+    m_pJobStatus->SetRefreshRate(jobIntervalMs);
     return previous;
 }
 
 bool DeviceInterface::DoesPrinterTrackJobs()
 {
-    return false;
+    return m_iValidityState == kValidityValid && m_pJobStatus->DoesPrinterTrackJobs();
 }
 
 int DeviceInterface::DeleteActivePrintJob(int jobId)
 {
-    (void)jobId;
-    return -1;
+    if (m_iValidityState != kValidityValid)
+        return -1;
+    const int result = m_pJobStatus->TerminateJob(jobId);
+    m_pJobStatus->UpdateImmediately();
+    return result;
 }
 
-void DeviceInterface::UpdateDataModelWithAutoConfigInfo() {}
+bool DeviceInterface::FindCompletedZandrelJob(_CompletedJob& job)
+{
+    return m_iValidityState == kValidityValid && m_pJobStatus->FindZandrelCompletedJob(job);
+}
 
-void DeviceInterface::ForcedRefreshDeviceStatus() {}
+void DeviceInterface::UpdateDataModelWithAutoConfigInfo()
+{
+    m_pAutoConfig->UpdateDataModel(m_pObserverInterfaces, m_pFeatureServices, m_pCapabilitiesIntegrator);
+}
+
+void DeviceInterface::ForcedRefreshDeviceStatus()
+{
+    if (!m_pDeviceStatus)
+        return;
+    m_pDeviceStatus->UpdateImmediately();
+    if ((m_pDeviceStatus->GetFlags() & 1) != 0)
+        m_pJobStatus->UpdateImmediately();
+}
 
 void DeviceInterface::TakeCachedCapabilityDocument(ByteBuffer& document, CKString& text)
 {
     document.clear();
     text.Empty();
+    if (!m_pDevCapInterface->GetCapabilityDocument(document, text)) {
+        document.clear();
+        text.Empty();
+    }
     m_oDeviceCapabilityData = document;
 }
 
 void DeviceInterface::IntegrateValueAddedReader(ICapabilitiesIntegrator& capabilities)
 {
-    (void)capabilities;
+    if (m_iValidityState != kValidityValid)
+        m_pZandrelVCDs->SetDefaultNames(m_pProductData, &capabilities);
+    else if (m_eBidi == 1)
+        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_3, m_sReaderAddress, m_pProductData,
+                                                   &capabilities);
+    else if (m_eBidi == 2)
+        m_pZandrelVCDs->InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_2, m_sReaderAddress, m_pProductData,
+                                                   &capabilities);
 }
 
 bool DeviceInterface::ProductTracksJobs(ProductData& productData)
 {
-    (void)productData;
-    return false;
+    JobStatus::TrackingFacts facts;
+    facts.kbds = !productData.GetInfo(CKString(u"KBDS_SUPPORT")).IsBlank();
+    facts.controllerFamily = productData.GetControllerFamily(true);
+    facts.platformVersion = productData.GetPlatformVersion();
+    facts.productId = productData.GetPrinterProductUniqueId();
+    return JobStatus::DoesPrinterTrackJobs(facts);
 }
 
 CKString DeviceInterface::DetectedSysObjectId() const
 {
-    return CKString();
+    CKString model, oid;
+    m_pBasicDeviceDetection->GetIdentification(model, oid);
+    return oid;
 }
 
 void DeviceInterface::ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& dataSources)
 {
-    (void)dataSources;
+    dataSources.push_back(m_pJobStatus.get());
+    dataSources.push_back(m_pAutoConfigKBDS.get());
+    dataSources.push_back(m_pDeviceCapabilitiesKBDS.get());
+    if (m_pDeviceStatus)
+        dataSources.push_back(m_pDeviceStatus.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -255,6 +424,12 @@ void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfa
     if (OldTicketLevel(m_pProductData))
         observerInterfaces.RegisterObserver(*this, current, Path({kMsColorMode}), changed,
                                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    if (m_iValidityState == kValidityValid) {
+        m_pR58ColorPin->RegisterForCurrentSettingsChanges(observerInterfaces);
+        m_pAutoConfig->RegisterForCurrentSettingsChanges(observerInterfaces);
+        m_pR58CustomType->RegisterForCurrentSettingsChanges(observerInterfaces);
+        m_pZandrelVCDs->RegisterForCurrentSettingsChanges(observerInterfaces);
+    }
     for (int feature : InstallableOptionFeatures())
         observerInterfaces.RegisterUpgradeObserver(*this, current, Path({feature}), OBSERVER_PRIORITY_FEATURE_SYNC);
 }
@@ -351,6 +526,11 @@ void DeviceInterface::UpdateCurrentSettings(FeatureServices& featureServices)
     FeatureServices& services = featureServices;
     services.RegisterObserver(*this, EventId(EVENT_OBTAIN_LANFAX_REGISTRY_VALUES), OBSERVER_PRIORITY_EVENT_DEFAULT);
     services.RegisterObserver(*this, EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE), OBSERVER_PRIORITY_EVENT_DEFAULT);
+
+    for (ThreadedBidi* reader : std::initializer_list<ThreadedBidi*>{
+             m_pContextBasedRestrictions.get(), m_pAutoConfig.get(), m_pR58CustomType.get(), m_pZandrelVCDs.get(),
+             m_pR58ColorPin.get()})
+        reader->UpdateDataModel(m_pObserverInterfaces, &services, m_pCapabilitiesIntegrator);
 
     UpdateWebLinks(services);
 
@@ -576,14 +756,62 @@ void DeviceInterface::InitializeDriverColorFeatures()
 
 void DeviceInterface::ImportContextBasedRestrictions()
 {
-    if (m_bRestrictionsStarted)
-        return;
-    m_bRestrictionsStarted = true;
+    if (!m_bRestrictionsStarted) {
+        m_bRestrictionsStarted = true;
+        m_pContextBasedRestrictions->Initialize(ThreadedBidi::TERMINATION_MODE_1, m_sReaderAddress, m_pProductData, false);
+    }
+    ByteBuffer restrictions;
+    if (m_pContextBasedRestrictions->GetRestrictions(restrictions) && m_pIntegratorInterfaces != nullptr)
+        m_pIntegratorInterfaces->ImportCBRs(restrictions);
 }
 
-void DeviceInterface::UpdateDataModelWithDeviceStatus() {}
+void DeviceInterface::UpdateDataModelWithDeviceStatus()
+{
+    if (m_pDeviceStatus)
+        m_pDeviceStatus->UpdateDataModel(m_pObserverInterfaces, m_pFeatureServices, m_pCapabilitiesIntegrator);
+}
 
-void DeviceInterface::UpdateLANFaxRegistryInfo() {}
+void DeviceInterface::UpdateLANFaxRegistryInfo()
+{
+    if (!m_pDeviceStatus || !m_pDeviceStatus->GetLDAPServerData())
+        return;
+    LDAPServerRecord record;
+    if (!m_pDeviceStatus->GetLDAPRecord(record))
+        return;
+    const auto handle = static_cast<PrinterHandle>(m_hPrinter);
+    CKString name, port;
+    Printer::GetPrinterName(handle, name);
+    Printer::GetPrinterPort(handle, port);
+    const CKString key = KovraUtilities::CombinePrinterNameAndPortIntoRegistryKey(name, port, handle);
+    User user(CKString(u"PrinterDriver"));
+    const auto number = [&](const char16_t* value, int32_t n) {
+        user.StoreUserDataLongInRegistry(key, CKString(value), false, n, true);
+    };
+    const auto text = [&](const char16_t* value, const CKString& t) {
+        user.StoreUserDataStringInRegistry(key, CKString(value), false, t, true);
+    };
+    number(u"KLANFaxMem", record.lanFaxMemory);
+    number(u"KLDAPPriPort", record.primaryPort);
+    number(u"KLDAPBackPort", record.backupPort);
+    number(u"KLDAPServerFlag", record.serverFlag);
+    number(u"KLDAPServerType", record.serverType);
+    text(u"KLDAPAttribLoginName", record.loginNameAttribute);
+    text(u"KLDAPAttribName", record.nameAttribute);
+    text(u"KLDAPAttribEmail", record.emailAttribute);
+    text(u"KLDAPAttribPhone", record.phoneAttribute);
+    text(u"KLDAPAttribAddress", record.addressAttribute);
+    text(u"KLDAPAttribOffice", record.officeAttribute);
+    text(u"KLDAPAttribCity", record.cityAttribute);
+    text(u"KLDAPAttribState", record.stateAttribute);
+    text(u"KLDAPAttribZip", record.postalCodeAttribute);
+    text(u"KLDAPAttribCountry", record.countryAttribute);
+    text(u"KLDAPAttribFax", record.faxAttribute);
+    text(u"KLDAPPriHostName", record.primaryHostName);
+    text(u"KLDAPBackHostName", record.backupHostName);
+    text(u"KLDAPPriIP", record.primaryIPv4);
+    text(u"KLDAPBackIP", record.backupIPv4);
+    text(u"KLDAPDirRoot", record.searchRoot);
+}
 
 // ---------------------------------------------------------------------------
 // The device's paper stock library

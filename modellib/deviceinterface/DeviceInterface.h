@@ -64,6 +64,7 @@ class JobStatus;
 class DevCapInterface;
 class BasicDeviceDetection;
 class ContextBasedRestrictions;
+struct _CompletedJob;
 
 // 0: no bidirectional communication; 1: live device queries; 2: one
 // synchronous reading or the cached answer.
@@ -96,9 +97,19 @@ public:
     int SetRefreshInterval(int statusIntervalMs, int jobIntervalMs);
 
     // ---- device facts and jobs ------------------------------------------
+    // False unless the validity state is 0; then the job-status reader's answer.
     bool DoesPrinterTrackJobs();
+    // -1 unless the validity state is 0; then the job-status reader ends the
+    // job and reads again at once; its result.
     int DeleteActivePrintJob(int jobId);
+    // False unless the validity state is 0; then the job-status reader's
+    // completed job of family A.
+    bool FindCompletedZandrelJob(_CompletedJob& job);
+    // The auto-configuration reader brings its last answer into the model.
     void UpdateDataModelWithAutoConfigInfo();
+    // The status reader (when there is one) reads again at once; so does the
+    // job-status reader when the status reader carries job information
+    // (bit 0 of its flags, the bit that starts the job reader).
     void ForcedRefreshDeviceStatus();
     // The default of the boolean feature color-supported in the default settings.
     bool IsColorDevice(SourceDataIntegratorInterfaces& integratorInterfaces);
@@ -129,6 +140,11 @@ public:
     uint64_t GetDriverCapabilityFlags() const noexcept { return m_ullDriverCapabilityFlags; }
     int GetRefreshInterval() const noexcept { return m_iStatusRefreshIntervalMs; }
     ProductData* GetProductData() const noexcept { return m_pProductData; }
+    // The readers, for callers that show what they read (null: none).
+    DeviceStatus* GetDeviceStatusReader() const noexcept { return m_pDeviceStatus.get(); }
+    JobStatus* GetJobStatusReader() const noexcept { return m_pJobStatus.get(); }
+    AutoConfig* GetAutoConfigReader() const noexcept { return m_pAutoConfig.get(); }
+    BasicDeviceDetection* GetBasicDeviceDetection() const noexcept { return m_pBasicDeviceDetection.get(); }
     // Tests: the driver capability flags as if the driver had given them
     // (without a printer handle the constructor leaves them zero).
     void SetDriverCapabilityFlagsForTesting(uint64_t flags) noexcept { m_ullDriverCapabilityFlags = flags; }
@@ -155,6 +171,10 @@ public:
     static void SetRuleBuildersSkippedForTesting(bool skipped);
 
 private:
+    // Construction with bidi on and a port: detection, the device's product
+    // data and validity, the compatibility-pack check and the readers.
+    void IdentifyDeviceAndStartReaders();
+
     // ---- integration by family ----------------------------------------------
     void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integratorInterfaces);
     void IntegrateSourceDataTuvrel(SourceDataIntegratorInterfaces& integratorInterfaces);
@@ -290,6 +310,7 @@ private:
 
     // ---- members, in the order of the class layout --------------------------
     CKString m_sPort;                     // the printer's port name (the device's address)
+    CKString m_sReaderAddress;            // what the readers are given: the port's device address
     CKString m_sReadCommunity;            // SNMP read community name
     _BidiFlag m_eBidi = 0;
     uint64_t m_ullCapabilityFlags = 0;    // the caller's; bit 0 asks for job-status reading
@@ -310,25 +331,26 @@ private:
     DataModelObserverInterfaces* m_pObserverInterfaces = nullptr;   // not owned
     SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;  // not owned
     ICapabilitiesIntegrator* m_pCapabilitiesIntegrator = nullptr;   // not owned
-    DeviceStatus* m_pDeviceStatus = nullptr;  // owned; SNMP or web-service kind
-    // The readers below join with the readers/ folder.
+    std::unique_ptr<DeviceStatus> m_pDeviceStatus;  // SNMP or web-service kind; may be absent
     ByteBuffer m_oDeviceCapabilityData;
-    AutoConfig* m_pAutoConfig = nullptr;
-    AutoConfigKBDS* m_pAutoConfigKBDS = nullptr;
-    DeviceCapabilitiesKBDS* m_pDeviceCapabilitiesKBDS = nullptr;
-    R58CustomType* m_pR58CustomType = nullptr;
-    R58ColorPin* m_pR58ColorPin = nullptr;
-    ZandrelVCDs* m_pZandrelVCDs = nullptr;
-    JobStatus* m_pJobStatus = nullptr;
-    DevCapInterface* m_pDevCapInterface = nullptr;
-    BasicDeviceDetection* m_pBasicDeviceDetection = nullptr;
+    // The readers (readers/), made by the constructor; destroyed in the
+    // reverse order, each stopping its own threads.
+    std::unique_ptr<AutoConfig> m_pAutoConfig;
+    std::unique_ptr<AutoConfigKBDS> m_pAutoConfigKBDS;
+    std::unique_ptr<DeviceCapabilitiesKBDS> m_pDeviceCapabilitiesKBDS;
+    std::unique_ptr<R58CustomType> m_pR58CustomType;
+    std::unique_ptr<R58ColorPin> m_pR58ColorPin;
+    std::unique_ptr<ZandrelVCDs> m_pZandrelVCDs;
+    std::unique_ptr<JobStatus> m_pJobStatus;
+    std::unique_ptr<DevCapInterface> m_pDevCapInterface;
+    std::unique_ptr<BasicDeviceDetection> m_pBasicDeviceDetection;
     ProductData* m_pProductData = nullptr;  // not owned; may be null
     uint32_t m_uCreationTicks = 0;
     CriticalResource m_oLock;               // "DeviceInterfaceResource"
     bool m_bRestrictionsStarted = false;
     // The driver's installation is not finished (state below 32).
     bool m_bEarlyInstallation = false;
-    ContextBasedRestrictions* m_pContextBasedRestrictions = nullptr;
+    std::unique_ptr<ContextBasedRestrictions> m_pContextBasedRestrictions;
 
     // Written by AddWintrellConstraints before it calls any family B
     // builder, for those builders to test; they keep their last values.

@@ -20,8 +20,10 @@
 #include "modellib/datamodel/translators/KcapTranslator.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/DriverVersion.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/TextResourceLoader.h"
@@ -273,8 +275,16 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
         ExecutionContextLifetime context(new BasicExecutionContext(ECIE_DEVICE_INTERFACE_INTEGRATE_SOURCE_DATA,
                                                                    __FILE__, u"DeviceInterface::IntegrateSourceData",
                                                                    __LINE__, false, CKString()));
-        translator->ImportFromBuffer(document, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
-                                     AttributeTranslator::E_ACTION_REPLACE);
+        // A document the translator refuses (a damaged product file or
+        // cache) is left out: the model is built without it.
+        try {
+            translator->ImportFromBuffer(document, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                                         AttributeTranslator::E_ACTION_REPLACE);
+        } catch (const KovraException& e) {
+            DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kFiles,
+                                              u"DeviceInterface: capability document \"%s\" left out: %s",
+                                              documentText.c_str(), e.GetMessage().c_str());
+        }
     }
     IntegrateValueAddedReader(caps);
 

@@ -124,6 +124,8 @@ public:
     bool IsStale() const noexcept { return m_stale; }
     bool IsBidiAllowed() const noexcept { return m_bidiAllowed; }
     DataModelIds::EventEnum GetEventId() const noexcept { return m_event; }
+    // The mode of the last Initialize (TERMINATION_MODE_0 before the first).
+    _TerminationMode GetTerminationMode() const noexcept { return m_terminationMode; }
     // Downloads that have ended since construction.
     uint64_t GetDownloadsEnded() const;
     // Whether the control thread runs.
@@ -211,7 +213,6 @@ protected:
     DataModelObserverInterfaces* GetObserverInterfaces() const noexcept { return m_observers; }
     ICapabilitiesIntegrator* GetCapabilitiesIntegrator() const noexcept { return m_capabilities; }
     bool GetInitializeFlag() const noexcept { return m_initializeFlag; }
-    _TerminationMode GetTerminationMode() const noexcept { return m_terminationMode; }
     void SetBidiSuccess(bool success) noexcept { m_bidiSuccess = success; }
     // Clears "stale" (a reader that defers its first query to the control thread).
     void ClearStale() noexcept { m_stale = false; }

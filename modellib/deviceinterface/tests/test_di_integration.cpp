@@ -59,10 +59,11 @@ protected:
         ModelFixture::TearDown();
     }
 
-    void Integrate(ProductData* product)
+    void Integrate(ProductData* product, uint64_t driverCapabilityFlags = 0)
     {
         DeviceInterface di(CKString(u"T"), CKString(), nullptr, 0, 2, product, nullptr, CKString(u"public"),
                            CKString(u"private"), false);
+        di.SetDriverCapabilityFlagsForTesting(driverCapabilityFlags);
         Populate({&di});
     }
 
@@ -159,6 +160,33 @@ TEST_F(IntegrationTest, DriverFeaturesOptionsAndDefaults)
         EXPECT_TRUE(change);
         EXPECT_EQ(OptionsOf(Caps(), Path({ids::kPrinterControllerFamily})), std::vector<int>{5001});
         EXPECT_TRUE(Caps().IsFeatureRequired(Path({ids::kMsSeparator}), true));
+    }
+}
+
+// Product "2964" loses its banner sheets only when bit
+// 9 of the driver capability flags is set; any other product keeps them.
+TEST_F(IntegrationTest, BannerSheetsOf2964GoWithBitNine)
+{
+    const struct {
+        const char* product;
+        uint64_t flags;
+        bool banner;
+    } rows[] = {{"FAMPATH: 2964\n", 1u << 9, false},
+                {"FAMPATH: 2964\n", (1u << 10) | (1u << 6), true},
+                {"FAMPATH: 2965\n", 1u << 9, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.product) + " flags " + std::to_string(r.flags));
+        ProductData::ResetProcessTablesForTests();
+        ProductData product;
+        LoadProduct(product, r.product);
+        Integrate(&product, r.flags);
+        std::vector<int> expected{ids::vPrintIdFirstPage, ids::vPrintIdAllPages};
+        if (r.banner)
+            expected.insert(expected.begin(), ids::vPrintIdBannerSheet);
+        EXPECT_EQ(OptionsOf(Caps(), Path({ids::kJobIdentification})), expected);
+        EXPECT_EQ(model->GetDefaultSettings().GetOptionFeature(Path({ids::kJobIdentification})).GetValue().GetValueEnum() ==
+                      ids::vPrintIdBannerSheet,
+                  r.banner);
     }
 }
 

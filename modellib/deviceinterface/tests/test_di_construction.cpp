@@ -1,0 +1,169 @@
+// The device interface's construction with the real readers against an
+// SNMP simulator: detection, the device's product data and the validity
+// state, the status reader's kind (or none), the readers' modes by bidi
+// mode, and the job reader only with bit 0 of the caller's flags.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/readers/AutoConfig.h"
+#include "modellib/deviceinterface/readers/DeviceDetection.h"
+#include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
+#include "modellib/deviceinterface/readers/JobStatus.h"
+#include "modellib/deviceinterface/readers/tests/reader_test_support.h"
+#include "modellib/deviceinterface/readers/tests/status_test_support.h"
+#include "netio/common/NetioPorts.h"
+#include "netio/snmp/SNMPTransaction.h"
+#include "netio/snmp/tests/snmp_peers.h"
+#include "toolbox/env/ProductDataDemo.h"
+
+using namespace readertest;
+
+namespace {
+
+constexpr char kAddress[] = "127.0.0.161";
+
+// A queue of the family D demo model (product "RLQV", system object id
+// 1.3.6.1.4.1.53900.1.7055), optionally under another product id.
+class ConstructionRoot {
+public:
+    explicit ConstructionRoot(const char16_t* productId = nullptr)
+    {
+        CKString error;
+        EXPECT_TRUE(ProductDataDemo::InstallDemoProductDataForQueue(root.Queue(), CKString(u"Kovra Demo 7055"),
+                                                                     &error))
+            << error.ToUtf8();
+        if (productId != nullptr) {
+            std::vector<uint8_t> bytes;
+            for (const char16_t* c = productId; *c; ++c) {
+                bytes.push_back(uint8_t(*c));
+                bytes.push_back(0);
+            }
+            bytes.insert(bytes.end(), {0, 0});
+            EXPECT_EQ(plat::SetPrinterData(root.Queue(), u"kProdUID", plat::REG_SZ, bytes.data(),
+                                           uint32_t(bytes.size())),
+                      0u);
+        }
+        product = std::make_unique<ProductData>(root.Queue(), CKString(), ProductData::eModelTypeQueueModelId);
+        EXPECT_TRUE(product->IsValidated());
+    }
+    std::unique_ptr<DeviceInterface> Make(int bidi, uint64_t flags)
+    {
+        return std::make_unique<DeviceInterface>(CKString(u"Reader Queue"), CKString(kAddress), root.Queue(), bidi,
+                                                 flags, product.get(), nullptr, CKString(u"public"),
+                                                 CKString(u"private"), false);
+    }
+    ReaderRoot root;
+    std::unique_ptr<ProductData> product;
+};
+
+std::unique_ptr<snmppeers::SnmpsimAgent> StartAgent(const std::string& sysObjectId)
+{
+    CSNMPTransaction::ResetProcessStateForTests();
+    auto agent = std::make_unique<snmppeers::SnmpsimAgent>(
+        kAddress, std::vector<std::pair<std::string, std::string>>{
+                      {"public", Snmprec({{"1.3.6.1.2.1.1.2.0", "6|" + sysObjectId},
+                                          {"1.3.6.1.2.1.1.4.0", "4|ops"},
+                                          {"1.3.6.1.2.1.1.5.0", "4|front-desk"},
+                                          {"1.3.6.1.2.1.1.6.0", "4|Hall"},
+                                          {"1.3.6.1.2.1.25.3.2.1.3.1", "4|Kovra Demo 7055"}})}});
+    EXPECT_NE(agent->Port(), 0);
+    NetioPorts::SetSnmpPortOverride(agent->Port());
+    return agent;
+}
+
+TEST(DeviceInterfaceConstruction, ValidityReadersAndModesFollowTheDeviceAndTheBidiMode)
+{
+    ConstructionRoot setup;
+    const auto agent = StartAgent("1.3.6.1.4.1.53900.1.7055.3");
+    const struct {
+        int bidi;
+        uint64_t flags;
+        int validity;
+        bool statusReader;
+        ThreadedBidi::_TerminationMode autoConfigMode;
+        bool jobReaderStarted;
+    } rows[] = {
+        {0, 3, DeviceInterface::kValidityUndecided, false, ThreadedBidi::TERMINATION_MODE_2, false},
+        {1, 3, DeviceInterface::kValidityValid, true, ThreadedBidi::TERMINATION_MODE_4, true},
+        {1, 2, DeviceInterface::kValidityValid, true, ThreadedBidi::TERMINATION_MODE_4, false},
+        {2, 3, DeviceInterface::kValidityValid, true, ThreadedBidi::TERMINATION_MODE_2, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("bidi " + std::to_string(r.bidi) + ", flags " + std::to_string(r.flags));
+        std::unique_ptr<DeviceInterface> device = setup.Make(r.bidi, r.flags);
+        EXPECT_EQ(device->GetValidityState(), r.validity);
+        EXPECT_EQ(device->IsValid(), r.validity == DeviceInterface::kValidityValid);
+        ASSERT_EQ(device->GetDeviceStatusReader() != nullptr, r.statusReader);
+        if (r.statusReader) {
+            EXPECT_NE(dynamic_cast<DeviceStatusSNMP*>(device->GetDeviceStatusReader()), nullptr);
+            // Only bidi 1 starts the status reader's repeated reading.
+            EXPECT_EQ(device->GetDeviceStatusReader()->GetTerminationMode() == ThreadedBidi::TERMINATION_MODE_5,
+                      r.bidi == 1);
+        }
+        EXPECT_EQ(device->GetAutoConfigReader()->GetTerminationMode(), r.autoConfigMode);
+        EXPECT_EQ(device->GetJobStatusReader()->GetTerminationMode() == ThreadedBidi::TERMINATION_MODE_5,
+                  r.jobReaderStarted);
+        if (r.validity == DeviceInterface::kValidityValid) {
+            EXPECT_EQ(device->GetModelName(), CKString(u"Kovra Demo 7055"));
+            // The printer's product data now describe the detected device.
+            EXPECT_EQ(setup.product->GetPrinterProductUniqueId(), CKString(u"RLQV"));
+        } else {
+            EXPECT_TRUE(device->GetModelName().IsEmpty());
+            EXPECT_FALSE(device->DoesPrinterTrackJobs());
+            EXPECT_EQ(device->DeleteActivePrintJob(7), -1);
+            _CompletedJob job;
+            EXPECT_FALSE(device->FindCompletedZandrelJob(job));
+        }
+    }
+    NetioPorts::SetSnmpPortOverride(0);
+}
+
+TEST(DeviceInterfaceConstruction, AnUnknownDeviceOrNoAnswerLeavesItInvalidWithoutStatusReader)
+{
+    ConstructionRoot setup;
+    {
+        // The device answers with an object id no mapping names: 1.
+        const auto agent = StartAgent("1.3.6.1.4.1.53900.9.1");
+        std::unique_ptr<DeviceInterface> device = setup.Make(1, 3);
+        EXPECT_EQ(device->GetValidityState(), DeviceInterface::kValidityNoProductData);
+        EXPECT_EQ(device->GetDeviceStatusReader(), nullptr);
+        EXPECT_EQ(device->GetAutoConfigReader()->GetTerminationMode(), ThreadedBidi::TERMINATION_MODE_2);
+        EXPECT_EQ(device->DeleteActivePrintJob(7), -1);
+        NetioPorts::SetSnmpPortOverride(0);
+    }
+    // Nobody answers (no agent on the port): 2, and construction still ends.
+    CSNMPTransaction::ResetProcessStateForTests();
+    NetioPorts::SetSnmpPortOverride(snmppeers::FreeUdpPort(kAddress));
+    std::unique_ptr<DeviceInterface> device = setup.Make(1, 3);
+    EXPECT_EQ(device->GetValidityState(), DeviceInterface::kValidityUndecided);
+    EXPECT_EQ(device->GetDeviceStatusReader(), nullptr);
+    device->ForcedRefreshDeviceStatus();  // no status reader: nothing happens
+    NetioPorts::SetSnmpPortOverride(0);
+}
+
+TEST(DeviceInterfaceConstruction, ProductsWithoutStatusReaderAndTheRefreshInterval)
+{
+    for (const char16_t* id : {u"RHLK", u"SIWW"}) {
+        ConstructionRoot setup(id);
+        const auto agent = StartAgent("1.3.6.1.4.1.53900.1.7055");
+        std::unique_ptr<DeviceInterface> device = setup.Make(1, 2);
+        EXPECT_EQ(device->GetValidityState(), DeviceInterface::kValidityValid) << CKString(id).ToUtf8();
+        EXPECT_EQ(device->GetDeviceStatusReader(), nullptr) << CKString(id).ToUtf8();
+        device->ForcedRefreshDeviceStatus();
+        NetioPorts::SetSnmpPortOverride(0);
+    }
+    ConstructionRoot setup;
+    const auto agent = StartAgent("1.3.6.1.4.1.53900.1.7055");
+    std::unique_ptr<DeviceInterface> device = setup.Make(2, 2);
+    ASSERT_NE(device->GetDeviceStatusReader(), nullptr);
+    EXPECT_EQ(device->SetRefreshInterval(30000, 12000), DeviceInterface::kDefaultRefreshIntervalMs);
+    EXPECT_EQ(device->SetRefreshInterval(6000, 6000), 30000);
+    EXPECT_EQ(device->GetRefreshInterval(), 6000);
+    NetioPorts::SetSnmpPortOverride(0);
+}
+
+}  // namespace
