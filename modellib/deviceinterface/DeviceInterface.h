@@ -224,6 +224,11 @@ private:
     void AddProductionConstraints1(IConstraintsIntegratorMkII& constraints);
     void AddProductionConstraints2(IConstraintsIntegratorMkII& constraints);
     void AddProductionConstraints3(IConstraintsIntegratorMkII& constraints);
+    // What they call (rules/production/, one file each): set 1 the output
+    // destinations (and for FQNR/FQNU that product's), set 2 the halftones.
+    void AddProductionConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddConstraintsOutputDestinationFQNR(IConstraintsIntegratorMkII& constraints);
+    void AddProductionConstraintsHalftone(IConstraintsIntegratorMkII& constraints);
     // Family D (8433), in the order 1, 2, 3, 4.
     void AddVontaControllerConstraints1(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints2(SourceDataIntegratorInterfaces& integratorInterfaces);

@@ -1,5 +1,6 @@
 #pragma once
-// A family D printer's data model built the way the manager builds one, with
+// A family D printer's data model (or another family's, by its mapping's
+// controller-family letter) built the way the manager builds one, with
 // the device interface as its source, and every rule it is given recorded
 // with its builder and rule number (passed on to the real engine where a
 // test asks for one).
@@ -202,6 +203,7 @@ struct VontaPrinter {
     std::string model = "Test Model";
     bool kcpt = false;              // KCPT_SUPPORT given
     uint64_t driverFlags = 0;       // the driver's language bits
+    std::string family = "J";       // the mapping's controller-family letter
 };
 
 class VontaModelTest : public ::testing::Test {
@@ -238,7 +240,7 @@ protected:
         ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
         plat::EnsureDirectory(linux, 0755);
         std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: J\nFAMPATH: " << p.id << "\n"
+            << "Model: " << p.model << "\nCONTROLLERFAMILY: " << p.family << "\nFAMPATH: " << p.id << "\n"
             << (p.kcpt ? "KCPT_SUPPORT: 3.0\n" : "");
         product = std::make_unique<ProductData>();
         product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
