@@ -30,7 +30,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::k5244ConstraintsInstallableOptRules{"DeviceInterface::Add5244ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::k5244ConstraintsInstallableOptRules{
+    "DeviceInterface::Add5244ConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::Add5244ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

@@ -12,9 +12,9 @@ const RuleRow kRows[] = {
     {1, "`kdrv-driver-pdl` = `pdl-ps`",
         "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` ≠ `iso-a3`",
         "-"},
-    {2, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`, "
-        "`na-number-10-envelope`}",
+    {2, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ="
+        " {`na-3.875x7.5-envelope-monarch`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`, `na-number-10-envelope`}",
         "`sides` in `AnyJobOrException` = `one-sided`",
         "information-button message 370"},
     {3, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
@@ -78,11 +78,13 @@ const RuleRow kRows[] = {
         "-"},
     {19, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` ≠ {`unspecified`, `na-letter`, "
         "`iso-a4`, `sa-216x343-oficio`}",
-        "`media-type` in `AnyJobOrCoverEffectiveMediaCol` ≠ {`transparency`} [preferred alternate value `unspecified`]",
+        "`media-type` in `AnyJobOrCoverEffectiveMediaCol` ≠ {`transparency`} [preferred alternate"
+        " value `unspecified`]",
         "-"},
-    {20, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`, "
-        "`na-number-10-envelope`, `invoice`, `na-legal`, `iso-a6`, `na-3.5x5.5`, `na-3x5`, `jis-b6`}",
+    {20, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` ="
+        " {`na-3.875x7.5-envelope-monarch`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`, `na-number-10-envelope`, `invoice`, `na-legal`, `iso-a6`, "
+        "`na-3.5x5.5`, `na-3x5`, `jis-b6`}",
         "`media-col` / `input-tray` ≠ {`tray-2`, `tray-3`, `tray-4`, `tray-5`}",
         "-"},
     {21, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` has page-size type 25009",
@@ -91,7 +93,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::k5244ConstraintsMediaRules{"DeviceInterface::Add5244ConstraintsMedia", kRows};
+const RuleSets::RuleTable WintrellRules::k5244ConstraintsMediaRules{
+    "DeviceInterface::Add5244ConstraintsMedia", kRows};
 
 void DeviceInterface::Add5244ConstraintsMedia(IConstraintsIntegratorMkII& constraints)
 {

@@ -14,7 +14,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::k5544ConstraintsInstallableOptRules{"DeviceInterface::Add5544ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::k5544ConstraintsInstallableOptRules{
+    "DeviceInterface::Add5544ConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::Add5544ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

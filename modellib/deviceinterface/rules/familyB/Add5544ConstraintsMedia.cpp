@@ -9,9 +9,9 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`, "
-        "`na-number-10-envelope`}",
+    {1, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ="
+        " {`na-3.875x7.5-envelope-monarch`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`, `na-number-10-envelope`}",
         "`sides` in `AnyJobOrException` = `one-sided`",
         "information-button message 370"},
     {2, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
@@ -57,9 +57,9 @@ const RuleRow kRows[] = {
     {14, "`media-type` in `JobEffectiveMediaCol` = `bond`",
         "`sides` in `Job` = `one-sided`",
         "information-button message 370"},
-    {15, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`, "
-        "`na-number-10-envelope`, `na-legal`, `iso-a6`}",
+    {15, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` ="
+        " {`na-3.875x7.5-envelope-monarch`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`, `na-number-10-envelope`, `na-legal`, `iso-a6`}",
         "`media-col` / `input-tray` ≠ {`tray-1`, `tray-2`}",
         "-"},
     {16, "`kdrv-media-size-option` in `AnyJobOrCoverEffectiveMediaCol` has page-size type 25009",
@@ -74,7 +74,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::k5544ConstraintsMediaRules{"DeviceInterface::Add5544ConstraintsMedia", kRows};
+const RuleSets::RuleTable WintrellRules::k5544ConstraintsMediaRules{
+    "DeviceInterface::Add5544ConstraintsMedia", kRows};
 
 void DeviceInterface::Add5544ConstraintsMedia(IConstraintsIntegratorMkII& constraints)
 {

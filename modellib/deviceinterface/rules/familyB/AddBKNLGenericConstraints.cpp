@@ -14,8 +14,8 @@ const RuleRow kRows[] = {
         "`media-col` / `input-tray` ≠ {`tray-2`}",
         "-"},
     {2, "`kdrv-media-size-option` in `JobEffectiveMediaCol` has page-size type 25009"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 127 mm to 356 mm, "
-        "cross-process 762 tenths of a mm to 216 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 127 mm to"
+        " 356 mm, cross-process 762 tenths of a mm to 216 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`media-col` / `input-tray` ≠ {`tray-1`, `tray-2`, `bypass-tray`}",
         "DBE_DISABLE_CONTROLS"},
     {3, "`kdrv-media-size-option` in `JobEffectiveMediaCol` has page-size type 25009",
@@ -71,7 +71,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kBKNLGenericConstraintsRules{"DeviceInterface::AddBKNLGenericConstraints", kRows};
+const RuleSets::RuleTable WintrellRules::kBKNLGenericConstraintsRules{
+    "DeviceInterface::AddBKNLGenericConstraints", kRows};
 
 void DeviceInterface::AddBKNLGenericConstraints(IConstraintsIntegratorMkII& constraints)
 {

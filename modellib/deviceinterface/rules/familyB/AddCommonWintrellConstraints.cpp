@@ -81,7 +81,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraintsRules{"DeviceInterface::AddCommonWintrellConstraints", kRows};
+const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraintsRules{
+    "DeviceInterface::AddCommonWintrellConstraints", kRows};
 
 void DeviceInterface::AddCommonWintrellConstraints(IConstraintsIntegratorMkII& constraints)
 {

@@ -29,8 +29,8 @@ const RuleRow kRows[] = {
     {6, "`kdrv-driver-pdl` = `pdl-pcl5`",
         "disable `kdrv-ms-resolution`",
         "DBE_DISABLE_CONTROLS_AND_HIDE"},
-    {7, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 139 mm to 1000 mm, "
-        "cross-process 139 mm to 1000 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {7, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 139 mm to"
+        " 1000 mm, cross-process 139 mm to 1000 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`cover-type` in `AnyCover` = {`print-none`, `print-front`}",
         "information-button message 1034"},
     {8, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` = `na-5.5x7`",
@@ -64,7 +64,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraints2Rules{"DeviceInterface::AddCommonWintrellConstraints2", kRows};
+const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraints2Rules{
+    "DeviceInterface::AddCommonWintrellConstraints2", kRows};
 
 void DeviceInterface::AddCommonWintrellConstraints2(IConstraintsIntegratorMkII& constraints)
 {

@@ -45,7 +45,8 @@ const RuleRow kRows[] = {
     {8, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` = {`na-5.5x7`, `jis-b6`, `na-5x7`}",
         "`cover-type` in `AnyCover` = {`print-none`, `print-front`}",
         "-"},
-    {9, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `stationery-pre-printed`",
+    {9, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` ="
+        " `stationery-pre-printed`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
     {10, "`kdrv-driver-pdl` ≠ `unspecified` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]",
@@ -91,13 +92,16 @@ const RuleRow kRows[] = {
     {22, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `5-trays`",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-6`",
         "-"},
-    {23, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {23, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`output-bin` = `center`",
         "-"},
-    {24, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `office-finisher`",
+    {24, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `office-finisher`",
         "`output-bin` ≠ {`center`, `booklet-maker-bin`}",
         "-"},
-    {25, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `professional-finisher`",
+    {25, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `professional-finisher`",
         "`output-bin` ≠ `center`",
         "-"},
     {26, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-postcard`, "
@@ -130,18 +134,19 @@ const RuleRow kRows[] = {
     {32, "`media` in `AnyCover` ≠ `unspecified`",
         "`cover-type` in `AnyCover` = `print-none`",
         "-"},
-    {33, "size of `kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ≠ range (process 210 mm to 1000 mm, "
-        "cross-process 210 mm to 1000 mm)",
+    {33, "size of `kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ≠ range (process"
+        " 210 mm to 1000 mm, cross-process 210 mm to 1000 mm)",
         "`sides` in `AnyJobOrException` = `one-sided`",
         "information-button message 1034"},
-    {34, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 210 mm to 1000 mm, "
-        "cross-process 210 mm to 1000 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {34, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 210 mm to"
+        " 1000 mm, cross-process 210 mm to 1000 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`cover-type` in `AnyCover` = {`print-none`, `print-front`}",
         "information-button message 1034"},
     {35, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `envelope`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {36, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `cardstock-lightweight`",
+    {36, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` ="
+        " `cardstock-lightweight`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
     {37, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `bond`",
@@ -150,18 +155,19 @@ const RuleRow kRows[] = {
     {38, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `archival`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {39, "size of `kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ≠ range (process 140 mm to 216 mm, "
-        "cross-process 210 mm to 356 mm)",
+    {39, "size of `kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` ≠ range (process"
+        " 140 mm to 216 mm, cross-process 210 mm to 356 mm)",
         "`sides` in `AnyJobOrException` = `one-sided`",
         "information-button message 2977"},
-    {40, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 140 mm to 216 mm, "
-        "cross-process 210 mm to 356 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {40, "size of `kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ≠ range (process 140 mm to"
+        " 216 mm, cross-process 210 mm to 356 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`cover-type` in `AnyCover` = {`print-none`, `print-front`}",
         "information-button message 1034"},
     {41, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `envelope`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {42, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `cardstock-lightweight`",
+    {42, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` ="
+        " `cardstock-lightweight`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
     {43, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `bond`",
@@ -177,15 +183,18 @@ const RuleRow kRows[] = {
     {46, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `other`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {47, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `3-trays-high-capacity`"
+    {47, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `3-trays-high-capacity`"
         " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`iso-a6`, "
         "`na-4x6`, `jp-hagaki-postcard`, `iso-b5-envelope-b5`, `iso-c5-envelope-c5`, "
         "`iso-c6-envelope-c6`, `iso-designated-long-envelope-dl`, `na-number-10-envelope`, "
         "`na-3.875x7.5-envelope-monarch`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-3`",
         "-"},
-    {48, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `3-trays-high-capacity`"
-        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` has page-size type 25009",
+    {48, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `3-trays-high-capacity`"
+        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` has page-size type"
+        " 25009",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-3`",
         "-"},
     {49, "`media-col` / `input-tray` = {`tray-2`, `tray-3`, `tray-4`}",
@@ -195,7 +204,8 @@ const RuleRow kRows[] = {
         "`output-bin` ≠ {`right-top`, `right-middle`, `booklet-maker-bin`}",
         "-"},
     {51, "`kdrv-effective-col` / `media-col` / `media-type` = `system-default`",
-        "`media-type` in `AnyCoverEffectiveMediaCol` ≠ `unspecified` [preferred alternate value `stationery`]",
+        "`media-type` in `AnyCoverEffectiveMediaCol` ≠ `unspecified` [preferred alternate value"
+        " `stationery`]",
         "-"},
     {52, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` = {`na-postcard`, `iso-a6`}",
         "`sides` in `AnyJobOrException` = `one-sided`",
@@ -206,7 +216,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraints3Rules{"DeviceInterface::AddCommonWintrellConstraints3", kRows};
+const RuleSets::RuleTable WintrellRules::kCommonWintrellConstraints3Rules{
+    "DeviceInterface::AddCommonWintrellConstraints3", kRows};
 
 void DeviceInterface::AddCommonWintrellConstraints3(IConstraintsIntegratorMkII& constraints)
 {

@@ -15,30 +15,31 @@ const RuleRow kRows[] = {
     {2, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `envelope`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {3, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 140 mm to 432 mm, "
-        "cross-process 105 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {3, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process"
+        " 140 mm to 432 mm, cross-process 105 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-1`}",
         "-"},
-    {4, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 140 mm to 432 mm, "
-        "cross-process 105 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]"
-        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ {`iso-designated-long-envelope-dl`, "
-        "`iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
-        "`na-number-9-envelope`}",
+    {4, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process"
+        " 140 mm to 432 mm, cross-process 105 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]"
+        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠"
+        " {`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`, `na-number-9-envelope`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-2`}",
         "-"},
     {5, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-postcard`, "
         "`na-5x7`, `na-5.5x7`, `iso-a6`, `jis-b6`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-1`, `tray-2`}",
         "DBE_DISABLE_NOTHING"},
-    {6, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`iso-designated-long-envelope-dl`, "
-        "`iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
-        "`na-number-9-envelope`}",
+    {6, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`, `na-number-9-envelope`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-1`, `tray-3`, `tray-4`, `tray-5`}",
         "-"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kOstrefelBasedConstraintsRules{"DeviceInterface::AddOstrefelBasedConstraints", kRows};
+const RuleSets::RuleTable WintrellRules::kOstrefelBasedConstraintsRules{
+    "DeviceInterface::AddOstrefelBasedConstraints", kRows};
 
 void DeviceInterface::AddOstrefelBasedConstraints(IConstraintsIntegratorMkII& constraints)
 {

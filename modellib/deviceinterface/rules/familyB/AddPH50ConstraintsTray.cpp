@@ -17,7 +17,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPH50ConstraintsTrayRules{"DeviceInterface::AddPH50ConstraintsTray", kRows};
+const RuleSets::RuleTable WintrellRules::kPH50ConstraintsTrayRules{
+    "DeviceInterface::AddPH50ConstraintsTray", kRows};
 
 void DeviceInterface::AddPH50ConstraintsTray(IConstraintsIntegratorMkII& constraints)
 {

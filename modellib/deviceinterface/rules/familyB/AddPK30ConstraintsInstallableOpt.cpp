@@ -9,14 +9,14 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`offset-catch-tray`, "
-        "`basic-office-finisher`, `office-finisher`, `advanced-office-finisher`, "
-        "`professional-finisher`}",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`offset-catch-tray`, `basic-office-finisher`, `office-finisher`, "
+        "`advanced-office-finisher`, `professional-finisher`}",
         "`installable-options-actual-col` / `installable-productivity-pack-actual` = `not-installed`",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`offset-catch-tray`, "
-        "`basic-office-finisher`, `office-finisher`, `advanced-office-finisher`, "
-        "`professional-finisher`}",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`offset-catch-tray`, `basic-office-finisher`, `office-finisher`, "
+        "`advanced-office-finisher`, `professional-finisher`}",
         "`installable-options-actual-col` / `installable-inserter-unit-actual` = `not-installed`",
         "-"},
     {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ≠ `hvf-bm`",
@@ -29,7 +29,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPK30ConstraintsInstallableOptRules{"DeviceInterface::AddPK30ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::kPK30ConstraintsInstallableOptRules{
+    "DeviceInterface::AddPK30ConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::AddPK30ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

@@ -16,7 +16,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPK30ConstraintsOutputDestination2Rules{"DeviceInterface::AddPK30ConstraintsOutputDestination2", kRows};
+const RuleSets::RuleTable WintrellRules::kPK30ConstraintsOutputDestination2Rules{
+    "DeviceInterface::AddPK30ConstraintsOutputDestination2", kRows};
 
 void DeviceInterface::AddPK30ConstraintsOutputDestination2(IConstraintsIntegratorMkII& constraints)
 {

@@ -30,10 +30,12 @@ const RuleRow kRows[] = {
     {6, "`output-bin` = `booklet-maker-bin`",
         "`kdrv-ms-collation` ≠ `uncollated`",
         "-"},
-    {7, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
+    {7, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠"
+        " `unspecified` [USE_UNSPECIFIED]",
         "`media` in `AnyCover` ∪ `AnyInsert` = `unspecified`",
         "DBE_DISABLE_NOTHING"},
-    {8, "`media-type` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
+    {8, "`media-type` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified`"
+        " [USE_UNSPECIFIED]",
         "`media` in `AnyCover` ∪ `AnyInsert` = `unspecified`",
         "DBE_DISABLE_NOTHING"},
     {9, "`media-color` in `AnyCoverMediaCol` ∪ `AnyInsertMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
@@ -46,7 +48,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPK30ConstraintsOutputDestination3Rules{"DeviceInterface::AddPK30ConstraintsOutputDestination3", kRows};
+const RuleSets::RuleTable WintrellRules::kPK30ConstraintsOutputDestination3Rules{
+    "DeviceInterface::AddPK30ConstraintsOutputDestination3", kRows};
 
 void DeviceInterface::AddPK30ConstraintsOutputDestination3(IConstraintsIntegratorMkII& constraints)
 {

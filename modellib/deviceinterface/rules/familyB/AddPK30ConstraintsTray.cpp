@@ -15,7 +15,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPK30ConstraintsTrayRules{"DeviceInterface::AddPK30ConstraintsTray", kRows};
+const RuleSets::RuleTable WintrellRules::kPK30ConstraintsTrayRules{
+    "DeviceInterface::AddPK30ConstraintsTray", kRows};
 
 void DeviceInterface::AddPK30ConstraintsTray(IConstraintsIntegratorMkII& constraints)
 {

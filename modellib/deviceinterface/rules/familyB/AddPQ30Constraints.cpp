@@ -9,12 +9,14 @@ using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
     {1, "`kdrv-device-printrateppm` = 65..75",
-        "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` does not have page-size type 25002",
+        "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` does not have page-size"
+        " type 25002",
         "-"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPQ30ConstraintsRules{"DeviceInterface::AddPQ30Constraints", kRows};
+const RuleSets::RuleTable WintrellRules::kPQ30ConstraintsRules{
+    "DeviceInterface::AddPQ30Constraints", kRows};
 
 void DeviceInterface::AddPQ30Constraints(IConstraintsIntegratorMkII& constraints)
 {

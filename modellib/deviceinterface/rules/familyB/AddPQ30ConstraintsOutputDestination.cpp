@@ -9,28 +9,34 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`output-bin` ≠ {`automatic`, `top`, `stacker`, `stacker-1`, `stacker-2`, "
         "`booklet-maker-bin`}",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `office-finisher`",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `office-finisher`",
         "`output-bin` ≠ {`stacker-1`, `stacker-2`, `booklet-maker-bin`, `center`}",
         "-"},
-    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `basic-office-finisher`",
+    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `basic-office-finisher`",
         "`output-bin` ≠ {`stacker-1`, `stacker-2`, `booklet-maker-bin`, `center`}",
         "-"},
-    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `advanced-office-finisher`",
+    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `advanced-office-finisher`",
         "`output-bin` ≠ {`stacker`, `booklet-maker-bin`, `center`}",
         "-"},
-    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `professional-finisher`",
+    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `professional-finisher`",
         "`output-bin` ≠ {`stacker-1`, `stacker-2`, `center`}",
         "-"},
     {6, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-postcard`, "
         "`na-5x7`, `na-5.5x7`, `iso-a6`, `jis-b6`}",
         "`output-bin` ≠ {`stacker`, `stacker-1`, `stacker-2`, `booklet-maker-bin`}",
         "-"},
-    {7, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`iso-designated-long-envelope-dl`, "
-        "`iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`}",
+    {7, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`}",
         "`output-bin` ≠ {`stacker`, `stacker-1`, `stacker-2`}",
         "-"},
     {8, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`invoice`, "
@@ -56,7 +62,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPQ30ConstraintsOutputDestinationRules{"DeviceInterface::AddPQ30ConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable WintrellRules::kPQ30ConstraintsOutputDestinationRules{
+    "DeviceInterface::AddPQ30ConstraintsOutputDestination", kRows};
 
 void DeviceInterface::AddPQ30ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints)
 {

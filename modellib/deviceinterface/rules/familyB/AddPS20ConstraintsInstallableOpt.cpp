@@ -8,13 +8,15 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `simple-catch-tray`",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `simple-catch-tray`",
         "`job-offset` = {`none`}",
         "DBE_DISABLE_NOTHING"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPS20ConstraintsInstallableOptRules{"DeviceInterface::AddPS20ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::kPS20ConstraintsInstallableOptRules{
+    "DeviceInterface::AddPS20ConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::AddPS20ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

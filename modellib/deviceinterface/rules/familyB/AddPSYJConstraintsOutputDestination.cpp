@@ -9,11 +9,12 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`output-bin` ≠ {`automatic`, `top`, `stacker`}",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`basic-office-finisher`, "
-        "`office-finisher`}",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`basic-office-finisher`, `office-finisher`}",
         "`output-bin` ≠ {`center`}",
         "-"},
     {3, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-postcard`, "
@@ -25,19 +26,20 @@ const RuleRow kRows[] = {
         "`output-bin` ≠ `stacker`",
         "-"},
     {5, "`kdrv-job-type` ≠ `fax` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"
-        " and `installable-options-actual-col` / `installable-output-delivery-unit-actual` = `office-finisher`"
-        " and `job-offset` ≠ {`none`}",
+        " and `installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `office-finisher` and `job-offset` ≠ {`none`}",
         "`output-bin` ≠ `top`",
         "DBE_DISABLE_NOTHING"},
     {6, "`kdrv-job-type` ≠ `fax` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"
-        " and `installable-options-actual-col` / `installable-output-delivery-unit-actual` = `office-finisher`"
-        " and `output-bin` = `top`",
+        " and `installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `office-finisher` and `output-bin` = `top`",
         "`job-offset` = {`none`}",
         "CT_INTERATTRIBUTE_PREFERENCE"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPSYJConstraintsOutputDestinationRules{"DeviceInterface::AddPSYJConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable WintrellRules::kPSYJConstraintsOutputDestinationRules{
+    "DeviceInterface::AddPSYJConstraintsOutputDestination", kRows};
 
 void DeviceInterface::AddPSYJConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints)
 {

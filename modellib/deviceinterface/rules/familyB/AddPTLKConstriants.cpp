@@ -10,8 +10,8 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`main-tray`, "
-        "`sct-mailbox`}",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`main-tray`, `sct-mailbox`}",
         "`job-offset` = {`unspecified`}",
         "-"},
     {2, "`installable-options-actual-col` / `installable-duplex-unit-actual` = `not-installed`",
@@ -36,7 +36,8 @@ const RuleRow kRows[] = {
     {8, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `main-tray`",
         "disable `output-bin`",
         "DBE_DISABLE_CONTROLS_AND_HIDE"},
-    {9, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `a-type-finisher`",
+    {9, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `a-type-finisher`",
         "`output-bin` = {`automatic`, `main`, `top`}",
         "-"},
     {10, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `sct-mailbox`",
@@ -57,33 +58,40 @@ const RuleRow kRows[] = {
         "`5-trays-high-capacity-tandem-tray`}",
         "`media-col` / `input-tray` ≠ `tray-6`",
         "-"},
-    {15, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-3.875x7.5-envelope-monarch`, "
-        "`na-number-10-envelope`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
-        "`iso-c6-envelope-c6`, `jp-hagaki-postcard`, `na-4x6`, `na-3x5`, `iso-a6`}",
+    {15, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
+        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`, "
+        "`jp-hagaki-postcard`, `na-4x6`, `na-3x5`, `iso-a6`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-3`, `tray-4`, `tray-5`, `tray-6`}",
         "-"},
     {16, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-3x5`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-2`}",
         "-"},
-    {17, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `3-trays-high-capacity`"
-        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`sa-216x343-oficio`, "
-        "`jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, `na-4x6`, "
-        "`jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`}",
+    {17, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `3-trays-high-capacity`"
+        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`sa-216x343-oficio`, `jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, "
+        "`na-4x6`, `jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-3`",
         "-"},
-    {18, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `4-trays-high-capacity-tandem-tray`"
-        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`sa-216x343-oficio`, "
-        "`jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, `na-4x6`, "
-        "`jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`}",
+    {18, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `4-trays-high-capacity-tandem-tray`"
+        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`sa-216x343-oficio`, `jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, "
+        "`na-4x6`, `jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-4`",
         "-"},
-    {19, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `5-trays-high-capacity-tandem-tray`"
-        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`sa-216x343-oficio`, "
-        "`jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, `na-4x6`, "
-        "`jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, `na-number-10-envelope`, "
-        "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`}",
+    {19, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `5-trays-high-capacity-tandem-tray`"
+        " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`sa-216x343-oficio`, `jis-b5`, `executive`, `iso-a5`, `invoice`, `iso-a6`, `na-3x5`, "
+        "`na-4x6`, `jp-hagaki-postcard`, `iso-b5`, `na-3.875x7.5-envelope-monarch`, "
+        "`na-number-10-envelope`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
+        "`iso-c6-envelope-c6`}",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ `tray-5`",
         "-"},
     {20, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` has page-size type 25009",
@@ -122,7 +130,8 @@ const RuleRow kRows[] = {
         "`iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, `iso-c6-envelope-c6`}",
         "`kdrv-ui-finshing-simple-staple` = `unspecified`",
         "-"},
-    {28, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `a-type-finisher`"
+    {28, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `a-type-finisher`"
         " and `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`invoice`, "
         "`iso-a6`, `na-3x5`, `na-4x6`, `jp-hagaki-postcard`, `na-3.875x7.5-envelope-monarch`, "
         "`na-number-10-envelope`, `iso-designated-long-envelope-dl`, `iso-c5-envelope-c5`, "
@@ -130,18 +139,19 @@ const RuleRow kRows[] = {
         "`job-offset` = {`none`}",
         "-"},
     {29, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` has page-size type 25009"
-        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 148 mm to 356 mm, "
-        "cross-process 182 mm to 216 mm)",
+        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range"
+        " (process 148 mm to 356 mm, cross-process 182 mm to 216 mm)",
         "`kdrv-ui-finshing-simple-staple` = `unspecified`",
         "-"},
-    {30, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `a-type-finisher`"
-        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 210 mm to 357 mm, "
-        "cross-process 182 mm to 216 mm)",
+    {30, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `a-type-finisher`"
+        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range"
+        " (process 210 mm to 357 mm, cross-process 182 mm to 216 mm)",
         "`output-bin` ≠ {`automatic`, `top`}",
         "-"},
     {31, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `sct-mailbox`"
-        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 148 mm to 357 mm, "
-        "cross-process 98 mm to 216 mm)",
+        " and size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range"
+        " (process 148 mm to 357 mm, cross-process 98 mm to 216 mm)",
         "`output-bin` ≠ {`automatic`, `mailbox-1`, `mailbox-2`, `mailbox-3`, `mailbox-4`}",
         "-"},
     {32, "`input-tray` in `AnyJobOrSpecialPageMediaCol` = `tray-2`",
@@ -165,17 +175,19 @@ const RuleRow kRows[] = {
         "`stationery-heavyweight`, `labels`, `envelope`}",
         "`kdrv-ui-finshing-simple-staple` = `unspecified`",
         "-"},
-    {37, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `3-trays-high-capacity`"
-        " and `input-tray` in `AnyJobOrSpecialPageMediaCol` = `tray-3`",
+    {37, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `3-trays-high-capacity` and `input-tray` in `AnyJobOrSpecialPageMediaCol` = `tray-3`",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ {`transparency`, "
         "`stationery-heavyweight`, `labels`, `cardstock`, `envelope`}",
         "-"},
-    {38, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `4-trays-high-capacity-tandem-tray`"
+    {38, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `4-trays-high-capacity-tandem-tray`"
         " and `input-tray` in `AnyJobOrSpecialPageMediaCol` = `tray-4`",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ {`transparency`, "
         "`stationery-heavyweight`, `labels`, `cardstock`, `envelope`}",
         "-"},
-    {39, "`installable-options-actual-col` / `installable-input-paper-trays-actual` = `5-trays-high-capacity-tandem-tray`"
+    {39, "`installable-options-actual-col` / `installable-input-paper-trays-actual` ="
+        " `5-trays-high-capacity-tandem-tray`"
         " and `input-tray` in `AnyJobOrSpecialPageMediaCol` = `tray-5`",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ {`transparency`, "
         "`stationery-heavyweight`, `labels`, `cardstock`, `envelope`}",
@@ -209,24 +221,30 @@ const RuleRow kRows[] = {
     {46, "`kdrv-media-size-option` in `JobEffectiveMediaCol` has page-size type 25009",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ {`archival`, `labels`, `cardstock`}",
         "-"},
-    {47, "size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2159 tenths of a mm to 2790 tenths of a mm, "
-        "cross-process 2159 tenths of a mm to 2790 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2100 tenths of a mm to 2970 tenths of a mm, "
+    {47, "size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2159 tenths of"
+        " a mm to 2790 tenths of a mm, cross-process 2159 tenths of a mm to 2790 tenths of a mm)"
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2100"
+        " tenths of a mm to 2970 tenths of a mm, "
         "cross-process 2100 tenths of a mm to 2970 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2159 tenths of a mm to 3556 tenths of a mm, "
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 2159"
+        " tenths of a mm to 3556 tenths of a mm, "
         "cross-process 2159 tenths of a mm to 3556 tenths of a mm)"
         " and `kdrv-media-size-option` in `JobEffectiveMediaCol` has page-size type 25009",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ `transparency`",
         "-"},
-    {48, "size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 984 tenths of a mm to 1905 tenths of a mm, "
-        "cross-process 984 tenths of a mm to 1905 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1050 tenths of a mm to 2410 tenths of a mm, "
+    {48, "size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 984 tenths of a"
+        " mm to 1905 tenths of a mm, cross-process 984 tenths of a mm to 1905 tenths of a mm)"
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1050"
+        " tenths of a mm to 2410 tenths of a mm, "
         "cross-process 1050 tenths of a mm to 2410 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1100 tenths of a mm to 2200 tenths of a mm, "
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1100"
+        " tenths of a mm to 2200 tenths of a mm, "
         "cross-process 1100 tenths of a mm to 2200 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1620 tenths of a mm to 2290 tenths of a mm, "
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1620"
+        " tenths of a mm to 2290 tenths of a mm, "
         "cross-process 1620 tenths of a mm to 2290 tenths of a mm)"
-        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1140 tenths of a mm to 1620 tenths of a mm, "
+        " and size of `kdrv-media-size-option` in `JobEffectiveMediaCol` ≠ range (process 1140"
+        " tenths of a mm to 1620 tenths of a mm, "
         "cross-process 1140 tenths of a mm to 1620 tenths of a mm)"
         " and `kdrv-media-size-option` in `JobEffectiveMediaCol` has page-size type 25009",
         "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ `envelope`",
@@ -243,7 +261,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPTLKConstriantsRules{"DeviceInterface::AddPTLKConstriants", kRows};
+const RuleSets::RuleTable WintrellRules::kPTLKConstriantsRules{
+    "DeviceInterface::AddPTLKConstriants", kRows};
 
 void DeviceInterface::AddPTLKConstriants(IConstraintsIntegratorMkII& constraints)
 {

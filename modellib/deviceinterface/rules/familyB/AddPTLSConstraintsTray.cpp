@@ -21,7 +21,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPTLSConstraintsTrayRules{"DeviceInterface::AddPTLSConstraintsTray", kRows};
+const RuleSets::RuleTable WintrellRules::kPTLSConstraintsTrayRules{
+    "DeviceInterface::AddPTLSConstraintsTray", kRows};
 
 void DeviceInterface::AddPTLSConstraintsTray(IConstraintsIntegratorMkII& constraints)
 {

@@ -9,18 +9,21 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`output-bin` ≠ {`automatic`, `top`, `stacker`, `stacker-1`, `stacker-2`, "
         "`booklet-maker-bin`}",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`basic-office-finisher`, "
-        "`office-finisher`}",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`basic-office-finisher`, `office-finisher`}",
         "`output-bin` ≠ {`center`, `stacker-1`, `stacker-2`, `booklet-maker-bin`}",
         "-"},
-    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `advanced-office-finisher`",
+    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `advanced-office-finisher`",
         "`output-bin` ≠ {`center`, `stacker`, `booklet-maker-bin`}",
         "-"},
-    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `professional-finisher`",
+    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `professional-finisher`",
         "`output-bin` ≠ {`center`, `stacker-1`, `stacker-2`}",
         "-"},
     {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `hvf`",
@@ -40,7 +43,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW04ConstraintsOutputDestinationRules{"DeviceInterface::AddPW04ConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable WintrellRules::kPW04ConstraintsOutputDestinationRules{
+    "DeviceInterface::AddPW04ConstraintsOutputDestination", kRows};
 
 void DeviceInterface::AddPW04ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints)
 {

@@ -25,7 +25,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW04ConstraintsTrayRules{"DeviceInterface::AddPW04ConstraintsTray", kRows};
+const RuleSets::RuleTable WintrellRules::kPW04ConstraintsTrayRules{
+    "DeviceInterface::AddPW04ConstraintsTray", kRows};
 
 void DeviceInterface::AddPW04ConstraintsTray(IConstraintsIntegratorMkII& constraints)
 {

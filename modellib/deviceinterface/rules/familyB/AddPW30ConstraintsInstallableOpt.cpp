@@ -9,28 +9,32 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`d-booklet-maker`, "
-        "`d-booklet-maker-fold`}",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`d-booklet-maker`, `d-booklet-maker-fold`}",
         "`installable-options-actual-col` / `installable-productivity-pack-actual` = `installed`",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`offset-catch-tray`, "
-        "`simple-catch-tray`, `c-class-finisher-advanced`, `c-class-finisher-professional`}",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`offset-catch-tray`, `simple-catch-tray`, `c-class-finisher-advanced`, "
+        "`c-class-finisher-professional`}",
         "`installable-options-actual-col` / `installable-productivity-pack-actual` = `not-installed`",
         "-"},
-    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`offset-catch-tray`, "
-        "`simple-catch-tray`, `c-class-finisher-advanced`, `c-class-finisher-professional`}",
+    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`offset-catch-tray`, `simple-catch-tray`, `c-class-finisher-advanced`, "
+        "`c-class-finisher-professional`}",
         "`installable-options-actual-col` / `installable-inserter-unit-actual` = `not-installed`",
         "-"},
     {4, "`kdrv-driver-pdl` ≠ `unspecified` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]",
         "disable `installable-options-actual-col` / `installable-productivity-pack-actual`",
         "DBE_DISABLE_CONTROLS_AND_HIDE"},
-    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `simple-catch-tray`",
+    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `simple-catch-tray`",
         "`job-offset` = {`none`}",
         "DBE_DISABLE_NOTHING"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW30ConstraintsInstallableOptRules{"DeviceInterface::AddPW30ConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::kPW30ConstraintsInstallableOptRules{
+    "DeviceInterface::AddPW30ConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::AddPW30ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

@@ -9,25 +9,28 @@ namespace {
 using RuleSets::RuleRow;
 
 const RuleRow kRows[] = {
-    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {1, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`output-bin` = `unspecified`",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `simple-catch-tray`",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `simple-catch-tray`",
         "`output-bin` = `unspecified`",
         "-"},
-    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `c-class-finisher-advanced`",
+    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `c-class-finisher-advanced`",
         "`output-bin` ≠ {`side`, `center`, `booklet-maker-bin`}",
         "-"},
-    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`c-class-finisher-professional`, "
-        "`d-booklet-maker`, `d-booklet-maker-fold`}",
+    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`c-class-finisher-professional`, `d-booklet-maker`, `d-booklet-maker-fold`}",
         "`output-bin` ≠ {`side`, `center`}",
         "-"},
-    {5, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 182 mm to 486 mm, "
-        "cross-process 182 mm to 486 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {5, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process"
+        " 182 mm to 486 mm, cross-process 182 mm to 486 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`output-bin` ≠ `stacker`",
         "-"},
-    {6, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 140 mm to 486 mm, "
-        "cross-process 150 mm to 486 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {6, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process"
+        " 140 mm to 486 mm, cross-process 150 mm to 486 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`output-bin` ≠ `booklet-maker-bin`",
         "-"},
     {7, "`kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`na-12x19`, "
@@ -42,11 +45,11 @@ const RuleRow kRows[] = {
         "`cardstock-heavyweight-glossy-reloaded`}",
         "`output-bin` ≠ `booklet-maker-bin`",
         "-"},
-    {9, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`c-class-finisher-advanced`, "
-        "`c-class-finisher-professional`}"
-        " and `media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`cardstock-lightweight-glossy`, "
-        "`cardstock-lightweight-glossy-reloaded`, `cardstock-heavyweight`, "
-        "`cardstock-heavyweight-reloaded`}",
+    {9, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`c-class-finisher-advanced`, `c-class-finisher-professional`}"
+        " and `media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` ="
+        " {`cardstock-lightweight-glossy`, `cardstock-lightweight-glossy-reloaded`, "
+        "`cardstock-heavyweight`, `cardstock-heavyweight-reloaded`}",
         "`output-bin` ≠ `booklet-maker-bin`",
         "-"},
     {10, "`media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`transparency`, "
@@ -55,12 +58,12 @@ const RuleRow kRows[] = {
         "`cardstock-heavyweight-glossy`, `cardstock-heavyweight-glossy-reloaded`}",
         "`output-bin` ≠ `stacker`",
         "-"},
-    {11, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`d-booklet-maker`, "
-        "`d-booklet-maker-fold`} and `job-offset` ≠ {`none`}",
+    {11, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`d-booklet-maker`, `d-booklet-maker-fold`} and `job-offset` ≠ {`none`}",
         "`output-bin` ≠ {`top`, `booklet-maker-bin`}",
         "-"},
-    {12, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`c-class-finisher-advanced`, "
-        "`c-class-finisher-professional`}"
+    {12, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`c-class-finisher-advanced`, `c-class-finisher-professional`}"
         " and `media-type` in `AnyJobOrSpecialPageEffectiveMediaCol` = {`cardstock`, "
         "`cardstock-reloaded`, `cardstock-heavyweight`, `cardstock-heavyweight-reloaded`, "
         "`cardstock-glossy`, `cardstock-glossy-reloaded`, `cardstock-heavyweight-glossy`, "
@@ -73,7 +76,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW30ConstraintsOutputDestinationRules{"DeviceInterface::AddPW30ConstraintsOutputDestination", kRows};
+const RuleSets::RuleTable WintrellRules::kPW30ConstraintsOutputDestinationRules{
+    "DeviceInterface::AddPW30ConstraintsOutputDestination", kRows};
 
 void DeviceInterface::AddPW30ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints)
 {

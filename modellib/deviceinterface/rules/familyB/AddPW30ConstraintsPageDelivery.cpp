@@ -29,7 +29,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW30ConstraintsPageDeliveryRules{"DeviceInterface::AddPW30ConstraintsPageDelivery", kRows};
+const RuleSets::RuleTable WintrellRules::kPW30ConstraintsPageDeliveryRules{
+    "DeviceInterface::AddPW30ConstraintsPageDelivery", kRows};
 
 void DeviceInterface::AddPW30ConstraintsPageDelivery(IConstraintsIntegratorMkII& constraints)
 {

@@ -40,10 +40,12 @@ const RuleRow kRows[] = {
         "`cardstock-heavyweight-glossy`, `cardstock-heavyweight-glossy-reloaded`, `envelope`, "
         "`pre-cut-tabs`}",
         "-"},
-    {6, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
+    {6, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠"
+        " `unspecified` [USE_UNSPECIFIED]",
         "`media` in `AnyCover` ∪ `AnyInsert` = `unspecified`",
         "DBE_DISABLE_NOTHING"},
-    {7, "`media-type` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
+    {7, "`media-type` in `AnyCoverEffectiveMediaCol` ∪ `AnyInsertEffectiveMediaCol` ≠ `unspecified`"
+        " [USE_UNSPECIFIED]",
         "`media` in `AnyCover` ∪ `AnyInsert` = `unspecified`",
         "DBE_DISABLE_NOTHING"},
     {8, "`media-color` in `AnyCoverMediaCol` ∪ `AnyInsertMediaCol` ≠ `unspecified` [USE_UNSPECIFIED]",
@@ -57,7 +59,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kPW30ConstraintsTrayRules{"DeviceInterface::AddPW30ConstraintsTray", kRows};
+const RuleSets::RuleTable WintrellRules::kPW30ConstraintsTrayRules{
+    "DeviceInterface::AddPW30ConstraintsTray", kRows};
 
 void DeviceInterface::AddPW30ConstraintsTray(IConstraintsIntegratorMkII& constraints)
 {

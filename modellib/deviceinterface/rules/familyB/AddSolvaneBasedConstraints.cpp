@@ -15,14 +15,15 @@ const RuleRow kRows[] = {
     {2, "`media-type` in `JobEffectiveMediaCol` ∪ `AnyExceptionEffectiveMediaCol` = `envelope`",
         "`sides` in `Job` ∪ `AnyException` = `one-sided`",
         "information-button message 370"},
-    {3, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process 139 mm to 432 mm, "
-        "cross-process 210 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
+    {3, "size of `kdrv-media-size-option` in `AnyJobOrSpecialPageEffectiveMediaCol` ≠ range (process"
+        " 139 mm to 432 mm, cross-process 210 mm to 297 mm) [AND_VALUE_IS_NOT_UNSPECIFIED]",
         "`input-tray` in `AnyJobOrSpecialPageMediaCol` ≠ {`tray-1`, `tray-2`}",
         "-"},
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kSolvaneBasedConstraintsRules{"DeviceInterface::AddSolvaneBasedConstraints", kRows};
+const RuleSets::RuleTable WintrellRules::kSolvaneBasedConstraintsRules{
+    "DeviceInterface::AddSolvaneBasedConstraints", kRows};
 
 void DeviceInterface::AddSolvaneBasedConstraints(IConstraintsIntegratorMkII& constraints)
 {

@@ -16,7 +16,8 @@ const RuleRow kRows[] = {
     {2, "`kdrv-media-size-option` in `AnyCoverEffectiveMediaCol` has page-size type 25009",
         "`cover-type` in `AnyCover` = {`print-none`, `print-front`}",
         "information-button message 1034"},
-    {3, "`kdrv-media-size-option` in `AnyJobOrCoverOrExceptionEffectiveMediaCol` has page-size type 25009",
+    {3, "`kdrv-media-size-option` in `AnyJobOrCoverOrExceptionEffectiveMediaCol` has page-size type"
+        " 25009",
         "`print-quality-level` ≠ `enhanced`",
         "-"},
     {4, "`kdrv-media-size-option` in `AnyJobOrExceptionEffectiveMediaCol` = {`jis-b6`, "
@@ -50,7 +51,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kWintrellConstraintsRules{"DeviceInterface::AddWintrellConstraints", kRows};
+const RuleSets::RuleTable WintrellRules::kWintrellConstraintsRules{
+    "DeviceInterface::AddWintrellConstraints", kRows};
 
 void DeviceInterface::AddWintrellConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
                                              IConstraintsIntegratorMkII& constraints)

@@ -12,17 +12,20 @@ const RuleRow kRows[] = {
     {1, "`kdrv-driver-pdl` = `pdl-pcl5`",
         "`installable-options-actual-col` / `installable-fax-out-actual` = `not-installed`",
         "-"},
-    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `offset-catch-tray`",
+    {2, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `offset-catch-tray`",
         "`installable-options-actual-col` / `installable-hole-punch-unit-actual` = `not-installed`",
         "-"},
-    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `basic-office-finisher`",
+    {3, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `basic-office-finisher`",
         "`installable-options-actual-col` / `installable-hole-punch-unit-actual` = `not-installed`",
         "-"},
-    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = `simple-catch-tray`",
+    {4, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " `simple-catch-tray`",
         "`installable-options-actual-col` / `installable-hole-punch-unit-actual` = `not-installed`",
         "-"},
-    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` = {`advanced-office-finisher`, "
-        "`professional-finisher`}",
+    {5, "`installable-options-actual-col` / `installable-output-delivery-unit-actual` ="
+        " {`advanced-office-finisher`, `professional-finisher`}",
         "`installable-options-actual-col` / `installable-hole-punch-unit-actual` = `punch-unknown`",
         "-"},
     {6, "`installable-options-actual-col` / `installable-job-storage-actual` = `not-installed`",
@@ -31,7 +34,8 @@ const RuleRow kRows[] = {
 };
 }  // namespace
 
-const RuleSets::RuleTable WintrellRules::kWintrellConstraintsInstallableOptRules{"DeviceInterface::AddWintrellConstraintsInstallableOpt", kRows};
+const RuleSets::RuleTable WintrellRules::kWintrellConstraintsInstallableOptRules{
+    "DeviceInterface::AddWintrellConstraintsInstallableOpt", kRows};
 
 void DeviceInterface::AddWintrellConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints)
 {

@@ -116,11 +116,12 @@ const OptionFeature kOffset{At(FEATURE_JOB_OFFSET), {kOffsetNone, kOffsetJob}, k
 // takes the top bin away, and a bin other than the top one prefers an offset.
 TEST_F(WintrellScenarioTest, OnPq30AnOffsetTakesTheTopBinAwayAndOtherBinsPreferOne)
 {
-    // Open engine fault: no rule whose trigger or target names job-offset (a
-    // multi-option feature, "1setOf keyword") acts in the engine when the
-    // option is set; both rules are handed over (the golden rule lists),
-    // neither resolves a setting.
-    GTEST_SKIP() << "the engine does not act on rules over job-offset";
+    // job-offset is a list of values ("1setOf keyword"): the engine keeps it
+    // as a multi-option feature, and the small model here gives it a plain
+    // option value, which no rule over job-offset reads. Both rules are
+    // handed over (the golden rule lists); their effect waits for a fixture
+    // that sets job-offset as a list.
+    GTEST_SKIP() << "job-offset is set as a plain option, not as the list the engine reads";
     BuildSmallModel("PQ30", {kBin, kOffset});
     EXPECT_EQ(Get(At(FEATURE_OUTPUT_BIN)), kBinTop);
     EXPECT_EQ(Get(At(FEATURE_JOB_OFFSET)), kOffsetNone);
