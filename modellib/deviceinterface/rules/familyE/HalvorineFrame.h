@@ -25,19 +25,10 @@ namespace HalvorineRules {
 // The source the family's builders name in their tracing contexts.
 inline constexpr const char* kBuilderSource = "deviceinterface/deviceinterface_constraintshalvorine.cpp";
 
-// The builder's outer context, opened before its rule frame and closed after it.
-class OuterContext {
-public:
-    OuterContext(const char* method, int line);
-
-private:
-    ConstraintExecutionContextLifetime m_lifetime;
-};
-
-class BuilderFrame : private OuterContext, public RuleSets::RuleFrame {
+class BuilderFrame : public RuleSets::RuleFrame {
 public:
     BuilderFrame(IConstraintsIntegratorMkII& integrator, const RuleSets::RuleTable& table, int line)
-        : OuterContext(table.method, line), RuleSets::RuleFrame(integrator, table, RuleSets::RuleFrame::kNoOwnContext)
+        : RuleSets::RuleFrame(integrator, table, CECIE_ADD_DI_HALV_CONSTRAINTS, kBuilderSource, line)
     {
     }
 };

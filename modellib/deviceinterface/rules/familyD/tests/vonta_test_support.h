@@ -167,6 +167,7 @@ struct VontaPrinter {
     std::string model = "Test Model";
     bool kcpt = false;              // KCPT_SUPPORT given
     uint64_t driverFlags = 0;       // the driver's language bits
+    std::string family = "J";       // the mapping's controller family code
 };
 
 class VontaModelTest : public ::testing::Test {
@@ -203,7 +204,7 @@ protected:
         ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
         plat::EnsureDirectory(linux, 0755);
         std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: J\nFAMPATH: " << p.id << "\n"
+            << "Model: " << p.model << "\nCONTROLLERFAMILY: " << p.family << "\nFAMPATH: " << p.id << "\n"
             << (p.kcpt ? "KCPT_SUPPORT: 3.0\n" : "");
         product = std::make_unique<ProductData>();
         product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
