@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "modellib/datamodel/translators/KcapTranslator.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 
@@ -274,6 +276,39 @@ inline std::vector<std::string> VontaModelTest::Runs(const RuleSets::RecordingIn
     }
     return out;
 }
+
+// An integrator that fails like an allocation at one rule of one builder.
+class FailingAt : public IConstraintsIntegratorMkII {
+public:
+    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
+        : m_next(next), m_builder(builder), m_rule(rule)
+    {
+    }
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
+        if (origin && m_builder == origin->method && origin->number == m_rule)
+            throw std::bad_alloc();
+        m_next.AddConstraintDefinition(definition);
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
+
+private:
+    IConstraintsIntegratorMkII& m_next;
+    std::string m_builder;
+    unsigned m_rule;
+};
+
+class FailingReintegration : public Reintegration {
+public:
+    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
+        : Reintegration(model), failing(recorder, builder, rule)
+    {
+    }
+    FailingAt failing;
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
+};
 
 // a..b as a list.
 inline std::vector<unsigned> Span(unsigned a, unsigned b)

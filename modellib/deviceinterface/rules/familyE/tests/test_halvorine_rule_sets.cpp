@@ -1,0 +1,243 @@
+// Which rules each printer of family E gets from the family entry, its
+// dispatchers and the per-product builders, and in which order, through the
+// device interface of a real data model: the rules are recorded with their
+// builder and rule number as the builders hand them over.
+
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
+
+#include <map>
+#include <new>
+#include <set>
+
+#include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+using namespace vontatest;
+
+namespace {
+
+VontaPrinter Halvorine(const char* id, const char* model = "Test Model")
+{
+    VontaPrinter p{id, model};
+    p.family = "Y";
+    return p;
+}
+
+const char* const kEntry = "AddHalvorineConstraints";
+const char* const kInstallable = "AddHalvorineControllerConstraintsInstallableOpt";
+const char* const kBidirectional = "AddEnvelopeSizeTypeConstraintsBidirectional";
+const char* const kUnidirectional = "AddEnvelopeSizeTypeConstraintsUnidirectionalUsability";
+
+// The builders of this share of the family with their rules (the HWIF
+// output destination for a model without rules of its own).
+const std::map<std::string, std::vector<unsigned>> kBuilders = {
+    {"AddHAKVConstraintsInstallableOpt", Span(1, 9)},     {"AddHAKVConstraintsTray", Span(1, 7)},
+    {"AddHAKVConstraintsOutputDestination", Span(1, 19)}, {"AddHAKVConstraintsFinishing", Span(1, 18)},
+    {"AddHBSAConstraintsOutputDestination", Span(1, 32)}, {"AddHGYBConstraintsInstallableOpt", Span(1, 5)},
+    {"AddHGYBConstraintsTray", Span(1, 9)},               {"AddHGYBConstraintsOutputDestination", Span(1, 9)},
+    {"AddHGYBConstraintsFinishing", Span(1, 8)},          {"AddHFQFConstraintsInstallableOpt", Span(1, 3)},
+    {"AddHFQFConstraintsOutputDestination", Span(1, 6)},  {"AddHFQFConstraintsFinishing", Span(1, 2)},
+    {"AddHNQAConstraintsInstallableOpt", Span(1, 5)},     {"AddHNQAConstraintsFinishing", Span(1, 1)},
+    {"AddHGEFConstraintsTray", Span(1, 7)},               {"AddHGEFConstraintsOutputDestination", Span(1, 11)},
+    {"AddHGEFConstraintsFinishing", Span(1, 21)},         {"AddHWIFConstraintsTray", Span(1, 27)},
+    {"AddHWIFConstraintsOutputDestination", Cat({Span(1, 20), {25}})},
+};
+
+// The runs of the entry, the installable-option dispatcher's own rules, the
+// envelope builders and the builders above, in hand-over order.
+class HalvorineModelTest : public VontaModelTest {
+protected:
+    static std::vector<std::string> FamilyRuns(const RuleSets::RecordingIntegrator& r);
+};
+
+std::vector<std::string> HalvorineModelTest::FamilyRuns(const RuleSets::RecordingIntegrator& r)
+{
+    std::vector<std::string> out;
+    for (const std::string& run : Runs(r)) {
+        const bool ours = run == kEntry || run == kInstallable || run == kBidirectional || run == kUnidirectional ||
+                          kBuilders.count(run) != 0;
+        if (ours && (out.empty() || out.back() != run))
+            out.push_back(run);
+    }
+    return out;
+}
+
+// Per product: the entry's own rules in hand-over order, whether the
+// bidirectional envelope rules run, and this share's builders of the
+// installable-option, tray, output-destination and finishing areas.
+struct ProductCase {
+    const char* id;
+    std::vector<unsigned> entry;
+    bool bidirectional;
+    std::vector<std::string> builders;
+};
+
+const std::vector<unsigned> kOther = Cat({Span(1, 6), Span(13, 16), {19, 29, 30}});
+const std::vector<unsigned> kTrayGroup = Cat({Span(1, 6), Span(13, 19), {29, 30}});
+
+const ProductCase kProducts[] = {
+    {"HJLG", Cat({Span(1, 7), {10, 11}, Span(13, 16), {19, 29, 30}}), false, {}},
+    {"JLGH", Cat({Span(1, 7), Span(13, 16), {19, 29, 30}}), false, {}},
+    {"HWYM", Cat({Span(1, 6), {10, 11}, Span(13, 16), {19, 29, 30}}), true, {}},
+    {"HWIF", Cat({Span(1, 6), {8, 9}, Span(13, 30)}), true,
+     {"AddHWIFConstraintsTray", "AddHWIFConstraintsOutputDestination"}},
+    {"HJLK", Cat({Span(1, 6), Span(13, 19), {28, 29, 30}}), true, {}},
+    {"HOQD", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true, {}},
+    {"HBSA", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true, {"AddHBSAConstraintsOutputDestination"}},
+    {"HGYB", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true,
+     {"AddHGYBConstraintsInstallableOpt", "AddHGYBConstraintsTray", "AddHGYBConstraintsOutputDestination",
+      "AddHGYBConstraintsFinishing"}},
+    {"HAKV", Cat({Span(1, 6), Span(13, 19), Span(21, 27), {29, 30}}), true,
+     {"AddHAKVConstraintsInstallableOpt", "AddHAKVConstraintsTray", "AddHAKVConstraintsOutputDestination",
+      "AddHAKVConstraintsFinishing"}},
+    {"HFQF", Cat({Span(1, 6), Span(12, 19), Span(21, 30)}), true,
+     {"AddHFQFConstraintsInstallableOpt", "AddHFQFConstraintsOutputDestination", "AddHFQFConstraintsFinishing"}},
+    {"HNYK", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true,
+     {"AddHFQFConstraintsInstallableOpt", "AddHFQFConstraintsOutputDestination", "AddHFQFConstraintsFinishing"}},
+    {"HNQA", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true,
+     {"AddHNQAConstraintsInstallableOpt", "AddHNQAConstraintsFinishing"}},
+    {"HGEF", Cat({Span(1, 6), Span(12, 19), {29, 30}}), false,
+     {"AddHGEFConstraintsTray", "AddHGEFConstraintsOutputDestination", "AddHGEFConstraintsFinishing"}},
+    {"SIWW", kTrayGroup, false, {}},
+    {"PO04", kOther, false, {}},
+    {"hwif", kOther, false, {}},  // ids are compared exactly
+    {"XYZ1", kOther, false, {}},
+};
+
+// Every id: the entry's rules and the builders by the entry's table and the
+// dispatchers' tables, in the entry's order: its first rules, the envelope
+// rules, the installable-option builder, the dispatcher's own four rules,
+// then the tray, output-destination and finishing builders, then the rest
+// of the entry's rules.
+TEST_F(HalvorineModelTest, EachHalvorineProductGetsItsRulesAndBuildersInOrder)
+{
+    for (const ProductCase& c : kProducts) {
+        SCOPED_TRACE(c.id);
+        const auto& r = Build(Halvorine(c.id));
+        EXPECT_EQ(Rules(r, kEntry), c.entry);
+        EXPECT_EQ(Rules(r, kInstallable), Span(1, 4));
+        EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kBidirectional) != 0, c.bidirectional);
+        EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kUnidirectional) != 0, !c.bidirectional);
+        std::vector<std::string> expected{kEntry, c.bidirectional ? kBidirectional : kUnidirectional};
+        size_t builder = 0;
+        if (!c.builders.empty() && c.builders[0].find("InstallableOpt") != std::string::npos)
+            expected.push_back(c.builders[builder++]);
+        expected.push_back(kInstallable);
+        for (; builder < c.builders.size(); ++builder)
+            expected.push_back(c.builders[builder]);
+        expected.push_back(kEntry);
+        EXPECT_EQ(FamilyRuns(r), expected);
+        for (const auto& [name, rules] : kBuilders) {
+            const bool called = std::find(c.builders.begin(), c.builders.end(), name) != c.builders.end();
+            EXPECT_EQ(Rules(r, name.c_str()), called ? rules : std::vector<unsigned>{}) << name;
+        }
+    }
+}
+
+// The HWIF output destination adds its model rules by exact model name.
+TEST_F(HalvorineModelTest, HwifOutputDestinationRulesByModelName)
+{
+    const struct {
+        const char* model;
+        std::vector<unsigned> rules;
+    } cases[] = {
+        {"Kovra Pendrovane 0614", Cat({Span(1, 21), {25}})},
+        {"Kovra Pendrovane 0620", Cat({Span(1, 20), {22, 25}})},
+        {"Kovra Pendrovane 0630", Cat({Span(1, 20), {22, 25}})},
+        {"Kovra Pendrovane 0650", Cat({Span(1, 20), {23, 24, 25}})},
+        {"Kovra Pendrovane 06500", Cat({Span(1, 20), {25}})},
+        {"kovra pendrovane 0614", Cat({Span(1, 20), {25}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(Rules(Build(Halvorine("HWIF", c.model)), "AddHWIFConstraintsOutputDestination"), c.rules);
+    }
+}
+
+// Each rule's depth on the thread's context stack, in hand-over order;
+// every rule is handed over under its builder's context of the family's
+// number.
+std::vector<size_t> Depths(const RuleSets::RecordingIntegrator& r, const std::string& builder)
+{
+    std::vector<size_t> depths;
+    for (const auto& e : r.Entries()) {
+        if (e.builder != "DeviceInterface::" + builder)
+            continue;
+        EXPECT_EQ(e.contextMethod, e.builder) << e.rule;
+        EXPECT_EQ(e.contextId, CECIE_ADD_DI_HALV_CONSTRAINTS) << e.rule;
+        depths.push_back(e.contextDepth);
+    }
+    return depths;
+}
+
+// The depths above the given one: 0 for a rule directly in a context at
+// that depth.
+std::vector<size_t> Relative(std::vector<size_t> depths, size_t outer)
+{
+    for (size_t& d : depths)
+        d -= outer;
+    return depths;
+}
+
+TEST_F(HalvorineModelTest, HalvorineBuildersNestTheirContextsAsGiven)
+{
+    const size_t base = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
+    {
+        const auto& r = Build(Halvorine("HWIF", "Kovra Pendrovane 0650"));
+        // The entry: outer context at base + 1, its base context above it.
+        const std::vector<size_t> entry = Relative(Depths(r, kEntry), base + 1);
+        const std::vector<size_t> expectedEntry{1, 2, 2, 2, 2, 2, 2, 4,  // rules 1-6, 8, 9
+                                                2, 3, 3, 2,              // 13, 14, 15, 16
+                                                2, 2, 2, 1,              // 17, 18, 19, 20
+                                                2, 2, 2, 2, 2, 2, 2,     // 21-27
+                                                2, 1, 1};                // 28, 29, 30
+        EXPECT_EQ(entry, expectedEntry);
+        // The tray dispatcher opens no context: the HWIF builders' own
+        // contexts sit right above the entry's base context.
+        const std::vector<size_t> tray = Relative(Depths(r, "AddHWIFConstraintsTray"), base + 3);
+        std::vector<size_t> expectedTray(27, 0);
+        expectedTray[5] = 1;
+        for (size_t n = 16; n <= 27; ++n)
+            expectedTray[n - 1] = 2;
+        EXPECT_EQ(tray, expectedTray);
+        const std::vector<size_t> output = Relative(Depths(r, "AddHWIFConstraintsOutputDestination"), base + 3);
+        EXPECT_EQ(output, (std::vector<size_t>{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0}));
+    }
+    {
+        const auto& r = Build(Halvorine("HBSA"));
+        std::vector<size_t> expected(32, 2);
+        for (size_t n = 0; n < 4; ++n)
+            expected[n] = 1;
+        EXPECT_EQ(Relative(Depths(r, "AddHBSAConstraintsOutputDestination"), base + 3), expected);
+        // The installable-option dispatcher's own rules: 1 alone, 2-4 together.
+        EXPECT_EQ(Relative(Depths(r, kInstallable), base + 3), (std::vector<size_t>{1, 1, 1, 1}));
+    }
+    {
+        const auto& r = Build(Halvorine("HJLG"));
+        // Rule 10 two contexts deep inside the entry's step context, rule 11 three.
+        EXPECT_EQ(Relative(Depths(r, kEntry), base + 1),
+                  (std::vector<size_t>{1, 2, 2, 2, 2, 2, 2, 4, 5, 2, 3, 3, 2, 2, 1, 1}));
+    }
+    EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize(), base);
+}
+
+// An allocation failure in a builder of the entry's dispatch steps leaves the
+// entry: the rules handed over before it stay, the entry's later rules are
+// not built, and the thread's context stack is as it was.
+TEST_F(HalvorineModelTest, AFailureInADispatchedBuilderLeavesTheEarlierHalvorineRules)
+{
+    const VontaPrinter printer = Halvorine("HAKV");
+    Build(printer);
+    FailingReintegration again(*model, "DeviceInterface::AddHAKVConstraintsOutputDestination", 4);
+    const std::unique_ptr<DeviceInterface> second = MakeDeviceInterface(printer);
+    const size_t depth = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
+    EXPECT_THROW(second->IntegrateSourceData(again), std::bad_alloc);
+    EXPECT_EQ(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize(), depth);
+    EXPECT_EQ(Rules(again.recorder, kEntry), Span(1, 6));
+    EXPECT_EQ(Rules(again.recorder, kInstallable), Span(1, 4));
+    EXPECT_EQ(Rules(again.recorder, "AddHAKVConstraintsTray"), Span(1, 7));
+    EXPECT_EQ(Rules(again.recorder, "AddHAKVConstraintsOutputDestination"), Span(1, 3));
+    EXPECT_TRUE(Rules(again.recorder, "AddHAKVConstraintsFinishing").empty());
+}
+
+} // namespace
