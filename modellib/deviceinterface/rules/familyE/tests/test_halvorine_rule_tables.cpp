@@ -11,11 +11,13 @@
 #include <string>
 
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/familyE/HalvorineFrame.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace RuleSets;
+using vontatest::SizesInRange;
 
 namespace {
 
@@ -96,6 +98,56 @@ TEST(HalvorineRuleTables, EveryRowComposes)
         }
     }
     ExpectGolden(dump, "halvorine_rule_tables.golden");
+}
+
+// Custom sizes against the size ranges of the family's rules, bounds in
+// millimetres and tenths of a millimetre, fitted in either orientation.
+class HalvorineRuleBounds : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+};
+
+TEST_F(HalvorineRuleBounds, CustomSizesAgainstTheOutputBinRanges)
+{
+    PageSizeDictionary dictionary(nullptr, false);
+    const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
+    const auto units = static_cast<DataModelIds::tagValueEnum>(7491);
+    const struct {
+        const char16_t* name;
+        double width, length;
+    } sizes[] = {
+        {u"80x80", 80, 80}, {u"220x297", 220, 297}, {u"297x220", 297, 220}, {u"190x190", 190, 190},
+        {u"450x250", 450, 250}, {u"98x89", 98, 89}, {u"97x89", 97, 89}, {u"330x483", 330, 483},
+    };
+    for (const auto& s : sizes)
+        ASSERT_TRUE(dictionary.AddCustomSize(s.name, mm(s.width), mm(s.length), units, 0));
+    const RuleTable& hbsa = HalvorineRules::kHBSAOutputDestinationRules;
+    const RuleTable& hakv = HalvorineRules::kHAKVFinishingRules;
+    // Table row, size, and whether the size lies within the row's range.
+    const struct {
+        const RuleTable* table;
+        unsigned rule;
+        const char* size;
+        bool inside;
+    } cases[] = {
+        // HBSA 25: 984 tenths of a mm to 432 mm by 889 tenths of a mm to 297 mm.
+        {&hbsa, 25, "80x80", false}, {&hbsa, 25, "220x297", true}, {&hbsa, 25, "297x220", true},
+        {&hbsa, 25, "98x89", true}, {&hbsa, 25, "97x89", false},
+        // HBSA 26: 182 to 432 by 210 to 297 mm.
+        {&hbsa, 26, "80x80", false}, {&hbsa, 26, "220x297", true}, {&hbsa, 26, "190x190", false},
+        // HBSA 27: 182 to 483 mm by 182 mm to 3302 tenths of a mm.
+        {&hbsa, 27, "190x190", true}, {&hbsa, 27, "220x297", true}, {&hbsa, 27, "330x483", true},
+        {&hbsa, 27, "80x80", false},
+        // HBSA 28: the same from 203 mm across.
+        {&hbsa, 28, "190x190", false}, {&hbsa, 28, "220x297", true}, {&hbsa, 28, "80x80", false},
+        // HAKV finishing 13 (182 to 432 by 203 to 297 mm) and 15 (to 488 mm).
+        {&hakv, 13, "450x250", false}, {&hakv, 15, "450x250", true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("custom_size[") + c.size + "]";
+        EXPECT_EQ(SizesInRange(*c.table, c.rule, dictionary).count(name) == 1, c.inside)
+            << c.table->method << " rule " << c.rule << " " << c.size;
+    }
 }
 
 } // namespace
