@@ -1,6 +1,7 @@
-// The device interface's rule sets: a family D printer's data model built
-// with its common and family rules (the device interface integrating a
-// product of family J into a model with its real constraint engine) against
+// The device interface's rule sets: a family D and a family E printer's data
+// model built with its common and family rules (the device interface
+// integrating a product of family J, then Y, into a model with its real
+// constraint engine) against
 // libcups reading a generated PPD with as many options and constraints and
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
@@ -134,6 +135,22 @@ void BM_FamilyDModelBuild(benchmark::State& state)
 }
 BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
 
+// A family E printer (HAKV: a builder of its own in every area) the same way.
+const char* const kFamilyE = "CONTROLLERFAMILY: Y\nFAMPATH: HAKV\n";
+
+void BM_FamilyEModelBuild(benchmark::State& state)
+{
+    ProductData product;
+    if (!LoadProduct(product, kFamilyE)) {
+        state.SkipWithError("the product data did not load");
+        return;
+    }
+    size_t rules = 0;
+    benchsupport::Time(state, "model_build_family_e", [&] { rules = BuildModel(product); });
+    state.counters["rules"] = static_cast<double>(rules);
+}
+BENCHMARK(BM_FamilyEModelBuild)->Unit(benchmark::kMillisecond);
+
 // A PPD with one option per eight rules (six choices each) and one
 // UIConstraints line per rule.
 std::string WritePpd(size_t constraints)
@@ -262,6 +279,7 @@ int main(int argc, char** argv)
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
+    benchsupport::PrintRatio("model_build_family_e", "ppd_open_mark_conflicts", 0, 1.0);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;
         benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);
