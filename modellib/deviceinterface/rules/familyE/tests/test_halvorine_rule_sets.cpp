@@ -240,4 +240,76 @@ TEST_F(HalvorineModelTest, AFailureInADispatchedBuilderLeavesTheEarlierHalvorine
     EXPECT_TRUE(Rules(again.recorder, "AddHAKVConstraintsFinishing").empty());
 }
 
+// The interfaces of a second integration that note which builder (the
+// innermost method on the thread's context stack) asks for which handler.
+class HandlerLog : public Reintegration {
+public:
+    using Reintegration::Reintegration;
+    std::vector<std::string> asked;
+    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override
+    {
+        Note("range");
+        return Reintegration::GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override
+    {
+        Note("type");
+        return Reintegration::GetMediaSizeTypeConditionHandler();
+    }
+    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override
+    {
+        Note("tray");
+        return Reintegration::GetTrayMediaTypeHandler();
+    }
+
+private:
+    void Note(const char* kind)
+    {
+        const ConstraintExecutionContextStack& stack = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack();
+        std::string method;
+        for (size_t i = stack.GetSize(); i-- > 0 && method.empty();) {
+            const auto* basic = dynamic_cast<const BasicConstraintExecutionContext*>(&stack.GetAt(i));
+            if (basic && !basic->GetFunction().IsEmpty())
+                method = basic->GetFunction().ToUtf8().substr(17);
+        }
+        if (method == kEntry || kBuilders.count(method) != 0)
+            asked.push_back(method + ":" + kind);
+    }
+};
+
+// Each builder asks for the handlers its rules need, once each and in its
+// own order; the entry asks for the tray handler anew for rules 17 and 19.
+TEST_F(HalvorineModelTest, BuildersAskForTheirHandlersInTheirOrder)
+{
+    const struct {
+        const char* id;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"HAKV",
+         {"AddHAKVConstraintsTray:range", "AddHAKVConstraintsTray:type", "AddHAKVConstraintsOutputDestination:type",
+          "AddHAKVConstraintsOutputDestination:range", "AddHAKVConstraintsFinishing:type",
+          "AddHAKVConstraintsFinishing:range", "AddHalvorineConstraints:tray", "AddHalvorineConstraints:tray"}},
+        {"HBSA",
+         {"AddHBSAConstraintsOutputDestination:type", "AddHBSAConstraintsOutputDestination:range",
+          "AddHalvorineConstraints:tray", "AddHalvorineConstraints:tray"}},
+        {"HGYB",
+         {"AddHGYBConstraintsTray:range", "AddHGYBConstraintsOutputDestination:range", "AddHGYBConstraintsFinishing:type",
+          "AddHGYBConstraintsFinishing:range", "AddHalvorineConstraints:tray", "AddHalvorineConstraints:tray"}},
+        {"HGEF", {"AddHGEFConstraintsFinishing:range", "AddHalvorineConstraints:tray", "AddHalvorineConstraints:tray"}},
+        {"HWIF",
+         {"AddHWIFConstraintsTray:range", "AddHWIFConstraintsTray:type", "AddHalvorineConstraints:tray",
+          "AddHalvorineConstraints:tray"}},
+        {"HNQA", {"AddHalvorineConstraints:tray", "AddHalvorineConstraints:tray"}},
+        {"PO04", {"AddHalvorineConstraints:tray"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const VontaPrinter printer = Halvorine(c.id);
+        Build(printer);
+        HandlerLog again(*model);
+        MakeDeviceInterface(printer)->IntegrateSourceData(again);
+        EXPECT_EQ(again.asked, c.asked);
+    }
+}
+
 } // namespace
