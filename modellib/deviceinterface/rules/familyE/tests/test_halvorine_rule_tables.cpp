@@ -5,38 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/deviceinterface/rules/common/tests/common_rules_support.h"
 #include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/familyE/HalvorineFrame.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace RuleSets;
+using commonrules_test::ExpectGolden;
 using vontatest::SizesInRange;
 
 namespace {
-
-std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
 
 // The tables with the number of rows each must hold.
 struct TableCase {

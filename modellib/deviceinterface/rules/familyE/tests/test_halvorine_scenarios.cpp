@@ -13,14 +13,6 @@ using namespace vontatest;
 
 namespace {
 
-FeatureIdWithContext Path(std::initializer_list<int> features)
-{
-    FeatureIdWithContext path;
-    for (int f : features)
-        path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
-    return path;
-}
-
 // An option feature at a path (outermost first), its values and its default.
 struct OptionFeature {
     std::vector<int> path;
