@@ -43,74 +43,85 @@ const std::map<std::string, std::vector<unsigned>> kBuilders = {
     {"AddHWIFConstraintsOutputDestination", Cat({Span(1, 20), {25}})},
 };
 
-// The runs of the entry, the installable-option dispatcher's own rules, the
-// envelope builders and the builders above, in hand-over order.
-class HalvorineModelTest : public VontaModelTest {
-protected:
-    static std::vector<std::string> FamilyRuns(const RuleSets::RecordingIntegrator& r);
-};
+// The family's builders that every product runs, around the dispatchers.
+const char* const kAdvanced = "AddHalvorineControllerConstraintsAdvanced";
+const char* const kColorOptions = "AddHalvorineColorOptionsConstraints";
+const char* const kResolution = "AddHalvorineControllerConstraintsResolution";
 
-std::vector<std::string> HalvorineModelTest::FamilyRuns(const RuleSets::RecordingIntegrator& r)
+// A per-product builder's name: "AddHAKVConstraintsTray".
+std::string Builder(const char* product, const char* area)
 {
-    std::vector<std::string> out;
-    for (const std::string& run : Runs(r)) {
-        const bool ours = run == kEntry || run == kInstallable || run == kBidirectional || run == kUnidirectional ||
-                          kBuilders.count(run) != 0;
-        if (ours && (out.empty() || out.back() != run))
-            out.push_back(run);
-    }
-    return out;
+    return std::string("Add") + product + "Constraints" + area;
 }
 
 // Per product: the entry's own rules in hand-over order, whether the
-// bidirectional envelope rules run, and this share's builders of the
-// installable-option, tray, output-destination and finishing areas.
+// bidirectional envelope rules run, and the product whose builder each
+// dispatcher calls (installable options, tray, output destination,
+// finishing; null: none).
 struct ProductCase {
     const char* id;
     std::vector<unsigned> entry;
     bool bidirectional;
-    std::vector<std::string> builders;
+    const char* areas[4];
 };
+
+const char* const kAreas[4] = {"InstallableOpt", "Tray", "OutputDestination", "Finishing"};
 
 const std::vector<unsigned> kOther = Cat({Span(1, 6), Span(13, 16), {19, 29, 30}});
 const std::vector<unsigned> kTrayGroup = Cat({Span(1, 6), Span(13, 19), {29, 30}});
+const std::vector<unsigned> kFull = Cat({Span(1, 6), Span(13, 19), Span(21, 30)});
 
 const ProductCase kProducts[] = {
-    {"HJLG", Cat({Span(1, 7), {10, 11}, Span(13, 16), {19, 29, 30}}), false, {}},
-    {"JLGH", Cat({Span(1, 7), Span(13, 16), {19, 29, 30}}), false, {}},
-    {"HWYM", Cat({Span(1, 6), {10, 11}, Span(13, 16), {19, 29, 30}}), true, {}},
-    {"HWIF", Cat({Span(1, 6), {8, 9}, Span(13, 30)}), true,
-     {"AddHWIFConstraintsTray", "AddHWIFConstraintsOutputDestination"}},
-    {"HJLK", Cat({Span(1, 6), Span(13, 19), {28, 29, 30}}), true, {}},
-    {"HOQD", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true, {}},
-    {"HBSA", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true, {"AddHBSAConstraintsOutputDestination"}},
-    {"HGYB", Cat({Span(1, 6), Span(13, 19), Span(21, 30)}), true,
-     {"AddHGYBConstraintsInstallableOpt", "AddHGYBConstraintsTray", "AddHGYBConstraintsOutputDestination",
-      "AddHGYBConstraintsFinishing"}},
-    {"HAKV", Cat({Span(1, 6), Span(13, 19), Span(21, 27), {29, 30}}), true,
-     {"AddHAKVConstraintsInstallableOpt", "AddHAKVConstraintsTray", "AddHAKVConstraintsOutputDestination",
-      "AddHAKVConstraintsFinishing"}},
-    {"HFQF", Cat({Span(1, 6), Span(12, 19), Span(21, 30)}), true,
-     {"AddHFQFConstraintsInstallableOpt", "AddHFQFConstraintsOutputDestination", "AddHFQFConstraintsFinishing"}},
-    {"HNYK", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true,
-     {"AddHFQFConstraintsInstallableOpt", "AddHFQFConstraintsOutputDestination", "AddHFQFConstraintsFinishing"}},
-    {"HNQA", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true,
-     {"AddHNQAConstraintsInstallableOpt", "AddHNQAConstraintsFinishing"}},
-    {"HGEF", Cat({Span(1, 6), Span(12, 19), {29, 30}}), false,
-     {"AddHGEFConstraintsTray", "AddHGEFConstraintsOutputDestination", "AddHGEFConstraintsFinishing"}},
-    {"SIWW", kTrayGroup, false, {}},
-    {"PO04", kOther, false, {}},
+    {"HJLG", Cat({Span(1, 7), {10, 11}, Span(13, 16), {19, 29, 30}}), false, {nullptr, "HJLG", "HJLG", "HJLG"}},
+    {"JLGH", Cat({Span(1, 7), Span(13, 16), {19, 29, 30}}), false, {nullptr, "HJLG", "HJLG", "HJLG"}},
+    {"PO04", kOther, false, {"PO04", "PO04", "PO04", "PO04"}},
+    {"HWYM", Cat({Span(1, 6), {10, 11}, Span(13, 16), {19, 29, 30}}), true, {"HWYM", "HWYM", "HWYM", "HWYM"}},
+    {"HJLK", Cat({Span(1, 6), Span(13, 19), {28, 29, 30}}), true, {"HJLK", "HJLK", "HJLK", "HJLK"}},
+    {"HGYB", kFull, true, {"HGYB", "HGYB", "HGYB", "HGYB"}},
+    {"HOQD", kFull, true, {"HOQD", "HOQD", "HOQD", "HOQD"}},
+    {"HBSA", kFull, true, {"HBSA", "HBSA", "HBSA", "HBSA"}},
+    {"HAKV", Cat({Span(1, 6), Span(13, 19), Span(21, 27), {29, 30}}), true, {"HAKV", "HAKV", "HAKV", "HAKV"}},
+    {"HGEF", Cat({Span(1, 6), Span(12, 19), {29, 30}}), false, {nullptr, "HGEF", "HGEF", "HGEF"}},
+    {"HFQF", Cat({Span(1, 6), Span(12, 19), Span(21, 30)}), true, {"HFQF", "HFQF", "HFQF", "HFQF"}},
+    {"HNYK", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true, {"HFQF", "HFQF", "HFQF", "HFQF"}},
+    {"HNQA", Cat({Span(1, 6), Span(12, 19), {29, 30}}), true, {"HNQA", nullptr, nullptr, "HNQA"}},
+    {"SIWW", kTrayGroup, false, {"SIWW", nullptr, nullptr, "SIWW"}},
+    {"HWIF", Cat({Span(1, 6), {8, 9}, Span(13, 30)}), true, {nullptr, "HWIF", "HWIF", nullptr}},
     {"hwif", kOther, false, {}},  // ids are compared exactly
     {"XYZ1", kOther, false, {}},
 };
 
-// Every id: the entry's rules and the builders by the entry's table and the
-// dispatchers' tables, in the entry's order: its first rules, the envelope
-// rules, the installable-option builder, the dispatcher's own four rules,
-// then the tray, output-destination and finishing builders, then the rest
-// of the entry's rules.
+class HalvorineModelTest : public VontaModelTest {
+protected:
+    // The runs of the builders named, in hand-over order.
+    static std::vector<std::string> RunsOf(const RuleSets::RecordingIntegrator& r, const std::set<std::string>& names)
+    {
+        std::vector<std::string> out;
+        for (const std::string& run : Runs(r)) {
+            if (names.count(run) && (out.empty() || out.back() != run))
+                out.push_back(run);
+        }
+        return out;
+    }
+};
+
+// Every id: the entry's rules, and every builder of the entry's steps and
+// the dispatchers' tables in the entry's order: its first rules, the
+// advanced and colour-option builders, its id rules, the envelope rules, the
+// installable-option builder, the dispatcher's own four rules, the
+// resolution builder, the tray, output-destination and finishing builders,
+// then the rest of the entry's rules. A builder that hands over no rules
+// at all (for any product) cannot be seen and is left out of the order.
 TEST_F(HalvorineModelTest, EachHalvorineProductGetsItsRulesAndBuildersInOrder)
 {
+    std::set<std::string> names{kEntry, kInstallable, kBidirectional, kUnidirectional, kAdvanced, kColorOptions,
+                                kResolution};
+    for (const ProductCase& c : kProducts)
+        for (size_t a = 0; a < 4; ++a)
+            if (c.areas[a])
+                names.insert(Builder(c.areas[a], kAreas[a]));
+    // Per builder, the products it ran for.
+    std::map<std::string, std::set<std::string>> ranFor;
     for (const ProductCase& c : kProducts) {
         SCOPED_TRACE(c.id);
         const auto& r = Build(Halvorine(c.id));
@@ -118,18 +129,47 @@ TEST_F(HalvorineModelTest, EachHalvorineProductGetsItsRulesAndBuildersInOrder)
         EXPECT_EQ(Rules(r, kInstallable), Span(1, 4));
         EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kBidirectional) != 0, c.bidirectional);
         EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kUnidirectional) != 0, !c.bidirectional);
-        std::vector<std::string> expected{kEntry, c.bidirectional ? kBidirectional : kUnidirectional};
-        size_t builder = 0;
-        if (!c.builders.empty() && c.builders[0].find("InstallableOpt") != std::string::npos)
-            expected.push_back(c.builders[builder++]);
-        expected.push_back(kInstallable);
-        for (; builder < c.builders.size(); ++builder)
-            expected.push_back(c.builders[builder]);
-        expected.push_back(kEntry);
-        EXPECT_EQ(FamilyRuns(r), expected);
+        std::vector<std::string> order{kEntry, kAdvanced, kColorOptions, kEntry,
+                                       c.bidirectional ? kBidirectional : kUnidirectional};
+        auto area = [&](size_t a) {
+            if (c.areas[a])
+                order.push_back(Builder(c.areas[a], kAreas[a]));
+        };
+        area(0);
+        order.push_back(kInstallable);
+        order.push_back(kResolution);
+        area(1);
+        area(2);
+        area(3);
+        order.push_back(kEntry);
+        std::vector<std::string> expected;
+        for (const std::string& name : order) {
+            if (r.Count("DeviceInterface::" + name) != 0 && (expected.empty() || expected.back() != name))
+                expected.push_back(name);
+        }
+        EXPECT_EQ(RunsOf(r, names), expected);
+        for (const std::string& name : names)
+            if (r.Count("DeviceInterface::" + name) != 0)
+                ranFor[name].insert(c.id);
         for (const auto& [name, rules] : kBuilders) {
-            const bool called = std::find(c.builders.begin(), c.builders.end(), name) != c.builders.end();
-            EXPECT_EQ(Rules(r, name.c_str()), called ? rules : std::vector<unsigned>{}) << name;
+            if (r.Count("DeviceInterface::" + name) != 0) {
+                EXPECT_EQ(Rules(r, name.c_str()), rules) << name;
+            }
+        }
+    }
+    // Each per-product builder that hands over rules runs for exactly the
+    // products the dispatchers' tables give it; every builder of this share
+    // hands over rules.
+    for (const std::string& name : names) {
+        std::set<std::string> expected;
+        for (const ProductCase& c : kProducts)
+            for (size_t a = 0; a < 4; ++a)
+                if (c.areas[a] && Builder(c.areas[a], kAreas[a]) == name)
+                    expected.insert(c.id);
+        if (expected.empty())
+            continue;
+        if (kBuilders.count(name) || ranFor.count(name)) {
+            EXPECT_EQ(ranFor[name], expected) << name;
         }
     }
 }

@@ -106,8 +106,9 @@ TEST_F(HalvorineScenarioTest, OnHbsaStaplingWithTheCTypeFinisherLeavesAutomaticO
         EXPECT_EQ(Get(kStaple), kStaple20);
         const int after = Get(kBin);
         EXPECT_TRUE(after == kAutomatic || after == kRightMiddle) << after;
-        if (bin == kAutomatic || bin == kRightMiddle)
+        if (bin == kAutomatic || bin == kRightMiddle) {
             EXPECT_EQ(after, bin);
+        }
     }
 }
 
