@@ -5,6 +5,7 @@
 
 #include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <set>
@@ -129,8 +130,12 @@ TEST_F(HalvorineModelTest, EachHalvorineProductGetsItsRulesAndBuildersInOrder)
         EXPECT_EQ(Rules(r, kInstallable), Span(1, 4));
         EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kBidirectional) != 0, c.bidirectional);
         EXPECT_EQ(r.Count(std::string("DeviceInterface::") + kUnidirectional) != 0, !c.bidirectional);
-        std::vector<std::string> order{kEntry, kAdvanced, kColorOptions, kEntry,
-                                       c.bidirectional ? kBidirectional : kUnidirectional};
+        // The entry's rules 7 to 12 follow the advanced and colour-option builders.
+        const bool idRules = std::any_of(c.entry.begin(), c.entry.end(), [](unsigned n) { return n >= 7 && n <= 12; });
+        std::vector<std::string> order{kEntry, kAdvanced, kColorOptions};
+        if (idRules)
+            order.push_back(kEntry);
+        order.push_back(c.bidirectional ? kBidirectional : kUnidirectional);
         auto area = [&](size_t a) {
             if (c.areas[a])
                 order.push_back(Builder(c.areas[a], kAreas[a]));
