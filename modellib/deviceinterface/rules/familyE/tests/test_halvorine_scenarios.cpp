@@ -1,158 +1,180 @@
-// Family E's rules at work in a real engine: a small model of a family
-// printer with the features a scenario needs (their values and defaults,
-// installed options inside their collection), values set as a user sets
-// them, and the engine's resolution read back.
+// Family E's rules at work: the size ranges as the range handler fits page
+// sizes to them (mixed units, either orientation, bounds to the whole
+// millimetre), and rules in a real engine on a small model with the
+// features a scenario needs.
 
-#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
+#include "modellib/deviceinterface/rules/familyE/tests/halvorine_test_support.h"
 
+#include <set>
+
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
+#include "modellib/deviceinterface/rules/familyE/HalvorineRuleTables.h"
 
-using namespace vontatest;
+using namespace halvtest;
+using namespace RuleSets;
 
 namespace {
 
-// An option feature at a path (outermost first), its values and its default.
+// The supported sizes within the range of one row's size-range condition
+// (alone or a part of the row's trigger).
+std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
+{
+    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
+    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
+    NotationEnvironment environment;
+    environment.mediaSizeRangeHandler = &range;
+    environment.mediaSizeTypeHandler = &type;
+    Condition trigger, target;
+    ConstraintMkIIOptions options;
+    RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
+    const MediaSizeRangeCondition* condition = dynamic_cast<const MediaSizeRangeCondition*>(trigger.GetICondition());
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
+        for (const auto& part : complex->GetConditions())
+            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
+                condition = r;
+    }
+    EXPECT_NE(condition, nullptr);
+    std::set<std::string> out;
+    if (!condition)
+        return out;
+    ValSet values;
+    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
+                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
+                                        condition->GetMinCrossProcessDimension(),
+                                        condition->GetMaxCrossProcessDimension());
+    for (const ValueId& v : values.GetValues())
+        out.insert(v.GetValueName().ToUtf8());
+    return out;
+}
+
+class HalvorineRanges : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+};
+
+// Bounds in millimetres and tenths of a millimetre: SIWW finishing rule 2
+// (148 mm to 4318 tenths by 148 to 297 mm) and HOQD tray rule 3 (182 mm to
+// 4318 tenths by 1397 tenths to 297 mm).
+TEST_F(HalvorineRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
+{
+    PageSizeDictionary dictionary(nullptr, false);
+    const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
+    const auto units = static_cast<tagValueEnum>(7491);
+    const struct {
+        const char16_t* name;
+        double width, length;
+    } sizes[] = {
+        {u"corner", 148, 431.8},      {u"turned", 297, 148},       {u"rounds-down", 147.5, 432.4},
+        {u"too-short", 147.4, 300},   {u"too-long", 200, 432.5},   {u"a4", 210, 297},
+        {u"narrow", 139.7, 182},      {u"below-narrow", 139.4, 182},
+    };
+    for (const auto& s : sizes)
+        ASSERT_TRUE(dictionary.AddCustomSize(s.name, mm(s.width), mm(s.length), units, 0));
+    const auto named = [](std::initializer_list<const char*> names) {
+        std::set<std::string> out;
+        for (const char* n : names)
+            out.insert(std::string("custom_size[") + n + "]");
+        return out;
+    };
+    const auto custom = [](std::set<std::string> all) {
+        std::set<std::string> out;
+        for (const std::string& s : all)
+            if (s.rfind("custom_size[", 0) == 0)
+                out.insert(s);
+        return out;
+    };
+    EXPECT_EQ(custom(SizesInRange(HalvorineRules::kSIWWConstraintsFinishingRules, 2, dictionary)),
+              named({"corner", "turned", "rounds-down", "a4"}));
+    EXPECT_EQ(custom(SizesInRange(HalvorineRules::kHOQDConstraintsTrayRules, 3, dictionary)),
+              named({"corner", "turned", "rounds-down", "a4", "narrow", "too-short"}));
+}
+
+FeatureIdWithContext At(int feature)
+{
+    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature)));
+}
+
 struct OptionFeature {
-    std::vector<int> path;
+    int feature;
     std::vector<int> values;
     int initial;
 };
 
-class HalvorineScenarioTest : public VontaModelTest {
+constexpr int kOffsetNone = 6360, kOffsetJob = 6361;
+constexpr int kBinAutomatic = 6380, kBinTop = 6381, kBinRightTop = 6383, kBinLeft = 6416;
+
+class HalvorineScenario : public HalvorineBuilderTest {
 protected:
-    void SetUp() override
+    // A model with the option features given (values and default), and the
+    // builders' rules in its engine.
+    void BuildSmallModel(const char* id, std::vector<Builder> builders, std::vector<OptionFeature> options)
     {
-        VontaModelTest::SetUp();
-        RecordingEngine::WithRealEngine() = true;
-    }
-    static FeatureIdWithContext At(const std::vector<int>& path)
-    {
-        FeatureIdWithContext at;
-        for (int f : path)
-            at.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
-        return at;
-    }
-    // The printer with the option features given; a feature inside a
-    // collection makes the collection supported with it.
-    void BuildSmallModel(const char* id, std::vector<OptionFeature> options)
-    {
-        VontaPrinter printer{id};
-        printer.family = "Y";
-        Build(printer, [options](SourceDataIntegratorInterfaces& integrator) {
+        Run({id}, std::move(builders), [options](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+            std::vector<FeatureId> features;
+            for (const OptionFeature& o : options)
+                features.emplace_back(static_cast<tagFeatureEnum>(o.feature));
+            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), features, true);
             Settings& standard =
                 integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
             for (const OptionFeature& o : options) {
-                FeatureIdWithContext context;
-                for (size_t n = 0; n < o.path.size(); ++n) {
-                    caps.AddListOfFeaturesSupportedCapability(
-                        context, std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(o.path[n]))}, true);
-                    context.PushFeature(FeatureId(static_cast<tagFeatureEnum>(o.path[n])));
-                }
                 std::vector<ValueId> values;
                 for (int v : o.values)
                     values.emplace_back(static_cast<tagValueEnum>(v));
-                caps.AddOptionsCapability(At(o.path), values, false);
-                standard.SetOptionValue(At(o.path), ValueId(static_cast<tagValueEnum>(o.initial)), true);
+                caps.AddOptionsCapability(At(o.feature), values, false);
+                standard.SetOptionValue(At(o.feature), ValueId(static_cast<tagValueEnum>(o.initial)), true);
             }
-        });
+        }, true);
     }
-    void Set(const std::vector<int>& path, int value)
+    void Set(int feature, int value)
     {
-        model->GetOptionFeature(At(path)).SetValue(ValueId(static_cast<tagValueEnum>(value)));
+        model->GetOptionFeature(At(feature)).SetValue(ValueId(static_cast<tagValueEnum>(value)));
     }
-    int Get(const std::vector<int>& path)
+    int Get(int feature)
     {
         ValueId v(VALUE_UNSPECIFIED);
-        model->GetCurrentSettingsRef().GetOptionValue(At(path), v);
+        model->GetCurrentSettingsRef().GetOptionValue(At(feature), v);
         return v.GetValueEnum();
     }
 };
 
-constexpr int kUnspecified = 5001;
-// output-bin values
-constexpr int kAutomatic = 6380, kCenter = 6382, kRightTop = 6383, kRightMiddle = 6384, kRightBottom = 6385,
-              kLeft = 6416;
-// installed output-delivery units
-constexpr int kOffsetCatchTray = 7789, kCTypeFinisher = 7866;
-constexpr int kStaple20 = 8061, kBookletLayout = 8060;
-constexpr int kJobOffsetNone = 6360, kOffsetSet = 6362;
-
-const std::vector<int> kUnit{FEATURE_INSTALLABLE_OPTIONS_ACTUAL_COL, FEATURE_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL};
-const std::vector<int> kBin{FEATURE_OUTPUT_BIN};
-const std::vector<int> kStaple{FEATURE_KDRV_UI_FINSHING_SIMPLE_STAPLE};
-const std::vector<int> kJobOffset{FEATURE_JOB_OFFSET};
-
-const std::vector<int> kBins{kAutomatic, kCenter, kRightTop, kRightMiddle, kRightBottom, kLeft};
-
-// HBSA with the C-type finisher: stapling, no booklet and no fold leave
-// only automatic and right-middle of the bins the unit offers. (Right-bottom
-// is left to rule 19, whose fold half holds where the fold feature is not
-// supported; the engine lets no rule act whose trigger names an unsupported
-// feature, so that bin is tested with a fold value below.)
-TEST_F(HalvorineScenarioTest, OnHbsaStaplingWithTheCTypeFinisherLeavesAutomaticOrRightMiddle)
+// HJLK output destinations, rule 7: with job offset in use, choosing the
+// right-top or the left bin moves job offset back to none.
+TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
 {
-    for (int bin : {kAutomatic, kCenter, kRightTop, kRightMiddle, kLeft}) {
-        SCOPED_TRACE(bin);
-        BuildSmallModel("HBSA", {{kUnit, {kOffsetCatchTray, kCTypeFinisher}, kCTypeFinisher},
-                                 {kBin, kBins, kAutomatic},
-                                 {kStaple, {kStaple20}, kUnspecified},
-                                 {{FEATURE_KDRV_UI_FINSHING_BOOKLET}, {8039, 8059, kBookletLayout}, kBookletLayout}});
-        Set(kBin, bin);
-        ASSERT_EQ(Get(kBin), bin);
-        Set(kStaple, kStaple20);
-        EXPECT_EQ(Get(kStaple), kStaple20);
-        const int after = Get(kBin);
-        EXPECT_TRUE(after == kAutomatic || after == kRightMiddle) << after;
-        if (bin == kAutomatic || bin == kRightMiddle) {
-            EXPECT_EQ(after, bin);
-        }
+    BuildSmallModel("HJLK", {HalvorineRules::AddHJLKConstraintsOutputDestination},
+                    {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
+                     {FEATURE_OUTPUT_BIN, {kBinAutomatic, kBinRightTop, kBinLeft}, kBinAutomatic}});
+    for (int bin : {kBinRightTop, kBinLeft}) {
+        Set(FEATURE_OUTPUT_BIN, kBinAutomatic);
+        Set(FEATURE_JOB_OFFSET, kOffsetJob);
+        EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetJob);
+        Set(FEATURE_OUTPUT_BIN, bin);
+        EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), bin);
+        EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetNone) << bin;
     }
 }
 
-// HBSA rules 5 and 7: a job offset moves the job out of left and out of
-// right-top.
-TEST_F(HalvorineScenarioTest, OnHbsaAJobOffsetLeavesLeftAndRightTop)
+// HJLG output destinations, rule 4: job offset in use moves the output bin
+// off top; without it top may be chosen again.
+TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
 {
-    for (int bin : {kLeft, kRightTop}) {
-        SCOPED_TRACE(bin);
-        BuildSmallModel("HBSA", {{kUnit, {kOffsetCatchTray, kCTypeFinisher}, kCTypeFinisher},
-                                 {kBin, kBins, kAutomatic},
-                                 {kJobOffset, {kJobOffsetNone, kOffsetSet}, kJobOffsetNone}});
-        Set(kBin, bin);
-        ASSERT_EQ(Get(kBin), bin);
-        Set(kJobOffset, kOffsetSet);
-        EXPECT_EQ(Get(kJobOffset), kOffsetSet);
-        EXPECT_NE(Get(kBin), kLeft);
-        EXPECT_NE(Get(kBin), kRightTop);
-    }
-}
-
-// With the C-type finisher, no booklet and the fold value 1000, rules 18 and
-// 19 together leave only automatic; the fold values 1003 and 1004 open
-// right-bottom again.
-TEST_F(HalvorineScenarioTest, OnHbsaAFoldWithTheCTypeFinisherLeavesAutomaticOrRightBottom)
-{
-    constexpr int kFold1000 = 8040, kFold1003 = 8042;
-    const std::vector<int> fold{FEATURE_KDRV_UI_FINSHING_FOLD};
-    for (int bin : kBins) {
-        SCOPED_TRACE(bin);
-        BuildSmallModel("HBSA", {{kUnit, {kOffsetCatchTray, kCTypeFinisher}, kCTypeFinisher},
-                                 {kBin, kBins, kAutomatic},
-                                 {fold, {kFold1000, kFold1003}, kUnspecified},
-                                 {{FEATURE_KDRV_UI_FINSHING_BOOKLET}, {8039, 8059, kBookletLayout}, kBookletLayout}});
-        Set(kBin, bin);
-        Set(fold, kFold1000);
-        EXPECT_EQ(Get(fold), kFold1000);
-        EXPECT_EQ(Get(kBin), kAutomatic);
-        if (bin == kRightBottom) {
-            Set(fold, kFold1003);
-            Set(kBin, kRightBottom);
-            EXPECT_EQ(Get(kBin), kRightBottom);
-        }
-    }
+    BuildSmallModel("HJLG", {HalvorineRules::AddHJLGConstraintsOutputDestination},
+                    {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
+                     {FEATURE_OUTPUT_BIN, {kBinAutomatic, kBinTop}, kBinAutomatic}});
+    Set(FEATURE_OUTPUT_BIN, kBinTop);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
+    Set(FEATURE_JOB_OFFSET, kOffsetJob);
+    EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetJob);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinAutomatic);
+    Set(FEATURE_JOB_OFFSET, kOffsetNone);
+    Set(FEATURE_OUTPUT_BIN, kBinTop);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
 }
 
 } // namespace
