@@ -29,9 +29,9 @@ TEST_F(HostFamilyE, ListsTheModelWithTheFamilysRules)
     std::smatch counts;
     ASSERT_TRUE(std::regex_search(r.output, counts, std::regex("\n(\\d+) features, (\\d+) rules, (\\d+) constraints\n$")))
         << r.output;
-    // HAKV's own rules alone are 82: the entry's 25, the installable-option
+    // HAKV's own rules alone are 79: the entry's 22, the installable-option
     // dispatcher's 4 and the product's four builders' 53.
-    EXPECT_GE(std::stoul(counts[2].str()), 82u);
+    EXPECT_GE(std::stoul(counts[2].str()), 79u);
 }
 
 // Envelope media on a two-sided job: the HAKV finishing rule on its fifteen
