@@ -1,7 +1,7 @@
-// The device interface's rule sets: a family D, a family B and a production
-// family printer's data model built with its common and family rules (the
-// device interface integrating a product of family J, N or O into a model
-// with its real constraint engine), each against
+// The device interface's rule sets: a family D, a family B, a production
+// family and a family E printer's data model built with its common and family
+// rules (the device interface integrating a product of family J, N, O or Y
+// into a model with its real constraint engine), each against
 // libcups reading a generated PPD with as many options and constraints and
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
@@ -122,6 +122,7 @@ size_t BuildModel(ProductData& product)
 size_t g_modelRules = 0;
 size_t g_wintrellModelRules = 0;
 size_t g_familyCRules = 0;
+size_t g_familyERules = 0;
 
 void ModelBuild(benchmark::State& state, const char* name, const char* lines, size_t& kept)
 {
@@ -160,6 +161,15 @@ void BM_FamilyCModelBuild(benchmark::State& state)
     ModelBuild(state, "model_build_lumtar", kFamilyC, g_familyCRules);
 }
 BENCHMARK(BM_FamilyCModelBuild)->Unit(benchmark::kMillisecond);
+
+// A family E printer (HAKV: a builder of its own in every area).
+const char* const kFamilyE = "CONTROLLERFAMILY: Y\nFAMPATH: HAKV\n";
+
+void BM_FamilyEModelBuild(benchmark::State& state)
+{
+    ModelBuild(state, "model_build_halvorine", kFamilyE, g_familyERules);
+}
+BENCHMARK(BM_FamilyEModelBuild)->Unit(benchmark::kMillisecond);
 
 // A PPD with one option per eight rules (six choices each) and one
 // UIConstraints line per rule.
@@ -219,6 +229,12 @@ void BM_PpdOpenMarkConflictsLumtar(benchmark::State& state)
     PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_lumtar", g_familyCRules);
 }
 BENCHMARK(BM_PpdOpenMarkConflictsLumtar)->Unit(benchmark::kMillisecond);
+
+void BM_PpdOpenMarkConflictsHalvorine(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_halvorine", g_familyERules);
+}
+BENCHMARK(BM_PpdOpenMarkConflictsHalvorine)->Unit(benchmark::kMillisecond);
 
 // The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
 // a product of each family, into a counting integrator, with the interfaces of
@@ -307,6 +323,7 @@ int main(int argc, char** argv)
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
     benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
     benchsupport::PrintRatio("model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 1.0);
+    benchsupport::PrintRatio("model_build_halvorine", "ppd_open_mark_conflicts_halvorine", 0, 1.0);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;
         benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);

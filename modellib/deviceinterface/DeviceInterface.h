@@ -291,6 +291,7 @@ private:
     // Family E (8434).
     void AddHalvorineConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
                                  IConstraintsIntegratorMkII& constraints);
+#include "modellib/deviceinterface/rules/familyE/HalvorineRules.h"
     // Common rule sets: every printer gets 1, 2, 3 and the KCPT rules in
     // that order; the colour rules follow the family A rules; the
     // universal driver's rules follow the family's; the job-ticket rules

@@ -17,6 +17,7 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/deviceinterface/rules/familyD/VontaRuleTables.h"
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "modellib/deviceinterface/rules/framework/tests/rule_table_test_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
@@ -24,6 +25,7 @@
 
 using namespace RuleSets;
 using namespace DataModelIds;
+using vontatest::SizesInRange;
 
 namespace {
 
@@ -120,37 +122,6 @@ class VontaRuleBounds : public ::testing::Test {
 protected:
     plat::ScopedKovraRoot root;
 };
-
-// The supported sizes within the range of one table row's size-range condition.
-std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
-{
-    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
-    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
-    NotationEnvironment environment;
-    environment.mediaSizeRangeHandler = &range;
-    environment.mediaSizeTypeHandler = &type;
-    Condition trigger, target;
-    ConstraintMkIIOptions options;
-    RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
-    const MediaSizeRangeCondition* condition = nullptr;
-    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
-        for (const auto& part : complex->GetConditions())
-            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
-                condition = r;
-    }
-    EXPECT_NE(condition, nullptr);
-    std::set<std::string> out;
-    if (!condition)
-        return out;
-    ValSet values;
-    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
-                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
-                                        condition->GetMinCrossProcessDimension(),
-                                        condition->GetMaxCrossProcessDimension());
-    for (const ValueId& v : values.GetValues())
-        out.insert(v.GetValueName().ToUtf8());
-    return out;
-}
 
 TEST_F(VontaRuleBounds, CustomSizesOnTheBoundsOfTheTrayRanges)
 {

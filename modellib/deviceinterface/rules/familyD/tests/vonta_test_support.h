@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/datamodel/translators/KcapTranslator.h"
@@ -308,6 +311,37 @@ inline std::vector<std::string> VontaModelTest::Runs(const RuleSets::RecordingIn
             out.push_back(name);
         last = name;
     }
+    return out;
+}
+
+// The supported sizes within the range of one table row's size-range condition.
+inline std::set<std::string> SizesInRange(const RuleSets::RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
+{
+    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
+    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
+    RuleSets::NotationEnvironment environment;
+    environment.mediaSizeRangeHandler = &range;
+    environment.mediaSizeTypeHandler = &type;
+    Condition trigger, target;
+    ConstraintMkIIOptions options;
+    RuleSets::RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
+    const MediaSizeRangeCondition* condition = nullptr;
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
+        for (const auto& part : complex->GetConditions())
+            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
+                condition = r;
+    }
+    EXPECT_NE(condition, nullptr);
+    std::set<std::string> out;
+    if (!condition)
+        return out;
+    ValSet values;
+    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
+                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
+                                        condition->GetMinCrossProcessDimension(),
+                                        condition->GetMaxCrossProcessDimension());
+    for (const ValueId& v : values.GetValues())
+        out.insert(v.GetValueName().ToUtf8());
     return out;
 }
 
