@@ -368,7 +368,8 @@ std::string RuleText(const ConstraintMkII& constraint)
     return ConditionText(constraint.GetTriggerCondition()) + " \u21d2 " + ConditionText(constraint.GetTargetCondition());
 }
 
-// The origin of a constraint as "<document>, line <n>: <rule>" from its
+// The origin of a constraint as "<document>, line <n>: <rule>" (or, for the
+// rule sets, "<builder>, rule <n>: <rule>") from its
 // debug texts ("Added in <document> - Line: <n>", "ADD_XML_CONSTRAINT( ... );").
 std::string RuleOrigin(const ConstraintMkII& constraint)
 {

@@ -16,6 +16,8 @@ namespace {
 
 thread_local const RuleOrigin* t_pCurrentOrigin = nullptr;
 
+constexpr char kMemberPrefix[] = "DeviceInterface::";
+
 // Publishes the origin for the length of one hand-over.
 class OriginScope {
 public:
@@ -117,6 +119,12 @@ void RuleFrame::Rule(unsigned number)
     ConstraintMkIIOptions options;
     ComposeRow(*row, m_environment, trigger, target, options);
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
+    // Where users read which rule acted, the rule is named by its builder
+    // and number ("AddPTLKConstriants, rule 34").
+    std::string where = m_table.method;
+    if (where.rfind(kMemberPrefix, 0) == 0)
+        where = where.substr(sizeof(kMemberPrefix) - 1);
+    definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
     const RuleOrigin origin{m_table.method, number};
     OriginScope scope(origin);
     m_integrator.AddConstraintDefinition(definition);
