@@ -45,13 +45,9 @@ constexpr int32_t kMillimetres = 7491, kInches = 7492;
 constexpr size_t kMaximumPapers = 374;
 
 FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
-    FeatureIdWithContext path;
-    bool first = true;
-    for (int32_t f : features) {
-        const FeatureId id(static_cast<DataModelIds::tagFeatureEnum>(f));
-        path = first ? FeatureIdWithContext(id) : FeatureIdWithContext(path, id);
-        first = false;
-    }
+    auto it = features.begin();
+    FeatureIdWithContext path{FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it))};
+    for (++it; it != features.end(); ++it) path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it)));
     return path;
 }
 
@@ -184,8 +180,11 @@ CKString MSDeviceCapabilities::FormatDimensionsText(const Dimension& width, cons
 void MSDeviceCapabilities::BuildPapers() {
     MediaHandler* media = Media();
     std::vector<ValueId> sizes;
-    if (!media || !IsSupported(kEffectiveCol) ||
-        !m_integrators->GetCapabilitiesIntegrator().GetOptions(Path({kEffectiveCol, kMediaCol, kSizeOption}), sizes)) {
+    // The options are read before the support test: a cached support answer
+    // of the collection narrows a later options answer of its members.
+    const bool haveSizes =
+        m_integrators->GetCapabilitiesIntegrator().GetOptions(Path({kEffectiveCol, kMediaCol, kSizeOption}), sizes);
+    if (!media || !IsSupported(kEffectiveCol) || !haveSizes) {
         if (media) media->ClearPageSizeData();
         TakeBuiltBlock(Group::Papers, ByteBuffer(), kPapersBit);
         return;
