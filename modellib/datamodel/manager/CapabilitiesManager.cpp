@@ -1270,9 +1270,12 @@ bool CapabilitiesManager::IsRequiredFeature(const SettingIdWithContext& setting,
     case E_REQUIRED_ALWAYS:
         return true;
     case E_REQUIRED_MAYBE: {
-        if (!IsFeatureSetting(setting) || !setting.HasSettingParent())
+        if (!IsFeatureSetting(setting))
             return false;
-        const FeatureIdWithContext parent = ParentOf(FeatureIdWithContext(setting));
+        // A top-level feature's parent is the job: its required-features
+        // list decides, as a collection's list does for its members.
+        const FeatureIdWithContext parent =
+            setting.HasSettingParent() ? ParentOf(FeatureIdWithContext(setting)) : FeatureIdWithContext();
         return IsFeatureInList(parent, CAPTYPE_REQUIRED_FEATURES, feature, true, false);
     }
     default:

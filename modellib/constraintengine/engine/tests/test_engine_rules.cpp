@@ -499,3 +499,118 @@ TEST_F(RulesTest, TriggerValueThatLosesSupportReleasesItsTarget)
 }
 
 }  // namespace
+
+namespace {
+
+// A rule whose trigger is "x is unsupported" (the marker value, true when
+// the feature is unsupported) acts on a model without x.
+TEST_F(RulesTest, TriggerTrueIfUnsupportedActsWithoutTheFeature)
+{
+    const int32_t x = f[0], y = f[1];
+    host->unsupported.insert(x);
+    host->options.erase(x);
+    Add(Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(x)), EQUAL_TO, static_cast<tagValueEnum>(11035),
+                  ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED)),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, c[y]);
+    EXPECT_EQ(Get(y), b[y]);
+}
+
+} // namespace
+
+namespace {
+
+// Two triggers changed in one transaction: same class, both changed by the
+// user in this cycle, so only the natural numbers (the priority features'
+// order) rank them.
+class RunOrderTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunOrderTest, LowerNaturalNumberWinsWhenBothTriggersChangeTogether)
+{
+    const bool xFirst = GetParam();
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->priorityFeatures = xFirst ? std::vector<FeatureIdWithContext>{Key(x), Key(z), Key(y)}
+                                    : std::vector<FeatureIdWithContext>{Key(z), Key(x), Key(y)};
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, b[x]);
+    Set(z, b[z]);
+    {
+        // Both values written before the observers hear of either.
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        model.settings.SetOptionValue(Key(x), a[x], true);
+        model.settings.SetOptionValue(Key(z), a[z], true);
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    // The first-numbered trigger outranks the other: it holds y, and the
+    // other gives way, whichever of the two runs first.
+    EXPECT_EQ(Get(y), xFirst ? b[y] : c[y]);
+    EXPECT_EQ(Get(x) == a[x], xFirst);
+    EXPECT_EQ(Get(z) == a[z], !xFirst);
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunOrderTest, ::testing::Bool());
+
+// The same pair as preferences: preferences do not contest, each moves y
+// when its trigger changed, so the one that runs last (the higher natural
+// number) decides y.
+class RunOrderPrefTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunOrderPrefTest, PreferenceOfTheLaterNumberedTriggerHasTheLastWord)
+{
+    const bool xFirst = GetParam();
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->priorityFeatures = xFirst ? std::vector<FeatureIdWithContext>{Key(x), Key(z), Key(y)}
+                                    : std::vector<FeatureIdWithContext>{Key(z), Key(x), Key(y)};
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    Set(x, b[x]);
+    Set(z, b[z]);
+    {
+        // Both values written before the observers hear of either.
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        model.settings.SetOptionValue(Key(x), a[x], true);
+        model.settings.SetOptionValue(Key(z), a[z], true);
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    EXPECT_EQ(Get(y), xFirst ? c[y] : b[y]);
+    EXPECT_EQ(Get(x), a[x]);
+    EXPECT_EQ(Get(z), a[z]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunOrderPrefTest, ::testing::Bool());
+
+} // namespace
+
+namespace {
+
+// A forced change of the target looks for a value in the candidate order:
+// the value held before a rule last moved it, then the default, then the
+// supported values. y was b; z = a moved it to a (and keeps it there: no
+// rollback); x = a then forbids a: y goes back to b, not to its default c.
+TEST_F(RulesTest, ForcedChangeTakesThePreviousValueBeforeTheDefault)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->priorityFeatures = {Key(x), Key(z), Key(y)};
+    host->defaultValues[y] = [&] { return SharedPtr<AttributeValue>(new OptionValue(c[y])); };
+    Add(Is(z, a[z]), Is(y, a[y]),
+        Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::RB_PREVENT_ROLLBACK));
+    Add(Is(x, a[x]), Is(y, a[y], NOT_EQUAL_TO), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, b[y]);
+    Set(z, a[z]);
+    ASSERT_EQ(Get(y), a[y]);
+    Set(z, b[z]);
+    ASSERT_EQ(Get(y), a[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(Get(x), a[x]);
+}
+
+} // namespace

@@ -139,6 +139,8 @@ std::string AttributeValueText(const AttributeValue& value)
         return boolean->GetValue() ? "true" : "false";
     if (const auto* integer = dynamic_cast<const IntegerValue*>(&value))
         return std::to_string(integer->GetValue());
+    if (const auto* range = dynamic_cast<const RangeOfIntegerValue*>(&value))
+        return std::to_string(range->GetLowerBound()) + ".." + std::to_string(range->GetUpperBound());
     if (const auto* text = dynamic_cast<const StringValue*>(&value))
         return "\"" + Utf8(text->GetValue()) + "\"";
     return Utf8(value.GetDumpDisplayString(false));

@@ -51,10 +51,16 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
 NestedRuleContext::NestedRuleContext() : m_lifetime(MakeNestedContext()) {}
 
 RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line)
+    : RuleFrame(integrator, table, CECIE_ADD_DI_COMMON_CONSTRAINTS, sourceFile, line)
+{
+}
+
+RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, int contextId,
+                     const char* sourceFile, int line)
     : m_integrator(integrator), m_table(table)
 {
     m_ownContext.emplace(std::make_unique<BasicConstraintExecutionContext>(
-        CECIE_ADD_DI_COMMON_CONSTRAINTS, CKString::FromUtf8(sourceFile), CKString::FromUtf8(table.method), line, false,
+        contextId, CKString::FromUtf8(sourceFile), CKString::FromUtf8(table.method), line, false,
         KovraUtilities::SafeFormatString(u"")));
 }
 

@@ -18,9 +18,10 @@
 //             frame.Rule(5);
 //     }
 //
-// The frame opens the builder's own tracing context (31501, the builder's
-// source file, the method name, the line, false, an empty message) for its
-// lifetime; the form with RuleFrame::kNoOwnContext opens none. A nested
+// The frame opens the builder's own tracing context (31501 unless another
+// number is given, the builder's source file, the method name, the line,
+// false, an empty message) for its lifetime; the form with
+// RuleFrame::kNoOwnContext opens none. A nested
 // context carries the number of the innermost open context of the thread.
 // Each rule is composed from its row (trigger, target, options, in this
 // order), wrapped in an owning SharedPtr and handed to the integrator at
@@ -88,6 +89,10 @@ public:
     static constexpr NoOwnContext kNoOwnContext{};
 
     RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line);
+    // The same with the builder context of another family's number
+    // (CECIE_ADD_DI_HALV_CONSTRAINTS, ...).
+    RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, int contextId, const char* sourceFile,
+              int line);
     RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, NoOwnContext);
     ~RuleFrame() = default;
     RuleFrame(const RuleFrame&) = delete;

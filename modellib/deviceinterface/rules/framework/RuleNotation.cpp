@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/RangeOfInteger.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/KovraException.h"
@@ -63,6 +64,9 @@ std::vector<Token> Tokenize(std::string_view text)
         } else if (text.substr(i, 3) == "\xE2\x88\xAA") {
             tokens.push_back({TokenKind::Symbol, std::string(text.substr(i, 3))});
             i += 3;
+        } else if (text.substr(i, 2) == "..") {
+            tokens.push_back({TokenKind::Symbol, ".."});
+            i += 2;
         } else if (std::strchr("{}[](),/=<>", c) != nullptr) {
             tokens.push_back({TokenKind::Symbol, std::string(1, c)});
             ++i;
@@ -528,6 +532,15 @@ private:
         if (IsSymbol("{")) {
             const ValSet values = ParseValueSet(feature.leaf);
             return Condition(feature.feature, comparison, values, ParseConditionOptions(feature.leaf));
+        }
+        if (Peek().kind == TokenKind::Number && IsSymbol("..", 1)) {
+            const int32_t lower = ParseNumber();
+            Next();
+            const int32_t upper = ParseNumber();
+            if (upper < lower)
+                Fail(m_text, "an integer range runs from its lower bound to its upper bound");
+            return Condition(feature.feature, comparison, RangeOfInteger(lower, upper),
+                             ParseConditionOptions(feature.leaf));
         }
         if (Peek().kind == TokenKind::Number) {
             const int32_t number = ParseNumber();

@@ -296,9 +296,8 @@ TEST_F(CommonRuleLists, ColourDispatchFollowsTheRequiredFlag)
                                                    "DeviceInterface::AddNewColorUIConstraints4",
                                                    required ? "DeviceInterface::AddNewColorUIConstraints6"
                                                             : "DeviceInterface::AddNewColorUIConstraints5"}));
-        if (caps == kRgbTextRequired && !required)
-            GTEST_SKIP() << "the capabilities do not count a top-level feature the job's required-features list "
-                            "names as required, so set 6 is not reached";
+        // The job's required-features list is what makes a top-level feature required.
+        EXPECT_EQ(required, caps == kRgbTextRequired);
     }
 }
 

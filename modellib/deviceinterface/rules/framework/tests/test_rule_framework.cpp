@@ -40,6 +40,7 @@ TEST(RuleNotation, ConditionsReadAsTheTablesWriteThem)
         {"`kdrv-send-kovra-job-ticket` \xE2\x89\xA0 `On`", "kdrv-send-kovra-job-ticket(58) \xE2\x89\xA0 On(5500)"},
         {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
         {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
+        {"`kdrv-device-printrateppm` = 65..75", "kdrv-device-printrateppm(250) = 65..75"},
         // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
         {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
         {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
@@ -105,6 +106,7 @@ TEST(RuleNotation, UnresolvedOrUnknownTextFails)
         "`sides` = `unspecified` [NO_SUCH_OPTION]",
         "`media-type` = `envelope` [preferred alternate value `Off`]",
         "`sides = `unspecified",
+        "`kdrv-device-printrateppm` = 75..65",
     };
     for (const char* text : bad)
         EXPECT_THROW(Describe(text, &handler), ExceptionInvalidArgument) << text;
