@@ -69,6 +69,12 @@ bool PutMultiSzEntry(uint8_t* out, size_t outSize, size_t& used, const CKString&
     return true;
 }
 
+void ReportQueryFailure(const std::exception* e) noexcept {
+    KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\devcaps"), __LINE__,
+                                            CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"), nullptr,
+                                            nullptr, CKString(), CKString());
+}
+
 bool IsStandardType(int32_t type) { return type == 25001 || type == 25002 || type == 25003; }
 
 }  // namespace
@@ -484,13 +490,9 @@ HRESULT MSDeviceCapabilities::GetCachedDeviceCapabilities(void* uiObject, Printe
         return DeviceCapabilitiesHandler(uiObject, m_printer, m_printerName.c_str(), index, output, outputSize,
                                          devmode, devmodeSize, oemDevmode, oldResult, result);
     } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(&e);
     } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(nullptr);
     }
     return E_FAIL;
 }
@@ -503,13 +505,9 @@ HRESULT MSDeviceCapabilities::GetCachedDeviceCapabilities(void*, PrinterHandle p
         Initialize(printer, false, m_driverInterfaceState, m_workflowType, m_cachesReadOnly);
         return Answer(Dispatch::Printer, index, output, outputSize, nullptr, 0, devmode, oldResult, result);
     } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(&e);
     } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(nullptr);
     }
     return E_FAIL;
 }
