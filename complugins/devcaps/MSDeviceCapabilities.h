@@ -75,6 +75,7 @@ public:
     // rebuilt from the model and saved.
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MSDeviceCapabilities"); }
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrators) override;
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     void UpdateCurrentSettings(FeatureServices& featureServices) override;
@@ -234,6 +235,7 @@ private:
     CKString m_printerName, m_portName;
     SourceDataIntegratorInterfaces* m_integrators = nullptr;
     FeatureServices* m_featureServices = nullptr;
+    DataModelObserverInterfaces* m_observers = nullptr;  // the events are registered with them
     int32_t* m_resolutionCountCell = nullptr;
     bool m_ownsCountCell = false;
     std::unique_ptr<CForms> m_forms;
