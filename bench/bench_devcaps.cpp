@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -64,17 +65,21 @@ struct Queue {
         const std::u16string queue = u"Bench Caps";
         plat::PrinterHandle h = nullptr;
         if (plat::OpenPrinter(queue, &h, nullptr) != plat::ERROR_SUCCESS || !h) {
+            const std::string staging = root.Path() + "/staging";
+            std::filesystem::create_directories(staging);
+            for (const char* f : {"unidrv.dll", "unidrvui.dll", "KVRBENCH.GPD"}) std::ofstream(staging + "/" + f) << f;
+            const std::u16string s = plat::Utf8ToUtf16(staging) + u"/";
             plat::DriverInfo d;
             d.name = u"Kovra Bench Caps";
-            d.driverPath = u"unidrv.dll";
-            d.configFile = u"unidrvui.dll";
-            d.dataFile = u"KVRBENCH.GPD";
-            plat::AddPrinterDriverEx(u"", 3, d, 0);
+            d.driverPath = s + u"unidrv.dll";
+            d.configFile = s + u"unidrvui.dll";
+            d.dataFile = s + u"KVRBENCH.GPD";
+            if (plat::AddPrinterDriverEx(u"", 3, d, plat::APD_COPY_ALL_FILES) != plat::ERROR_SUCCESS) std::abort();
             plat::PrinterInfo q;
             q.printerName = queue;
             q.driverName = d.name;
             q.portName = u"LPT1:";
-            plat::AddPrinter(q, &h);
+            if (plat::AddPrinter(q, &h) != plat::ERROR_SUCCESS) std::abort();
         }
         handle = h;
         const std::vector<uint8_t> b = plat::RegEncodeString(u"phase2bdone");

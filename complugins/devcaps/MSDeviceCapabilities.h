@@ -263,4 +263,5 @@ private:
     int32_t m_driverInterfaceState = 0;
     int32_t m_printerEvent = -1;
     bool m_standardSizesOnly = false;
+    int8_t m_hkcuWritable = -1;  // -1 not asked yet
 };
