@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "complugins/KDevmode.h"
 #include "complugins/devcaps/CapabilityGroups.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "modellib/datamodel/FeatureId.h"
@@ -194,16 +195,22 @@ bool TrayHandler::WriteTrayMappings(const CKString& name) {
 
 void TrayHandler::LoadIfNeeded() {
     BuildTrayMappings();
-    if (m_binsLoaded || m_loading || !Printer::IsValidHandle(m_printer) || !m_deviceCapabilities) return;
+    if (m_binsLoaded || m_loading || !Printer::IsValidHandle(m_printer) || !m_devmodeReader || !m_deviceCapabilities)
+        return;
     m_loading = true;
-    // The printer's bins as the device capabilities report them.
-    if (m_deviceCapabilities->LoadCachedCapability(6, false, false) == S_OK) {
-        if (const ByteBuffer* block = m_deviceCapabilities->GetGroupBlock(devcaps::Group::Bins)) {
-            for (const devcaps::BinRecord& r : devcaps::ReadBins(*block)) {
-                const bool listed = std::any_of(m_bins.begin(), m_bins.end(),
-                                                [&](const _tag_InputBinRec& b) { return b.bin == r.bin; });
-                if (!listed) m_added[r.bin] = {r.trayValue, r.name};
-            }
+    // The printer's bins as the device capabilities report them (from the
+    // cache, or carried by the devmode).
+    std::vector<MSDeviceCapabilities::BinRecordBytes> records;
+    if (m_deviceCapabilities->GetInputBinDataCachedDeviceCapabilitiesVector(
+            m_printer, dynamic_cast<KDevmode*>(m_devmodeReader), records) != E_FAIL) {
+        ByteBuffer block;
+        block.appendDword(0);
+        block.appendDword(static_cast<uint32_t>(records.size()));
+        for (const auto& r : records) block.appendLpbyte(r.data(), r.size());
+        for (const devcaps::BinRecord& r : devcaps::ReadBins(block)) {
+            const bool listed = std::any_of(m_bins.begin(), m_bins.end(),
+                                            [&](const _tag_InputBinRec& b) { return b.bin == r.bin; });
+            if (!listed) m_added[r.bin] = {r.trayValue, r.name};
         }
     }
     m_binsLoaded = !m_added.empty();
