@@ -1,6 +1,8 @@
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -130,6 +132,101 @@ void RuleFrame::RulesInContext(unsigned first, unsigned last)
 {
     NestedRuleContext context;
     Rules(first, last);
+}
+
+namespace {
+
+// One step of a context pattern: open a context, close it, or hand over
+// the rules first to last.
+struct PatternStep {
+    enum Kind { Open, Close, Run } kind;
+    unsigned first = 0;
+    unsigned last = 0;
+};
+
+[[noreturn]] void BadPattern(std::string_view pattern)
+{
+    const CKString text = CKString::FromUtf8(std::string(pattern));
+    KOVRA_THROW(ExceptionInvalidArgument, u"bad rule context pattern \"%s\"", text.c_str());
+}
+
+std::vector<PatternStep> ReadPattern(std::string_view pattern)
+{
+    std::vector<PatternStep> steps;
+    int depth = 0;
+    size_t i = 0;
+    auto number = [&]() {
+        unsigned value = 0;
+        size_t digits = 0;
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9' && digits < 6) {
+            value = value * 10 + static_cast<unsigned>(pattern[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'))
+            BadPattern(pattern);
+        return value;
+    };
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == ' ') {
+            ++i;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+            steps.push_back({PatternStep::Open});
+        } else if (c == ')') {
+            if (--depth < 0 || steps.empty() || steps.back().kind == PatternStep::Open)
+                BadPattern(pattern);  // unbalanced, or an empty context
+            ++i;
+            steps.push_back({PatternStep::Close});
+        } else if (c >= '0' && c <= '9') {
+            PatternStep run{PatternStep::Run};
+            run.first = run.last = number();
+            if (i < pattern.size() && pattern[i] == '-') {
+                ++i;
+                run.last = number();
+                if (run.last < run.first)
+                    BadPattern(pattern);
+            }
+            steps.push_back(run);
+        } else {
+            BadPattern(pattern);
+        }
+    }
+    if (depth != 0)
+        BadPattern(pattern);
+    return steps;
+}
+
+} // namespace
+
+void RuleFrame::RulesByPattern(std::string_view pattern)
+{
+    const std::vector<PatternStep> steps = ReadPattern(pattern);
+    std::vector<std::unique_ptr<NestedRuleContext>> open;
+    // Contexts close innermost first, also when a rule throws.
+    struct CloseAll {
+        std::vector<std::unique_ptr<NestedRuleContext>>& open;
+        ~CloseAll()
+        {
+            while (!open.empty())
+                open.pop_back();
+        }
+    } closeAll{open};
+    for (const PatternStep& step : steps) {
+        switch (step.kind) {
+        case PatternStep::Open:
+            open.push_back(std::make_unique<NestedRuleContext>());
+            break;
+        case PatternStep::Close:
+            open.pop_back();
+            break;
+        case PatternStep::Run:
+            Rules(step.first, step.last);
+            break;
+        }
+    }
 }
 
 } // namespace RuleSets

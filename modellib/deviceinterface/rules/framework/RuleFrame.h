@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -115,6 +116,13 @@ public:
     void Rules(unsigned first, unsigned last);
     // The same inside a nested context of their own.
     void RulesInContext(unsigned first, unsigned last);
+    // Rules by a context pattern such as "(1) (2 3) 4 ((5) (6)) (7-9)":
+    // numbers in hand-over order, "a-b" for a run, each pair of parentheses
+    // one nested context opened before the first rule inside it and closed
+    // after the last; a number outside all parentheses is built in the
+    // frame's own context. A pattern that is not of this form throws
+    // ExceptionInvalidArgument before any rule is handed over.
+    void RulesByPattern(std::string_view pattern);
 
     IConstraintsIntegratorMkII& Integrator() const noexcept { return m_integrator; }
     const RuleTable& Table() const noexcept { return m_table; }

@@ -209,4 +209,42 @@ TEST(RuleFrame, EngineFailureAtTheThirdRuleKeepsTheFirstTwo)
     EXPECT_EQ(integrator.Entries()[0].contextId, CECIE_NOT_SPECIFIED);
 }
 
+TEST(RuleFrame, ContextPatternsNestAndRunInOrder)
+{
+    RecordingIntegrator recorder;
+    const size_t before = StackDepth();
+    {
+        RuleFrame frame(recorder, kFrameTable, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 7);
+        frame.RulesByPattern("(2) ((1-2) 4) 1");
+        EXPECT_EQ(StackDepth(), before + 1);
+    }
+    EXPECT_EQ(StackDepth(), before);
+    EXPECT_EQ(recorder.RuleNumbers("DeviceInterface::AddFrameTestConstraints"), (std::vector<unsigned>{2, 1, 2, 4, 1}));
+    std::vector<size_t> depths;
+    for (const auto& entry : recorder.Entries()) {
+        depths.push_back(entry.contextDepth - before);
+        // Nested contexts carry the number of the builder context below them.
+        EXPECT_EQ(entry.contextId, CECIE_ADD_DI_HALV_CONSTRAINTS);
+    }
+    EXPECT_EQ(depths, (std::vector<size_t>{2, 3, 3, 2, 1}));
+}
+
+TEST(RuleFrame, BadContextPatternsHandNothingOver)
+{
+    RecordingIntegrator recorder;
+    const size_t before = StackDepth();
+    for (const char* pattern : {"(1", "1)", "(1) ()", "1 x", "2-1", "(1)) (", "1-", "1234567"}) {
+        RuleFrame frame(recorder, kFrameTable, RuleFrame::kNoOwnContext);
+        EXPECT_THROW(frame.RulesByPattern(pattern), ExceptionInvalidArgument) << pattern;
+    }
+    EXPECT_TRUE(recorder.Entries().empty());
+    // A failing rule inside nested contexts pops them all.
+    {
+        RuleFrame frame(recorder, kFrameTable, RuleFrame::kNoOwnContext);
+        EXPECT_THROW(frame.RulesByPattern("(1 ((2-3)))"), ExceptionInvalidArgument);
+    }
+    EXPECT_EQ(StackDepth(), before);
+    EXPECT_EQ(recorder.RuleNumbers("DeviceInterface::AddFrameTestConstraints"), (std::vector<unsigned>{1, 2}));
+}
+
 } // namespace

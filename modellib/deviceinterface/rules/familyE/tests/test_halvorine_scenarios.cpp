@@ -1,0 +1,180 @@
+// Family E's rules at work: the size ranges as the range handler fits page
+// sizes to them (mixed units, either orientation, bounds to the whole
+// millimetre), and rules in a real engine on a small model with the
+// features a scenario needs.
+
+#include "modellib/deviceinterface/rules/familyE/tests/halvorine_test_support.h"
+
+#include <set>
+
+#include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/DefaultSettings.h"
+#include "modellib/deviceinterface/rules/familyE/HalvorineRuleTables.h"
+
+using namespace halvtest;
+using namespace RuleSets;
+
+namespace {
+
+// The supported sizes within the range of one row's size-range condition
+// (alone or a part of the row's trigger).
+std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
+{
+    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
+    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
+    NotationEnvironment environment;
+    environment.mediaSizeRangeHandler = &range;
+    environment.mediaSizeTypeHandler = &type;
+    Condition trigger, target;
+    ConstraintMkIIOptions options;
+    RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
+    const MediaSizeRangeCondition* condition = dynamic_cast<const MediaSizeRangeCondition*>(trigger.GetICondition());
+    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
+        for (const auto& part : complex->GetConditions())
+            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
+                condition = r;
+    }
+    EXPECT_NE(condition, nullptr);
+    std::set<std::string> out;
+    if (!condition)
+        return out;
+    ValSet values;
+    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
+                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
+                                        condition->GetMinCrossProcessDimension(),
+                                        condition->GetMaxCrossProcessDimension());
+    for (const ValueId& v : values.GetValues())
+        out.insert(v.GetValueName().ToUtf8());
+    return out;
+}
+
+class HalvorineRanges : public ::testing::Test {
+protected:
+    plat::ScopedKovraRoot root;
+};
+
+// Bounds in millimetres and tenths of a millimetre: SIWW finishing rule 2
+// (148 mm to 4318 tenths by 148 to 297 mm) and HOQD tray rule 3 (182 mm to
+// 4318 tenths by 1397 tenths to 297 mm).
+TEST_F(HalvorineRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
+{
+    PageSizeDictionary dictionary(nullptr, false);
+    const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
+    const auto units = static_cast<tagValueEnum>(7491);
+    const struct {
+        const char16_t* name;
+        double width, length;
+    } sizes[] = {
+        {u"corner", 148, 431.8},      {u"turned", 297, 148},       {u"rounds-down", 147.5, 432.4},
+        {u"too-short", 147.4, 300},   {u"too-long", 200, 432.5},   {u"a4", 210, 297},
+        {u"narrow", 139.7, 182},      {u"below-narrow", 139.4, 182},
+    };
+    for (const auto& s : sizes)
+        ASSERT_TRUE(dictionary.AddCustomSize(s.name, mm(s.width), mm(s.length), units, 0));
+    const auto named = [](std::initializer_list<const char*> names) {
+        std::set<std::string> out;
+        for (const char* n : names)
+            out.insert(std::string("custom_size[") + n + "]");
+        return out;
+    };
+    const auto custom = [](std::set<std::string> all) {
+        std::set<std::string> out;
+        for (const std::string& s : all)
+            if (s.rfind("custom_size[", 0) == 0)
+                out.insert(s);
+        return out;
+    };
+    EXPECT_EQ(custom(SizesInRange(HalvorineRules::kSIWWConstraintsFinishingRules, 2, dictionary)),
+              named({"corner", "turned", "rounds-down", "a4"}));
+    EXPECT_EQ(custom(SizesInRange(HalvorineRules::kHOQDConstraintsTrayRules, 3, dictionary)),
+              named({"corner", "turned", "rounds-down", "a4", "narrow", "too-short"}));
+}
+
+FeatureIdWithContext At(int feature)
+{
+    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature)));
+}
+
+struct OptionFeature {
+    int feature;
+    std::vector<int> values;
+    int initial;
+};
+
+constexpr int kOffsetNone = 6360, kOffsetJob = 6361;
+constexpr int kBinAutomatic = 6380, kBinTop = 6381, kBinRightTop = 6383, kBinLeft = 6416;
+
+class HalvorineScenario : public HalvorineBuilderTest {
+protected:
+    // A model with the option features given (values and default), and the
+    // builders' rules in its engine.
+    void BuildSmallModel(const char* id, std::vector<Builder> builders, std::vector<OptionFeature> options)
+    {
+        Run({id}, std::move(builders), [options](SourceDataIntegratorInterfaces& integrator) {
+            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+            std::vector<FeatureId> features;
+            for (const OptionFeature& o : options)
+                features.emplace_back(static_cast<tagFeatureEnum>(o.feature));
+            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), features, true);
+            Settings& standard =
+                integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+            for (const OptionFeature& o : options) {
+                std::vector<ValueId> values;
+                for (int v : o.values)
+                    values.emplace_back(static_cast<tagValueEnum>(v));
+                caps.AddOptionsCapability(At(o.feature), values, false);
+                standard.SetOptionValue(At(o.feature), ValueId(static_cast<tagValueEnum>(o.initial)), true);
+            }
+        }, true);
+    }
+    void Set(int feature, int value)
+    {
+        model->GetOptionFeature(At(feature)).SetValue(ValueId(static_cast<tagValueEnum>(value)));
+    }
+    int Get(int feature)
+    {
+        ValueId v(VALUE_UNSPECIFIED);
+        model->GetCurrentSettingsRef().GetOptionValue(At(feature), v);
+        return v.GetValueEnum();
+    }
+};
+
+// HJLK output destinations, rule 7: with job offset in use, choosing the
+// right-top or the left bin moves job offset back to none.
+TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
+{
+    BuildSmallModel("HJLK", {HalvorineRules::AddHJLKConstraintsOutputDestination},
+                    {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
+                     {FEATURE_OUTPUT_BIN, {kBinAutomatic, kBinRightTop, kBinLeft}, kBinAutomatic}});
+    for (int bin : {kBinRightTop, kBinLeft}) {
+        Set(FEATURE_OUTPUT_BIN, kBinAutomatic);
+        Set(FEATURE_JOB_OFFSET, kOffsetJob);
+        EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetJob);
+        Set(FEATURE_OUTPUT_BIN, bin);
+        EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), bin);
+        EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetNone) << bin;
+    }
+}
+
+// HJLG output destinations, rule 4: job offset in use moves the output bin
+// off top; without it top may be chosen again.
+TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
+{
+    BuildSmallModel("HJLG", {HalvorineRules::AddHJLGConstraintsOutputDestination},
+                    {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
+                     {FEATURE_OUTPUT_BIN, {kBinAutomatic, kBinTop}, kBinAutomatic}});
+    Set(FEATURE_OUTPUT_BIN, kBinTop);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
+    Set(FEATURE_JOB_OFFSET, kOffsetJob);
+    EXPECT_EQ(Get(FEATURE_JOB_OFFSET), kOffsetJob);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinAutomatic);
+    Set(FEATURE_JOB_OFFSET, kOffsetNone);
+    Set(FEATURE_OUTPUT_BIN, kBinTop);
+    EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
+}
+
+} // namespace
