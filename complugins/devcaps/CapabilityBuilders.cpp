@@ -7,7 +7,13 @@
 #include <set>
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/EventId.h"
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/Notification.h"
+#include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
@@ -45,13 +51,9 @@ constexpr int32_t kMillimetres = 7491, kInches = 7492;
 constexpr size_t kMaximumPapers = 374;
 
 FeatureIdWithContext Path(std::initializer_list<int32_t> features) {
-    FeatureIdWithContext path;
-    bool first = true;
-    for (int32_t f : features) {
-        const FeatureId id(static_cast<DataModelIds::tagFeatureEnum>(f));
-        path = first ? FeatureIdWithContext(id) : FeatureIdWithContext(path, id);
-        first = false;
-    }
+    auto it = features.begin();
+    FeatureIdWithContext path{FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it))};
+    for (++it; it != features.end(); ++it) path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it)));
     return path;
 }
 
@@ -87,9 +89,32 @@ void MSDeviceCapabilities::IntegrateSourceData(SourceDataIntegratorInterfaces& i
     LoadCapabilityCaches(true, false);
 }
 
-void MSDeviceCapabilities::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces&) {
+void MSDeviceCapabilities::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) {
+    const SettingsInstanceId capabilities(DataModelIds::SETTINGS_CAPABILITIES);
+    for (int32_t feature : {kCollate, kPclSourceCol})
+        observers.RegisterObserver(*this, capabilities, Path({feature}),
+                                   FeatureChangeId(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED),
+                                   DataModelIds::OBSERVER_PRIORITY_FEATURE_READ_ONLY);
+}
+
+void MSDeviceCapabilities::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) {
+    m_observers = &observers;
     RecomputeCapabilities(m_initialGroups);
     SaveIfChanged();
+    const FeatureChangeId valueChanged(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
+    const unsigned priority = DataModelIds::OBSERVER_PRIORITY_FEATURE_READ_ONLY;
+    const SettingsInstanceId capabilities(DataModelIds::SETTINGS_CAPABILITIES);
+    for (const FeatureIdWithContext& path :
+         {Path({kEffectiveCol, kMediaCol, kSizeOption}), Path({kMediaCol, kInputTray}),
+          Path({kEffectiveCol, kMediaCol, kMediaType}), Path({kCollate}), Path({kColorSupported}), Path({kSides}),
+          Path({kResolution})})
+        observers.RegisterObserver(*this, capabilities, path, valueChanged, priority);
+    const SettingsInstanceId current(DataModelIds::SETTINGS_CURRENT);
+    observers.RegisterObserver(*this, current, Path({kStaple}), valueChanged, priority);
+    FeatureIdWithContext fuser{FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kInputTraysCol)),
+                               ListOfValuesItemId(0)};
+    fuser.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kFuserPosition)));
+    observers.RegisterObserver(*this, current, fuser, valueChanged, priority);
 }
 
 void MSDeviceCapabilities::UpdateCurrentSettings(FeatureServices& featureServices) {
@@ -98,6 +123,11 @@ void MSDeviceCapabilities::UpdateCurrentSettings(FeatureServices& featureService
     if (LoadCachedCapability(30, false, false) != S_OK && !IsSupported(kStaple)) mask |= kStapleBit;
     RecomputeCapabilities(mask);
     SaveIfChanged();
+    if (m_observers)
+        for (DataModelIds::EventEnum event : {DataModelIds::EVENT_DEVICE_DATA_MODEL_UPDATE_COMPLETE,
+                                              DataModelIds::EVENT_DRIVER_UI_MAIN_OK,
+                                              DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL})
+            m_observers->RegisterObserver(*this, EventId(event), DataModelIds::OBSERVER_PRIORITY_EVENT_DEFAULT);
 }
 
 bool MSDeviceCapabilities::ExportSettings(AttributeBytesNameSpacesId& nameSpaceId, AttributeBytesRawList& rawList) {
@@ -108,9 +138,52 @@ bool MSDeviceCapabilities::ExportSettings(AttributeBytesNameSpacesId& nameSpaceI
     return true;
 }
 
-void MSDeviceCapabilities::ProcessNotification(const INotification&, unsigned) {
-    // Value changes of the model arrive through RecomputeCapabilities from
-    // the model's owner; nothing is registered here yet.
+void MSDeviceCapabilities::ProcessNotification(const INotification& notification, unsigned) {
+    if (const auto* event = dynamic_cast<const EventNotification*>(&notification)) {
+        if (!OperatingSystem::IsOkToWriteToHkcu()) return;
+        if (event->GetEventId().GetEventEnum() == DataModelIds::EVENT_DEVICE_DATA_MODEL_UPDATE_COMPLETE)
+            m_mediaReadyComputed = false;
+        EnsureCapabilitiesComputed();
+        return;
+    }
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle) return;
+    uint32_t mask = 0;
+    for (const SharedPtr<Notification>& item : bundle->GetNotificationSet()) {
+        const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get());
+        if (!change) continue;
+        const int32_t feature = static_cast<int32_t>(
+            FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum());
+        const auto instance = change->GetSettingsInstanceId().GetSettingsEnum();
+        const auto kind = change->GetFeatureChangeId().GetFeatureChangeEnum();
+        if (instance == DataModelIds::SETTINGS_CURRENT && kind == DataModelIds::FEAT_CHANGE_VALUE_CHANGED) {
+            if (feature == kStaple) mask |= kStapleBit;
+            if (feature == kFuserPosition) mask |= kBinsBit;
+        } else if (instance == DataModelIds::SETTINGS_CAPABILITIES &&
+                   kind == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED) {
+            if (!m_integrators) continue;
+            if (feature == kCollate && IsSupported(kCollate) != m_collateSupported) {
+                m_collateSupported = !m_collateSupported;
+                mask |= kDeviceBits;
+            } else if (feature == kPclSourceCol && IsSupported(kPclSourceCol) != m_pclSourceSupported) {
+                m_pclSourceSupported = !m_pclSourceSupported;
+                m_initialGroups = 0x2800;
+                mask |= kBinsBit;
+            }
+        } else if (instance == DataModelIds::SETTINGS_CAPABILITIES && kind == DataModelIds::FEAT_CHANGE_VALUE_CHANGED) {
+            switch (feature) {
+            case kResolution: mask |= kResolutionsBit; break;
+            case kSizeOption: mask |= kPapersBit; break;
+            case kMediaType: mask |= kMediaTypesBit; break;
+            case kInputTray: mask |= kBinsBit; break;
+            default: mask |= kDeviceBits; break;
+            }
+        }
+    }
+    if (mask) {
+        RecomputeCapabilities(mask);
+        SaveIfChanged();
+    }
 }
 
 void MSDeviceCapabilities::RecomputeCapabilities(uint32_t mask) {
@@ -184,8 +257,11 @@ CKString MSDeviceCapabilities::FormatDimensionsText(const Dimension& width, cons
 void MSDeviceCapabilities::BuildPapers() {
     MediaHandler* media = Media();
     std::vector<ValueId> sizes;
-    if (!media || !IsSupported(kEffectiveCol) ||
-        !m_integrators->GetCapabilitiesIntegrator().GetOptions(Path({kEffectiveCol, kMediaCol, kSizeOption}), sizes)) {
+    // The options are read before the support test: a cached support answer
+    // of the collection narrows a later options answer of its members.
+    const bool haveSizes =
+        m_integrators->GetCapabilitiesIntegrator().GetOptions(Path({kEffectiveCol, kMediaCol, kSizeOption}), sizes);
+    if (!media || !IsSupported(kEffectiveCol) || !haveSizes) {
         if (media) media->ClearPageSizeData();
         TakeBuiltBlock(Group::Papers, ByteBuffer(), kPapersBit);
         return;

@@ -51,6 +51,17 @@ void PutSlot(uint8_t* at, const CKString& text, size_t chars) {
     }
 }
 
+// A slot of `chars` units from a name field of the block (at most chars - 1
+// units, up to the field's NUL, never past the field), copied byte for byte.
+void PutSlotFromBlock(uint8_t* at, const ByteBuffer& block, size_t offset, size_t fieldChars, size_t chars) {
+    const uint8_t* name = block.data() + offset;
+    const size_t limit = std::min(fieldChars, chars - 1);
+    size_t n = 0;
+    while (n < limit && (name[2 * n] | name[2 * n + 1])) ++n;
+    std::memcpy(at, name, n * 2);
+    std::memset(at + n * 2, 0, (chars - n) * 2);
+}
+
 void PutWord(uint8_t* at, uint16_t v) {
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
@@ -67,6 +78,12 @@ bool PutMultiSzEntry(uint8_t* out, size_t outSize, size_t& used, const CKString&
     PutWord(out + used + 2 * n, 0);
     used += bytes;
     return true;
+}
+
+void ReportQueryFailure(const std::exception* e) noexcept {
+    KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\devcaps"), __LINE__,
+                                            CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"), nullptr,
+                                            nullptr, CKString(), CKString());
 }
 
 bool IsStandardType(int32_t type) { return type == 25001 || type == 25002 || type == 25003; }
@@ -142,7 +159,10 @@ bool MSDeviceCapabilities::Initialize(PrinterHandle printer, bool force, int32_t
         KOVRA_THROW(ExceptionInvalidPrinterHandle, "MSDeviceCapabilities::Initialize");
     m_driverInterfaceState = driverInterfaceState;
     if (workflowType != 0) m_workflowType = workflowType;
-    m_cachesReadOnly = OperatingSystem::IsOkToWriteToHkcu() ? readOnlyRequest : true;
+    // Whether the user's hive takes writes is asked once per object (the
+    // test writes a key).
+    if (m_hkcuWritable < 0) m_hkcuWritable = OperatingSystem::IsOkToWriteToHkcu() ? 1 : 0;
+    m_cachesReadOnly = m_hkcuWritable ? readOnlyRequest : true;
     if (!force && printer == m_printer) return m_cachesReadOnly;
     m_printerName.Empty();
     m_portName.Empty();
@@ -158,7 +178,9 @@ bool MSDeviceCapabilities::InitializeWithProductData(PrinterHandle printer, bool
     return Initialize(printer, force, driverInterfaceState, workflowType, readOnlyRequest);
 }
 
-void MSDeviceCapabilities::SetProductData(const ProductData& product) { m_productData = product; }
+void MSDeviceCapabilities::SetProductData(const ProductData& product) {
+    if (&product != &m_productData) m_productData = product;
+}
 
 bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
     const plat::HKEY hive = useLocalMachine ? plat::HKEY_LOCAL_MACHINE : KovraUtilities::GetRegistryHiveByContext();
@@ -484,13 +506,9 @@ HRESULT MSDeviceCapabilities::GetCachedDeviceCapabilities(void* uiObject, Printe
         return DeviceCapabilitiesHandler(uiObject, m_printer, m_printerName.c_str(), index, output, outputSize,
                                          devmode, devmodeSize, oemDevmode, oldResult, result);
     } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(&e);
     } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(nullptr);
     }
     return E_FAIL;
 }
@@ -503,13 +521,9 @@ HRESULT MSDeviceCapabilities::GetCachedDeviceCapabilities(void*, PrinterHandle p
         Initialize(printer, false, m_driverInterfaceState, m_workflowType, m_cachesReadOnly);
         return Answer(Dispatch::Printer, index, output, outputSize, nullptr, 0, devmode, oldResult, result);
     } catch (const std::exception& e) {
-        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(&e);
     } catch (...) {
-        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"complugins\\devcaps"), __LINE__,
-                                                CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"),
-                                                nullptr, nullptr, CKString(), CKString());
+        ReportQueryFailure(nullptr);
     }
     return E_FAIL;
 }
@@ -523,7 +537,9 @@ HRESULT MSDeviceCapabilities::Answer(Dispatch dispatch, uint32_t index, void* ou
     result = oldResult;
     const bool force = index == kIndexFields || index == kIndexCollate;
     if (!EnsureCacheReady(false, force)) return missing;
-    bool available = m_inSpooler || DoesCapabilityCacheExist(index);
+    // A block held from an earlier query answers without the registry.
+    const Group heldGroup = GroupOfIndex(index);
+    bool available = m_inSpooler || (heldGroup != Group::None && Slot(heldGroup)) || DoesCapabilityCacheExist(index);
     if (!available) {
         EnsureCacheReady(true, force);
         available = DoesCapabilityCacheExist(index);
@@ -570,7 +586,7 @@ HRESULT MSDeviceCapabilities::AnswerFromBlock(uint32_t index, const ByteBuffer& 
         CheckedCount(FormatOf(group), *block, n);
         result = n;
         for (uint32_t i = 0; out && i < n && (i + 1) * 128 <= outSize; ++i)
-            PutSlot(out + i * 128, ReadName(*block, kFileHeader + size_t(i) * kFileRecord, kFileNameChars), 64);
+            PutSlotFromBlock(out + i * 128, *block, kFileHeader + size_t(i) * kFileRecord, kFileNameChars, 64);
         return S_OK;
     }
     default: return E_FAIL;
@@ -595,10 +611,9 @@ HRESULT MSDeviceCapabilities::AnswerPapers(uint32_t index, const ByteBuffer& blo
         const size_t entry = index == 2 ? 2 : index == 3 ? 8 : index == 16 ? 128 : kPaperRecord;
         for (uint32_t i = 0; i < n; ++i) {
             const size_t r = at(i);
-            const int32_t type = static_cast<int32_t>(ReadDword(block, r + 20));
-            if (filtered && !IsStandardType(type)) continue;
+            if (filtered && !IsStandardType(static_cast<int32_t>(ReadDword(block, r + 20)))) continue;
             if (index == 0xFFF9) {
-                if (type == 25007) continue;
+                if (ReadDword(block, r + 20) == 25007) continue;
                 if (!PutMultiSzEntry(out, outSize, used, ReadName(block, r + 24, kPaperNameChars), kPaperNameChars))
                     break;
                 continue;
@@ -610,7 +625,7 @@ HRESULT MSDeviceCapabilities::AnswerPapers(uint32_t index, const ByteBuffer& blo
                 WriteDword(out + used, ReadDword(block, r + 4));
                 WriteDword(out + used + 4, ReadDword(block, r + 8));
                 break;
-            case 16: PutSlot(out + used, ReadName(block, r + 24, kPaperNameChars), 64); break;
+            case 16: PutSlotFromBlock(out + used, block, r + 24, kPaperNameChars, 64); break;
             default: std::memcpy(out + used, block.data() + r, kPaperRecord); break;
             }
             used += entry;
@@ -638,7 +653,7 @@ HRESULT MSDeviceCapabilities::AnswerBins(uint32_t index, const ByteBuffer& block
             if (used + entry > outSize) break;
             switch (index) {
             case 6: PutWord(out + used, ReadWord(block, r)); break;
-            case 12: PutSlot(out + used, ReadName(block, r + 8, kBinNameChars), kBinNameChars); break;
+            case 12: PutSlotFromBlock(out + used, block, r + 8, kBinNameChars, kBinNameChars); break;
             case 0xFFFB:
                 WriteDword(out + used, ReadWord(block, r));
                 WriteDword(out + used + 4, ReadDword(block, r + 4));
@@ -661,7 +676,7 @@ HRESULT MSDeviceCapabilities::AnswerMediaTypes(uint32_t index, const ByteBuffer&
     for (uint32_t i = 0; out && i < n && (i + 1) * entry <= outSize; ++i) {
         const size_t r = kMediaHeader + size_t(i) * kMediaRecord;
         if (index == 34)
-            PutSlot(out + i * entry, ReadName(block, r + 4, kMediaNameChars), 64);
+            PutSlotFromBlock(out + i * entry, block, r + 4, kMediaNameChars, 64);
         else
             WriteDword(out + i * entry, ReadDword(block, r));
     }

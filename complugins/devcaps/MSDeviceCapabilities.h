@@ -15,6 +15,7 @@
 // Answers never write past the caller's output size. One object answers on
 // the thread that calls it; nothing is locked.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,10 @@ using PrinterHandle = plat::PrinterHandle;
 
 class MSDeviceCapabilities : public IObserver, public DataSource {
 public:
+    using BinRecordBytes = std::array<uint8_t, devcaps::kBinRecord>;
+    using PaperRecordBytes = std::array<uint8_t, devcaps::kPaperRecord>;
+    using ResolutionRecordBytes = std::array<uint8_t, devcaps::kResolutionRecord>;
+
     // Success code of the private indexes and of every answer once the core
     // driver has published its interfaces to the UI plug-in object.
     static constexpr HRESULT kPrivateSuccess = static_cast<HRESULT>(0x0004DC01);
@@ -70,6 +75,7 @@ public:
     // rebuilt from the model and saved.
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MSDeviceCapabilities"); }
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrators) override;
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     void UpdateCurrentSettings(FeatureServices& featureServices) override;
@@ -127,6 +133,29 @@ public:
     void EmptyQueryHook(uint32_t index, void* output, uint32_t oldResult, uint32_t result) noexcept;
     bool DoesCapabilityCacheExist(uint32_t index) const;
 
+    // ---- lists over the cached groups (other parts of the plug-in)
+    // Multi-strings: count x entry bytes, zero-filled, each name cut to the
+    // entry less one character and followed by a NUL.
+    HRESULT GetInputBinNamesMultiSZCachedDeviceCapabilitiesByteBuffer(PrinterHandle printer, KDevmode* devmode,
+                                                                      ByteBuffer& out);
+    HRESULT GetPaperNamesMultiSZCachedDeviceCapabilitiesByteBuffer(PrinterHandle printer, KDevmode* devmode,
+                                                                   ByteBuffer& out);
+    HRESULT GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(PrinterHandle printer, KDevmode* devmode,
+                                                                   ByteBuffer& out);
+    HRESULT GetDefaultMediaReadyMultiSZByteBuffer(KDevmode* devmode, ByteBuffer& out);
+    // Records: bins 56 bytes, papers 152, resolutions 76; bin ids as WORDs.
+    HRESULT GetInputBinDataCachedDeviceCapabilitiesVector(PrinterHandle printer, KDevmode* devmode,
+                                                          std::vector<BinRecordBytes>& out);
+    HRESULT GetPaperDatabaseCachedDeviceCapabilitiesVector(PrinterHandle printer, KDevmode* devmode,
+                                                           std::vector<PaperRecordBytes>& out);
+    HRESULT GetInputBinIdCachedDeviceCapabilitiesVector(PrinterHandle printer, KDevmode* devmode,
+                                                        std::vector<uint16_t>& out);
+    HRESULT GetResolutionEnumsCachedDeviceCapabilitiesVector(PrinterHandle printer, KDevmode* devmode,
+                                                             std::vector<ResolutionRecordBytes>& out);
+    // "printMediaReady", "printBinNames" and "printStaplingSupported" under
+    // the printer's "DsDriver" key.
+    void PublishCapabilities();
+
     // ---- groups (the builders' side)
     // The held block of a group (null: none).
     const ByteBuffer* GetGroupBlock(devcaps::Group group) const noexcept;
@@ -167,6 +196,13 @@ private:
     const ByteBuffer* BlockFromKDevmode(devcaps::Group group, KDevmode& devmode);
     bool WriteValue(const char16_t* name, const ByteBuffer& bytes) noexcept;
     bool DeleteValue(const char16_t* name) noexcept;
+    // The common steps of the lists: the group's block, or null.
+    const ByteBuffer* ListBlock(PrinterHandle printer, KDevmode* devmode, uint32_t index, bool recordList);
+    HRESULT TextList(const char16_t* operation, PrinterHandle printer, KDevmode* devmode, uint32_t index,
+                     size_t entryBytes, ByteBuffer& out);
+    template <class Record>
+    HRESULT RecordList(const char16_t* operation, PrinterHandle printer, KDevmode* devmode, uint32_t index,
+                       std::vector<Record>& out);
     // The builders' common ending: the group takes the block and is marked
     // changed when its CRC differs.
     void TakeBuiltBlock(devcaps::Group group, ByteBuffer block, uint32_t changedBits);
@@ -199,6 +235,7 @@ private:
     CKString m_printerName, m_portName;
     SourceDataIntegratorInterfaces* m_integrators = nullptr;
     FeatureServices* m_featureServices = nullptr;
+    DataModelObserverInterfaces* m_observers = nullptr;  // the events are registered with them
     int32_t* m_resolutionCountCell = nullptr;
     bool m_ownsCountCell = false;
     std::unique_ptr<CForms> m_forms;
@@ -226,4 +263,5 @@ private:
     int32_t m_driverInterfaceState = 0;
     int32_t m_printerEvent = -1;
     bool m_standardSizesOnly = false;
+    int8_t m_hkcuWritable = -1;  // -1 not asked yet
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "complugins/KDevmode.h"
 #include "complugins/devcaps/CapabilityGroups.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "modellib/datamodel/FeatureId.h"
@@ -10,6 +11,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/persist/CabCompressedBuffer.h"
 
 namespace traymap {
@@ -193,16 +195,22 @@ bool TrayHandler::WriteTrayMappings(const CKString& name) {
 
 void TrayHandler::LoadIfNeeded() {
     BuildTrayMappings();
-    if (m_binsLoaded || m_loading || !Printer::IsValidHandle(m_printer) || !m_deviceCapabilities) return;
+    if (m_binsLoaded || m_loading || !Printer::IsValidHandle(m_printer) || !m_devmodeReader || !m_deviceCapabilities)
+        return;
     m_loading = true;
-    // The printer's bins as the device capabilities report them.
-    if (m_deviceCapabilities->LoadCachedCapability(6, false, false) == S_OK) {
-        if (const ByteBuffer* block = m_deviceCapabilities->GetGroupBlock(devcaps::Group::Bins)) {
-            for (const devcaps::BinRecord& r : devcaps::ReadBins(*block)) {
-                const bool listed = std::any_of(m_bins.begin(), m_bins.end(),
-                                                [&](const _tag_InputBinRec& b) { return b.bin == r.bin; });
-                if (!listed) m_added[r.bin] = {r.trayValue, r.name};
-            }
+    // The printer's bins as the device capabilities report them (from the
+    // cache, or carried by the devmode).
+    std::vector<MSDeviceCapabilities::BinRecordBytes> records;
+    if (m_deviceCapabilities->GetInputBinDataCachedDeviceCapabilitiesVector(
+            m_printer, dynamic_cast<KDevmode*>(m_devmodeReader), records) != E_FAIL) {
+        ByteBuffer block;
+        block.appendDword(0);
+        block.appendDword(static_cast<uint32_t>(records.size()));
+        for (const auto& r : records) block.appendLpbyte(r.data(), r.size());
+        for (const devcaps::BinRecord& r : devcaps::ReadBins(block)) {
+            const bool listed = std::any_of(m_bins.begin(), m_bins.end(),
+                                            [&](const _tag_InputBinRec& b) { return b.bin == r.bin; });
+            if (!listed) m_added[r.bin] = {r.trayValue, r.name};
         }
     }
     m_binsLoaded = !m_added.empty();
@@ -280,4 +288,61 @@ bool TrayHandler::IsBinSupported(uint32_t bin) {
     for (const _tag_InputBinRec& r : m_bins)
         if (r.bin == bin) return true;
     return m_added.count(bin) != 0;
+}
+
+CKString TrayHandler::GetBinNameForTrayValue(int32_t trayValue, bool skipBinList) {
+    LoadIfNeeded();
+    CKString name;
+    if (!skipBinList)
+        for (const _tag_InputBinRec& r : m_bins)
+            if (r.trayValue == trayValue) {
+                const char16_t* end = std::find(std::begin(r.name), std::end(r.name), u'\0');
+                name = CKString(r.name, static_cast<int>(end - std::begin(r.name)));
+            }
+    if (!name.IsEmpty()) return name;
+    for (const auto& [bin, mapping] : m_added)
+        if (mapping.first == trayValue) return mapping.second;
+    if (m_strings) {
+        int32_t textOf = trayValue;
+        const int32_t media = GetMediaTypeForTrayValue(trayValue);
+        if (media != kUnspecified) textOf = media;
+        name = m_strings->GetStringForValue(textOf);
+        if (name.IsEmpty()) {
+            try {
+                name = ValueId(static_cast<DataModelIds::tagValueEnum>(textOf)).GetDisplayString();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return name.IsEmpty() ? TextResourceLoader::LoadStringW(2218) : name;
+}
+
+CKString TrayHandler::GetBinNameForBin(uint32_t bin) {
+    LoadIfNeeded();
+    if (bin != 0) {
+        for (const _tag_InputBinRec& r : m_bins)
+            if (r.bin == bin) {
+                const char16_t* end = std::find(std::begin(r.name), std::end(r.name), u'\0');
+                return CKString(r.name, static_cast<int>(end - std::begin(r.name)));
+            }
+        const auto it = m_added.find(bin);
+        if (it != m_added.end()) return it->second.second;
+    }
+    return TextResourceLoader::LoadStringW(2218);
+}
+
+bool TrayHandler::IsTrayValueAMediaTypeName(int32_t trayValue) {
+    try {
+        return ValueId::DoesValueIdExist(FeatureId(DataModelIds::FEATURE_MEDIA_TYPE), CpssNameOf(trayValue));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int32_t TrayHandler::GetMediaTypeForTrayValue(int32_t trayValue) {
+    LoadIfNeeded();
+    if (!IsTrayValueAMediaTypeName(trayValue)) return kUnspecified;
+    const int32_t media = static_cast<int32_t>(
+        ValueId(FeatureId(DataModelIds::FEATURE_MEDIA_TYPE), CpssNameOf(trayValue)).GetValueEnum());
+    return media < 11035 ? media : kUnspecified;
 }

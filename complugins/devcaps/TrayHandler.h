@@ -82,6 +82,15 @@ public:
     bool IsTrayValueSupported(int32_t trayValue);
     bool IsBinSupported(uint32_t bin);
 
+    // Names: the mapped bin's name, else the product string of the tray
+    // value, else "Printer Auto Select".
+    CKString GetBinNameForBin(uint32_t bin);
+    CKString GetBinNameForTrayValue(int32_t trayValue, bool skipBinList);
+    // The media-type value of a tray named like a vocabulary media type,
+    // else unspecified.
+    int32_t GetMediaTypeForTrayValue(int32_t trayValue);
+    static bool IsTrayValueAMediaTypeName(int32_t trayValue);
+
     uint32_t GetCachedCrc() const noexcept { return m_cachedCrc; }
 
 private:

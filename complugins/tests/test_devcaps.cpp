@@ -15,6 +15,7 @@
 #include "complugins/tests/QueueFixture.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesNameSpaces.h"
@@ -530,6 +531,97 @@ TEST_F(DevCaps, MachineHiveIsReadOnlyOutsideTheSpooler) {
     EXPECT_FALSE(caps.SaveCapabilityCaches()) << "a refused write is a false result";
     ASSERT_TRUE(caps.EnsureCacheReady(false, false));
     EXPECT_EQ(caps.GetHive(), plat::HKEY_CURRENT_USER);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists over the cached groups
+
+#include "complugins/devcaps/MsCachedDeviceCapabilities.h"
+
+namespace {
+
+TEST_F(DevCaps, TextListsAreZeroFilledSlotsOfNamesAndNuls) {
+    MSDeviceCapabilities builder;
+    ASSERT_TRUE(builder.Initialize(m_queue, false, 0, 1, false));
+    builder.SetGroupBlock(Group::Bins, MakeBinsBlock({{15, 7165, CKString(u"Auto")},
+                                                      {1, 7153, CKString(u"Tray 1")},
+                                                      {2, 7154, CKString(u"Tray 2")}}));
+    const std::u16string longMedia(70, u'm');
+    builder.SetGroupBlock(Group::MediaReady, MakeMediaReadyBlock({{CKString(u"A4"), CKString(longMedia.c_str())},
+                                                                  {CKString(u"Letter"), CKString()}}));
+    ASSERT_TRUE(builder.SaveCapabilityCaches());
+
+    MSDeviceCapabilities caps;
+    ByteBuffer bins;
+    ASSERT_EQ(caps.GetInputBinNamesMultiSZCachedDeviceCapabilitiesByteBuffer(m_queue, nullptr, bins),
+              MSDeviceCapabilities::kPrivateSuccess);
+    ASSERT_EQ(bins.size(), 150u);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bins.size(); i += 2) text.push_back(char16_t(bins.data()[i] | bins.data()[i + 1] << 8));
+    EXPECT_EQ(text.substr(0, 21), std::u16string(u"Auto\0Tray 1\0Tray 2\0\0", 21));
+    EXPECT_EQ(text.find_first_not_of(u'\0', 19), std::u16string::npos) << "the rest is zero";
+
+    ByteBuffer ready;
+    ASSERT_EQ(caps.GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(m_queue, nullptr, ready),
+              MSDeviceCapabilities::kPrivateSuccess);
+    ASSERT_EQ(ready.size(), 260u);
+    // "A4, " and 60 'm' make 64 characters; the next entry follows its NUL.
+    EXPECT_EQ(ReadName(ready, 0, 65).GetLength(), 64);
+    EXPECT_EQ(ReadName(ready, 130, 10), CKString(u"Letter"));
+
+    std::vector<uint16_t> ids;
+    EXPECT_EQ(caps.GetInputBinIdCachedDeviceCapabilitiesVector(m_queue, nullptr, ids), MSDeviceCapabilities::kPrivateSuccess);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{15, 1, 2}));
+    ByteBuffer papers;
+    EXPECT_EQ(caps.GetPaperNamesMultiSZCachedDeviceCapabilitiesByteBuffer(m_queue, nullptr, papers), E_FAIL)
+        << "no paper group";
+    EXPECT_TRUE(papers.empty());
+}
+
+TEST_F(DevCaps, RecordListsFallBackToTheDevmodeOnlyAfterEventOne) {
+    SaveAllGroups();
+    AttributeBytesIndexedList exported;
+    {
+        MSDeviceCapabilities app;
+        ASSERT_TRUE(app.Initialize(m_queue, false, 0, 1, false));
+        ASSERT_TRUE(app.ExportCapabilitiesToAttributeList(exported));
+    }
+    std::vector<uint8_t> devmode = DevmodeWithGroups(exported);
+    KDevmode dm(devmode.data(), devmode.size(), false);
+    {
+        MsCachedDeviceCapabilities cleaner(nullptr, 3);  // event 3 deletes the caches first
+        std::vector<MSDeviceCapabilities::BinRecordBytes> none;
+        EXPECT_EQ(cleaner.GetInputBins(m_queue, none), E_FAIL);
+    }
+    std::vector<MSDeviceCapabilities::BinRecordBytes> bins;
+    MsCachedDeviceCapabilities other(&dm, 0);
+    EXPECT_EQ(other.GetInputBins(m_queue, bins), E_FAIL) << "without event 1 the devmode is not used";
+    MsCachedDeviceCapabilities one(&dm, 1);
+    EXPECT_EQ(one.GetInputBins(m_queue, bins), MSDeviceCapabilities::kPrivateSuccess);
+    ASSERT_EQ(bins.size(), 2u);
+    EXPECT_EQ(bins[0][0], 15);
+    std::vector<MSDeviceCapabilities::PaperRecordBytes> papers;
+    EXPECT_EQ(one.GetPaperDatabase(m_queue, papers), MSDeviceCapabilities::kPrivateSuccess);
+    EXPECT_EQ(papers.size(), 2u);
+}
+
+TEST_F(DevCaps, PublishingWritesTheDirectoryValues) {
+    SaveAllGroups();
+    MSDeviceCapabilities caps;
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    caps.PublishCapabilities();
+    uint32_t type = 0, needed = 0;
+    uint8_t buffer[600] = {};
+    ASSERT_TRUE(Printer::GetPrinterDataExMandatoryWrapper(m_queue, u"DsDriver", u"printMediaReady", &type, buffer,
+                                                          sizeof buffer, &needed));
+    EXPECT_EQ(type, plat::REG_MULTI_SZ);
+    EXPECT_EQ(needed, 130u) << "the media-ready list of a printer that is not shared";
+    ASSERT_TRUE(Printer::GetPrinterDataExMandatoryWrapper(m_queue, u"DsDriver", u"printStaplingSupported", &type,
+                                                          buffer, sizeof buffer, &needed));
+    EXPECT_EQ(needed, 1u);
+    EXPECT_EQ(buffer[0], 1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "complugins/KDevmode.h"
+#include "platform/win/DevMode.h"
 
 using namespace DataModelIds;
 using namespace devcaps;
@@ -147,6 +149,110 @@ TEST(CapabilityText, DimensionsInTheLocalesUnits) {
     EXPECT_EQ(MSDeviceCapabilities::FormatDimensionsText(w, l, 7491, true), CKString(u"215.9 x 279.4 mm"));
     EXPECT_EQ(MSDeviceCapabilities::FormatDimensionsText(w, l, 7490, true), CKString(u"8.50 x 11.00 inches"));
     EXPECT_EQ(MSDeviceCapabilities::FormatDimensionsText(w, l, 7490, false), CKString(u"215.9 x 279.4 mm"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Papers through the plug-in's application feature services
+
+#include "complugins/ApplicationFeatureServices.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
+
+namespace {
+
+void SmallMedia(ICapabilitiesIntegrator& caps) {
+    SmallDevice(caps);
+    caps.AddListOfFeaturesSupportedCapability(
+        FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
+        true);
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_KDRV_EFFECTIVE_COL)),
+                                              std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
+                                              std::vector<FeatureId>{FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
+    FeatureIdWithContext sizes{FeatureId(FEATURE_MEDIA_COL)};
+    sizes.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
+    caps.AddOptionsCapability(sizes,
+                              {Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"),
+                               Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5")},
+                              false);
+}
+
+TEST_F(Builders, PapersFromTheModelsSizesAreSortedAndEndWithTheUserSize) {
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    Source source;
+    source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
+    std::vector<DataSource*> sources{&source, &caps};
+    {
+        DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, &services, false, true);
+        EXPECT_EQ(&model.GetApplicationFeatureServicesRef(), &services) << "the plug-in's services, not the stand-in";
+        model.PopulateFromSourceData(sources, true);
+    }
+    const ByteBuffer* block = caps.GetGroupBlock(Group::Papers);
+    ASSERT_NE(block, nullptr);
+    const std::vector<PaperRecord> papers = ReadPapers(*block);
+    ASSERT_GE(papers.size(), 4u);
+    // Standard sizes first, by paper id rank (letter 1, A5 11 after A4 9 in
+    // the millimetre group), the user-defined size last.
+    std::vector<uint16_t> ids;
+    for (const PaperRecord& p : papers) ids.push_back(p.paperId);
+    EXPECT_EQ(papers.back().paperId, 256);
+    EXPECT_EQ(papers.back().pageSizeType, 25008);
+    EXPECT_EQ(papers.back().name, CKString(u"User-Defined Size"));
+    auto at = [&](uint16_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    EXPECT_LT(at(9), at(11)) << "A4 before A5";
+    const PaperRecord& a4 = papers[static_cast<size_t>(at(9))];
+    EXPECT_EQ(a4.width, 2100);
+    EXPECT_EQ(a4.length, 2970);
+    EXPECT_EQ(a4.mediaSizeValue, 6436);
+}
+
+TEST_F(Builders, ServicesAnswerPageSizeQuestions) {
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, nullptr);
+    EXPECT_TRUE(services.IsCustomPaperId(10000));
+    EXPECT_TRUE(services.IsCustomPageSizeList({}, 5));
+    const std::vector<PageSize> a4 = services.GetPageSizesByPaperId(9, false);
+    ASSERT_EQ(a4.size(), 1u);
+    EXPECT_EQ(a4[0].GetValueId().GetValueEnum(), static_cast<tagValueEnum>(6436));
+    // Two candidates and the default units: letter or A4, even when neither
+    // is a candidate.
+    std::vector<PageSize> envelopes = services.GetPageSizesByType(PAGE_SIZE_TYPE_KOVRA_ENVELOPE);
+    ASSERT_GE(envelopes.size(), 2u);
+    std::vector<PageSize> two{envelopes[0], envelopes[1]};
+    const PageSize chosen = services.ChoosePageSize(Dimension(1, Dimension::UNITS_MMS), Dimension(1, Dimension::UNITS_MMS),
+                                                    ValueId(VALUE_UNSPECIFIED), true, &two);
+    EXPECT_EQ(chosen.GetValueId().GetValueEnum(), static_cast<tagValueEnum>(6430));
+    // The first envelope decides: B5 envelope asked as an envelope is no.
+    const PageSize b5 = services.GetPageSizeForValue(ValueId(static_cast<tagValueEnum>(6446)));
+    ASSERT_NE(b5.GetEntry(), nullptr);
+    EXPECT_FALSE(services.HasPageSizeOfType({b5, envelopes[0]}, PAGE_SIZE_TYPE_KOVRA_ENVELOPE));
+    EXPECT_TRUE(services.HasPageSizeOfType({b5}, PAGE_SIZE_TYPE_ANY_KOVRA_NAMED));
+    EXPECT_EQ(services.GetTrayMappingDebugText(3), CKString(u"Unmapped (3)"));
+}
+
+TEST_F(Builders, ThePrintersPaperListNamesTheDictionarysSizes) {
+    // The paper group of the printer (as another process saved it) gives A5
+    // its platform name; without a model bound the list is read.
+    MSDeviceCapabilities saver;
+    ASSERT_TRUE(saver.Initialize(m_queue, false, 0, 1, false));
+    saver.SetGroupBlock(Group::Papers,
+                        MakePapersBlock(0, 0, {{11, 11, 1480, 2100, 6437, 7491, 25001, CKString(u"A5 (printer)")}}));
+    ASSERT_TRUE(saver.SaveCapabilityCaches());
+
+    std::vector<uint8_t> devmode(plat::DevModeLayout::kFullSize + 200 + KDevmode::kBlockSize, 0);
+    plat::DevModeView::InitializeFullSize(devmode.data(), static_cast<uint16_t>(200 + KDevmode::kBlockSize));
+    devmode[plat::DevModeLayout::kFullSize + KDevmode::kUnidrvCandidateOffset] = 200;
+    KDevmode::ClearOemDevmode(devmode.data() + plat::DevModeLayout::kFullSize + 200);
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, devmode.data(), devmode.size(), m_queue, &caps);
+    services.RebuildPaperData(true, false);
+    ASSERT_EQ(services.GetPaperList().size(), 1u);
+    const PageSize a5 = services.GetPageSizeForValue(ValueId(static_cast<tagValueEnum>(6437)));
+    ASSERT_NE(a5.GetEntry(), nullptr);
+    EXPECT_EQ(a5.GetMsId(), 11);
+    EXPECT_EQ(a5.GetMsFormName(), CKString(u"A5 (printer)"));
 }
 
 }  // namespace
