@@ -177,4 +177,33 @@ TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
     EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
 }
 
+constexpr int kCorrectionNone = 6017, kCorrectionSrgbDisplay = 6046, kSimulateLcd = 6042, kLcdDisplay = 6045;
+constexpr int kSourceNone = 6017, kSourceAutomatic = 6019, kSourceLcdRgb = 6016;
+
+// The colour options: the undefined sources follow the colour output
+// correction, to none with none and off none (to automatic) with any other,
+// to the LCD values with the two LCD corrections.
+TEST_F(HalvorineScenario, UndefinedSourcesFollowTheColourOutputCorrection)
+{
+    BuildSmallModel("HWYM", {HalvorineRules::AddHalvorineColorOptionsConstraints},
+                    {{FEATURE_KDRV_COLOR_OUTPUT_CORRECTION,
+                      {kCorrectionNone, kCorrectionSrgbDisplay, kSimulateLcd, kLcdDisplay},
+                      kCorrectionSrgbDisplay},
+                     {FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS,
+                      {kSourceNone, kSourceAutomatic, kSourceLcdRgb, kLcdDisplay},
+                      kSourceAutomatic},
+                     {FEATURE_UNDEFINED_SOURCE_GRAY_TEXT, {kSourceNone, kSourceAutomatic}, kSourceAutomatic}});
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kCorrectionNone);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceNone);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceNone);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kCorrectionSrgbDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceAutomatic);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceAutomatic);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kSimulateLcd);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceLcdRgb);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kLcdDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kLcdDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceAutomatic);
+}
+
 } // namespace
