@@ -587,3 +587,30 @@ TEST_P(RunOrderPrefTest, PreferenceOfTheLaterNumberedTriggerHasTheLastWord)
 INSTANTIATE_TEST_SUITE_P(Orders, RunOrderPrefTest, ::testing::Bool());
 
 } // namespace
+
+namespace {
+
+// A forced change of the target looks for a value in the candidate order:
+// the value held before a rule last moved it, then the default, then the
+// supported values. y was b; z = a moved it to a (and keeps it there: no
+// rollback); x = a then forbids a: y goes back to b, not to its default c.
+TEST_F(RulesTest, ForcedChangeTakesThePreviousValueBeforeTheDefault)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->priorityFeatures = {Key(x), Key(z), Key(y)};
+    host->defaultValues[y] = [&] { return SharedPtr<AttributeValue>(new OptionValue(c[y])); };
+    Add(Is(z, a[z]), Is(y, a[y]),
+        Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::RB_PREVENT_ROLLBACK));
+    Add(Is(x, a[x]), Is(y, a[y], NOT_EQUAL_TO), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, b[y]);
+    Set(z, a[z]);
+    ASSERT_EQ(Get(y), a[y]);
+    Set(z, b[z]);
+    ASSERT_EQ(Get(y), a[y]);
+    Set(x, a[x]);
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(Get(x), a[x]);
+}
+
+} // namespace

@@ -2,7 +2,8 @@
 // collation kept in step both ways, the job-ticket rules with the ticket
 // off, unscaled printing where the page layout is not supported, and when
 // the job-ticket rules reach the engine (only through the capability
-// notification: in time during integration, dropped after it).
+// notification: in time during integration, dropped after it), and the
+// driver-defaults event with a rule on the way.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,12 @@
 
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -225,6 +232,47 @@ TEST_F(RuleScenarios, WithoutPageLayoutPrintingIsUnscaledAndCentred)
     EXPECT_EQ(Get(*model, kFitForceToPage), "no-scale");
     EXPECT_EQ(GetInteger(*model, kScalingFitTo), 100);
     EXPECT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-center");
+}
+
+// "All back to the driver defaults" with a rule on the way: no-scale
+// centres the page. Whatever the user did, the event leaves the settings
+// the defaults give under the rule: a released rule gives the target its
+// own default back, a rule in force by the defaults keeps its value over the
+// target's default.
+void NoScaleCentres(IConstraintsIntegratorMkII& constraints, const CommonRuleInputs&)
+{
+    constraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+        Condition(ConstrainableFeature(Fe(kFitForceToPage)), EQUAL_TO, Value(kFitForceToPage, u"no-scale")),
+        Condition(ConstrainableFeature(Fe(kAnchorPoint)), EQUAL_TO, Value(kAnchorPoint, u"drv-anchor-point-center")),
+        ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION))));
+}
+
+TEST_F(RuleScenarios, DriverDefaultsEventLeavesWhatTheDefaultsGiveUnderTheRules)
+{
+    for (const char16_t* fitDefault : {u"manual-scale", u"no-scale"}) {
+        SCOPED_TRACE(CKString(fitDefault).ToUtf8());
+        const bool forcedByDefault = CKString(fitDefault) == CKString(u"no-scale");
+        source.options = {
+            {kFitForceToPage, {u"auto-scale", u"no-scale", u"manual-scale"}, fitDefault},
+            {kAnchorPoint, {u"drv-anchor-point-center", u"drv-anchor-point-top-left"}, u"drv-anchor-point-top-left"},
+        };
+        Rules(&NoScaleCentres);
+        auto model = Build();
+        ASSERT_EQ(Get(*model, kAnchorPoint), forcedByDefault ? "drv-anchor-point-center" : "drv-anchor-point-top-left");
+        // The user turns the rule the other way.
+        if (forcedByDefault) {
+            Set(*model, kFitForceToPage, u"auto-scale");
+            Set(*model, kAnchorPoint, u"drv-anchor-point-top-left");
+            ASSERT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-top-left");
+        } else {
+            Set(*model, kFitForceToPage, u"no-scale");
+            ASSERT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-center");
+        }
+        model->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+        EXPECT_EQ(Get(*model, kFitForceToPage), CKString(fitDefault).ToUtf8());
+        EXPECT_EQ(Get(*model, kAnchorPoint), forcedByDefault ? "drv-anchor-point-center" : "drv-anchor-point-top-left");
+        EXPECT_EQ(model->GetFeatureChangeNotificationDisableCount(), 0u);
+    }
 }
 
 // The device interface itself, beside a source that makes the ticket
