@@ -52,7 +52,7 @@ std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, Page
     return out;
 }
 
-class HalvorineRanges : public ::testing::Test {
+class HalvorineBuilderRanges : public ::testing::Test {
 protected:
     plat::ScopedKovraRoot root;
 };
@@ -60,7 +60,7 @@ protected:
 // Bounds in millimetres and tenths of a millimetre: SIWW finishing rule 2
 // (148 mm to 4318 tenths by 148 to 297 mm) and HOQD tray rule 3 (182 mm to
 // 4318 tenths by 1397 tenths to 297 mm).
-TEST_F(HalvorineRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
+TEST_F(HalvorineBuilderRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
 {
     PageSizeDictionary dictionary(nullptr, false);
     const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
@@ -108,7 +108,7 @@ struct OptionFeature {
 constexpr int kOffsetNone = 6360, kOffsetJob = 6361;
 constexpr int kBinAutomatic = 6380, kBinTop = 6381, kBinRightTop = 6383, kBinLeft = 6416;
 
-class HalvorineScenario : public HalvorineBuilderTest {
+class HalvorineBuilderScenario : public HalvorineBuilderTest {
 protected:
     // A model with the option features given (values and default), and the
     // builders' rules in its engine.
@@ -145,7 +145,7 @@ protected:
 
 // HJLK output destinations, rule 7: with job offset in use, choosing the
 // right-top or the left bin moves job offset back to none.
-TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
+TEST_F(HalvorineBuilderScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
 {
     BuildSmallModel("HJLK", {HalvorineRules::AddHJLKConstraintsOutputDestination},
                     {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
@@ -162,7 +162,7 @@ TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
 
 // HJLG output destinations, rule 4: job offset in use moves the output bin
 // off top; without it top may be chosen again.
-TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
+TEST_F(HalvorineBuilderScenario, OnHjlgJobOffsetClosesTheTopBin)
 {
     BuildSmallModel("HJLG", {HalvorineRules::AddHJLGConstraintsOutputDestination},
                     {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
@@ -183,7 +183,7 @@ constexpr int kSourceNone = 6017, kSourceAutomatic = 6019, kSourceLcdRgb = 6016;
 // The colour options: the undefined sources follow the colour output
 // correction, to none with none and off none (to automatic) with any other,
 // to the LCD values with the two LCD corrections.
-TEST_F(HalvorineScenario, UndefinedSourcesFollowTheColourOutputCorrection)
+TEST_F(HalvorineBuilderScenario, UndefinedSourcesFollowTheColourOutputCorrection)
 {
     BuildSmallModel("HWYM", {HalvorineRules::AddHalvorineColorOptionsConstraints},
                     {{FEATURE_KDRV_COLOR_OUTPUT_CORRECTION,

@@ -37,7 +37,7 @@ void ExpectGolden(const std::string& actual, const char* name)
     EXPECT_EQ(actual, expected) << name;
 }
 
-TEST(HalvorineRuleTables, EveryRowComposes)
+TEST(HalvorineBuilderTables, EveryRowComposes)
 {
     MediaSizeRangeConditionHandler range{nullptr, nullptr};
     MediaSizeTypeConditionHandler type{nullptr, nullptr};
@@ -68,7 +68,7 @@ TEST(HalvorineRuleTables, EveryRowComposes)
     }
     EXPECT_EQ(HalvorineRules::kAllTables.size(), 28u);
     EXPECT_EQ(rows, 368u);
-    ExpectGolden(dump, "halvorine_rule_tables.golden");
+    ExpectGolden(dump, "halvorine_builder_tables.golden");
 }
 
 } // namespace
