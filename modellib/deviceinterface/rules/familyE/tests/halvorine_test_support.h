@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/familyE/HalvorineBuilders.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "platform/paths/Paths.h"
@@ -119,20 +122,24 @@ protected:
     }
 };
 
-// a..b as a list.
-inline std::vector<unsigned> Span(unsigned a, unsigned b)
+using vontatest::Cat;
+using vontatest::Span;
+
+inline std::string DataPath(const char* name)
 {
-    std::vector<unsigned> out;
-    for (unsigned n = a; n <= b; ++n)
-        out.push_back(n);
-    return out;
+    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
 }
-inline std::vector<unsigned> Cat(std::initializer_list<std::vector<unsigned>> parts)
+
+// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
+inline void ExpectGolden(const std::string& actual, const char* name)
 {
-    std::vector<unsigned> out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
+    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(DataPath(name), std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(DataPath(name), std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << name;
 }
 
 } // namespace halvtest
