@@ -9,10 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +18,10 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
+#include "modellib/deviceinterface/rules/common/tests/common_rules_support.h"
 #include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/familyE/HalvorineBuilders.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
-#include "platform/paths/Paths.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 #include "toolbox/env/ProductData.h"
@@ -69,17 +66,8 @@ protected:
     // The printer's product data, of family Y (8434).
     void LoadProduct(const TestPrinter& p)
     {
-        ProductData::ResetProcessTablesForTests();
-        const CKString folder(u"C:\\ProgramData\\halvorine-maps");
-        std::string linux;
-        ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-        plat::EnsureDirectory(linux, 0755);
-        std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: Y\nFAMPATH: " << p.id << "\n";
         product = std::make_unique<ProductData>();
-        product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-        ASSERT_TRUE(product->UpdateRegistryMappings(folder, false));
-        ASSERT_TRUE(product->Initialize(nullptr, CKString::FromUtf8(p.model), ProductData::eModelTypeModelNameOnly));
+        commonrules_test::LoadProduct(*product, p.model, "CONTROLLERFAMILY: Y\nFAMPATH: " + p.id + "\n");
         ASSERT_EQ(product->GetPrinterProductUniqueId(), CKString::FromUtf8(p.id));
     }
 
@@ -125,21 +113,6 @@ protected:
 using vontatest::Cat;
 using vontatest::Span;
 
-inline std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-inline void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
+using commonrules_test::ExpectGolden;
 
 } // namespace halvtest
