@@ -116,6 +116,10 @@ public:
     // A setting passes unless the contexts rule is 402 and the setting is a
     // CPSS context feature.
     bool PassesContextRule(const SettingIdWithContext& setting) const;
+    // The same rule for an attribute as a document or record names it: the
+    // setting path maps a context feature to its collection, so the path
+    // alone would let the context feature through.
+    bool PassesContextRuleForName(const AttributeId& named) const;
 
 protected:
     AttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,

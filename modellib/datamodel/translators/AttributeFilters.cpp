@@ -70,6 +70,13 @@ bool AttributeFilter::PassesContextRule(const SettingIdWithContext& setting) con
     return !static_cast<const FeatureId&>(own).IsCpssContextFeature();
 }
 
+bool AttributeFilter::PassesContextRuleForName(const AttributeId& named) const
+{
+    if (m_eContexts != IOECONTEXT_EXCLUSIVE || named.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return true;
+    return !static_cast<const FeatureId&>(named).IsCpssContextFeature();
+}
+
 bool AttributeFilter::IsManagedContextParent(const SettingIdWithContext& setting) const
 {
     if (!m_pFeaturePolicies || !IsFeatureSetting(setting) || setting.IsFeatJob())

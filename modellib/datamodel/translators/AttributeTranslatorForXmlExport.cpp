@@ -601,7 +601,9 @@ void AttributeTranslatorForXml::ExportSteps::ExportAttributeInstance(
         if (!child)
             return;
         // 3.
-        if (!takeAll && !filter.IsIncludedOnExport(*child, value.IsList()))
+        if (!takeAll && ((conversion == E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS &&
+                          !filter.PassesContextRuleForName(attribute.GetAttributeId())) ||
+                         !filter.IsIncludedOnExport(*child, value.IsList())))
             return;
         // 4.
         XmlDomElement target = self.GetParentNode(document, parent, topLevel, attribute.GetAttributeId());

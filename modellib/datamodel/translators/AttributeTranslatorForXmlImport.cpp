@@ -398,7 +398,9 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(const AttributeFilter& fil
         if (isList != heldIsList || (isList && kind != held))
             return;
         // 6.
-        if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*child, isList))
+        if (!filter.IsTakeAll() &&
+            ((conversion == E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS && !filter.PassesContextRuleForName(*id)) ||
+             !filter.IsIncludedOnImport(*child, isList)))
             return;
         if (source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
             dynamic_cast<TranslatorUpgradeServices*>(state.GetDestination().GetSettingsContext().GetUpgradeServices()))

@@ -340,7 +340,9 @@ TEST_F(XmlTranslatorTest, ContextFeaturesAreWrittenAndReadInPlaceOfTheirParentsW
               std::string::npos)
         << converted;
 
-    // Read with conversion 3 the context feature lands in its parent; without, under its own name.
+    // Read with conversion 3 the context feature lands in its parent;
+    // without, it is a context feature proper, which this filter (402)
+    // leaves out.
     TicketTranslator reader(other, filters, policies, upgrade);
     reader.conversion = AttributeTranslatorForXml::E_CONVERT_XXX_CONTEXT_ON_IMPORT;
     reader.ImportFromBuffer(out, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
@@ -350,7 +352,7 @@ TEST_F(XmlTranslatorTest, ContextFeaturesAreWrittenAndReadInPlaceOfTheirParentsW
     other.GetRootListOfAttributes().DeleteAllAttributes();
     Import(other, converted);
     EXPECT_NE(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
-    EXPECT_EQ(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL_CONTEXT, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
+    EXPECT_NE(other.GetIntegerValue(Key({FEATURE_FINISHINGS_COL_CONTEXT, FEATURE_COPIES}), copies), Settings::E_SPECIFIED);
 }
 
 // Top-level attributes in two category elements, as the job ticket has them.

@@ -411,3 +411,34 @@ TEST_F(KcapTest, CapabilitiesOfCollectionMembersTravelThroughTheirContextFeature
     back.ExportToBuffer(again, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
     EXPECT_EQ(Text(again), Text(document));
 }
+
+// The current settings of a document are read without the context
+// features: a device's state document holding one (here the media
+// collection's context) imports the rest and round-trips without it.
+TEST_F(KcapTest, CurrentSettingsRoundTripWithoutContextFeatures)
+{
+    FillModel();
+    ByteBuffer exported;
+    Make(EKCAP_KSDF)->ExportToBuffer(exported, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    std::string text = Text(exported);
+    const size_t end = text.find("</current-settings>");
+    ASSERT_NE(end, std::string::npos) << text;
+    text.insert(end, "<media-col-context syntax=\"collection\"><media-type syntax=\"keyword\">labels</media-type>"
+                     "</media-col-context>");
+
+    CapsModel other;
+    KcapTranslator back(EKCAP_KSDF, {}, ValueId(VALUE_UNSPECIFIED), EKCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT,
+                        other.upgrades, nullptr, other.filters, other.caps, other.Capabilities(),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_ACTIVE),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL),
+                        other.defaults->GetSettings(DEFAULT_SETTINGS_PRINTER), *other.current);
+    back.ImportFromBuffer(Bytes(text), AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                          AttributeTranslator::E_ACTION_REPLACE);
+    int32_t copies = 0;
+    EXPECT_EQ(other.current->GetIntegerValue(At(FEATURE_COPIES), copies), Settings::E_SPECIFIED);
+    EXPECT_EQ(copies, 3);
+    ByteBuffer again;
+    back.ExportToBuffer(again, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    EXPECT_EQ(Text(again).find("media-col-context"), std::string::npos) << Text(again);
+    EXPECT_EQ(Text(again), Text(exported));
+}
