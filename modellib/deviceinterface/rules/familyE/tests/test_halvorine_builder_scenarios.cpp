@@ -206,4 +206,27 @@ TEST_F(HalvorineBuilderScenario, UndefinedSourcesFollowTheColourOutputCorrection
     EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceAutomatic);
 }
 
+constexpr int kPdlPcl5 = 7361, kPdlPs = 7363;
+constexpr int kColourMonochrome = 6018, kColourVivid = 6041;
+constexpr int kQualityEnhanced = 5470, kQualityStandard = 5471, kQualityHighSpeed = 5480;
+
+// HGYB's print quality by driver language: with PostScript high speed is
+// closed and standard open; with PCL a colour job prefers enhanced.
+TEST_F(HalvorineBuilderScenario, OnHgybThePrintQualityFollowsTheDriver)
+{
+    BuildSmallModel("HGYB", {HalvorineRules::AddHalvorineControllerConstraintsAdvanced},
+                    {{FEATURE_KDRV_DRIVER_PDL, {kPdlPcl5, kPdlPs}, kPdlPs},
+                     {FEATURE_COLOR_ADJUSTMENT_SET, {kColourVivid, kColourMonochrome}, kColourVivid},
+                     {FEATURE_PRINT_QUALITY_LEVEL, {kQualityEnhanced, kQualityStandard, kQualityHighSpeed},
+                      kQualityStandard}});
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityStandard);
+    Set(FEATURE_PRINT_QUALITY_LEVEL, kQualityHighSpeed);
+    EXPECT_NE(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityHighSpeed);
+    Set(FEATURE_KDRV_DRIVER_PDL, kPdlPcl5);
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityEnhanced);
+    Set(FEATURE_KDRV_DRIVER_PDL, kPdlPs);
+    Set(FEATURE_PRINT_QUALITY_LEVEL, kQualityStandard);
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityStandard);
+}
+
 } // namespace
