@@ -1,6 +1,7 @@
-// The device interface's rule sets: a family D printer's data model built
-// with its common and family rules (the device interface integrating a
-// product of family J into a model with its real constraint engine) against
+// The device interface's rule sets: a family D, a family B and a production
+// family printer's data model built with its common and family rules (the
+// device interface integrating a product of family J, N or O into a model
+// with its real constraint engine), each against
 // libcups reading a generated PPD with as many options and constraints and
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
@@ -119,20 +120,46 @@ size_t BuildModel(ProductData& product)
 }
 
 size_t g_modelRules = 0;
+size_t g_wintrellModelRules = 0;
+size_t g_familyCRules = 0;
 
-void BM_FamilyDModelBuild(benchmark::State& state)
+void ModelBuild(benchmark::State& state, const char* name, const char* lines, size_t& kept)
 {
     ProductData product;
-    if (!LoadProduct(product, kFamilyD)) {
+    if (!LoadProduct(product, lines)) {
         state.SkipWithError("the product data did not load");
         return;
     }
     size_t rules = 0;
-    benchsupport::Time(state, "model_build", [&] { rules = BuildModel(product); });
-    g_modelRules = rules;
+    benchsupport::Time(state, name, [&] { rules = BuildModel(product); });
+    kept = rules;
     state.counters["rules"] = static_cast<double>(rules);
 }
+
+void BM_FamilyDModelBuild(benchmark::State& state)
+{
+    ModelBuild(state, "model_build", kFamilyD, g_modelRules);
+}
 BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
+
+// Family B's PK30 (the three common sets, its output, tray and Solvane-based
+// rules, a PostScript driver's resolution rules).
+const char* const kFamilyB = "CONTROLLERFAMILY: N\nFAMPATH: PK30\nKCPT_SUPPORT: 1.0\n";
+
+void BM_FamilyBModelBuild(benchmark::State& state)
+{
+    ModelBuild(state, "model_build_wintrell", kFamilyB, g_wintrellModelRules);
+}
+BENCHMARK(BM_FamilyBModelBuild)->Unit(benchmark::kMillisecond);
+
+// A production-family printer (family O) with the most family rules.
+const char* const kFamilyC = "CONTROLLERFAMILY: O\nFAMPATH: TNQF\nKCPT_SUPPORT: 1.0\n";
+
+void BM_FamilyCModelBuild(benchmark::State& state)
+{
+    ModelBuild(state, "model_build_lumtar", kFamilyC, g_familyCRules);
+}
+BENCHMARK(BM_FamilyCModelBuild)->Unit(benchmark::kMillisecond);
 
 // A PPD with one option per eight rules (six choices each) and one
 // UIConstraints line per rule.
@@ -156,15 +183,15 @@ std::string WritePpd(size_t constraints)
     return benchsupport::WriteTempFile(text, "/tmp/kovra-bench-rules-XXXXXX");
 }
 
-void BM_PpdOpenMarkConflicts(benchmark::State& state)
+void PpdOpenMarkConflicts(benchmark::State& state, const char* name, size_t rules)
 {
-    const std::string path = WritePpd(g_modelRules ? g_modelRules : 700);
+    const std::string path = WritePpd(rules ? rules : 700);
     if (path.empty()) {
         state.SkipWithError("the generated PPD could not be written");
         return;
     }
     int conflicts = 0;
-    benchsupport::Time(state, "ppd_open_mark_conflicts", [&] {
+    benchsupport::Time(state, name, [&] {
         ppd_file_t* ppd = ppdOpenFile(path.c_str());
         if (!ppd)
             return;
@@ -175,7 +202,23 @@ void BM_PpdOpenMarkConflicts(benchmark::State& state)
     unlink(path.c_str());
     benchmark::DoNotOptimize(conflicts);
 }
+
+void BM_PpdOpenMarkConflicts(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts", g_modelRules);
+}
+void BM_PpdOpenMarkConflictsWintrell(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_wintrell", g_wintrellModelRules);
+}
 BENCHMARK(BM_PpdOpenMarkConflicts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PpdOpenMarkConflictsWintrell)->Unit(benchmark::kMillisecond);
+
+void BM_PpdOpenMarkConflictsLumtar(benchmark::State& state)
+{
+    PpdOpenMarkConflicts(state, "ppd_open_mark_conflicts_lumtar", g_familyCRules);
+}
+BENCHMARK(BM_PpdOpenMarkConflictsLumtar)->Unit(benchmark::kMillisecond);
 
 // The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
 // a product of each family, into a counting integrator, with the interfaces of
@@ -262,6 +305,8 @@ int main(int argc, char** argv)
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
+    benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
+    benchsupport::PrintRatio("model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 1.0);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;
         benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);

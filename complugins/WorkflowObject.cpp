@@ -229,17 +229,19 @@ bool WorkflowObject::UpdatePublicAndPrivateDevmodeWithDataModelData() {
     return m_pWorkflow->UpdatePublicAndPrivateDevmodeWithDataModelData();
 }
 
-bool WorkflowObject::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, uint8_t* devmode,
-                                                                    size_t length, int32_t mode, bool writeBack) {
+bool WorkflowObject::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, int32_t level,
+                                                                    int32_t mode, bool applyAdminDocDefaults,
+                                                                    bool writeDevmode) {
     if (!m_pWorkflow)
         KOVRA_THROW(ExceptionWorkflowObjectNotInitialized, "");
-    return m_pWorkflow->LoadSettingsInitializeDataModelAndWriteDevmode(manager, devmode, length, mode, writeBack);
+    return m_pWorkflow->LoadSettingsInitializeDataModelAndWriteDevmode(manager, level, mode, applyAdminDocDefaults,
+                                                                       writeDevmode);
 }
 
-void WorkflowObject::LoadCommonlyUsedFeaturesFromXmlConfigFile(bool documentSettings) {
+bool WorkflowObject::LoadCommonlyUsedFeaturesFromXmlConfigFile(int32_t featureKey) {
     if (!m_pWorkflow)
         KOVRA_THROW(ExceptionWorkflowObjectNotInitialized, "");
-    m_pWorkflow->LoadCommonlyUsedFeaturesFromXmlConfigFile(documentSettings);
+    return m_pWorkflow->LoadCommonlyUsedFeaturesFromXmlConfigFile(featureKey);
 }
 
 int32_t WorkflowObject::GetWorkFlowType() {

@@ -62,9 +62,9 @@ public:
     void SetUserPrivileges(bool noDevicePermission);
     // Also needs a data-source provider set in the workflow.
     bool InstantiateDatamodel(int32_t mode, int32_t level);
-    bool LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, uint8_t* devmode, size_t length,
-                                                        int32_t mode, bool writeBack);
-    void LoadCommonlyUsedFeaturesFromXmlConfigFile(bool documentSettings);
+    bool LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, int32_t level, int32_t mode,
+                                                        bool applyAdminDocDefaults, bool writeDevmode);
+    bool LoadCommonlyUsedFeaturesFromXmlConfigFile(int32_t featureKey);
     int32_t GetWorkFlowType();
     WorkflowBase* GetWorkflowPtr();
 

@@ -3,32 +3,16 @@
 #include <exception>
 
 #include "complugins/KDevmode.h"
-#include "modellib/datamodel/PageSizeDictionary.h"
+#include "complugins/verticalfeatures/ImageableArea.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/KovraException.h"
-#include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/persist/AttributeBytesId.h"
 
 namespace {
 
 std::atomic<int32_t> g_liveAdjustments{0};
 
-int32_t Microns(const Dimension& d) {
-    return static_cast<int32_t>(d.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.5));
-}
-
 }  // namespace
-
-void GetImageableAreaForPaper(ProductData*, PrinterHandle, int16_t, const RECTL&, int32_t margins[4]) {
-    ProductStringLoader loader;
-    PageSizeDictionary dictionary(&loader, false);
-    Dimension left, top, right, bottom;
-    dictionary.GetDefaultMargins(left, top, right, bottom);
-    margins[0] = Microns(left);
-    margins[1] = Microns(top);
-    margins[2] = Microns(right);
-    margins[3] = Microns(bottom);
-}
 
 XpsPdevAdjustmentInterface::XpsPdevAdjustmentInterface() : ComObject(IID_IPrintOemUIMXDC) { ++g_liveAdjustments; }
 
@@ -49,8 +33,16 @@ HRESULT XpsPdevAdjustmentInterface::AdjustImageableArea(void* printer, uint32_t 
             return S_OK;
         int32_t m[4] = {0, 0, 0, 0};
         ProductData* product = m_oWorkflow.IsLoaded() ? m_oWorkflow.GetProductDataObj() : nullptr;
-        const int16_t paperSize = dm.GetPublicDevmode().Short(plat::DevModeLayout::kPaperSize);
-        GetImageableAreaForPaper(product, printer, paperSize, *imageableArea, m);
+        const plat::DevModeView pub = dm.GetPublicDevmode();
+        const int16_t paperSize = pub.Short(plat::DevModeLayout::kPaperSize);
+        // The paper's size from the devmode (tenths of a millimetre), else the area's.
+        int32_t width = pub.Short(plat::DevModeLayout::kPaperWidth) * 100;
+        int32_t length = pub.Short(plat::DevModeLayout::kPaperLength) * 100;
+        if (width <= 0 || length <= 0) {
+            width = imageableArea->right - imageableArea->left;
+            length = imageableArea->bottom - imageableArea->top;
+        }
+        GetImageableAreaForPaper(product, printer, paperSize, width, length, m);
         imageableArea->left += m[0];
         imageableArea->top += m[1];
         imageableArea->right -= m[2];

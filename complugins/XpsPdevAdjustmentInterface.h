@@ -12,13 +12,6 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
 
-class ProductData;
-
-// The margins of a paper size (left, top, right, bottom, thousandths of a
-// millimetre) inside the rectangle; the page-size dictionary's default
-// margins until the layout feature gives each size its own.
-void GetImageableAreaForPaper(ProductData* productData, PrinterHandle printer, int16_t paperSize,
-                              const RECTL& rectangle, int32_t margins[4]);
 
 class XpsPdevAdjustmentInterface : public ComObject<IPrintOemUIMXDC> {
 public:

@@ -58,6 +58,55 @@ void InstallPhonebookEngine(plat::PrinterHandle h) {
     }
 }
 
+// Opens the demo queue of that name for administration, adding it (on the
+// demo port, with the demo driver) when it is missing; null after a message.
+plat::PrinterHandle OpenOrAddDemoQueue(const char16_t* name, const char16_t* model, const char16_t* comment) {
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    if (plat::OpenPrinter(name, &h, &all) == plat::ERROR_SUCCESS)
+        return h;
+    QueueRequest request;
+    request.name = name;
+    request.driver = kDemoDriverName;
+    request.port = kDemoPortName;
+    request.hostAddress = kDemoPortAddress;
+    request.model = model;
+    request.comment = comment;
+    uint32_t rc = AddQueue(request);
+    if (rc != plat::ERROR_SUCCESS && rc != plat::ERROR_PRINTER_ALREADY_EXISTS) {
+        std::fprintf(stderr, "host demo: the queue \"%s\" can't be added: %s\n", plat::Utf16ToUtf8(name).c_str(),
+                     ErrorText(rc).c_str());
+        return nullptr;
+    }
+    rc = plat::OpenPrinter(name, &h, &all);
+    if (rc != plat::ERROR_SUCCESS) {
+        std::fprintf(stderr, "host demo: the queue \"%s\" can't be opened: %s\n", plat::Utf16ToUtf8(name).c_str(),
+                     ErrorText(rc).c_str());
+        return nullptr;
+    }
+    return h;
+}
+
+// One queue per controller family, each of a model whose product id the
+// family's rule set knows.
+bool AddFamilyQueues() {
+    bool ok = true;
+    for (const ProductDataDemo::FamilyDemo& demo : ProductDataDemo::GetFamilyDemos()) {
+        plat::PrinterHandle h = OpenOrAddDemoQueue(demo.queue, demo.model, u"Demo queue of a controller family");
+        if (!h) {
+            ok = false;
+            continue;
+        }
+        SetDemoPrinterData(h);
+        ok = InstallProductCabinetForQueue(h, demo.model) && ok;
+        plat::ClosePrinter(h);
+        std::printf("family queue: %s (%s, product %s)\n", plat::Utf16ToUtf8(demo.queue).c_str(),
+                    plat::Utf16ToUtf8(demo.model).c_str(), plat::Utf16ToUtf8(demo.productId).c_str());
+    }
+    return ok;
+}
+
 }  // namespace
 
 int RunDemo() {
@@ -74,28 +123,9 @@ int RunDemo() {
         std::fprintf(stderr, "host demo: the demo driver can't be installed: %s\n", ErrorText(rc).c_str());
         return 1;
     }
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle h = nullptr;
-    if (plat::OpenPrinter(kDemoQueueName, &h, &all) != plat::ERROR_SUCCESS) {
-        QueueRequest request;
-        request.name = kDemoQueueName;
-        request.driver = kDemoDriverName;
-        request.port = kDemoPortName;
-        request.hostAddress = kDemoPortAddress;
-        request.model = kDemoModelName;
-        request.comment = u"Built-in demo queue";
-        rc = AddQueue(request);
-        if (rc != plat::ERROR_SUCCESS && rc != plat::ERROR_PRINTER_ALREADY_EXISTS) {
-            std::fprintf(stderr, "host demo: the demo queue can't be added: %s\n", ErrorText(rc).c_str());
-            return 1;
-        }
-        rc = plat::OpenPrinter(kDemoQueueName, &h, &all);
-        if (rc != plat::ERROR_SUCCESS) {
-            std::fprintf(stderr, "host demo: the demo queue can't be opened: %s\n", ErrorText(rc).c_str());
-            return 1;
-        }
-    }
+    plat::PrinterHandle h = OpenOrAddDemoQueue(kDemoQueueName, kDemoModelName, u"Built-in demo queue");
+    if (!h)
+        return 1;
     SetDemoPrinterData(h);
     InstallPhonebookEngine(h);
     EnsureSnmpv3Credentials();
@@ -104,6 +134,8 @@ int RunDemo() {
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);
     std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());
+    if (!AddFamilyQueues())
+        std::fprintf(stderr, "host demo: a family queue could not be set up\n");
     return 0;
 }
 

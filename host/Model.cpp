@@ -34,10 +34,13 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
 #include "netio/fax/KQuillmarsh.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtcTime.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
@@ -676,6 +679,28 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// For a queue whose product data name its model: the queue's printer, its
+// product facts and a device interface without bidirectional
+// communication. Nothing when the product data do not validate.
+void AddDeviceInterface(const std::u16string& queue, QueueModel& model)
+{
+    auto printer = std::make_unique<Printer>();
+    if (!printer->CreateHandle(CKString(std::u16string_view(queue))))
+        return;
+    const PrinterHandle handle = printer->GetPrinterHandle();
+    auto product = std::make_unique<ProductData>(handle, CKString(), ProductData::eModelTypeQueueModelId);
+    if (!product->IsValidated())
+        return;
+    CKString port;
+    if (const plat::PrinterInfo* info = printer->GetPrinterInfo(2))
+        port = CKString(std::u16string_view(info->portName));
+    model.device = std::make_unique<DeviceInterface>(CKString(std::u16string_view(queue)), port, handle, 0, 0,
+                                                     product.get(), nullptr, CKString(u"public"), CKString(),
+                                                     false);
+    model.printer = std::move(printer);
+    model.product = std::move(product);
+}
+
 }  // namespace
 
 int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>& rules, QueueModel& model,
@@ -709,7 +734,10 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
     model.manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
                                                        model.loader, nullptr, false, false, &MakePasscodeClient);
     model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
+    AddDeviceInterface(queue, model);
     std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
+    if (model.device)
+        sources.push_back(model.device.get());
     model.manager->PopulateFromSourceData(sources, true);
     // A document that failed to import: its code, name and line.
     if (auto* engine = dynamic_cast<DataModelConstraintEngineMkII*>(model.manager->GetConstraintEnginePtr())) {

@@ -35,6 +35,9 @@
 #include "toolbox/env/ProductStringLoader.h"
 
 class DataModelManager;
+class DeviceInterface;
+class Printer;
+class ProductData;
 
 namespace host {
 // argv[0] is "model".
@@ -46,13 +49,21 @@ struct QueueModel {
     ~QueueModel();
     ProductStringLoader loader;
     std::unique_ptr<HostModelSource> source;
+    // A queue with product data: its printer, its product facts and the
+    // device interface, which integrates the product family's features and
+    // rule sets (bidi off: nothing is asked of the device).
+    std::unique_ptr<Printer> printer;
+    std::unique_ptr<ProductData> product;
+    std::unique_ptr<DeviceInterface> device;
     // The features the model's own handlers work on beside the queue's.
     std::unique_ptr<DataSource> handlerFeatures;
     std::unique_ptr<DataModelManager> manager;
 };
 
-// Builds the model of the queue: its product's constraint file, then the
-// further rule documents. 0, or the exit code above (1) after a message
+// Builds the model of the queue: the host's features, for a queue with
+// validated product data the device interface's integration (the family's
+// rule sets), the product's constraint file, then the further rule
+// documents. 0, or the exit code above (1) after a message
 // that starts with `tool` ("host model").
 int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>& rules, QueueModel& model,
                     const char* tool);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "complugins/XpsPdevAdjustmentInterface.h"
+#include "complugins/verticalfeatures/ImageableArea.h"
 #include "complugins/tests/DevmodeFixtures.h"
 
 using namespace devmodetest;
@@ -11,7 +12,7 @@ using namespace devmodetest;
 TEST(XpsAdjustment, StandardOrUnspecifiedMarginsShrinkTheAreaOthersLeaveIt) {
     const RECTL page{0, 0, 215900, 279400};
     int32_t m[4] = {};
-    GetImageableAreaForPaper(nullptr, nullptr, 1, page, m);
+    GetImageableAreaForPaper(nullptr, nullptr, 1, page.right, page.bottom, m);
     ASSERT_GT(m[0], 0);  // the margins make a difference
     struct Case {
         int32_t margins;  // 0: not set (unspecified)

@@ -9,6 +9,7 @@ namespace {
 constexpr uint32_t kEscapeSetItem = 0xF43574AA;
 constexpr uint32_t kEscapeGetItemSize = 0xF43574AB;
 constexpr uint32_t kEscapeGetItem = 0xF43574AC;
+constexpr uint32_t kInternalJobItem = 11;
 
 uint32_t GetDword(const uint8_t* p) noexcept {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -17,7 +18,7 @@ uint32_t GetDword(const uint8_t* p) noexcept {
 }  // namespace
 
 std::shared_ptr<JobDataStore> JobDataStore::AttachTo(HDC deviceContext) {
-    auto store = std::make_shared<JobDataStore>();
+    auto store = std::make_shared<JobDataStore>(plat::IsPluginDeviceContext(deviceContext));
     const bool attached = plat::SetEscapeHandler(
         deviceContext, [store](uint32_t escape, const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
             return store->HandleEscape(escape, in, inSize, out, outSize);
@@ -37,20 +38,31 @@ int32_t JobDataStore::HandleEscape(uint32_t escape, const uint8_t* in, size_t in
         const size_t length = GetDword(in + 4);
         if (length > inSize - 8)
             return 0;
+        if (id == kInternalJobItem && !m_bTrustedContext) {
+            bool zero = true;
+            for (size_t i = 0; i < length; ++i)
+                zero = zero && in[8 + i] == 0;
+            if (!zero)
+                return 0;
+        }
         m_mItems[id].assign(in + 8, in + 8 + length);
         return 1;
     }
     case kEscapeGetItemSize: {
         auto it = m_mItems.find(id);
-        if (it == m_mItems.end() || outSize < 4)
+        if ((it == m_mItems.end() && id != kInternalJobItem) || outSize < 4)
             return 0;
-        const uint32_t length = static_cast<uint32_t>(it->second.size());
+        const uint32_t length = it == m_mItems.end() ? 4u : static_cast<uint32_t>(it->second.size());
         for (int i = 0; i < 4; ++i)
             out[i] = static_cast<uint8_t>(length >> (8 * i));
         return 1;
     }
     case kEscapeGetItem: {
         auto it = m_mItems.find(id);
+        if (it == m_mItems.end() && id == kInternalJobItem && outSize == 4) {
+            std::memset(out, 0, 4);
+            return 1;
+        }
         if (it == m_mItems.end() || outSize != it->second.size())
             return 0;
         if (outSize)

@@ -61,6 +61,27 @@ TEST_F(HostModel, SetsValuesInOneTransactionAndPrintsTheChangesThenTheSettings) 
     EXPECT_EQ(same.output.substr(0, same.output.find('\n')), "no setting changed");
 }
 
+// Adds a queue of the demo driver and sets one of its printer data.
+void AddQueueWithPrinterData(const std::string& queue, const char16_t* value, const char16_t* data)
+{
+    const std::u16string name(queue.begin(), queue.end());
+    ASSERT_EQ(RunHost({"queue", "add", "--name", queue, "--driver", "Kovra Universal Driver", "--port",
+                       "FILE:"},
+                      {kAdmin})
+                  .exitCode,
+              0);
+    plat::SetSpoolerAdministratorOverride(true);
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(name, &h, &all), plat::ERROR_SUCCESS);
+    const std::vector<uint8_t> bytes = plat::RegEncodeString(data);
+    ASSERT_EQ(plat::SetPrinterData(h, value, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size())),
+              plat::ERROR_SUCCESS);
+    plat::ClosePrinter(h);
+    plat::SetSpoolerAdministratorOverride(false);
+}
+
 TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
     ASSERT_EQ(RunHost({"queue", "add", "--name", "Mono", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
                       {kAdmin})
@@ -81,6 +102,26 @@ TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("color-effects-type/Color effects type: *monochrome-grayscale\n"), std::string::npos)
         << r.output;
+}
+
+// Each family queue of the demo builds its model through the device
+// interface: the controller family the model offers (the only valid value,
+// named when another is asked for) is the family of the queue's model.
+TEST_F(HostModel, FamilyQueuesGetTheirFamilysModel) {
+    const struct {
+        const char* queue;
+        const char* family;
+    } cases[] = {
+        {"Kovra Family A", "kdrv-zandrel"}, {"Kovra Family B", "kdrv-wintrell"}, {"Kovra Family C", "kdrv-lumtar"},
+        {"Kovra Family D", "kdrv-vonta"},   {"Kovra Family E", "kdrv-halvorine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const HostRun wrong = RunHost({"model", "-p", c.queue, "-o", "kdrv-printer-controller-family=none"});
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_NE(wrong.output.find(std::string("(valid: ") + c.family + ")\n"), std::string::npos) << wrong.output;
+        EXPECT_EQ(RunHost({"model", "-p", c.queue, "-l"}).exitCode, 0);
+    }
 }
 
 TEST_F(HostModel, FaultsGiveTheirExitCodesAndNameTheValidChoices) {
@@ -125,8 +166,9 @@ TEST_F(HostModel, DemoRulesForceOneSidedOnTransparencyAndRollBackOnPlainPaper) {
     EXPECT_EQ(worked.output, Golden("model_worked_example.golden"));
     // The media type by its path in the media collection is the same setting.
     EXPECT_EQ(RunHost({"model", "-o", "media-col.media-type=transparency"}).output, worked.output);
-    // Two-sided, then transparency (sides forced to one-sided by the rule of
-    // the product's file, line 5), then plain paper: sides rolls back.
+    // Two-sided, then transparency (sides forced to one-sided by the family's
+    // rule on the media types that take one side), then plain paper: sides
+    // rolls back.
     const HostRun rollback = RunHost({"model", "-o", "sides=two-sided-long-edge", "--next", "-o",
                                       "media-type=transparency", "--next", "-o", "media-type=stationery"});
     EXPECT_EQ(rollback.exitCode, 0) << rollback.output;
@@ -159,7 +201,10 @@ TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) 
     EXPECT_EQ(list.output, Golden("model_rules_list.golden"));
     // The user's legal paper wins over the colour that rules it out; the
     // change names the further document and its line.
-    const HostRun legal = RunHost({"model", "--rules", good, "-o", "media-size-name=na-legal"});
+    // On a queue whose model the product data do not know (no family rules
+    // join in):
+    AddQueueWithPrinterData("Bare", u"kModelId", u"Kovra Unknown Model");
+    const HostRun legal = RunHost({"model", "-p", "Bare", "--rules", good, "-o", "media-size-name=na-legal"});
     EXPECT_EQ(legal.exitCode, 0) << legal.output;
     EXPECT_NE(legal.output.find("color-effects-type: color -> unspecified\n  by " + good + ", line 4: "),
               std::string::npos)
@@ -168,7 +213,8 @@ TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) 
     // Interpreted states with the rules' messages: a disabled value and a
     // cleared control.
     const std::string messages = std::string(KOVRA_TEST_DATA_DIR) + "/rules_messages.xml";
-    const HostRun states = RunHost({"model", "--rules", messages, "-o", "copies=9", "-o", "media-size-name=iso-a3"});
+    const HostRun states =
+        RunHost({"model", "-p", "Bare", "--rules", messages, "-o", "copies=9", "-o", "media-size-name=iso-a3"});
     EXPECT_EQ(states.exitCode, 0) << states.output;
     EXPECT_NE(states.output.find("media-size-name: iso-a3 -> iso-a4\n  by " + messages + ", line 3: "),
               std::string::npos)
@@ -233,11 +279,13 @@ TEST_F(HostModel, TheRuleThatActedIsNamedAndNoOther) {
                                "media-type=transparency"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("sides: two-sided-long-edge -> one-sided\n"
-                            "  by DM01constraints.xml, line 5: media-type = transparency \u21d2 sides = one-sided\n"
+                            "  by media-type = {transparency, tab-stock, pre-cut-tabs, labels, cardstock-pre-cut-tabs, "
+                            "cardstock-heavyweight-pre-cut-tabs, cardstock-extra-heavyweight-pre-cut-tabs} \u21d2 sides = "
+                            "one-sided\n"
                             "disabled: "),
               std::string::npos)
         << r.output;
-    EXPECT_EQ(r.output.find("cardstock"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("rules_cardstock.xml"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ extern char** environ;
 
 namespace {
 
+// `host queue list` after `host demo`: the demo queue and the family queues.
+const std::string kDemoQueueList = "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Family A\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Family B\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Family C\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Family D\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Family E\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n";
+
 struct HostRun {
     int exitCode = -1;
     std::string output;
@@ -191,7 +199,7 @@ TEST(HostQueues, ASecondUserReadsTheQueuesAndKeepsItsOwnSettings) {
     r = RunHost({"queue", "remove", "--name", "Kovra Demo Printer"}, {}, other);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Access is denied. (5)"), std::string::npos) << r.output;
-    EXPECT_EQ(RunHost({"queue", "list"}, {}, other).output, "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n");
+    EXPECT_EQ(RunHost({"queue", "list"}, {}, other).output, kDemoQueueList);
 
     // Everything the second user wrote is that user's, and private.
     const std::string own = dir + "/users/S-1-22-1-" + std::to_string(other);
@@ -288,7 +296,7 @@ TEST(HostDemo, SetsUpTheDemoQueueOnce) {
     HostRun second = RunHost({"demo"});
     ASSERT_EQ(second.exitCode, 0) << second.output;
     HostRun list = RunHost({"queue", "list"});
-    EXPECT_EQ(list.output, "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n");
+    EXPECT_EQ(list.output, kDemoQueueList);
 }
 
 }  // namespace

@@ -187,10 +187,48 @@ private:
     // Family B (8431).
     void AddWintrellConstraints(SourceDataIntegratorInterfaces& integratorInterfaces,
                                 IConstraintsIntegratorMkII& constraints);
+    // The builders it calls (rules/familyB/, one file each): the three common
+    // sets (the third calls the output-destination builders of PQ30, PSYJ,
+    // PK30 and PW30 and the PQ30 rule), the installable options, and the
+    // per-product tray, output, media and generic builders.
+    void AddCommonWintrellConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddCommonWintrellConstraints2(IConstraintsIntegratorMkII& constraints);
+    void AddCommonWintrellConstraints3(IConstraintsIntegratorMkII& constraints);
+    void AddWintrellConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void AddPK30ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void AddPW30ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void AddPS20ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void Add5544ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void Add5244ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+    void AddPW04ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddPQ30ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddPW30ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddPSYJConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddPK30ConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddPK30ConstraintsOutputDestination2(IConstraintsIntegratorMkII& constraints);
+    void AddPK30ConstraintsOutputDestination3(IConstraintsIntegratorMkII& constraints);
+    void AddPW30ConstraintsPageDelivery(IConstraintsIntegratorMkII& constraints);
+    void AddPTLKConstriants(IConstraintsIntegratorMkII& constraints);
+    void AddSolvaneBasedConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddOstrefelBasedConstraints(IConstraintsIntegratorMkII& constraints);
+    void AddPQ30Constraints(IConstraintsIntegratorMkII& constraints);
+    void AddPH50ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddPK30ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddPW04ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddPTLSConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void AddPW30ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+    void Add5244ConstraintsMedia(IConstraintsIntegratorMkII& constraints);
+    void Add5544ConstraintsMedia(IConstraintsIntegratorMkII& constraints);
+    void AddBKNLGenericConstraints(IConstraintsIntegratorMkII& constraints);
     // Family C, the production family (8432), in the order 1, 2, 3.
     void AddProductionConstraints1(IConstraintsIntegratorMkII& constraints);
     void AddProductionConstraints2(IConstraintsIntegratorMkII& constraints);
     void AddProductionConstraints3(IConstraintsIntegratorMkII& constraints);
+    // What they call (rules/production/, one file each): set 1 the output
+    // destinations (and for FQNR/FQNU that product's), set 2 the halftones.
+    void AddProductionConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+    void AddConstraintsOutputDestinationFQNR(IConstraintsIntegratorMkII& constraints);
+    void AddProductionConstraintsHalftone(IConstraintsIntegratorMkII& constraints);
     // Family D (8433), in the order 1, 2, 3, 4.
     void AddVontaControllerConstraints1(SourceDataIntegratorInterfaces& integratorInterfaces);
     void AddVontaControllerConstraints2(SourceDataIntegratorInterfaces& integratorInterfaces);

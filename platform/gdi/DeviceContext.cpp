@@ -11,6 +11,7 @@ namespace {
 struct Context {
     std::u16string printer;
     std::shared_ptr<EscapeHandler> handler;
+    bool madeByPlugin = false;
 };
 
 struct Contexts {
@@ -26,15 +27,30 @@ Contexts& All() {
 
 }  // namespace
 
-HDC CreateDCW(const std::u16string& printerName) {
+namespace {
+
+HDC NewContext(const std::u16string& printerName, bool madeByPlugin) {
     if (printerName.empty())
         return nullptr;
     Contexts& all = All();
     std::lock_guard<std::mutex> guard(all.lock);
     uintptr_t handle = all.next;
     all.next += 0x10;
-    all.byHandle[handle] = Context{printerName, nullptr};
+    all.byHandle[handle] = Context{printerName, nullptr, madeByPlugin};
     return reinterpret_cast<HDC>(handle);
+}
+
+}  // namespace
+
+HDC CreateDCW(const std::u16string& printerName) { return NewContext(printerName, false); }
+
+HDC CreatePluginDCW(const std::u16string& printerName) { return NewContext(printerName, true); }
+
+bool IsPluginDeviceContext(HDC dc) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+    return it != all.byHandle.end() && it->second.madeByPlugin;
 }
 
 bool DeleteDC(HDC dc) {

@@ -31,6 +31,12 @@ using EscapeHandler =
 
 // A device context of the printer; null for an empty name.
 HDC CreateDCW(const std::u16string& printerName);
+// A device context the driver's plug-in makes for a job of its own (the fax
+// cover sheet): the render side trusts such a context with the internal-job
+// mark, which it refuses from an application's context.
+HDC CreatePluginDCW(const std::u16string& printerName);
+// Whether the context was made by CreatePluginDCW.
+bool IsPluginDeviceContext(HDC dc);
 // Ends the context and drops its handler; false for an unknown one.
 bool DeleteDC(HDC dc);
 // The printer the context was made for; empty for an unknown context.

@@ -46,14 +46,40 @@ const char kDemoMap[] =
     "Model: ALL_MODELS\r\n"
     "LANFAX: yes\r\n"
     "DEVICEFONTS: no\r\n"
-    "DCPVERSION: 5.303.24.1\r\n";
+    "DCPVERSION: 5.303.24.1\r\n"
+    "\r\n"
+    "comment; one model of each controller family, under a product id its rule set knows\r\n"
+    "Model: Kovra Demo 3030, 1.3.6.1.4.1.53900.1.3030\r\n"
+    "CONTROLLERFAMILY: R\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: FGQE\r\n"
+    "PRINTERLANG: pcl6\r\n"
+    "RATEDSPEED: 30\r\n"
+    "Model: Kovra Demo 6040, 1.3.6.1.4.1.53900.1.6040\r\n"
+    "CONTROLLERFAMILY: N\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: PTLK\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "RATEDSPEED: 40\r\n"
+    "Model: Kovra Demo 9100, 1.3.6.1.4.1.53900.1.9100\r\n"
+    "CONTROLLERFAMILY: O\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: SKLB\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "RATEDSPEED: 100\r\n"
+    "Model: Kovra Demo 7055, 1.3.6.1.4.1.53900.1.7055\r\n"
+    "CONTROLLERFAMILY: J\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: RLQV\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "RATEDSPEED: 55\r\n";
 
 // A further model of the product, in a mapping file of its own.
 const char kDemoOptionsMap[] =
     "Model: Kovra Demo 5050, 1.3.6.1.4.1.53900.1.5050\r\n"
     "CONTROLLERFAMILY: Y\r\n"
     "COLORCAPABLE: color\r\n"
-    "FAMPATH: DM01\r\n"
+    "FAMPATH: HAKV\r\n"
     "PRINTERLANG: xps\r\n";
 
 const char kDemoPdl[] =
@@ -87,6 +113,23 @@ ByteBuffer DemoColorProfile() {
 }
 
 }  // namespace
+
+const std::vector<FamilyDemo>& GetFamilyDemos() {
+    static const std::vector<FamilyDemo> demos = {
+        {u"Kovra Family A", u"Kovra Demo 3030", u"FGQE", ProductData::kValueZandrel},
+        {u"Kovra Family B", u"Kovra Demo 6040", u"PTLK", ProductData::kValueWintrell},
+        {u"Kovra Family C", u"Kovra Demo 9100", u"SKLB", ProductData::kValueLumtar},
+        {u"Kovra Family D", u"Kovra Demo 7055", u"RLQV", ProductData::kValueVonta},
+        {u"Kovra Family E", u"Kovra Demo 5050", u"HAKV", ProductData::kValueHalvorine},
+    };
+    return demos;
+}
+
+CKString ProductIdOfModel(const CKString& model) {
+    for (const FamilyDemo& demo : GetFamilyDemos())
+        if (model.CompareNoCase(CKString(demo.model)) == 0) return CKString(demo.productId);
+    return CKString(kProductId);
+}
 
 std::vector<CabFileMember> GetDemoNestedCabinetMembers() {
     return {CabFileMember::FromBytes(CKString(u"DM01pdl.xml"), Ansi(kDemoPdl)),
@@ -124,8 +167,9 @@ bool InstallDemoProductDataForQueue(void* queueHandle, const CKString& model, CK
         Printer queue;
         if (!queue.CreateAllAccessHandle(name)) return fail(u"the queue can't be opened for administration");
         const PrinterHandle handle = queue.GetPrinterHandle();
-        if (!queue.SetPrinterDataString(CKString(u"kProdUID"), CKString(kProductId)) ||
-            !queue.SetPrinterDataString(CKString(u"kModelId"), model.IsEmpty() ? CKString(kModelName) : model))
+        const CKString modelId = model.IsEmpty() ? CKString(kModelName) : model;
+        if (!queue.SetPrinterDataString(CKString(u"kProdUID"), ProductIdOfModel(modelId)) ||
+            !queue.SetPrinterDataString(CKString(u"kModelId"), modelId))
             return fail(u"the queue's product data can't be written");
 
         CKString cabinet = sys::GetDriverFile(handle, 27);

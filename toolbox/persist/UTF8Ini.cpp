@@ -254,6 +254,12 @@ LoadResult Load(const CKString& file, IniDocument& doc) {
     }
 }
 
+std::u16string_view Unquote(std::u16string_view found) {
+    if (found.size() >= 2 && (found.front() == u'"' || found.front() == u'\'') && found.back() == found.front())
+        found = found.substr(1, found.size() - 2);
+    return found;
+}
+
 bool Find(const CKString& section, const CKString& key, const CKString& file, std::u16string& value) {
     IniDocument doc;
     if (Load(file, doc) != LoadResult::Loaded)
@@ -263,9 +269,7 @@ bool Find(const CKString& section, const CKString& key, const CKString& file, st
     if (!doc.FindSection(Trim(section.View()), header, begin, end) ||
         !doc.FindKey(begin, end, Trim(key.View()), index, found))
         return false;
-    if (found.size() >= 2 && (found.front() == u'"' || found.front() == u'\'') && found.back() == found.front())
-        found = found.substr(1, found.size() - 2);
-    value.assign(found);
+    value.assign(Unquote(found));
     return true;
 }
 
@@ -278,9 +282,14 @@ bool HasLineBreak(std::u16string_view s) {
 int32_t UTF8Ini::GetPrivateProfileIntW(const CKString& section, const CKString& key, int32_t defaultValue,
                                        const CKString& file) {
     std::u16string value;
-    if (!Find(section, key, file, value) || value.empty())
+    if (!Find(section, key, file, value))
         return defaultValue;
-    std::u16string_view v = value;
+    return ParseProfileInt(value, defaultValue);
+}
+
+int32_t UTF8Ini::ParseProfileInt(std::u16string_view v, int32_t defaultValue) noexcept {
+    if (v.empty())
+        return defaultValue;
     while (!v.empty() && IsBlankChar(v.front()))
         v.remove_prefix(1);
     bool negative = false;
@@ -323,6 +332,22 @@ bool UTF8Ini::GetPrivateProfileSectionW(const CKString& section, std::vector<CKS
             line += value;
         }
         lines.emplace_back(std::u16string_view(line));
+    }
+    return true;
+}
+
+bool UTF8Ini::ReadAllSections(const CKString& file, std::vector<Section>& sections) {
+    sections.clear();
+    IniDocument doc;
+    if (Load(file, doc) != LoadResult::Loaded)
+        return false;
+    std::u16string_view name, key, value;
+    for (const std::u16string& line : doc.lines) {
+        if (IniDocument::SectionName(line, name)) {
+            sections.push_back(Section{CKString(name), {}});
+        } else if (!sections.empty() && IniDocument::Entry(line, key, value)) {
+            sections.back().entries.emplace_back(CKString(key), CKString(Unquote(value)));
+        }
     }
     return true;
 }

@@ -32,6 +32,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolbox/core/ByteBuffer.h"
@@ -45,6 +47,10 @@ public:
     static int32_t GetPrivateProfileIntW(const CKString& section, const CKString& key, int32_t defaultValue,
                                          const CKString& file);
 
+    // A value read as GetPrivateProfileIntW reads it; the default for an
+    // empty value.
+    static int32_t ParseProfileInt(std::u16string_view value, int32_t defaultValue) noexcept;
+
     // The value, or the default when the file, section or key is missing.
     static CKString GetPrivateProfileStringW(const CKString& section, const CKString& key,
                                              const CKString& defaultValue, const CKString& file);
@@ -52,6 +58,16 @@ public:
     // The "key=value" lines of a section (comments left out), in file order;
     // false when the file or section is missing.
     static bool GetPrivateProfileSectionW(const CKString& section, std::vector<CKString>& lines, const CKString& file);
+
+    // Every section of the file in file order, each with its entries in file
+    // order (keys trimmed, values as GetPrivateProfileStringW gives them);
+    // a section or key repeated in the file appears again (lookups take the
+    // first). False when the file is missing or cannot be read.
+    struct Section {
+        CKString name;
+        std::vector<std::pair<CKString, CKString>> entries;
+    };
+    static bool ReadAllSections(const CKString& file, std::vector<Section>& sections);
 
     // Writes the value of a key, creating the file, section and key as
     // needed. A null value removes the key; a null key removes the whole

@@ -53,7 +53,7 @@ TEST_F(JobDataEscapes, ItemsTravelThroughTheRenderersStore) {
     EXPECT_EQ(text, CKString(u"Fax"));
     ASSERT_TRUE(job.GetBinaryValue(9, bytes));
     EXPECT_EQ(bytes.size(), 8u);
-    EXPECT_FALSE(job.GetBinaryValue(11, bytes));  // never set
+    EXPECT_FALSE(job.GetBinaryValue(12, bytes));  // never set
     EXPECT_TRUE(bytes.empty());
 }
 

@@ -242,7 +242,7 @@ public:
     // The model's one media handler, made on first call (the application
     // feature services are reset first); population makes it when the
     // manager's own sources are wanted.
-    MediaHandler& GetMediaHandler();
+    MediaHandler& GetMediaHandler() override;
     // The condition registries of the handler controller (rows 12-14);
     // ExceptionApplicationFailure before the controller made its handlers.
     MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override;

@@ -27,6 +27,7 @@ class ICapabilitiesIntegrator;
 class KcapTranslator;
 class IConstraintsIntegratorMkII;
 class IDefaultSettings;
+class MediaHandler;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
 class TrayMediaTypeHandler;
@@ -80,7 +81,9 @@ public:
     // 10.
     virtual IDefaultSettings& GetAdvancedDefaultSettingsInterface() = 0;
 
-    // 11 GetMediaHandler: with the feature handlers.
+    // 11. The model's media handler (ExceptionApplicationFailure from an
+    // integrator that has none).
+    virtual MediaHandler& GetMediaHandler();
 
     // 12-14. The model's media-size-range, media-size-type and tray-type
     // registries (those of its handler controller), which the rule builders

@@ -179,6 +179,8 @@ std::string LengthText(const Dimension& length)
         return std::string(number) + " mm";
     if (units == Dimension::UNITS_10THS_OF_MMS)
         return std::string(number) + " tenths of a mm";
+    if (units == Dimension::UNITS_100THS_OF_MMS)
+        return std::string(number) + " hundredths of a mm";
     return std::string(number) + " (units " + std::to_string(static_cast<int>(units)) + ")";
 }
 

@@ -400,19 +400,19 @@ private:
         return Condition(static_cast<const IConditionMkII&>(condition));
     }
 
-    // "182 mm", "139.7 mm" or "1397 tenths of a mm".
+    // "182 mm", "139.7 mm", "1397 tenths of a mm" or "32004 hundredths of a mm".
     Dimension ParseLength()
     {
         const std::string number = Expect(TokenKind::Number, "a length").text;
         if (number.size() > 12)
             Fail(m_text, "length out of range");
         const double value = std::stod(number);
-        if (IsWord("tenths")) {
-            Next();
+        if (IsWord("tenths") || IsWord("hundredths")) {
+            const bool tenths = Next().text == "tenths";
             ExpectWord("of");
             ExpectWord("a");
             ExpectWord("mm");
-            return Dimension(value, Dimension::UNITS_10THS_OF_MMS);
+            return Dimension(value, tenths ? Dimension::UNITS_10THS_OF_MMS : Dimension::UNITS_100THS_OF_MMS);
         }
         ExpectWord("mm");
         return Dimension(value, Dimension::UNITS_MMS);

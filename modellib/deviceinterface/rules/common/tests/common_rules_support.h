@@ -14,27 +14,14 @@
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/tests/rule_table_test_support.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 
 namespace commonrules_test {
 
-inline std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-inline void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
+using ruletables_test::DataPath;
+using ruletables_test::ExpectGolden;
 
 // A transient product data of one model with the given map lines; the model
 // line comes first ("Model: <name>").

@@ -26,26 +26,8 @@ TEST(CommonRuleTables, EveryRowComposes)
     MediaSizeTypeConditionHandler handler(nullptr, nullptr);
     NotationEnvironment environment;
     environment.mediaSizeTypeHandler = &handler;
-    std::string dump;
-    for (const RuleTable* table : CommonRules::AllTables()) {
-        unsigned previous = 0;
-        for (const RuleRow& row : table->rows) {
-            EXPECT_GT(row.number, previous) << table->method;
-            previous = row.number;
-            Condition trigger;
-            Condition target;
-            ConstraintMkIIOptions options;
-            try {
-                RuleFrame::ComposeRow(row, environment, trigger, target, options);
-            } catch (const KovraException& e) {
-                ADD_FAILURE() << table->method << " rule " << row.number << ": " << e.what();
-                continue;
-            }
-            dump += std::string(table->method) + " rule " + std::to_string(row.number) + ": when " +
-                    DescribeCondition(*trigger.GetICondition()) + " then " + DescribeCondition(*target.GetICondition()) +
-                    " options " + DescribeRuleOptions(options) + "\n";
-        }
-    }
+    size_t rows = 0;
+    const std::string dump = ruletables_test::ComposeAll(CommonRules::AllTables(), environment, rows);
     ExpectGolden(dump, "common_rule_tables.golden");
 }
 

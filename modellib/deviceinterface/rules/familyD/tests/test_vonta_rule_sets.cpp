@@ -403,39 +403,6 @@ TEST_F(VontaModelTest, TheFamilyRunsItsBuildersInOrder)
     }
 }
 
-// An integrator that fails like an allocation at one rule of one builder.
-class FailingAt : public IConstraintsIntegratorMkII {
-public:
-    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
-        : m_next(next), m_builder(builder), m_rule(rule)
-    {
-    }
-    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
-    {
-        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
-        if (origin && m_builder == origin->method && origin->number == m_rule)
-            throw std::bad_alloc();
-        m_next.AddConstraintDefinition(definition);
-    }
-    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
-    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
-
-private:
-    IConstraintsIntegratorMkII& m_next;
-    std::string m_builder;
-    unsigned m_rule;
-};
-
-class FailingReintegration : public Reintegration {
-public:
-    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
-        : Reintegration(model), failing(recorder, builder, rule)
-    {
-    }
-    FailingAt failing;
-    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
-};
-
 // An allocation failure at a rule of set 2 leaves the builders: the rules
 // handed over before it stay, none after it is built, and the thread's
 // context stack is as it was.

@@ -18,6 +18,7 @@
 #include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/deviceinterface/rules/familyD/VontaRuleTables.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/tests/rule_table_test_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 
@@ -26,22 +27,7 @@ using namespace DataModelIds;
 
 namespace {
 
-std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
+using ruletables_test::ExpectGolden;
 
 struct Handlers {
     MediaSizeRangeConditionHandler range{nullptr, nullptr};
@@ -62,28 +48,8 @@ struct Handlers {
 TEST(VontaRuleTables, EveryRowComposes)
 {
     Handlers handlers;
-    std::string dump;
     size_t rows = 0;
-    for (const RuleTable* table : VontaRules::kAllTables) {
-        unsigned previous = 0;
-        for (const RuleRow& row : table->rows) {
-            EXPECT_GT(row.number, previous) << table->method;
-            previous = row.number;
-            Condition trigger;
-            Condition target;
-            ConstraintMkIIOptions options;
-            try {
-                RuleFrame::ComposeRow(row, handlers.environment, trigger, target, options);
-            } catch (const KovraException& e) {
-                ADD_FAILURE() << table->method << " rule " << row.number << ": " << e.what();
-                continue;
-            }
-            ++rows;
-            dump += std::string(table->method) + " rule " + std::to_string(row.number) + ": when " +
-                    DescribeCondition(*trigger.GetICondition()) + " then " + DescribeCondition(*target.GetICondition()) +
-                    " options " + DescribeRuleOptions(options) + "\n";
-        }
-    }
+    const std::string dump = ruletables_test::ComposeAll(VontaRules::kAllTables, handlers.environment, rows);
     // 33 tables; the first feed-edge set lists its two product variants as rows 17 to 20.
     EXPECT_EQ(VontaRules::kAllTables.size(), 33u);
     EXPECT_EQ(rows, 706u);

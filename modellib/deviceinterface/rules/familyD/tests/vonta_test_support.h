@@ -1,5 +1,6 @@
 #pragma once
-// A family D printer's data model built the way the manager builds one, with
+// A family D printer's data model (or another family's, by its mapping's
+// controller-family letter) built the way the manager builds one, with
 // the device interface as its source, and every rule it is given recorded
 // with its builder and rule number (passed on to the real engine where a
 // test asks for one).
@@ -10,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "modellib/datamodel/translators/KcapTranslator.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/env/ProductData.h"
 
@@ -161,12 +164,46 @@ private:
     DataModelManager& m_model;
 };
 
+// An integrator that fails like an allocation at one rule of one builder.
+class FailingAt : public IConstraintsIntegratorMkII {
+public:
+    FailingAt(IConstraintsIntegratorMkII& next, const char* builder, unsigned rule)
+        : m_next(next), m_builder(builder), m_rule(rule)
+    {
+    }
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        const RuleSets::RuleOrigin* origin = RuleSets::CurrentRuleOrigin();
+        if (origin && m_builder == origin->method && origin->number == m_rule)
+            throw std::bad_alloc();
+        m_next.AddConstraintDefinition(definition);
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { m_next.AddConstraintRemoval(d); }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& s) override { m_next.RegisterSetting(s); }
+
+private:
+    IConstraintsIntegratorMkII& m_next;
+    std::string m_builder;
+    unsigned m_rule;
+};
+
+class FailingReintegration : public Reintegration {
+public:
+    FailingReintegration(DataModelManager& model, const char* builder, unsigned rule)
+        : Reintegration(model), failing(recorder, builder, rule)
+    {
+    }
+    FailingAt failing;
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return failing; }
+};
+
 // What makes one printer of the family.
 struct VontaPrinter {
     std::string id;                 // the product's unique id
     std::string model = "Test Model";
     bool kcpt = false;              // KCPT_SUPPORT given
     uint64_t driverFlags = 0;       // the driver's language bits
+    std::string family = "J";       // the mapping's controller-family letter
 };
 
 class VontaModelTest : public ::testing::Test {
@@ -203,7 +240,7 @@ protected:
         ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
         plat::EnsureDirectory(linux, 0755);
         std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: J\nFAMPATH: " << p.id << "\n"
+            << "Model: " << p.model << "\nCONTROLLERFAMILY: " << p.family << "\nFAMPATH: " << p.id << "\n"
             << (p.kcpt ? "KCPT_SUPPORT: 3.0\n" : "");
         product = std::make_unique<ProductData>();
         product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);

@@ -1,0 +1,131 @@
+#include "complugins/verticalfeatures/StartDocumentRunner.h"
+
+#include <unistd.h>
+
+#include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/UiPrompts.h"
+#include "toolbox/persist/RegistryKey.h"
+
+StartDocumentSteps::~StartDocumentSteps() = default;
+
+namespace {
+
+bool IsBlank(const CKString& text) {
+    for (char16_t c : text.View())
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+CKString StartDocumentRunner::GetComputerName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof(name) - 1) != 0)
+        return CKString();
+    return CKString(name);
+}
+
+CKString StartDocumentRunner::GetUserDomain() {
+    RegistryKey key;
+    if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra\\PrinterDriver\\V5.0"),
+                                     plat::KEY_READ)) {
+        const CKString domain = key.GetStringValue(CKString(u"UserDomain"));
+        if (!domain.IsEmpty())
+            return domain;
+    }
+    const CKString host = GetComputerName();
+    const int dot = host.Find(u'.');
+    return dot >= 0 ? host.Mid(dot + 1) : host;
+}
+
+void StartDocumentRunner::CancelJob(const StartDocumentJob& job) {
+    if (job.spooledAsEmf || (job.pdlFlags & VirtualizedPDevJobDataMgr::kXpsPdlFlag)) {
+        plat::SetJob(job.printer, job.jobId, 0, nullptr, plat::JOB_CONTROL_DELETE);
+        if (job.spooledAsEmf) {
+            VirtualizedPDevJobDataMgr data(job.deviceContext, job.printer, job.pdlFlags, 0);
+            data.SetDwordValue(vertical::item::kEmfJobDeleted, 1);
+        }
+        return;
+    }
+    VirtualizedPDevJobDataMgr data(job.deviceContext, job.printer, job.pdlFlags, 0);
+    data.SetDwordValue(vertical::item::kOutputDiscarded, 1);
+    data.SetStringValue(vertical::item::kOutputRedirection, CKString(u"NUL"));
+}
+
+StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, StartDocumentSteps& steps) {
+    Result result;
+    auto refuse = [&](const char* step) {
+        result.outcome = Outcome::kCancelled;
+        result.refusedBy = step;
+        CancelJob(job);
+        steps.LanFaxCleanUp(job);
+        return result;
+    };
+
+    steps.PrepareFeatures(job);
+    steps.SetUpLanFax(job);
+    {
+        ClientJobDataVerticalFeature data(job.printer, job.deviceContext, job.jobId);
+        CKString application, version;
+        if (job.devmode)
+            job.devmode->GetStringAttribute(kApplicationNameAttribute, application);
+        if (!IsBlank(application)) {
+            data.SetStringParameter(kFieldApplication, application);
+            if (job.devmode)
+                job.devmode->GetStringAttribute(kApplicationVersionAttribute, version);
+            data.SetStringParameter(kFieldApplicationVersion, version);
+        }
+        data.SetStringParameter(kFieldUserDomain, GetUserDomain());
+        data.CommitAdditions();
+    }
+    steps.ReinitializeFeatures(job);
+    if (steps.IsLdapPrintRequested(job) && !steps.LdapPrint(job))
+        return refuse("LDAP print");
+    if (steps.NeedsPrintTimeSettings(job)) {
+        if (!steps.ShowPrintTimeSettings(job))
+            return refuse("print-time settings");
+        if (!steps.IsLanFaxJobReady(job)) {
+            UiPrompts::Current().MessageBox(nullptr, TextResourceLoader::LoadStringW(kNotReadyText),
+                                            TextResourceLoader::LoadStringW(kNotReadyCaption),
+                                            UiPrompts::kOk | UiPrompts::kIconWarning);
+            return refuse("LAN fax");
+        }
+    }
+    if (!steps.JobAccounting(job))
+        return refuse("job accounting");
+    if (!steps.LanFaxJob(job))
+        return refuse("LAN fax");
+    if (!steps.Watermark(job))
+        return refuse("watermark");
+    if (job.pdlFlags & VirtualizedPDevJobDataMgr::kXpsPdlFlag) {
+        ClientJobDataVerticalFeature data(job.printer, job.deviceContext, job.jobId);
+        steps.WriteDevmodeClientJobData(job, data);
+        data.CommitAdditions();
+    }
+    if (!steps.PrintWarning(job))
+        return refuse("print warning");
+
+    ClientJobDataVerticalFeature data(job.printer, job.deviceContext, job.jobId);
+    bool smartCard = false;
+    CKString identity;
+    if (!steps.SmartCard(job, smartCard, identity) || (smartCard && identity.IsEmpty()))
+        return refuse("smart card");
+    if (smartCard)
+        data.SetStringParameter(kFieldIdentity, identity);
+    data.SetStringParameter(kFieldComputer, GetComputerName());
+    data.SetStringParameter(kFieldDomain, GetUserDomain());
+    CKString passCode;
+    if (!steps.SecurePrint(job, passCode))
+        return refuse("secure print");
+    data.SetStringParameter(kFieldPassCode, passCode);
+    data.CommitAdditions();
+    return result;
+}

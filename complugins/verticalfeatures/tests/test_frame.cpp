@@ -1,0 +1,192 @@
+// The vertical-feature frame: the provider's list of data sources, the gate
+// of the start-document steps, and the client job data writer with its
+// mirror in the per-job store.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/tests/QueueFixture.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "host/coredriver/JobDataStore.h"
+#include "platform/gdi/DeviceContext.h"
+
+namespace {
+
+struct StubSource : DataSource {
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+std::vector<int32_t> Tags(const std::vector<std::pair<int32_t, DataSource*>>& list) {
+    std::vector<int32_t> tags;
+    for (const auto& e : list)
+        tags.push_back(e.first);
+    return tags;
+}
+
+}  // namespace
+
+TEST(VerticalFrame, ProviderListsSourcesInFixedOrderWithoutGaps) {
+    StubSource s[11];
+    struct Case {
+        bool manager, preference, saved;
+        std::vector<int32_t> tags;
+    };
+    const Case cases[] = {
+        {true, true, true, {4, 1, 2, 3, 10, 5, 11, 9, 7, 0, 6}},
+        {true, true, false, {4, 1, 2, 3, 10, 5, 11, 9, 0, 6}},
+        {true, false, false, {4, 1, 2, 3, 10, 11, 9, 0, 6}},
+        {false, false, false, {4, 2, 3, 10, 11, 9, 0, 6}},
+        {false, true, true, {4, 2, 3, 10, 5, 11, 9, 7, 0, 6}},
+    };
+    for (const Case& c : cases) {
+        vertical::VerticalDataSources v;
+        v.deviceCapabilities = &s[0];
+        v.msFeatureManager = c.manager ? &s[1] : nullptr;
+        v.layout = &s[2];
+        v.jobAccounting = &s[3];
+        v.advSecurePrint = &s[4];
+        v.userPreference = c.preference ? &s[5] : nullptr;
+        v.ldapPrint = &s[6];
+        v.finishing = &s[7];
+        v.savedSettings = c.saved ? &s[8] : nullptr;
+        v.watermark = &s[9];
+        v.lanFax = &s[10];
+        std::vector<std::pair<int32_t, DataSource*>> list;
+        vertical::ListVerticalDataSources(v, list);
+        EXPECT_EQ(Tags(list), c.tags);
+        // Each tag carries its own source.
+        for (const auto& e : list) {
+            const DataSource* expected = e.first == 0   ? &s[9]
+                                         : e.first == 4 ? &s[0]
+                                         : e.first == 6 ? &s[10]
+                                         : e.first == 7 ? &s[8]
+                                         : e.first == 9 ? &s[7]
+                                         : e.first == 5 ? &s[5]
+                                         : e.first == 1 ? &s[1]
+                                         : e.first == 2 ? &s[2]
+                                         : e.first == 3 ? &s[3]
+                                         : e.first == 10 ? &s[4]
+                                                          : &s[6];
+            EXPECT_EQ(e.second, expected) << e.first;
+        }
+    }
+}
+
+// Item 11 on the render side's store: the prompting steps run only on an
+// answered read of 0, the document steps skip only an answered non-zero.
+TEST(VerticalFrame, InternalJobGateOnTheRenderSide) {
+    struct Case {
+        bool pluginDc;
+        bool attachStore;
+        int32_t setValue;  // -1: not set
+        bool prompting, document;
+    };
+    const Case cases[] = {
+        {true, true, -1, true, true},     // absent item reads 0
+        {true, true, 0, true, true},
+        {true, true, 2, false, false},    // the cover sheet job
+        {false, true, 2, true, true},     // refused on an application's context
+        {false, false, -1, false, true},  // no answer from the render side
+    };
+    for (const Case& c : cases) {
+        HDC dc = c.pluginDc ? plat::CreatePluginDCW(u"Office") : plat::CreateDCW(u"Office");
+        std::shared_ptr<coredriver::JobDataStore> store;
+        if (c.attachStore)
+            store = coredriver::JobDataStore::AttachTo(dc);
+        VirtualizedPDevJobDataMgr job(dc, nullptr, 0, 0);
+        ASSERT_TRUE(job.IsVirtualised());
+        if (c.setValue >= 0)
+            job.SetDwordValue(vertical::item::kInternalJob, static_cast<uint32_t>(c.setValue));
+        EXPECT_EQ(vertical::MayRunPromptingStep(job), c.prompting) << c.pluginDc << c.setValue;
+        EXPECT_EQ(vertical::MayRunDocumentStep(job), c.document) << c.pluginDc << c.setValue;
+        plat::DeleteDC(dc);
+    }
+}
+
+TEST(VerticalFrame, InternalJobGateInProcess) {
+    const PrinterHandle printer = reinterpret_cast<PrinterHandle>(0x7710);
+    VirtualizedPDevJobDataMgr job(VirtualizedPDevJobDataMgr::kNoDeviceContext, printer,
+                                  VirtualizedPDevJobDataMgr::kXpsPdlFlag, 0);
+    EXPECT_TRUE(vertical::MayRunPromptingStep(job));
+    job.SetDwordValue(vertical::item::kInternalJob, 2);
+    EXPECT_FALSE(vertical::MayRunPromptingStep(job));
+    EXPECT_FALSE(vertical::MayRunDocumentStep(job));
+    job.ReleaseJobRecord();
+}
+
+class ClientJobDataTest : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        m_queue = AddQueue(u"Office", {});
+        ASSERT_EQ(plat::AddJob(m_queue, &m_job, nullptr), plat::ERROR_SUCCESS);
+        m_dc = plat::CreateDCW(u"Office");
+        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+    }
+    void TearDown() override {
+        plat::DeleteDC(m_dc);
+        QueueFixture::TearDown();
+    }
+    std::u16string Parameters() {
+        plat::JobInfo info;
+        EXPECT_EQ(plat::GetJob(m_queue, m_job, 2, info), plat::ERROR_SUCCESS);
+        return info.parameters;
+    }
+
+    plat::PrinterHandle m_queue = nullptr;
+    uint32_t m_job = 0;
+    HDC m_dc = nullptr;
+    std::shared_ptr<coredriver::JobDataStore> m_store;
+};
+
+TEST_F(ClientJobDataTest, FieldsReplaceEarlierEntriesAndMirrorIntoJobData) {
+    ClientJobDataVerticalFeature data(m_queue, m_dc, m_job);
+    ASSERT_TRUE(data.IsJobRead());
+    data.SetStringParameter(33, CKString(u"Writer"));
+    data.SetLongParameter(29, 1);
+    data.SetStringParameter(33, CKString(u"Editor"));
+    data.SetLongParameter(29, -5);
+    EXPECT_EQ(data.GetParameterList(), CKString(u"S33=Editor;L29=-5;"));
+
+    // The items are there at once, with the second values; the job's text
+    // only after the commit.
+    VirtualizedPDevJobDataMgr reader(m_dc, nullptr, 0, 0);
+    CKString text;
+    ASSERT_TRUE(reader.GetStringValue(33, text));
+    EXPECT_EQ(text, CKString(u"Editor"));
+    uint32_t value = 0;
+    ASSERT_TRUE(reader.GetDwordValue(29, value));
+    EXPECT_EQ(value, 0xFFFFFFFBu);
+    EXPECT_TRUE(Parameters().empty());
+    ASSERT_TRUE(data.CommitAdditions());
+    EXPECT_EQ(Parameters(), u"S33=Editor;L29=-5;");
+}
+
+TEST_F(ClientJobDataTest, BinaryFieldsAsBase64) {
+    ClientJobDataVerticalFeature data(m_queue, m_dc, m_job);
+    VirtualizedPDevJobDataMgr reader(m_dc, nullptr, 0, 0);
+    CKString text;
+
+    data.SetBinaryParameter(43, ByteBuffer(std::vector<uint8_t>{}));
+    ASSERT_TRUE(reader.GetStringValue(43, text));
+    EXPECT_EQ(text, CKString(u""));
+    EXPECT_EQ(data.GetParameterList(), CKString(u"S43=;"));
+
+    data.SetBinaryParameter(44, ByteBuffer(std::vector<uint8_t>{'K', 'v', 0xFF, 0}));
+    ASSERT_TRUE(reader.GetStringValue(44, text));
+    EXPECT_EQ(text, CKString(u"S3b/AA=="));  // '=' padding
+
+    // Lines of 76 characters with CR LF between them in the item.
+    std::vector<uint8_t> long_(58, 0);
+    data.SetBinaryParameter(44, ByteBuffer(long_));
+    ASSERT_TRUE(reader.GetStringValue(44, text));
+    ASSERT_EQ(text.GetLength(), 80 + 2);
+    EXPECT_EQ(text.c_str()[76], u'\r');
+    EXPECT_EQ(text.c_str()[77], u'\n');
+    EXPECT_EQ(CKString(text.c_str() + 78), CKString(u"AA=="));
+}
