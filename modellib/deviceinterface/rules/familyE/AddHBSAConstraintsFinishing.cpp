@@ -93,7 +93,7 @@ void HalvorineRules::AddHBSAConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHBSAConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5206);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 5206);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("((1) (2) (3)) (4) ((5) (6)) ((7) (8) (9) (10) (11 12) (13))");

@@ -33,7 +33,7 @@ void HalvorineRules::AddHBSAConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHBSAConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4468);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 4468);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) (5)");
 }

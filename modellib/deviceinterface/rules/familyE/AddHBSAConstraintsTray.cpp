@@ -54,7 +54,8 @@ const RuleSets::RuleTable HalvorineRules::kHBSAConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHBSAConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5468);
+    RuleSets::RuleFrame frame(integrator, kHBSAConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 5468);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.RulesByPattern("((1) (2) (3) (4) (5)) ((6) (7) (8) (9))");

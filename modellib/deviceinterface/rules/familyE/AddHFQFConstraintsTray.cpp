@@ -57,7 +57,8 @@ const RuleSets::RuleTable HalvorineRules::kHFQFConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHFQFConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHFQFConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4267);
+    RuleSets::RuleFrame frame(integrator, kHFQFConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 4267);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4-6) (7)");

@@ -44,7 +44,8 @@ const RuleSets::RuleTable HalvorineRules::kHJLGConstraintsFinishingRules{
 void HalvorineRules::AddHJLGConstraintsFinishing(IConstraintsIntegratorMkII& integrator,
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 991);
+    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsFinishingRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 991);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4 (5)) (6)");
 }

@@ -36,7 +36,7 @@ void HalvorineRules::AddHJLGConstraintsOutputDestination(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHJLGConstraintsOutputDestinationRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 2093);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 2093);
     (void)inputs;
     frame.RulesByPattern("((1)) 2 (3) ((4)) (5) (6)");
 }

@@ -46,7 +46,8 @@ const RuleSets::RuleTable HalvorineRules::kHJLGConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHJLGConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1609);
+    RuleSets::RuleFrame frame(integrator, kHJLGConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 1609);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("1 (2) (3) (4 (5) (6 7))");
 }

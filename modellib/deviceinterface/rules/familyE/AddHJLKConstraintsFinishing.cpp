@@ -271,7 +271,7 @@ void HalvorineRules::AddHJLKConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHJLKConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 3696);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 3696);
     const CKString modelName = inputs.ModelName();
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) 2 (3) (4) (5) 6 (7) 8-10 (11) ((12) (13) (14) (15) (16) (17) (18) (19) (20) (21) (22) "

@@ -44,7 +44,7 @@ void HalvorineRules::AddHJLKConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHJLKConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1213);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1213);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3 4) (5) (6) (7) (8)");
 }

@@ -93,7 +93,7 @@ void HalvorineRules::AddHJLKConstraintsOutputDestination(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHJLKConstraintsOutputDestinationRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1906);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1906);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) 5 ((6 7)) 8-14 (15) 16 (17)");
 }

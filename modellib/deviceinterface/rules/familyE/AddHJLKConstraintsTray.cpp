@@ -61,7 +61,8 @@ const RuleSets::RuleTable HalvorineRules::kHJLKConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHJLKConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 3561);
+    RuleSets::RuleFrame frame(integrator, kHJLKConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 3561);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("1 2 3 (4) 5 6 7 (8-10) 11");
 }

@@ -103,7 +103,7 @@ void HalvorineRules::AddHOQDConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHOQDConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4529);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 4529);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4) ((5) (6)) ((7) (8) (9) (10 11) (12) (13 14))");

@@ -25,7 +25,7 @@ void HalvorineRules::AddHOQDConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHOQDConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4429);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 4429);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3)");
 }

@@ -76,7 +76,7 @@ void HalvorineRules::AddHOQDConstraintsOutputDestination(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHOQDConstraintsOutputDestinationRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 4816);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 4816);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) ((4) (5)) ((6) (7)) ((8)) ((9) (10)) ((11) (12)) ((13))");

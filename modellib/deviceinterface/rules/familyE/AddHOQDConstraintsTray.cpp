@@ -28,7 +28,8 @@ const RuleSets::RuleTable HalvorineRules::kHOQDConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHOQDConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5055);
+    RuleSets::RuleFrame frame(integrator, kHOQDConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 5055);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.RulesByPattern("((1) (2)) ((3))");

@@ -173,7 +173,7 @@ void HalvorineRules::AddHWYMConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHWYMConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, __LINE__);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.RulesByPattern("((1) 2) (3) (4) ((5) (6)) (7) (8) (9 10) (11) (12 13) (14 15) (16-22) (23) (24 25) (26 27) (28-31) (32 33 (34))");

@@ -27,7 +27,7 @@ void HalvorineRules::AddHWYMConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHWYMConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, __LINE__);
     (void)inputs;
     frame.RulesByPattern("((1) (2) (3))");
 }

@@ -90,7 +90,7 @@ void HalvorineRules::AddHWYMConstraintsOutputDestination(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHWYMConstraintsOutputDestinationRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, __LINE__);
     (void)inputs;
     frame.RulesByPattern("((1) (2) (3)) ((4) (5)) ((6)) ((7) (8) (9)) ((10) 11) (12 13) ((14-17)) (18)");
 }

@@ -53,7 +53,8 @@ const RuleSets::RuleTable HalvorineRules::kHWYMConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddHWYMConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, __LINE__);
+    RuleSets::RuleFrame frame(integrator, kHWYMConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, __LINE__);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4) (5) (6) (7-9) (10)");
 }

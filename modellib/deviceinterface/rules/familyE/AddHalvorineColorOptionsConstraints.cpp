@@ -135,7 +135,7 @@ void HalvorineRules::AddHalvorineColorOptionsConstraints(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHalvorineColorOptionsConstraintsRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 540);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 540);
     // The shared colour rules come first, in this builder's context.
     RuleSets::CommonRules::AddNewColorUIConstraints(integrator, inputs);
     frame.RulesByPattern("(1) (2-13) (14-37) (38) (39) (40)");

@@ -110,7 +110,7 @@ void HalvorineRules::AddHalvorineControllerConstraintsAdvanced(IConstraintsInteg
                                                                const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsAdvancedRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 686);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 686);
     const CKString productId = inputs.ProductUniqueId();
     frame.RulesByPattern("(1-7)");
     if (productId == u"HJLK")

@@ -43,7 +43,7 @@ void HalvorineRules::AddHalvorineControllerConstraintsResolution(IConstraintsInt
                                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kHalvorineControllerConstraintsResolutionRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1457);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1457);
     const CKString productId = inputs.ProductUniqueId();
     if (inputs.driverPdlFlags & kDriverPdlPcl5)
         frame.RulesByPattern("(1)");

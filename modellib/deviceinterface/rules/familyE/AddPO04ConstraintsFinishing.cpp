@@ -36,7 +36,7 @@ void HalvorineRules::AddPO04ConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kPO04ConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1101);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1101);
     (void)inputs;
     frame.RulesByPattern("(1-4 (5)) (6)");
 }

@@ -29,7 +29,7 @@ void HalvorineRules::AddPO04ConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kPO04ConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1408);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1408);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4)");
 }

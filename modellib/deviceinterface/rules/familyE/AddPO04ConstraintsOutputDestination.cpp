@@ -122,7 +122,7 @@ void HalvorineRules::AddPO04ConstraintsOutputDestination(IConstraintsIntegratorM
                                                          const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kPO04ConstraintsOutputDestinationRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 2172);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 2172);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("(1) (2) (3) (4) (5) ((6) (7) (8) ((9)) (10)) (11) (12) (13) (14) (15) (16) (17) (18-20) (21) 22 (23 24)");
 }

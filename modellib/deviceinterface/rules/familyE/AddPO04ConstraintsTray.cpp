@@ -43,7 +43,8 @@ const RuleSets::RuleTable HalvorineRules::kPO04ConstraintsTrayRules{"DeviceInter
 void HalvorineRules::AddPO04ConstraintsTray(IConstraintsIntegratorMkII& integrator,
                                             const RuleSets::CommonRuleInputs& inputs)
 {
-    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1740);
+    RuleSets::RuleFrame frame(integrator, kPO04ConstraintsTrayRules, CECIE_ADD_DI_HALV_CONSTRAINTS,
+                              kBuildersSourceFile, 1740);
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("1 (2) ((3 (4)) (5) (6) (7)) (8)");
 }

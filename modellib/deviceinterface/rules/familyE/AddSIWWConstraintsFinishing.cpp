@@ -30,7 +30,7 @@ void HalvorineRules::AddSIWWConstraintsFinishing(IConstraintsIntegratorMkII& int
                                                  const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kSIWWConstraintsFinishingRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 5133);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 5133);
     frame.SetMediaSizeTypeConditionHandler(TypeHandler(inputs));
     frame.SetMediaSizeRangeConditionHandler(RangeHandler(inputs));
     frame.RulesByPattern("((1) (2)) ((3) (4))");

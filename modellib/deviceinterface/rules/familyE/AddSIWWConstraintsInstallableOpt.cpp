@@ -57,7 +57,7 @@ void HalvorineRules::AddSIWWConstraintsInstallableOpt(IConstraintsIntegratorMkII
                                                       const RuleSets::CommonRuleInputs& inputs)
 {
     RuleSets::RuleFrame frame(integrator, kSIWWConstraintsInstallableOptRules,
-                              CECIE_ADD_DI_HALV_CONSTRAINTS, __FILE__, 1300);
+                              CECIE_ADD_DI_HALV_CONSTRAINTS, kBuildersSourceFile, 1300);
     (void)inputs;
     frame.RulesByPattern("(1) (2) (3) (4) (5) (6-8) (9 10) (11-14)");
 }

@@ -15,6 +15,9 @@
 
 namespace HalvorineRules {
 
+// The source the builders name in their tracing contexts.
+inline constexpr const char* kBuildersSourceFile = "deviceinterface/deviceinterface_constraintshalvorine.cpp";
+
 // The page-description-language bits of the driver capability flags that
 // the resolution rules test, each by itself.
 inline constexpr uint64_t kDriverPdlPcl5 = 0x80;

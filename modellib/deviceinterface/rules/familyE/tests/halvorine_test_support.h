@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +18,10 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/tests/test_dataservices_support.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
+#include "modellib/deviceinterface/rules/common/tests/common_rules_support.h"
+#include "modellib/deviceinterface/rules/familyD/tests/vonta_test_support.h"
 #include "modellib/deviceinterface/rules/familyE/HalvorineBuilders.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
-#include "platform/paths/Paths.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 #include "toolbox/env/ProductData.h"
@@ -66,17 +66,8 @@ protected:
     // The printer's product data, of family Y (8434).
     void LoadProduct(const TestPrinter& p)
     {
-        ProductData::ResetProcessTablesForTests();
-        const CKString folder(u"C:\\ProgramData\\halvorine-maps");
-        std::string linux;
-        ASSERT_EQ(plat::MapWindowsPath(folder.ToU16String(), linux), 0u);
-        plat::EnsureDirectory(linux, 0755);
-        std::ofstream(linux + "/test.map", std::ios::binary)
-            << "Model: " << p.model << "\nCONTROLLERFAMILY: Y\nFAMPATH: " << p.id << "\n";
         product = std::make_unique<ProductData>();
-        product->Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
-        ASSERT_TRUE(product->UpdateRegistryMappings(folder, false));
-        ASSERT_TRUE(product->Initialize(nullptr, CKString::FromUtf8(p.model), ProductData::eModelTypeModelNameOnly));
+        commonrules_test::LoadProduct(*product, p.model, "CONTROLLERFAMILY: Y\nFAMPATH: " + p.id + "\n");
         ASSERT_EQ(product->GetPrinterProductUniqueId(), CKString::FromUtf8(p.id));
     }
 
@@ -119,20 +110,9 @@ protected:
     }
 };
 
-// a..b as a list.
-inline std::vector<unsigned> Span(unsigned a, unsigned b)
-{
-    std::vector<unsigned> out;
-    for (unsigned n = a; n <= b; ++n)
-        out.push_back(n);
-    return out;
-}
-inline std::vector<unsigned> Cat(std::initializer_list<std::vector<unsigned>> parts)
-{
-    std::vector<unsigned> out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using vontatest::Cat;
+using vontatest::Span;
+
+using commonrules_test::ExpectGolden;
 
 } // namespace halvtest

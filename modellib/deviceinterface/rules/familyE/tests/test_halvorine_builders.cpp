@@ -4,8 +4,6 @@
 
 #include "modellib/deviceinterface/rules/familyE/tests/halvorine_test_support.h"
 
-#include <cstdlib>
-#include <iterator>
 #include <map>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -15,23 +13,6 @@ using namespace halvtest;
 using namespace HalvorineRules;
 
 namespace {
-
-std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
 
 // The builder context under a rule: the innermost context with a function name.
 const BasicConstraintExecutionContext* BuilderContext()

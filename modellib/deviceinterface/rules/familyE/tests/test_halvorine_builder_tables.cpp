@@ -2,11 +2,8 @@
 // through its owning feature) into the definition the golden dump shows;
 // the dump was reviewed against the family's rule tables.
 
-#include <gtest/gtest.h>
+#include "modellib/deviceinterface/rules/familyE/tests/halvorine_test_support.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "modellib/constraintengine/conditions/ContextSet.h"
@@ -16,28 +13,12 @@
 #include "toolbox/core/KovraException.h"
 
 using namespace RuleSets;
+using namespace halvtest;
 using namespace DataModelIds;
 
 namespace {
 
-std::string DataPath(const char* name)
-{
-    return std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares with the golden file; KOVRA_UPDATE_GOLDENS=1 rewrites it instead.
-void ExpectGolden(const std::string& actual, const char* name)
-{
-    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(DataPath(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(DataPath(name), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << name;
-}
-
-TEST(HalvorineRuleTables, EveryRowComposes)
+TEST(HalvorineBuilderTables, EveryRowComposes)
 {
     MediaSizeRangeConditionHandler range{nullptr, nullptr};
     MediaSizeTypeConditionHandler type{nullptr, nullptr};
@@ -68,7 +49,7 @@ TEST(HalvorineRuleTables, EveryRowComposes)
     }
     EXPECT_EQ(HalvorineRules::kAllTables.size(), 28u);
     EXPECT_EQ(rows, 368u);
-    ExpectGolden(dump, "halvorine_rule_tables.golden");
+    ExpectGolden(dump, "halvorine_builder_tables.golden");
 }
 
 } // namespace

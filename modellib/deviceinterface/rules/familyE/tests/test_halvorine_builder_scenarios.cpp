@@ -52,7 +52,7 @@ std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, Page
     return out;
 }
 
-class HalvorineRanges : public ::testing::Test {
+class HalvorineBuilderRanges : public ::testing::Test {
 protected:
     plat::ScopedKovraRoot root;
 };
@@ -60,7 +60,7 @@ protected:
 // Bounds in millimetres and tenths of a millimetre: SIWW finishing rule 2
 // (148 mm to 4318 tenths by 148 to 297 mm) and HOQD tray rule 3 (182 mm to
 // 4318 tenths by 1397 tenths to 297 mm).
-TEST_F(HalvorineRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
+TEST_F(HalvorineBuilderRanges, MixedUnitBoundsFitEitherOrientationToTheWholeMillimetre)
 {
     PageSizeDictionary dictionary(nullptr, false);
     const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
@@ -108,7 +108,7 @@ struct OptionFeature {
 constexpr int kOffsetNone = 6360, kOffsetJob = 6361;
 constexpr int kBinAutomatic = 6380, kBinTop = 6381, kBinRightTop = 6383, kBinLeft = 6416;
 
-class HalvorineScenario : public HalvorineBuilderTest {
+class HalvorineBuilderScenario : public HalvorineBuilderTest {
 protected:
     // A model with the option features given (values and default), and the
     // builders' rules in its engine.
@@ -145,7 +145,7 @@ protected:
 
 // HJLK output destinations, rule 7: with job offset in use, choosing the
 // right-top or the left bin moves job offset back to none.
-TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
+TEST_F(HalvorineBuilderScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
 {
     BuildSmallModel("HJLK", {HalvorineRules::AddHJLKConstraintsOutputDestination},
                     {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
@@ -162,7 +162,7 @@ TEST_F(HalvorineScenario, OnHjlkTheSideBinsMoveJobOffsetOff)
 
 // HJLG output destinations, rule 4: job offset in use moves the output bin
 // off top; without it top may be chosen again.
-TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
+TEST_F(HalvorineBuilderScenario, OnHjlgJobOffsetClosesTheTopBin)
 {
     BuildSmallModel("HJLG", {HalvorineRules::AddHJLGConstraintsOutputDestination},
                     {{FEATURE_JOB_OFFSET, {kOffsetNone, kOffsetJob}, kOffsetNone},
@@ -175,6 +175,58 @@ TEST_F(HalvorineScenario, OnHjlgJobOffsetClosesTheTopBin)
     Set(FEATURE_JOB_OFFSET, kOffsetNone);
     Set(FEATURE_OUTPUT_BIN, kBinTop);
     EXPECT_EQ(Get(FEATURE_OUTPUT_BIN), kBinTop);
+}
+
+constexpr int kCorrectionNone = 6017, kCorrectionSrgbDisplay = 6046, kSimulateLcd = 6042, kLcdDisplay = 6045;
+constexpr int kSourceNone = 6017, kSourceAutomatic = 6019, kSourceLcdRgb = 6016;
+
+// The colour options: the undefined sources follow the colour output
+// correction, to none with none and off none (to automatic) with any other,
+// to the LCD values with the two LCD corrections.
+TEST_F(HalvorineBuilderScenario, UndefinedSourcesFollowTheColourOutputCorrection)
+{
+    BuildSmallModel("HWYM", {HalvorineRules::AddHalvorineColorOptionsConstraints},
+                    {{FEATURE_KDRV_COLOR_OUTPUT_CORRECTION,
+                      {kCorrectionNone, kCorrectionSrgbDisplay, kSimulateLcd, kLcdDisplay},
+                      kCorrectionSrgbDisplay},
+                     {FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS,
+                      {kSourceNone, kSourceAutomatic, kSourceLcdRgb, kLcdDisplay},
+                      kSourceAutomatic},
+                     {FEATURE_UNDEFINED_SOURCE_GRAY_TEXT, {kSourceNone, kSourceAutomatic}, kSourceAutomatic}});
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kCorrectionNone);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceNone);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceNone);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kCorrectionSrgbDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceAutomatic);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceAutomatic);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kSimulateLcd);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kSourceLcdRgb);
+    Set(FEATURE_KDRV_COLOR_OUTPUT_CORRECTION, kLcdDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_RGB_GRAPHICS), kLcdDisplay);
+    EXPECT_EQ(Get(FEATURE_UNDEFINED_SOURCE_GRAY_TEXT), kSourceAutomatic);
+}
+
+constexpr int kPdlPcl5 = 7361, kPdlPs = 7363;
+constexpr int kColourMonochrome = 6018, kColourVivid = 6041;
+constexpr int kQualityEnhanced = 5470, kQualityStandard = 5471, kQualityHighSpeed = 5480;
+
+// HGYB's print quality by driver language: with PostScript high speed is
+// closed and standard open; with PCL a colour job prefers enhanced.
+TEST_F(HalvorineBuilderScenario, OnHgybThePrintQualityFollowsTheDriver)
+{
+    BuildSmallModel("HGYB", {HalvorineRules::AddHalvorineControllerConstraintsAdvanced},
+                    {{FEATURE_KDRV_DRIVER_PDL, {kPdlPcl5, kPdlPs}, kPdlPs},
+                     {FEATURE_COLOR_ADJUSTMENT_SET, {kColourVivid, kColourMonochrome}, kColourVivid},
+                     {FEATURE_PRINT_QUALITY_LEVEL, {kQualityEnhanced, kQualityStandard, kQualityHighSpeed},
+                      kQualityStandard}});
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityStandard);
+    Set(FEATURE_PRINT_QUALITY_LEVEL, kQualityHighSpeed);
+    EXPECT_NE(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityHighSpeed);
+    Set(FEATURE_KDRV_DRIVER_PDL, kPdlPcl5);
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityEnhanced);
+    Set(FEATURE_KDRV_DRIVER_PDL, kPdlPs);
+    Set(FEATURE_PRINT_QUALITY_LEVEL, kQualityStandard);
+    EXPECT_EQ(Get(FEATURE_PRINT_QUALITY_LEVEL), kQualityStandard);
 }
 
 } // namespace
