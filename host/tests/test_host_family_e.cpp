@@ -42,7 +42,8 @@ TEST_F(HostFamilyE, EnvelopeMediaMakesTheJobOneSidedByTheProductsFinishingRule)
     const hosttest::MergedRun r = hosttest::RunHostMerged(
         {"model", "-p", kQueue, "-o", "sides=two-sided-long-edge", "--next", "-o", "media-type=envelope"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::string change = "sides: two-sided-long-edge -> one-sided\n  by media-type = {";
+    // Named by its builder and number.
+    const std::string change = "sides: two-sided-long-edge -> one-sided\n  by AddHAKVConstraintsFinishing, rule 5: media-type = {";
     const size_t at = r.output.find(change);
     ASSERT_NE(at, std::string::npos) << r.output;
     const size_t from = at + change.size() - 1;

@@ -266,7 +266,7 @@ TEST_F(HostModel, TheRuleThatActedIsNamedAndNoOther) {
                                "media-type=transparency"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("sides: two-sided-long-edge -> one-sided\n"
-                            "  by media-type = {transparency, tab-stock, pre-cut-tabs, labels, cardstock-pre-cut-tabs, "
+                            "  by AddCommonConstraints2, rule 32: media-type = {transparency, tab-stock, pre-cut-tabs, labels, cardstock-pre-cut-tabs, "
                             "cardstock-heavyweight-pre-cut-tabs, cardstock-extra-heavyweight-pre-cut-tabs} \u21d2 sides = "
                             "one-sided\n"
                             "disabled: "),
@@ -289,7 +289,7 @@ TEST_F(HostModel, FamilyCQueueResolvesATwoSidedEnvelopeJobByItsRule) {
                                "sides=two-sided-long-edge"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("sides: two-sided-long-edge -> one-sided\n"
-                            "  by media-type = {transparency, tab-stock, pre-cut-tabs, labels, envelope} \u21d2 "
+                            "  by AddProductionConstraints1, rule 33: media-type = {transparency, tab-stock, pre-cut-tabs, labels, envelope} \u21d2 "
                             "sides = one-sided\n"),
               std::string::npos)
         << r.output;

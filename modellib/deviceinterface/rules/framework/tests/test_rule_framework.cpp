@@ -159,8 +159,11 @@ TEST(RuleFrame, ContextsOriginsAndOrder)
     EXPECT_EQ(RecordingIntegrator::DumpLine(1, recorder.Entries()[1]),
               "1 DeviceInterface::AddFrameTestConstraints rule 1: when sheet-collate(45) = collated(5410) then "
               "kdrv-collation-selection(415) = selected-collated(8092) options CT_INTERATTRIBUTE_PREFERENCE");
-    // The definitions carry no debug origin of their own.
-    EXPECT_TRUE(recorder.Entries()[0].definition->GetDebugOriginLocationString().IsEmpty());
+    // Each definition names its builder and number, as users read it.
+    EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString(),
+              CKString(u"AddFrameTestConstraints, rule 2"));
+    EXPECT_EQ(recorder.Entries()[1].definition->GetDebugOriginLocationString(),
+              CKString(u"AddFrameTestConstraints, rule 1"));
     EXPECT_TRUE(recorder.Entries()[0].definition->GetDebugOriginMacroString().IsEmpty());
 }
 
