@@ -524,20 +524,21 @@ namespace {
 // Two triggers changed in one transaction: same class, both changed by the
 // user in this cycle, so only the natural numbers (the priority features'
 // order) rank them.
-class RunOrderTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(RunOrderTest, LowerNaturalNumberWinsWhenBothTriggersChangeTogether)
-{
-    const bool xFirst = GetParam();
-    const int32_t x = f[0], y = f[1], z = f[2];
-    host->priorityFeatures = xFirst ? std::vector<FeatureIdWithContext>{Key(x), Key(z), Key(y)}
-                                    : std::vector<FeatureIdWithContext>{Key(z), Key(x), Key(y)};
-    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
-    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
-    Start();
-    Set(x, b[x]);
-    Set(z, b[z]);
+class RunOrderTest : public RulesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // x = a wants y = b and z = a wants y = c, as rules of the given type;
+    // x and z are numbered in the order the parameter says, then both are
+    // set to a in one transaction.
+    void ChangeBothTriggersTogether(Options::ConstraintType type)
     {
+        const int32_t x = f[0], y = f[1], z = f[2];
+        host->priorityFeatures = GetParam() ? std::vector<FeatureIdWithContext>{Key(x), Key(z), Key(y)}
+                                            : std::vector<FeatureIdWithContext>{Key(z), Key(x), Key(y)};
+        Add(Is(x, a[x]), Is(y, b[y]), Type(type));
+        Add(Is(z, a[z]), Is(y, c[y]), Type(type));
+        Start();
+        Set(x, b[x]);
+        Set(z, b[z]);
         // Both values written before the observers hear of either.
         std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
         model.settings.SetOptionValue(Key(x), a[x], true);
@@ -545,6 +546,13 @@ TEST_P(RunOrderTest, LowerNaturalNumberWinsWhenBothTriggersChangeTogether)
         model.services.NotifyObservers();
         t->Close(true);
     }
+};
+
+TEST_P(RunOrderTest, LowerNaturalNumberWinsWhenBothTriggersChangeTogether)
+{
+    const bool xFirst = GetParam();
+    const int32_t x = f[0], y = f[1], z = f[2];
+    ChangeBothTriggersTogether(Options::CT_INTERATTRIBUTE_RESTRICTION);
     // The first-numbered trigger outranks the other: it holds y, and the
     // other gives way, whichever of the two runs first.
     EXPECT_EQ(Get(y), xFirst ? b[y] : c[y]);
@@ -553,38 +561,20 @@ TEST_P(RunOrderTest, LowerNaturalNumberWinsWhenBothTriggersChangeTogether)
     EXPECT_EQ(host->massSetDepth, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RunOrderTest, ::testing::Bool());
-
 // The same pair as preferences: preferences do not contest, each moves y
 // when its trigger changed, so the one that runs last (the higher natural
 // number) decides y.
-class RunOrderPrefTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(RunOrderPrefTest, PreferenceOfTheLaterNumberedTriggerHasTheLastWord)
+TEST_P(RunOrderTest, PreferenceOfTheLaterNumberedTriggerHasTheLastWord)
 {
     const bool xFirst = GetParam();
     const int32_t x = f[0], y = f[1], z = f[2];
-    host->priorityFeatures = xFirst ? std::vector<FeatureIdWithContext>{Key(x), Key(z), Key(y)}
-                                    : std::vector<FeatureIdWithContext>{Key(z), Key(x), Key(y)};
-    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
-    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_PREFERENCE));
-    Start();
-    Set(x, b[x]);
-    Set(z, b[z]);
-    {
-        // Both values written before the observers hear of either.
-        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
-        model.settings.SetOptionValue(Key(x), a[x], true);
-        model.settings.SetOptionValue(Key(z), a[z], true);
-        model.services.NotifyObservers();
-        t->Close(true);
-    }
+    ChangeBothTriggersTogether(Options::CT_INTERATTRIBUTE_PREFERENCE);
     EXPECT_EQ(Get(y), xFirst ? c[y] : b[y]);
     EXPECT_EQ(Get(x), a[x]);
     EXPECT_EQ(Get(z), a[z]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RunOrderPrefTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Orders, RunOrderTest, ::testing::Bool());
 
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/rules/familyE/HalvorineBuilderSupport.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -46,16 +47,6 @@ inline void EachInContext(RuleSets::RuleFrame& frame, unsigned first, unsigned l
 CKString ProductUniqueId(const ProductData* productData);
 // The printer's model name, or empty text without product data.
 CKString ModelName(const ProductData* productData);
-
-// Whether the text equals one of the names exactly (case counts).
-inline bool IsOneOf(const CKString& text, std::initializer_list<const char16_t*> names)
-{
-    for (const char16_t* name : names) {
-        if (text == name)
-            return true;
-    }
-    return false;
-}
 
 // The rule tables of the builders, each defined beside its builder.
 extern const RuleSets::RuleTable kHalvorineConstraintsRules;

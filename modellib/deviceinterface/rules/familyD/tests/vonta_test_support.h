@@ -325,7 +325,8 @@ inline std::set<std::string> SizesInRange(const RuleSets::RuleTable& table, unsi
     Condition trigger, target;
     ConstraintMkIIOptions options;
     RuleSets::RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
-    const MediaSizeRangeCondition* condition = nullptr;
+    // The condition alone, or a part of the row's trigger.
+    const MediaSizeRangeCondition* condition = dynamic_cast<const MediaSizeRangeCondition*>(trigger.GetICondition());
     if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
         for (const auto& part : complex->GetConditions())
             if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))

@@ -20,37 +20,7 @@ using namespace RuleSets;
 
 namespace {
 
-// The supported sizes within the range of one row's size-range condition
-// (alone or a part of the row's trigger).
-std::set<std::string> SizesInRange(const RuleTable& table, unsigned number, PageSizeDictionary& dictionary)
-{
-    MediaSizeRangeConditionHandler range(&dictionary, nullptr);
-    MediaSizeTypeConditionHandler type(&dictionary, nullptr);
-    NotationEnvironment environment;
-    environment.mediaSizeRangeHandler = &range;
-    environment.mediaSizeTypeHandler = &type;
-    Condition trigger, target;
-    ConstraintMkIIOptions options;
-    RuleFrame::ComposeRow(*table.Find(number), environment, trigger, target, options);
-    const MediaSizeRangeCondition* condition = dynamic_cast<const MediaSizeRangeCondition*>(trigger.GetICondition());
-    if (const auto* complex = dynamic_cast<const ComplexCondition*>(trigger.GetICondition())) {
-        for (const auto& part : complex->GetConditions())
-            if (const auto* r = dynamic_cast<const MediaSizeRangeCondition*>(part.get()))
-                condition = r;
-    }
-    EXPECT_NE(condition, nullptr);
-    std::set<std::string> out;
-    if (!condition)
-        return out;
-    ValSet values;
-    range.GetSupportedMediaSizesInRange(*condition->GetMediaSizeOptionFeature(), values,
-                                        condition->GetMinProcessDimension(), condition->GetMaxProcessDimension(),
-                                        condition->GetMinCrossProcessDimension(),
-                                        condition->GetMaxCrossProcessDimension());
-    for (const ValueId& v : values.GetValues())
-        out.insert(v.GetValueName().ToUtf8());
-    return out;
-}
+using vontatest::SizesInRange;
 
 class HalvorineBuilderRanges : public ::testing::Test {
 protected:
