@@ -17,12 +17,6 @@ FeatureIdWithContext At(int feature)
     return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature)));
 }
 
-struct OptionFeature {
-    int feature;
-    std::vector<int> values;
-    int initial;
-};
-
 constexpr int kOptimalImageQuality = 10247, kImageAutomatic = 10252;
 constexpr int kHighestResolution = 5478, kStandard = 5471;
 
@@ -36,22 +30,7 @@ protected:
     // The printer with the option features given, each with its values and default.
     void BuildSmallModel(const char* id, std::vector<OptionFeature> options)
     {
-        Build({id}, [options](SourceDataIntegratorInterfaces& integrator) {
-            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-            std::vector<FeatureId> features;
-            for (const OptionFeature& o : options)
-                features.emplace_back(static_cast<tagFeatureEnum>(o.feature));
-            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), features, true);
-            Settings& standard =
-                integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-            for (const OptionFeature& o : options) {
-                std::vector<ValueId> values;
-                for (int v : o.values)
-                    values.emplace_back(static_cast<tagValueEnum>(v));
-                caps.AddOptionsCapability(At(o.feature), values, false);
-                standard.SetOptionValue(At(o.feature), ValueId(static_cast<tagValueEnum>(o.initial)), true);
-            }
-        });
+        Build({id}, [options](SourceDataIntegratorInterfaces& integrator) { IntegrateOptionFeatures(integrator, options); });
     }
     void Set(int feature, int value)
     {

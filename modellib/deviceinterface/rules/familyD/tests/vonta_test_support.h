@@ -362,4 +362,31 @@ inline std::vector<unsigned> Cat(std::initializer_list<std::vector<unsigned>> pa
     return out;
 }
 
+// A top-level option feature of a small test model: its values and default.
+struct OptionFeature {
+    int feature;
+    std::vector<int> values;
+    int initial;
+};
+
+// Declares the features supported at the root, each with its values, and
+// their defaults in the standard defaults.
+inline void IntegrateOptionFeatures(SourceDataIntegratorInterfaces& integrator, const std::vector<OptionFeature>& options)
+{
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    std::vector<FeatureId> features;
+    for (const OptionFeature& o : options)
+        features.emplace_back(static_cast<tagFeatureEnum>(o.feature));
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), features, true);
+    Settings& standard = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+    for (const OptionFeature& o : options) {
+        const FeatureIdWithContext at{FeatureId(static_cast<tagFeatureEnum>(o.feature))};
+        std::vector<ValueId> values;
+        for (int v : o.values)
+            values.emplace_back(static_cast<tagValueEnum>(v));
+        caps.AddOptionsCapability(at, values, false);
+        standard.SetOptionValue(at, ValueId(static_cast<tagValueEnum>(o.initial)), true);
+    }
+}
+
 } // namespace vontatest

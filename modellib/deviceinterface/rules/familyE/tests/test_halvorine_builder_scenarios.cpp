@@ -20,6 +20,8 @@ using namespace RuleSets;
 
 namespace {
 
+using vontatest::IntegrateOptionFeatures;
+using vontatest::OptionFeature;
 using vontatest::SizesInRange;
 
 class HalvorineBuilderRanges : public ::testing::Test {
@@ -69,12 +71,6 @@ FeatureIdWithContext At(int feature)
     return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature)));
 }
 
-struct OptionFeature {
-    int feature;
-    std::vector<int> values;
-    int initial;
-};
-
 constexpr int kOffsetNone = 6360, kOffsetJob = 6361;
 constexpr int kBinAutomatic = 6380, kBinTop = 6381, kBinRightTop = 6383, kBinLeft = 6416;
 
@@ -84,22 +80,7 @@ protected:
     // builders' rules in its engine.
     void BuildSmallModel(const char* id, std::vector<Builder> builders, std::vector<OptionFeature> options)
     {
-        Run({id}, std::move(builders), [options](SourceDataIntegratorInterfaces& integrator) {
-            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-            std::vector<FeatureId> features;
-            for (const OptionFeature& o : options)
-                features.emplace_back(static_cast<tagFeatureEnum>(o.feature));
-            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), features, true);
-            Settings& standard =
-                integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-            for (const OptionFeature& o : options) {
-                std::vector<ValueId> values;
-                for (int v : o.values)
-                    values.emplace_back(static_cast<tagValueEnum>(v));
-                caps.AddOptionsCapability(At(o.feature), values, false);
-                standard.SetOptionValue(At(o.feature), ValueId(static_cast<tagValueEnum>(o.initial)), true);
-            }
-        }, true);
+        Run({id}, std::move(builders), [options](SourceDataIntegratorInterfaces& integrator) { IntegrateOptionFeatures(integrator, options); }, true);
     }
     void Set(int feature, int value)
     {
