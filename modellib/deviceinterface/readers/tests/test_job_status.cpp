@@ -2,10 +2,14 @@
 // the XML pages of family 8430 against the HTTPS peer (an active page that
 // cannot be had, an unknown reason), the SNMP job table against the
 // simulator (rows, sets, positions in the model), the refusals of a
-// cancel, and the KBDS cancel's answers.
+// cancel, the SNMP cancel against snmpd with and without a community that
+// may write, and the KBDS cancel's answers.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,10 @@ ByteBuffer Bytes(const std::string& text)
 
 class TestJobStatus : public JobStatus {
 public:
-    TestJobStatus() : JobStatus(CKString(u"public"), CKString(u"private")) {}
+    explicit TestJobStatus(const char16_t* writeCommunity = u"private")
+        : JobStatus(CKString(u"public"), CKString(writeCommunity))
+    {
+    }
     ProductFacts facts;
     ProductFacts ReadProductFacts() override { return facts; }
 };
@@ -205,6 +212,51 @@ TEST(JobStatusSnmp, TheJobTableFillsBothListsAndTheModelShowsPositions)
     EXPECT_EQ(reader.TerminateJob(1), -1);
     EXPECT_EQ(reader.TerminateJob(5), 0);
     NetioPorts::SetSnmpPortOverride(0);
+}
+
+// The cancel's set against snmpd, whose job table a pass program serves: the
+// set goes to the row of the job at the model's position, with the write
+// community, and the read-back answer is the result; a community the agent
+// does not let write gives -100 and no set reaches the table.
+TEST(JobStatusSnmp, CancelSetsTheRowOfThePositionWithTheWriteCommunity)
+{
+    CKString me;
+    User::GetCurrentUserName(me);
+    const struct {
+        const char16_t* writeCommunity;
+        int32_t result;
+        const char* setsLog;
+    } cases[] = {
+        {u"private", 3, "1.3.6.1.4.1.908.8.76.3.2.1.1.1.3.1.4.58.7 1414\n"},
+        {u"public", -100, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CKString(c.writeCommunity).ToUtf8());
+        CSNMPTransaction::ResetProcessStateForTests();
+        ReaderRoot root;
+        const std::string state = snmppeers::Scratch(std::string("job-pass-") + CKString(c.writeCommunity).ToUtf8());
+        std::ofstream(state + "/owner") << me.ToUtf8() << "\n";
+        std::remove((state + "/sets.log").c_str());
+        const std::string program =
+            snmppeers::Python() + " " + std::string(KOVRA_TEST_DATA_DIR) + "/job_table_pass.py " + state + "\n";
+        snmppeers::SnmpdPersona agent(snmppeers::SnmpdPersona::kV1Community, "127.0.0.52",
+                                      "pass -p 1 .1.3.6.1.2.1.25.3.2.1.2 " + program + "pass .1.3.6.1.4.1.908.8 " +
+                                          program);
+        ASSERT_NE(agent.Port(), 0);
+        NetioPorts::SetSnmpPortOverride(agent.Port());
+        TestJobStatus reader(c.writeCommunity);
+        reader.facts.controllerFamily = 8431;
+        Model model({&reader});
+        reader.Initialize(ThreadedBidi::TERMINATION_MODE_0, CKString(u"127.0.0.52"), root.product.get(), false);
+        reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
+        ASSERT_EQ(reader.GetActiveJobs().size(), 2u);
+        EXPECT_EQ(reader.TerminateJob(1), -1);  // another user's job: nothing sent
+        EXPECT_EQ(reader.TerminateJob(0), c.result);
+        std::ifstream log(state + "/sets.log");
+        const std::string sets((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(sets, c.setsLog);
+        NetioPorts::SetSnmpPortOverride(0);
+    }
 }
 
 }  // namespace
