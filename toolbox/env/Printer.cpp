@@ -1,6 +1,9 @@
 #include "toolbox/env/Printer.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
@@ -669,4 +672,47 @@ bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(PrinterHandle han
 
 bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches() const {
     return InvalidateAllDevmodeAndPrintTicketProviderCaches(m_handle);
+}
+
+// ---------------------------------------------------------------------------
+// The plug-in's cache preparer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::mutex& PreparerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<Printer::CachePreparer>& Preparers() {
+    static std::vector<Printer::CachePreparer> preparers;
+    return preparers;
+}
+
+}  // namespace
+
+void Printer::RegisterCachePreparer(CachePreparer preparer) {
+    if (!preparer)
+        return;
+    std::lock_guard<std::mutex> lock(PreparerMutex());
+    Preparers().push_back(preparer);
+}
+
+void Printer::UnregisterCachePreparer(CachePreparer preparer) noexcept {
+    std::lock_guard<std::mutex> lock(PreparerMutex());
+    std::vector<CachePreparer>& list = Preparers();
+    const auto it = std::find(list.rbegin(), list.rend(), preparer);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
+}
+
+bool Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(PrinterHandle printer, void* reserved) {
+    CachePreparer preparer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(PreparerMutex());
+        if (!Preparers().empty())
+            preparer = Preparers().back();
+    }
+    return preparer ? preparer(printer, reserved) : false;
 }
