@@ -8,6 +8,7 @@
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
 #include "toolbox/env/WSDFunctionDiscovery.h"
@@ -716,3 +717,18 @@ bool Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(PrinterHan
     }
     return preparer ? preparer(printer, reserved) : false;
 }
+
+// The spooler stand-in reaches a driver's configuration module through the
+// checked loader of this library.
+namespace {
+
+void* OpenConfigModule(const std::u16string& configFile) {
+    return OperatingSystem::LoadTrustedModule(
+        OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(configFile))));
+}
+
+struct ConfigModuleOpenerInstallation {
+    ConfigModuleOpenerInstallation() { plat::SetConfigModuleOpener(&OpenConfigModule); }
+} g_configModuleOpenerInstallation;
+
+}  // namespace
