@@ -16,6 +16,7 @@
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host print    prints a document through the queue's plug-in (host/print/Print.h)
+//   host caps     a queue's device capabilities as applications get them (host/caps/Caps.h)
 //   host help     this text
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "host/Cbr.h"
+#include "host/caps/Caps.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Devmode.h"
@@ -45,7 +47,7 @@ void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
-               "       host workflow [QUEUE] ...\n"
+               "       host workflow [QUEUE] ... | host caps [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE\n"
                "       (--help for each)\n",
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
         return host::RunDiscoverCommand(argc - 1, argv + 1);
     if (command == "devmode")
         return host::RunDevmodeCommand(argc - 1, argv + 1);
+    if (command == "caps")
+        return host::RunCapsCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
     if (command == "workflow")

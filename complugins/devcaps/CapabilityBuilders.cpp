@@ -84,9 +84,7 @@ CKString ValueText(const ValueId& value) {
 void MSDeviceCapabilities::IntegrateSourceData(SourceDataIntegratorInterfaces& integrators) {
     m_integrators = &integrators;
     m_featureServices = nullptr;
-    // Outside the spooler the model's sizes are not added to the forms.
-    if (!m_inSpooler) m_readiness |= kReadyFormsAdded;
-    LoadCapabilityCaches(true, false);
+    IntegrateForms(integrators);
 }
 
 void MSDeviceCapabilities::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) {

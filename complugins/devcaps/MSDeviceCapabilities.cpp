@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "complugins/CapabilityCachePreparer.h"
 #include "complugins/KDevmode.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
 #include "toolbox/core/Crc32.h"
@@ -378,7 +379,11 @@ void MSDeviceCapabilities::DeleteCapabilityCachesInBothHives() {
 
 void MSDeviceCapabilities::SetPrinterEvent(int32_t event) {
     m_printerEvent = event;
-    if (event == 3 || event == 10500 || event == 10501) DeleteAllCapabilityCaches();
+    if (event == 3 || event == 10500 || event == 10501) {
+        DeleteAllCapabilityCaches();
+        CKString name;
+        if (Printer::GetPrinterName(m_printer, name)) CapabilityCachePreparer::ForgetBuild(name);
+    }
 }
 
 bool MSDeviceCapabilities::ExportCapabilitiesToAttributeList(AttributeBytesIndexedList& list) {

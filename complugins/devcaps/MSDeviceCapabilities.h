@@ -38,6 +38,7 @@ class KDevmode;
 class SourceDataIntegratorInterfaces;
 class FeatureServices;
 class FeatureIdWithContext;
+class ICapabilitiesIntegrator;
 class MediaHandler;
 
 using PrinterHandle = plat::PrinterHandle;
@@ -174,6 +175,18 @@ public:
     DataCache* GetDataCache() const noexcept { return m_dataCache.get(); }
     PrinterHandle GetPrinter() const noexcept { return m_printer; }
 
+    // ---- the forms database (the model's data-source integration)
+    // Adds the model's named sizes that are no form yet to the printer's
+    // forms (once per printer in the spooler: readiness bit 0x200).
+    void AddPageSizesToFormsDatabase();
+    // The cached paper group's names and platform numbers given to the
+    // model's page sizes; false without cached papers.
+    bool ApplyCachedPapersToPageSizes(ICapabilitiesIntegrator& capabilities);
+    // The printer's forms matched with the model's page sizes: user forms
+    // become sizes, built-in forms go to the sizes of their dimensions
+    // (envelope forms to envelopes).
+    void ReconcileFormsWithPageSizes(ICapabilitiesIntegrator& capabilities);
+
     // CRCs of the forms table and of the user's custom sizes, as the paper
     // group records them.
     virtual uint32_t GetFormsDatabaseCRC();
@@ -207,6 +220,7 @@ private:
     // changed when its CRC differs.
     void TakeBuiltBlock(devcaps::Group group, ByteBuffer block, uint32_t changedBits);
     bool IsSupported(int32_t feature) const;
+    void IntegrateForms(SourceDataIntegratorInterfaces& integrators);
     bool IsSupported(const FeatureIdWithContext& feature) const;
     MediaHandler* Media() const;
     void BuildPapers();

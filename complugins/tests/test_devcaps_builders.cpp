@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/tests/QueueFixture.h"
@@ -11,6 +13,8 @@
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/Resolution.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/datamodel/PageSize.h"
+#include "modellib/datamodel/handlers/MediaHandler.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "complugins/KDevmode.h"
@@ -253,6 +257,52 @@ TEST_F(Builders, ThePrintersPaperListNamesTheDictionarysSizes) {
     ASSERT_NE(a5.GetEntry(), nullptr);
     EXPECT_EQ(a5.GetMsId(), 11);
     EXPECT_EQ(a5.GetMsFormName(), CKString(u"A5 (printer)"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Builders, UserFormsBecomePageSizesUnlessLandscape) {
+    for (auto [name, width, height] : {std::tuple{u"Kovra Tall Form", 100000, 150000},
+                                       std::tuple{u"Kovra Wide Form", 200000, 100000}}) {
+        plat::FormInfo form;
+        form.name = name;
+        form.width = width;
+        form.height = height;
+        form.right = width;
+        form.bottom = height;
+        ASSERT_EQ(plat::AddForm(m_queue, 1, form), plat::ERROR_SUCCESS);
+    }
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    Source source;
+    source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
+    std::vector<DataSource*> sources{&source, &caps};
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, &services, false, true);
+    model.PopulateFromSourceData(sources, true);
+    MediaHandler& media = model.GetMediaHandler();
+    // The forms after the 118 built-in ones: 119 tall, 120 wide.
+    const std::vector<PageSize> tall = media.GetPageSizes(119, true);
+    ASSERT_EQ(tall.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(std::lround(tall[0].GetWidth().GetDoubleValue(Dimension::UNITS_MMS, 0, 0.5))), 100);
+    EXPECT_EQ(static_cast<int32_t>(std::lround(tall[0].GetLength().GetDoubleValue(Dimension::UNITS_MMS, 0, 0.5))), 150);
+    EXPECT_TRUE(media.GetPageSizes(120, true).empty());
+    // A built-in form whose dimensions two sizes share goes to the envelope
+    // when its name says envelope.
+    int envelopes = 0;
+    for (const PageSize& size : media.GetPageSizes(Dimension(176, Dimension::UNITS_MMS), Dimension(250, Dimension::UNITS_MMS),
+                                                   false, false)) {
+        const bool envelope = size.GetType() == PAGE_SIZE_TYPE_KOVRA_ENVELOPE;
+        envelopes += envelope;
+        EXPECT_EQ(size.GetMsFormName() == CKString(u"Envelope B5"), envelope) << int(size.GetType());
+        EXPECT_EQ(size.GetMsId() == 34, envelope) << int(size.GetType());
+    }
+    EXPECT_EQ(envelopes, 1);
+    // Outside the spooler nothing is added to the forms, and the work counts
+    // as done.
+    EXPECT_TRUE(caps.GetReadiness() & MSDeviceCapabilities::kReadyFormsAdded);
 }
 
 }  // namespace

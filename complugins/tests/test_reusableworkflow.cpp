@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "complugins/ApplicationFeatureServices.h"
+#include "complugins/CapabilityCachePreparer.h"
 #include "complugins/DataSourceProviderWithDataSources.h"
 #include "complugins/KDevmode.h"
 #include "complugins/WorkflowObjectWithReusableDataModel.h"
@@ -152,4 +153,47 @@ TEST_F(ReusableWorkflow, PreparationWithoutAWorkflowFailsQuietly) {
     EXPECT_FALSE(object.IsLoaded());
     EXPECT_FALSE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
         q, 1, nullptr, 0, object.GetProvider().GetApplicationFeatureServices(), false));
+}
+
+TEST_F(ReusableWorkflow, CachePreparerBuildsOncePerPrinterUntilAPrinterEvent) {
+    const plat::PrinterHandle q = WithWorkflow(u"Cold");
+    const uint32_t before = CapabilityCachePreparer::GetBuildCount();
+    auto groupsCached = [&] {
+        MSDeviceCapabilities fresh;
+        fresh.Initialize(q, false, 0, 1, false);
+        // The groups the small model has: device, resolutions, dependent files.
+        return fresh.DoesCapabilityCacheExist(4) && fresh.DoesCapabilityCacheExist(13) &&
+               fresh.DoesCapabilityCacheExist(14);
+    };
+    EXPECT_FALSE(groupsCached());
+    // No device settings are stored for the queue: the nuggets never become
+    // valid, so the caches are not ready, and the printer is built once.
+    EXPECT_FALSE(Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(q, nullptr));
+    EXPECT_EQ(CapabilityCachePreparer::GetBuildCount(), before + 1);
+    EXPECT_TRUE(groupsCached());
+    EXPECT_FALSE(Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(q, nullptr));
+    EXPECT_EQ(CapabilityCachePreparer::GetBuildCount(), before + 1);
+
+    MSDeviceCapabilities events;
+    events.Initialize(q, false, 0, 1, false);
+    events.SetPrinterEvent(3);
+    EXPECT_FALSE(groupsCached());
+    Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(q, nullptr);
+    EXPECT_EQ(CapabilityCachePreparer::GetBuildCount(), before + 2);
+    EXPECT_TRUE(groupsCached());
+}
+
+TEST(CachePreparerRegistration, TheLastRegisteredPreparerAnswersUntilItIsWithdrawn) {
+    static int calls = 0;
+    Printer::CachePreparer mine = [](PrinterHandle, void*) {
+        ++calls;
+        return true;
+    };
+    Printer::RegisterCachePreparer(mine);
+    EXPECT_TRUE(Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(nullptr, nullptr));
+    EXPECT_EQ(calls, 1);
+    Printer::UnregisterCachePreparer(mine);
+    // The plug-in core's own preparer again: a null printer is not ready.
+    EXPECT_FALSE(Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(nullptr, nullptr));
+    EXPECT_EQ(calls, 1);
 }

@@ -575,6 +575,33 @@ void ResetPrintExecutionContext() noexcept;
 // ("\\" + this); from the host name, upper-cased, up to its first '.'.
 std::u16string GetLocalMachineName();
 
+// ---- device capabilities
+// The print system's DeviceCapabilitiesW: the answer of the queue's driver
+// for a capability index (DC_...), from the driver's configuration module
+// (its "Configuration File"), loaded through the opener the process
+// installed, at its entry "DrvDeviceCapabilities" (printer handle, device
+// name, index, output, devmode). output null asks for the count. outputSize
+// (bytes) is our extension, with the devmode's length: the driver reads both
+// from the call record of the calling thread, and no answer writes past
+// outputSize. Returns the driver's answer, or -1 when the queue, its driver
+// or its configuration module cannot be reached (the reason as the last
+// error).
+int32_t DeviceCapabilitiesW(std::u16string_view printerName, std::u16string_view port, uint16_t index, void* output,
+                            size_t outputSize, const uint8_t* devmode, size_t devmodeSize);
+using DrvDeviceCapabilitiesFunction = uint32_t (*)(PrinterHandle printer, const char16_t* deviceName, uint16_t index,
+                                                   void* output, const uint8_t* devmode);
+// Loads a configuration module (the driver record's path) for the calls
+// above: a dlopen handle, or null when it is refused. None installed: every
+// call fails with ERROR_MOD_NOT_FOUND.
+using ConfigModuleOpener = void* (*)(const std::u16string& configFile);
+void SetConfigModuleOpener(ConfigModuleOpener opener) noexcept;
+// The DeviceCapabilitiesW call running on this thread (null outside one).
+struct DeviceCapabilitiesCall {
+    size_t outputSize = 0;
+    size_t devmodeSize = 0;
+};
+const DeviceCapabilitiesCall* GetCurrentDeviceCapabilitiesCall() noexcept;
+
 // Forgets every open handle (the queues stay in the store). For tests that
 // switch Kovra roots.
 void ResetSpoolerForTests();

@@ -1,10 +1,14 @@
 #include "toolbox/env/Printer.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
 #include "toolbox/env/WSDFunctionDiscovery.h"
@@ -670,3 +674,61 @@ bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(PrinterHandle han
 bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches() const {
     return InvalidateAllDevmodeAndPrintTicketProviderCaches(m_handle);
 }
+
+// ---------------------------------------------------------------------------
+// The plug-in's cache preparer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::mutex& PreparerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<Printer::CachePreparer>& Preparers() {
+    static std::vector<Printer::CachePreparer> preparers;
+    return preparers;
+}
+
+}  // namespace
+
+void Printer::RegisterCachePreparer(CachePreparer preparer) {
+    if (!preparer)
+        return;
+    std::lock_guard<std::mutex> lock(PreparerMutex());
+    Preparers().push_back(preparer);
+}
+
+void Printer::UnregisterCachePreparer(CachePreparer preparer) noexcept {
+    std::lock_guard<std::mutex> lock(PreparerMutex());
+    std::vector<CachePreparer>& list = Preparers();
+    const auto it = std::find(list.rbegin(), list.rend(), preparer);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
+}
+
+bool Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(PrinterHandle printer, void* reserved) {
+    CachePreparer preparer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(PreparerMutex());
+        if (!Preparers().empty())
+            preparer = Preparers().back();
+    }
+    return preparer ? preparer(printer, reserved) : false;
+}
+
+// The spooler stand-in reaches a driver's configuration module through the
+// checked loader of this library.
+namespace {
+
+void* OpenConfigModule(const std::u16string& configFile) {
+    return OperatingSystem::LoadTrustedModule(
+        OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(configFile))));
+}
+
+struct ConfigModuleOpenerInstallation {
+    ConfigModuleOpenerInstallation() { plat::SetConfigModuleOpener(&OpenConfigModule); }
+} g_configModuleOpenerInstallation;
+
+}  // namespace

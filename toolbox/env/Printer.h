@@ -234,6 +234,19 @@ public:
     // or off (removing the copy). True on success.
     static bool SetFlagToEnablePrinterDriverDataMirroring(PrinterHandle handle, bool enable);
 
+    // ---- the plug-in's caches of the queue
+    // Makes sure the queue's device-capability and information-nugget caches
+    // exist, building them once when they do not; true when both are ready.
+    // toolbox cannot build them itself: the plug-in core registers the
+    // preparer while it is loaded (none registered: false). The second
+    // argument is passed through (null).
+    using CachePreparer = bool (*)(PrinterHandle printer, void* reserved);
+    static bool EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(PrinterHandle printer, void* reserved);
+    // The last registered preparer still registered is used; a module
+    // withdraws its own before it is unloaded.
+    static void RegisterCachePreparer(CachePreparer preparer);
+    static void UnregisterCachePreparer(CachePreparer preparer) noexcept;
+
     // ---- per-user caches of the queue's devmodes and print tickets
     // Marks the calling user's first-level devmode cache of the queue
     // dirty; true when written.

@@ -13,7 +13,9 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
+#include "platform/win/Text.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PerJobDataTable.h"
@@ -63,6 +65,19 @@ const uint8_t* OptionBytes(const uint8_t* devmode, size_t length) {
     if (!priv || view.DriverExtra() < kOptionsOffset + Keywords().size())
         return nullptr;
     return priv + kOptionsOffset;
+}
+
+// The core driver's own device-capability answers: duplex and collation
+// from its keyword table, one copy, colour; nothing listed.
+uint32_t CoreCapability(uint16_t index) {
+    constexpr uint16_t kDuplex = 7, kCopies = 18, kCollate = 22, kColorDevice = 32;
+    switch (index) {
+    case kDuplex: return FeatureIndex("Duplex") >= 0 ? 1 : 0;
+    case kCopies: return 1;
+    case kCollate: return FeatureIndex("Collate") >= 0 ? 1 : 0;
+    case kColorDevice: return 1;
+    default: return 0;
+    }
 }
 
 class CoreDriverServices : public IPrintCoreHelper {
@@ -213,6 +228,29 @@ public:
         const HRESULT hr = m_pPlugin->DevMode(OEMDM_SIZE, &param);
         size = param.cbBufSize;
         return hr;
+    }
+
+    // The core driver's DeviceCapabilities: its own answer, then the
+    // plug-in's over it (the plug-in sees a copy of the devmode; a failing
+    // plug-in leaves the core driver's answer).
+    uint32_t DeviceCapabilities(plat::PrinterHandle printer, const char16_t* device, uint16_t index, void* output,
+                                const uint8_t* devmode, size_t devmodeSize) {
+        const uint32_t own = CoreCapability(index);
+        if (!m_pPlugin)
+            return own;
+        std::vector<uint8_t> copy;
+        if (devmode && devmodeSize)
+            copy.assign(devmode, devmode + devmodeSize);
+        uint8_t* oemBlock = nullptr;
+        if (!copy.empty()) {
+            plat::DevModeView view(copy.data(), copy.size());
+            if (view.PrivateArea() && view.DriverExtra() > kPrivatePartSize)
+                oemBlock = view.PrivateArea() + kPrivatePartSize;
+        }
+        uint32_t result = own;
+        const HRESULT hr = m_pPlugin->DeviceCapabilitiesW(nullptr, printer, device, index, output,
+                                                          copy.empty() ? nullptr : copy.data(), oemBlock, own, &result);
+        return FAILED(hr) ? own : result;
     }
 
     HRESULT DefaultDevmode(std::vector<uint8_t>& devmode) override {
@@ -380,4 +418,29 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
     const HRESULT hr = factory->QueryInterface(riid, ppv);
     factory->Release();
     return hr;
+}
+
+// The configuration module's DeviceCapabilities entry, as the spooler
+// stand-in calls it: the queue's plug-in is loaded for the one call.
+extern "C" __attribute__((visibility("default"))) uint32_t DrvDeviceCapabilities(plat::PrinterHandle printer,
+                                                                                 const char16_t* device,
+                                                                                 uint16_t index, void* output,
+                                                                                 const uint8_t* devmode) {
+    const plat::DeviceCapabilitiesCall* call = plat::GetCurrentDeviceCapabilitiesCall();
+    const size_t devmodeSize = call ? call->devmodeSize : 0;
+    plat::DriverInfo driver;
+    if (plat::GetPrinterDriver(printer, u"", 3, driver) != plat::ERROR_SUCCESS)
+        return CoreCapability(index);
+    std::u16string plugin;
+    for (const std::u16string& file : driver.dependentFiles) {
+        const size_t slash = file.find_last_of(u"\\/");
+        const std::u16string name = slash == std::u16string::npos ? file : file.substr(slash + 1);
+        if (plat::EqualsNoCase(name, u"uiplug.dll"))
+            plugin = OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(file))).ToU16String();
+    }
+    EmulatedCoreDriverUi ui;
+    std::string reason;
+    if (plugin.empty() || !ui.LoadPlugin(plugin, reason))
+        return CoreCapability(index);
+    return ui.DeviceCapabilities(printer, device, index, output, devmode, devmode ? devmodeSize : 0);
 }

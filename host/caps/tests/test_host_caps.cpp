@@ -1,0 +1,78 @@
+// host caps: the demo queue's capabilities through the spooler stand-in's
+// DeviceCapabilitiesW, the emulated core driver and the UI plug-in.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/tests/host_run_support.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+using hosttest::RunHost;
+
+namespace {
+
+class HostCaps : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunHost({"demo"}).exitCode, 0); }
+    plat::ScopedKovraRoot root;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(HostCaps, FirstRunBuildsTheCachesTheNextAnswersFromThem) {
+    const hosttest::Run first = RunHost({"caps"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(Has(first.out, "caches: built from the data model\n")) << first.out;
+    EXPECT_TRUE(Has(first.err, "building the capability caches")) << first.err;
+    for (const char* label : {"Papers/Paper sizes:", "InputBins/Input bins:", "Resolutions/Resolutions:",
+                              "MediaTypes/Media types:", "MediaReady/Media ready:", "duplex: ", "collate: ",
+                              "color: ", "copies: ", "staple: ", "extents: "})
+        EXPECT_TRUE(Has(first.out, label)) << label << "\n" << first.out;
+
+    const hosttest::Run second = RunHost({"caps"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(Has(second.out, "caches: from cache\n")) << second.out;
+    EXPECT_TRUE(second.err.empty()) << second.err;
+
+    const hosttest::Run spooler = RunHost({"caps", "--spooler"});
+    ASSERT_EQ(spooler.exitCode, 0) << spooler.err;
+    EXPECT_TRUE(Has(spooler.out, "caches: not used")) << spooler.out;
+}
+
+TEST_F(HostCaps, RawAnswerOfOneIndex) {
+    // DC_COPIES answers its maximum; nothing is listed, so no bytes follow.
+    const hosttest::Run copies = RunHost({"caps", "--index", "18"});
+    ASSERT_EQ(copies.exitCode, 0) << copies.err;
+    EXPECT_TRUE(Has(copies.out, "index 18: ")) << copies.out;
+    EXPECT_FALSE(Has(copies.out, "caches:")) << copies.out;
+    const hosttest::Run hex = RunHost({"caps", "--index", "0x12"});
+    EXPECT_EQ(hex.out, copies.out);
+}
+
+TEST_F(HostCaps, RefusalsAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"caps", "No Such Queue"}, 1, "unknown queue \"No Such Queue\""},
+        {{"caps", "--index", "65536"}, 2, "--index needs a number"},
+        {{"caps", "--index", "-1"}, 2, "--index needs a number"},
+        {{"caps", "--index", "ten"}, 2, "--index needs a number"},
+        {{"caps", "--devmode", "/nonexistent/devmode.bin"}, 2, "cannot read"},
+        {{"caps", "a", "b"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const hosttest::Run run = RunHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    }
+    const hosttest::Run help = RunHost({"caps", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Has(help.out, "usage: host caps")) << help.out;
+}
