@@ -171,7 +171,7 @@ const std::vector<SheetItem>& SheetItems() {
         {7, 0, nullptr, "Duplex", 0, {0, 2, 1}},
         {16, 0, nullptr, "%PagePerSheet", 0, {}},
         {17, 0, nullptr, "%PageOrder", 0, {}},
-        {0, 419, nullptr, "%MetafileSpooling", 0, {1, 0}},
+        {0, 419, nullptr, "%MetafileSpooling", 0, {}},
         {0, 0, u"Print Optimizations", "%TextAsGraphics", 0, {}},
         {0, 11114, nullptr, "GraphicsMode", 0, {}},
         {0, 0, u"KVR_GPD_TT_DOWNLOAD_OPT", "KvrTrueTypeFontDlOption", 0, {}, OPTIF_DISABLED},
