@@ -32,6 +32,7 @@ public:
 
     uint16_t GetPrivateSize() const noexcept { return m_uPrivateSize; }
     bool IsKnownLayout() const noexcept { return m_bKnownLayout; }
+    int32_t GetWorkflowType() const noexcept { return m_nWorkflowType; }
 
 private:
     void ComputePrivatePart();

@@ -22,6 +22,13 @@ struct RoundTrip {
     const char* keyword;  // the core driver's option afterwards
 };
 
+// A core-driver form, its driver class and the writes to try.
+struct Form {
+    const char* module;
+    Classes classes;
+    std::vector<RoundTrip> trips;
+};
+
 // The core driver's option of a keyword in a devmode.
 std::string Option(CoreDriverUi* ui, std::vector<uint8_t>& dm, const char* keyword) {
     return ui->GetCoreOption(dm, keyword);
@@ -30,11 +37,7 @@ std::string Option(CoreDriverUi* ui, std::vector<uint8_t>& dm, const char* keywo
 }  // namespace
 
 TEST(MsDevmodeUsingIPrintCoreHelper, RoundTripsThroughTheHelper) {
-    struct Form {
-        const char* module;
-        Classes classes;
-        std::vector<RoundTrip> trips;
-    } forms[] = {
+    Form forms[] = {
         {"ps5ui", kPsMono,
          {{3, 5012, "RotatedLandscape"}, {10, 5422, "DuplexTumble"}, {21, 5121, "BackToFront"}, {24, 5162, "EPS"},
           {25, 5170, "1"}, {27, 5191, "True"}, {28, 5201, "True"}, {26, 5180, "False"}, {8, 5026, "1200x1200dpi"},
@@ -157,11 +160,7 @@ TEST(MsDevmodeUsingIPrintCoreHelper, TestCoreHelperWithDevmode) {
 }
 
 TEST(MsDevmodeUsingOptitems, FindsItemsByNumberResourceAndTextAndWritesBack) {
-    struct Form {
-        const char* module;
-        Classes classes;
-        std::vector<RoundTrip> trips;
-    } forms[] = {
+    Form forms[] = {
         // 10 by public number, 23 by resource number, 27 by the loaded text
         // without '&', 35 by text.
         {"unidrvui", kHpglColor,
