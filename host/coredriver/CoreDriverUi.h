@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/com/CommonUi.h"
+#include "platform/com/PrintOem.h"
 #include "platform/gdi/DeviceContext.h"
 
 class CoreDriverUi {
@@ -41,6 +43,17 @@ public:
     // The core driver's own option of a feature ("Duplex", "Orientation",
     // "Collate") in a devmode; empty when unknown.
     virtual std::string GetCoreOption(const std::vector<uint8_t>& devmode, const char* feature) = 0;
+    // The core driver's helper and user-interface services (kept by this
+    // object; AddRef to keep them longer). The helper answers the keyword
+    // table of the form; a null devmode is the core driver's current one.
+    virtual IPrintCoreHelper* GetCoreHelper() = 0;
+    virtual IPrintOemDriverUI* GetDriverUi() = 0;
+    // The property sheet's option items for the devmode, as the core driver
+    // hands them to the plug-in; valid until the next call or this object
+    // goes. DrvUpdateUISetting of an item writes its selection into that
+    // devmode (a disabled item is refused); the count of those calls.
+    virtual OEMCUIPPARAM* BuildOptItems(std::vector<uint8_t>& devmode) = 0;
+    virtual uint32_t GetUiUpdateCount() = 0;
     // A device context of the printer for a job, with the rendering side's
     // per-job store behind its private escapes. Delete it (plat::DeleteDC)
     // before this library is unloaded: its escapes run code of this library.
@@ -52,4 +65,6 @@ public:
 };
 
 extern "C" CoreDriverUi* KovraCreateCoreDriverUi();
+// The module's string resources (platform/resources/ModuleStrings.h).
+extern "C" const char16_t* KovraModuleStringResource(uint32_t id);
 using KovraCreateCoreDriverUiFunction = CoreDriverUi* (*)();

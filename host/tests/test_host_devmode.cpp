@@ -42,7 +42,7 @@ TEST_F(HostDevmode, DefaultsThroughThePluginThenStoredAttributesReadBack) {
     EXPECT_TRUE(Has(again.out, ", valid"));
     EXPECT_TRUE(Has(again.out, "attribute 2 (22 bytes): \"winword.exe\""));
     EXPECT_TRUE(Has(again.out, "attribute 6 (4 bytes): \"on\""));
-    EXPECT_TRUE(Has(again.out, "size in use:   436 of"));  // 402 + 4 + 22 + 4 + 4
+    EXPECT_TRUE(Has(again.out, "size in use:   880 of"));  // 846 + 4 + 22 + 4 + 4
 }
 
 TEST_F(HostDevmode, RefusalsAndBadArguments) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/com/ComObject.h"
+#include "platform/com/CommonUi.h"
 #include "platform/com/PrintOem.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
@@ -25,35 +26,84 @@ namespace {
 #ifdef KOVRA_CORE_DRIVER_POSTSCRIPT
 constexpr const char* kName = "ps5ui";
 constexpr uint16_t kSizeWordOffset = 114;
-constexpr uint16_t kPrivatePartSize = 180;
+constexpr uint16_t kPrivatePartSize = 724;
 #else
 constexpr const char* kName = "unidrvui";
 constexpr uint16_t kSizeWordOffset = 8;
-constexpr uint16_t kPrivatePartSize = 120;
+constexpr uint16_t kPrivatePartSize = 564;
 #endif
 // The core driver's own settings: one byte an option, from this offset of
-// its private part.
-constexpr uint16_t kOptionsOffset = 16;
+// its private part (behind the words the core driver's layout fixes).
+constexpr uint16_t kOptionsOffset = 200;
 
 struct Feature {
     const char* keyword;
     std::vector<const char*> options;  // the first is the default
+    bool locked = false;               // writes are refused (an administrator's lock)
 };
 
+// The keyword table of the form. The first three keep their places: older
+// devmodes hold their options there.
 const std::vector<Feature>& Keywords() {
+#ifdef KOVRA_CORE_DRIVER_POSTSCRIPT
+    static const std::vector<Feature> table = {
+        {"Orientation", {"PORTRAIT", "LANDSCAPE_CC90"}},
+        {"Duplex", {"None", "DuplexNoTumble", "DuplexTumble"}},
+        {"Collate", {"OFF", "ON"}},
+        {"%Orientation", {"Portrait", "Landscape", "RotatedLandscape"}},
+        {"PageOrientation", {"Portrait", "Landscape", "RotatedLandscape"}},
+        {"%MetafileSpooling", {"True", "False"}},
+        {"%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}},
+        {"%PageOrder", {"FrontToBack", "BackToFront"}},
+        {"%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}},
+        {"%Mirroring", {"False", "True"}},
+        {"%Negative", {"False", "True"}},
+        {"%OutputPSLevel", {"3", "2", "1"}},
+        {"%PSErrorHandler", {"True", "False"}},
+        {"%TTDownloadFormat", {"Automatic", "Outline", "Bitmap", "NativeTrueType"}, true},
+        {"Resolution", {"600x600dpi", "200x200dpi", "300x300dpi", "400x200dpi", "400x400dpi", "600x1200dpi",
+                        "1200x600dpi", "1200x1200dpi", "1800x1800dpi", "2400x2400dpi"}},
+    };
+#else
     static const std::vector<Feature> table = {
         {"Orientation", {"PORTRAIT", "LANDSCAPE_CC90"}},
         {"Duplex", {"NONE", "VERTICAL", "HORIZONTAL"}},
         {"Collate", {"OFF", "ON"}},
+        {"%MetafileSpooling", {"True", "False"}},
+        {"%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}},
+        {"%PageOrder", {"FrontToBack", "BackToFront"}},
+        {"%TextAsGraphics", {"False", "True"}},
+        {"Resolution", {"Res600x600", "Res200x200", "Res300x300", "Res400x200", "Res400x400", "Res1200x1200",
+                        "Res2400x2400"}},
+        {"GraphicsMode", {"HPGL2MODE", "RASTERMODE"}},
+        {"KvrTrueTypeFontDlOption", {"TTF_DOWNLOAD_AS_TRUETYPE", "TTF_DOWNLOAD_AS_BITMAP", "TTF_DOWNLOAD_NONE"}, true},
+        {"KvrEdgeToEdge", {"EDGE_TO_EDGE_OFF", "EDGE_TO_EDGE_ON"}},
+        {"KvrHalftone", {"KVR_NORMAL_HT", "KVR_HIGH_CONTRAST_HT", "KVR_HIGH_BRIGHT_HT"}},
+        {"ColorMode", {"24bpp", "Mono", "CustomMono"}},
     };
+#endif
     return table;
 }
+
+// The one conflict rule: a booklet needs both sides printed; resolving it
+// turns on long-edge duplex.
+constexpr const char* kBookletFeature = "%PagePerSheet";
+constexpr const char* kBookletOption = "Booklet";
+constexpr size_t kDuplexIndex = 1;
+constexpr size_t kLongEdgeOption = 1;
 
 int FeatureIndex(const char* keyword) {
     const auto& table = Keywords();
     for (size_t i = 0; i < table.size(); ++i)
         if (keyword && std::strcmp(table[i].keyword, keyword) == 0)
             return static_cast<int>(i);
+    return -1;
+}
+
+int OptionIndex(const Feature& feature, const char* option) {
+    for (size_t o = 0; o < feature.options.size(); ++o)
+        if (option && std::strcmp(feature.options[o], option) == 0)
+            return static_cast<int>(o);
     return -1;
 }
 
@@ -80,6 +130,74 @@ uint32_t CoreCapability(uint16_t index) {
     }
 }
 
+// The texts of the resource names the property sheet's items carry.
+struct StringResource {
+    uint32_t id;
+    const char16_t* text;
+};
+constexpr StringResource kStrings[] = {
+    {419, u"&Advanced Printing Features"},   {423, u"&Mirrored Output"},
+    {424, u"&Negative Output"},              {431, u"Print &Optimizations"},
+    {450, u"Send PostScript &Error Handler"}, {454, u"PostScript &Output Option"},
+    {459, u"TrueType &Font Download Option"}, {471, u"PostScript &Language Level"},
+    {11106, u"&Color Printing Mode"},        {11110, u"&Halftoning"},
+    {11114, u"&Graphics Mode"},
+};
+
+// The property sheet's items: a public item (by DMPubID) or a core-driver
+// feature's item, named by public number, resource number or text. `map`
+// gives the feature's option for each selection (null: the same number).
+constexpr uintptr_t kPublicOrientation = 1000;
+constexpr uintptr_t kPublicCollate = 1001;
+constexpr uintptr_t kPublicColor = 1002;
+struct SheetItem {
+    uint8_t dmPubId;
+    uint32_t resource;
+    const char16_t* text;
+    const char* keyword;  // null: a public item
+    uintptr_t publicField;
+    std::vector<uint8_t> map;
+    uint32_t flags = 0;
+};
+
+const std::vector<SheetItem>& SheetItems() {
+#ifdef KOVRA_CORE_DRIVER_POSTSCRIPT
+    static const std::vector<SheetItem> items = {
+        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
+        {3, 0, nullptr, nullptr, kPublicCollate, {}},
+        {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 0, 5, 6, 7, 8, 9}},
+        {7, 0, nullptr, "Duplex", 0, {}},
+        {16, 0, nullptr, "%PagePerSheet", 0, {}},
+        {17, 0, nullptr, "%PageOrder", 0, {}},
+        {0, 419, nullptr, "%MetafileSpooling", 0, {}},
+        {0, 454, nullptr, "%OutputFormat", 0, {}},
+        {0, 0, u"Mirrored Output", "%Mirroring", 0, {1, 0}},
+        {0, 424, nullptr, "%Negative", 0, {1, 0}},
+        {0, 471, nullptr, "%OutputPSLevel", 0, {0, 2, 1, 0}},
+        {0, 450, nullptr, "%PSErrorHandler", 0, {}},
+        {0, 459, nullptr, "%TTDownloadFormat", 0, {}, OPTIF_DISABLED},
+    };
+#else
+    static const std::vector<SheetItem> items = {
+        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
+        {3, 0, nullptr, nullptr, kPublicCollate, {}},
+        {6, 0, nullptr, nullptr, kPublicColor, {}},
+        {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 4, 0, 5, 6}},
+        {7, 0, nullptr, "Duplex", 0, {0, 2, 1}},
+        {16, 0, nullptr, "%PagePerSheet", 0, {}},
+        {17, 0, nullptr, "%PageOrder", 0, {}},
+        {0, 419, nullptr, "%MetafileSpooling", 0, {}},
+        {0, 0, u"Print Optimizations", "%TextAsGraphics", 0, {}},
+        {0, 11114, nullptr, "GraphicsMode", 0, {}},
+        {0, 0, u"KVR_GPD_TT_DOWNLOAD_OPT", "KvrTrueTypeFontDlOption", 0, {}, OPTIF_DISABLED},
+        {0, 0, u"KVR_GPD_EDGE_TO_EDGE", "KvrEdgeToEdge", 0, {}},
+        {0, 11110, nullptr, "KvrHalftone", 0, {}},
+        {0, 11106, nullptr, "ColorMode", 0, {1, 0}},
+    };
+#endif
+    return items;
+}
+
 class CoreDriverServices : public IPrintCoreHelper {
 public:
     // The driver-UI services, a second face of the same object.
@@ -93,7 +211,9 @@ public:
             return E_NOTIMPL;
         }
         HRESULT DrvUpgradeRegistrySetting(void*, const char*, const char*) override { return E_NOTIMPL; }
-        HRESULT DrvUpdateUISetting(void*, void*, uint32_t, uint32_t) override { return S_OK; }
+        HRESULT DrvUpdateUISetting(void*, void* optItem, uint32_t, uint32_t) override {
+            return m_rOwner.UpdateUISetting(optItem);
+        }
 
     private:
         CoreDriverServices& m_rOwner;
@@ -123,42 +243,112 @@ public:
         return count;
     }
 
+    // A null devmode is the core driver's current one.
     HRESULT GetOption(const uint8_t* devmode, size_t length, const char* feature, const char** option) override {
-        const int index = FeatureIndex(feature);
+        if (!option)
+            return E_POINTER;
+        *option = nullptr;
+        if (!devmode)
+            devmode = Current(length);
         const uint8_t* bytes = OptionBytes(devmode, length);
-        if (index < 0 || !bytes || !option)
+        if (!bytes)
             return E_INVALIDARG;
+        const int index = FeatureIndex(feature);
+        if (index < 0)
+            return E_FAIL;
         const auto& options = Keywords()[static_cast<size_t>(index)].options;
         *option = options[bytes[index] < options.size() ? bytes[index] : 0];
         return S_OK;
     }
 
-    HRESULT SetOptions(uint8_t* devmode, size_t length, bool, const char* const* pairs, uint32_t pairCount,
-                       uint32_t* conflictCount) override {
+    // `written` counts the pairs set. A locked feature, an unknown feature or
+    // option, or a conflict left unresolved stops the call (E_FAIL); a
+    // resolved conflict changes the other feature too and answers
+    // E_UNEXPECTED.
+    HRESULT SetOptions(uint8_t* devmode, size_t length, bool resolveConflicts, const char* const* pairs,
+                       uint32_t pairCount, uint32_t* written) override {
+        if (written)
+            *written = 0;
+        if (!devmode)
+            devmode = Current(length);
         uint8_t* bytes = const_cast<uint8_t*>(OptionBytes(devmode, length));
         if (!bytes || (!pairs && pairCount))
             return E_INVALIDARG;
+        HRESULT result = S_OK;
         for (uint32_t i = 0; i < pairCount; ++i) {
             const int index = FeatureIndex(pairs[2 * i]);
             if (index < 0)
-                return E_INVALIDARG;
-            const auto& options = Keywords()[static_cast<size_t>(index)].options;
-            size_t choice = options.size();
-            for (size_t o = 0; o < options.size(); ++o)
-                if (pairs[2 * i + 1] && std::strcmp(options[o], pairs[2 * i + 1]) == 0)
-                    choice = o;
-            if (choice == options.size())
-                return E_INVALIDARG;
+                return E_FAIL;
+            const Feature& feature = Keywords()[static_cast<size_t>(index)];
+            const int choice = OptionIndex(feature, pairs[2 * i + 1]);
+            if (choice < 0 || feature.locked)
+                return E_FAIL;
+            if (std::strcmp(feature.keyword, kBookletFeature) == 0 &&
+                std::strcmp(pairs[2 * i + 1], kBookletOption) == 0 && bytes[kDuplexIndex] == 0) {
+                if (!resolveConflicts)
+                    return E_FAIL;
+                bytes[kDuplexIndex] = kLongEdgeOption;
+                result = E_UNEXPECTED;
+            }
             bytes[index] = static_cast<uint8_t>(choice);
+            if (written)
+                ++*written;
         }
-        if (conflictCount)
-            *conflictCount = 0;
-        return S_OK;
+        return result;
     }
 
+    // The property sheet's item changed: it takes its selection (or check
+    // box) into the devmode the sheet was built for. A disabled item is
+    // refused.
+    HRESULT UpdateUISetting(void* optItem) {
+        auto* item = static_cast<OPTITEM*>(optItem);
+        if (!item || (item->Flags & OPTIF_DISABLED))
+            return E_FAIL;
+        ++m_uUpdates;
+        if (!m_pSheetDevmode || item->UserData == 0 || item->UserData > SheetItems().size())
+            return S_OK;
+        const SheetItem& def = SheetItems()[item->UserData - 1];
+        plat::DevModeView dm(m_pSheetDevmode->data(), m_pSheetDevmode->size());
+        if (!def.keyword) {
+            if (def.publicField == kPublicOrientation)
+                dm.SetShort(plat::DevModeLayout::kOrientation, static_cast<int16_t>(item->Sel + 1));
+            else if (def.publicField == kPublicCollate)
+                dm.SetShort(plat::DevModeLayout::kCollate, (item->Flags & OPTIF_ECB_CHECKED) ? 1 : 0);
+            else if (def.publicField == kPublicColor)
+                dm.SetShort(plat::DevModeLayout::kColor, static_cast<int16_t>(item->Sel + 1));
+            return S_OK;
+        }
+        uint8_t* bytes = const_cast<uint8_t*>(OptionBytes(m_pSheetDevmode->data(), m_pSheetDevmode->size()));
+        const int index = FeatureIndex(def.keyword);
+        if (!bytes || index < 0 || item->Sel < 0)
+            return E_FAIL;
+        const size_t sel = static_cast<size_t>(item->Sel);
+        const size_t option = def.map.empty() ? sel : sel < def.map.size() ? def.map[sel] : SIZE_MAX;
+        if (option >= Keywords()[static_cast<size_t>(index)].options.size())
+            return E_FAIL;
+        bytes[index] = static_cast<uint8_t>(option);
+        return S_OK;
+    }
+    void SetSheetDevmode(std::vector<uint8_t>* devmode) { m_pSheetDevmode = devmode; }
+    uint32_t GetUpdateCount() const { return m_uUpdates; }
+
 private:
+    // The core driver's current devmode (its defaults), for calls without one.
+    uint8_t* Current(size_t& length) {
+        if (m_vCurrent.empty()) {
+            const uint16_t extra = kPrivatePartSize;
+            m_vCurrent.assign(plat::DevModeLayout::kFullSize + extra, 0);
+            plat::DevModeView::InitializeFullSize(m_vCurrent.data(), extra);
+        }
+        length = m_vCurrent.size();
+        return m_vCurrent.data();
+    }
+
     std::atomic<uint32_t> m_uRefs{1};
     DriverUi m_oDriverUi;
+    std::vector<uint8_t> m_vCurrent;
+    std::vector<uint8_t>* m_pSheetDevmode = nullptr;
+    uint32_t m_uUpdates = 0;
 };
 
 class EmulatedCoreDriverUi : public CoreDriverUi {
@@ -206,8 +396,7 @@ public:
             reason = "the plug-in gave no signature";
             return false;
         }
-        m_pServices = new CoreDriverServices;
-        m_pPlugin->PublishDriverInterface(m_pServices);
+        m_pPlugin->PublishDriverInterface(Services());
         return true;
     }
 
@@ -312,6 +501,59 @@ public:
         return option;
     }
 
+    IPrintCoreHelper* GetCoreHelper() override { return Services(); }
+    IPrintOemDriverUI* GetDriverUi() override {
+        void* ui = nullptr;
+        Services()->QueryInterface(IID_IPrintOemDriverUI, &ui);
+        if (ui)
+            static_cast<IUnknown*>(ui)->Release();  // a face of the services, which this object keeps
+        return static_cast<IPrintOemDriverUI*>(ui);
+    }
+
+    OEMCUIPPARAM* BuildOptItems(std::vector<uint8_t>& devmode) override {
+        Services()->SetSheetDevmode(&devmode);
+        const auto& defs = SheetItems();
+        m_vItems.assign(defs.size(), OPTITEM{});
+        const uint8_t* bytes = OptionBytes(devmode.data(), devmode.size());
+        const plat::DevModeView dm(devmode.data(), devmode.size());
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const SheetItem& def = defs[i];
+            OPTITEM& item = m_vItems[i];
+            item.DMPubID = def.dmPubId;
+            item.pName = def.resource ? MAKE_RESOURCE_NAME(def.resource) : def.text;
+            item.Flags = def.flags;
+            item.UserData = i + 1;
+            if (!def.keyword) {
+                if (def.publicField == kPublicOrientation)
+                    item.Sel = dm.Short(plat::DevModeLayout::kOrientation) == 2 ? 1 : 0;
+                else if (def.publicField == kPublicCollate) {
+                    item.Sel = dm.Short(plat::DevModeLayout::kCopies);
+                    if (dm.Short(plat::DevModeLayout::kCollate) == 1)
+                        item.Flags |= OPTIF_ECB_CHECKED;
+                } else if (def.publicField == kPublicColor)
+                    item.Sel = dm.Short(plat::DevModeLayout::kColor) == 2 ? 1 : 0;
+                continue;
+            }
+            const int index = FeatureIndex(def.keyword);
+            const uint8_t option = bytes && index >= 0 ? bytes[index] : 0;
+            item.Sel = option;
+            for (size_t sel = 0; sel < def.map.size(); ++sel)
+                if (def.map[sel] == option) {
+                    item.Sel = static_cast<int32_t>(sel);
+                    break;
+                }
+        }
+        m_oParam = OEMCUIPPARAM{};
+        m_oParam.poemuiobj = this;
+        m_oParam.pPublicDM = devmode.data();
+        m_oParam.cbPublicDM = devmode.size();
+        m_oParam.pDrvOptItems = m_vItems.data();
+        m_oParam.cDrvOptItems = static_cast<uint32_t>(m_vItems.size());
+        return &m_oParam;
+    }
+
+    uint32_t GetUiUpdateCount() override { return Services()->GetUpdateCount(); }
+
     HDC CreateJobDeviceContext(const std::u16string& printerName) override {
         HDC dc = plat::CreateDCW(printerName);
         if (dc && !coredriver::JobDataStore::AttachTo(dc)) {
@@ -329,9 +571,17 @@ public:
     }
 
 private:
+    CoreDriverServices* Services() {
+        if (!m_pServices)
+            m_pServices = new CoreDriverServices;
+        return m_pServices;
+    }
+
     void* m_hPlugin = nullptr;
     IPrintOemUI2* m_pPlugin = nullptr;
     CoreDriverServices* m_pServices = nullptr;
+    std::vector<OPTITEM> m_vItems;
+    OEMCUIPPARAM m_oParam;
 };
 
 // The core driver's print-ticket provider: binding it to a printer loads the
@@ -405,6 +655,13 @@ public:
 };
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) const char16_t* KovraModuleStringResource(uint32_t id) {
+    for (const StringResource& r : kStrings)
+        if (r.id == id)
+            return r.text;
+    return nullptr;
+}
 
 extern "C" __attribute__((visibility("default"))) CoreDriverUi* KovraCreateCoreDriverUi() {
     return new EmulatedCoreDriverUi;

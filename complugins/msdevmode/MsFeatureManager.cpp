@@ -1,0 +1,250 @@
+#include "complugins/msdevmode/MsFeatureManager.h"
+
+#include <vector>
+
+#include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
+#include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/Notification.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace DataModelIds;
+using vertical::Path;
+
+namespace {
+
+constexpr int32_t kJob = 2, kCopies = 43, kSides = 46, kMediaCol = 210, kInputTray = 193;
+constexpr int32_t kColorSupported = 247, kMargins = 311;
+constexpr int32_t kUnspecified = 5001, kMarginsNone = 8011;
+constexpr int32_t kEdgeToEdgeOff = 5260, kEdgeToEdgeOn = 5261;
+constexpr int32_t kColor = 5970, kGrayscale = 5971;
+constexpr int32_t kMaxCopies = 9999, kMinScale = 10, kMaxScale = 400;
+
+bool IsIntegerFeature(const MsFeatureTableRow& row) { return row.values == nullptr; }
+
+bool IsWantedKind(const MsFeatureTableRow& row, int32_t kind) {
+    switch (kind) {
+        case MsFeatureManager::kAllRows:
+        case MsFeatureManager::kAllRowsToo: return true;
+        case MsFeatureManager::kPublicRows: return row.publicField;
+        case MsFeatureManager::kPrivateRows: return !row.publicField;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+MsFeatureManager::MsFeatureManager(PrinterHandle printer, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
+                                   ApplicationFeatureServicesBase* services)
+    : MsDevmodeValueMapper(accessor.get(), kdevmode, services),
+      m_hPrinter(printer),
+      m_pOwnedAccessor(std::move(accessor)) {}
+
+MsFeatureManager::~MsFeatureManager() = default;
+
+CKString MsFeatureManager::GetObserverClassNameHeirarchy() const { return CKString(u"MsFeatureManager"); }
+
+void MsFeatureManager::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) {
+    observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES), Path({kCopies}),
+                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void MsFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& integrators) {
+    m_pIntegrators = &integrators;
+    ICapabilitiesIntegrator& caps = integrators.GetCapabilitiesIntegrator();
+    std::vector<FeatureId> mirrored;
+    std::vector<const MsFeatureTableRow*> rows;
+    for (const MsFeatureTableRow& row : m_pAccessor->GetApplicableRows()) {
+        if (!IsMirrored(row) || m_pAccessor->FindRow(row.feature) != &row)
+            continue;
+        mirrored.push_back(vertical::Feature(row.feature));
+        rows.push_back(&row);
+    }
+    const FeatureIdWithContext job = Path({kJob});
+    caps.AddListOfFeaturesSupportedCapability(job, mirrored, true);
+    caps.AddListOfFeaturesRequiredCapability(job, mirrored, true);
+    ListOfFeaturesRef defaults = integrators.GetDefaultSettings();
+    bool colourSupported = false;
+    defaults.GetBooleanFeature(Path({kColorSupported})).GetValue(colourSupported);
+    for (const MsFeatureTableRow* row : rows) {
+        const FeatureIdWithContext path = Path({row->feature});
+        if (IsIntegerFeature(*row)) {
+            defaults.GetIntegerFeature(path).SetValue(row->feature == FEAT_MS_SCALE ? 100 : 1);
+            continue;
+        }
+        std::vector<ValueId> values;
+        for (const MsValueTableRow* v = row->values; v->displayName; ++v) {
+            const ValueId value = vertical::Value(v->modelValue);
+            bool seen = false;
+            for (const ValueId& known : values)
+                seen = seen || known == value;
+            if (!seen)
+                values.push_back(value);
+        }
+        caps.AddOptionsCapability(path, values, true);
+        int32_t initial = row->values[0].modelValue;
+        if (row->feature == FEAT_MS_COLOR_MODE)
+            initial = colourSupported ? kColor : kGrayscale;
+        defaults.GetOptionFeature(path).SetValue(vertical::Value(initial), true, false);
+    }
+}
+
+void MsFeatureManager::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) {
+    observers.UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES), Path({kCopies}),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), Path({kMediaCol, kInputTray}),
+                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
+    m_pCurrentObservers = &observers;
+}
+
+void MsFeatureManager::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) {
+    observers.UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), Path({kMediaCol, kInputTray}),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
+    m_pCurrentObservers = nullptr;
+}
+
+void MsFeatureManager::UpdateCurrentSettings(FeatureServices& featureServices) {
+    m_pFeatureServices = &featureServices;
+    SetCurrentMsPublicAndPrivateDmSettingsInDataModel(featureServices, kAllRows);
+}
+
+bool MsFeatureManager::ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&) { return false; }
+
+void MsFeatureManager::ProcessNotification(const INotification& notification, unsigned) {
+    const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
+    if (!bundle)
+        return;
+    for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
+        const auto* change = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (!change)
+            continue;
+        const int32_t feature =
+            FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum();
+        const int32_t settings = change->GetSettingsInstanceId().GetSettingsEnum();
+        if (settings == SETTINGS_CAPABILITIES && feature == kCopies && m_pIntegrators) {
+            ICapabilitiesIntegrator& caps = m_pIntegrators->GetCapabilitiesIntegrator();
+            int32_t lower = 0, upper = 0;
+            if (!caps.GetIntegerRange(Path({kCopies}), lower, upper))
+                lower = upper = 0;
+            if (lower <= 0)
+                lower = 1;
+            if (upper <= 0 || upper > kMaxCopies)
+                upper = kMaxCopies;
+            if (m_pAccessor->HasMsFeature(FEAT_MS_COPIES))
+                caps.AddIntegerRangeCapability(Path({FEAT_MS_COPIES}), lower, upper);
+            if (m_pAccessor->HasMsFeature(FEAT_MS_SCALE))
+                caps.AddIntegerRangeCapability(Path({FEAT_MS_SCALE}), kMinScale, kMaxScale);
+        } else if (settings == SETTINGS_CURRENT && feature == kInputTray && m_pFeatureServices) {
+            if (m_pCurrentObservers)
+                UnregisterForCurrentSettingsChanges(*m_pCurrentObservers);
+            // The tray follows the devmode's default source (the media
+            // handler's tray numbers are not reachable here: the source
+            // stays as it is when it names no tray).
+        }
+    }
+}
+
+void MsFeatureManager::SetMsDevmodeFromDataModel(FeatureServices& features, int32_t kind, bool useDefaults) {
+    for (const MsFeatureTableRow& row : m_pAccessor->GetApplicableRows()) {
+        if (!IsMirrored(row) || !IsWantedKind(row, kind) || m_pAccessor->FindRow(row.feature) != &row)
+            continue;
+        const FeatureIdWithContext path = Path({row.feature});
+        if (IsIntegerFeature(row)) {
+            int32_t value = 0;
+            if (features.GetIntegerFeature(path).GetValue(value))
+                SetReachableFeature(row.feature, value);
+            else if (useDefaults)
+                SetReachableFeature(row.feature, row.feature == FEAT_MS_SCALE ? 100 : 1);
+            continue;
+        }
+        ValueId value;
+        const bool specified = features.GetOptionFeature(path).GetValue(value);
+        int32_t model = specified ? value.GetValueEnum() : kUnspecified;
+        if (model == kUnspecified) {
+            if (!useDefaults)
+                continue;
+            bool found = false;
+            model = GetMsOptionFeatureDefaultValueEnum(row.feature, found);
+        }
+        SetReachableFeature(row.feature, model);
+    }
+    if (kind != kPublicRows && m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_UNI_EDGE_TO_EDGE) &&
+        features.IsFeatureSupported(Path({kMargins}), true)) {
+        ValueId margins;
+        features.GetOptionFeature(Path({kMargins})).GetValue(margins);
+        SetMsFeatureValue(FEAT_MS_INTERNAL_UNI_EDGE_TO_EDGE,
+                          margins.GetValueEnum() == kMarginsNone ? kEdgeToEdgeOn : kEdgeToEdgeOff);
+    }
+    if (kind != kPrivateRows && m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED)) {
+        ValueId sides;
+        if (features.GetOptionFeature(Path({kSides})).GetValue(sides) && sides.GetValueEnum() != kUnspecified)
+            SetMsFeatureValue(FEAT_MS_INTERNAL_SIDES_IMAGED, sides.GetValueEnum());
+    }
+}
+
+void MsFeatureManager::SetReachableFeature(int32_t feature, int32_t modelValue) {
+    try {
+        SetMsFeatureValue(feature, modelValue);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        // an unknown private layout is never written
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        // no place for it in this driver's devmode
+    }
+}
+
+void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& features, int32_t kind) {
+    ExecutionContextLifetime context(new BasicExecutionContext(
+        ECIE_SET_CURRENT_MS_DEVMODE_SETTINGS_IN_DATAMODEL, __FILE__,
+        u"MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel", __LINE__, false, CKString()));
+    for (const MsFeatureTableRow& row : m_pAccessor->GetApplicableRows()) {
+        if (!IsMirrored(row) || m_pAccessor->FindRow(row.feature) != &row)
+            continue;
+        if (kind == kPublicRows && row.feature != FEAT_MS_ORIENTATION && row.feature != FEAT_MS_SCALE &&
+            row.feature != FEAT_MS_RESOLUTION)
+            continue;
+        const FeatureIdWithContext path = Path({row.feature});
+        int32_t value;
+        try {
+            value = GetMsFeatureValue(row.feature);
+        } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+            continue;  // an unknown private layout: the default stands
+        } catch (const ExceptionMicrosoftFeatureNotFound&) {
+            continue;  // no place for it in this driver's devmode
+        }
+        if (IsIntegerFeature(row))
+            features.GetIntegerFeature(path).SetValue(value);
+        else
+            features.GetOptionFeature(path).SetValue(vertical::Value(value), true, false);
+    }
+    if (kind == kPublicRows || !m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED))
+        return;
+    ValueId sides;
+    const bool specified = features.GetOptionFeature(Path({kSides})).GetValue(sides);
+    if (specified && m_pAccessor->GetDevmode().Short(plat::DevModeLayout::kDuplex) != -1)
+        features.GetOptionFeature(Path({kSides}))
+            .SetValue(vertical::Value(GetMsFeatureValue(FEAT_MS_INTERNAL_SIDES_IMAGED)), true, false);
+}
+
+void CreateMsFeatureManagerForDevmode(std::unique_ptr<MsFeatureManager>& out, PrinterHandle printer,
+                                      KDevmode& kdevmode, int32_t workflowType, IPrintCoreHelper* helper,
+                                      ApplicationFeatureServicesBase* services) {
+    const plat::DevModeView devmode = kdevmode.GetPublicDevmode();
+    std::unique_ptr<MsDevmodeBase> accessor;
+    if (helper)
+        accessor = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(printer, helper,
+                                                                    workflowType == 3 ? nullptr : devmode.Bytes(),
+                                                                    devmode.Bytes(), devmode.Length(), workflowType);
+    else
+        accessor = std::make_unique<MsDevmodeUsingReverseEngineering>(printer, devmode.Bytes(), devmode.Length(),
+                                                                      workflowType);
+    out = std::make_unique<MsFeatureManager>(printer, std::move(accessor), &kdevmode, services);
+}

@@ -1,0 +1,146 @@
+// The value mapper over the private-part accessor: paper fields, colour in
+// step, the settings list and its hash.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
+#include "complugins/msdevmode/MsDevmodeValueMapper.h"
+#include "complugins/msdevmode/tests/MsDevmodeFixtures.h"
+#include "toolbox/core/KovraException.h"
+
+using namespace msdevmodetest;
+using plat::DevModeLayout;
+
+namespace {
+
+struct Mapped {
+    explicit Mapped(const Classes& classes, bool postScript = false)
+        : dm(MakeDevmode(postScript, postScript ? 724 : 564, postScript ? 724 : 564)),
+          accessor(nullptr, dm.data(), dm.size(), 1, classes),
+          mapper(&accessor, nullptr, nullptr) {}
+    plat::DevModeView view() { return plat::DevModeView(dm.data(), dm.size()); }
+    std::vector<uint8_t> dm;
+    MsDevmodeUsingReverseEngineering accessor;
+    MsDevmodeValueMapper mapper;
+};
+
+}  // namespace
+
+TEST(MsDevmodeValueMapper, PaperDataIsCheckedBeforeTheDevmodeChanges) {
+    struct Case {
+        int16_t paper, width, length;
+        std::u16string form;
+        bool invalidSize, invalidName;
+    } cases[] = {
+        {9, 2100, 0, u"A4", true, false},
+        {9, 0, 0, u"A4", false, false},
+        {0, 2100, 0, u"", true, false},
+        {0, 2100, 2970, u"", false, false},
+        {1, 0, 0, std::u16string(32, u'x'), false, true},
+        {1, 0, 0, std::u16string(31, u'x'), false, false},
+    };
+    for (const Case& c : cases) {
+        Mapped m(kPclXlColor);
+        m.view().SetShort(DevModeLayout::kPaperSize, 3);
+        const std::vector<uint8_t> before = m.dm;
+        if (c.invalidSize) {
+            EXPECT_THROW(m.mapper.SetMsPaperSize(25000, c.paper, c.width, c.length, c.form),
+                         ExceptionInvalidPaperSizeData);
+        } else if (c.invalidName) {
+            EXPECT_THROW(m.mapper.SetMsPaperSize(25000, c.paper, c.width, c.length, c.form), ExceptionInvalidFormName);
+        } else {
+            m.mapper.SetMsPaperSize(25000, c.paper, c.width, c.length, c.form);
+            EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), c.paper);
+            EXPECT_EQ(m.view().Name(DevModeLayout::kFormName), c.form);
+            continue;
+        }
+        EXPECT_EQ(m.dm, before);
+    }
+}
+
+TEST(MsDevmodeValueMapper, PaperTypesCustomAndStandard) {
+    Mapped m(kPclXlColor);
+    plat::DevModeView v = m.view();
+    v.SetShort(DevModeLayout::kPaperSize, 9);
+    v.SetName(DevModeLayout::kFormName, u"A4");
+    v.SetFields(DM_PAPERSIZE | DM_FORMNAME);
+    // A custom type makes a custom size without form name.
+    m.mapper.SetMsPaperSize(MsDevmodeValueMapper::kPageSizeTypeCustom, 9, 1000, 2000, u"A4");
+    EXPECT_EQ(v.Short(DevModeLayout::kPaperSize), 256);
+    EXPECT_EQ(v.Short(DevModeLayout::kPaperWidth), 1000);
+    EXPECT_EQ(v.Name(DevModeLayout::kFormName), u"");
+    EXPECT_EQ(v.Fields(), DM_PAPERLENGTH | DM_PAPERWIDTH);
+    // A custom devmode stays custom for any type.
+    m.mapper.SetMsPaperSize(25000, 1, 2159, 2794, u"Letter");
+    EXPECT_EQ(v.Short(DevModeLayout::kPaperSize), 256);
+    EXPECT_EQ(v.Short(DevModeLayout::kPaperLength), 2794);
+    // A standard size with dimensions keeps its width and length bits.
+    v.SetFields(DM_PAPERSIZE);
+    v.SetShort(DevModeLayout::kPaperSize, 9);
+    m.mapper.SetMsPaperSize(MsDevmodeValueMapper::kPageSizeTypeStandardWithDimensions, 1, 2159, 2794, u"Letter");
+    EXPECT_EQ(v.Fields(), DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
+    EXPECT_EQ(v.Name(DevModeLayout::kFormName), u"");
+    // Other types name the form of a changed size and drop the dimension bits.
+    m.mapper.SetMsPaperSize(25000, 9, 0, 0, u"A4");
+    EXPECT_EQ(v.Fields(), DM_PAPERSIZE | DM_FORMNAME);
+    EXPECT_EQ(v.Name(DevModeLayout::kFormName), u"A4");
+}
+
+TEST(MsDevmodeValueMapper, ColourModesMirrorEachOther) {
+    Mapped m(kHpglColor);
+    m.mapper.SetMsFeatureValue(9, 5971);
+    EXPECT_EQ(m.mapper.GetMsFeatureValue(34), 5971);
+    m.mapper.SetMsFeatureValue(34, 5970);
+    EXPECT_EQ(m.mapper.GetMsFeatureValue(9), 5970);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kColor), 2);
+}
+
+TEST(MsDevmodeValueMapper, DefaultSourceWithoutAKnownBinBecomesTheFormSource) {
+    Mapped m(kPclXlColor);
+    m.view().SetShort(DevModeLayout::kDefaultSource, 15);
+    EXPECT_TRUE(m.mapper.ValidateDefaultSource());
+    m.view().SetShort(DevModeLayout::kDefaultSource, 7);
+    EXPECT_FALSE(m.mapper.ValidateDefaultSource());
+    EXPECT_EQ(m.view().Short(DevModeLayout::kDefaultSource), 15);
+}
+
+TEST(MsDevmodeValueMapper, SettingsListLeavesOutPaperlessPublicFieldsAndSingleCopyCollation) {
+    Mapped m(kPsMono, true);
+    m.view().SetShort(DevModeLayout::kCopies, 1);
+    std::vector<int32_t> features;
+    for (const auto& s : m.mapper.GetMsFeatureSettingsList(nullptr))
+        features.push_back(s.first);
+    EXPECT_EQ(features, (std::vector<int32_t>{23, 10, 19, 20, 21, 24, 27, 28, 25, 26, 29, 8, 9, 12, 13, 14, 7, 17}));
+    // Collation counts only with more than one copy (or on family 8432).
+    const uint32_t one = m.mapper.ComputeDevmodeSettingsHash(nullptr);
+    m.view().SetShort(DevModeLayout::kCollate, 1);
+    EXPECT_EQ(m.mapper.ComputeDevmodeSettingsHash(nullptr), one);
+    m.view().SetShort(DevModeLayout::kCopies, 2);
+    const uint32_t two = m.mapper.ComputeDevmodeSettingsHash(nullptr);
+    EXPECT_NE(two, one);
+    m.view().SetShort(DevModeLayout::kCollate, 0);
+    EXPECT_NE(m.mapper.ComputeDevmodeSettingsHash(nullptr), two);
+    // Orientation never counts; a private setting does.
+    m.view().SetShort(DevModeLayout::kOrientation, 2);
+    const uint32_t turned = m.mapper.ComputeDevmodeSettingsHash(nullptr);
+    m.view().SetShort(DevModeLayout::kOrientation, 1);
+    EXPECT_EQ(m.mapper.ComputeDevmodeSettingsHash(nullptr), turned);
+    m.mapper.SetMsFeatureValue(24, 5163);
+    EXPECT_NE(m.mapper.ComputeDevmodeSettingsHash(nullptr), turned);
+}
+
+TEST(MsDevmodeValueMapper, CopyTakesEverySettingButPaper) {
+    Mapped from(kPsMono, true), to(kPsMono, true);
+    from.mapper.SetMsFeatureValue(24, 5162);
+    from.mapper.SetMsFeatureValue(28, 5201);
+    from.mapper.SetMsFeatureValue(10, 5421);
+    from.view().SetShort(DevModeLayout::kPaperSize, 9);
+    to.mapper.CopyMsFeatureValuesFrom(from.mapper, nullptr);
+    EXPECT_EQ(to.mapper.GetMsFeatureValue(24), 5162);
+    EXPECT_EQ(to.mapper.GetMsFeatureValue(28), 5201);
+    EXPECT_EQ(to.mapper.GetMsFeatureValue(10), 5421);
+    EXPECT_EQ(to.view().Short(DevModeLayout::kPaperSize), 0);
+}
