@@ -28,8 +28,13 @@ public:
     virtual FeatureServices* GetFeatureServicesPtr() = 0;
     // A product string by number (display names); empty when unknown.
     virtual CKString LoadProductString(uint32_t id) = 0;
+    // The display string of a data-model value; empty when unknown.
+    virtual CKString LoadProductStringForValue(int32_t valueEnum) = 0;
     // The PDL flags of the printer's product.
     virtual uint32_t GetPdlFlags() = 0;
+    // The base driver's capabilities (bit 4: an XPS driver with the
+    // PostScript user interface).
+    virtual uint64_t GetBaseDriverCapabilities() = 0;
     // The printer's maximum copy count for the devmode (DC_COPIES).
     virtual int32_t GetMaximumCopies(plat::DevModeView devmode) = 0;
 };

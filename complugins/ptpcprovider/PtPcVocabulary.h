@@ -44,16 +44,28 @@ inline constexpr char16_t kPortrait[] = u"Portrait";
 inline constexpr char16_t kReverseLandscape[] = u"ReverseLandscape";
 inline constexpr char16_t kReversePortrait[] = u"ReversePortrait";
 
+inline constexpr char16_t kPageOutputQuality[] = u"PageOutputQuality";
+inline constexpr char16_t kPageResolution[] = u"PageResolution";
+
+// The base-driver capability of XPS drivers with the PostScript user interface.
+inline constexpr uint64_t kBaseDriverXpsWithPostScriptUi = 0x10;
+
 // The PDL flag of printers whose jobs carry the XML job ticket.
 inline constexpr uint32_t kPdlFlagXmlJobTicket = 0x400;
 
 // Data-model numbers.
+inline constexpr int32_t kFeatureMsOrientation = 3;
 inline constexpr int32_t kFeatureJobType = 36;
+inline constexpr int32_t kFeaturePrintQualityLevel = 52;
+inline constexpr int32_t kFeaturePrinterResolutionOption = 470;
 inline constexpr int32_t kFeatureSides = 46;
 inline constexpr int32_t kFeaturePageLayout = 215;
 inline constexpr int32_t kFeatureJobPassword = 638;
 inline constexpr int32_t kFeaturePassCode = 960;
 inline constexpr int32_t kValueUnspecified = 5001;
+inline constexpr int32_t kValueMsPortrait = 5010;
+inline constexpr int32_t kValueMsLandscape = 5011;
+inline constexpr int32_t kValueMsRotatedLandscape = 5012;
 inline constexpr int32_t kValueOneSided = 5420;
 inline constexpr int32_t kValueTwoSidedLongEdge = 5421;
 inline constexpr int32_t kValueTwoSidedShortEdge = 5422;

@@ -5,77 +5,13 @@
 #include <sstream>
 
 #include "complugins/ptpcprovider/PtPcJobTranslators.h"
-#include "modellib/datamodel/ICapabilitiesIntegrator.h"
-#include "complugins/ptxml/PtXmlDomDocument.h"
-#include "workflow/tests/WorkflowFixture.h"
+#include "complugins/ptpcprovider/tests/TranslatorFixture.h"
+#include "modellib/datamodel/CapabilityViews.h"
 
 namespace {
-
-using ptxml::ComPtr;
-
-const std::string kRoot =
-    "<psf:PrintTicket version=\"1\" "
-    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:kk=\"http://schemas.kovra.example/enterprise/print/driver/native/printSchemaPrivateKeywords/2006/11\">";
-
-ValueId V(int32_t n) { return ValueId(static_cast<DataModelIds::tagValueEnum>(n)); }
-FeatureIdWithContext F(int32_t n) { return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n))); }
-
-ComPtr<IXMLDOMDocument2> Load(const std::string& body, const char* root = "PrintTicket") {
-    std::string text = kRoot + body + "</psf:PrintTicket>";
-    if (std::string(root) != "PrintTicket") {
-        text.replace(text.find("PrintTicket"), 11, root);
-        text.replace(text.rfind("PrintTicket"), 11, root);
-    }
-    ComPtr<IXMLDOMDocument2> doc(PtXmlDomDocument::Create());
-    plat::ScopedBstr bstr(CKString::FromUtf8(text).View());
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    EXPECT_EQ(doc->loadXML(bstr.get(), &ok), S_OK) << text;
-    return doc;
-}
-
-std::string Xml(IXMLDOMDocument2* doc) {
-    plat::ScopedBstr xml;
-    doc->get_xml(xml.receive());
-    return CKString(xml.view()).ToUtf8();
-}
-
-
-class JobTranslatorTest : public workflowtest::WorkflowFixture, public PtPcTranslatorHost {
-protected:
-    void SetUp() override {
-        WorkflowFixture::SetUp();
-        ASSERT_TRUE(Make().InstantiateDatamodel(1, 3));
-    }
-    FeatureServices* GetFeatureServicesPtr() override { return &Services(); }
-    CKString LoadProductString(uint32_t id) override {
-        CKString text;
-        text.Format(u"S%u", id);
-        return text;
-    }
-    uint32_t GetPdlFlags() override { return pdlFlags; }
-    int32_t GetMaximumCopies(plat::DevModeView) override { return 999; }
-
-    // The demo model has no secure-print job type; tests of the pass code
-    // give it one, with pass codes of 4 to 8 digits.
-    void AllowSecurePrint() {
-        ICapabilitiesIntegrator& caps = workflow->GetDataModel()->GetCapabilitiesIntegrator();
-        caps.AddOptionsCapability(F(ptpc::kFeatureJobType), {V(ptpc::kValueJobTypeSecurePrint)}, true);
-        caps.AddIntegerRangeCapability(F(ptpc::kFeatureJobPassword), 4, 8);
-        caps.AddSupportedCharactersCapability(F(ptpc::kFeatureJobPassword), u"0123456789");
-    }
-
-    int32_t Option(int32_t feature) { return static_cast<int32_t>(Services().GetOptionFeature(F(feature)).GetValue().GetValueEnum()); }
-
-    uint32_t pdlFlags = 0;
-    std::vector<uint8_t> devmodeBytes = std::vector<uint8_t>(plat::DevModeLayout::kFullSize, 0);
-    KDevmode kdm;
-};
-
+using namespace translatortest;
+using JobTranslatorTest = TranslatorTest;
 }  // namespace
-
 
 TEST_F(JobTranslatorTest, DuplexTicketOptionsSetTheDataModel) {
     PtPcJobDuplexAllDocumentsContiguously duplex(this);
