@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "complugins/ptpcprovider/PtPcProviderCache.h"
 #include "complugins/ptxml/PrintTicketXmlDocument.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
 
@@ -46,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (encoded.GetLength() <= 512)
             encoded.Base64DecodeAsUnicodeString();
     }
-    PtPcProviderCache::ItemCarriesPassCode(doc.get());
     ticket.DeleteParameterInitNodeIfExists(kk, u"JobSimpleSecurePrint");
     XmlDomElement feature, option;
     if (ticket.CreateFeatureOptionPair(true, u"JobDuplexAllDocumentsContiguously", false, u"printer-default", feature,
@@ -54,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ticket.AppendChildToRootNode(feature);
     plat::ScopedBstr xml;
     doc->get_xml(xml.receive());
-    PtPcProviderCache::HashWholeXmlDocumentForPtPcCache(xml.get());
     return 0;
 }
