@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComMemory.h"
 
 #ifndef KOVRA_PRINT_OEM_DEFINED
 #define KOVRA_PRINT_OEM_DEFINED
@@ -108,23 +109,9 @@ public:
                                   uint32_t outSize, void* out, int32_t* result) = 0;
 };
 
-// Strings handed across the interfaces (BSTR): allocated by the callee,
-// freed by the caller with SysFreeString; arrays of them with CoTaskMemFree.
-using BSTR = char16_t*;
-inline BSTR SysAllocString(const char16_t* text) {
-    if (!text)
-        return nullptr;
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * sizeof(char16_t)));
-    if (copy)
-        std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
-    return copy;
-}
-inline void SysFreeString(BSTR text) { std::free(text); }
-inline void* CoTaskMemAlloc(size_t size) { return std::malloc(size); }
-inline void CoTaskMemFree(void* block) { std::free(block); }
+// Strings handed across the interfaces (BSTR, platform/com/ComMemory.h):
+// allocated by the callee, freed by the caller with SysFreeString; arrays of
+// them with CoTaskMemFree.
 
 // The core driver's print-ticket provider, and the identifiers its user
 // interface module serves it under.

@@ -1,0 +1,82 @@
+#pragma once
+// PtPcFeature: one print-schema feature translator of the print-ticket
+// provider. The provider creates its translators at binding and calls them
+// in creation order from each conversion; a translator reads and writes the
+// printer's data model through the provider's current feature services.
+//
+// Every operation answers an HRESULT; the base answers S_OK, and
+// S_PT_NO_CONFLICT for validation. A KovraComException inside a translator
+// becomes its result; other exceptions (failures of the feature services)
+// reach the provider.
+
+#include <cstdint>
+
+#include "complugins/KDevmode.h"
+#include "complugins/ptpcprovider/PtPcVocabulary.h"
+#include "complugins/ptxml/PrintCapabilitiesXmlDocument.h"
+#include "complugins/ptxml/PrintTicketXmlDocument.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "toolbox/core/KovraException.h"
+#include "platform/win/DevMode.h"
+
+// What the translators ask of their provider.
+class PtPcTranslatorHost {
+public:
+    virtual ~PtPcTranslatorHost() = default;
+    // The data model's feature services of the current conversion; null
+    // when there is no model.
+    virtual FeatureServices* GetFeatureServicesPtr() = 0;
+    // A product string by number (display names); empty when unknown.
+    virtual CKString LoadProductString(uint32_t id) = 0;
+    // The display string of a data-model value; empty when unknown.
+    virtual CKString LoadProductStringForValue(int32_t valueEnum) = 0;
+    // The PDL flags of the printer's product.
+    virtual uint32_t GetPdlFlags() = 0;
+    // The base driver's capabilities (bit 4: an XPS driver with the
+    // PostScript user interface).
+    virtual uint64_t GetBaseDriverCapabilities() = 0;
+    // The printer's maximum copy count for the devmode (DC_COPIES).
+    virtual int32_t GetMaximumCopies(plat::DevModeView devmode) = 0;
+};
+
+class PtPcFeature {
+public:
+    explicit PtPcFeature(PtPcTranslatorHost* provider) : m_pProvider(provider) {}
+    virtual ~PtPcFeature() = default;
+    PtPcFeature(const PtPcFeature&) = delete;
+    PtPcFeature& operator=(const PtPcFeature&) = delete;
+
+    // ticket may be invalid (no ticket given); devmode is null from the provider.
+    virtual HRESULT UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& capabilities,
+                                            PrintTicketXmlDocument& ticket, plat::DevModeView devmode);
+    virtual HRESULT ConvertPrintTicketToDevmode(PrintTicketXmlDocument& ticket, plat::DevModeView devmode);
+    virtual HRESULT ConvertDevmodeToPrintTicket(PrintTicketXmlDocument& ticket, KDevmode& devmode);
+    virtual HRESULT ValidatePrintTicket(PrintTicketXmlDocument& ticket);
+    virtual void Dump() const {}
+
+protected:
+    PtPcTranslatorHost& Provider() const noexcept { return *m_pProvider; }
+    // The current feature services; ExceptionInvalidState without a model.
+    FeatureServices& Services() const;
+    static FeatureIdWithContext Feature(int32_t number);
+    bool IsSupported(int32_t feature) const;
+    CKString String(uint32_t id) const { return m_pProvider->LoadProductString(id); }
+    // Raises a KovraComException carrying hr when it is a failure.
+    static void Check(HRESULT hr, const char* where);
+    // A prefix of the document (GetNsPrefix); raised on failure.
+    static CKString Keywords(PrintSchemaXmlDocument& document, const char* where);
+    static CKString UserKeywords(PrintSchemaXmlDocument& document, const char* where);
+
+private:
+    PtPcTranslatorHost* m_pProvider;
+};
+
+// Runs a translator operation's body: a KovraComException gives its HRESULT.
+template <class F>
+HRESULT RunTranslator(F&& body) {
+    try {
+        return body();
+    } catch (const KovraComException& e) {
+        return e.GetHresult();
+    }
+}

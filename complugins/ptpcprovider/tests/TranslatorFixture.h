@@ -1,0 +1,88 @@
+#pragma once
+// Translator tests on a real data model: the demo queue's model built by the
+// workflow library, with the fixture standing in for the provider.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "complugins/ptpcprovider/PtPcFeature.h"
+#include "complugins/ptxml/PtXmlDomDocument.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "workflow/tests/WorkflowFixture.h"
+
+namespace translatortest {
+
+
+using ptxml::ComPtr;
+
+inline const std::string kRoot =
+    "<psf:PrintTicket version=\"1\" "
+    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:kk=\"http://schemas.kovra.example/enterprise/print/driver/native/printSchemaPrivateKeywords/2006/11\">";
+
+inline ValueId V(int32_t n) { return ValueId(static_cast<DataModelIds::tagValueEnum>(n)); }
+inline FeatureIdWithContext F(int32_t n) { return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n))); }
+
+inline ComPtr<IXMLDOMDocument2> Load(const std::string& body, const char* root = "PrintTicket") {
+    std::string text = kRoot + body + "</psf:PrintTicket>";
+    if (std::string(root) != "PrintTicket") {
+        text.replace(text.find("PrintTicket"), 11, root);
+        text.replace(text.rfind("PrintTicket"), 11, root);
+    }
+    ComPtr<IXMLDOMDocument2> doc(PtXmlDomDocument::Create());
+    plat::ScopedBstr bstr(CKString::FromUtf8(text).View());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(doc->loadXML(bstr.get(), &ok), S_OK) << text;
+    return doc;
+}
+
+inline std::string Xml(IXMLDOMDocument2* doc) {
+    plat::ScopedBstr xml;
+    doc->get_xml(xml.receive());
+    return CKString(xml.view()).ToUtf8();
+}
+
+
+class TranslatorTest : public workflowtest::WorkflowFixture, public PtPcTranslatorHost {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        ASSERT_TRUE(Make().InstantiateDatamodel(1, 3));
+    }
+    FeatureServices* GetFeatureServicesPtr() override { return &Services(); }
+    CKString LoadProductString(uint32_t id) override {
+        CKString text;
+        text.Format(u"S%u", id);
+        return text;
+    }
+    CKString LoadProductStringForValue(int32_t value) override {
+        CKString text;
+        text.Format(u"V%d", value);
+        return text;
+    }
+    uint32_t GetPdlFlags() override { return pdlFlags; }
+    uint64_t GetBaseDriverCapabilities() override { return baseDriverCapabilities; }
+    int32_t GetMaximumCopies(plat::DevModeView) override { return 999; }
+
+    // The demo model has no secure-print job type; tests of the pass code
+    // give it one, with pass codes of 4 to 8 digits.
+    void AllowSecurePrint() {
+        ICapabilitiesIntegrator& caps = workflow->GetDataModel()->GetCapabilitiesIntegrator();
+        caps.AddOptionsCapability(F(ptpc::kFeatureJobType), {V(ptpc::kValueJobTypeSecurePrint)}, true);
+        caps.AddIntegerRangeCapability(F(ptpc::kFeatureJobPassword), 4, 8);
+        caps.AddSupportedCharactersCapability(F(ptpc::kFeatureJobPassword), u"0123456789");
+    }
+
+    int32_t Option(int32_t feature) { return static_cast<int32_t>(Services().GetOptionFeature(F(feature)).GetValue().GetValueEnum()); }
+
+    uint32_t pdlFlags = 0;
+    uint64_t baseDriverCapabilities = 0;
+    std::vector<uint8_t> devmodeBytes = std::vector<uint8_t>(plat::DevModeLayout::kFullSize, 0);
+    KDevmode kdm;
+};
+
+}  // namespace translatortest
