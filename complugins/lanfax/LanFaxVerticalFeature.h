@@ -40,6 +40,20 @@ class ICapabilitiesIntegrator;
 class ListOfFeaturesRef;
 class ProductData;
 
+// The registry entries that make a program the opener of a file type
+// (under HKEY_CLASSES_ROOT, the caller's own classes).
+struct FileTypeRegistration {
+    CKString extension;         // without the dot
+    CKString extensionCommand;  // ".ext\shell\open\command"
+    CKString progIdCommand;     // "ProgId\shell\open\command"
+    CKString progId;
+    CKString icon;              // "ProgId\DefaultIcon"
+    // False when a registry request failed.
+    bool RegisterExtension() const;
+    bool RegisterProgId() const;
+    bool Register() const;
+};
+
 class LanFaxVerticalFeature : public IObserver, public DataSource {
 public:
     // Values the fax code compares with.
@@ -162,6 +176,16 @@ public:
     // Deletes or empties the file as the user's keep preferences say.
     void ClearUnpersistedFaxData();
     bool CheckForRecipients() const;
+
+    // ---- printer events -------------------------------------------------------------
+    // 2, 4, 10: the printer or connection goes; 3, 5, 10500, 10501: set-up.
+    void ProcessPrinterEvent(uint32_t event);
+    // The phone-book program of the driver's files, else "faxdir.exe".
+    CKString GetPhonebookProgramPath();
+    static FileTypeRegistration PhonebookRegistration(const CKString& program);
+    // A help location the phone-book program may be sent to: an absolute
+    // path or an http(s) address, no control characters, at most 1024.
+    static bool IsAcceptableHelpPath(const CKString& path);
     const ByteBuffer& GetRecipientsBuffer() const noexcept { return m_oRecipients; }
     const CKString& GetCoverSheetNote() const noexcept { return m_sNote; }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -23,6 +24,11 @@
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/DataCache.h"
+#include "toolbox/persist/RegistryKey.h"
+#include "toolbox/persist/SimpleFile.h"
+#include "complugins/lanfax/FaxDataFile.h"
+#include "platform/registry/Registry.h"
+#include "toolbox/env/OperatingSystem.h"
 
 using namespace DataModelIds;
 
@@ -57,7 +63,7 @@ public:
     bool printFeatures = true;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-        std::vector<FeatureId> root = {F(36), F(231), F(8), F(470), F(332)};
+        std::vector<FeatureId> root = {F(36), F(231), F(8), F(470), F(332), F(696)};
         if (printFeatures)
             for (const auto& [f, values] : kPrintFeatures)
                 root.push_back(F(f));
@@ -304,4 +310,79 @@ TEST_F(LanFaxModelTest, PasscodeTravelsInItsThreeForms) {
     model->GetStringFeature(Path({2407})).GetValue(plain);
     EXPECT_TRUE(plain.IsEmpty());
     EXPECT_FALSE(model->GetBytesFeature(Path({332, 1019})).IsSpecified());
+}
+
+namespace {
+
+CKString ClassesValue(const char16_t* key) {
+    RegistryKey k;
+    if (!RegistryKey::OpenRegistryKey(k, plat::HKEY_CLASSES_ROOT, CKString(key), plat::KEY_READ))
+        return CKString(u"<missing>");
+    return k.GetStringValue(CKString());
+}
+
+CKString HelpPath() {
+    RegistryKey k;
+    if (!RegistryKey::OpenRegistryKey(k, plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra\\PhoneBookAppHelpPath"),
+                                      plat::KEY_READ))
+        return CKString(u"<missing>");
+    return k.GetStringValue(CKString(u"HelpPath"));
+}
+
+}  // namespace
+
+TEST_F(LanFaxModelTest, PrinterEventsRegisterThePhonebookAndCleanUp) {
+    Build(Facts(8431, u"PT99", "", kPcl));
+    // A default phone book of the user's is never replaced.
+    const CKString book = LanFaxVerticalFeature::GetDefaultPhonebookPath();
+    std::string bookFile;
+    ASSERT_EQ(SimpleFile::ConvertToLinuxPath(book, bookFile), 0u);
+    std::filesystem::create_directories(std::filesystem::path(bookFile).parent_path());
+    std::ofstream(bookFile) << "mine";
+    model->GetStringFeature(Path({696})).SetValue(CKString(u"https://help.example/phonebook"));
+
+    feature->ProcessPrinterEvent(3);
+    // The program path is quoted in both commands.
+    const CKString program = feature->GetPhonebookProgramPath();
+    EXPECT_EQ(program.Right(10), CKString(u"faxdir.exe"));
+    const CKString command = u"\"" + program + u"\" -f \"%1\"";
+    EXPECT_EQ(ClassesValue(u".kpb"), CKString(u"KovraPhoneBook.Document"));
+    EXPECT_EQ(ClassesValue(u".kpb\\shell\\open\\command"), command);
+    EXPECT_EQ(ClassesValue(u"KovraPhoneBook.Document\\shell\\open\\command"), command);
+    EXPECT_EQ(ClassesValue(u"KovraPhoneBook.Document\\DefaultIcon"), program + u",0");
+    EXPECT_TRUE(OperatingSystem().FileExists(User(CKString(u"PrinterDriver")).GetUserApplicationDirectory() +
+                                             u"\\Kovra"));
+    EXPECT_EQ(ReadText(bookFile), "mine");
+    EXPECT_EQ(HelpPath(), CKString(u"https://help.example/phonebook"));
+
+    // A help location that is no path or web address is not written.
+    model->GetStringFeature(Path({696})).SetValue(CKString(u"calc.exe"));
+    feature->ProcessPrinterEvent(5);
+    EXPECT_EQ(HelpPath(), CKString(u"https://help.example/phonebook"));
+
+    // Deleting the printer removes the fax data file (nothing kept) and the
+    // help key; other events do nothing.
+    faxdata::FaxJobData data;
+    data.note = CKString(u"n");
+    ASSERT_TRUE(faxdata::Write(feature->GetFaxDataFilePath(), data, true));
+    feature->ProcessPrinterEvent(7);
+    EXPECT_TRUE(OperatingSystem().FileExists(feature->GetFaxDataFilePath()));
+    feature->ProcessPrinterEvent(4);
+    EXPECT_FALSE(OperatingSystem().FileExists(feature->GetFaxDataFilePath()));
+    EXPECT_EQ(HelpPath(), CKString(u"<missing>"));
+}
+
+TEST(LanFaxHelpPath, OnlyAbsolutePathsAndWebAddressesAreAccepted) {
+    const struct {
+        const char16_t* path;
+        bool accepted;
+    } cases[] = {{u"C:\\Help\\phonebook.chm", true}, {u"\\\\server\\help", true},
+                 {u"https://help.example/a", true},   {u"HTTP://help.example", true},
+                 {u"help.chm", false},                {u"..\\help", false},
+                 {u"file:///etc/passwd", false},      {u"https://", false},
+                 {u"C:\\a\nb", false},               {u"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LanFaxVerticalFeature::IsAcceptableHelpPath(CKString(c.path)), c.accepted)
+            << CKString(c.path).ToUtf8();
+    EXPECT_FALSE(LanFaxVerticalFeature::IsAcceptableHelpPath(CKString(std::u16string(1100, u'a').insert(0, u"C:\\"))));
 }
