@@ -36,6 +36,7 @@
 #include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Watermark.h"
+#include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
 
 namespace {
@@ -44,6 +45,7 @@ void PrintUsage(FILE* to) {
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ...\n"
+               "       host printer-event -p QUEUE EVENT\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       (--help for each)\n",
                to);
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
         return host::RunDevmodeCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
+    if (command == "printer-event")
+        return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")
         return host::RunWorkflowCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
