@@ -20,10 +20,12 @@
 // is logged or shown.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
+#include "platform/gdi/DeviceContext.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/DataSource.h"
@@ -177,6 +179,37 @@ public:
     void ClearUnpersistedFaxData();
     bool CheckForRecipients() const;
 
+    // ---- print time -------------------------------------------------------------------
+    static constexpr uint32_t kEscapeRecipients = 0xF43575CC, kEscapeCoverSheet = 0xF43575CD,
+                              kEscapeSettings = 0xF43575CF;
+    int32_t DocumentEvent(PrinterHandle printer, HDC deviceContext);
+    int32_t ClearJobMarker(PrinterHandle printer, HDC deviceContext);
+    // True for a job whose devmode's job type is fax; builds the 104-byte
+    // fax settings block.
+    bool LoadFaxJobSettings(uint8_t* devmode, size_t length);
+    const ByteBuffer& GetFaxSettingsBlock() const noexcept { return m_oSettingsBlock; }
+    // The start of a document outside the spooler: the fax step on the
+    // devmode of per-job item 1.
+    int32_t OnStartDoc(PrinterHandle printer, HDC deviceContext, uint32_t jobId);
+    // The fax step: recipients and settings to the render side; when both
+    // were taken, the job is held (unless it already was) while the cover
+    // sheet is made and sent, then released, also after a failure. The data
+    // file is cleaned up as the preferences say. Always 0.
+    int32_t FaxJob(HDC deviceContext, uint8_t* devmode, size_t length, uint32_t jobId, bool reload);
+    void AbortJob(uint8_t* devmode, size_t length);
+    // False without recipients or settings, or when the render side refused.
+    bool SendFaxRecipients(HDC deviceContext);
+    bool SendFaxSettings(HDC deviceContext);
+    // E_NOTIMPL without printer, devmode or a cover sheet turned on.
+    int32_t CreateCoverSheet(PrinterHandle printer, uint8_t* devmode, size_t length);
+    // The block of escape 0xF43575CC: the count, then per recipient the fax
+    // number (47 units) and the mailbox number as text (4 units), 102 x n +
+    // 108 bytes; and the 88-byte tail of the settings block (0xF43575CF).
+    static ByteBuffer FaxRecipientBlock(const ByteBuffer& recipients);
+    static ByteBuffer FaxSettingsTail(const ByteBuffer& settingsBlock);
+    // What the last fax step did, in order.
+    const std::vector<std::string>& GetFaxSteps() const noexcept { return m_vSteps; }
+
     // ---- printer events -------------------------------------------------------------
     // 2, 4, 10: the printer or connection goes; 3, 5, 10500, 10501: set-up.
     void ProcessPrinterEvent(uint32_t event);
@@ -207,6 +240,11 @@ private:
     static const CKString* PreferenceValueName(int32_t feature);
 
     bool m_bFaxEnabled = false;
+    bool m_bJobSettingsLoaded = false;
+    bool m_bFaxJob = false;
+    ByteBuffer m_oSettingsBlock;
+    ByteBuffer m_oCoverSheetPage;
+    std::vector<std::string> m_vSteps;
     CKString m_sFaxDataPath;
     ByteBuffer m_oRecipients;
     CKString m_sNote;
