@@ -39,6 +39,7 @@
 #include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Watermark.h"
+#include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
 #include "host/print/Print.h"
 
@@ -48,6 +49,7 @@ void PrintUsage(FILE* to) {
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ... | host caps [QUEUE] ...\n"
+               "       host printer-event -p QUEUE EVENT\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE\n"
                "       (--help for each)\n",
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
         return host::RunCapsCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
+    if (command == "printer-event")
+        return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")
         return host::RunWorkflowCommand(argc - 1, argv + 1);
     if (command == "print")

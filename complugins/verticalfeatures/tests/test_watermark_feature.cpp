@@ -15,6 +15,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/RecordingRules.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkTypeCondition.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
@@ -153,52 +154,7 @@ TEST_F(WatermarkModelTest, ListOfTheSeededFileWithItsTypes) {
 
 namespace {
 
-// The model's own integration interfaces with the rules recorded instead of
-// handed to the engine.
-class RecordingRules : public SourceDataIntegratorInterfaces {
-public:
-    explicit RecordingRules(DataModelManager& model) : m_model(model) {}
-    RuleSets::RecordingIntegrator recorder;
-    void ImportKsdfDocument(const ByteBuffer&, const std::vector<CKString>&, const ValueId&,
-                            AttributeTranslator::SourceOfTranslatorDataEnum,
-                            AttributeTranslator::ImportListOfValuesActionEnum) override {}
-    void ImportXmlConstraints(const ByteBuffer&, const CKString&) override {}
-    ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
-    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return recorder; }
-    ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
-    ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
-    IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
-        return m_model.GetAdvancedDefaultSettingsInterface();
-    }
-    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandler() override {
-        return m_model.GetMediaSizeRangeConditionHandler();
-    }
-    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandler() override {
-        return m_model.GetMediaSizeTypeConditionHandler();
-    }
-    TrayMediaTypeHandler& GetTrayMediaTypeHandler() override { return m_model.GetTrayMediaTypeHandler(); }
-    MediaSizeRangeConditionHandler& GetMediaSizeRangeConditionHandlerRef() override {
-        return m_model.GetMediaSizeRangeConditionHandler();
-    }
-    MediaSizeTypeConditionHandler& GetMediaSizeTypeConditionHandlerRef() override {
-        return m_model.GetMediaSizeTypeConditionHandler();
-    }
-    UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
-    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
-        FeaturesParticipatingInFormatEnum format) override {
-        return m_model.GetAttributeBytesListTranslatorForCapabilities(format);
-    }
-    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
-        FeaturesParticipatingInFormatEnum format) override {
-        return m_model.GetAttributeBytesListTranslatorForActiveDefaults(format);
-    }
-    std::unique_ptr<KcapTranslator> GetKcapTranslator(KcapContentsOfInterestEnum contents) override {
-        return m_model.GetKcapTranslator(contents);
-    }
-
-private:
-    DataModelManager& m_model;
-};
+using complugintest::RecordingRules;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

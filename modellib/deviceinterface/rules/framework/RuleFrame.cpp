@@ -52,6 +52,21 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
     return t_pCurrentOrigin;
 }
 
+void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+                  const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options)
+{
+    const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
+    // Where users read which rule acted, the rule is named by its builder
+    // and number ("AddPTLKConstriants, rule 34").
+    std::string where = method;
+    if (where.rfind(kMemberPrefix, 0) == 0)
+        where = where.substr(sizeof(kMemberPrefix) - 1);
+    definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
+    const RuleOrigin origin{method, number};
+    OriginScope scope(origin);
+    integrator.AddConstraintDefinition(definition);
+}
+
 NestedRuleContext::NestedRuleContext() : m_lifetime(MakeNestedContext()) {}
 
 RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line)
@@ -118,16 +133,7 @@ void RuleFrame::Rule(unsigned number)
     Condition target;
     ConstraintMkIIOptions options;
     ComposeRow(*row, m_environment, trigger, target, options);
-    const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    // Where users read which rule acted, the rule is named by its builder
-    // and number ("AddPTLKConstriants, rule 34").
-    std::string where = m_table.method;
-    if (where.rfind(kMemberPrefix, 0) == 0)
-        where = where.substr(sizeof(kMemberPrefix) - 1);
-    definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
-    const RuleOrigin origin{m_table.method, number};
-    OriginScope scope(origin);
-    m_integrator.AddConstraintDefinition(definition);
+    HandOverRule(m_integrator, m_table.method, number, trigger, target, options);
 }
 
 void RuleFrame::Rules(unsigned first, unsigned last)

@@ -72,6 +72,13 @@ struct RuleOrigin {
 // Null outside a hand-over.
 const RuleOrigin* CurrentRuleOrigin() noexcept;
 
+// Hands one rule built in plain code over to the integrator as a frame does:
+// the definition (trigger first, target second) is named by its builder and
+// number for users and for recording integrators, wrapped in an owning
+// SharedPtr and handed over at once.
+void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+                  const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options);
+
 // Opens a nested tracing context (the innermost open context's number, an
 // empty message) for its scope.
 class NestedRuleContext {

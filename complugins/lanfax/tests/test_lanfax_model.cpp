@@ -1,0 +1,388 @@
+// The LAN-fax feature in a real data model: fax enabled only by the job
+// type's `fax`, the fax rules of a table of printers (golden dumps of the
+// recording integrator), the rules acting on the engine, the preferences and
+// the fax pass code.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "complugins/lanfax/LanFaxVerticalFeature.h"
+#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/RecordingRules.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "toolbox/core/DataEncrypter.h"
+#include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/DataCache.h"
+#include "toolbox/persist/RegistryKey.h"
+#include "toolbox/persist/SimpleFile.h"
+#include "complugins/lanfax/FaxDataFile.h"
+#include "platform/registry/Registry.h"
+#include "toolbox/env/OperatingSystem.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+using complugintest::RecordingRules;
+using vertical::Path;
+ValueId V(int v) { return vertical::Value(v); }
+FeatureId F(int f) { return vertical::Feature(f); }
+
+std::string DataPath(const std::string& name) { return std::string(KOVRA_TEST_DATA_DIR) + "/" + name; }
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Print-only features the fax rules force, with the values they take.
+const std::vector<std::pair<int, std::vector<int>>> kPrintFeatures = {
+    {147, {6360, 6361}}, {154, {5001}},       {52, {5470, 5001}},   {143, {6018}},      {673, {6018}},
+    {840, {9841}},       {311, {8010, 8011}}, {57, {8410, 5001}},   {957, {10246}},     {93, {9550}},
+    {718, {9626}},       {668, {9505}},       {15, {5073}},         {931, {5001}},      {193, {7165}},
+    {46, {5420, 5421}},  {115, {5971}},       {6, {5410, 5411}},    {150, {7061}},      {272, {7760}},
+    {418, {5001}},       {706, {9585, 9586}}, {9, {5971, 5970}},    {139, {6380}},
+};
+
+// A device offering the job types, the languages and, when asked, the
+// print-only features and the resolutions a fax uses.
+class Device : public DataSource {
+public:
+    bool fax = true;
+    bool printFeatures = true;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        std::vector<FeatureId> root = {F(36), F(231), F(8), F(470), F(332), F(696)};
+        if (printFeatures)
+            for (const auto& [f, values] : kPrintFeatures)
+                root.push_back(F(f));
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
+        caps.AddListOfFeaturesSupportedCapability(Path({332}), {F(348), F(1019), F(1020)}, true);
+        caps.AddOptionsCapability(Path({332, 348}), {V(8110), V(8111), V(8112)}, false);
+        caps.AddOptionsCapability(Path({332, 1020}), {V(8795), V(5001)}, false);
+        caps.AddOptionsCapability(Path({231}), {V(7362), V(7363)}, false);
+        caps.AddOptionsCapability(Path({8}), {V(5020), V(5022), V(5023)}, false);
+        caps.AddOptionsCapability(Path({470}), {V(5020), V(5022), V(5023)}, false);
+        if (printFeatures)
+            for (const auto& [f, values] : kPrintFeatures) {
+                std::vector<ValueId> ids;
+                for (int v : values)
+                    ids.push_back(V(v));
+                caps.AddOptionsCapability(Path({f}), ids, false);
+            }
+        std::vector<ValueId> jobTypes = {V(7890)};
+        if (fax)
+            jobTypes.push_back(V(7894));
+        caps.AddOptionsCapability(Path({36}), jobTypes, false);
+        integrator.GetDefaultSettings().GetOptionFeature(Path({36})).SetValue(V(7890), true, false);
+        integrator.GetDefaultSettings().GetOptionFeature(Path({8})).SetValue(V(5023), true, false);
+        integrator.GetDefaultSettings().GetOptionFeature(Path({470})).SetValue(V(5023), true, false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+class LanFaxModelTest : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        setenv("LC_MEASUREMENT", "en_US.UTF-8", 1);
+        m_queue = AddQueue(u"Fax", {});
+    }
+    void TearDown() override {
+        model.reset();
+        unsetenv("LC_MEASUREMENT");
+        QueueFixture::TearDown();
+    }
+    void Build(const LanFaxVerticalFeature::ProductFacts& facts) {
+        model.reset();
+        feature = std::make_unique<LanFaxVerticalFeature>();
+        feature->SetPrinterContext(m_queue, nullptr, true, false);
+        feature->SetProductFacts(facts);
+        model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&device, feature.get()};
+        model->PopulateFromSourceData(sources, false);
+    }
+    // The rules a second feature object hands over for the built model.
+    std::string RecordRules(const LanFaxVerticalFeature::ProductFacts& facts, size_t* count = nullptr) {
+        LanFaxVerticalFeature rules;
+        rules.SetPrinterContext(m_queue, nullptr, true, false);
+        rules.SetProductFacts(facts);
+        RecordingRules recording(*model);
+        rules.IntegrateSourceData(recording);
+        rules.AddFaxConstraints();
+        if (count)
+            *count = recording.recorder.Entries().size();
+        // The two fixed cover-sheet entries are made at run time.
+        std::string dump = recording.recorder.Dump();
+        dump = std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkNoneValue()) + "\\b"),
+                                  "first-entry");
+        dump = std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkReservedValue()) + "\\b"),
+                                  "second-entry");
+        return dump;
+    }
+    int32_t Current(std::initializer_list<int32_t> path) {
+        return model->GetOptionFeature(Path(path)).GetValue().GetValueEnum();
+    }
+
+    plat::PrinterHandle m_queue = nullptr;
+    Device device;
+    std::unique_ptr<LanFaxVerticalFeature> feature;
+    ProductStringLoader loader;
+    std::unique_ptr<DataModelManager> model;
+};
+
+LanFaxVerticalFeature::ProductFacts Facts(int32_t family, const char16_t* id, const char* ticket, uint64_t pdl,
+                                          bool book = false) {
+    LanFaxVerticalFeature::ProductFacts f;
+    f.controllerFamily = family;
+    f.productId = CKString(id);
+    f.jobTicketSupport = ticket[0] != '\0';
+    f.jobTicketLevel = f.jobTicketSupport ? std::atof(ticket) : 0;
+    f.pdlFlags = pdl;
+    f.deviceAddressBook = book;
+    return f;
+}
+
+constexpr uint64_t kPcl = 0x80, kPs = 0x200, kRaster = 0x100;
+
+}  // namespace
+
+TEST_F(LanFaxModelTest, FaxIsEnabledOnlyByTheJobTypesFaxValue) {
+    device.fax = false;
+    Build(Facts(8431, u"PTXX", "", kPcl));
+    EXPECT_FALSE(feature->IsFaxEnabled());
+    // Nothing of the fax collection was declared, no rule made.
+    EXPECT_FALSE(model->GetCapabilitiesIntegrator().IsSupported(Path({332, 334}), true, true));
+
+    device.fax = true;
+    Build(Facts(8431, u"PTXX", "", kPcl));
+    EXPECT_TRUE(feature->IsFaxEnabled());
+    EXPECT_TRUE(model->GetCapabilitiesIntegrator().IsSupported(Path({332, 334}), true, true));
+    // The fax defaults: cover sheet off, prompts on, nothing kept.
+    EXPECT_EQ(Current({332, 334}), 8210);
+    EXPECT_EQ(Current({332, 363, 373}), 7200);
+    EXPECT_EQ(Current({332, 363, 374}), 6430);  // not a metric country
+    bool prompt = false;
+    model->GetBooleanFeature(Path({351})).GetValue(prompt);
+    EXPECT_TRUE(prompt);
+    model->GetBooleanFeature(Path({353})).GetValue(prompt);
+    EXPECT_FALSE(prompt);
+}
+
+TEST_F(LanFaxModelTest, RulesOfEachPrinterMatchTheGoldenDump) {
+    struct Row {
+        const char* name;
+        LanFaxVerticalFeature::ProductFacts facts;
+        bool printFeatures;
+        const char* measurement;
+    };
+    const Row rows[] = {
+        {"zandrel PCL, no job ticket", Facts(8430, u"ZX01", "", kPcl), true, "en_US.UTF-8"},
+        {"zandrel PostScript, job ticket 0.9, metric", Facts(8430, u"ZX01", "0.9", kPs), true, "de_DE.UTF-8"},
+        {"zandrel PCL, job ticket 0.8", Facts(8430, u"ZX01", "0.8", kPcl), false, "en_US.UTF-8"},
+        {"wintrell PTEB, no job ticket", Facts(8431, u"PTEB", "", kPcl | kPs, true), true, "en_US.UTF-8"},
+        {"wintrell other, no job ticket", Facts(8431, u"PT99", "", kPcl | kPs), true, "en_US.UTF-8"},
+        {"wintrell raster only, job ticket 1.0", Facts(8431, u"PT99", "1.0", kRaster), false, "en_US.UTF-8"},
+        {"halvorine PostScript", Facts(8434, u"HX01", "", kPcl | kPs), true, "en_US.UTF-8"},
+        {"vonta RZKE PostScript", Facts(8433, u"RZKE", "1.0", kPs), true, "en_US.UTF-8"},
+        {"vonta RSKL PostScript", Facts(8433, u"RSKL", "", kPs), true, "en_US.UTF-8"},
+        {"vonta RSKL PCL", Facts(8433, u"RSKL", "", kPcl), false, "en_US.UTF-8"},
+        {"vonta other PCL", Facts(8433, u"VX01", "", kPcl), true, "en_US.UTF-8"},
+        {"lumtar, job ticket 0.8", Facts(8432, u"LX01", "0.8", kPcl), true, "en_US.UTF-8"},
+        {"unknown family", Facts(5001, u"", "", kPcl), false, "en_US.UTF-8"},
+    };
+    std::string all;
+    for (const Row& row : rows) {
+        setenv("LC_MEASUREMENT", row.measurement, 1);
+        device.printFeatures = row.printFeatures;
+        Build(row.facts);
+        size_t first = 0, second = 0;
+        const std::string dump = RecordRules(row.facts, &first);
+        // A second run hands every rule over again.
+        EXPECT_EQ(RecordRules(row.facts, &second), dump) << row.name;
+        EXPECT_EQ(first, second);
+        all += std::string("## ") + row.name + "\n" + dump;
+    }
+    const std::string golden = DataPath("fax_rules.txt");
+    if (const char* w = std::getenv("KOVRA_WRITE_GOLDEN"); w && std::string(w) == "1")
+        std::ofstream(golden, std::ios::binary) << all;
+    EXPECT_EQ(all, ReadText(golden));
+}
+
+TEST_F(LanFaxModelTest, EngineForcesTheFaxResolutionAndPrintOnlyFeatures) {
+    Build(Facts(8434, u"HX01", "", kPcl));
+    model->GetOptionFeature(Path({706})).SetValue(V(9586), true, false);
+    model->GetOptionFeature(Path({36})).SetValue(V(7894), true, false);
+    EXPECT_EQ(Current({706}), 9585);  // job sheets none while faxing
+    EXPECT_EQ(Current({9}), 5971);
+    model->GetOptionFeature(Path({332, 348})).SetValue(V(8112), true, false);
+    EXPECT_EQ(Current({8}), 5023);
+    EXPECT_EQ(Current({470}), 5023);
+    model->GetOptionFeature(Path({332, 348})).SetValue(V(8111), true, false);
+    EXPECT_EQ(Current({8}), 5020);
+    EXPECT_EQ(Current({470}), 5020);
+}
+
+TEST_F(LanFaxModelTest, PreferencesAreStoredPerPrinterWhenAllowed) {
+    Build(Facts(8431, u"PT99", "", kPcl));
+    User user(CKString(u"PrinterDriver"));
+    const CKString key = feature->GetFaxPreferencesKey();
+    EXPECT_EQ(key.Right(15), CKString(u"\\FaxPreferences"));
+    model->GetBooleanFeature(Path({353})).SetValue(true);
+    EXPECT_TRUE(user.GetUserDataBooleanFromRegistry(key, CKString(u"PersistRecipients"), false, true));
+    model->GetBooleanFeature(Path({352})).SetValue(false);
+    EXPECT_FALSE(user.GetUserDataBooleanFromRegistry(key, CKString(u"RemoveRecPrompt"), true, true));
+    model->GetStringFeature(Path({2302})).SetValue(CKString(u"\\\\server\\shared.kpb"));
+    EXPECT_EQ(user.GetUserDataStringFromRegistry(key, CKString(u"SharedPhonebook"), CKString(), true),
+              CKString(u"\\\\server\\shared.kpb"));
+
+    // A model built again reads them back.
+    Build(Facts(8431, u"PT99", "", kPcl));
+    bool value = false;
+    model->GetBooleanFeature(Path({353})).GetValue(value);
+    EXPECT_TRUE(value);
+    model->GetBooleanFeature(Path({352})).GetValue(value);
+    EXPECT_FALSE(value);
+
+    // Without leave to write the user's registry nothing changes.
+    feature->SetMayWriteUserRegistry(false);
+    model->GetBooleanFeature(Path({353})).SetValue(false);
+    EXPECT_TRUE(user.GetUserDataBooleanFromRegistry(key, CKString(u"PersistRecipients"), false, true));
+}
+
+TEST_F(LanFaxModelTest, PasscodeTravelsInItsThreeForms) {
+    Build(Facts(8431, u"PT99", "", kPcl));
+    feature->SetMayWriteUserRegistry(true);
+    const CKString key = feature->GetFaxPreferencesKey();
+    DataCache cache(CKString(u"Fax"), key, 0xFFFFFFFFu, true);
+    auto jobForm = [&] {
+        ByteBuffer bytes;
+        model->GetBytesFeature(Path({332, 1019})).GetValue(bytes);
+        return bytes;
+    };
+
+    model->GetStringFeature(Path({2407})).SetValue(CKString(u"4711"));
+    model->ProcessEvent(EventNotification(EventId(EVENT_UI_FAX_PASSCODE_UPDATED)));
+    EXPECT_EQ(jobForm(), DataEncrypter::EncryptStringWithKovraSimple1(CKString(u"4711")));
+    EXPECT_EQ(Current({332, 1020}), 8795);
+    ByteBuffer stored;
+    ASSERT_TRUE(cache.GetCachedBytesValue(CKString(u"KFaxPasscode"), stored));
+    EXPECT_EQ(DataEncrypter::DecryptString(stored), CKString(u"4711"));
+
+    // A new model loads it when the job becomes a fax.
+    Build(Facts(8431, u"PT99", "", kPcl));
+    model->GetOptionFeature(Path({36})).SetValue(V(7894), true, false);
+    CKString plain;
+    model->GetStringFeature(Path({2407})).GetValue(plain);
+    EXPECT_EQ(plain, CKString(u"4711"));
+    EXPECT_EQ(jobForm(), DataEncrypter::EncryptStringWithKovraSimple1(CKString(u"4711")));
+
+    // Clearing it leaves no stored pass code behind.
+    model->GetStringFeature(Path({2407})).SetValue(CKString());
+    model->ProcessEvent(EventNotification(EventId(EVENT_UI_FAX_PASSCODE_UPDATED)));
+    stored.clear();
+    EXPECT_FALSE(cache.GetCachedBytesValue(CKString(u"KFaxPasscode"), stored) && !stored.empty());
+    EXPECT_FALSE(model->GetBytesFeature(Path({332, 1019})).IsSpecified());
+
+    // Bytes sealed for another identity read as no pass code.
+    ByteBuffer foreign;
+    {
+        const std::string other = m_root.Path() + "/other";
+        setenv("KOVRA_ROOT", other.c_str(), 1);
+        foreign = DataEncrypter::EncryptString(CKString(u"9999"));
+        setenv("KOVRA_ROOT", m_root.Path().c_str(), 1);
+    }
+    ASSERT_TRUE(cache.SetCachedValue(CKString(u"KFaxPasscode"), foreign));
+    Build(Facts(8431, u"PT99", "", kPcl));
+    model->GetOptionFeature(Path({36})).SetValue(V(7894), true, false);
+    model->GetStringFeature(Path({2407})).GetValue(plain);
+    EXPECT_TRUE(plain.IsEmpty());
+    EXPECT_FALSE(model->GetBytesFeature(Path({332, 1019})).IsSpecified());
+}
+
+namespace {
+
+CKString ClassesValue(const char16_t* key) {
+    RegistryKey k;
+    if (!RegistryKey::OpenRegistryKey(k, plat::HKEY_CLASSES_ROOT, CKString(key), plat::KEY_READ))
+        return CKString(u"<missing>");
+    return k.GetStringValue(CKString());
+}
+
+CKString HelpPath() {
+    RegistryKey k;
+    if (!RegistryKey::OpenRegistryKey(k, plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra\\PhoneBookAppHelpPath"),
+                                      plat::KEY_READ))
+        return CKString(u"<missing>");
+    return k.GetStringValue(CKString(u"HelpPath"));
+}
+
+}  // namespace
+
+TEST_F(LanFaxModelTest, PrinterEventsRegisterThePhonebookAndCleanUp) {
+    Build(Facts(8431, u"PT99", "", kPcl));
+    // A default phone book of the user's is never replaced.
+    const CKString book = LanFaxVerticalFeature::GetDefaultPhonebookPath();
+    std::string bookFile;
+    ASSERT_EQ(SimpleFile::ConvertToLinuxPath(book, bookFile), 0u);
+    std::filesystem::create_directories(std::filesystem::path(bookFile).parent_path());
+    std::ofstream(bookFile) << "mine";
+    model->GetStringFeature(Path({696})).SetValue(CKString(u"https://help.example/phonebook"));
+
+    feature->ProcessPrinterEvent(3);
+    // The program path is quoted in both commands.
+    const CKString program = feature->GetPhonebookProgramPath();
+    EXPECT_EQ(program.Right(10), CKString(u"faxdir.exe"));
+    const CKString command = u"\"" + program + u"\" -f \"%1\"";
+    EXPECT_EQ(ClassesValue(u".kpb"), CKString(u"KovraPhoneBook.Document"));
+    EXPECT_EQ(ClassesValue(u".kpb\\shell\\open\\command"), command);
+    EXPECT_EQ(ClassesValue(u"KovraPhoneBook.Document\\shell\\open\\command"), command);
+    EXPECT_EQ(ClassesValue(u"KovraPhoneBook.Document\\DefaultIcon"), program + u",0");
+    EXPECT_TRUE(OperatingSystem().FileExists(User(CKString(u"PrinterDriver")).GetUserApplicationDirectory() +
+                                             u"\\Kovra"));
+    EXPECT_EQ(ReadText(bookFile), "mine");
+    EXPECT_EQ(HelpPath(), CKString(u"https://help.example/phonebook"));
+
+    // A help location that is no path or web address is not written.
+    model->GetStringFeature(Path({696})).SetValue(CKString(u"calc.exe"));
+    feature->ProcessPrinterEvent(5);
+    EXPECT_EQ(HelpPath(), CKString(u"https://help.example/phonebook"));
+
+    // Deleting the printer removes the fax data file (nothing kept) and the
+    // help key; other events do nothing.
+    faxdata::FaxJobData data;
+    data.note = CKString(u"n");
+    ASSERT_TRUE(faxdata::Write(feature->GetFaxDataFilePath(), data, true));
+    feature->ProcessPrinterEvent(7);
+    EXPECT_TRUE(OperatingSystem().FileExists(feature->GetFaxDataFilePath()));
+    feature->ProcessPrinterEvent(4);
+    EXPECT_FALSE(OperatingSystem().FileExists(feature->GetFaxDataFilePath()));
+    EXPECT_EQ(HelpPath(), CKString(u"<missing>"));
+}
+
+TEST(LanFaxHelpPath, OnlyAbsolutePathsAndWebAddressesAreAccepted) {
+    const struct {
+        const char16_t* path;
+        bool accepted;
+    } cases[] = {{u"C:\\Help\\phonebook.chm", true}, {u"\\\\server\\help", true},
+                 {u"https://help.example/a", true},   {u"HTTP://help.example", true},
+                 {u"help.chm", false},                {u"..\\help", false},
+                 {u"file:///etc/passwd", false},      {u"https://", false},
+                 {u"C:\\a\nb", false},               {u"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LanFaxVerticalFeature::IsAcceptableHelpPath(CKString(c.path)), c.accepted)
+            << CKString(c.path).ToUtf8();
+    EXPECT_FALSE(LanFaxVerticalFeature::IsAcceptableHelpPath(CKString(std::u16string(1100, u'a').insert(0, u"C:\\"))));
+}
