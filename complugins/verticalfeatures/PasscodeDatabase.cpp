@@ -50,6 +50,8 @@ void PutU32(ByteBuffer& out, uint32_t v) {
 
 void PasscodeDatabase::SetClock(FileTime (*clock)()) { g_clock = clock; }
 
+FileTime PasscodeDatabase::Now() { return g_clock ? g_clock() : plat::FileTimeNow(); }
+
 PasscodeDatabase::PasscodeDatabase(FeatureServices* featureServices)
     : m_pFeatureServices(featureServices), m_pRules(std::make_unique<PasscodeRules>(featureServices)) {
     if (featureServices) {
@@ -282,7 +284,7 @@ void PasscodeDatabase::StorePasscode(const CKString& name, const ByteBuffer& pas
         user.StoreUserDataLongInRegistry(KovraUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, nullptr),
                                          CKString(u"PasscodeDatabaseIndex"), false, m_iCurrentIndex, true);
         if (feature == PasscodeRules::kJobPassword && recordTime) {
-            const FileTime now = g_clock ? g_clock() : plat::FileTimeNow();
+            const FileTime now = Now();
             ByteBuffer time;
             for (int i = 0; i < 8; ++i)
                 time.appendByte(uint8_t(now >> (8 * i)));

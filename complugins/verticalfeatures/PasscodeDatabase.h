@@ -78,8 +78,10 @@ public:
     static std::vector<PasscodeRecord> DecodeEntries(const ByteBuffer& value);
     static CKString MakeEntryName(const CKString& name, int32_t index);
 
-    // The clock that "PasscodeTime" takes (tests move it); null: the system's.
+    // The clock that "PasscodeTime" takes and the pass-code expiry compares
+    // with (tests move it); null: the system's.
     static void SetClock(FileTime (*clock)());
+    static FileTime Now();
 
 private:
     void LoadEntries();
