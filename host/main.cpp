@@ -16,6 +16,7 @@
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host print    prints a document through the queue's plug-in (host/print/Print.h)
+//   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
 //   host help     this text
 
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "host/Ticket.h"
 #include "host/Watermark.h"
 #include "host/Root.h"
+#include "host/passcode/Passcode.h"
 #include "host/print/Print.h"
 
 namespace {
@@ -47,7 +49,7 @@ void PrintUsage(FILE* to) {
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
-               "       host print -p QUEUE [-o name=value]... FILE\n"
+               "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       (--help for each)\n",
                to);
 }
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
         return host::RunWorkflowCommand(argc - 1, argv + 1);
     if (command == "print")
         return host::RunPrintCommand(argc - 1, argv + 1);
+    if (command == "passcode")
+        return host::RunPasscodeCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;
