@@ -17,6 +17,7 @@
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host print    prints a document through the queue's plug-in (host/print/Print.h)
 //   host caps     a queue's device capabilities as applications get them (host/caps/Caps.h)
+//   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
 //   host help     this text
 
 #include <cstdio>
@@ -41,6 +42,7 @@
 #include "host/Watermark.h"
 #include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
+#include "host/passcode/Passcode.h"
 #include "host/print/Print.h"
 
 namespace {
@@ -51,7 +53,7 @@ void PrintUsage(FILE* to) {
                "       host workflow [QUEUE] ... | host caps [QUEUE] ...\n"
                "       host printer-event -p QUEUE EVENT\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
-               "       host print -p QUEUE [-o name=value]... FILE\n"
+               "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       (--help for each)\n",
                to);
 }
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
         return host::RunWorkflowCommand(argc - 1, argv + 1);
     if (command == "print")
         return host::RunPrintCommand(argc - 1, argv + 1);
+    if (command == "passcode")
+        return host::RunPasscodeCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/WorkflowObject.h"
+#include "complugins/prompts/PrintTimePrompts.h"
+#include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
+#include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
@@ -12,9 +16,18 @@
 #include "platform/win/DevMode.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/persist/AttributeBytesId.h"
+
+namespace {
+constexpr int32_t kHoldForAuthentication = 943, kHoldUserId = 10221, kJobType = 36, kJobTypeSecurePrint = 7891,
+                  kSecurePrintOnlyEnabled = 8620, kPasswordOverride = 960;
+
+}  // namespace
 
 PluginStartDocumentSteps::PluginStartDocumentSteps() = default;
 PluginStartDocumentSteps::~PluginStartDocumentSteps() = default;
@@ -28,6 +41,66 @@ void PluginStartDocumentSteps::PrepareFeatures(StartDocumentJob& job) {
 bool PluginStartDocumentSteps::Watermark(StartDocumentJob& job) {
     if (m_pWatermark)
         m_pWatermark->OnStartDoc(job.printer, job.deviceContext, nullptr);
+    return true;
+}
+
+ProductData& PluginStartDocumentSteps::Product(StartDocumentJob& job) {
+    if (!m_pProduct) {
+        m_pWorkflow = std::make_unique<WorkflowObject>(job.printer);
+        ProductData* product = m_pWorkflow->IsLoaded() ? m_pWorkflow->GetProductDataObj() : nullptr;
+        m_pProduct = product ? std::make_unique<ProductData>(*product) : std::make_unique<ProductData>();
+    }
+    return *m_pProduct;
+}
+
+bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly) {
+    auto option = [&](int32_t feature) {
+        bool found = false;
+        const int32_t v = devmode && !devmode->IsAttributeBytesListEmpty()
+                              ? devmode->GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(feature), &found)
+                              : 0;
+        return found ? v : 0;
+    };
+    if (option(kHoldForAuthentication) == kHoldUserId)
+        return false;
+    if (securePrintOnly == kSecurePrintOnlyEnabled)
+        return true;
+    return option(kJobType) == kJobTypeSecurePrint;
+}
+
+bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& passCode) {
+    const ProductData& product = Product(job);
+    const int32_t family = product.GetControllerFamily(true);
+    // The workflow library keeps no saved data-model information yet: the
+    // rules at print time are unconstrained.
+    const PasscodeRules rules(nullptr, job.printer);
+    UserPreferenceVerticalFeature preferences(family);
+    passCode = preferences.GetPasscode(rules, false);
+
+    Printer printer(job.printer);
+    DeviceSettingsManager settings(printer);
+    bool found = false;
+    const int32_t only = settings.GetOptionValueFromAttributeBytes(
+        AttributeBytesFeatureId(AdvSecurePrintVerticalFeature::kSecurePrintOnly), &found);
+    if (!SecurePrintApplies(job.devmode, found ? only : 0))
+        return true;
+    const bool advanced = settings.GetBooleanValueFromAttributeBytes(
+        AttributeBytesFeatureId(AdvSecurePrintVerticalFeature::kAdvancedSecurePrint));
+    CKString overrideText;
+    if (job.devmode && !job.devmode->IsAttributeBytesListEmpty())
+        overrideText = job.devmode->GetStringValueFromAttributeBytes(AttributeBytesFeatureId(kPasswordOverride));
+    if (!advanced && (!passCode.IsEmpty() || !overrideText.IsEmpty()))
+        return true;
+    AdvSecurePrintVerticalFeature securePrint;
+    securePrint.SetPrinterContext(job.printer, product, nullptr);
+    if (!securePrint.OnStartDoc(job.deviceContext, job.jobId, job.interactive && MayShowPrintTimePrompts()))
+        return false;
+    passCode = preferences.GetPasscode(rules, true);
+    if (passCode.IsEmpty()) {
+        // An entered pass code the store would not keep still goes with the job.
+        VirtualizedPDevJobDataMgr(job.deviceContext, job.printer, 0u)
+            .GetStringValue(StartDocumentRunner::kFieldPassCode, passCode);
+    }
     return true;
 }
 

@@ -28,7 +28,10 @@
 #include "complugins/verticalfeatures/StartDocumentRunner.h"
 #include "platform/com/Com.h"
 
+class AdvSecurePrintVerticalFeature;
+class ProductData;
 class WatermarkVerticalFeature;
+class WorkflowObject;
 
 namespace docevent {
 inline constexpr int32_t kCreateDcPre = 1, kCreateDcPost = 2, kResetDcPre = 3, kResetDcPost = 4, kStartDoc = 5,
@@ -44,8 +47,19 @@ public:
 
     void PrepareFeatures(StartDocumentJob& job) override;
     bool Watermark(StartDocumentJob& job) override;
+    bool SecurePrint(StartDocumentJob& job, CKString& passCode) override;
+
+    // Whether secure print applies to the job: not when hold-for-
+    // authentication (943) is user-id (10221); yes when the device setting
+    // 486 is secure-print-only-enabled (8620); else when the job type (36)
+    // is secure-print (7891).
+    static bool SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly);
 
 private:
+    ProductData& Product(StartDocumentJob& job);
+
+    std::unique_ptr<WorkflowObject> m_pWorkflow;
+    std::unique_ptr<ProductData> m_pProduct;
     std::unique_ptr<WatermarkVerticalFeature> m_pWatermark;
 };
 

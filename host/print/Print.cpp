@@ -1,7 +1,10 @@
 #include "host/print/Print.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/Options.h"
@@ -56,11 +61,16 @@ const char kUsage[] =
     "                     the queue's); a language the queue does not print is refused\n"
     "  --pages N          pages of the document (1 to 9999, default 1)\n"
     "  --show-escapes     also the escapes of the per-job data\n"
-    "exit codes: 0 printed; 1 unknown queue, unreadable FILE, a language the queue\n"
-    "  does not print, or the queue's driver could not be loaded; 2 bad arguments;\n"
+    "  --answers FILE     the answers to the print-time prompts, one name=value a line\n"
+    "                     (a file only its owner may read): secure-print-passcode=CODE,\n"
+    "                     cancel=secure-print; a prompt without an answer is cancelled\n"
+    "  --non-interactive  show no prompts: a job that needs one is cancelled\n"
+    "exit codes: 0 printed; 1 unknown queue, unreadable FILE or answers file, a\n"
+    "  language the queue does not print, or the queue's driver could not be\n"
+    "  loaded; 2 bad arguments;\n"
     "  3 the job was cancelled by a step (named)\n";
 
-enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes };
+enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes, kAnswers, kNonInteractive };
 
 std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
 
@@ -360,6 +370,92 @@ void PrintItems(plat::PrinterHandle printer, HDC dc) {
     }
 }
 
+// The answers of the print-time prompts, from the --answers file.
+class ScriptedPrompts : public PrintTimePromptProvider {
+public:
+    explicit ScriptedPrompts(bool interactive) : m_bInteractive(interactive) {}
+
+    // Empty, or why the file is refused.
+    std::string Load(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return "cannot read the answers file \"" + path + "\"";
+        struct stat st{};
+        std::string text;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (ok && (st.st_uid != ::getuid() || (st.st_mode & 077) != 0)) {
+            ::close(fd);
+            return "the answers file \"" + path + "\" holds secrets: it must be the user's own, readable by nobody else (chmod 600)";
+        }
+        char buffer[4096];
+        ssize_t n = 0;
+        while (ok && (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536)
+            text.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+        if (!ok || n < 0)
+            return "cannot read the answers file \"" + path + "\"";
+        size_t from = 0;
+        int number = 0;
+        while (from < text.size()) {
+            size_t to = text.find('\n', from);
+            if (to == std::string::npos)
+                to = text.size();
+            std::string entry = text.substr(from, to - from);
+            from = to + 1;
+            ++number;
+            if (!entry.empty() && entry.back() == '\r')
+                entry.pop_back();
+            if (entry.empty() || entry[0] == '#')
+                continue;
+            const size_t equals = entry.find('=');
+            const std::string key = entry.substr(0, equals);
+            if (equals == std::string::npos || !IsKnownAnswer(key))
+                return "line " + std::to_string(number) + " of the answers file is no answer (name=value; names: " +
+                       "secure-print-passcode, cancel)";
+            if (key == "cancel")
+                m_vCancelled.push_back(entry.substr(equals + 1));
+            else
+                m_mAnswers[key] = entry.substr(equals + 1);
+        }
+        return std::string();
+    }
+
+    bool MayPrompt() override { return m_bInteractive; }
+
+    bool SecurePrint(const CKString&, SecurePrintPromptRecord& record) override {
+        const auto answer = m_mAnswers.find("secure-print-passcode");
+        if (Cancelled("secure-print") || answer == m_mAnswers.end()) {
+            Tell("secure print", "cancelled");
+            return false;
+        }
+        record.passcode = CKString::FromUtf8(answer->second);
+        Tell("secure print", record.stored ? "pass code confirmed (********)" : "pass code entered (********)");
+        return true;
+    }
+
+private:
+    static bool IsKnownAnswer(const std::string& key) { return key == "secure-print-passcode" || key == "cancel"; }
+    bool Cancelled(const std::string& prompt) const {
+        for (const std::string& c : m_vCancelled)
+            if (c == prompt)
+                return true;
+        return false;
+    }
+    static void Tell(const char* prompt, const char* answer) {
+        std::printf("  prompt %s: %s\n", prompt, answer);
+        std::fflush(stdout);
+    }
+
+    bool m_bInteractive;
+    std::map<std::string, std::string> m_mAnswers;
+    std::vector<std::string> m_vCancelled;
+};
+
+struct PromptsInstalled {
+    explicit PromptsInstalled(PrintTimePromptProvider& provider) { InstallPrintTimePromptProvider(&provider); }
+    ~PromptsInstalled() { InstallPrintTimePromptProvider(nullptr); }
+};
+
 const char* EventName(int32_t event) {
     switch (event) {
     case docevent::kCreateDcPre: return "CREATEDCPRE";
@@ -383,7 +479,9 @@ int Run(int argc, char** argv, CoreDriver& core) {
                                          {kSet, "option", 'o', "a name=value setting"},
                                          {kPdl, "pdl", 0, "a language"},
                                          {kPages, "pages", 0, "a number of pages"},
-                                         {kShowEscapes, "show-escapes", 0, nullptr}},
+                                         {kShowEscapes, "show-escapes", 0, nullptr},
+                                         {kAnswers, "answers", 0, "a file"},
+                                         {kNonInteractive, "non-interactive", 0, nullptr}},
                                         kUsage, line, 1);
         rc >= 0)
         return rc;
@@ -415,6 +513,11 @@ int Run(int argc, char** argv, CoreDriver& core) {
             return 2;
         }
     }
+    ScriptedPrompts prompts(!line.Has(kNonInteractive));
+    if (const std::string* answers = line.Last(kAnswers))
+        if (const std::string why = prompts.Load(*answers); !why.empty())
+            return Fail(why);
+    const PromptsInstalled installed(prompts);
     const std::string& file = line.operands[0];
     std::ifstream in(file, std::ios::binary);
     if (!in)

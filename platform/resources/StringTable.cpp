@@ -69,6 +69,7 @@ constexpr Entry kStrings[] = {
     {2218, u"Printer Auto Select"},
     {2233, u"Absolute Colorimetric"},
     {2240, u"None"},
+    {2366, u"Pass code "},
     {2376, u"One-sided"},
     {2462, u"The phone book %s could not be opened."},
     {2549, u"-%d"},

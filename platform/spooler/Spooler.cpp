@@ -1126,6 +1126,16 @@ uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFile
     return ERROR_SUCCESS;
 }
 
+// A job's parameter text carries what the driver hands its render side,
+// pass codes among it: only the job's owner and the administrator read it.
+void HideOthersParameters(const HandleEntry& entry, std::vector<JobInfo>& jobs, const std::vector<uint32_t>& owners) {
+    if (CanAdminister(entry) || IsSpoolerAdministrator())
+        return;
+    for (size_t i = 0; i < jobs.size() && i < owners.size(); ++i)
+        if (owners[i] != GetThreadUid())
+            jobs[i].parameters.clear();
+}
+
 uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& out) {
     HandleEntry entry;
     RegKey queue;
@@ -1133,7 +1143,9 @@ uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& o
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     std::vector<JobInfo> jobs;
-    ReadJobs(queue.get(), entry.name, level, jobs, nullptr);
+    std::vector<uint32_t> owners;
+    ReadJobs(queue.get(), entry.name, level, jobs, &owners);
+    HideOthersParameters(entry, jobs, owners);
     for (JobInfo& j : jobs) {
         if (j.jobId == jobId) {
             out = std::move(j);
@@ -1172,7 +1184,9 @@ uint32_t EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint3
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     std::vector<JobInfo> jobs;
-    ReadJobs(queue.get(), entry.name, level, jobs, nullptr);
+    std::vector<uint32_t> owners;
+    ReadJobs(queue.get(), entry.name, level, jobs, &owners);
+    HideOthersParameters(entry, jobs, owners);
     for (size_t i = firstJob; i < jobs.size() && out.size() < count; ++i) out.push_back(std::move(jobs[i]));
     return ERROR_SUCCESS;
 }

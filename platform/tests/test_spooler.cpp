@@ -950,6 +950,43 @@ TEST_F(SpoolerTest, JobRecords) {
     EXPECT_EQ(GetJob(m_admin, second, 3, j), ERROR_INVALID_LEVEL);
 }
 
+// The parameter text of a job (where the driver leaves pass codes for the
+// render side) is read by the job's owner and the administrator only.
+TEST_F(SpoolerTest, JobParametersOnlyForTheOwnerAndTheAdministrator) {
+    SetSpoolerAdministratorOverride(false);
+    uint32_t theirs = 0;
+    {
+        ScopedThreadIdentity user(kOtherUid);
+        PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
+        ASSERT_EQ(AddJob(use, &theirs, nullptr), ERROR_SUCCESS);
+        JobInfo info;
+        ASSERT_EQ(GetJob(use, theirs, 2, info), ERROR_SUCCESS);
+        info.parameters = u"S30=4711;";
+        ASSERT_EQ(SetJob(use, theirs, 2, &info, 0), ERROR_SUCCESS);
+        JobInfo back;
+        ASSERT_EQ(GetJob(use, theirs, 2, back), ERROR_SUCCESS);
+        EXPECT_EQ(back.parameters, u"S30=4711;");
+        ClosePrinter(use);
+    }
+    {
+        ScopedThreadIdentity someoneElse(kOtherUid + 1);
+        PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
+        JobInfo info;
+        ASSERT_EQ(GetJob(use, theirs, 2, info), ERROR_SUCCESS);
+        EXPECT_TRUE(info.parameters.empty());
+        std::vector<JobInfo> all;
+        ASSERT_EQ(EnumJobs(use, 0, 10, 2, all), ERROR_SUCCESS);
+        ASSERT_FALSE(all.empty());
+        for (const JobInfo& j : all)
+            EXPECT_TRUE(j.parameters.empty());
+        ClosePrinter(use);
+    }
+    JobInfo admin;
+    ASSERT_EQ(GetJob(m_admin, theirs, 2, admin), ERROR_SUCCESS);
+    EXPECT_EQ(admin.parameters, u"S30=4711;");
+    SetSpoolerAdministratorOverride(true);
+}
+
 // ---------------------------------------------------------------- execution data
 
 TEST(PrintExecutionData, RoleFromTheEnvironmentOrSet) {

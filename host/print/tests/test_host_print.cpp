@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -100,4 +102,42 @@ TEST_F(HostPrint, RefusalsAndBadArguments) {
     const hosttest::Run help = RunHost({"print", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Has(help.out, "usage: host print -p QUEUE"));
+}
+
+TEST_F(HostPrint, SecurePrintJobPromptedOnceThenFromTheStore) {
+    const std::string q = "Kovra Demo Printer";
+    // No stored code and no prompt allowed: cancelled by the step.
+    const hosttest::Run refused =
+        RunHost({"print", "-p", q, "-o", "kdrv-job-type=secure-print", "--non-interactive", m_document});
+    EXPECT_EQ(refused.exitCode, 3) << refused.err << refused.out;
+    EXPECT_TRUE(Has(refused.out, "  step secure print: refused"));
+    EXPECT_TRUE(Has(refused.out, "cancelled by secure print")) << refused.out;
+    EXPECT_TRUE(Has(refused.out, "item 5 (output discarded): 1"));
+    EXPECT_TRUE(Has(refused.out, "item 6 (output redirection): \"NUL\""));
+
+    // The answers hold a secret: a file others may read is refused.
+    const std::string answers = std::string(std::getenv("KOVRA_ROOT")) + "/answers.txt";
+    hosttest::WriteWhole(answers, "# prompt answers\nsecure-print-passcode=4711\n");
+    ASSERT_EQ(::chmod(answers.c_str(), 0644), 0);
+    const hosttest::Run open = RunHost({"print", "-p", q, "--answers", answers, m_document});
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_TRUE(Has(open.err, "chmod 600")) << open.err;
+    ASSERT_EQ(::chmod(answers.c_str(), 0600), 0);
+
+    const hosttest::Run first =
+        RunHost({"print", "-p", q, "-o", "kdrv-job-type=secure-print", "--answers", answers, m_document});
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_TRUE(Has(first.out, "  prompt secure print: pass code entered (********)"));
+    EXPECT_TRUE(Has(first.out, "field 30 (secure-print pass code): ********"));
+    EXPECT_FALSE(Has(first.out + first.err, "4711"));
+
+    // The stored code serves the next job without a prompt.
+    const hosttest::Run second =
+        RunHost({"print", "-p", q, "-o", "kdrv-job-type=secure-print", "--non-interactive", m_document});
+    ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
+    EXPECT_FALSE(Has(second.out, "prompt secure print"));
+    EXPECT_TRUE(Has(second.out, "field 30 (secure-print pass code): ********"));
+
+    const hosttest::Run bad = RunHost({"print", "-p", q, "--answers", "/nonexistent", m_document});
+    EXPECT_EQ(bad.exitCode, 1);
 }

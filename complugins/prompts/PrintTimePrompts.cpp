@@ -1,0 +1,57 @@
+#include "complugins/prompts/PrintTimePrompts.h"
+
+#include <exception>
+#include <thread>
+
+#include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/PromptProviderSlot.h"
+
+PrintTimePromptProvider::~PrintTimePromptProvider() = default;
+
+void InstallPrintTimePromptProvider(PrintTimePromptProvider* provider) noexcept { prompts::SetProvider(provider); }
+
+PrintTimePromptProvider* GetPrintTimePromptProvider() noexcept { return prompts::GetProvider(); }
+
+bool MayShowPrintTimePrompts() {
+    if (DriverLoadedContext().IsSpoolerContext())
+        return false;
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    return !provider || provider->MayPrompt();
+}
+
+namespace {
+
+// Runs the prompt on a thread of its own and waits for it; an exception in
+// the prompt counts as a cancel.
+template <class Prompt>
+bool RunOnOwnThread(Prompt prompt) {
+    bool answer = false;
+    std::thread thread([&] {
+        try {
+            answer = prompt();
+        } catch (const std::exception&) {
+            answer = false;
+        }
+    });
+    thread.join();
+    return answer;
+}
+
+CKString NameOf(PrinterHandle printer) {
+    CKString name;
+    if (printer)
+        Printer::GetPrinterName(printer, name);
+    return name;
+}
+
+}  // namespace
+
+bool RunSecurePrintPromptThread(PrinterHandle printer, void*, void*, const CKString&, SecurePrintPromptRecord& record) {
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    const CKString printerName = NameOf(printer);
+    const bool ok = provider && RunOnOwnThread([&] { return provider->SecurePrint(printerName, record); });
+    if (!ok)
+        record.passcode = CKString();
+    return ok;
+}
