@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <new>
-#include <set>
 
 #include "complugins/XpsPdevAdjustmentInterface.h"
 #include "complugins/kovraui/KovraUI.h"
@@ -21,15 +19,6 @@
 namespace {
 
 std::atomic<int32_t> g_serverLocks{0};
-
-std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::set<const KovraUI*>& Registry() {
-    static std::set<const KovraUI*> objects;
-    return objects;
-}
 
 void ReportCreateFailure(const std::exception* e) noexcept {
     KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\kovraui\\kovraui"), 0,
@@ -110,26 +99,6 @@ public:
 };
 
 }  // namespace
-
-void PluginObjectRegistry::Register(KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().insert(object);
-}
-
-void PluginObjectRegistry::Unregister(KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().erase(object);
-}
-
-bool PluginObjectRegistry::IsRegistered(const KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    return Registry().count(object) == 1;
-}
-
-size_t PluginObjectRegistry::GetCount() {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    return Registry().size();
-}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid,
                                                                               void** ppv) {
