@@ -155,6 +155,11 @@ public:
     // The record hash: Hash32 with the hash field 0 over the first
     // min(record size, private block size + 12) bytes.
     static uint32_t ComputeRecordHash(const uint8_t* record, size_t size);
+    // A record read back is used only when it names the entry's index and
+    // time, its hash is the entry's and its own, and it holds a devmode of
+    // the expected size with persistent attributes in a readable block.
+    static bool AcceptRecord(const uint8_t* record, size_t size, uint32_t index, uint32_t hash, uint32_t time,
+                             size_t expectedSize);
     static CKString FormatEntryName(uint32_t first, uint32_t second);
     static bool ParseEntryName(const CKString& name, uint32_t& first, uint32_t& second);
     static CKString FormatSlotValue(uint32_t index, uint32_t hash, uint32_t time);

@@ -194,6 +194,16 @@ std::vector<uint8_t> DevmodeMergeCache::BuildRecord(uint32_t index, uint32_t tim
     return record;
 }
 
+bool DevmodeMergeCache::AcceptRecord(const uint8_t* record, size_t size, uint32_t index, uint32_t hash,
+                                     uint32_t time, size_t expectedSize) {
+    if (!record || size != expectedSize + kRecordHeaderSize)
+        return false;
+    const uint32_t storedHash = ReadDword(record + 4);
+    return ReadDword(record) == index && ReadDword(record + 8) == time && storedHash == hash &&
+           ComputeRecordHash(record, size) == storedHash &&
+           devmodecache::IsCacheableDevmode(record + kRecordHeaderSize, expectedSize, expectedSize);
+}
+
 CKString DevmodeMergeCache::GetSlotFileName(bool create) const {
     // Also a read-only process reads the file of the user's own folder; a
     // folder named elsewhere (the base path's "TPath") is not followed.
@@ -424,16 +434,9 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(uint32_t ha
                 ClearCache();
             return false;
         }
-        if (record.size() != recordSize)
+        if (!AcceptRecord(record.data(), record.size(), found->index, found->hash, found->time, expectedSize))
             return false;
-        const uint8_t* r = record.data();
-        const uint32_t storedHash = ReadDword(r + 4);
-        if (ReadDword(r) != found->index || ReadDword(r + 8) != found->time || storedHash != found->hash ||
-            ComputeRecordHash(r, record.size()) != storedHash)
-            return false;
-        if (!devmodecache::IsCacheableDevmode(r + kRecordHeaderSize, expectedSize, expectedSize))
-            return false;
-        out.assign(r + kRecordHeaderSize, r + recordSize);
+        out.assign(record.data() + kRecordHeaderSize, record.data() + recordSize);
         if (!m_bReadOnly) {
             RegistryKey entry;
             if (RegistryKey::OpenRegistryKey(entry, m_hRoot, m_csEntriesKey + u"\\" + found->name,
