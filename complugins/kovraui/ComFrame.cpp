@@ -13,6 +13,7 @@
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "utilitiesstaticlib/DllDelayLoader.h"
 
@@ -63,7 +64,8 @@ public:
             return E_POINTER;
         *ppv = nullptr;
         try {
-            // The driver settings helper is not available in this build.
+            // The driver settings helper object is not available in this
+            // build: its handler takes this branch when it is.
             if (riid == IID_IKovraDriverSettingsHelper)
                 return E_NOINTERFACE;
             KovraUI* ui = new (std::nothrow) KovraUI;
@@ -74,6 +76,9 @@ public:
             if (SUCCEEDED(hr))
                 return S_OK;
             if (riid == IID_IPrintOemPrintTicketProvider) {
+                ExecutionContextLifetime context(new BasicExecutionContext(
+                    ECIE_CREATE_PTPROVIDER, __FILE__, u"IOemCF::CreateInstance", __LINE__, false, CKString()));
+                // The print-ticket provider library's own constructor.
                 auto create = reinterpret_cast<CreatePtProviderFunction>(DllDelayLoader::Instance().GetSiblingEntryPoint(
                     kTicketProviderLibrary, kTicketProviderConstructor));
                 IUnknown* provider = create ? create() : nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // KovraUI: the UI plug-in object the core printer driver loads into every
 // process that shows or uses the driver. It answers the core driver's
-// information and devmode calls; the other slots are not available yet
-// (E_NOTIMPL).
+// information, devmode, common-UI, device-capability and driver-event calls;
+// the property sheets, job attributes and printer events are not available
+// yet (E_NOTIMPL), and document events are run by the print command's own
+// runner for now.
 //
 // Reference counting: the object's own count starts at 1; the process-wide
 // live-object count (DllCanUnloadNow) follows every construction, AddRef and
@@ -11,8 +13,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
+#include "platform/com/CommonUi.h"
 #include "platform/com/PrintOem.h"
+#include "toolbox/core/CKString.h"
+
+class DriverLoadedContext;
+class KDevmode;
 
 class KovraUI : public IPrintOemUI2 {
 public:
@@ -44,6 +54,24 @@ public:
     HRESULT DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
                           void* out, int32_t* result) override;
 
+    // DeviceCapabilitiesW with the sizes the caller owns (the slot's form
+    // takes the devmode's own size and the largest answer any index gives).
+    HRESULT DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
+                                        void* output, size_t outputSize, uint8_t* devmode, size_t devmodeSize,
+                                        void* oemDevmode, uint32_t lastResult, uint32_t* result);
+
+    // ---- the merge's pieces
+    // The output's paper width, length and form name from the input when the
+    // output names a standard paper (1 to 118) by index only.
+    static void ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength);
+    // Writes the current application's name and version into attributes 2
+    // and 20 when the devmode names none, or names a program of the
+    // system's own user interface; true when the devmode was stamped.
+    static bool StampApplication(KDevmode& devmode);
+    // A first-level entry replaces the output only when it is exactly the
+    // output's total size and its private block reads back.
+    static bool CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength);
+
     // 0: PublishDriverInterface never called; 1: called; 2: a core helper is held.
     int32_t GetPublishState() const noexcept { return m_nPublishState; }
     IPrintCoreHelper* GetCoreHelper() const noexcept { return m_pCoreHelper; }
@@ -56,9 +84,17 @@ protected:
     ~KovraUI() override;
 
 private:
+    DriverLoadedContext& GetDriverLoadedContext();
+    void MergeDevmode(OEMDMPARAM* param);
+    void SpoolerSideMerge(OEMDMPARAM* param);
+    void ApplicationSideMerge(OEMDMPARAM* param);
+
     std::atomic<uint32_t> m_uRefCount{1};
     IPrintOemDriverUI* m_pDriverUi = nullptr;
     OEMCUIPPARAM* m_pCommonUiParam = nullptr;
     IPrintCoreHelper* m_pCoreHelper = nullptr;
+    std::unique_ptr<DriverLoadedContext> m_pDriverLoadedContext;
     int32_t m_nPublishState = 0;
+    std::unique_ptr<int32_t> m_pSharedCell = std::make_unique<int32_t>(-1);
+    ReusableDataSources m_oTransient{m_pSharedCell.get()};
 };

@@ -1,0 +1,227 @@
+// The plug-in object's operations: the common-UI items it hides, device
+// capabilities before and after installation, the merge's paper and
+// application steps, and which cached devmodes may replace the output.
+
+#include <gtest/gtest.h>
+
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/KovraUI.h"
+#include "complugins/tests/DevmodeFixtures.h"
+#include "complugins/tests/QueueFixture.h"
+#include "toolbox/env/Application.h"
+
+extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+
+namespace {
+
+KovraUI* NewPlugin() {
+    void* p = nullptr;
+    EXPECT_EQ(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p), S_OK);
+    auto* factory = static_cast<IClassFactory*>(p);
+    void* ui = nullptr;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui), S_OK);
+    factory->Release();
+    return static_cast<KovraUI*>(static_cast<IPrintOemUI2*>(ui));
+}
+
+void SetInstallState(plat::PrinterHandle printer, const char16_t* text) {
+    const std::vector<uint8_t> b = plat::RegEncodeString(text);
+    ASSERT_EQ(plat::SetPrinterDataEx(printer, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
+                                     b.data(), uint32_t(b.size())),
+              plat::ERROR_SUCCESS);
+}
+
+}  // namespace
+
+TEST(KovraUIOps, CommonUIPropHidesByModeAndMarker) {
+    KovraUI* ui = NewPlugin();
+    OEMCUIPPARAM sizing;
+    sizing.cOEMOptItems = 7;
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_DOCPROP, &sizing), S_OK);
+    EXPECT_EQ(sizing.cOEMOptItems, 0u);
+
+    OPTITEM own[1];
+    OPTITEM items[3];
+    items[0].DMPubID = DMPUB_FORMNAME;
+    items[1].DMPubID = 3;
+    items[1].Flags = 0x10;
+    items[2].pName = u"Copies";
+    OEMCUIPPARAM param;
+    param.pOEMOptItems = own;
+    param.pDrvOptItems = items;
+    param.cDrvOptItems = 3;
+    // Document properties: everything but the form is hidden, flags kept.
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_DOCPROP, &param), S_OK);
+    EXPECT_EQ(items[0].Flags, 0u);
+    EXPECT_EQ(items[1].Flags, 0x10u | OPTIF_HIDE);
+    EXPECT_EQ(items[2].Flags, OPTIF_HIDE);
+
+    // Printer properties: only the marker item (any case) hides all, exactly.
+    for (OPTITEM& i : items)
+        i.Flags = 0x10;
+    items[2].pName = MakeResourceIdName(419);
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_PRNPROP, &param), S_OK);
+    for (OPTITEM& i : items)
+        EXPECT_EQ(i.Flags, 0x10u);
+    items[1].pName = u"#hide_dev_set_tab#";
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_PRNPROP, &param), S_OK);
+    for (OPTITEM& i : items)
+        EXPECT_EQ(i.Flags, OPTIF_HIDE);
+    ui->Release();
+}
+
+TEST(KovraUIOps, ReconcilePaperCopiesOnlyForStandardIndexes) {
+    struct Case {
+        int16_t outPaper;
+        uint32_t outFields;
+        bool copied;
+    };
+    for (Case c : {Case{9, DM_PAPERSIZE, true}, Case{118, DM_PAPERSIZE, true}, Case{1, DM_PAPERSIZE, true},
+                   Case{119, DM_PAPERSIZE, false}, Case{0, DM_PAPERSIZE, false},
+                   Case{9, DM_PAPERSIZE | DM_PAPERWIDTH, false}, Case{9, DM_PAPERSIZE | DM_PAPERLENGTH, false},
+                   Case{9, 0, false}}) {
+        devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+        in.view().SetShort(plat::DevModeLayout::kPaperWidth, 2100);
+        in.view().SetShort(plat::DevModeLayout::kPaperLength, 2970);
+        const std::u16string full = u"A name of exactly thirty-two ch.";  // 32 units, no room for a NUL
+        for (size_t i = 0; i < full.size(); ++i)
+            in.view().SetWord(plat::DevModeLayout::kFormName + 2 * i, full[i]);
+        out.view().SetName(plat::DevModeLayout::kFormName, u"Letter and a longer old name");
+        out.view().SetFields(c.outFields);
+        out.view().SetShort(plat::DevModeLayout::kPaperSize, c.outPaper);
+        KovraUI::ReconcilePaper(in.data(), in.size(), out.data(), out.size());
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperWidth), c.copied ? 2100 : 0) << c.outPaper;
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperLength), c.copied ? 2970 : 0) << c.outPaper;
+        EXPECT_EQ(out.view().Name(plat::DevModeLayout::kFormName),
+                  c.copied ? u"A name of exactly thirty-two ch." : u"Letter and a longer old name")
+            << c.outPaper;
+    }
+}
+
+TEST(KovraUIOps, StampingKeepsApplicationsOwnName) {
+    CKString name, version;
+    ASSERT_TRUE(Application::GetApplicationNameAndVersionForKpif(name, version));
+    for (const char16_t* stamped : {u"", u"explorer.exe", u"printui.exe", u"mmc.exe", u"winword.exe", u"MMC.EXE"}) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode();
+        KDevmode dm(d.data(), d.size(), false);
+        if (*stamped)
+            dm.SetStringAttribute(KDM_ATTR_APPLICATION_NAME, CKString(stamped));
+        const bool restamp = !*stamped || CKString(stamped) == u"explorer.exe" || CKString(stamped) == u"printui.exe" ||
+                             CKString(stamped) == u"mmc.exe";
+        EXPECT_EQ(KovraUI::StampApplication(dm), restamp) << CKString(stamped).ToUtf8();
+        KDevmode reread(d.data(), d.size(), false);
+        CKString now;
+        ASSERT_TRUE(reread.GetStringAttribute(KDM_ATTR_APPLICATION_NAME, now) || !restamp);
+        EXPECT_EQ(now, restamp ? name : CKString(*stamped ? stamped : u"")) << CKString(stamped).ToUtf8();
+    }
+}
+
+TEST(KovraUIOps, CachedDevmodeReplacesOutputOnlyAtItsSize) {
+    devmodetest::Devmode out = devmodetest::MakeDevmode();
+    devmodetest::Devmode cached = devmodetest::MakeDevmode();
+    AttributeBytesRawList doc;
+    doc.AddAttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(2, true));
+    devmodetest::WritePersistentAttributes(cached, doc);
+    cached.view().SetShort(plat::DevModeLayout::kCopies, 7);
+    EXPECT_TRUE(KovraUI::CopyCachedDevmode(cached.bytes, out.data(), out.size()));
+    EXPECT_EQ(out.bytes, cached.bytes);
+
+    // Of another size (a larger private part): not copied over the output.
+    devmodetest::Devmode small = devmodetest::MakeDevmode();
+    devmodetest::Devmode larger = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 400);
+    devmodetest::WritePersistentAttributes(larger, doc);
+    const std::vector<uint8_t> before = small.bytes;
+    EXPECT_FALSE(KovraUI::CopyCachedDevmode(larger.bytes, small.data(), small.size()));
+    EXPECT_EQ(small.bytes, before);
+    // A damaged block (its CRC no longer matches): not copied.
+    std::vector<uint8_t> damaged = cached.bytes;
+    damaged[cached.blockOffset + 100] ^= 0xFF;
+    EXPECT_FALSE(KovraUI::CopyCachedDevmode(damaged, small.data(), small.size()));
+}
+
+class KovraUIQueue : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        m_printer = AddQueue(u"UiQueue", {});
+    }
+    plat::PrinterHandle m_printer = nullptr;
+};
+
+TEST_F(KovraUIQueue, DeviceCapabilitiesBeforeInstallation) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase1started");
+    struct Case {
+        uint16_t capability;
+        HRESULT hr;
+        uint32_t result;
+    };
+    for (Case c : {Case{2, S_OK, 374}, Case{3, S_OK, 374}, Case{16, S_OK, 374}, Case{6, S_OK, 64},
+                   Case{12, S_OK, 64}, Case{29, S_OK, 64}, Case{34, S_OK, 64}, Case{35, S_OK, 64},
+                   Case{4, E_NOTIMPL, 5}, Case{8, E_NOTIMPL, 5}}) {
+        uint32_t result = 0;
+        EXPECT_EQ(ui->DeviceCapabilitiesW(nullptr, m_printer, u"UiQueue", c.capability, nullptr, nullptr, nullptr, 5,
+                                          &result),
+                  c.hr)
+            << c.capability;
+        EXPECT_EQ(result, c.result) << c.capability;
+    }
+    uint8_t buffer[64];
+    uint32_t result = 0;
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 2, buffer, sizeof buffer, nullptr, 0,
+                                              nullptr, 5, &result),
+              E_NOTIMPL);
+    // The imageable area is ready in any state: 16 bytes of margins.
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    d.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+    d.view().SetShort(plat::DevModeLayout::kPaperWidth, 2100);
+    d.view().SetShort(plat::DevModeLayout::kPaperLength, 2970);
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 0xFFEE, nullptr, 0, d.data(), d.size(),
+                                              nullptr, 0, &result),
+              0);
+    EXPECT_EQ(result, 16u);
+    std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 0xFFEE, buffer, 16, d.data(), d.size(),
+                                              nullptr, 0, &result),
+              0);
+    EXPECT_EQ(buffer[16], 0xAA);  // nothing past the answer
+    EXPECT_NE(devmodetest::GetDword(buffer), 0xAAAAAAAAu);
+    // Installed: a capability the model does not answer keeps the core
+    // driver's answer.
+    SetInstallState(m_printer, u"phase2bdone");
+    EXPECT_EQ(ui->DeviceCapabilitiesW(nullptr, m_printer, u"UiQueue", 8, nullptr, nullptr, nullptr, 5, &result), S_OK);
+    EXPECT_EQ(result, 5u);
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
+    KovraUI* ui = NewPlugin();
+    struct Case {
+        const char16_t* state;
+        bool afterCore;
+    };
+    for (Case c : {Case{u"phase1started", false}, Case{u"phase1done", true}}) {
+        SetInstallState(m_printer, c.state);
+        devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+        in.view().SetFields(DM_ORIENTATION);  // no paper size named
+        in.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+        SetDevmodeMarker(in.data(), in.size());
+        out.view().SetFields(DM_PAPERSIZE);
+        out.view().SetShort(plat::DevModeLayout::kPaperSize, 1);
+        OEMDMPARAM param;
+        param.hPrinter = m_printer;
+        param.pPublicDMIn = in.data();
+        param.cbPublicDMIn = in.size();
+        param.pPublicDMOut = out.data();
+        param.cbPublicDMOut = out.size();
+        param.pOEMDMIn = in.block();
+        param.cbOEMDMIn = KDevmode::kBlockSize;
+        param.pOEMDMOut = out.block();
+        param.cbOEMDMOut = KDevmode::kBlockSize;
+        EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperSize), c.afterCore ? 9 : 1) << CKString(c.state).ToUtf8();
+        EXPECT_EQ(HasDevmodeMarker(out.data(), out.size()), c.afterCore) << CKString(c.state).ToUtf8();
+    }
+    ui->Release();
+}
