@@ -8,6 +8,7 @@
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
+#include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -443,12 +444,39 @@ HRESULT KovraUI::DriverEvent(uint32_t, uint32_t, uint8_t*, intptr_t) {
     return S_OK;
 }
 
+HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t level, uint8_t* output) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_QUERY_JOB_ATTRIBUTES, u"KovraUI::QueryJobAttributes");
+        WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
+        const size_t devmodeSize = devmode ? devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2) : 0;
+        if (!devmode || devmodeSize == 0)
+            return E_FAIL;
+        KDevmode reader(devmode, devmodeSize, true);
+        MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
+        caps.Initialize(printer, false, m_nPublishState, 1, false);
+        // The private capability 0xFFFD: 1 when the driver makes the copies
+        // and the collation for this devmode.
+        const DriverCopiesQuery driverCopies = [&] {
+            uint32_t answer = 0;
+            return SUCCEEDED(caps.DeviceCapabilitiesHandler(nullptr, printer, nullptr, 0xFFFD, nullptr, 0, devmode,
+                                                            devmodeSize, nullptr, 0, answer)) &&
+                   answer == 1;
+        };
+        LayoutFeatureManager layout;
+        return layout.QueryJobAttributes(printer, level, output, reader, driverCopies, devmode, devmodeSize);
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::QueryJobAttributes", &e);
+    } catch (...) {
+        Report(u"KovraUI::QueryJobAttributes", nullptr);
+    }
+    return E_FAIL;
+}
+
 // ---- not available yet
 HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpgradePrinter(uint32_t, uint8_t*) { return E_NOTIMPL; }
 HRESULT KovraUI::PrinterEvent(const char16_t*, int32_t, uint32_t, intptr_t) { return E_NOTIMPL; }
-HRESULT KovraUI::QueryJobAttributes(void*, uint8_t*, uint32_t, uint8_t*) { return E_NOTIMPL; }
 HRESULT KovraUI::DocumentEvent(void*, void*, int32_t, uint32_t, void*, uint32_t, void*, int32_t*) {
     return E_NOTIMPL;
 }

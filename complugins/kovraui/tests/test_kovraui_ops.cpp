@@ -225,3 +225,22 @@ TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
     }
     ui->Release();
 }
+
+TEST_F(KovraUIQueue, QueryJobAttributesLetsTheDriverCollate) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase2bdone");
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    std::vector<uint8_t> block(64, 0);
+    devmodetest::PutDword(block.data() + 20, 3);  // the job's copies
+    EXPECT_EQ(ui->QueryJobAttributes(m_printer, d.data(), 0, block.data()), E_FAIL);
+    EXPECT_EQ(ui->QueryJobAttributes(m_printer, nullptr, 1, block.data()), E_FAIL);
+    // Without the driver's own copies: collated jobs send one copy to the driver.
+    for (bool collate : {false, true}) {
+        d.view().SetFields(collate ? DM_COLLATE : 0);
+        d.view().SetShort(plat::DevModeLayout::kCollate, collate ? 1 : 0);
+        ASSERT_EQ(ui->QueryJobAttributes(m_printer, d.data(), 1, block.data()), S_OK);
+        EXPECT_EQ(devmodetest::GetDword(block.data()), 1u);       // one page per side
+        EXPECT_EQ(devmodetest::GetDword(block.data() + 24), collate ? 1u : 3u);
+    }
+    ui->Release();
+}
