@@ -472,6 +472,39 @@ HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t le
     return E_FAIL;
 }
 
+void KovraUI::PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_PUBLISH_DEVMODE, u"KovraUI::PublishDevmode");
+        const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
+        if (total == 0)
+            return;
+        CKString name;
+        if (!Printer::GetPrinterName(printer, name))
+            return;
+        plat::PrinterInfo info;
+        info.devMode.assign(devmode, devmode + total);
+        if (event == 3) {
+            KDevmode marked(info.devMode.data(), info.devMode.size(), false);
+            marked.SetDwordAttribute(KDM_ATTR_PRESENCE_FLAG, 1);
+            marked.WriteAttributesToOemBlock(false);
+        }
+        if (event == 1 || event == 9) {
+            Printer user(name, false);
+            user.SetPrinterInfo(9, info, 0);
+        }
+        if (event == 10500 || event == 3) {
+            RevertToPrinterSelfWrapper self;
+            self.RemoveImpersonationTokenOnlyIfInSpooler();
+            Printer global(name, true);
+            global.SetPrinterInfo(8, info, 0);
+        }
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::PublishDevmode", &e, true);
+    } catch (...) {
+        Report(u"KovraUI::PublishDevmode", nullptr, true);
+    }
+}
+
 // ---- not available yet
 HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }

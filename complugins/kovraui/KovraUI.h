@@ -60,6 +60,13 @@ public:
                                         void* output, size_t outputSize, uint8_t* devmode, size_t devmodeSize,
                                         void* oemDevmode, uint32_t lastResult, uint32_t* result);
 
+    // Stores a devmode on the printer: events 1 and 9 as the user's default
+    // (level 9), events 10500 and 3 as the printer's global default (level
+    // 8, with impersonation dropped in the spooler); for event 3 the
+    // devmode is first marked as the driver's own defaults (attribute 6).
+    // Failures leave the printer unchanged and are reported, never thrown.
+    void PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event);
+
     // ---- the merge's pieces
     // The output's paper width, length and form name from the input when the
     // output names a standard paper (1 to 118) by index only.

@@ -244,3 +244,37 @@ TEST_F(KovraUIQueue, QueryJobAttributesLetsTheDriverCollate) {
     }
     ui->Release();
 }
+
+TEST_F(KovraUIQueue, PublishDevmodeStoresByEvent) {
+    KovraUI* ui = NewPlugin();
+    struct Case {
+        int32_t event;
+        bool user;
+        bool global;
+    };
+    int16_t copies = 1;
+    for (Case c : {Case{1, true, false}, Case{9, true, false}, Case{10500, false, true}, Case{3, false, true},
+                   Case{2, false, false}}) {
+        ++copies;
+        devmodetest::Devmode d = devmodetest::MakeDevmode();
+        d.view().SetShort(plat::DevModeLayout::kCopies, copies);
+        ui->PublishDevmode(m_printer, d.data(), d.size(), c.event);
+        plat::PrinterInfo after8, after9;
+        ASSERT_NE(Printer::GetPrinterInfo(m_printer, 8, after8), nullptr);
+        ASSERT_NE(Printer::GetPrinterInfo(m_printer, 9, after9), nullptr);
+        const auto copiesOf = [](const plat::PrinterInfo& i) {
+            return plat::DevModeView(const_cast<uint8_t*>(i.devMode.data()), i.devMode.size())
+                .Short(plat::DevModeLayout::kCopies);
+        };
+        EXPECT_EQ(copiesOf(after9) == copies, c.user) << c.event;  // the user's default stays the user's
+        EXPECT_EQ(copiesOf(after8) == copies, c.global) << c.event;
+        if (c.event == 3) {
+            KDevmode stored(after8.devMode.data(), after8.devMode.size(), false);
+            uint32_t flag = 0;
+            EXPECT_TRUE(stored.GetDwordAttribute(KDM_ATTR_PRESENCE_FLAG, flag));
+            EXPECT_EQ(flag, 1u);
+        }
+    }
+    ui->PublishDevmode(m_printer, nullptr, 0, 1);  // nothing to store: no failure
+    ui->Release();
+}
