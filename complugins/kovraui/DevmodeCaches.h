@@ -150,6 +150,14 @@ public:
     void PruneCache(uint32_t count);
     void ClearCache();
 
+    // The colour-permission refresh: when the device settings restrict
+    // colour to groups (setting 658 is 9466, the groups in setting 659), a
+    // user who was a member at the last refresh and is no longer one has the
+    // printer's devmode and print-ticket caches invalidated; the membership
+    // is stored as "LastGroupMembership" (0 or 1). A membership that can't
+    // be checked changes nothing.
+    static void RefreshColorPermission(PrinterHandle printer);
+
     // ---- the record format (docs/formats.md)
     static std::vector<uint8_t> BuildRecord(uint32_t index, uint32_t time, const uint8_t* devmode, size_t size);
     // The record hash: Hash32 with the hash field 0 over the first

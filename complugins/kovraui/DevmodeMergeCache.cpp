@@ -17,6 +17,8 @@
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/DeviceSettingsManager.h"
+#include "toolbox/env/MiscRoutines.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -233,6 +235,40 @@ bool DevmodeMergeCache::ReadEntries(std::vector<EntryInfo>& entries) const {
         entries.push_back(info);
     }
     return true;
+}
+
+void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer) {
+    constexpr int32_t kColorRestrictionSetting = 658, kColorGroupsSetting = 659, kRestrictedToGroups = 9466;
+    try {
+        Printer p(printer);
+        DeviceSettingsManager settings(p);
+        bool found = false;
+        if (settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kColorRestrictionSetting), &found) !=
+                kRestrictedToGroups ||
+            !found)
+            return;
+        plat::HKEY root = plat::kNullKey;
+        CKString key;
+        if (!User::GetCurrentUsersRegKeyForDevmodeMergeCache(printer, CKString(), root, key))
+            return;
+        RegistryKey reader;
+        const bool wasMember = RegistryKey::OpenRegistryKey(reader, root, key, plat::KEY_READ) &&
+                               reader.GetLongValue(CKString(u"LastGroupMembership"), 0) == 1;
+        const CKString groups =
+            settings.GetStringValueFromAttributeBytes(AttributeBytesFeatureId(kColorGroupsSetting), &found);
+        if (groups.IsEmpty())
+            return;
+        const KCA_RESULT answer = IsLoggedInUserAuthorizedToPrintColor(groups);
+        if (answer == KCA_CHECK_FAILED)
+            return;
+        const bool member = answer == KCA_AUTHORIZED;
+        if (wasMember && !member)
+            Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(printer);
+        RegistryKey::CreateRegistryKey(root, key, plat::KEY_ALL_ACCESS)
+            .SetLongValue(CKString(u"LastGroupMembership"), member ? 1 : 0);
+    } catch (const std::exception& e) {
+        Report(e, u"DevmodeMergeCache::RefreshColorPermission", CKString(kPruneNote));
+    }
 }
 
 void DevmodeMergeCache::DeleteConflictingEntries(uint32_t first, uint32_t second) {

@@ -258,6 +258,7 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param) {
+    DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
     Devmode1stLevelCache cache(param->hPrinter);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);

@@ -2,7 +2,9 @@
 // fingerprints and dirty flag, the merge cache's slots, records and pruning.
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -10,6 +12,8 @@
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "toolbox/core/Hash32.h"
+#include "toolbox/env/DeviceSettingsManager.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 #include "toolbox/persist/SimpleFile.h"
@@ -294,4 +298,40 @@ TEST_F(DevmodeCacheQueue, MergeCacheInvalidatedWhenTheDriverChanges) {
     EXPECT_TRUE(after.WasInvalidated());
     std::vector<uint8_t> out;
     EXPECT_FALSE(after.TryToGetAppIndependentMergedDevmodeFromCache(0x42, d.size(), out));
+}
+
+TEST_F(DevmodeCacheQueue, ColourPermissionLostInvalidatesTheCaches) {
+    const std::string group = [] {
+        const struct group* g = ::getgrgid(::getegid());
+        return std::string(g ? g->gr_name : "");
+    }();
+    ASSERT_FALSE(group.empty());
+    const auto restrictTo = [&](int32_t restriction, const std::string& groups) {
+        Printer printer(m_printer, false);
+        DeviceSettingsManager manager(printer);
+        AttributeBytesRawList list;
+        list.AddAttributeBytes(AttributeBytesFeatureId(658),
+                               AttributeBytesOptionValue(AttributeBytesValueId(restriction), true));
+        list.AddAttributeBytes(AttributeBytesFeatureId(659),
+                               AttributeBytesStringValue(CKString::FromUtf8(groups), true));
+        ASSERT_TRUE(manager.SaveUpdatedDeviceSettingsFromDataModel(list));
+    };
+    DevmodeMergeCache cache(m_printer);
+    RegistryKey mergeKey = RegistryKey::CreateRegistryKey(
+        plat::HKEY_LOCAL_MACHINE, cache.GetEntriesKeyName().Left(cache.GetEntriesKeyName().ReverseFind(u'\\')),
+        plat::KEY_ALL_ACCESS);
+    const CKString membership(u"LastGroupMembership");
+    restrictTo(9466, group);
+    DevmodeMergeCache::RefreshColorPermission(m_printer);
+    EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 1);
+    EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(CKString(devmodecache::kSecondLevelDirtyFlag)));
+    // Another restriction option: nothing is looked at.
+    restrictTo(9465, "no-such-group-here");
+    DevmodeMergeCache::RefreshColorPermission(m_printer);
+    EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 1);
+    // The user left the group (the group is another one now): invalidated.
+    restrictTo(9466, group == "root" ? "daemon" : "root");
+    DevmodeMergeCache::RefreshColorPermission(m_printer);
+    EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 0);
+    EXPECT_EQ(PrinterKey(m_printer).GetLongValue(CKString(devmodecache::kSecondLevelDirtyFlag)), 1);
 }
