@@ -5,15 +5,19 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/WorkflowObject.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
+#include "platform/com/PropSheet.h"
+#include "platform/threads/Thread.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/TestAutomationSupport.h"
 #include "toolbox/env/Application.h"
 #include "toolbox/env/CommonConfigurationDataManager.h"
 #include "toolbox/env/DriverLoadedContext.h"
@@ -22,6 +26,7 @@
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/RevertToPrinterSelfWrapper.h"
+#include "workflow/WorkflowBase.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 
 namespace {
@@ -506,9 +511,163 @@ void KovraUI::PublishDevmode(void* printer, const uint8_t* devmode, size_t lengt
     }
 }
 
+namespace {
+
+std::atomic<uint32_t> g_installationPollMs{1000};
+constexpr int kInstallationPolls = 31;
+
+intptr_t SetResultOf(intptr_t lParam) {
+    const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+    return set ? set->Result : 0;
+}
+
+void* PrinterOfSheet(const PROPSHEETUI_INFO& info) {
+    const auto* param = reinterpret_cast<const OEMUIPSPARAM*>(info.lParamInit);
+    return param ? param->hPrinter : nullptr;
+}
+
+uint32_t FlagsOfSheet(const PROPSHEETUI_INFO& info) {
+    const auto* param = reinterpret_cast<const OEMUIPSPARAM*>(info.lParamInit);
+    return param ? param->dwFlags : 0;
+}
+
+}  // namespace
+
+void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+
+void KovraUI::AwaitInstallation(void* printer) {
+    PrintDriver driver;
+    const uint16_t state = driver.GetInstallationStateFromHandle(printer);
+    if (state == PrintDriver::kInstallNo) {
+        // An administrator's sheets finish the installation through the
+        // printer-event handling (event 10501), which comes with the
+        // printer-event code.
+        return;
+    }
+    for (int poll = 0; poll < kInstallationPolls &&
+                       driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
+         ++poll)
+        plat::Sleep(g_installationPollMs.load());
+}
+
+void KovraUI::DeleteStandardPages(const PROPSHEETUI_INFO& info) {
+    if (!info.pfnComPropSheet)
+        return;
+    const auto lowered = [](ComPropSheetHandle h, uintptr_t by) {
+        const uintptr_t v = reinterpret_cast<uintptr_t>(h);
+        return (v & ~uintptr_t(0xFFFF)) | ((v - by) & 0xFFFF);
+    };
+    info.pfnComPropSheet(reinterpret_cast<ComPropSheetHandle>(lowered(info.hComPropSheet, 2)),
+                         CPSFUNC_DELETE_HCOMPROPSHEET, intptr_t(lowered(info.hComPropSheet, 1)), 0);
+}
+
+HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_DOCUMENT_PROPERTY_SHEETS, u"KovraUI::DocumentPropertySheets");
+        if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
+            return Fail(plat::ERROR_INVALID_PARAMETER);
+        void* printer = PrinterOfSheet(*info);
+        HRESULT hr = S_OK;
+        intptr_t result = 0;
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            AwaitInstallation(printer);
+            if (!m_pPersistentWorkflow)
+                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
+            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+                hr = E_FAIL;
+                break;
+            }
+            KOVRAUI_CONTEXT(ECIE_DOCPROP_INIT_WITH_WORKFLOW, u"KovraUI::DocumentPropertySheets");
+            m_pPersistentWorkflow->SetUserPrivileges((FlagsOfSheet(*info) & DM_NOPERMISSION) != 0);
+            // The data sources of the sheets (application feature services,
+            // saved settings, device capabilities) come with the persistent
+            // workflow wrapper; the workflow builds its model itself.
+            if (m_pPersistentWorkflow->GetWorkflowPtr()->OnDocumentPropertySheets(info, lParam) < 0) {
+                hr = E_FAIL;
+                break;
+            }
+            if (!m_pCoreHelper)
+                DeleteStandardPages(*info);
+            break;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            // Writing the sheets' devmode into the merge cache and the
+            // printer-event closing work come with the persistent wrapper and
+            // the printer-event code.
+            TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled();
+            break;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            result = SetResultOf(lParam);
+            break;
+        default:
+            break;
+        }
+        info->Result = result;
+        return hr;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::DocumentPropertySheets", &e);
+    } catch (...) {
+        Report(u"KovraUI::DocumentPropertySheets", nullptr);
+    }
+    return E_FAIL;
+}
+
+HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_DEVICE_PROPERTY_SHEETS, u"KovraUI::DevicePropertySheets");
+        if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
+            return Fail(plat::ERROR_INVALID_PARAMETER);
+        void* printer = PrinterOfSheet(*info);
+        const bool valid = Printer::IsValidHandle(printer);
+        HRESULT hr = S_OK;
+        intptr_t result = 0;
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            AwaitInstallation(printer);
+            if (!valid || PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup) == 0) {
+                hr = E_FAIL;
+                break;
+            }
+            if (!m_pPersistentWorkflow)
+                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
+            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+                hr = E_FAIL;
+                break;
+            }
+            KOVRAUI_CONTEXT(ECIE_DEVPROP_INIT_WITH_WORKFLOW, u"KovraUI::DevicePropertySheets");
+            m_pPersistentWorkflow->SetUserPrivileges((FlagsOfSheet(*info) & 1) != 0);
+            if (m_pPersistentWorkflow->GetWorkflowPtr()->OnDevicePropertySheets(info, lParam) < 0) {
+                hr = E_FAIL;
+                break;
+            }
+            TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled();
+            break;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            if (valid) {
+                Printer(printer).RepublishInformation();
+                TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled();
+            }
+            break;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            if (valid)
+                result = SetResultOf(lParam);
+            break;
+        default:
+            break;
+        }
+        info->Result = result;
+        return hr;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::DevicePropertySheets", &e);
+    } catch (...) {
+        Report(u"KovraUI::DevicePropertySheets", nullptr);
+    }
+    return E_FAIL;
+}
+
 // ---- not available yet
-HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
-HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpgradePrinter(uint32_t, uint8_t*) { return E_NOTIMPL; }
 HRESULT KovraUI::PrinterEvent(const char16_t*, int32_t, uint32_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::DocumentEvent(void*, void*, int32_t, uint32_t, void*, uint32_t, void*, int32_t*) {

@@ -22,6 +22,7 @@
 #include "toolbox/core/CKString.h"
 
 class DriverLoadedContext;
+class WorkflowObject;
 class KDevmode;
 
 class KovraUI : public IPrintOemUI2 {
@@ -67,6 +68,10 @@ public:
     // Failures leave the printer unchanged and are reported, never thrown.
     void PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event);
 
+    // The pause between two looks at a printer whose installation is in its
+    // first phase when its property sheets open (1000 ms; at most 31 looks).
+    static void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
+
     // ---- the merge's pieces
     // The output's paper width, length and form name from the input when the
     // output names a standard paper (1 to 118) by index only.
@@ -95,6 +100,10 @@ private:
     void MergeDevmode(OEMDMPARAM* param);
     void SpoolerSideMerge(OEMDMPARAM* param);
     void ApplicationSideMerge(OEMDMPARAM* param);
+    // The installation handling before the sheets open.
+    void AwaitInstallation(void* printer);
+    // Sheet removal of the core driver's standard pages.
+    static void DeleteStandardPages(const PROPSHEETUI_INFO& info);
 
     std::atomic<uint32_t> m_uRefCount{1};
     IPrintOemDriverUI* m_pDriverUi = nullptr;
@@ -104,4 +113,7 @@ private:
     int32_t m_nPublishState = 0;
     std::unique_ptr<int32_t> m_pSharedCell = std::make_unique<int32_t>(-1);
     ReusableDataSources m_oTransient{m_pSharedCell.get()};
+    // The persistent wrapper's workflow: the property sheets keep it
+    // between calls.
+    std::unique_ptr<WorkflowObject> m_pPersistentWorkflow;
 };

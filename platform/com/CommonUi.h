@@ -63,4 +63,33 @@ struct OEMCUIPPARAM {
     void* OEMCUIPCallback = nullptr;
 };
 
+// The property-sheet call's reasons beside PROPSHEETUI_REASON_INIT.
+inline constexpr uint16_t PROPSHEETUI_REASON_DESTROY = 2;
+inline constexpr uint16_t PROPSHEETUI_REASON_SET_RESULT = 3;
+inline constexpr uint16_t PROPSHEETUI_INFO_VERSION = 0x100;
+
+// The plug-in's parameter block of a property-sheet call (the sheet
+// information's initial parameter).
+struct OEMUIPSPARAM {
+    uint32_t cbSize = sizeof(OEMUIPSPARAM);
+    void* poemuiobj = nullptr;
+    void* hPrinter = nullptr;
+    const char16_t* pPrinterName = nullptr;
+    void* hModule = nullptr;
+    void* hOEMHeap = nullptr;
+    uint8_t* pPublicDM = nullptr;
+    void* pOEMDM = nullptr;
+    void* pOEMUserData = nullptr;
+    uint32_t dwFlags = 0;
+    void* pOemEntry = nullptr;
+};
+
+// The lParam of PROPSHEETUI_REASON_SET_RESULT.
+struct SETRESULT_INFO {
+    uint16_t cbSize = sizeof(SETRESULT_INFO);
+    uint16_t wReserved = 0;
+    void* hSetResult = nullptr;
+    intptr_t Result = 0;
+};
+
 #endif  // KOVRA_COMMON_UI_DEFINED

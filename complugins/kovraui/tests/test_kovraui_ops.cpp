@@ -9,6 +9,7 @@
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
+#include "platform/com/PropSheet.h"
 #include "toolbox/env/Application.h"
 
 extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
@@ -276,5 +277,101 @@ TEST_F(KovraUIQueue, PublishDevmodeStoresByEvent) {
         }
     }
     ui->PublishDevmode(m_printer, nullptr, 0, 1);  // nothing to store: no failure
+    ui->Release();
+}
+
+namespace {
+
+struct SheetCall {
+    uintptr_t handle;
+    uint32_t function;
+    intptr_t lParam1;
+};
+std::vector<SheetCall> g_sheetCalls;
+
+intptr_t RecordSheetCall(ComPropSheetHandle sheet, uint32_t function, intptr_t lParam1, intptr_t) {
+    g_sheetCalls.push_back({reinterpret_cast<uintptr_t>(sheet), function, lParam1});
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(KovraUIQueue, DocumentSheetsRemoveStandardPagesWithoutHelper) {
+    plat::PrinterHandle withWorkflow = AddQueue(u"SheetQueue", {u"flowlib.dll"});
+    SetInstallState(withWorkflow, u"phase2bdone");
+    OEMUIPSPARAM param;
+    param.hPrinter = withWorkflow;
+    PROPSHEETUI_INFO info;
+    info.lParamInit = reinterpret_cast<intptr_t>(&param);
+    info.pfnComPropSheet = &RecordSheetCall;
+    info.hComPropSheet = reinterpret_cast<ComPropSheetHandle>(uintptr_t(0x12340001));
+
+    KovraUI* ui = NewPlugin();
+    for (uint16_t version : {uint16_t(0x0FF), uint16_t(0x101)}) {
+        info.Version = version;
+        plat::SetLastError(0);
+        EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(ui->DocumentPropertySheets(nullptr, 0), E_FAIL);
+    info.Version = PROPSHEETUI_INFO_VERSION;
+
+    g_sheetCalls.clear();
+    ASSERT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    ASSERT_FALSE(g_sheetCalls.empty());
+    const SheetCall& last = g_sheetCalls.back();
+    EXPECT_EQ(last.function, CPSFUNC_DELETE_HCOMPROPSHEET);
+    EXPECT_EQ(last.handle, 0x1234FFFFu);  // low 16 bits less 2, the high ones kept
+    EXPECT_EQ(last.lParam1, intptr_t(0x12340000));
+
+    SETRESULT_INFO set;
+    set.Result = 42;
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, reinterpret_cast<intptr_t>(&set)), S_OK);
+    EXPECT_EQ(info.Result, 42);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    EXPECT_EQ(info.Result, 0);
+    ui->Release();
+
+    // With the core driver's helper the standard pages stay (it hides them).
+    class Driver : public IUnknown {
+    public:
+        HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+            *ppv = riid == IID_IPrintCoreHelper || riid == IID_IPrintOemDriverUI ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        uint32_t AddRef() override { return 2; }
+        uint32_t Release() override { return 1; }
+    } driver;
+    ui = NewPlugin();
+    ASSERT_EQ(ui->PublishDriverInterface(&driver), S_OK);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    // Installation in its first phase: the sheets wait for it (31 looks).
+    SetInstallState(withWorkflow, u"phase1started");
+    KovraUI::SetInstallationPollForTests(1);
+    g_sheetCalls.clear();
+    ASSERT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    for (const SheetCall& c : g_sheetCalls)
+        EXPECT_NE(c.function, CPSFUNC_DELETE_HCOMPROPSHEET);
+    KovraUI::SetInstallationPollForTests(1000);
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, SheetsWithoutWorkflowOrPdlFail) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase2bdone");
+    OEMUIPSPARAM param;
+    param.hPrinter = m_printer;  // its driver names no workflow library
+    PROPSHEETUI_INFO info;
+    info.lParamInit = reinterpret_cast<intptr_t>(&param);
+    info.pfnComPropSheet = &RecordSheetCall;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+    EXPECT_EQ(ui->DevicePropertySheets(&info, 0), E_FAIL);  // no page-description language known
+    SETRESULT_INFO set;
+    set.Result = 7;
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(ui->DevicePropertySheets(&info, reinterpret_cast<intptr_t>(&set)), S_OK);
+    EXPECT_EQ(info.Result, 7);
     ui->Release();
 }
