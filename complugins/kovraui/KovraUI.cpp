@@ -668,8 +668,6 @@ HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
 }
 
 // ---- not available yet
-HRESULT KovraUI::UpgradePrinter(uint32_t, uint8_t*) { return E_NOTIMPL; }
-HRESULT KovraUI::PrinterEvent(const char16_t*, int32_t, uint32_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::DocumentEvent(void*, void*, int32_t, uint32_t, void*, uint32_t, void*, int32_t*) {
     return E_NOTIMPL;
 }
