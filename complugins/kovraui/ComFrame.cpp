@@ -6,30 +6,20 @@
 
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <new>
-#include <set>
 
 #include "complugins/XpsPdevAdjustmentInterface.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "utilitiesstaticlib/DllDelayLoader.h"
 
 namespace {
 
 std::atomic<int32_t> g_serverLocks{0};
-
-std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::set<const KovraUI*>& Registry() {
-    static std::set<const KovraUI*> objects;
-    return objects;
-}
 
 void ReportCreateFailure(const std::exception* e) noexcept {
     KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\kovraui\\kovraui"), 0,
@@ -74,7 +64,8 @@ public:
             return E_POINTER;
         *ppv = nullptr;
         try {
-            // The driver settings helper is not available in this build.
+            // The driver settings helper object is not available in this
+            // build: its handler takes this branch when it is.
             if (riid == IID_IKovraDriverSettingsHelper)
                 return E_NOINTERFACE;
             KovraUI* ui = new (std::nothrow) KovraUI;
@@ -85,6 +76,9 @@ public:
             if (SUCCEEDED(hr))
                 return S_OK;
             if (riid == IID_IPrintOemPrintTicketProvider) {
+                ExecutionContextLifetime context(new BasicExecutionContext(
+                    ECIE_CREATE_PTPROVIDER, __FILE__, u"IOemCF::CreateInstance", __LINE__, false, CKString()));
+                // The print-ticket provider library's own constructor.
                 auto create = reinterpret_cast<CreatePtProviderFunction>(DllDelayLoader::Instance().GetSiblingEntryPoint(
                     kTicketProviderLibrary, kTicketProviderConstructor));
                 IUnknown* provider = create ? create() : nullptr;
@@ -110,26 +104,6 @@ public:
 };
 
 }  // namespace
-
-void PluginObjectRegistry::Register(KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().insert(object);
-}
-
-void PluginObjectRegistry::Unregister(KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().erase(object);
-}
-
-bool PluginObjectRegistry::IsRegistered(const KovraUI* object) {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    return Registry().count(object) == 1;
-}
-
-size_t PluginObjectRegistry::GetCount() {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    return Registry().size();
-}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid,
                                                                               void** ppv) {

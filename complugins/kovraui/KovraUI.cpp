@@ -1,24 +1,55 @@
 #include "complugins/kovraui/KovraUI.h"
 
+#include <algorithm>
 #include <exception>
-#include <mutex>
-#include <set>
 
 #include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/WorkflowObject.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "complugins/verticalfeatures/DocumentEventRunner.h"
+#include "complugins/verticalfeatures/LayoutFeatureManager.h"
+#include "platform/com/PropSheet.h"
+#include "platform/threads/Thread.h"
+#include "platform/win/DevMode.h"
 #include "platform/win/WinError.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/TestAutomationSupport.h"
+#include "toolbox/env/Application.h"
+#include "toolbox/env/CommonConfigurationDataManager.h"
+#include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/RevertToPrinterSelfWrapper.h"
+#include "workflow/WorkflowBase.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 
 namespace {
 
 std::atomic<int32_t> g_liveObjects{0};
 
-void Report(const char16_t* function, const std::exception* e) noexcept {
-    KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\kovraui\\kovraui"), 0,
-                                            CKString(function), nullptr, nullptr, CKString(), CKString());
+constexpr const char16_t* kSource = u"complugins\\kovraui\\kovraui";
+
+void Report(const char16_t* function, const std::exception* e, bool suppress = false) noexcept {
+    KovraException::DisplayExceptionMessage(false, suppress, e, CKString(kSource), 0, CKString(function),
+                                            KovraException::GetThreadContextStack(), nullptr, CKString(),
+                                            CKString());
 }
+
+#define KOVRAUI_CONTEXT(id, function) \
+    ExecutionContextLifetime context(new BasicExecutionContext(id, __FILE__, function, __LINE__, false, CKString()))
+
+// The largest answer of any index: 374 paper names of 64 wide characters.
+constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
+constexpr uint32_t kMediaTypeUnset = 0xBAADF00D;
+constexpr uint16_t kInstalledPhase1Done = 4;
+constexpr uint16_t kInstalledPhase2bDone = 16;
 
 HRESULT Fail(uint32_t error) {
     plat::SetLastError(error);
@@ -110,16 +141,145 @@ HRESULT KovraUI::GetInfo(uint32_t mode, void* buffer, uint32_t size, uint32_t* n
 }
 
 HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
+    if (!param)
+        return S_OK;
     try {
-        if (mode == OEMDM_SIZE || mode == OEMDM_DEFAULT)
-            return KDevmode::HandleDevModeSizeAndDefaults(mode, param);
-        return KDevmode::HandleDevModeConvertAndMerge(mode, param);
+        WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
+        if (mode == OEMDM_SIZE || mode == OEMDM_DEFAULT) {
+            KDevmode::HandleDevModeSizeAndDefaults(mode, param);
+        } else if (mode == OEMDM_MERGE) {
+            KOVRAUI_CONTEXT(ECIE_OEMDM_MERGE, u"KovraUI::DevMode");
+            if (Printer::IsValidHandle(param->hPrinter))
+                MergeDevmode(param);
+        } else {
+            KOVRAUI_CONTEXT(ECIE_OEMDM_CONVERT, u"KovraUI::DevMode");
+            if (Printer::IsValidHandle(param->hPrinter))
+                KDevmode::HandleDevModeConvertAndMerge(mode, param);
+        }
     } catch (const std::exception& e) {
-        Report(u"KovraUI::DevMode", &e);
+        Report(u"KovraUI::DevMode", &e, true);
     } catch (...) {
-        Report(u"KovraUI::DevMode", nullptr);
+        Report(u"KovraUI::DevMode", nullptr, true);
     }
-    return E_FAIL;
+    return S_OK;
+}
+
+DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
+    if (!m_pDriverLoadedContext)
+        m_pDriverLoadedContext = std::make_unique<DriverLoadedContext>();
+    return *m_pDriverLoadedContext;
+}
+
+void KovraUI::MergeDevmode(OEMDMPARAM* param) {
+    const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
+    if (!inSpooler) {
+        CKString name;
+        Printer::GetPrinterName(param->hPrinter, name);
+        const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
+        if (CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(key)) {
+            Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(param->hPrinter);
+            CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(key);
+        }
+    }
+    TerminateDevmodeNames(param->pPublicDMIn, param->cbPublicDMIn);
+    TerminateDevmodeNames(param->pPublicDMOut, param->cbPublicDMOut);
+    KDevmode::HandleDevModeConvertAndMerge(OEMDM_MERGE, param);
+    if (PrintDriver().GetInstallationStateFromHandle(param->hPrinter) < kInstalledPhase1Done)
+        return;
+    const plat::DevModeView in(param->pPublicDMIn, param->cbPublicDMIn);
+    plat::DevModeView out(param->pPublicDMOut, param->cbPublicDMOut);
+    if (!in.IsFullSize() || !out.IsFullSize())
+        return;
+    if (!(in.Fields() & DM_PAPERSIZE))
+        out.SetWord(plat::DevModeLayout::kPaperSize, in.Word(plat::DevModeLayout::kPaperSize));
+    const bool mediaTypeSet = in.Dword(plat::DevModeLayout::kMediaType) != kMediaTypeUnset;
+    const bool marked = HasDevmodeMarker(param->pPublicDMIn, param->cbPublicDMIn);
+    if (inSpooler && mediaTypeSet)
+        SpoolerSideMerge(param);
+    if (marked)
+        SetDevmodeMarker(param->pPublicDMOut, param->cbPublicDMOut);
+    if (!inSpooler && mediaTypeSet && !marked)
+        ApplicationSideMerge(param);
+}
+
+void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
+    const plat::DevModeView src(const_cast<uint8_t*>(in), inLength);
+    plat::DevModeView dst(out, outLength);
+    if (!src.IsFullSize() || !dst.IsFullSize())
+        return;
+    const uint32_t fields = dst.Fields();
+    const int16_t paper = dst.Short(plat::DevModeLayout::kPaperSize);
+    if (!(fields & DM_PAPERSIZE) || (fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) || paper < 1 || paper > 118)
+        return;
+    dst.SetWord(plat::DevModeLayout::kPaperWidth, src.Word(plat::DevModeLayout::kPaperWidth));
+    dst.SetWord(plat::DevModeLayout::kPaperLength, src.Word(plat::DevModeLayout::kPaperLength));
+    // Cleared, then at most 32 characters of the input's name (a name of
+    // exactly 32 is left without a terminator, as the field allows).
+    for (size_t i = 0; i < plat::DevModeLayout::kNameChars; ++i)
+        dst.SetWord(plat::DevModeLayout::kFormName + 2 * i, 0);
+    for (size_t i = 0; i < plat::DevModeLayout::kNameChars; ++i) {
+        const uint16_t unit = src.Word(plat::DevModeLayout::kFormName + 2 * i);
+        if (unit == 0)
+            break;
+        dst.SetWord(plat::DevModeLayout::kFormName + 2 * i, unit);
+    }
+}
+
+bool KovraUI::StampApplication(KDevmode& devmode) {
+    CKString current;
+    const bool named = devmode.GetStringAttribute(KDM_ATTR_APPLICATION_NAME, current);
+    if (named && current != u"explorer.exe" && current != u"printui.exe" && current != u"mmc.exe")
+        return false;
+    CKString name, version;
+    if (!Application::GetApplicationNameAndVersionForKpif(name, version))
+        return false;
+    devmode.SetStringAttribute(KDM_ATTR_APPLICATION_NAME, name);
+    devmode.SetStringAttribute(KDM_ATTR_APPLICATION_VERSION, version);
+    return devmode.WriteAttributesToOemBlock(false);
+}
+
+bool KovraUI::CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
+    const size_t total = devmodecache::DevmodeTotalSize(out, outLength);
+    if (total == 0 || cached.size() != total || !devmodecache::IsCacheableDevmode(cached.data(), cached.size(), total))
+        return false;
+    std::copy(cached.begin(), cached.end(), out);
+    return true;
+}
+
+void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
+    ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
+    Devmode1stLevelCache cache(param->hPrinter);
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    std::vector<uint8_t> cached;
+    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
+        CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
+        return;
+    // A miss: what the spooler may change without a data model.
+    KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
+    devmode.RestoreIcmMethod();
+    cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    if (after != hash)
+        cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
+}
+
+void KovraUI::ApplicationSideMerge(OEMDMPARAM* param) {
+    DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
+    ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
+    Devmode1stLevelCache cache(param->hPrinter);
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    std::vector<uint8_t> cached;
+    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
+        CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
+        return;
+    KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
+    StampApplication(devmode);
+    // The data-model steps (saved settings, the merge cache under the
+    // devmode settings hash) come with the transient workflow wrapper.
+    cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    if (after != hash)
+        cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
 }
 
 HRESULT KovraUI::PublishDriverInterface(IUnknown* driverInterface) {
@@ -160,24 +320,361 @@ HRESULT KovraUI::PublishDriverInterface(IUnknown* driverInterface) {
 
 HRESULT KovraUI::HideStandardUI(uint32_t mode) { return mode == 1 && m_pCoreHelper ? S_OK : E_NOTIMPL; }
 
-// ---- not available yet
-HRESULT KovraUI::CommonUIProp(uint32_t, OEMCUIPPARAM*) { return E_NOTIMPL; }
-HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
-HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO*, intptr_t) { return E_NOTIMPL; }
-HRESULT KovraUI::DevQueryPrintEx(void*, void*, uint8_t*, void*) { return E_NOTIMPL; }
-HRESULT KovraUI::DeviceCapabilitiesW(void*, void*, const char16_t*, uint16_t, void*, uint8_t*, void*, uint32_t,
-                                     uint32_t*) {
-    return E_NOTIMPL;
+HRESULT KovraUI::CommonUIProp(uint32_t mode, OEMCUIPPARAM* param) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_COMMON_UI_PROP, u"KovraUI::CommonUIProp");
+        if (!param)
+            return E_FAIL;
+        if (!param->pOEMOptItems) {
+            // The sizing call: the plug-in adds no items of its own.
+            m_pCommonUiParam = param;
+            param->cOEMOptItems = 0;
+            return S_OK;
+        }
+        OPTITEM* items = param->pDrvOptItems;
+        const uint32_t count = items ? param->cDrvOptItems : 0;
+        if (mode == OEMCUIP_DOCPROP) {
+            if (OperatingSystem::GetCurrentOS() == OperatingSystem::OS_WIN2000) {
+                static const uint16_t kHiddenNames[] = {419, 454, 459, 471, 450, 423};
+                for (uint32_t i = 0; i < count; ++i) {
+                    OPTITEM& item = items[i];
+                    const bool listed =
+                        IsResourceName(item.pName) &&
+                        std::find(std::begin(kHiddenNames), std::end(kHiddenNames), ResourceNameId(item.pName)) !=
+                            std::end(kHiddenNames);
+                    if (item.DMPubID != 0 || listed)
+                        item.Flags = OPTIF_HIDE;
+                }
+            } else {
+                for (uint32_t i = 0; i < count; ++i)
+                    if (items[i].DMPubID != DMPUB_FORMNAME)
+                        items[i].Flags |= OPTIF_HIDE;
+            }
+            return S_OK;
+        }
+        bool hideAll = false;
+        for (uint32_t i = 0; i < count && !hideAll; ++i)
+            hideAll = items[i].pName && !IsResourceName(items[i].pName) &&
+                      CKString(items[i].pName).CompareNoCase(u"#HIDE_DEV_SET_TAB#") == 0;
+        if (hideAll)
+            for (uint32_t i = 0; i < count; ++i)
+                items[i].Flags = OPTIF_HIDE;
+        return S_OK;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::CommonUIProp", &e);
+    } catch (...) {
+        Report(u"KovraUI::CommonUIProp", nullptr);
+    }
+    return E_FAIL;
 }
-HRESULT KovraUI::UpgradePrinter(uint32_t, uint8_t*) { return E_NOTIMPL; }
-HRESULT KovraUI::PrinterEvent(const char16_t*, int32_t, uint32_t, intptr_t) { return E_NOTIMPL; }
-HRESULT KovraUI::DriverEvent(uint32_t, uint32_t, uint8_t*, intptr_t) { return E_NOTIMPL; }
+
+HRESULT KovraUI::DeviceCapabilitiesW(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
+                                     void* output, uint8_t* devmode, void* oemDevmode, uint32_t lastResult,
+                                     uint32_t* result) {
+    const size_t devmodeSize = devmode ? devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2) : 0;
+    return DeviceCapabilitiesWithSizes(poemuiobj, printer, device, capability, output,
+                                       output ? kLargestAnswerBytes : 0, devmode, devmodeSize, oemDevmode,
+                                       lastResult, result);
+}
+
+namespace {
+
+bool IsModelAnsweredCapability(uint32_t capability) {
+    switch (capability) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 12: case 13: case 14: case 16: case 18:
+    case 22: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 34: case 35:
+    case 0xFFED: case 0xFFF0: case 0xFFF1:
+        return true;
+    default:
+        return capability >= 0xFFF5 && capability <= 0xFFFD;
+    }
+}
+
+}  // namespace
+
+HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, const char16_t* device,
+                                             uint16_t capability, void* output, size_t outputSize,
+                                             uint8_t* devmode, size_t devmodeSize, void* oemDevmode,
+                                             uint32_t lastResult, uint32_t* result) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_DEVICE_CAPABILITIES, u"KovraUI::DeviceCapabilitiesW");
+        if (!result)
+            return E_POINTER;
+        WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
+        TerminateDevmodeNames(devmode, devmodeSize);
+        const bool alwaysReady = capability == 1 || capability == 22 ||
+                                 capability == ImageableAreaDeviceCapabilities::kIndex;
+        const bool ready = alwaysReady || (PrintDriver().GetInstallationStateFromHandle(printer) >=
+                                               kInstalledPhase2bDone &&
+                                           Printer::TestPrinterHandle(printer));
+        *result = lastResult;
+        if (!ready) {
+            if (output)
+                return E_NOTIMPL;
+            switch (capability) {
+            case 2: case 3: case 16:
+                *result = MSDeviceCapabilities::kSpoolerMinimumPapers;
+                return S_OK;
+            case 6: case 12: case 29: case 34: case 35:
+                *result = MSDeviceCapabilities::kSpoolerMinimumBins;
+                return S_OK;
+            default:
+                return E_NOTIMPL;
+            }
+        }
+        if (capability == ImageableAreaDeviceCapabilities::kIndex)
+            return ImageableAreaDeviceCapabilities::GetImageableArea(printer, devmode, devmodeSize, output,
+                                                                     outputSize, result);
+        if (!IsModelAnsweredCapability(capability))
+            return S_OK;
+        // The printer-initialisation step that may answer first comes with
+        // the printer-event code.
+        MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
+        caps.Initialize(printer, false, m_nPublishState, 1, false);
+        uint32_t answer = lastResult;
+        const HRESULT hr = caps.DeviceCapabilitiesHandler(poemuiobj, printer, device, capability, output, outputSize,
+                                                          devmode, devmodeSize, oemDevmode, lastResult, answer);
+        *result = answer;
+        return hr;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::DeviceCapabilitiesW", &e, OperatingSystem::IsThreadWithLowPermissions());
+    } catch (...) {
+        Report(u"KovraUI::DeviceCapabilitiesW", nullptr, OperatingSystem::IsThreadWithLowPermissions());
+    }
+    return E_FAIL;
+}
+
+HRESULT KovraUI::DriverEvent(uint32_t, uint32_t, uint8_t*, intptr_t) {
+    RevertToPrinterSelfWrapper self;
+    self.RemoveImpersonationToken();
+    ProductData::DeleteOrphanedProductDataFolders();
+    return S_OK;
+}
+
+HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t level, uint8_t* output) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_QUERY_JOB_ATTRIBUTES, u"KovraUI::QueryJobAttributes");
+        WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
+        const size_t devmodeSize = devmode ? devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2) : 0;
+        if (!devmode || devmodeSize == 0)
+            return E_FAIL;
+        KDevmode reader(devmode, devmodeSize, true);
+        MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
+        caps.Initialize(printer, false, m_nPublishState, 1, false);
+        // The private capability 0xFFFD: 1 when the driver makes the copies
+        // and the collation for this devmode.
+        const DriverCopiesQuery driverCopies = [&] {
+            uint32_t answer = 0;
+            return SUCCEEDED(caps.DeviceCapabilitiesHandler(nullptr, printer, nullptr, 0xFFFD, nullptr, 0, devmode,
+                                                            devmodeSize, nullptr, 0, answer)) &&
+                   answer == 1;
+        };
+        LayoutFeatureManager layout;
+        return layout.QueryJobAttributes(printer, level, output, reader, driverCopies, devmode, devmodeSize);
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::QueryJobAttributes", &e);
+    } catch (...) {
+        Report(u"KovraUI::QueryJobAttributes", nullptr);
+    }
+    return E_FAIL;
+}
+
+void KovraUI::PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_PUBLISH_DEVMODE, u"KovraUI::PublishDevmode");
+        const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
+        if (total == 0)
+            return;
+        CKString name;
+        if (!Printer::GetPrinterName(printer, name))
+            return;
+        plat::PrinterInfo info;
+        info.devMode.assign(devmode, devmode + total);
+        if (event == 3) {
+            KDevmode marked(info.devMode.data(), info.devMode.size(), false);
+            marked.SetDwordAttribute(KDM_ATTR_PRESENCE_FLAG, 1);
+            marked.WriteAttributesToOemBlock(false);
+        }
+        if (event == 1 || event == 9) {
+            Printer user(name, false);
+            user.SetPrinterInfo(9, info, 0);
+        }
+        if (event == 10500 || event == 3) {
+            RevertToPrinterSelfWrapper self;
+            self.RemoveImpersonationTokenOnlyIfInSpooler();
+            Printer global(name, true);
+            global.SetPrinterInfo(8, info, 0);
+        }
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::PublishDevmode", &e, true);
+    } catch (...) {
+        Report(u"KovraUI::PublishDevmode", nullptr, true);
+    }
+}
+
+namespace {
+
+std::atomic<uint32_t> g_installationPollMs{1000};
+constexpr int kInstallationPolls = 31;
+
+intptr_t SetResultOf(intptr_t lParam) {
+    const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+    return set ? set->Result : 0;
+}
+
+void* PrinterOfSheet(const PROPSHEETUI_INFO& info) {
+    const auto* param = reinterpret_cast<const OEMUIPSPARAM*>(info.lParamInit);
+    return param ? param->hPrinter : nullptr;
+}
+
+uint32_t FlagsOfSheet(const PROPSHEETUI_INFO& info) {
+    const auto* param = reinterpret_cast<const OEMUIPSPARAM*>(info.lParamInit);
+    return param ? param->dwFlags : 0;
+}
+
+}  // namespace
+
+void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+
+void KovraUI::AwaitInstallation(void* printer) {
+    PrintDriver driver;
+    const uint16_t state = driver.GetInstallationStateFromHandle(printer);
+    if (state == PrintDriver::kInstallNo) {
+        // An administrator's sheets finish the installation through the
+        // printer-event handling (event 10501), which comes with the
+        // printer-event code.
+        return;
+    }
+    for (int poll = 0; poll < kInstallationPolls &&
+                       driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
+         ++poll)
+        plat::Sleep(g_installationPollMs.load());
+}
+
+void KovraUI::DeleteStandardPages(const PROPSHEETUI_INFO& info) {
+    if (!info.pfnComPropSheet)
+        return;
+    const auto lowered = [](ComPropSheetHandle h, uintptr_t by) {
+        const uintptr_t v = reinterpret_cast<uintptr_t>(h);
+        return (v & ~uintptr_t(0xFFFF)) | ((v - by) & 0xFFFF);
+    };
+    info.pfnComPropSheet(reinterpret_cast<ComPropSheetHandle>(lowered(info.hComPropSheet, 2)),
+                         CPSFUNC_DELETE_HCOMPROPSHEET, intptr_t(lowered(info.hComPropSheet, 1)), 0);
+}
+
+HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_DOCUMENT_PROPERTY_SHEETS, u"KovraUI::DocumentPropertySheets");
+        if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
+            return Fail(plat::ERROR_INVALID_PARAMETER);
+        void* printer = PrinterOfSheet(*info);
+        HRESULT hr = S_OK;
+        intptr_t result = 0;
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            AwaitInstallation(printer);
+            if (!m_pPersistentWorkflow)
+                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
+            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+                hr = E_FAIL;
+                break;
+            }
+            KOVRAUI_CONTEXT(ECIE_DOCPROP_INIT_WITH_WORKFLOW, u"KovraUI::DocumentPropertySheets");
+            m_pPersistentWorkflow->SetUserPrivileges((FlagsOfSheet(*info) & DM_NOPERMISSION) != 0);
+            // The data sources of the sheets (application feature services,
+            // saved settings, device capabilities) come with the persistent
+            // workflow wrapper; the workflow builds its model itself.
+            if (m_pPersistentWorkflow->GetWorkflowPtr()->OnDocumentPropertySheets(info, lParam) < 0) {
+                hr = E_FAIL;
+                break;
+            }
+            if (!m_pCoreHelper)
+                DeleteStandardPages(*info);
+            break;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            // Writing the sheets' devmode into the merge cache and the
+            // printer-event closing work come with the persistent wrapper and
+            // the printer-event code.
+            TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled();
+            break;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            result = SetResultOf(lParam);
+            break;
+        default:
+            break;
+        }
+        info->Result = result;
+        return hr;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::DocumentPropertySheets", &e);
+    } catch (...) {
+        Report(u"KovraUI::DocumentPropertySheets", nullptr);
+    }
+    return E_FAIL;
+}
+
+HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
+    try {
+        KOVRAUI_CONTEXT(ECIE_DEVICE_PROPERTY_SHEETS, u"KovraUI::DevicePropertySheets");
+        if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
+            return Fail(plat::ERROR_INVALID_PARAMETER);
+        void* printer = PrinterOfSheet(*info);
+        const bool valid = Printer::IsValidHandle(printer);
+        HRESULT hr = S_OK;
+        intptr_t result = 0;
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            AwaitInstallation(printer);
+            if (!valid || PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup) == 0) {
+                hr = E_FAIL;
+                break;
+            }
+            if (!m_pPersistentWorkflow)
+                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
+            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+                hr = E_FAIL;
+                break;
+            }
+            KOVRAUI_CONTEXT(ECIE_DEVPROP_INIT_WITH_WORKFLOW, u"KovraUI::DevicePropertySheets");
+            m_pPersistentWorkflow->SetUserPrivileges((FlagsOfSheet(*info) & 1) != 0);
+            if (m_pPersistentWorkflow->GetWorkflowPtr()->OnDevicePropertySheets(info, lParam) < 0) {
+                hr = E_FAIL;
+                break;
+            }
+            TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled();
+            break;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            if (valid) {
+                Printer(printer).RepublishInformation();
+                TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled();
+            }
+            break;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            if (valid)
+                result = SetResultOf(lParam);
+            break;
+        default:
+            break;
+        }
+        info->Result = result;
+        return hr;
+    } catch (const std::exception& e) {
+        Report(u"KovraUI::DevicePropertySheets", &e);
+    } catch (...) {
+        Report(u"KovraUI::DevicePropertySheets", nullptr);
+    }
+    return E_FAIL;
+}
+
+// ---- reserved slots
+HRESULT KovraUI::DevQueryPrintEx(void*, void*, uint8_t*, void*) { return E_NOTIMPL; }
 HRESULT KovraUI::QueryColorProfile(void*, void*, uint8_t*, void*, uint32_t, void*, uint32_t*, uint8_t*) {
     return E_NOTIMPL;
 }
 HRESULT KovraUI::FontInstallerDlgProc(void*, uint32_t, uintptr_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpdateExternalFonts(void*, void*, const char16_t*) { return E_NOTIMPL; }
-HRESULT KovraUI::QueryJobAttributes(void*, uint8_t*, uint32_t, uint8_t*) { return E_NOTIMPL; }
 // For now the document events run through the vertical features' runner.
 HRESULT KovraUI::DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
                                void* out, int32_t* result) {

@@ -1,8 +1,10 @@
 #pragma once
 // KovraUI: the UI plug-in object the core printer driver loads into every
 // process that shows or uses the driver. It answers the core driver's
-// information and devmode calls; the other slots are not available yet
-// (E_NOTIMPL).
+// information, devmode, common-UI, device-capability and driver-event calls;
+// the property sheets, job attributes and printer events are not available
+// yet (E_NOTIMPL), and document events are run by the print command's own
+// runner for now.
 //
 // Reference counting: the object's own count starts at 1; the process-wide
 // live-object count (DllCanUnloadNow) follows every construction, AddRef and
@@ -11,8 +13,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
+#include "platform/com/CommonUi.h"
 #include "platform/com/PrintOem.h"
+#include "toolbox/core/CKString.h"
+
+class DriverLoadedContext;
+class WorkflowObject;
+class KDevmode;
 
 class KovraUI : public IPrintOemUI2 {
 public:
@@ -44,6 +55,35 @@ public:
     HRESULT DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
                           void* out, int32_t* result) override;
 
+    // DeviceCapabilitiesW with the sizes the caller owns (the slot's form
+    // takes the devmode's own size and the largest answer any index gives).
+    HRESULT DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
+                                        void* output, size_t outputSize, uint8_t* devmode, size_t devmodeSize,
+                                        void* oemDevmode, uint32_t lastResult, uint32_t* result);
+
+    // Stores a devmode on the printer: events 1 and 9 as the user's default
+    // (level 9), events 10500 and 3 as the printer's global default (level
+    // 8, with impersonation dropped in the spooler); for event 3 the
+    // devmode is first marked as the driver's own defaults (attribute 6).
+    // Failures leave the printer unchanged and are reported, never thrown.
+    void PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event);
+
+    // The pause between two looks at a printer whose installation is in its
+    // first phase when its property sheets open (1000 ms; at most 31 looks).
+    static void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
+
+    // ---- the merge's pieces
+    // The output's paper width, length and form name from the input when the
+    // output names a standard paper (1 to 118) by index only.
+    static void ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength);
+    // Writes the current application's name and version into attributes 2
+    // and 20 when the devmode names none, or names a program of the
+    // system's own user interface; true when the devmode was stamped.
+    static bool StampApplication(KDevmode& devmode);
+    // A first-level entry replaces the output only when it is exactly the
+    // output's total size and its private block reads back.
+    static bool CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength);
+
     // 0: PublishDriverInterface never called; 1: called; 2: a core helper is held.
     int32_t GetPublishState() const noexcept { return m_nPublishState; }
     IPrintCoreHelper* GetCoreHelper() const noexcept { return m_pCoreHelper; }
@@ -56,9 +96,24 @@ protected:
     ~KovraUI() override;
 
 private:
+    DriverLoadedContext& GetDriverLoadedContext();
+    void MergeDevmode(OEMDMPARAM* param);
+    void SpoolerSideMerge(OEMDMPARAM* param);
+    void ApplicationSideMerge(OEMDMPARAM* param);
+    // The installation handling before the sheets open.
+    void AwaitInstallation(void* printer);
+    // Sheet removal of the core driver's standard pages.
+    static void DeleteStandardPages(const PROPSHEETUI_INFO& info);
+
     std::atomic<uint32_t> m_uRefCount{1};
     IPrintOemDriverUI* m_pDriverUi = nullptr;
     OEMCUIPPARAM* m_pCommonUiParam = nullptr;
     IPrintCoreHelper* m_pCoreHelper = nullptr;
+    std::unique_ptr<DriverLoadedContext> m_pDriverLoadedContext;
     int32_t m_nPublishState = 0;
+    std::unique_ptr<int32_t> m_pSharedCell = std::make_unique<int32_t>(-1);
+    ReusableDataSources m_oTransient{m_pSharedCell.get()};
+    // The persistent wrapper's workflow: the property sheets keep it
+    // between calls.
+    std::unique_ptr<WorkflowObject> m_pPersistentWorkflow;
 };

@@ -24,6 +24,9 @@ inline constexpr uint32_t OPTIF_EXT_DISABLED = 0x00000100;
 // OEMCUIPPARAM modes of DrvUpdateUISetting.
 inline constexpr uint32_t OEMCUIP_DOCPROP = 1;
 inline constexpr uint32_t OEMCUIP_PRNPROP = 2;
+// The bit of OEMCUIPPARAM::dwFlags that says the user may not change the
+// device's settings.
+inline constexpr uint32_t DM_NOPERMISSION = 0x00000020;
 
 // The public items' numbers (DMPubID).
 inline constexpr uint8_t DMPUB_NONE = 0;
@@ -67,6 +70,7 @@ struct OPTITEM {
     uint8_t UserItemID = 0;
     uint16_t wReserved = 0;
     OIEXT* pOIExt = nullptr;
+    uintptr_t dwReserved[3] = {0, 0, 0};
 };
 
 inline const char16_t* MAKE_RESOURCE_NAME(uint32_t id) noexcept {
@@ -97,3 +101,33 @@ struct OEMCUIPPARAM {
     void* pOEMUserData = nullptr;
     void* OEMCUIPCallback = nullptr;
 };
+
+// The property-sheet call's reasons beside PROPSHEETUI_REASON_INIT.
+inline constexpr uint16_t PROPSHEETUI_REASON_DESTROY = 2;
+inline constexpr uint16_t PROPSHEETUI_REASON_SET_RESULT = 3;
+inline constexpr uint16_t PROPSHEETUI_INFO_VERSION = 0x100;
+
+// The plug-in's parameter block of a property-sheet call (the sheet
+// information's initial parameter).
+struct OEMUIPSPARAM {
+    uint32_t cbSize = sizeof(OEMUIPSPARAM);
+    void* poemuiobj = nullptr;
+    void* hPrinter = nullptr;
+    const char16_t* pPrinterName = nullptr;
+    void* hModule = nullptr;
+    void* hOEMHeap = nullptr;
+    uint8_t* pPublicDM = nullptr;
+    void* pOEMDM = nullptr;
+    void* pOEMUserData = nullptr;
+    uint32_t dwFlags = 0;
+    void* pOemEntry = nullptr;
+};
+
+// The lParam of PROPSHEETUI_REASON_SET_RESULT.
+struct SETRESULT_INFO {
+    uint16_t cbSize = sizeof(SETRESULT_INFO);
+    uint16_t wReserved = 0;
+    void* hSetResult = nullptr;
+    intptr_t Result = 0;
+};
+

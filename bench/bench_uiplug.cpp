@@ -1,0 +1,180 @@
+// The UI plug-in's devmode merge as an application calls it: the plug-in
+// object's DevMode merge answered from the first-level cache, against memcpy
+// of the same devmode bytes in the same run (goal <= 4x). Beside it, for
+// information: the first-level lookup alone and a merge-cache hit (registry
+// index and slot file). The data-model build of a miss is not measured here.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "complugins/KDevmode.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/KovraUI.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/Text.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+
+namespace {
+
+std::vector<uint8_t> MakeDevmode() {
+    const uint16_t coreSize = 200;
+    const uint16_t extra = coreSize + KDevmode::kBlockSize;
+    std::vector<uint8_t> bytes(plat::DevModeLayout::kFullSize + extra, 0);
+    plat::DevModeView::InitializeFullSize(bytes.data(), extra);
+    uint8_t* priv = bytes.data() + plat::DevModeLayout::kFullSize;
+    priv[KDevmode::kUnidrvCandidateOffset] = static_cast<uint8_t>(coreSize);
+    KDevmode::ClearOemDevmode(priv + coreSize);
+    AttributeBytesRawList doc;
+    for (int32_t feature = 100; feature < 160; ++feature)
+        doc.AddAttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(feature * 7, true));
+    AttributeBytesNameSpaces ns;
+    ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
+    ByteBuffer state;
+    PersistentAttributes(ns).GetPersistentAttributesState(state);
+    KDevmode dm(bytes.data(), bytes.size(), false);
+    dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state);
+    dm.SetAttributeFromString(KDM_ATTR_APPLICATION_NAME, CKString(u"winword.exe"));
+    dm.WriteAttributesToOemBlock(false);
+    plat::DevModeView view(bytes.data(), bytes.size());
+    view.SetFields(DM_PAPERSIZE | DM_COPIES);
+    view.SetShort(plat::DevModeLayout::kPaperSize, 9);
+    return bytes;
+}
+
+struct Setup {
+    plat::PrinterHandle printer = nullptr;
+    IPrintOemUI2* ui = nullptr;
+    std::vector<uint8_t> devmode = MakeDevmode();
+    bool ok = false;
+
+    Setup() {
+        plat::SetSpoolerAdministratorOverride(true);
+        const std::string staging = std::filesystem::temp_directory_path() / ("kovra-bench-uiplug-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(staging);
+        plat::DriverInfo d;
+        d.name = u"Kovra Bench UI";
+        const std::u16string s = plat::Utf8ToUtf16(staging) + u"/";
+        d.driverPath = s + u"unidrv.dll";
+        d.configFile = s + u"unidrvui.dll";
+        d.dataFile = s + u"KVRTEST.GPD";
+        for (const char* f : {"unidrv.dll", "unidrvui.dll", "KVRTEST.GPD"})
+            std::ofstream(staging + "/" + f) << f;
+        plat::AddPrinterDriverEx(u"", 3, d, plat::APD_COPY_ALL_FILES);
+        plat::PrinterInfo q;
+        q.printerName = u"Bench UI Queue";
+        q.driverName = d.name;
+        q.portName = u"LPT1:";
+        if (plat::AddPrinter(q, &printer) != plat::ERROR_SUCCESS &&
+            plat::OpenPrinter(q.printerName, &printer, nullptr) != plat::ERROR_SUCCESS)
+            return;
+        const std::vector<uint8_t> b = plat::RegEncodeString(u"phase2bdone");
+        plat::SetPrinterDataEx(printer, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ, b.data(),
+                               uint32_t(b.size()));
+        void* p = nullptr;
+        if (FAILED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p)))
+            return;
+        auto* factory = static_cast<IClassFactory*>(p);
+        void* object = nullptr;
+        factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
+        factory->Release();
+        ui = static_cast<IPrintOemUI2*>(object);
+        ok = ui != nullptr;
+    }
+};
+
+Setup& Shared() {
+    static Setup setup;
+    return setup;
+}
+
+void Merge(Setup& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    const size_t block = plat::DevModeLayout::kFullSize + 200;
+    OEMDMPARAM param;
+    param.hPrinter = s.printer;
+    param.pPublicDMIn = in.data();
+    param.cbPublicDMIn = in.size();
+    param.pPublicDMOut = out.data();
+    param.cbPublicDMOut = out.size();
+    param.pOEMDMIn = in.data() + block;
+    param.cbOEMDMIn = KDevmode::kBlockSize;
+    param.pOEMDMOut = out.data() + block;
+    param.cbOEMDMOut = KDevmode::kBlockSize;
+    s.ui->DevMode(OEMDM_MERGE, &param);
+}
+
+void BM_MergeFirstLevelHit(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.ok) {
+        state.SkipWithError("no queue");
+        return;
+    }
+    std::vector<uint8_t> in = s.devmode, out = s.devmode;
+    Merge(s, in, out);  // the miss that fills the cache
+    benchsupport::Time(state, "DevMode merge, first-level hit", [&] {
+        out = s.devmode;
+        Merge(s, in, out);
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+
+void BM_FirstLevelLookup(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.ok) {
+        state.SkipWithError("no queue");
+        return;
+    }
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(s.devmode.data(), s.devmode.size());
+    Devmode1stLevelCache(s.printer).WriteDevmodeToCache(hash, s.devmode.data(), s.devmode.size());
+    std::vector<uint8_t> out;
+    benchsupport::Time(state, "first-level lookup", [&] {
+        Devmode1stLevelCache cache(s.printer);
+        benchmark::DoNotOptimize(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+    });
+}
+
+void BM_MergeCacheHit(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.ok) {
+        state.SkipWithError("no queue");
+        return;
+    }
+    DevmodeMergeCache(s.printer).WriteDevmodeToCache(0x1234, 0x5678, s.devmode.data(), s.devmode.size());
+    std::vector<uint8_t> out;
+    benchsupport::Time(state, "merge-cache hit", [&] {
+        DevmodeMergeCache cache(s.printer);
+        benchmark::DoNotOptimize(cache.TryToGetAppIndependentMergedDevmodeFromCache(0x1234, s.devmode.size(), out));
+    });
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const std::vector<uint8_t>& devmode = Shared().devmode;
+    benchsupport::Time(state, "memcpy of the devmode", [&] {
+        std::vector<uint8_t> copy = devmode;
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_MergeFirstLevelHit", BM_MergeFirstLevelHit);
+    benchmark::RegisterBenchmark("BM_FirstLevelLookup", BM_FirstLevelLookup);
+    benchmark::RegisterBenchmark("BM_MergeCacheHit", BM_MergeCacheHit);
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
+    if (!benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    benchsupport::PrintRatio("DevMode merge, first-level hit", "memcpy of the devmode", 1, 4.0);
+    benchsupport::PrintRatio("first-level lookup", "memcpy of the devmode", 1, 0);
+    benchsupport::PrintRatio("merge-cache hit", "memcpy of the devmode", 1, 0);
+    if (Shared().ui)
+        Shared().ui->Release();
+    return 0;
+}

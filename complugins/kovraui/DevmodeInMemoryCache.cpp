@@ -1,0 +1,283 @@
+// The process-wide store of merged devmodes and its per-printer first level.
+
+#include <algorithm>
+#include <exception>
+
+#include "complugins/KDevmode.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "platform/threads/Thread.h"
+#include "platform/win/DevMode.h"
+#include "toolbox/core/Hash32.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/DeviceSettingsManager.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
+
+namespace devmodecache {
+
+namespace {
+
+constexpr size_t kHashedTailExcluded = 5844;
+constexpr size_t kMinimumHashedTotal = 5900;
+
+bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, RegistryKey& key) {
+    plat::HKEY root = plat::kNullKey;
+    CKString path;
+    if (!User::GetCurrentUsersRegKeyNameForPrinter(printer, printerName, root, path))
+        return false;
+    return RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ | plat::KEY_WRITE);
+}
+
+}  // namespace
+
+bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName) {
+    try {
+        RegistryKey key;
+        if (!OpenPrinterKey(printer, printerName, key) || !key.DoesValueExist(flagName))
+            return false;
+        const int32_t value = key.GetLongValue(flagName, 0);
+        key.DeleteValue(flagName);
+        return value != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SetDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName) {
+    try {
+        plat::HKEY root = plat::kNullKey;
+        CKString path;
+        if (!User::GetCurrentUsersRegKeyNameForPrinter(printer, printerName, root, path))
+            return false;
+        RegistryKey::CreateRegistryKey(root, path, plat::KEY_ALL_ACCESS).SetLongValue(flagName, 1);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+size_t DevmodeTotalSize(const uint8_t* devmode, size_t length) {
+    if (!devmode)
+        return 0;
+    const plat::DevModeView view(const_cast<uint8_t*>(devmode), length);
+    if (!view.IsFullSize())
+        return 0;
+    return size_t(view.Size()) + view.DriverExtra();
+}
+
+uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
+    const size_t total = DevmodeTotalSize(devmode, length);
+    if (total <= kMinimumHashedTotal)
+        return 0;
+    const uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(const_cast<uint8_t*>(devmode), total);
+    if (!block)
+        return 0;
+    const uint32_t seed = uint32_t(block[KDevmode::kCrcOffset]) | uint32_t(block[KDevmode::kCrcOffset + 1]) << 8 |
+                          uint32_t(block[KDevmode::kCrcOffset + 2]) << 16 |
+                          uint32_t(block[KDevmode::kCrcOffset + 3]) << 24;
+    return Hash32::AddToHash32(seed, devmode, total - kHashedTailExcluded);
+}
+
+bool IsCacheableDevmode(const uint8_t* devmode, size_t length, size_t size) {
+    if (!devmode || length < size || DevmodeTotalSize(devmode, length) != size || size == 0)
+        return false;
+    // The reader attaches to its own copy: the check never writes.
+    std::vector<uint8_t> copy(devmode, devmode + size);
+    KDevmode reader(copy.data(), copy.size(), false);
+    return reader.HasOemBlock() && reader.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+}
+
+}  // namespace devmodecache
+
+// ---------------------------------------------------------------------------
+
+DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
+    static DevmodeInMemoryCache instance;
+    return instance;
+}
+
+void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey) {
+    if (devmodecache::TestAndClearDirtyFlag(printer, CKString(), CKString(devmodecache::kFirstLevelDirtyFlag)))
+        Clear(entriesKey);
+}
+
+bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
+                                  std::vector<uint8_t>& out) {
+    out.clear();
+    if (hash == 0)
+        return false;
+    HandleDirtyFlag(printer, entriesKey);
+    std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    auto store = m_mStores.find(entriesKey);
+    if (store == m_mStores.end())
+        return false;
+    auto entry = store->second.entries.find(hash);
+    if (entry == store->second.entries.end())
+        return false;
+    out = entry->second.bytes;
+    entry->second.lastUse = store->second.clock;
+    ++entry->second.hits;
+    return true;
+}
+
+void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
+                                 const uint8_t* bytes, size_t size) {
+    if (hash == 0 || !bytes)
+        return;
+    HandleDirtyFlag(printer, entriesKey);
+    std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    auto found = m_mStores.find(entriesKey);
+    if (found == m_mStores.end()) {
+        found = m_mStores.emplace(entriesKey, BoundedStore()).first;
+        m_mCreated[entriesKey] = plat::GetTickCount64();
+    }
+    BoundedStore& store = found->second;
+    auto existing = store.entries.find(hash);
+    if (existing != store.entries.end()) {
+        existing->second.bytes.assign(bytes, bytes + size);
+        existing->second.lastUse = store.clock;
+        ++existing->second.hits;
+        return;
+    }
+    Entry entry;
+    entry.bytes.assign(bytes, bytes + size);
+    entry.created = entry.lastUse = store.clock;
+    store.entries.emplace(hash, std::move(entry));
+    ++store.clock;
+    if (store.bounded && store.entries.size() > store.maximumEntries)
+        Evict(store, hash);
+}
+
+void DevmodeInMemoryCache::Clear(const CKString& entriesKey) {
+    std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    m_mStores.erase(entriesKey);
+    m_mCreated.erase(entriesKey);
+}
+
+int64_t DevmodeInMemoryCache::Score(const BoundedStore& store, const Entry& entry) noexcept {
+    const int64_t age = int64_t(store.clock - entry.created);
+    const int64_t idle = int64_t(store.clock - entry.lastUse);
+    return age * store.ageWeight + idle * store.idleWeight + int64_t(entry.hits) * store.hitWeight;
+}
+
+void DevmodeInMemoryCache::Evict(BoundedStore& store, uint32_t keep) {
+    std::vector<std::pair<int64_t, uint32_t>> scored;
+    scored.reserve(store.entries.size());
+    for (const auto& [hash, entry] : store.entries)
+        if (hash != keep)
+            scored.emplace_back(Score(store, entry), hash);
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < scored.size() && i < store.evictCount; ++i)
+        store.entries.erase(scored[i].second);
+}
+
+size_t DevmodeInMemoryCache::GetEntryCount(const CKString& entriesKey) const {
+    std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    auto store = m_mStores.find(entriesKey);
+    return store == m_mStores.end() ? 0 : store->second.entries.size();
+}
+
+bool DevmodeInMemoryCache::Contains(const CKString& entriesKey, uint32_t hash) const {
+    std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    auto store = m_mStores.find(entriesKey);
+    return store != m_mStores.end() && store->second.entries.count(hash) == 1;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char16_t* kContentionNote =
+    u"Note: Registry APIs may fail due to contention from other processes. This is expected occassionally and is "
+    u"NOT an error if you only see it once. The driver will automatically recover, but stale device";
+
+void ReportSuppressed(const std::exception& e, const char16_t* function, const char16_t* note) {
+    KovraException::DisplayExceptionMessage(false, true, &e, CKString(u"complugins\\kovraui\\devmodemergecache"), 0,
+                                            CKString(function), KovraException::GetThreadContextStack(), nullptr,
+                                            CKString(), CKString(note));
+}
+
+}  // namespace
+
+namespace devmodecache {
+
+// The device-settings fingerprint and the driver's install time, as both
+// levels compare them.
+void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint32_t& installTimeLo) {
+    settingsHash = 0;
+    installTimeLo = 0;
+    Printer p(printer);
+    DeviceSettingsManager settings(p);
+    ByteBuffer data;
+    uint32_t crc = 0;
+    if (settings.GetDeviceSettingsDataFromStorage(data, crc) && !data.empty())
+        settingsHash = Hash32::GetHash32(data);
+    uint32_t type = 0, needed = 0;
+    uint8_t word[4] = {0, 0, 0, 0};
+    if (Printer::GetPrinterDataExMandatoryWrapper(printer, CKString(u"PrinterDriverData"),
+                                                  CKString(u"tkInstallTimeLo"), &type, word, 4, &needed) &&
+        needed == 4)
+        installTimeLo = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+}
+
+// Compares the two fingerprints with those stored under the names given;
+// stores the new ones. True when an earlier stored value differed.
+bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const CKString& key,
+                                 const CKString& hashName, const CKString& timeName) {
+    uint32_t settingsHash = 0, installTimeLo = 0;
+    ReadPrinterFingerprints(printer, settingsHash, installTimeLo);
+    bool changed = false;
+    const std::pair<const CKString*, uint32_t> checks[] = {{&hashName, settingsHash}, {&timeName, installTimeLo}};
+    for (const auto& [name, current] : checks) {
+        if (current == 0)
+            continue;
+        RegistryKey reader;
+        bool had = false;
+        uint32_t stored = 0;
+        if (RegistryKey::OpenRegistryKey(reader, root, key, plat::KEY_READ) && reader.DoesValueExist(*name)) {
+            had = true;
+            stored = uint32_t(reader.GetLongValue(*name, 0));
+        }
+        if (had && stored == current)
+            continue;
+        RegistryKey::CreateRegistryKey(root, key, plat::KEY_ALL_ACCESS).SetLongValue(*name, int32_t(current));
+        changed = changed || had;
+    }
+    return changed;
+}
+
+}  // namespace devmodecache
+
+Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer) : m_hPrinter(printer) {
+    try {
+        Printer::GetPrinterName(printer, m_csPrinterName);
+        if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, m_csPrinterName, m_hRoot, m_csSubKey))
+            return;
+        m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
+        if (devmodecache::CompareAndStoreFingerprints(printer, m_hRoot, m_csSubKey,
+                                                      CKString(u"L1CacheDevSettingsHash"),
+                                                      CKString(u"L1CacheDriverInstallTimeLo")))
+            devmodecache::SetDirtyFlag(printer, m_csPrinterName, CKString(devmodecache::kFirstLevelDirtyFlag));
+    } catch (const std::exception& e) {
+        ReportSuppressed(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kContentionNote);
+    }
+}
+
+Devmode1stLevelCache::~Devmode1stLevelCache() = default;
+
+bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash, std::vector<uint8_t>& out) {
+    out.clear();
+    if (m_csEntriesKey.IsEmpty())
+        return false;
+    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out);
+}
+
+void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {
+    if (!devmode || hash == 0 || m_csEntriesKey.IsEmpty())
+        return;
+    const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
+    if (!devmodecache::IsCacheableDevmode(devmode, length, total))
+        return;
+    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total);
+}

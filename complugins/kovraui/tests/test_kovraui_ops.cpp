@@ -1,0 +1,377 @@
+// The plug-in object's operations: the common-UI items it hides, device
+// capabilities before and after installation, the merge's paper and
+// application steps, and which cached devmodes may replace the output.
+
+#include <gtest/gtest.h>
+
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/KovraUI.h"
+#include "complugins/tests/DevmodeFixtures.h"
+#include "complugins/tests/QueueFixture.h"
+#include "platform/com/PropSheet.h"
+#include "toolbox/env/Application.h"
+
+extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+
+namespace {
+
+KovraUI* NewPlugin() {
+    void* p = nullptr;
+    EXPECT_EQ(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p), S_OK);
+    auto* factory = static_cast<IClassFactory*>(p);
+    void* ui = nullptr;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui), S_OK);
+    factory->Release();
+    return static_cast<KovraUI*>(static_cast<IPrintOemUI2*>(ui));
+}
+
+void SetInstallState(plat::PrinterHandle printer, const char16_t* text) {
+    const std::vector<uint8_t> b = plat::RegEncodeString(text);
+    ASSERT_EQ(plat::SetPrinterDataEx(printer, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
+                                     b.data(), uint32_t(b.size())),
+              plat::ERROR_SUCCESS);
+}
+
+}  // namespace
+
+TEST(KovraUIOps, CommonUIPropHidesByModeAndMarker) {
+    KovraUI* ui = NewPlugin();
+    OEMCUIPPARAM sizing;
+    sizing.cOEMOptItems = 7;
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_DOCPROP, &sizing), S_OK);
+    EXPECT_EQ(sizing.cOEMOptItems, 0u);
+
+    OPTITEM own[1];
+    OPTITEM items[3];
+    items[0].DMPubID = DMPUB_FORMNAME;
+    items[1].DMPubID = 3;
+    items[1].Flags = 0x10;
+    items[2].pName = u"Copies";
+    OEMCUIPPARAM param;
+    param.pOEMOptItems = own;
+    param.pDrvOptItems = items;
+    param.cDrvOptItems = 3;
+    // Document properties: everything but the form is hidden, flags kept.
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_DOCPROP, &param), S_OK);
+    EXPECT_EQ(items[0].Flags, 0u);
+    EXPECT_EQ(items[1].Flags, 0x10u | OPTIF_HIDE);
+    EXPECT_EQ(items[2].Flags, OPTIF_HIDE);
+
+    // Printer properties: only the marker item (any case) hides all, exactly.
+    for (OPTITEM& i : items)
+        i.Flags = 0x10;
+    items[2].pName = MAKE_RESOURCE_NAME(419);
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_PRNPROP, &param), S_OK);
+    for (OPTITEM& i : items)
+        EXPECT_EQ(i.Flags, 0x10u);
+    items[1].pName = u"#hide_dev_set_tab#";
+    EXPECT_EQ(ui->CommonUIProp(OEMCUIP_PRNPROP, &param), S_OK);
+    for (OPTITEM& i : items)
+        EXPECT_EQ(i.Flags, OPTIF_HIDE);
+    ui->Release();
+}
+
+TEST(KovraUIOps, ReconcilePaperCopiesOnlyForStandardIndexes) {
+    struct Case {
+        int16_t outPaper;
+        uint32_t outFields;
+        bool copied;
+    };
+    for (Case c : {Case{9, DM_PAPERSIZE, true}, Case{118, DM_PAPERSIZE, true}, Case{1, DM_PAPERSIZE, true},
+                   Case{119, DM_PAPERSIZE, false}, Case{0, DM_PAPERSIZE, false},
+                   Case{9, DM_PAPERSIZE | DM_PAPERWIDTH, false}, Case{9, DM_PAPERSIZE | DM_PAPERLENGTH, false},
+                   Case{9, 0, false}}) {
+        devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+        in.view().SetShort(plat::DevModeLayout::kPaperWidth, 2100);
+        in.view().SetShort(plat::DevModeLayout::kPaperLength, 2970);
+        const std::u16string full = u"A name of exactly thirty-two ch.";  // 32 units, no room for a NUL
+        for (size_t i = 0; i < full.size(); ++i)
+            in.view().SetWord(plat::DevModeLayout::kFormName + 2 * i, full[i]);
+        out.view().SetName(plat::DevModeLayout::kFormName, u"Letter and a longer old name");
+        out.view().SetFields(c.outFields);
+        out.view().SetShort(plat::DevModeLayout::kPaperSize, c.outPaper);
+        KovraUI::ReconcilePaper(in.data(), in.size(), out.data(), out.size());
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperWidth), c.copied ? 2100 : 0) << c.outPaper;
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperLength), c.copied ? 2970 : 0) << c.outPaper;
+        EXPECT_EQ(out.view().Name(plat::DevModeLayout::kFormName),
+                  c.copied ? u"A name of exactly thirty-two ch." : u"Letter and a longer old name")
+            << c.outPaper;
+    }
+}
+
+TEST(KovraUIOps, StampingKeepsApplicationsOwnName) {
+    CKString name, version;
+    ASSERT_TRUE(Application::GetApplicationNameAndVersionForKpif(name, version));
+    for (const char16_t* stamped : {u"", u"explorer.exe", u"printui.exe", u"mmc.exe", u"winword.exe", u"MMC.EXE"}) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode();
+        KDevmode dm(d.data(), d.size(), false);
+        if (*stamped)
+            dm.SetStringAttribute(KDM_ATTR_APPLICATION_NAME, CKString(stamped));
+        const bool restamp = !*stamped || CKString(stamped) == u"explorer.exe" || CKString(stamped) == u"printui.exe" ||
+                             CKString(stamped) == u"mmc.exe";
+        EXPECT_EQ(KovraUI::StampApplication(dm), restamp) << CKString(stamped).ToUtf8();
+        KDevmode reread(d.data(), d.size(), false);
+        CKString now;
+        ASSERT_TRUE(reread.GetStringAttribute(KDM_ATTR_APPLICATION_NAME, now) || !restamp);
+        EXPECT_EQ(now, restamp ? name : CKString(*stamped ? stamped : u"")) << CKString(stamped).ToUtf8();
+    }
+}
+
+TEST(KovraUIOps, CachedDevmodeReplacesOutputOnlyAtItsSize) {
+    devmodetest::Devmode out = devmodetest::MakeDevmode();
+    devmodetest::Devmode cached = devmodetest::MakeDevmode();
+    AttributeBytesRawList doc;
+    doc.AddAttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(2, true));
+    devmodetest::WritePersistentAttributes(cached, doc);
+    cached.view().SetShort(plat::DevModeLayout::kCopies, 7);
+    EXPECT_TRUE(KovraUI::CopyCachedDevmode(cached.bytes, out.data(), out.size()));
+    EXPECT_EQ(out.bytes, cached.bytes);
+
+    // Of another size (a larger private part): not copied over the output.
+    devmodetest::Devmode small = devmodetest::MakeDevmode();
+    devmodetest::Devmode larger = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 400);
+    devmodetest::WritePersistentAttributes(larger, doc);
+    const std::vector<uint8_t> before = small.bytes;
+    EXPECT_FALSE(KovraUI::CopyCachedDevmode(larger.bytes, small.data(), small.size()));
+    EXPECT_EQ(small.bytes, before);
+    // A damaged block (its CRC no longer matches): not copied.
+    std::vector<uint8_t> damaged = cached.bytes;
+    damaged[cached.blockOffset + 100] ^= 0xFF;
+    EXPECT_FALSE(KovraUI::CopyCachedDevmode(damaged, small.data(), small.size()));
+}
+
+class KovraUIQueue : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        m_printer = AddQueue(u"UiQueue", {});
+    }
+    plat::PrinterHandle m_printer = nullptr;
+};
+
+TEST_F(KovraUIQueue, DeviceCapabilitiesBeforeInstallation) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase1started");
+    struct Case {
+        uint16_t capability;
+        HRESULT hr;
+        uint32_t result;
+    };
+    for (Case c : {Case{2, S_OK, 374}, Case{3, S_OK, 374}, Case{16, S_OK, 374}, Case{6, S_OK, 64},
+                   Case{12, S_OK, 64}, Case{29, S_OK, 64}, Case{34, S_OK, 64}, Case{35, S_OK, 64},
+                   Case{4, E_NOTIMPL, 5}, Case{8, E_NOTIMPL, 5}}) {
+        uint32_t result = 0;
+        EXPECT_EQ(ui->DeviceCapabilitiesW(nullptr, m_printer, u"UiQueue", c.capability, nullptr, nullptr, nullptr, 5,
+                                          &result),
+                  c.hr)
+            << c.capability;
+        EXPECT_EQ(result, c.result) << c.capability;
+    }
+    uint8_t buffer[64];
+    uint32_t result = 0;
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 2, buffer, sizeof buffer, nullptr, 0,
+                                              nullptr, 5, &result),
+              E_NOTIMPL);
+    // The imageable area is ready in any state: 16 bytes of margins.
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    d.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+    d.view().SetShort(plat::DevModeLayout::kPaperWidth, 2100);
+    d.view().SetShort(plat::DevModeLayout::kPaperLength, 2970);
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 0xFFEE, nullptr, 0, d.data(), d.size(),
+                                              nullptr, 0, &result),
+              0);
+    EXPECT_EQ(result, 16u);
+    std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+    EXPECT_EQ(ui->DeviceCapabilitiesWithSizes(nullptr, m_printer, u"UiQueue", 0xFFEE, buffer, 16, d.data(), d.size(),
+                                              nullptr, 0, &result),
+              0);
+    EXPECT_EQ(buffer[16], 0xAA);  // nothing past the answer
+    EXPECT_NE(devmodetest::GetDword(buffer), 0xAAAAAAAAu);
+    // Installed: a capability the model does not answer keeps the core
+    // driver's answer.
+    SetInstallState(m_printer, u"phase2bdone");
+    EXPECT_EQ(ui->DeviceCapabilitiesW(nullptr, m_printer, u"UiQueue", 8, nullptr, nullptr, nullptr, 5, &result), S_OK);
+    EXPECT_EQ(result, 5u);
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
+    KovraUI* ui = NewPlugin();
+    struct Case {
+        const char16_t* state;
+        bool afterCore;
+    };
+    for (Case c : {Case{u"phase1started", false}, Case{u"phase1done", true}}) {
+        SetInstallState(m_printer, c.state);
+        devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+        in.view().SetFields(DM_ORIENTATION);  // no paper size named
+        in.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+        SetDevmodeMarker(in.data(), in.size());
+        out.view().SetFields(DM_PAPERSIZE);
+        out.view().SetShort(plat::DevModeLayout::kPaperSize, 1);
+        OEMDMPARAM param;
+        param.hPrinter = m_printer;
+        param.pPublicDMIn = in.data();
+        param.cbPublicDMIn = in.size();
+        param.pPublicDMOut = out.data();
+        param.cbPublicDMOut = out.size();
+        param.pOEMDMIn = in.block();
+        param.cbOEMDMIn = KDevmode::kBlockSize;
+        param.pOEMDMOut = out.block();
+        param.cbOEMDMOut = KDevmode::kBlockSize;
+        EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+        EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperSize), c.afterCore ? 9 : 1) << CKString(c.state).ToUtf8();
+        EXPECT_EQ(HasDevmodeMarker(out.data(), out.size()), c.afterCore) << CKString(c.state).ToUtf8();
+    }
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, QueryJobAttributesLetsTheDriverCollate) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase2bdone");
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    std::vector<uint8_t> block(64, 0);
+    devmodetest::PutDword(block.data() + 20, 3);  // the job's copies
+    EXPECT_EQ(ui->QueryJobAttributes(m_printer, d.data(), 0, block.data()), E_FAIL);
+    EXPECT_EQ(ui->QueryJobAttributes(m_printer, nullptr, 1, block.data()), E_FAIL);
+    // Without the driver's own copies: collated jobs send one copy to the driver.
+    for (bool collate : {false, true}) {
+        d.view().SetFields(collate ? DM_COLLATE : 0);
+        d.view().SetShort(plat::DevModeLayout::kCollate, collate ? 1 : 0);
+        ASSERT_EQ(ui->QueryJobAttributes(m_printer, d.data(), 1, block.data()), S_OK);
+        EXPECT_EQ(devmodetest::GetDword(block.data()), 1u);       // one page per side
+        EXPECT_EQ(devmodetest::GetDword(block.data() + 24), collate ? 1u : 3u);
+    }
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, PublishDevmodeStoresByEvent) {
+    KovraUI* ui = NewPlugin();
+    struct Case {
+        int32_t event;
+        bool user;
+        bool global;
+    };
+    int16_t copies = 1;
+    for (Case c : {Case{1, true, false}, Case{9, true, false}, Case{10500, false, true}, Case{3, false, true},
+                   Case{2, false, false}}) {
+        ++copies;
+        devmodetest::Devmode d = devmodetest::MakeDevmode();
+        d.view().SetShort(plat::DevModeLayout::kCopies, copies);
+        ui->PublishDevmode(m_printer, d.data(), d.size(), c.event);
+        plat::PrinterInfo after8, after9;
+        ASSERT_NE(Printer::GetPrinterInfo(m_printer, 8, after8), nullptr);
+        ASSERT_NE(Printer::GetPrinterInfo(m_printer, 9, after9), nullptr);
+        const auto copiesOf = [](const plat::PrinterInfo& i) {
+            return plat::DevModeView(const_cast<uint8_t*>(i.devMode.data()), i.devMode.size())
+                .Short(plat::DevModeLayout::kCopies);
+        };
+        EXPECT_EQ(copiesOf(after9) == copies, c.user) << c.event;  // the user's default stays the user's
+        EXPECT_EQ(copiesOf(after8) == copies, c.global) << c.event;
+        if (c.event == 3) {
+            KDevmode stored(after8.devMode.data(), after8.devMode.size(), false);
+            uint32_t flag = 0;
+            EXPECT_TRUE(stored.GetDwordAttribute(KDM_ATTR_PRESENCE_FLAG, flag));
+            EXPECT_EQ(flag, 1u);
+        }
+    }
+    ui->PublishDevmode(m_printer, nullptr, 0, 1);  // nothing to store: no failure
+    ui->Release();
+}
+
+namespace {
+
+struct SheetCall {
+    uintptr_t handle;
+    uint32_t function;
+    intptr_t lParam1;
+};
+std::vector<SheetCall> g_sheetCalls;
+
+intptr_t RecordSheetCall(ComPropSheetHandle sheet, uint32_t function, intptr_t lParam1, intptr_t) {
+    g_sheetCalls.push_back({reinterpret_cast<uintptr_t>(sheet), function, lParam1});
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(KovraUIQueue, DocumentSheetsRemoveStandardPagesWithoutHelper) {
+    plat::PrinterHandle withWorkflow = AddQueue(u"SheetQueue", {u"flowlib.dll"});
+    SetInstallState(withWorkflow, u"phase2bdone");
+    OEMUIPSPARAM param;
+    param.hPrinter = withWorkflow;
+    PROPSHEETUI_INFO info;
+    info.lParamInit = reinterpret_cast<intptr_t>(&param);
+    info.pfnComPropSheet = &RecordSheetCall;
+    info.hComPropSheet = reinterpret_cast<ComPropSheetHandle>(uintptr_t(0x12340001));
+
+    KovraUI* ui = NewPlugin();
+    for (uint16_t version : {uint16_t(0x0FF), uint16_t(0x101)}) {
+        info.Version = version;
+        plat::SetLastError(0);
+        EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(ui->DocumentPropertySheets(nullptr, 0), E_FAIL);
+    info.Version = PROPSHEETUI_INFO_VERSION;
+
+    g_sheetCalls.clear();
+    ASSERT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    ASSERT_FALSE(g_sheetCalls.empty());
+    const SheetCall& last = g_sheetCalls.back();
+    EXPECT_EQ(last.function, CPSFUNC_DELETE_HCOMPROPSHEET);
+    EXPECT_EQ(last.handle, 0x1234FFFFu);  // low 16 bits less 2, the high ones kept
+    EXPECT_EQ(last.lParam1, intptr_t(0x12340000));
+
+    SETRESULT_INFO set;
+    set.Result = 42;
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, reinterpret_cast<intptr_t>(&set)), S_OK);
+    EXPECT_EQ(info.Result, 42);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    EXPECT_EQ(info.Result, 0);
+    ui->Release();
+
+    // With the core driver's helper the standard pages stay (it hides them).
+    class Driver : public IUnknown {
+    public:
+        HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+            *ppv = riid == IID_IPrintCoreHelper || riid == IID_IPrintOemDriverUI ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        uint32_t AddRef() override { return 2; }
+        uint32_t Release() override { return 1; }
+    } driver;
+    ui = NewPlugin();
+    ASSERT_EQ(ui->PublishDriverInterface(&driver), S_OK);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    // Installation in its first phase: the sheets wait for it (31 looks).
+    SetInstallState(withWorkflow, u"phase1started");
+    KovraUI::SetInstallationPollForTests(1);
+    g_sheetCalls.clear();
+    ASSERT_EQ(ui->DocumentPropertySheets(&info, 0), S_OK);
+    for (const SheetCall& c : g_sheetCalls)
+        EXPECT_NE(c.function, CPSFUNC_DELETE_HCOMPROPSHEET);
+    KovraUI::SetInstallationPollForTests(1000);
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, SheetsWithoutWorkflowOrPdlFail) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase2bdone");
+    OEMUIPSPARAM param;
+    param.hPrinter = m_printer;  // its driver names no workflow library
+    PROPSHEETUI_INFO info;
+    info.lParamInit = reinterpret_cast<intptr_t>(&param);
+    info.pfnComPropSheet = &RecordSheetCall;
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+    EXPECT_EQ(ui->DevicePropertySheets(&info, 0), E_FAIL);  // no page-description language known
+    SETRESULT_INFO set;
+    set.Result = 7;
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(ui->DevicePropertySheets(&info, reinterpret_cast<intptr_t>(&set)), S_OK);
+    EXPECT_EQ(info.Result, 7);
+    ui->Release();
+}

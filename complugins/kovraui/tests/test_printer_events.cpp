@@ -1,0 +1,127 @@
+// Printer events: installation writes the printer data and moves the
+// install state; a failed Phase 1 puts the state back; removals clean the
+// per-printer keys, the machine's only for queue deletions.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "complugins/kovraui/KovraUI.h"
+#include "complugins/kovraui/PrinterEvents.h"
+#include "complugins/tests/QueueFixture.h"
+#include "platform/os/OsVersion.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/RegistryKey.h"
+
+extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+
+namespace {
+
+IPrintOemUI2* NewPlugin() {
+    void* p = nullptr;
+    EXPECT_EQ(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p), S_OK);
+    auto* factory = static_cast<IClassFactory*>(p);
+    void* ui = nullptr;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui), S_OK);
+    factory->Release();
+    return static_cast<IPrintOemUI2*>(ui);
+}
+
+class PrinterEvents : public queuetest::QueueFixture {
+protected:
+    // A queue whose data file lists `modelName` as model 5.
+    plat::PrinterHandle AddModelQueue(const char16_t* queue, const std::string& modelName) {
+        std::ofstream(m_staging + "/KVRMODEL.INI") << "[ModelNames]\nkModelName2=Another\nkModelName5=" << modelName
+                                                   << "\n[ModelIds]\nkModelId5=KVR-5\nkModelVersion5=7\n"
+                                                   << "[Defs]\nkDefaultTray=Auto\n";
+        return AddQueue(queue, {u"KVRMODEL.INI"});
+    }
+    CKString Data(plat::PrinterHandle printer, const char16_t* name) {
+        CKString text;
+        Printer(printer).GetPrinterDataString(text, CKString(plat::kPrinterDriverDataKey), CKString(name));
+        return text;
+    }
+    std::vector<uint8_t> Raw(plat::PrinterHandle printer, const char16_t* name) {
+        uint32_t type = 0, needed = 0;
+        std::vector<uint8_t> out(64);
+        if (!Printer::GetPrinterDataExMandatoryWrapper(printer, CKString(plat::kPrinterDriverDataKey), CKString(name),
+                                                       &type, out.data(), uint32_t(out.size()), &needed))
+            return {};
+        out.resize(needed);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(PrinterEventNames, ByNumber) {
+    EXPECT_EQ(std::u16string(printerevents::GetPrinterEventName(3)), u"PRINTER_EVENT_INITIALIZE");
+    EXPECT_EQ(std::u16string(printerevents::GetPrinterEventName(10)), u"PRINTER_EVENT_DELETE_CONNECTION_NO_UI");
+    EXPECT_EQ(std::u16string(printerevents::GetPrinterEventName(10504)),
+              u"K_NOVELL_IPRINT_TERMSERV_USERPRINTER_INSTALL_CALLBACK");
+    EXPECT_EQ(std::u16string(printerevents::GetPrinterEventName(8)), u"UNKNOWN");
+    EXPECT_EQ(printerevents::StripOwnServerPrefix(CKString(u"\\\\HOST\\Office"), CKString(u"host")),
+              CKString(u"Office"));
+    EXPECT_EQ(printerevents::StripOwnServerPrefix(CKString(u"\\\\OTHER\\Office"), CKString(u"host")),
+              CKString(u"\\\\OTHER\\Office"));
+}
+
+TEST_F(PrinterEvents, InstallWritesThePrinterData) {
+    PrintDriver driver;
+    plat::PrinterHandle q = AddModelQueue(u"Install", "Kovra Test Install");
+    IPrintOemUI2* ui = NewPlugin();
+    ASSERT_EQ(ui->PrinterEvent(u"Install", 3, 0, 0), S_OK);
+    EXPECT_EQ(Data(q, u"kModelId"), CKString(u"KVR-5"));
+    EXPECT_EQ(Data(q, u"kModelVersion"), CKString(u"7"));
+    EXPECT_EQ(Data(q, u"kDefaultTray"), CKString(u"Auto"));
+    EXPECT_EQ(Raw(q, u"kBaseDriverCaps").size(), 8u);
+    EXPECT_EQ(Raw(q, u"SinglePageKeepCollate"), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(Raw(q, u"tkInstallTimeLo").size(), 4u);
+    EXPECT_EQ(Raw(q, u"tkInstallTimeHi").size(), 4u);
+    const std::vector<uint8_t> os = Raw(q, u"kServerOsVersion");
+    ASSERT_EQ(os.size(), 4u);
+    EXPECT_EQ(os[2] | os[3] << 8, int(plat::GetOsVersion().majorVersion));
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(q), PrintDriver::kInstallPhase1Done);
+    ui->Release();
+}
+
+TEST_F(PrinterEvents, UnknownModelFailsAndRestoresTheState) {
+    PrintDriver driver;
+    plat::PrinterHandle q = AddModelQueue(u"Stranger", "Some Other Model");
+    PrintDriver::SetInstallationState(q, PrintDriver::kInstallNo);
+    IPrintOemUI2* ui = NewPlugin();
+    EXPECT_EQ(ui->PrinterEvent(u"Stranger", 3, 0, 0), E_FAIL);
+    EXPECT_TRUE(Data(q, u"kModelId").IsEmpty());
+    EXPECT_TRUE(Raw(q, u"tkInstallTimeLo").empty());
+    // Not left "installing": nothing waits for an installation that stopped.
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(q), PrintDriver::kInstallNo);
+
+    uint8_t info[16] = {};
+    EXPECT_EQ(ui->UpgradePrinter(3, info), E_FAIL);
+    EXPECT_EQ(ui->UpgradePrinter(1, nullptr), E_FAIL);
+    ui->Release();
+}
+
+TEST_F(PrinterEvents, RemovalCleansUserKeysAndForDeletionsTheMachines) {
+    AddModelQueue(u"Gone", "Kovra Test Gone");
+    const CKString base = User::GetUserBasePathFromRegistry(true);
+    const CKString key = base + KovraUtilities::ConvertPrinterNameToRegistryKey(CKString(u"Gone"));
+    IPrintOemUI2* ui = NewPlugin();
+    struct Case {
+        int32_t event;
+        bool machineGone;
+    };
+    for (Case c : {Case{2, false}, Case{10, false}, Case{4, true}, Case{6, true}}) {
+        RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, key + u"\\Sub", plat::KEY_ALL_ACCESS);
+        RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, key, plat::KEY_ALL_ACCESS);
+        EXPECT_EQ(ui->PrinterEvent(u"Gone", c.event, 0, 0), S_OK) << c.event;
+        RegistryKey probe;
+        EXPECT_FALSE(RegistryKey::OpenRegistryKey(probe, plat::HKEY_CURRENT_USER, key, plat::KEY_READ)) << c.event;
+        EXPECT_EQ(!RegistryKey::OpenRegistryKey(probe, plat::HKEY_LOCAL_MACHINE, key, plat::KEY_READ), c.machineGone)
+            << c.event;
+    }
+    ui->Release();
+}
