@@ -368,7 +368,7 @@ HRESULT KovraPrintDriverApiHandler::Apply() {
             if (devmode.IsNull())
                 return E_FAIL;
             plat::PrinterInfo info;
-            info.devMode.assign(devmode.Bytes(), devmode.Bytes() + m_oDevmode.GetTotalDevmodeSize());
+            info.devMode.assign(devmode.Bytes(), devmode.Bytes() + devmode.Length());
             const uint32_t error = plat::SetPrinter(m_hPrinter, m_eSession == kPreferences ? 9 : 8, &info, 0);
             if (error == plat::ERROR_SUCCESS)
                 return S_OK;
