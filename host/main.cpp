@@ -26,6 +26,7 @@
 #include "host/Demo.h"
 #include "host/Devmode.h"
 #include "host/Workflow.h"
+#include "host/helper/Helper.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
@@ -43,7 +44,7 @@ void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
-               "       host workflow [QUEUE] ...\n"
+               "       host workflow [QUEUE] ... | host helper [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       (--help for each)\n",
                to);
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
         return host::RunWatermarkCommand(argc - 1, argv + 1);
     if (command == "workflow")
         return host::RunWorkflowCommand(argc - 1, argv + 1);
+    if (command == "helper")
+        return host::RunHelperCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -64,7 +64,35 @@ inline constexpr HRESULT E_KVR_NO_CONTROLLER = MakeHresult(0x80580018u);
 
 // The meaning of one of the codes above (or of a common HRESULT), for
 // messages; "unknown error" for any other.
-const char* DescribeResult(HRESULT hr) noexcept;
+inline const char* DescribeResult(HRESULT hr) noexcept {
+    switch (static_cast<uint32_t>(hr)) {
+    case 0x00000000u: return "success";
+    case 0x80580003u: return "access code not accepted";
+    case 0x80580004u: return "an exception was caught";
+    case 0x80580005u: return "no session open";
+    case 0x80580006u: return "the session is read-only";
+    case 0x80580007u: return "the data model or the product data could not be set up";
+    case 0x80580008u: return "keyword not recognised";
+    case 0x80580009u: return "feature not supported by this printer";
+    case 0x8058000Au: return "value name unknown to the feature";
+    case 0x8058000Bu: return "value not supported";
+    case 0x8058000Cu: return "integer outside the supported range";
+    case 0x8058000Du: return "custom-color-output cannot be set";
+    case 0x8058000Eu: return "the feature has another kind of value";
+    case 0x80580010u: return "the value is protected and cannot be read";
+    case 0x80580011u: return "the printer's driver is of the PocketTransit kind";
+    case 0x80580012u: return "not a dotted sysObjectID, or no PDL answer";
+    case 0x80580013u: return "no answer for the sysObjectID or model";
+    case 0x80580016u: return "the operation needs a printer-properties session";
+    case 0x80580018u: return "no controller known";
+    case 0x80004001u: return "not implemented";
+    case 0x80004002u: return "no such interface";
+    case 0x80004003u: return "null pointer";
+    case 0x80004005u: return "failed";
+    case 0x80070005u: return "access denied";
+    default: return "unknown error";
+    }
+}
 
 }  // namespace KovraDriverSettings
 
