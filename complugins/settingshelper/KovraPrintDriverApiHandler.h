@@ -154,6 +154,9 @@ private:
     // ---- keywords
     static Resolved Resolve(const CKString& keyword, bool forSupport, const std::map<CKString, CKString>& aliases);
     HRESULT Convert(const CKString& keyword, FeatureIdWithContext& out) const;
+    // The data-model set-up, the keyword converted and supported, and (unless
+    // syntax is AVTE_UNSPECIFIED) of that kind.
+    HRESULT SupportedFeature(const char16_t* keyword, int32_t syntax, FeatureIdWithContext& key);
     static bool IsProtected(const CKString& keyword);
     static bool IsWriteOnlyHelper(const CKString& keyword);
     HRESULT GetString(const CKString& keyword, CKString& value, bool& specified);

@@ -428,19 +428,26 @@ HRESULT KovraPrintDriverApiHandler::UnspecifyAttribute(const char16_t* keyword) 
     KVR_CATCH(u"KovraPrintDriverApiHandler::UnspecifyAttribute")
 }
 
+HRESULT KovraPrintDriverApiHandler::SupportedFeature(const char16_t* keyword, int32_t syntax,
+                                                     FeatureIdWithContext& key) {
+    if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = Convert(CKString(keyword), key); FAILED(hr))
+        return hr;
+    if (!m_pFeatureServices->IsFeatureSupported(key, true))
+        return E_KVR_UNSUPPORTED;
+    if (syntax != AttributeValueKinds::AVTE_UNSPECIFIED && key.GetFeatureId().GetUniqueSyntax() != syntax)
+        return E_KVR_KIND;
+    return S_OK;
+}
+
 HRESULT KovraPrintDriverApiHandler::GetIntValue(const char16_t* keyword, int32_t* value, bool* specified) {
     if (!keyword || !value || !specified)
         return E_FAIL;
     try {
-        if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
-            return hr;
         FeatureIdWithContext key;
-        if (const HRESULT hr = Convert(CKString(keyword), key); FAILED(hr))
+        if (const HRESULT hr = SupportedFeature(keyword, AttributeValueKinds::AVTE_INTEGER, key); FAILED(hr))
             return hr;
-        if (!m_pFeatureServices->IsFeatureSupported(key, true))
-            return E_KVR_UNSUPPORTED;
-        if (key.GetFeatureId().GetUniqueSyntax() != AttributeValueKinds::AVTE_INTEGER)
-            return E_KVR_KIND;
         const IntegerFeatureRef ref = m_pFeatureServices->GetIntegerFeature(key);
         int32_t current = 0;
         ref.GetValue(current);
@@ -457,15 +464,9 @@ HRESULT KovraPrintDriverApiHandler::SetIntValue(const char16_t* keyword, int32_t
     if (!keyword)
         return E_FAIL;
     try {
-        if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
-            return hr;
         FeatureIdWithContext key;
-        if (const HRESULT hr = Convert(CKString(keyword), key); FAILED(hr))
+        if (const HRESULT hr = SupportedFeature(keyword, AttributeValueKinds::AVTE_INTEGER, key); FAILED(hr))
             return hr;
-        if (!m_pFeatureServices->IsFeatureSupported(key, true))
-            return E_KVR_UNSUPPORTED;
-        if (key.GetFeatureId().GetUniqueSyntax() != AttributeValueKinds::AVTE_INTEGER)
-            return E_KVR_KIND;
         const IntegerFeatureRef ref = m_pFeatureServices->GetIntegerFeature(key);
         const RangeOfInteger range = ref.GetRangeCapabilities()->GetLargestAndSmallestRangeValues();
         if (value < range.GetLowerBound() || value > range.GetUpperBound())
@@ -480,13 +481,9 @@ HRESULT KovraPrintDriverApiHandler::GetBooleanValue(const char16_t* keyword, boo
     if (!keyword || !value || !specified)
         return E_FAIL;
     try {
-        if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
-            return hr;
         FeatureIdWithContext key;
-        if (const HRESULT hr = Convert(CKString(keyword), key); FAILED(hr))
+        if (const HRESULT hr = SupportedFeature(keyword, AttributeValueKinds::AVTE_UNSPECIFIED, key); FAILED(hr))
             return hr;
-        if (!m_pFeatureServices->IsFeatureSupported(key, true))
-            return E_KVR_UNSUPPORTED;
         const BooleanFeatureRef ref = m_pFeatureServices->GetBooleanFeature(key);
         bool current = false;
         ref.GetValue(current);
@@ -503,13 +500,9 @@ HRESULT KovraPrintDriverApiHandler::SetBooleanValue(const char16_t* keyword, boo
     if (!keyword)
         return E_FAIL;
     try {
-        if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
-            return hr;
         FeatureIdWithContext key;
-        if (const HRESULT hr = Convert(CKString(keyword), key); FAILED(hr))
+        if (const HRESULT hr = SupportedFeature(keyword, AttributeValueKinds::AVTE_UNSPECIFIED, key); FAILED(hr))
             return hr;
-        if (!m_pFeatureServices->IsFeatureSupported(key, true))
-            return E_KVR_UNSUPPORTED;
         m_pFeatureServices->GetBooleanFeature(key).SetValue(value);
         return S_OK;
     }

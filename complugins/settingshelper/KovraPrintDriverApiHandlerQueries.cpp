@@ -326,16 +326,11 @@ HRESULT KovraPrintDriverApiHandler::GetSupportedIntValues(const char16_t* keywor
     try {
         if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
             return hr;
-        const CKString text(keyword);
-        if (AttributeStringConverter::IsHelperAttribute(text))
+        if (AttributeStringConverter::IsHelperAttribute(CKString(keyword)))
             return E_KVR_KIND;
         FeatureIdWithContext key;
-        if (const HRESULT hr = Convert(text, key); FAILED(hr))
+        if (const HRESULT hr = SupportedFeature(keyword, AttributeValueKinds::AVTE_INTEGER, key); FAILED(hr))
             return hr;
-        if (!m_pFeatureServices->IsFeatureSupported(key, true))
-            return E_KVR_UNSUPPORTED;
-        if (key.GetFeatureId().GetUniqueSyntax() != AttributeValueKinds::AVTE_INTEGER)
-            return E_KVR_KIND;
         const RangeOfInteger range =
             m_pFeatureServices->GetIntegerFeature(key).GetRangeCapabilities()->GetLargestAndSmallestRangeValues();
         *lowest = range.GetLowerBound();
