@@ -125,6 +125,8 @@ protected:
     ~KovraPrintDriverApiHandler() override;
 
 private:
+    friend class KovraPrintDriverApiHandlerTestAccess;
+
     // The data sources the workflow's data model takes from this object.
     class Provider : public DataSourceProvider {
     public:

@@ -223,6 +223,8 @@ bool KovraPrintDriverApiHandler::IsSupported(const char16_t* keyword) {
 }
 
 bool KovraPrintDriverApiHandler::IsMultiStapleLeftFamily() {
+    if (!m_pWorkflow->IsLoaded())
+        return false;
     ProductData* product = m_pWorkflow->GetProductDataObj();
     return product && product->IsInitialized() && product->GetControllerFamily() == 8432;
 }
@@ -520,10 +522,8 @@ HRESULT KovraPrintDriverApiHandler::SetStapling(const CKString& value) {
     HRESULT hr = E_KVR_UNSUPPORTED;
     for (const char16_t* name : kStapleFeatures) {
         const FeatureIdWithContext key = Key(CKString(name));
-        if (!m_pFeatureServices->IsFeatureSupported(key, true)) {
-            hr = E_KVR_UNSUPPORTED;
+        if (!m_pFeatureServices->IsFeatureSupported(key, true))
             continue;
-        }
         const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(key);
         if (noStaple) {
             ref.SetValue(Value(entry->value));
