@@ -128,7 +128,7 @@ KovraPrintDriverApiHandler::~KovraPrintDriverApiHandler() {
     m_oStringPool.clear();
     m_oDevmode.Reset();
     m_oPrinter.ClosePrinterHandleIfOwned();
-    --g_liveObjects;
+    // The construction's count went with the last Release.
 }
 
 int32_t KovraPrintDriverApiHandler::GetLiveObjectCount() noexcept { return g_liveObjects.load(); }

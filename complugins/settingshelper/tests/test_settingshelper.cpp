@@ -29,6 +29,16 @@ std::vector<uint8_t> StoredDevmode(uint32_t level) {
 }  // namespace
 
 TEST(SettingsHelperObject, VersionRecordInterfacesAndReservedSlots) {
+    const int32_t live = KovraPrintDriverApiHandler::GetLiveObjectCount();
+    {
+        IKovraDriverSettingsHelper* other = CreateKovraPrintDriverApiHandler();
+        EXPECT_EQ(KovraPrintDriverApiHandler::GetLiveObjectCount(), live + 1);
+        EXPECT_EQ(other->AddRef(), 2u);
+        EXPECT_EQ(KovraPrintDriverApiHandler::GetLiveObjectCount(), live + 2);
+        EXPECT_EQ(other->Release(), 1u);
+        EXPECT_EQ(other->Release(), 0u);
+        EXPECT_EQ(KovraPrintDriverApiHandler::GetLiveObjectCount(), live);
+    }
     HelperPtr h = MakeHelper();
     const uint16_t* record = nullptr;
     ASSERT_EQ(h->GetVersionInfo(&record), S_OK);
