@@ -13,6 +13,7 @@
 #include "host/Queues.h"
 #include "platform/com/PrintOem.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/win/DevMode.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/OperatingSystem.h"
@@ -304,8 +305,8 @@ int RunHelperCommand(int argc, char** argv) {
         std::ifstream in(devmodeFile, std::ios::binary);
         devmode.assign(std::istreambuf_iterator<char>(in), {});
         // The file must hold the whole devmode its header describes.
-        if (devmode.size() < 220 || devmode.size() < size_t(devmode[36] | devmode[37] << 8) +
-                                                          size_t(devmode[38] | devmode[39] << 8))
+        const plat::DevModeView view(devmode.data(), devmode.size());
+        if (!view.IsFullSize())
             return UsageFault("helper", "\"" + devmodeFile + "\" is not a whole devmode", kUsage);
         hr = h.CreateDevmodeSessionObject(access, queue.c_str(), devmode.data());
     } else if (kind == "preferences") {

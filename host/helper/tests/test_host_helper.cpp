@@ -34,6 +34,18 @@ TEST(HostHelper, ApplyOnPreferencesReachesTheUsersDevmode) {
         << listing.out;
     EXPECT_TRUE(Has(listing.out, "accounting-user-id.helper: (protected)\n"));
 
+    // A devmode file: --apply rewrites it, and the next session reads it.
+    const std::string file = std::string(root.Path()) + "/job.devmode";
+    ASSERT_EQ(RunHost({"devmode", "--out", file}).exitCode, 0);
+    const hosttest::Run dm = RunHost({"helper", "--session", "devmode=" + file, "-o",
+                                      "kdrv-subsequent-rotation=subsequent-rotation-enable", "--apply"});
+    ASSERT_EQ(dm.exitCode, 0) << dm.err;
+    EXPECT_TRUE(Has(dm.out, "applied: the devmode file")) << dm.out;
+    EXPECT_EQ(RunHost({"helper", "--session", "devmode=" + file, "--get", "kdrv-subsequent-rotation"}).out,
+              "kdrv-subsequent-rotation=subsequent-rotation-enable\n");
+    hosttest::WriteWhole(file, "short");
+    EXPECT_EQ(RunHost({"helper", "--session", "devmode=" + file}).exitCode, 2);
+
     const hosttest::Run facts = RunHost({"helper", "--sysoid", "1.3.6.1.4.1.53900.1.4020"});
     EXPECT_TRUE(Has(facts.out, "model: Kovra Demo 4020\ncontroller: kdrv-vonta\n")) << facts.out;
 
