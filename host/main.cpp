@@ -18,6 +18,7 @@
 //   host print    prints a document through the queue's plug-in (host/print/Print.h)
 //   host caps     a queue's device capabilities as applications get them (host/caps/Caps.h)
 //   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
+//   host helper   reads and changes driver settings by keyword (host/helper/Helper.h)
 //   host help     this text
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "host/Demo.h"
 #include "host/Devmode.h"
 #include "host/Workflow.h"
+#include "host/helper/Helper.h"
 #include "host/Model.h"
 #include "host/Options.h"
 #include "host/Discover.h"
@@ -50,7 +52,7 @@ void PrintUsage(FILE* to) {
     std::fputs("usage: host demo | host queue add|remove|list|snmpv3 ... | host model ... | host help\n"
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
-               "       host workflow [QUEUE] ... | host caps [QUEUE] ...\n"
+               "       host workflow [QUEUE] ... | host caps [QUEUE] ... | host helper [QUEUE] ...\n"
                "       host printer-event -p QUEUE EVENT\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
         return host::RunPrintCommand(argc - 1, argv + 1);
     if (command == "passcode")
         return host::RunPasscodeCommand(argc - 1, argv + 1);
+    if (command == "helper")
+        return host::RunHelperCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

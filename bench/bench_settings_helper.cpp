@@ -1,0 +1,162 @@
+// The driver settings object: a warm session's get and set of 20 keywords
+// (plain ones and helpers) against libcups parsing and marking as many
+// options on a PPD that has them and finding each marked choice (goal <= 3x);
+// the session's first call, which builds the data model, is reported beside
+// it.
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "complugins/settingshelper/IKovraDriverSettingsHelper.h"
+#include "platform/spooler/Spooler.h"
+#include "toolbox/core/CKString.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char16_t kQueue[] = u"Kovra Demo Printer";
+
+IKovraDriverSettingsHelper* g_helper = nullptr;
+double g_firstCallSeconds = 0;
+// The keywords of the warm round, with the value each is set to.
+std::vector<std::pair<std::u16string, std::u16string>> g_keywords;
+std::string g_ppd;
+std::string g_options;
+std::vector<std::string> g_optionNames;
+
+// The demo queues, made by the host program beside this bench when the
+// queue is missing.
+bool EnsureDemoQueue() {
+    plat::PrinterHandle h = nullptr;
+    if (plat::OpenPrinter(kQueue, &h) == plat::ERROR_SUCCESS) {
+        plat::ClosePrinter(h);
+        return true;
+    }
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    std::string host(self, static_cast<size_t>(n));
+    host = host.substr(0, host.rfind('/') + 1) + "host";
+    char demo[] = "demo";
+    char* argv[] = {host.data(), demo, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int status = -1;
+    const bool ran = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ran;
+}
+
+bool OpenSession() {
+    g_helper = CreateKovraPrintDriverApiHandler();
+    if (!g_helper ||
+        FAILED(g_helper->CreatePrintingPreferencesSessionObject(KovraDriverSettings::kAccessReadWrite, kQueue)))
+        return false;
+    // The first keyword call builds the data model.
+    const auto begin = std::chrono::steady_clock::now();
+    bool supported = false;
+    g_helper->IsFeatureSupported(u"kdrv-device-bidi-communication", &supported);
+    g_firstCallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // Ten keywords that read and take their own value back: 20 calls.
+    static const char16_t* const kCandidates[] = {
+        u"kdrv-device-bidi-communication", u"kdrv-intelligent-rotation", u"kdrv-subsequent-rotation",
+        u"kdrv-fit-force-to-page",         u"kdrv-orientation",          u"kdrv-sizes-to-rotate",
+        u"kdrv-color-output-correction",   u"kdrv-language",             u"fit-to-new-size.alias",
+        u"stapling.helper",                u"accounting-system-selection.helper", u"kdrv-device-bidi-ip-address",
+        u"printer-controller.alias"};
+    for (const char16_t* k : kCandidates) {
+        const char16_t* value = nullptr;
+        bool specified = false;
+        if (g_keywords.size() < 10 && SUCCEEDED(g_helper->GetStringOrKeywordValue(k, &value, &specified)) && value &&
+            SUCCEEDED(g_helper->SetStringOrKeywordValue(k, value)))
+            g_keywords.emplace_back(k, value);
+    }
+    return !g_keywords.empty();
+}
+
+void MakePpd(size_t count) {
+    std::string text =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    for (size_t f = 0; f < count; ++f) {
+        const std::string name = "Opt" + std::to_string(f);
+        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
+        for (int v = 0; v < 3; ++v)
+            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
+        text += "*CloseUI: *" + name + "\n";
+        g_options += (f ? " " : "") + name + "=V" + std::to_string(1 + f % 2);
+        g_optionNames.push_back(name);
+    }
+    g_ppd = benchsupport::WriteTempFile(text, "/tmp/bench_settings_helper_XXXXXX");
+}
+
+void BM_HelperGetAndSet(benchmark::State& state) {
+    benchsupport::Time(state, "helper_get_set", [] {
+        for (const auto& [keyword, value] : g_keywords) {
+            const char16_t* current = nullptr;
+            bool specified = false;
+            g_helper->GetStringOrKeywordValue(keyword.c_str(), &current, &specified);
+            benchmark::DoNotOptimize(g_helper->SetStringOrKeywordValue(keyword.c_str(), value.c_str()));
+        }
+    });
+}
+
+void BM_CupsParseMarkFind(benchmark::State& state) {
+    ppd_file_t* ppd = ppdOpenFile(g_ppd.c_str());
+    if (!ppd) {
+        state.SkipWithError("the PPD cannot be read");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    benchsupport::Time(state, "cups_parse_mark_find", [ppd] {
+        cups_option_t* options = nullptr;
+        const int n = cupsParseOptions(g_options.c_str(), 0, &options);
+        benchmark::DoNotOptimize(cupsMarkOptions(ppd, n, options));
+        for (const std::string& name : g_optionNames)
+            benchmark::DoNotOptimize(ppdFindMarkedChoice(ppd, name.c_str()));
+        cupsFreeOptions(n, options);
+    });
+    ppdClose(ppd);
+}
+
+BENCHMARK(BM_HelperGetAndSet)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CupsParseMarkFind)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchsupport::g_program = "bench_settings_helper";
+    if (!EnsureDemoQueue() || !OpenSession()) {
+        std::fprintf(stderr, "bench_settings_helper: no session on the demo queue\n");
+        return 1;
+    }
+    MakePpd(g_keywords.size());
+    std::printf("%zu keywords read and set back (%zu calls); a PPD of as many options\n", g_keywords.size(),
+                2 * g_keywords.size());
+    std::printf("first keyword call (the data model's set-up): %.1f ms\n", g_firstCallSeconds * 1e3);
+    if (g_ppd.empty() || !benchsupport::RunBenchmarks(argc, argv))
+        return 1;
+    benchsupport::PrintRatio("helper_get_set", "cups_parse_mark_find", 0, 3.0);
+    std::remove(g_ppd.c_str());
+    g_helper->Release();
+    return 0;
+}

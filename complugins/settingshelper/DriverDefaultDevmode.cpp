@@ -1,0 +1,48 @@
+#include "complugins/settingshelper/DriverDefaultDevmode.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+#include <string>
+
+#include "host/coredriver/CoreDriverUi.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/Text.h"
+#include "toolbox/env/OperatingSystem.h"
+
+namespace {
+
+std::u16string FileName(const std::u16string& path) {
+    const size_t at = path.find_last_of(u"\\/");
+    return at == std::u16string::npos ? path : path.substr(at + 1);
+}
+
+std::u16string LinuxFile(const std::u16string& windowsPath) {
+    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
+}
+
+}  // namespace
+
+bool MakeDriverDefaultDevmode(PrinterHandle printer, std::vector<uint8_t>& devmode) {
+    devmode.clear();
+    plat::DriverInfo driver;
+    if (plat::GetPrinterDriver(printer, u"", 3, driver) != plat::ERROR_SUCCESS)
+        return false;
+    std::u16string plugin;
+    for (const std::u16string& file : driver.dependentFiles)
+        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
+            plugin = LinuxFile(file);
+    if (plugin.empty())
+        return false;
+    void* core = OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))));
+    if (!core)
+        return false;
+    bool made = false;
+    if (auto create = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core, "KovraCreateCoreDriverUi"))) {
+        std::unique_ptr<CoreDriverUi> ui(create());
+        std::string reason;
+        made = ui && ui->LoadPlugin(plugin, reason) && SUCCEEDED(ui->DefaultDevmode(devmode)) && !devmode.empty();
+    }
+    dlclose(core);
+    return made;
+}
