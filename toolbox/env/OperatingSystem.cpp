@@ -515,6 +515,12 @@ ModuleHandle OperatingSystem::LoadTrustedModule(const CKString& path) {
         file = LinuxModuleFile(file);
     if (file.empty() || !IsTrustedModuleFile(file))
         return nullptr;
+    // A module of that name already in the process is the one handed out (as
+    // the platform's loader does by module name), never a second copy of the
+    // same library with globals of its own.
+    const std::string name = file.substr(file.rfind('/') + 1);
+    if (void* loaded = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
+        return loaded;
     return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
