@@ -83,6 +83,10 @@ ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
 {
     // The engine (and with it this host) goes before the model's observer
     // managers: leave none of them holding an observation of a dead host.
+    // When the whole model goes, the managers go right after and never
+    // deliver to a dead observer's refs: the registrations stay to them.
+    if (m_rServices.IsBeingDestroyed())
+        return;
     for (const Registration& r : m_registrations) {
         try {
             if (r.event)
