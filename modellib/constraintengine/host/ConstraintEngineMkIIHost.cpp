@@ -595,10 +595,16 @@ void ConstraintEngineMkIIHost::Register(SettingsEnum instance, const SettingIdWi
     r.setting = FeatureIdWithContext(setting);
     r.change = change;
     r.priority = priority;
-    if (m_registrations.count(r))
+    // One walk of the set: noted first, taken back when the registration fails.
+    const auto [it, inserted] = m_registrations.insert(std::move(r));
+    if (!inserted)
         return;
-    m_rServices.RegisterObserver(*this, SettingsInstanceId(instance), setting, FeatureChangeId(change), priority);
-    m_registrations.insert(std::move(r));
+    try {
+        m_rServices.RegisterObserver(*this, SettingsInstanceId(instance), setting, FeatureChangeId(change), priority);
+    } catch (...) {
+        m_registrations.erase(it);
+        throw;
+    }
 }
 
 void ConstraintEngineMkIIHost::Unregister(SettingsEnum instance, const SettingIdWithContext& setting,
