@@ -166,7 +166,7 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
                 continue;
         }
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
-            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetConstraintOptions(),
+            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
             definition.GetDebugOriginLocationString(), definition.GetDebugOriginMacroString(),
             definition.GetXmlDebugOutputString(), states));
         AddSpecialisedConstraint(constraint);
@@ -177,11 +177,13 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
 {
     if (!constraint)
         return;
-    ConstraintMkIIOptions& options = constraint->GetConstraintOptions();
-    if (options.GetAllowOrPreventCapabilityRemovalEnum() != ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+    const ConstraintMkII& shared = *constraint;
+    if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
         if (!constraint->GetTriggerCondition().CanCapabilityConstraintIncludeThisCondition(*this) ||
             !constraint->GetTargetCondition().CanCapabilityConstraintIncludeThisCondition(*this))
-            options.SetAllowOrPreventCapabilityRemovalEnum(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
     m_constraints.insert(constraint);
 }
