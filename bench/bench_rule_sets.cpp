@@ -12,7 +12,9 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,8 +109,8 @@ Environment& Env()
 
 const char* const kFamilyD = "CONTROLLERFAMILY: J\nFAMPATH: RTNQ\nKCPT_SUPPORT: 1.0\nKBDS_SUPPORT: 1\n";
 
-// One model build with the device interface; the number of rules its engine keeps.
-size_t BuildModel(ProductData& product)
+// A ready model of the product, built with the device interface.
+std::unique_ptr<DataModelManager> ReadyModel(ProductData& product)
 {
     auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), Env().loader,
                                                     nullptr, false, false);
@@ -116,7 +118,38 @@ size_t BuildModel(ProductData& product)
                            CKString(u"private"), false);
     std::vector<DataSource*> sources{&device};
     model->PopulateFromSourceData(sources, true);
+    return model;
+}
+
+// One model build (and teardown); the number of rules its engine keeps.
+size_t BuildModel(ProductData& product)
+{
+    const auto model = ReadyModel(product);
     return model->GetConstraintEnginePtr() ? model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions() : 0;
+}
+
+// The build's two phases apart, from seven builds after the timed runs:
+// queue to ready model (population with the rule sets and the engine's
+// initialisation), and the model's teardown (medians, milliseconds).
+void PrintBuildPhases(const char* label, const char* lines)
+{
+    ProductData product;
+    if (!LoadProduct(product, lines))
+        return;
+    std::vector<double> build;
+    std::vector<double> teardown;
+    for (int i = 0; i < 7; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto model = ReadyModel(product);
+        const auto built = std::chrono::steady_clock::now();
+        model.reset();
+        const auto gone = std::chrono::steady_clock::now();
+        build.push_back(std::chrono::duration<double, std::milli>(built - start).count());
+        teardown.push_back(std::chrono::duration<double, std::milli>(gone - built).count());
+    }
+    std::sort(build.begin(), build.end());
+    std::sort(teardown.begin(), teardown.end());
+    std::printf("%s phases: ready model %.2f ms, teardown %.2f ms (medians of 7)\n", label, build[3], teardown[3]);
 }
 
 size_t g_modelRules = 0;
@@ -320,6 +353,8 @@ int main(int argc, char** argv)
 {
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
+    PrintBuildPhases("model_build", kFamilyD);
+    PrintBuildPhases("model_build_wintrell", kFamilyB);
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
     benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
     benchsupport::PrintRatio("model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 1.0);

@@ -48,13 +48,6 @@ bool IntegerOf(const SharedPtr<AttributeValue>& value, int32_t& result)
     return true;
 }
 
-SharedPtr<RepresentedFeatureEntry> EntryOf(const ConstrainableFeature& feature)
-{
-    SharedPtr<RepresentedFeatureEntry> entry(new RepresentedFeatureEntry());
-    feature.GetAllRepresentedFeatures(entry->first);
-    entry->second = entry->first.begin();
-    return entry;
-}
 
 SharedPtr<AttributeValue> OrUnspecified(const SharedPtr<AttributeValue>& value)
 {
@@ -146,8 +139,8 @@ void Expression::Initialize(ConstraintEngineMkII* engine, DataModelIds::Observer
 
 void Expression::GetRepresentedFeatures(RepresentedFeatureVector& features) const
 {
-    features.push_back(EntryOf(*m_pLeft));
-    features.push_back(EntryOf(*m_pRight));
+    AddRepresentedFeatureEntry(*m_pLeft, features);
+    AddRepresentedFeatureEntry(*m_pRight, features);
 }
 
 void Expression::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index)

@@ -422,10 +422,7 @@ FeaturePriority DisableCondition::GetLowestPriority() const
 
 void DisableCondition::GetRepresentedFeatures(RepresentedFeatureVector& features) const
 {
-    SharedPtr<RepresentedFeatureEntry> entry(new RepresentedFeatureEntry());
-    m_pFeature->GetAllRepresentedFeatures(entry->first);
-    entry->second = entry->first.begin();
-    features.push_back(entry);
+    AddRepresentedFeatureEntry(*m_pFeature, features);
 }
 
 void DisableCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,

@@ -1,5 +1,6 @@
 #include "modellib/constraintengine/conditions/ContextSet.h"
 
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
@@ -490,6 +491,13 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
         (*memo)[this] = {std::make_unique<ConstrainableFeature>(*this),
                          std::vector<SharedPtr<FeatureInfo>>(states.begin() + static_cast<std::ptrdiff_t>(first),
                                                              states.end())};
+}
+
+void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
+{
+    RepresentedFeatureEntry& entry = features.emplace_back();
+    feature.GetAllRepresentedFeatures(entry.first);
+    entry.second = entry.first.begin();
 }
 
 bool ConstrainableFeature::operator==(const ConstrainableFeature& other) const

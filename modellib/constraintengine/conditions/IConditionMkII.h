@@ -31,13 +31,16 @@ class ConstraintEngineMkII;
 class ConstraintMkII;
 class FeatureInfo;
 class Condition;
+class ConstrainableFeature;
 
 // One represented-feature position of a condition: the per-feature states
 // that stand for it (one per concrete context) and a cursor on them, which
 // the engine steps like an odometer to enumerate the specialisations.
 using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;
 using RepresentedFeatureEntry = std::pair<FeatureInfoVector, FeatureInfoVector::iterator>;
-using RepresentedFeatureVector = std::vector<SharedPtr<RepresentedFeatureEntry>>;
+using RepresentedFeatureVector = std::vector<RepresentedFeatureEntry>;
+// Appends the feature's entry (its states, the cursor on the first).
+void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features);
 
 class IConditionMkII {
 public:

@@ -58,14 +58,6 @@ bool SameState(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b)
     return a->GetFeatureIdWithContext().IsEqual(b->GetFeatureIdWithContext());
 }
 
-SharedPtr<RepresentedFeatureEntry> EntryOf(const ConstrainableFeature& feature)
-{
-    SharedPtr<RepresentedFeatureEntry> entry(new RepresentedFeatureEntry());
-    feature.GetAllRepresentedFeatures(entry->first);
-    entry->second = entry->first.begin();
-    return entry;
-}
-
 // The current value of a state, or the unspecified option value.
 SharedPtr<AttributeValue> CurrentOrUnspecified(FeatureInfo& state)
 {
@@ -245,7 +237,7 @@ FeaturePriority SimpleCondition::GetLowestPriority() const
 
 void SimpleCondition::GetRepresentedFeatures(RepresentedFeatureVector& features) const
 {
-    features.push_back(EntryOf(*m_pFeature));
+    AddRepresentedFeatureEntry(*m_pFeature, features);
 }
 
 void SimpleCondition::TakeState(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index)
@@ -796,8 +788,8 @@ FeaturePriority FeatureRelationCondition::GetLowestPriority() const
 
 void FeatureRelationCondition::GetRepresentedFeatures(RepresentedFeatureVector& features) const
 {
-    features.push_back(EntryOf(*m_pFeature));
-    features.push_back(EntryOf(*m_pRightFeature));
+    AddRepresentedFeatureEntry(*m_pFeature, features);
+    AddRepresentedFeatureEntry(*m_pRightFeature, features);
 }
 
 void FeatureRelationCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,

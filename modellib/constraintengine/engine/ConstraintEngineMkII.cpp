@@ -110,7 +110,7 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
     size_t n = 1;
     bool fixed = false;
     for (const auto& entry : entries) {
-        const size_t s = entry ? entry->first.size() : 0;
+        const size_t s = entry.first.size();
         if (s <= n)
             continue;
         if (fixed || n != 1)
@@ -124,19 +124,18 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
         return vectors;
     }
     for (auto& entry : entries)
-        if (entry)
-            entry->second = entry->first.begin();
+        entry.second = entry.first.begin();
     for (size_t i = 0; i < n; ++i) {
         FeatureInfoVector states;
         for (auto& entry : entries) {
-            if (!entry || entry->first.empty()) {
+            if (entry.first.empty()) {
                 states.emplace_back();
                 continue;
             }
-            states.push_back(*entry->second);
+            states.push_back(*entry.second);
             // The last state repeats in the later repetitions.
-            if (std::next(entry->second) != entry->first.end())
-                ++entry->second;
+            if (std::next(entry.second) != entry.first.end())
+                ++entry.second;
         }
         vectors.push_back(std::move(states));
     }
@@ -167,7 +166,7 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
                 continue;
         }
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
-            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetConstraintOptions(),
+            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
             definition.GetDebugOriginLocationString(), definition.GetDebugOriginMacroString(),
             definition.GetXmlDebugOutputString(), states));
         AddSpecialisedConstraint(constraint);
@@ -178,11 +177,13 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
 {
     if (!constraint)
         return;
-    ConstraintMkIIOptions& options = constraint->GetConstraintOptions();
-    if (options.GetAllowOrPreventCapabilityRemovalEnum() != ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+    const ConstraintMkII& shared = *constraint;
+    if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
         if (!constraint->GetTriggerCondition().CanCapabilityConstraintIncludeThisCondition(*this) ||
             !constraint->GetTargetCondition().CanCapabilityConstraintIncludeThisCondition(*this))
-            options.SetAllowOrPreventCapabilityRemovalEnum(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
     m_constraints.insert(constraint);
 }

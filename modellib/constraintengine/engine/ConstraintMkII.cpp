@@ -79,11 +79,12 @@ private:
 }  // namespace
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
-                               const IConditionMkII& target, const ConstraintMkIIOptions& options,
+                               const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const CKString& debugOriginLocation, const CKString& debugOriginMacro,
                                const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
     : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
-      m_pTarget(target.CloneToPreSpecializeState()), m_pOptions(options.Clone()),
+      m_pTarget(target.CloneToPreSpecializeState()),
+      m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
       m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
       m_sXmlDebugString(xmlDebugString)
 {
@@ -116,6 +117,15 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 }
 
 ConstraintMkII::~ConstraintMkII() = default;
+
+ConstraintMkIIOptions& ConstraintMkII::GetConstraintOptions()
+{
+    if (!m_bOwnOptions) {
+        m_pOptions = m_pOptions->Clone();
+        m_bOwnOptions = true;
+    }
+    return *m_pOptions;
+}
 
 int32_t ConstraintMkII::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {

@@ -2,8 +2,9 @@
 // ConstraintMkII: one constraint definition specialised for one combination
 // of feature contexts, and the unit that runs.
 //
-// It owns specialised copies of the definition's trigger and target and of
-// its options (the engine may change this copy: capability removal). Run
+// It owns specialised copies of the definition's trigger and target. It
+// shares the definition's options until it is asked for them to change
+// (the engine's capability removal): then it takes a copy of its own. Run
 // evaluates the trigger and, by constraint type, asks the target (or, when
 // the priorities say so, the trigger) to rectify itself, or releases what an
 // earlier run imposed. Run brackets its work with the host's mass set,
@@ -33,7 +34,7 @@ public:
     static constexpr uint32_t kMaxRunsPerCycle = 50;
 
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
-                   const ConstraintMkIIOptions& options, const CKString& debugOriginLocation,
+                   const SharedPtr<ConstraintMkIIOptions>& options, const CKString& debugOriginLocation,
                    const CKString& debugOriginMacro, const CKString& xmlDebugString,
                    const std::vector<SharedPtr<FeatureInfo>>& states);
     ~ConstraintMkII();
@@ -46,7 +47,8 @@ public:
     void Run(ExecutionContextStack& contexts);
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
-    ConstraintMkIIOptions& GetConstraintOptions() { return *m_pOptions; }
+    // This constraint's own options, copied from the definition's on first use.
+    ConstraintMkIIOptions& GetConstraintOptions();
     // Fixed at construction (the engine changes only the capability removal of its copy).
     unsigned GetPriority() const noexcept { return m_uPriority; }
     int32_t GetConstraintType() const noexcept { return m_iType; }
@@ -116,6 +118,8 @@ private:
     bool m_bHasRun = false;
     bool m_bInForce = true;
     bool m_bActing = false;
+    // Whether m_pOptions is this constraint's own copy.
+    bool m_bOwnOptions = false;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;

@@ -41,12 +41,12 @@ void IConstraintEngineMkIIHost::SetConstraintEngine(const SharedPtr<ConstraintEn
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingIdWithContext& setting, bool create)
 {
-    FeatureIdWithContext key(setting);
-    auto it = m_registry.find(key);
+    auto it = m_registry.find(setting);
     if (it != m_registry.end())
         return it->second;
     if (!create || !m_pEngine)
         return SharedPtr<FeatureInfo>();
+    const FeatureIdWithContext key(setting);
     SharedPtr<FeatureInfo> state = FeatureInfo::CreateFeatureInfo(key, *m_pEngine);
     if (!state)
         return state;

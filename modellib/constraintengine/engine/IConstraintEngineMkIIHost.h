@@ -52,9 +52,15 @@ struct ConstrainableFeatureSharedLess {
     bool operator()(const SharedPtr<ConstrainableFeature>& a, const SharedPtr<ConstrainableFeature>& b) const;
 };
 
+// The registry's order; a lookup takes any setting id as it is (the order
+// reads the entries only), without a copy as a key.
+struct FeatureInfoRegistryLess : SettingIdWithContextConceptualLessThanComparator {
+    using is_transparent = void;
+};
+
 class IConstraintEngineMkIIHost {
 public:
-    using Registry = std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, SettingIdWithContextConceptualLessThanComparator>;
+    using Registry = std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, FeatureInfoRegistryLess>;
     // One moved list item: the old and the new item id.
     using ItemMove = std::pair<ListOfValuesItemId, ListOfValuesItemId>;
 

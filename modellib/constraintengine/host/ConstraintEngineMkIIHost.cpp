@@ -83,6 +83,10 @@ ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
 {
     // The engine (and with it this host) goes before the model's observer
     // managers: leave none of them holding an observation of a dead host.
+    // When the whole model goes, the managers go right after and never
+    // deliver to a dead observer's refs: the registrations stay to them.
+    if (m_rServices.IsBeingDestroyed())
+        return;
     for (const Registration& r : m_registrations) {
         try {
             if (r.event)
@@ -591,10 +595,16 @@ void ConstraintEngineMkIIHost::Register(SettingsEnum instance, const SettingIdWi
     r.setting = FeatureIdWithContext(setting);
     r.change = change;
     r.priority = priority;
-    if (m_registrations.count(r))
+    // One walk of the set: noted first, taken back when the registration fails.
+    const auto [it, inserted] = m_registrations.insert(std::move(r));
+    if (!inserted)
         return;
-    m_rServices.RegisterObserver(*this, SettingsInstanceId(instance), setting, FeatureChangeId(change), priority);
-    m_registrations.insert(std::move(r));
+    try {
+        m_rServices.RegisterObserver(*this, SettingsInstanceId(instance), setting, FeatureChangeId(change), priority);
+    } catch (...) {
+        m_registrations.erase(it);
+        throw;
+    }
 }
 
 void ConstraintEngineMkIIHost::Unregister(SettingsEnum instance, const SettingIdWithContext& setting,

@@ -42,6 +42,7 @@ void FeatureContextTracker::BindCapabilities(const Settings* capabilitySettings,
 {
     m_pCapabilitySettings = capabilitySettings;
     m_pCapabilities = capabilities;
+    m_oHeldAllContexts.clear();
 }
 
 CKString FeatureContextTracker::GetDumpDisplayString(bool) const { return CKString(u"FeatureContextTracker"); }
@@ -59,11 +60,13 @@ void FeatureContextTracker::RegisterForIntegrateSourceDataChanges(DataModelObser
 void FeatureContextTracker::IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
     m_pCapabilities = &integratorInterfaces.GetCapabilitiesIntegrator();
+    m_oHeldAllContexts.clear();
 }
 
 void FeatureContextTracker::UpdateCurrentSettings(FeatureServices& featureServices)
 {
     m_pFeatureServices = &featureServices;
+    m_oHeldAllContexts.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -74,6 +77,8 @@ void FeatureContextTracker::ProcessNotification(const INotification& notificatio
     const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification);
     if (!bundle)
         return;
+    // What the contexts were may change with any of these.
+    m_oHeldAllContexts.clear();
     std::vector<FeatureIdWithContext> refresh;
     for (const SharedPtr<Notification>& item : bundle->GetNotificationSet()) {
         const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get());
@@ -219,13 +224,22 @@ void FeatureContextTracker::GetConcreteContextsOf(const FeatureId& feature,
 void FeatureContextTracker::GetAllContextsForFeature(const FeatureId& feature,
                                                      std::vector<FeatureIdWithContext>& contexts)
 {
+    if (m_bHoldCapabilityPaths) {
+        auto held = m_oHeldAllContexts.find(feature.GetFeatureEnum());
+        if (held != m_oHeldAllContexts.end()) {
+            contexts = held->second;
+            return;
+        }
+    }
     GetConcreteContextsOf(feature, contexts);
-    if (IsWildcardFeature(feature))
-        return;
-    for (FeatureIdWithContext& context : contexts)
-        context.PushFeature(feature);
-    CollectCapabilityPaths(feature, contexts);
-    SortUnique(contexts);
+    if (!IsWildcardFeature(feature)) {
+        for (FeatureIdWithContext& context : contexts)
+            context.PushFeature(feature);
+        CollectCapabilityPaths(feature, contexts);
+        SortUnique(contexts);
+    }
+    if (m_bHoldCapabilityPaths)
+        m_oHeldAllContexts[feature.GetFeatureEnum()] = contexts;
 }
 
 void FeatureContextTracker::GetAllSupportedContextsForFeature(const FeatureId& feature,
@@ -250,6 +264,7 @@ void FeatureContextTracker::HoldCapabilityPaths(bool hold)
     m_bHoldCapabilityPaths = hold;
     m_bHeldPathsRead = false;
     m_oHeldCapabilityPaths.clear();
+    m_oHeldAllContexts.clear();
 }
 
 void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,

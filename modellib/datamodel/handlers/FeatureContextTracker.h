@@ -72,7 +72,8 @@ public:
     // capabilities once, for every feature at a time, and kept: for a span
     // in which the capabilities do not change (the constraint engine's
     // initialisation asks for every feature of every rule). Releasing forgets
-    // them.
+    // them. While held, GetAllContextsForFeature also keeps each feature's
+    // answer until a notification, a new binding or the release.
     void HoldCapabilityPaths(bool hold);
 
 private:
@@ -98,4 +99,5 @@ private:
     bool m_bHoldCapabilityPaths = false;
     mutable bool m_bHeldPathsRead = false;
     mutable std::map<int, std::vector<FeatureIdWithContext>> m_oHeldCapabilityPaths;
+    std::map<int, std::vector<FeatureIdWithContext>> m_oHeldAllContexts;
 };

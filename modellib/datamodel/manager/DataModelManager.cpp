@@ -322,6 +322,7 @@ DataModelManager::DataModelManager(DataModelModeEnum mode, const CKString& dataF
 
 DataModelManager::~DataModelManager()
 {
+    m_bBeingDestroyed = true;
     // The application feature services forget the model first.
     try {
         m_pApplicationFeatureServices->BindDataModelInterfaces(nullptr, nullptr, nullptr, nullptr);

@@ -124,6 +124,10 @@ public:
     ~DataModelManager() override;
     DataModelManager(const DataModelManager&) = delete;
     DataModelManager& operator=(const DataModelManager&) = delete;
+    // True from the start of the destructor: an observer destroyed with the
+    // model need not take its registrations back one by one (its refs die
+    // with it, and the observer managers go last).
+    bool IsBeingDestroyed() const noexcept { return m_bBeingDestroyed; }
 
     // Appends the manager's sources to the caller's vector (which stays the
     // caller's) and runs the population. Once, on the thread that will use
@@ -415,4 +419,7 @@ private:
     bool m_bQuiet;
     int32_t m_iIntegrating = 1;
     bool m_bObservingEvents = false;
+    // Set when the destructor starts: the parts that go first may leave
+    // their observations to the observer managers, which go last.
+    bool m_bBeingDestroyed = false;
 };

@@ -223,6 +223,29 @@ TEST_F(TrackerModelTest, AListOfCollectionsFollowsItsItems)
         EXPECT_TRUE(Has(paths, path)) << path;
 }
 
+// While the capability paths are held, a feature's answer is kept until the
+// next notification: the items of a list still come and go in it.
+TEST_F(TrackerModelTest, AHeldAnswerFollowsTheItemsOfAList)
+{
+    Tracker().HoldCapabilityPaths(true);
+    auto paths = [this] {
+        std::vector<FeatureIdWithContext> contexts;
+        Tracker().GetAllContextsForFeature(FeatureId(FEATURE_MEDIA_TYPE), contexts);
+        return Texts(contexts);
+    };
+    ResizePapers(2);
+    EXPECT_TRUE(Has(paths(), "567/#1/210/175"));
+    EXPECT_FALSE(Has(paths(), "567/#2/210/175"));
+    ResizePapers(3);
+    EXPECT_TRUE(Has(paths(), "567/#2/210/175"));
+    ResizePapers(1);
+    const std::vector<std::string> one = paths();
+    EXPECT_TRUE(Has(one, "567/#0/210/175"));
+    EXPECT_FALSE(Has(one, "567/#1/210/175"));
+    Tracker().HoldCapabilityPaths(false);
+    EXPECT_EQ(paths(), one);
+}
+
 // Stocks already in the default settings are items of the current settings
 // once the model is built.
 class TrackerDefaultsTest : public TrackerModelTest {

@@ -27,9 +27,10 @@ constexpr int32_t kUnsupportedMarkerValue = 11035;
 
 enum class TokenKind { Name, Word, Number, Text, Symbol, End };
 
+// A token's text points into the rule text, which outlives the parse.
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;
+    std::string_view text;
 };
 
 [[noreturn]] void Fail(std::string_view text, const std::string& why)
@@ -53,26 +54,26 @@ std::vector<Token> Tokenize(std::string_view text)
             const size_t end = text.find('`', i + 1);
             if (end == std::string_view::npos)
                 Fail(text, "unterminated name");
-            tokens.push_back({TokenKind::Name, std::string(text.substr(i + 1, end - i - 1))});
+            tokens.push_back({TokenKind::Name, text.substr(i + 1, end - i - 1)});
             i = end + 1;
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
             if (end == std::string_view::npos)
                 Fail(text, "unterminated text");
-            tokens.push_back({TokenKind::Text, std::string(text.substr(i + 1, end - i - 1))});
+            tokens.push_back({TokenKind::Text, text.substr(i + 1, end - i - 1)});
             i = end + 1;
         } else if (text.substr(i, 3) == "\xE2\x88\xAA") {
-            tokens.push_back({TokenKind::Symbol, std::string(text.substr(i, 3))});
+            tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
             i += 3;
         } else if (text.substr(i, 2) == "..") {
-            tokens.push_back({TokenKind::Symbol, ".."});
+            tokens.push_back({TokenKind::Symbol, text.substr(i, 2)});
             i += 2;
         } else if (std::strchr("{}[](),/=<>", c) != nullptr) {
-            tokens.push_back({TokenKind::Symbol, std::string(1, c)});
+            tokens.push_back({TokenKind::Symbol, text.substr(i, 1)});
             ++i;
         } else if (text.substr(i, 3) == "\xE2\x89\xA0" || text.substr(i, 3) == "\xE2\x89\xA4" ||
                    text.substr(i, 3) == "\xE2\x89\xA5") {
-            tokens.push_back({TokenKind::Symbol, std::string(text.substr(i, 3))});
+            tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
             i += 3;
         } else if (c >= '0' && c <= '9') {
             size_t end = i;
@@ -84,13 +85,13 @@ std::vector<Token> Tokenize(std::string_view text)
                 while (end < text.size() && text[end] >= '0' && text[end] <= '9')
                     ++end;
             }
-            tokens.push_back({TokenKind::Number, std::string(text.substr(i, end - i))});
+            tokens.push_back({TokenKind::Number, text.substr(i, end - i)});
             i = end;
         } else if (isWordChar(c)) {
             size_t end = i;
             while (end < text.size() && isWordChar(text[end]))
                 ++end;
-            tokens.push_back({TokenKind::Word, std::string(text.substr(i, end - i))});
+            tokens.push_back({TokenKind::Word, text.substr(i, end - i)});
             i = end;
         } else {
             Fail(text, "unexpected character");
@@ -107,7 +108,7 @@ struct ParsedFeature {
     tagFeatureEnum leaf = FEATURE_ANY;
 };
 
-const ContextSet* FindNamedContextSet(const std::string& name, const NotationEnvironment& environment)
+const ContextSet* FindNamedContextSet(std::string_view name, const NotationEnvironment& environment)
 {
     for (const auto& local : environment.localContextSets) {
         if (local.first == name)
@@ -169,36 +170,36 @@ private:
     const Token& Expect(TokenKind kind, const char* what)
     {
         if (Peek().kind != kind)
-            Fail(m_text, std::string("expected ") + what + " before \"" + Peek().text + "\"");
+            Fail(m_text, std::string("expected ") + what + " before \"" + std::string(Peek().text) + "\"");
         return Next();
     }
     void ExpectWord(const char* word)
     {
         if (!IsWord(word))
-            Fail(m_text, std::string("expected \"") + word + "\" before \"" + Peek().text + "\"");
+            Fail(m_text, std::string("expected \"") + word + "\" before \"" + std::string(Peek().text) + "\"");
         Next();
     }
     void ExpectSymbol(const char* symbol)
     {
         if (!IsSymbol(symbol))
-            Fail(m_text, std::string("expected \"") + symbol + "\" before \"" + Peek().text + "\"");
+            Fail(m_text, std::string("expected \"") + symbol + "\" before \"" + std::string(Peek().text) + "\"");
         Next();
     }
 
-    tagFeatureEnum ResolveFeature(const std::string& name) const
+    tagFeatureEnum ResolveFeature(std::string_view name) const
     {
         try {
             return FeatureId::GetFeatureDictionaryInstance()
                 .GetEntryByName(CKString::FromUtf8(name).View())
                 .GetFeatureEnum();
         } catch (const KovraException&) {
-            Fail(m_text, "unknown feature `" + name + "`");
+            Fail(m_text, "unknown feature `" + std::string(name) + "`");
         }
     }
 
     // A value among the values of its owning feature; "unspecified" belongs
     // to every feature.
-    static const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, const std::string& name)
+    static const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, std::string_view name)
     {
         const CKString text = CKString::FromUtf8(name);
         ValueDictionary& values = ValueId::GetValueDictionaryInstance();
@@ -207,11 +208,11 @@ private:
         return values.FindEntryByName(FEATURE_ANY, text.View());
     }
 
-    tagValueEnum ResolveValue(tagFeatureEnum owner, const std::string& name) const
+    tagValueEnum ResolveValue(tagFeatureEnum owner, std::string_view name) const
     {
         if (const ValueDictionaryEntry* entry = FindValue(owner, name))
             return entry->GetValueEnum();
-        Fail(m_text, "`" + name + "` is no value of feature " + std::to_string(owner));
+        Fail(m_text, "`" + std::string(name) + "` is no value of feature " + std::to_string(owner));
     }
 
     FeatureIdWithContext ParseContextPath()
@@ -283,10 +284,10 @@ private:
 
     const ContextSet& ParseContextSetName()
     {
-        const std::string setName = Expect(TokenKind::Name, "a context set").text;
+        const std::string_view setName = Expect(TokenKind::Name, "a context set").text;
         const ContextSet* set = FindNamedContextSet(setName, m_environment);
         if (!set)
-            Fail(m_text, "unknown context set `" + setName + "`");
+            Fail(m_text, "unknown context set `" + std::string(setName) + "`");
         return *set;
     }
 
@@ -343,13 +344,13 @@ private:
                 ExpectWord("of");
                 ExpectWord("mixed-size");
                 ExpectWord("value");
-                const std::string number = Expect(TokenKind::Number, "0 or 1").text;
+                const std::string number(Expect(TokenKind::Number, "0 or 1").text);
                 if (number != "0" && number != "1")
                     Fail(m_text, "the mixed-size treatment is 0 or 1");
                 one = ConditionOptions(number == "0" ? ConditionOptions::MIXED_SIZE_VALUE_0
                                                      : ConditionOptions::MIXED_SIZE_VALUE_1);
             } else {
-                Fail(m_text, "unknown condition option \"" + word.text + "\"");
+                Fail(m_text, "unknown condition option \"" + std::string(word.text) + "\"");
             }
             options = options | one;
             if (IsSymbol(",")) {
@@ -363,7 +364,7 @@ private:
 
     int32_t ParseNumber()
     {
-        const std::string text = Expect(TokenKind::Number, "a number").text;
+        const std::string text(Expect(TokenKind::Number, "a number").text);
         if (text.find('.') != std::string::npos)
             Fail(m_text, "expected a whole number, not " + text);
         if (text.size() > 9)
@@ -403,7 +404,7 @@ private:
     // "182 mm", "139.7 mm", "1397 tenths of a mm" or "32004 hundredths of a mm".
     Dimension ParseLength()
     {
-        const std::string number = Expect(TokenKind::Number, "a length").text;
+        const std::string number(Expect(TokenKind::Number, "a length").text);
         if (number.size() > 12)
             Fail(m_text, "length out of range");
         const double value = std::stod(number);
@@ -522,7 +523,7 @@ private:
             else if (symbol.text == "\xE2\x89\xA5")
                 comparison = GREATER_THAN_OR_EQUAL_TO;
             else
-                Fail(m_text, "unknown comparison \"" + symbol.text + "\"");
+                Fail(m_text, "unknown comparison \"" + std::string(symbol.text) + "\"");
         }
         return ParseOperand(feature, comparison);
     }
@@ -569,7 +570,7 @@ private:
         }
         const Token& name = Peek();
         if (name.kind != TokenKind::Name)
-            Fail(m_text, "expected a value or a feature before \"" + name.text + "\"");
+            Fail(m_text, "expected a value or a feature before \"" + std::string(name.text) + "\"");
         // A value of the compared feature, else a second feature (a relation).
         const bool relation = IsSymbol("/", 1) || IsWord("in", 1) || !FindValue(feature.leaf, name.text);
         if (relation) {
