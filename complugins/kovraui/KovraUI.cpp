@@ -9,6 +9,7 @@
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
+#include "complugins/kovraui/PrinterEvents.h"
 #include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
@@ -27,6 +28,7 @@
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/RevertToPrinterSelfWrapper.h"
+#include "toolbox/env/User.h"
 #include "workflow/WorkflowBase.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 
@@ -50,6 +52,20 @@ constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
 constexpr uint32_t kMediaTypeUnset = 0xBAADF00D;
 constexpr uint16_t kInstalledPhase1Done = 4;
 constexpr uint16_t kInstalledPhase2bDone = 16;
+
+// Runs a COM method's body: any exception is reported under the method's
+// name (with its display suppressed when asked) and answered E_FAIL.
+template <class F>
+HRESULT Guarded(const char16_t* function, bool suppress, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        Report(function, &e, suppress);
+    } catch (...) {
+        Report(function, nullptr, suppress);
+    }
+    return E_FAIL;
+}
 
 HRESULT Fail(uint32_t error) {
     plat::SetLastError(error);
@@ -149,11 +165,13 @@ HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
             KDevmode::HandleDevModeSizeAndDefaults(mode, param);
         } else if (mode == OEMDM_MERGE) {
             KOVRAUI_CONTEXT(ECIE_OEMDM_MERGE, u"KovraUI::DevMode");
-            if (Printer::IsValidHandle(param->hPrinter))
+            if (!param->hPrinter)
+                KDevmode::HandleDevModeConvertAndMerge(mode, param);  // no printer: the block alone
+            else if (Printer::IsValidHandle(param->hPrinter))
                 MergeDevmode(param);
         } else {
             KOVRAUI_CONTEXT(ECIE_OEMDM_CONVERT, u"KovraUI::DevMode");
-            if (Printer::IsValidHandle(param->hPrinter))
+            if (!param->hPrinter || Printer::IsValidHandle(param->hPrinter))
                 KDevmode::HandleDevModeConvertAndMerge(mode, param);
         }
     } catch (const std::exception& e) {
@@ -283,7 +301,7 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param) {
 }
 
 HRESULT KovraUI::PublishDriverInterface(IUnknown* driverInterface) {
-    try {
+    return Guarded(u"KovraUI::PublishDriverInterface", false, [&]() -> HRESULT {
         if (m_nPublishState == 0)
             m_nPublishState = 1;
         if (!driverInterface)
@@ -310,18 +328,13 @@ HRESULT KovraUI::PublishDriverInterface(IUnknown* driverInterface) {
         }
         m_pDriverUi = nullptr;
         return E_FAIL;
-    } catch (const std::exception& e) {
-        Report(u"KovraUI::PublishDriverInterface", &e);
-    } catch (...) {
-        Report(u"KovraUI::PublishDriverInterface", nullptr);
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT KovraUI::HideStandardUI(uint32_t mode) { return mode == 1 && m_pCoreHelper ? S_OK : E_NOTIMPL; }
 
 HRESULT KovraUI::CommonUIProp(uint32_t mode, OEMCUIPPARAM* param) {
-    try {
+    return Guarded(u"KovraUI::CommonUIProp", false, [&]() -> HRESULT {
         KOVRAUI_CONTEXT(ECIE_COMMON_UI_PROP, u"KovraUI::CommonUIProp");
         if (!param)
             return E_FAIL;
@@ -360,12 +373,7 @@ HRESULT KovraUI::CommonUIProp(uint32_t mode, OEMCUIPPARAM* param) {
             for (uint32_t i = 0; i < count; ++i)
                 items[i].Flags = OPTIF_HIDE;
         return S_OK;
-    } catch (const std::exception& e) {
-        Report(u"KovraUI::CommonUIProp", &e);
-    } catch (...) {
-        Report(u"KovraUI::CommonUIProp", nullptr);
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT KovraUI::DeviceCapabilitiesW(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
@@ -452,7 +460,7 @@ HRESULT KovraUI::DriverEvent(uint32_t, uint32_t, uint8_t*, intptr_t) {
 }
 
 HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t level, uint8_t* output) {
-    try {
+    return Guarded(u"KovraUI::QueryJobAttributes", false, [&]() -> HRESULT {
         KOVRAUI_CONTEXT(ECIE_QUERY_JOB_ATTRIBUTES, u"KovraUI::QueryJobAttributes");
         WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
         const size_t devmodeSize = devmode ? devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2) : 0;
@@ -471,12 +479,7 @@ HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t le
         };
         LayoutFeatureManager layout;
         return layout.QueryJobAttributes(printer, level, output, reader, driverCopies, devmode, devmodeSize);
-    } catch (const std::exception& e) {
-        Report(u"KovraUI::QueryJobAttributes", &e);
-    } catch (...) {
-        Report(u"KovraUI::QueryJobAttributes", nullptr);
-    }
-    return E_FAIL;
+    });
 }
 
 void KovraUI::PublishDevmode(void* printer, const uint8_t* devmode, size_t length, int32_t event) {
@@ -540,15 +543,24 @@ void KovraUI::AwaitInstallation(void* printer) {
     PrintDriver driver;
     const uint16_t state = driver.GetInstallationStateFromHandle(printer);
     if (state == PrintDriver::kInstallNo) {
-        // An administrator's sheets finish the installation through the
-        // printer-event handling (event 10501), which comes with the
-        // printer-event code.
+        // An administrator's sheets finish the installation themselves.
+        CKString name;
+        if (User(u"PrinterDriver").IsThreadRunningAsAdmin() && Printer::GetPrinterName(printer, name)) {
+            WorkflowObjectWithReusableDataModelLock lock(&m_oTransient);
+            printerevents::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(name, printerevents::kForceInstall);
+        }
         return;
     }
     for (int poll = 0; poll < kInstallationPolls &&
                        driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
          ++poll)
         plat::Sleep(g_installationPollMs.load());
+}
+
+bool KovraUI::LoadPersistentWorkflow(void* printer) {
+    if (!m_pPersistentWorkflow)
+        m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
+    return m_pPersistentWorkflow->LoadWorkflowForPrinter(printer);
 }
 
 void KovraUI::DeleteStandardPages(const PROPSHEETUI_INFO& info) {
@@ -563,7 +575,7 @@ void KovraUI::DeleteStandardPages(const PROPSHEETUI_INFO& info) {
 }
 
 HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
-    try {
+    return Guarded(u"KovraUI::DocumentPropertySheets", false, [&]() -> HRESULT {
         KOVRAUI_CONTEXT(ECIE_DOCUMENT_PROPERTY_SHEETS, u"KovraUI::DocumentPropertySheets");
         if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
             return Fail(plat::ERROR_INVALID_PARAMETER);
@@ -573,9 +585,7 @@ HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam)
         switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT: {
             AwaitInstallation(printer);
-            if (!m_pPersistentWorkflow)
-                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
-            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+            if (!LoadPersistentWorkflow(printer)) {
                 hr = E_FAIL;
                 break;
             }
@@ -606,16 +616,11 @@ HRESULT KovraUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam)
         }
         info->Result = result;
         return hr;
-    } catch (const std::exception& e) {
-        Report(u"KovraUI::DocumentPropertySheets", &e);
-    } catch (...) {
-        Report(u"KovraUI::DocumentPropertySheets", nullptr);
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
-    try {
+    return Guarded(u"KovraUI::DevicePropertySheets", false, [&]() -> HRESULT {
         KOVRAUI_CONTEXT(ECIE_DEVICE_PROPERTY_SHEETS, u"KovraUI::DevicePropertySheets");
         if (!info || info->Version != PROPSHEETUI_INFO_VERSION)
             return Fail(plat::ERROR_INVALID_PARAMETER);
@@ -630,9 +635,7 @@ HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
                 hr = E_FAIL;
                 break;
             }
-            if (!m_pPersistentWorkflow)
-                m_pPersistentWorkflow = std::make_unique<WorkflowObject>();
-            if (!m_pPersistentWorkflow->LoadWorkflowForPrinter(printer)) {
+            if (!LoadPersistentWorkflow(printer)) {
                 hr = E_FAIL;
                 break;
             }
@@ -660,12 +663,7 @@ HRESULT KovraUI::DevicePropertySheets(PROPSHEETUI_INFO* info, intptr_t lParam) {
         }
         info->Result = result;
         return hr;
-    } catch (const std::exception& e) {
-        Report(u"KovraUI::DevicePropertySheets", &e);
-    } catch (...) {
-        Report(u"KovraUI::DevicePropertySheets", nullptr);
-    }
-    return E_FAIL;
+    });
 }
 
 // ---- reserved slots

@@ -34,6 +34,10 @@ public:
     uint32_t Release() override;
 
     HRESULT GetInfo(uint32_t mode, void* buffer, uint32_t size, uint32_t* needed) override;
+    // Always S_OK: the core driver keeps the devmode its own handling made.
+    // A block without a printer handle (the emulation's conversions) is
+    // converted or merged as a block; a handle that is not valid gets
+    // nothing; a valid one gets the whole merge.
     HRESULT DevMode(uint32_t mode, OEMDMPARAM* param) override;
     HRESULT PublishDriverInterface(IUnknown* driverInterface) override;
     HRESULT CommonUIProp(uint32_t mode, OEMCUIPPARAM* param) override;
@@ -102,6 +106,7 @@ private:
     void ApplicationSideMerge(OEMDMPARAM* param);
     // The installation handling before the sheets open.
     void AwaitInstallation(void* printer);
+    bool LoadPersistentWorkflow(void* printer);
     // Sheet removal of the core driver's standard pages.
     static void DeleteStandardPages(const PROPSHEETUI_INFO& info);
 

@@ -315,7 +315,7 @@ TEST(ExecutionContexts, DebugNamesAndValidity) {
         {31640, "ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES"},
         {31500, "ECIE_NOT_SPECIFIED"},
         {31509, "ECIE_UPGRADE_PRINTER"},
-        {31511, "UNKNOWN!"},
+        {31515, "UNKNOWN!"},
         {0, "UNKNOWN!"},
     };
     for (const auto& [id, name] : names) EXPECT_STREQ(name, GetExecutionContextIdDebugName(id)) << id;

@@ -7,24 +7,16 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
+#include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "platform/com/PropSheet.h"
 #include "toolbox/env/Application.h"
+#include "toolbox/env/PrintDriver.h"
 
-extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+using plugintest::NewPlugin;
 
 namespace {
-
-KovraUI* NewPlugin() {
-    void* p = nullptr;
-    EXPECT_EQ(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p), S_OK);
-    auto* factory = static_cast<IClassFactory*>(p);
-    void* ui = nullptr;
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui), S_OK);
-    factory->Release();
-    return static_cast<KovraUI*>(static_cast<IPrintOemUI2*>(ui));
-}
 
 void SetInstallState(plat::PrinterHandle printer, const char16_t* text) {
     const std::vector<uint8_t> b = plat::RegEncodeString(text);
@@ -368,6 +360,10 @@ TEST_F(KovraUIQueue, SheetsWithoutWorkflowOrPdlFail) {
     info.pfnComPropSheet = &RecordSheetCall;
     EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
     EXPECT_EQ(ui->DevicePropertySheets(&info, 0), E_FAIL);  // no page-description language known
+    // An administrator's sheets on a queue never installed run its first phase.
+    SetInstallState(m_printer, u"no");
+    EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+    EXPECT_EQ(PrintDriver().GetInstallationStateFromHandle(m_printer), PrintDriver::kInstallPhase1Done);
     SETRESULT_INFO set;
     set.Result = 7;
     info.Reason = PROPSHEETUI_REASON_SET_RESULT;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "complugins/kovraui/KovraUI.h"
+#include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/kovraui/PrinterEvents.h"
 #include "complugins/tests/QueueFixture.h"
 #include "platform/os/OsVersion.h"
@@ -16,19 +17,9 @@
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 
-extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
+using plugintest::NewPlugin;
 
 namespace {
-
-IPrintOemUI2* NewPlugin() {
-    void* p = nullptr;
-    EXPECT_EQ(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &p), S_OK);
-    auto* factory = static_cast<IClassFactory*>(p);
-    void* ui = nullptr;
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui), S_OK);
-    factory->Release();
-    return static_cast<IPrintOemUI2*>(ui);
-}
 
 class PrinterEvents : public queuetest::QueueFixture {
 protected:
