@@ -396,9 +396,7 @@ void ApplicationFeatureServices::AddTrayMapping(const ValueId& tray, uint32_t bi
 }
 
 void ApplicationFeatureServices::RefreshTrays() {
-    // The data model's tray list is the model's own here; only the bin
-    // list is brought up to date.
-    if (m_trayHandler) m_trayHandler->BuildTrayMappings();
+    if (m_trayHandler) m_trayHandler->RefreshTrays(GetCapabilitiesIntegrator());
 }
 
 bool ApplicationFeatureServices::IsBinSupported(uint32_t bin) { return m_trayHandler && m_trayHandler->IsBinSupported(bin); }

@@ -12,6 +12,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/persist/UTF8Ini.h"
 #include "workflow/WorkflowBase.h"
 
@@ -93,6 +94,8 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
     if (workflow)
         return true;
     try {
+        // The texts the workflow shows come from the printer's product.
+        TextResourceLoader::Initialize(printer, false);
         int32_t choice = ReadChoice(printer);
         if (choice == 0)
             choice = DetermineWorkflowLibraryChoice(printer);

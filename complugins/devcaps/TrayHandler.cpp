@@ -6,10 +6,14 @@
 #include "complugins/devcaps/CapabilityGroups.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ValueId.h"
 #include "modellib/vocabulary/FeatureIds.h"
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/persist/CabCompressedBuffer.h"
@@ -345,4 +349,72 @@ int32_t TrayHandler::GetMediaTypeForTrayValue(int32_t trayValue) {
     const int32_t media = static_cast<int32_t>(
         ValueId(FeatureId(DataModelIds::FEATURE_MEDIA_TYPE), CpssNameOf(trayValue)).GetValueEnum());
     return media < 11035 ? media : kUnspecified;
+}
+
+// ---------------------------------------------------------------------------
+// The model's trays
+// ---------------------------------------------------------------------------
+
+namespace {
+
+FeatureIdWithContext TrayPath(std::initializer_list<DataModelIds::tagFeatureEnum> features) {
+    auto it = features.begin();
+    FeatureIdWithContext path{FeatureId(*it)};
+    for (++it; it != features.end(); ++it) path.PushFeature(FeatureId(*it));
+    return path;
+}
+
+constexpr int32_t kFirstRunTimeValue = 11035;
+
+}  // namespace
+
+bool TrayHandler::IsMediaTypeInTraysAllowed() {
+    if (!m_strings) return false;
+    if (ProductData* product = m_strings->GetProductDataPointer()) return product->IsMediaTypeInTraysAllowed();
+    if (!m_ownProductData) {
+        m_ownProductData = std::make_unique<ProductData>();
+        m_ownProductData->Initialize(m_printer, CKString(), ProductData::eModelTypeQueueModelId, CKString());
+    }
+    return m_ownProductData->IsMediaTypeInTraysAllowed();
+}
+
+void TrayHandler::RebuildTrayMappings(ICapabilitiesIntegrator* capabilities) {
+    ClearAddedTrayMappings();
+    BuildTrayMappings();
+    if (!capabilities) return;
+    std::vector<ValueId> offered;
+    capabilities->GetOptions(TrayPath({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_INPUT_TRAY}), offered);
+    m_bins.erase(std::remove_if(m_bins.begin(), m_bins.end(),
+                                [&](const _tag_InputBinRec& r) {
+                                    return std::none_of(offered.begin(), offered.end(), [&](const ValueId& v) {
+                                        return static_cast<int32_t>(v.GetValueEnum()) == r.trayValue;
+                                    });
+                                }),
+                 m_bins.end());
+}
+
+void TrayHandler::RefreshTrays(ICapabilitiesIntegrator* capabilities) {
+    if (capabilities &&
+        capabilities->IsSupported(TrayPath({DataModelIds::FEATURE_PCL_PAPER_SOURCE_COL}), true, true))
+        return;
+    if (!IsMediaTypeInTraysAllowed()) return;
+    if (capabilities) {
+        std::vector<ValueId> mediaTypes, trays;
+        capabilities->GetOptions(TrayPath({DataModelIds::FEATURE_KDRV_EFFECTIVE_COL, DataModelIds::FEATURE_MEDIA_COL,
+                                           DataModelIds::FEATURE_MEDIA_TYPE}),
+                                 mediaTypes);
+        const FeatureId inputTray(DataModelIds::FEATURE_INPUT_TRAY);
+        for (const ValueId& type : mediaTypes) {
+            if (static_cast<int32_t>(type.GetValueEnum()) >= kFirstRunTimeValue) continue;
+            const CKString name = CpssNameOf(static_cast<int32_t>(type.GetValueEnum()));
+            if (!name.IsEmpty() && ValueId::DoesValueIdExist(inputTray, name)) trays.emplace_back(inputTray, name);
+        }
+        if (!trays.empty()) {
+            capabilities->AddOptionsCapability(
+                TrayPath({DataModelIds::FEATURE_INPUT_TRAYS_COL, DataModelIds::FEATURE_TRAY_NAME}), trays, true);
+            capabilities->AddOptionsCapability(
+                TrayPath({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_INPUT_TRAY}), trays, true);
+        }
+    }
+    RebuildTrayMappings(capabilities);
 }

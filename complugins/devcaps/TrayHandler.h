@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,9 @@
 #include "toolbox/core/CKString.h"
 
 class AttributeBytesReader;
+class ICapabilitiesIntegrator;
 class MSDeviceCapabilities;
+class ProductData;
 class ProductStringLoader;
 
 namespace traymap {
@@ -67,6 +70,17 @@ public:
 
     // Brings the bin list in line with the stored mapping set.
     void BuildTrayMappings();
+    // Drops the added mappings, re-reads the stored set and keeps only bins
+    // whose tray the model offers (input-tray in media-col; without a model
+    // every bin stays).
+    void RebuildTrayMappings(ICapabilitiesIntegrator* capabilities);
+    // Offers the model's vocabulary media types that name an input tray as
+    // trays as well (tray-name of input-trays-col, input-tray of media-col),
+    // then rebuilds the mappings. Nothing on a device that has the PCL
+    // paper-source collection or whose product keeps media types out of
+    // trays.
+    void RefreshTrays(ICapabilitiesIntegrator* capabilities);
+    bool IsMediaTypeInTraysAllowed();
     void ClearAddedTrayMappings();
     void AddTrayMapping(int32_t trayValue, uint32_t bin, const CKString& name);
     bool UpdateTrayMappings(const CKString& name, const std::vector<_tag_InputBinRec>& list);
@@ -107,4 +121,5 @@ private:
     bool m_loading = false;
     uint32_t m_cachedCrc = 0;
     CKString m_mappingName;
+    std::unique_ptr<ProductData> m_ownProductData;  // when the string loader has none
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
@@ -182,17 +183,26 @@ void SmallMedia(ICapabilitiesIntegrator& caps) {
                               false);
 }
 
-TEST_F(Builders, PapersFromTheModelsSizesAreSortedAndEndWithTheUserSize) {
-    MSDeviceCapabilities caps;
-    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
-    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+// A model of the small media features with the capability object as its
+// last data source, bound to the plug-in's services.
+std::unique_ptr<DataModelManager> BuildMediaModel(MSDeviceCapabilities& caps, ApplicationFeatureServices& services,
+                                                  ProductStringLoader& loader, plat::PrinterHandle queue) {
+    EXPECT_TRUE(caps.Initialize(queue, false, 0, 1, false));
     Source source;
     source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
     std::vector<DataSource*> sources{&source, &caps};
+    auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, &services,
+                                                    false, true);
+    model->PopulateFromSourceData(sources, true);
+    return model;
+}
+
+TEST_F(Builders, PapersFromTheModelsSizesAreSortedAndEndWithTheUserSize) {
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
     {
-        DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, &services, false, true);
-        EXPECT_EQ(&model.GetApplicationFeatureServicesRef(), &services) << "the plug-in's services, not the stand-in";
-        model.PopulateFromSourceData(sources, true);
+        const std::unique_ptr<DataModelManager> model = BuildMediaModel(caps, services, m_loader, m_queue);
+        EXPECT_EQ(&model->GetApplicationFeatureServicesRef(), &services) << "the plug-in's services, not the stand-in";
     }
     const ByteBuffer* block = caps.GetGroupBlock(Group::Papers);
     ASSERT_NE(block, nullptr);
@@ -276,13 +286,8 @@ TEST_F(Builders, UserFormsBecomePageSizesUnlessLandscape) {
     }
     MSDeviceCapabilities caps;
     ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
-    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
-    Source source;
-    source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
-    std::vector<DataSource*> sources{&source, &caps};
-    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, &services, false, true);
-    model.PopulateFromSourceData(sources, true);
-    MediaHandler& media = model.GetMediaHandler();
+    const std::unique_ptr<DataModelManager> model = BuildMediaModel(caps, services, m_loader, m_queue);
+    MediaHandler& media = model->GetMediaHandler();
     // The forms after the 118 built-in ones: 119 tall, 120 wide.
     const std::vector<PageSize> tall = media.GetPageSizes(119, true);
     ASSERT_EQ(tall.size(), 1u);

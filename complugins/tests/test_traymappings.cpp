@@ -6,7 +6,14 @@
 #include "complugins/devcaps/CapabilityGroups.h"
 #include "complugins/devcaps/TrayHandler.h"
 #include "complugins/tests/QueueFixture.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ValueId.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/Crc32.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/persist/CabCompressedBuffer.h"
 
 namespace {
@@ -119,6 +126,48 @@ TEST_F(TrayMappings, ForeignOrUnknownEntriesAreHandled) {
     TrayHandler fresh(nullptr, nullptr, m_queue, nullptr);
     EXPECT_FALSE(fresh.HasTrayMappings());
     EXPECT_EQ(fresh.GetCachedCrc(), 0u);
+}
+
+// A model that offers tray-1 only.
+class OneTray : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& i) override {
+        using namespace DataModelIds;
+        ICapabilitiesIntegrator& caps = i.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)},
+                                                  true);
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
+                                                  std::vector<FeatureId>{FeatureId(FEATURE_INPUT_TRAY)}, true);
+        FeatureIdWithContext trays{FeatureId(FEATURE_MEDIA_COL)};
+        trays.PushFeature(FeatureId(FEATURE_INPUT_TRAY));
+        caps.AddOptionsCapability(trays, {ValueId(static_cast<tagValueEnum>(7153))}, false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+TEST_F(TrayMappings, RebuildKeepsOnlyTheTraysTheModelOffers) {
+    TrayHandler writer(nullptr, nullptr, m_queue, nullptr);
+    ASSERT_TRUE(writer.UpdateTrayMappings(CKString(u"Both"), {Bin(257, 7153, u"Upper"), Bin(258, 7154, u"Lower")}));
+    ProductStringLoader loader;
+    OneTray source;
+    std::vector<DataSource*> sources{&source};
+    DataModelManager model(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, true);
+    model.PopulateFromSourceData(sources, true);
+
+    TrayHandler handler(nullptr, nullptr, m_queue, nullptr);
+    // Without a product the media types stay out of the trays: nothing is
+    // refreshed, both stored bins stay.
+    handler.RefreshTrays(&model.GetCapabilitiesIntegrator());
+    std::vector<_tag_InputBinRec> bins;
+    handler.GetBinList(bins);
+    EXPECT_EQ(bins.size(), 2u);
+
+    handler.RebuildTrayMappings(&model.GetCapabilitiesIntegrator());
+    handler.GetBinList(bins);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins[0].bin, 257u);
+    EXPECT_TRUE(handler.IsBinSupported(257));
+    EXPECT_FALSE(handler.IsBinSupported(258));
 }
 
 }  // namespace
