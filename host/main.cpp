@@ -37,6 +37,7 @@
 #include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Watermark.h"
+#include "host/fax/Fax.h"
 #include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
 #include "host/print/Print.h"
@@ -47,7 +48,7 @@ void PrintUsage(FILE* to) {
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ...\n"
-               "       host printer-event -p QUEUE EVENT\n"
+               "       host printer-event -p QUEUE EVENT | host fax -p QUEUE --to NAME=NUMBER... FILE\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE\n"
                "       (--help for each)\n",
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
         return host::RunDevmodeCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
+    if (command == "fax")
+        return host::RunFaxCommand(argc - 1, argv + 1);
     if (command == "printer-event")
         return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")

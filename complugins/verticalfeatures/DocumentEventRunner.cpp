@@ -6,6 +6,7 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
 #include "platform/spooler/Spooler.h"
@@ -29,6 +30,29 @@ bool PluginStartDocumentSteps::Watermark(StartDocumentJob& job) {
     if (m_pWatermark)
         m_pWatermark->OnStartDoc(job.printer, job.deviceContext, nullptr);
     return true;
+}
+
+void PluginStartDocumentSteps::SetUpLanFax(StartDocumentJob& job) {
+    // The fax data file stays for the fax step, which cleans it up.
+    if (!m_pLanFax)
+        m_pLanFax = std::make_unique<LanFaxVerticalFeature>();
+    m_pLanFax->SetPrinterContext(job.printer, nullptr, true, true);
+    m_pLanFax->GetFaxWatermarkIniPath();
+}
+
+bool PluginStartDocumentSteps::LanFaxJob(StartDocumentJob& job) {
+    if (m_pLanFax)
+        m_pLanFax->OnStartDoc(job.printer, job.deviceContext, job.jobId);
+    return true;
+}
+
+void PluginStartDocumentSteps::LanFaxCleanUp(StartDocumentJob& job) {
+    if (!m_pLanFax)
+        return;
+    std::vector<uint8_t> devmode;
+    VirtualizedPDevJobDataMgr(job.deviceContext, job.printer, 0u)
+        .GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
+    m_pLanFax->AbortJob(devmode.empty() ? nullptr : devmode.data(), devmode.size());
 }
 
 namespace {
@@ -56,13 +80,17 @@ void KeepDocumentDevmode(PrinterHandle printer, HDC dc, uint32_t inSize, const v
         .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
 }
 
-void WatermarkMarker(PrinterHandle printer, HDC dc, bool start) {
+void DocumentMarkers(PrinterHandle printer, HDC dc, bool start) {
     WatermarkVerticalFeature watermark;
     watermark.Initialize(printer, true);
-    if (start)
+    LanFaxVerticalFeature fax;
+    if (start) {
         watermark.DocumentEvent(printer, dc);
-    else
+        fax.DocumentEvent(printer, dc);
+    } else {
         watermark.ClearJobMarker(printer, dc);
+        fax.ClearJobMarker(printer, dc);
+    }
 }
 
 StartDocumentRunner::Result StartDocumentPost(PrinterHandle printer, HDC dc, uint32_t jobId) {
@@ -128,7 +156,7 @@ HRESULT DocumentEventRunner::Run(void* printerArg, void* dcArg, int32_t event, u
             break;
         case docevent::kStartDoc:
         case docevent::kEndDoc:
-            WatermarkMarker(printer, dc, event == docevent::kStartDoc);
+            DocumentMarkers(printer, dc, event == docevent::kStartDoc);
             answer(1);
             break;
         case docevent::kStartPage:
