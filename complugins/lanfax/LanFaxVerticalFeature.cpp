@@ -217,8 +217,8 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& notificatio
             OnWatermarkListEvent(false, parameter);
             break;
         default:
-            // The dialog's buttons, the delete of a watermark and the preview
-            // belong to the fax dialog's print-time part.
+            // The cover-sheet watermark's delete and preview and the
+            // dialog's cancel are not handled by this build.
             break;
         }
         return;
