@@ -26,6 +26,7 @@
 #include "complugins/tests/RecordingRules.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedKovraRoot.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 namespace {
@@ -90,7 +91,7 @@ void BuildModel(bool withFax) {
     LanFaxVerticalFeature fax;
     fax.SetPrinterContext(g_fixture->queue, nullptr, true, false);
     fax.SetProductFacts(Facts());
-    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), g_fixture->loader, nullptr, false, false);
+    DataModelManager model(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), g_fixture->loader, nullptr, false, false);
     std::vector<DataSource*> sources{&g_fixture->device};
     if (withFax)
         sources.push_back(&fax);
@@ -103,12 +104,25 @@ void MeasureModel() {
     LanFaxVerticalFeature fax;
     fax.SetPrinterContext(g_fixture->queue, nullptr, true, false);
     fax.SetProductFacts(Facts());
-    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), g_fixture->loader, nullptr, false, false);
+    DataModelManager model(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), g_fixture->loader, nullptr, false, false);
     std::vector<DataSource*> sources{&g_fixture->device, &fax};
     model.PopulateFromSourceData(sources, false);
-    std::vector<FeatureId> features;
-    model.GetCapabilitiesIntegrator().GetFeaturesWithCapabilities(features);
-    g_options = features.size();
+    // A PPD option per feature of the model that offers values, at the
+    // top or in the fax collections.
+    g_options = 0;
+    for (int f = 1; f < 12000; ++f)
+        for (const FeatureIdWithContext& path :
+             {Path({f}), Path({332, f}), Path({332, 363, f}), Path({363, f})}) {
+            std::vector<ValueId> values;
+            try {
+                if (model.GetCapabilitiesIntegrator().GetOptions(path, values) && !values.empty()) {
+                    ++g_options;
+                    break;
+                }
+            } catch (const KovraException&) {
+                break;  // not a feature of the vocabulary
+            }
+        }
     LanFaxVerticalFeature rules;
     rules.SetPrinterContext(g_fixture->queue, nullptr, true, false);
     rules.SetProductFacts(Facts());

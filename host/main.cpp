@@ -42,6 +42,7 @@
 #include "host/Bidi.h"
 #include "host/Ticket.h"
 #include "host/Watermark.h"
+#include "host/fax/Fax.h"
 #include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
 #include "host/passcode/Passcode.h"
@@ -53,7 +54,7 @@ void PrintUsage(FILE* to) {
                "       host ticket export|import ... | host cbr import FILE [-p QUEUE] | host customsize ...\n"
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ... | host caps [QUEUE] ... | host helper [QUEUE] ...\n"
-               "       host printer-event -p QUEUE EVENT\n"
+               "       host printer-event -p QUEUE EVENT | host fax -p QUEUE --to NAME=NUMBER... FILE\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       (--help for each)\n",
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
         return host::RunCapsCommand(argc - 1, argv + 1);
     if (command == "watermark")
         return host::RunWatermarkCommand(argc - 1, argv + 1);
+    if (command == "fax")
+        return host::RunFaxCommand(argc - 1, argv + 1);
     if (command == "printer-event")
         return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Com.h"
@@ -111,21 +112,22 @@ int32_t ExtractPage(const uint8_t* file, size_t fileSize, uint64_t pdlFlags, con
     if (begin == std::string_view::npos || end == std::string_view::npos || end < begin)
         return E_FAIL;
     const std::string_view a = Part(list, listSize, 0), b = Part(list, listSize, 1), c = Part(list, listSize, 2);
-    std::string page;
+    std::vector<uint8_t> page;
     page.reserve(end - begin + a.size() + b.size() + c.size() + 16);
+    auto append = [&page](std::string_view part) { page.insert(page.end(), part.begin(), part.end()); };
     if (drawMode == kBackground && watermarkType == kTypeText) {
-        page.append(c);
-        page.append(b);
+        append(c);
+        append(b);
     }
-    page.append(bytes.substr(begin, end - begin));
+    append(bytes.substr(begin, end - begin));
     if (drawMode != kBackground) {
-        page.append(c);
-        page.append(a);
-        page.append(b);
+        append(c);
+        append(a);
+        append(b);
     }
     if (postScript)
-        page.append("showpage\r");
-    out = ByteBuffer(reinterpret_cast<const uint8_t*>(page.data()), page.size());
+        append("showpage\r");
+    out = ByteBuffer(std::move(page));
     return 0;
 }
 

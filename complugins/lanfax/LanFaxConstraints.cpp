@@ -32,7 +32,6 @@ FeatureId F(int32_t f) { return vertical::Feature(f); }
 ValueId V(int32_t v) { return vertical::Value(v); }
 tagValueEnum E(int32_t v) { return static_cast<tagValueEnum>(v); }
 
-constexpr char kAddFax[] = "LanFaxVerticalFeature::AddFaxConstraints";
 constexpr char kCommon[] = "LanFaxVerticalFeature::AddCommonFaxConstraints";
 constexpr char kShared[] = "LanFaxVerticalFeature::AddSharedFaxConstraints";
 constexpr char kZandrel[] = "LanFaxVerticalFeature::AddZandrelFaxConstraints";

@@ -23,7 +23,7 @@ namespace {
 using vertical::Path;
 
 constexpr int32_t kPrinterName = 255, kFaxOutCol = 332, kJobPassword = 1019, kJobPasswordEncryption = 1020;
-constexpr int32_t kUiPersonalPhonebook = 2301, kUiPasscode = 2407, kKovraSimple1 = 8795;
+constexpr int32_t kUiPasscode = 2407, kKovraSimple1 = 8795;
 // The seed of the printer's fax cache.
 constexpr uint32_t kCacheSeed = 0xFFFFFFFFu;
 

@@ -43,12 +43,12 @@ constexpr int32_t kRemovePrompt = 352, kPersistRecipients = 353, kPersistNotes =
 constexpr int32_t kCsText = 364, kCsWatermark = 365, kCsName = 366, kCsNotes = 371, kCsDrawMode = 372;
 constexpr int32_t kCsType = 373, kCsMediaSize = 374, kCsSizeX = 375, kCsSizeY = 376, kRecipientsCol = 377;
 constexpr int32_t kLdapCol = 386, kDeviceConnection = 421, kColorAdjustment = 673, kHelpPath = 696;
-constexpr int32_t kJobPassword = 1019, kJobPasswordEncryption = 1020, kUiLdapStatus = 2298;
+constexpr int32_t kJobPassword = 1019, kUiLdapStatus = 2298;
 constexpr int32_t kUiPersonalPhonebook = 2301, kUiSharedPhonebook = 2302, kUiPhonebookOptions = 2303;
 constexpr int32_t kUiDefaultPhonebook = 2304, kUiRecipientId = 2316, kUiRecipientType = 2317;
 constexpr int32_t kUiDisableQuality = 2368, kUiPhonebookToEdit = 2378, kUiPasscode = 2407;
 // Values.
-constexpr int32_t kLdapDisabled = 10440, kLdapEnabled = 10441, kKovraSimple1 = 8795;
+constexpr int32_t kLdapDisabled = 10440, kLdapEnabled = 10441;
 constexpr int32_t kLetter = 6430, kA4 = 6436;
 // Texts of the two fixed cover-sheet entries.
 constexpr uint32_t kNoneText = 1044, kReservedText = 1910;
@@ -217,8 +217,8 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& notificatio
             OnWatermarkListEvent(false, parameter);
             break;
         default:
-            // The dialog's buttons, the delete of a watermark and the preview
-            // belong to the fax dialog's print-time part.
+            // The cover-sheet watermark's delete and preview and the
+            // dialog's cancel are not handled by this build.
             break;
         }
         return;

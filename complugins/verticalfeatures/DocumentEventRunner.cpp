@@ -10,6 +10,7 @@
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
 #include "platform/spooler/Spooler.h"
@@ -104,6 +105,29 @@ bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& pass
     return true;
 }
 
+void PluginStartDocumentSteps::SetUpLanFax(StartDocumentJob& job) {
+    // The fax data file stays for the fax step, which cleans it up.
+    if (!m_pLanFax)
+        m_pLanFax = std::make_unique<LanFaxVerticalFeature>();
+    m_pLanFax->SetPrinterContext(job.printer, nullptr, true, true);
+    m_pLanFax->GetFaxWatermarkIniPath();
+}
+
+bool PluginStartDocumentSteps::LanFaxJob(StartDocumentJob& job) {
+    if (m_pLanFax)
+        m_pLanFax->OnStartDoc(job.printer, job.deviceContext, job.jobId);
+    return true;
+}
+
+void PluginStartDocumentSteps::LanFaxCleanUp(StartDocumentJob& job) {
+    if (!m_pLanFax)
+        return;
+    std::vector<uint8_t> devmode;
+    VirtualizedPDevJobDataMgr(job.deviceContext, job.printer, 0u)
+        .GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
+    m_pLanFax->AbortJob(devmode.empty() ? nullptr : devmode.data(), devmode.size());
+}
+
 namespace {
 
 void Report(const std::exception* e) {
@@ -129,13 +153,17 @@ void KeepDocumentDevmode(PrinterHandle printer, HDC dc, uint32_t inSize, const v
         .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
 }
 
-void WatermarkMarker(PrinterHandle printer, HDC dc, bool start) {
+void DocumentMarkers(PrinterHandle printer, HDC dc, bool start) {
     WatermarkVerticalFeature watermark;
     watermark.Initialize(printer, true);
-    if (start)
+    LanFaxVerticalFeature fax;
+    if (start) {
         watermark.DocumentEvent(printer, dc);
-    else
+        fax.DocumentEvent(printer, dc);
+    } else {
         watermark.ClearJobMarker(printer, dc);
+        fax.ClearJobMarker(printer, dc);
+    }
 }
 
 StartDocumentRunner::Result StartDocumentPost(PrinterHandle printer, HDC dc, uint32_t jobId) {
@@ -201,7 +229,7 @@ HRESULT DocumentEventRunner::Run(void* printerArg, void* dcArg, int32_t event, u
             break;
         case docevent::kStartDoc:
         case docevent::kEndDoc:
-            WatermarkMarker(printer, dc, event == docevent::kStartDoc);
+            DocumentMarkers(printer, dc, event == docevent::kStartDoc);
             answer(1);
             break;
         case docevent::kStartPage:

@@ -7,9 +7,10 @@
 //   2 CREATEDCPOST  input: a pointer to the devmode pointer of the context;
 //                   a full devmode (dmSize + dmDriverExtra bytes) becomes
 //                   the job's item 1; result 1
-//   5 STARTDOC      the watermark's document marker; result 1
+//   5 STARTDOC      the watermark's and the LAN fax's document markers;
+//                   result 1
 //   6, 7, 9, 10, 12 result 1
-//   8 ENDDOC        the watermark's end marker; result 1
+//   8 ENDDOC        their end markers; result 1
 //   13 STARTDOCPOST input: the spooler's job id (4 bytes); runs the
 //                   start-document work (StartDocumentRunner) with the steps
 //                   of the features built so far. The output, when given,
@@ -30,6 +31,7 @@
 
 class AdvSecurePrintVerticalFeature;
 class ProductData;
+class LanFaxVerticalFeature;
 class WatermarkVerticalFeature;
 class WorkflowObject;
 
@@ -55,12 +57,17 @@ public:
     // is secure-print (7891).
     static bool SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly);
 
+    void SetUpLanFax(StartDocumentJob& job) override;
+    bool LanFaxJob(StartDocumentJob& job) override;
+    void LanFaxCleanUp(StartDocumentJob& job) override;
+
 private:
     ProductData& Product(StartDocumentJob& job);
 
     std::unique_ptr<WorkflowObject> m_pWorkflow;
     std::unique_ptr<ProductData> m_pProduct;
     std::unique_ptr<WatermarkVerticalFeature> m_pWatermark;
+    std::unique_ptr<LanFaxVerticalFeature> m_pLanFax;
 };
 
 class DocumentEventRunner {

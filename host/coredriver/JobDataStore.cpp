@@ -11,6 +11,9 @@ constexpr uint32_t kEscapeGetItemSize = 0xF43574AB;
 constexpr uint32_t kEscapeGetItem = 0xF43574AC;
 constexpr uint32_t kInternalJobItem = 11;
 constexpr uint32_t kEscapeWatermark = 0xF4357504;
+// The LAN fax's recipients, cover-sheet page and settings.
+constexpr uint32_t kEscapeFaxRecipients = 0xF43575CC, kEscapeFaxCoverSheet = 0xF43575CD,
+                   kEscapeFaxSettings = 0xF43575CF;
 constexpr uint32_t kEscapeRenderSetting = 0xF4357633;
 
 uint32_t GetDword(const uint8_t* p) noexcept {
@@ -29,7 +32,8 @@ std::shared_ptr<JobDataStore> JobDataStore::AttachTo(HDC deviceContext) {
 }
 
 int32_t JobDataStore::HandleEscape(uint32_t escape, const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
-    if (escape == kEscapeWatermark) {
+    if (escape == kEscapeWatermark || escape == kEscapeFaxRecipients || escape == kEscapeFaxCoverSheet ||
+        escape == kEscapeFaxSettings) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_vEscapes.push_back(Escape{escape, std::vector<uint8_t>(in, in + inSize)});
         if (outSize >= 1)

@@ -386,3 +386,35 @@ TEST(LanFaxHelpPath, OnlyAbsolutePathsAndWebAddressesAreAccepted) {
             << CKString(c.path).ToUtf8();
     EXPECT_FALSE(LanFaxVerticalFeature::IsAcceptableHelpPath(CKString(std::u16string(1100, u'a').insert(0, u"C:\\"))));
 }
+
+TEST_F(LanFaxModelTest, DialogOkWritesTheRecipientsAndAFaxJobTypeRestoresThem) {
+    Build(Facts(8431, u"PT99", "", kPcl));
+    model->GetListOfFeatures(Path({332})).SetIsSpecified(true);
+    const ListOfValuesRef list = model->GetListOfValues(Path({332, 377}));
+    for (const char16_t* name : {u"Ann", u"Bob"}) {
+        const ListOfFeaturesRef item = list.CreateListOfFeatures();
+        item.GetStringFeature(F(379)).SetValue(CKString(name));
+        item.GetStringFeature(F(380)).SetValue(CKString(u"0123"));
+        item.GetOptionFeature(F(2317)).SetValue(V(10446));
+    }
+    model->GetStringFeature(Path({332, 363, 371})).SetValue(CKString(u"Call back"));
+    model->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));
+    faxdata::FaxJobData data;
+    ASSERT_TRUE(faxdata::Read(feature->GetFaxDataFilePath(), true, true, false, data));
+    ASSERT_EQ(data.recipients.size(), 2u);
+    EXPECT_EQ(FaxRecipientFieldText(data.recipients[1].name, 32), CKString(u"Bob"));
+    EXPECT_EQ(data.recipients[1].type, 10446);
+    EXPECT_EQ(data.note, CKString(u"Call back"));
+
+    // A new model: the job becoming a fax brings them back.
+    Build(Facts(8431, u"PT99", "", kPcl));
+    model->GetOptionFeature(Path({36})).SetValue(V(7894), true, false);
+    const ListOfValuesRef restored = model->GetListOfValues(Path({332, 377}));
+    ASSERT_EQ(restored.GetNumItems(), 2u);
+    CKString name;
+    restored.GetListOfFeatures(0).GetStringFeature(F(379)).GetValue(name);
+    EXPECT_EQ(name, CKString(u"Ann"));
+    CKString note;
+    model->GetStringFeature(Path({332, 363, 371})).GetValue(note);
+    EXPECT_EQ(note, CKString(u"Call back"));
+}
