@@ -220,10 +220,18 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
         } catch (const ExceptionMicrosoftFeatureNotFound&) {
             continue;  // no place for it in this driver's devmode
         }
-        if (IsIntegerFeature(row))
-            features.GetIntegerFeature(path).SetValue(value);
-        else
-            features.GetOptionFeature(path).SetValue(vertical::Value(value), true, false);
+        // Only a change is written: an unchanged setting costs no notification.
+        if (IsIntegerFeature(row)) {
+            IntegerFeatureRef ref = features.GetIntegerFeature(path);
+            int32_t current = 0;
+            if (!ref.GetValue(current) || current != value)
+                ref.SetValue(value);
+        } else {
+            OptionFeatureRef ref = features.GetOptionFeature(path);
+            ValueId current;
+            if (!ref.GetValue(current) || current.GetValueEnum() != value)
+                ref.SetValue(vertical::Value(value), true, false);
+        }
     }
     if (kind == kPublicRows || !m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED))
         return;
