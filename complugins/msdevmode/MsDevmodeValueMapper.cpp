@@ -13,6 +13,8 @@ constexpr uint32_t kSizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
 constexpr int32_t kMonochromeCustom = 5972;
 constexpr int32_t kMonochromeGrayscale = 5971;
 
+int32_t DefaultOf(const MsFeatureTableRow& row) { return row.values ? row.values[0].modelValue : 0; }
+
 void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -135,7 +137,15 @@ std::vector<MsDevmodeValueMapper::Setting> MsDevmodeValueMapper::GetMsFeatureSet
                 break;
             default: break;
         }
-        list.emplace_back(row.feature, GetMsFeatureValue(row.feature));
+        int32_t value;
+        try {
+            value = GetMsFeatureValue(row.feature);
+        } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+            value = DefaultOf(row);  // an unknown private layout reads as the defaults
+        } catch (const ExceptionMicrosoftFeatureNotFound&) {
+            value = DefaultOf(row);  // a feature this driver keeps nowhere
+        }
+        list.emplace_back(row.feature, value);
     }
     return list;
 }

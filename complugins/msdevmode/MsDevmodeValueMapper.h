@@ -60,7 +60,8 @@ public:
     void ReconcilePaperSize();
     // {feature, model value} of every applicable row in table order, without
     // orientation, scale, copies and the TrueType option, and without
-    // collation on a single copy unless the controller family is 8432.
+    // collation on a single copy unless the controller family is 8432. A
+    // setting the devmode holds nowhere readable counts with its default.
     std::vector<Setting> GetMsFeatureSettingsList(const ProductData* product);
     // Hash32 over the settings list's hash, the stored-settings hash, the
     // common-configuration hash and the persistent-attributes hash.
