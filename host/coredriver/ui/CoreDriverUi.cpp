@@ -571,6 +571,13 @@ public:
         return dc;
     }
 
+    HRESULT DocumentEvent(void* printer, HDC deviceContext, int32_t event, uint32_t inSize, void* in,
+                          uint32_t outSize, void* out, int32_t* result) override {
+        if (!m_pPlugin)
+            return E_FAIL;
+        return m_pPlugin->DocumentEvent(printer, deviceContext, event, inSize, in, outSize, out, result);
+    }
+
 private:
     CoreDriverServices* Services() {
         if (!m_pServices)
