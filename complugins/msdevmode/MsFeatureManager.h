@@ -32,6 +32,7 @@ public:
     void UpdateCurrentSettings(FeatureServices& featureServices) override;
     void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     bool ExportSettings(AttributeBytesNameSpacesId& nameSpaceId, AttributeBytesRawList& rawList) override;
+    using MsDevmodeValueMapper::Dump;
     void Dump(bool) const override {}
 
     // ---- IObserver
