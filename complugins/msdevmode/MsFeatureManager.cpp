@@ -43,11 +43,9 @@ bool IsWantedKind(const MsFeatureTableRow& row, int32_t kind) {
 
 }  // namespace
 
-MsFeatureManager::MsFeatureManager(PrinterHandle printer, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
+MsFeatureManager::MsFeatureManager(PrinterHandle, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
                                    ApplicationFeatureServicesBase* services)
-    : MsDevmodeValueMapper(accessor.get(), kdevmode, services),
-      m_hPrinter(printer),
-      m_pOwnedAccessor(std::move(accessor)) {}
+    : MsDevmodeValueMapper(accessor.get(), kdevmode, services), m_pOwnedAccessor(std::move(accessor)) {}
 
 MsFeatureManager::~MsFeatureManager() = default;
 
