@@ -172,15 +172,10 @@ struct SheetItem {
     uint32_t flags = 0;
 };
 
-const std::vector<SheetItem>& SheetItems() {
+// The form's own items, behind the public ones both forms have.
+std::vector<SheetItem> FormSheetItems() {
 #ifdef KOVRA_CORE_DRIVER_POSTSCRIPT
-    static const std::vector<SheetItem> items = {
-        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
-        {3, 0, nullptr, nullptr, kPublicCollate, {}},
-        {6, 0, nullptr, nullptr, kPublicColor, {}},
-        {8, 0, nullptr, nullptr, kPublicTTOption, {}},
-        {10, 0, nullptr, nullptr, kPublicIcmMethod, {}},
-        {11, 0, nullptr, nullptr, kPublicIcmIntent, {}},
+    return {
         {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 0, 5, 6, 7, 8, 9}},
         {7, 0, nullptr, "Duplex", 0, {}},
         {16, 0, nullptr, "%PagePerSheet", 0, {}},
@@ -194,13 +189,7 @@ const std::vector<SheetItem>& SheetItems() {
         {0, 459, nullptr, "%TTDownloadFormat", 0, {}, OPTIF_DISABLED},
     };
 #else
-    static const std::vector<SheetItem> items = {
-        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
-        {3, 0, nullptr, nullptr, kPublicCollate, {}},
-        {6, 0, nullptr, nullptr, kPublicColor, {}},
-        {8, 0, nullptr, nullptr, kPublicTTOption, {}},
-        {10, 0, nullptr, nullptr, kPublicIcmMethod, {}},
-        {11, 0, nullptr, nullptr, kPublicIcmIntent, {}},
+    return {
         {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 4, 0, 5, 6}},
         {7, 0, nullptr, "Duplex", 0, {0, 2, 1}},
         {16, 0, nullptr, "%PagePerSheet", 0, {}},
@@ -214,6 +203,22 @@ const std::vector<SheetItem>& SheetItems() {
         {0, 11106, nullptr, "ColorMode", 0, {1, 0}},
     };
 #endif
+}
+
+const std::vector<SheetItem>& SheetItems() {
+    static const std::vector<SheetItem> items = [] {
+        std::vector<SheetItem> all = {
+            {1, 0, nullptr, nullptr, kPublicOrientation, {}},
+            {3, 0, nullptr, nullptr, kPublicCollate, {}},
+            {6, 0, nullptr, nullptr, kPublicColor, {}},
+            {8, 0, nullptr, nullptr, kPublicTTOption, {}},
+            {10, 0, nullptr, nullptr, kPublicIcmMethod, {}},
+            {11, 0, nullptr, nullptr, kPublicIcmIntent, {}},
+        };
+        for (SheetItem& item : FormSheetItems())
+            all.push_back(std::move(item));
+        return all;
+    }();
     return items;
 }
 
