@@ -61,6 +61,7 @@ demo: build
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -l
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -o sides=two-sided-long-edge -o media-type=transparency
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host devmode
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host devmode --via helper -o kdrv-ms-page-order=ms-reverse
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host workflow
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host caps
 	rm -f build/demo-phonebook.kpb

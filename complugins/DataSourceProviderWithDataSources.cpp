@@ -6,6 +6,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -259,8 +260,10 @@ bool DataSourceProviderWithDataSources::InstantiateDataModel(WorkflowObject& wor
         capabilities->InitializeWithProductData(printer, false, 0, workflowType, false, *product);
     else
         capabilities->Initialize(printer, false, 0, workflowType, false);
-    // The platform feature manager's answer on feature 23 and its services
-    // come with the manager (none before it is created).
+    if (m_pMsFeatureManager) {
+        m_pMsFeatureManager->IsMsFeatureSupported(FEAT_MS_ADV_PRINTING_FEATURES);
+        m_pMsFeatureManager->SetApplicationFeatureServices(services);
+    }
     if (services)
         services->Retarget(product, workflow.GetWorkflowPtr()->GetProductStringLoader(), services->GetDevmodeBytes(),
                            services->GetDevmodeSize(), services->GetPrinter());

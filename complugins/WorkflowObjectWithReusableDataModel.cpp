@@ -3,6 +3,9 @@
 #include "complugins/ApplicationFeatureServices.h"
 #include "complugins/KDevmode.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
+#include "complugins/msdevmode/MsDevmodeUsingOptitems.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
@@ -13,6 +16,7 @@ namespace {
 constexpr int32_t kDeviceCapabilitiesOnly = 1;
 constexpr int32_t kFullWithUserInterface = 2;
 constexpr int32_t kEventsDevmodeKind = 5;
+constexpr int32_t kDocumentSheetWorkflow = 1;
 }  // namespace
 
 WorkflowObjectWithReusableDataModel::WorkflowObjectWithReusableDataModel(PrinterHandle printer)
@@ -58,7 +62,7 @@ bool WorkflowObjectWithReusableDataModel::InitializeForPrinter(int32_t mode, Pri
     if (mode != kDeviceCapabilitiesOnly) {
         if (!m_provider.GetMsFeatureManager())
             CreateMsFeatureManagerFromDevmode(printer, devmode, devmodeSize, kEventsDevmodeKind, flag, services);
-        // The manager's answer on platform feature 23 comes with it.
+        platformAnswer = m_provider.GetMsFeatureManager()->IsMsFeatureSupported(FEAT_MS_ADV_PRINTING_FEATURES);
     }
     InitializeVerticalFeatures(printer, services, platformAnswer, mode == kFullWithUserInterface);
     return true;
@@ -96,16 +100,41 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(Prin
     const bool fromDevmode = kdevmode->LoadFromDevmode(devmode, devmodeSize, true);
     if (!fromDevmode && !kdevmode->HasOemBlock() && !kdevmode->LoadFromUserDefaultDevmode(printer, true))
         KOVRA_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed, "");
-    // The manager over printer, KDevmode, kind, flag and services is made by
-    // the platform devmode mapping; until it is part of the plug-in there is
-    // none, which is this failure.
-    (void)kind;
     (void)flag;
-    (void)services;
-    if (!m_provider.GetMsFeatureManager())
-        KOVRA_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed, "");
-    SetMsFeatureManager(m_provider.GetMsFeatureManager());
+    std::unique_ptr<MsFeatureManager> manager;
+    CreateMsFeatureManagerForDevmode(manager, printer, *kdevmode, kind, nullptr, services);
+    AdoptMsFeatureManager(std::move(manager));
     return fromDevmode;
+}
+
+bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmodeForGui(
+    PrinterHandle printer, uint8_t* devmode, size_t devmodeSize, IPrintCoreHelper* helper, OEMCUIPPARAM* optItems,
+    IPrintOemDriverUI* driverUi, ApplicationFeatureServices* services) {
+    if (!IsLoaded())
+        KOVRA_THROW(ExceptionWorkflowObjectNotInitialized, "");
+    KDevmode* kdevmode = m_provider.GetKDevmode();
+    // A devmode whose block is still empty (a fresh one) loads; one without
+    // a block does not.
+    kdevmode->LoadFromDevmode(devmode, devmodeSize, true);
+    if (!kdevmode->HasOemBlock())
+        KOVRA_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed, "");
+    std::unique_ptr<MsDevmodeBase> accessor;
+    if (helper)
+        accessor = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(printer, helper, nullptr, devmode, devmodeSize,
+                                                                    kDocumentSheetWorkflow);
+    else
+        accessor = std::make_unique<MsDevmodeUsingOptitems>(optItems, driverUi, devmode, devmodeSize,
+                                                            kDocumentSheetWorkflow);
+    AdoptMsFeatureManager(std::make_unique<MsFeatureManager>(printer, std::move(accessor), kdevmode, services));
+    return true;
+}
+
+void WorkflowObjectWithReusableDataModel::AdoptMsFeatureManager(std::unique_ptr<MsFeatureManager> manager) {
+    if (!manager)
+        KOVRA_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed, "");
+    MsFeatureManager* view = manager.get();
+    m_provider.AdoptMsFeatureManager(std::unique_ptr<DataSource>(std::move(manager)), view);
+    SetMsFeatureManager(view);
 }
 
 bool WorkflowObjectWithReusableDataModel::LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize) {

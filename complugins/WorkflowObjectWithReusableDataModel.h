@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "complugins/DataSourceProviderWithDataSources.h"
@@ -21,7 +22,10 @@
 #include "toolbox/core/ByteBuffer.h"
 
 class ApplicationFeatureServices;
+class IPrintCoreHelper;
+class IPrintOemDriverUI;
 class MSDeviceCapabilities;
+struct OEMCUIPPARAM;
 
 class WorkflowObjectWithReusableDataModel : public WorkflowObject {
 public:
@@ -45,11 +49,18 @@ public:
     // The platform feature manager of the devmode, bound to the workflow;
     // true when the devmode itself carried the private block.
     // ExceptionWorkflowObjectNotInitialized without a workflow,
-    // ExceptionWorkflowObjectCreateMsFeatureMgrFailed without a block or a
-    // manager (no manager is made before the platform devmode mapping is
-    // part of the plug-in).
+    // ExceptionWorkflowObjectCreateMsFeatureMgrFailed without a block or
+    // when no manager could be made. The manager reaches the devmode at the
+    // known offsets of the core driver's private part; `kind` is its
+    // workflow type.
     bool CreateMsFeatureManagerFromDevmode(PrinterHandle printer, uint8_t* devmode, size_t devmodeSize, int32_t kind,
                                            bool flag, ApplicationFeatureServices* services);
+    // The property sheets' form: through the core driver's helper when it
+    // published one (the helper works on its current devmode), else through
+    // the sheet's option items and the driver's UI services; workflow type 1.
+    bool CreateMsFeatureManagerFromDevmodeForGui(PrinterHandle printer, uint8_t* devmode, size_t devmodeSize,
+                                                 IPrintCoreHelper* helper, OEMCUIPPARAM* optItems,
+                                                 IPrintOemDriverUI* driverUi, ApplicationFeatureServices* services);
     // Reloads the provider's KDevmode from the devmode (forced).
     bool LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize);
     // Unloads the workflow, then deletes the data sources and the devmode
@@ -70,6 +81,10 @@ public:
     ByteBuffer& GetDevmodeBuffer() noexcept { return m_devmodeBuffer; }
 
 private:
+    // Keeps the manager in the provider and binds it to the workflow;
+    // ExceptionWorkflowObjectCreateMsFeatureMgrFailed for none.
+    void AdoptMsFeatureManager(std::unique_ptr<MsFeatureManager> manager);
+
     DataSourceProviderWithDataSources m_provider;
     int32_t m_nMode = 0;
     std::thread::id m_threadId;

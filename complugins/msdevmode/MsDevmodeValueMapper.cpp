@@ -5,6 +5,7 @@
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductData.h"
+#include "toolbox/persist/AttributeBytesId.h"
 
 using plat::DevModeLayout;
 
@@ -12,6 +13,11 @@ namespace {
 constexpr uint32_t kSizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
 constexpr int32_t kMonochromeCustom = 5972;
 constexpr int32_t kMonochromeGrayscale = 5971;
+constexpr int32_t kColorValue = 5970;
+constexpr int32_t kTonerSaver = 150;
+constexpr int32_t kTonerSaverStandard = 7060;
+
+int32_t DefaultOf(const MsFeatureTableRow& row) { return row.values ? row.values[0].modelValue : 0; }
 
 void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -85,9 +91,22 @@ void MsDevmodeValueMapper::SetMsPaperSizeFeaturesCurrentValues(int32_t type, int
         ReconcilePaperSize();
 }
 
+bool MsDevmodeValueMapper::UsesCustomMonochrome() {
+    ProductData* product = m_pServices ? m_pServices->GetProductData() : nullptr;
+    if (!product || !m_pKDevmode || !product->DoesDriverSupportPCL5CustomHalftoning())
+        return false;
+    bool found = false;
+    const int32_t tonerSaver = m_pKDevmode->GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kTonerSaver), &found);
+    return found && tonerSaver == kTonerSaverStandard;
+}
+
 void MsDevmodeValueMapper::SetMsFeatureValue(int32_t feature, int32_t modelValue) {
     m_pAccessor->SetMsFeatureValue(feature, modelValue, MsDevmodeBase::kModelValue);
     if (feature == FEAT_MS_COLOR_MODE && m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_UNI_COLOR_PRINTING_MODE)) {
+        // A monochrome job of a driver with its own halftoning prints with
+        // the custom monochrome mode while the toner saver is standard.
+        if (modelValue != kColorValue && UsesCustomMonochrome())
+            modelValue = kMonochromeCustom;
         m_pAccessor->SetMsFeatureValue(FEAT_MS_INTERNAL_UNI_COLOR_PRINTING_MODE, modelValue,
                                        MsDevmodeBase::kModelValue);
     } else if (feature == FEAT_MS_INTERNAL_UNI_COLOR_PRINTING_MODE && m_pAccessor->HasMsFeature(FEAT_MS_COLOR_MODE)) {
@@ -135,7 +154,15 @@ std::vector<MsDevmodeValueMapper::Setting> MsDevmodeValueMapper::GetMsFeatureSet
                 break;
             default: break;
         }
-        list.emplace_back(row.feature, GetMsFeatureValue(row.feature));
+        int32_t value;
+        try {
+            value = GetMsFeatureValue(row.feature);
+        } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+            value = DefaultOf(row);  // an unknown private layout reads as the defaults
+        } catch (const ExceptionMicrosoftFeatureNotFound&) {
+            value = DefaultOf(row);  // a feature this driver keeps nowhere
+        }
+        list.emplace_back(row.feature, value);
     }
     return list;
 }

@@ -46,7 +46,9 @@ public:
                                                      const std::u16string& formName, bool reconcile);
     // The accessor's write in model values, with colour kept in step: the
     // public colour mode (9) and the core driver's colour printing mode (34)
-    // mirror each other where both exist.
+    // mirror each other where both exist (monochrome becomes the custom
+    // monochrome mode for a product with its own PCL 5 halftoning while the
+    // toner saver is standard; the custom mode is monochrome for 9).
     virtual void SetMsFeatureValue(int32_t feature, int32_t modelValue);
     virtual void SetApplicationFeatureServices(ApplicationFeatureServicesBase* services) { m_pServices = services; }
     virtual void AttachDevmode(uint8_t* devmode, size_t length);
@@ -60,7 +62,8 @@ public:
     void ReconcilePaperSize();
     // {feature, model value} of every applicable row in table order, without
     // orientation, scale, copies and the TrueType option, and without
-    // collation on a single copy unless the controller family is 8432.
+    // collation on a single copy unless the controller family is 8432. A
+    // setting the devmode holds nowhere readable counts with its default.
     std::vector<Setting> GetMsFeatureSettingsList(const ProductData* product);
     // Hash32 over the settings list's hash, the stored-settings hash, the
     // common-configuration hash and the persistent-attributes hash.
@@ -71,6 +74,10 @@ public:
     MsDevmodeBase* GetAccessor() const noexcept { return m_pAccessor; }
 
 protected:
+    // The product has its own PCL 5 halftoning and the devmode's settings
+    // keep the toner saver at standard.
+    bool UsesCustomMonochrome();
+
     MsDevmodeBase* m_pAccessor;
     KDevmode* m_pKDevmode;
     ApplicationFeatureServicesBase* m_pServices;

@@ -6,6 +6,11 @@
 #include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
 #include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
@@ -23,7 +28,8 @@ using vertical::Path;
 namespace {
 
 constexpr int32_t kJob = 2, kCopies = 43, kSides = 46, kMediaCol = 210, kInputTray = 193;
-constexpr int32_t kColorSupported = 247, kMargins = 311;
+constexpr int32_t kColorSupported = 247, kMargins = 311, kBooklet = 216;
+constexpr int32_t kNegativeImageOff = 5200;
 constexpr int32_t kUnspecified = 5001, kMarginsNone = 8011;
 constexpr int32_t kEdgeToEdgeOff = 5260, kEdgeToEdgeOn = 5261;
 constexpr int32_t kColor = 5970, kGrayscale = 5971;
@@ -43,11 +49,9 @@ bool IsWantedKind(const MsFeatureTableRow& row, int32_t kind) {
 
 }  // namespace
 
-MsFeatureManager::MsFeatureManager(PrinterHandle printer, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
+MsFeatureManager::MsFeatureManager(PrinterHandle, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
                                    ApplicationFeatureServicesBase* services)
-    : MsDevmodeValueMapper(accessor.get(), kdevmode, services),
-      m_hPrinter(printer),
-      m_pOwnedAccessor(std::move(accessor)) {}
+    : MsDevmodeValueMapper(accessor.get(), kdevmode, services), m_pOwnedAccessor(std::move(accessor)) {}
 
 MsFeatureManager::~MsFeatureManager() = default;
 
@@ -95,6 +99,14 @@ void MsFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
         if (row->feature == FEAT_MS_COLOR_MODE)
             initial = colourSupported ? kColor : kGrayscale;
         defaults.GetOptionFeature(path).SetValue(vertical::Value(initial), true, false);
+    }
+    // A booklet is never printed as a negative image.
+    if (m_pAccessor->HasMsFeature(FEAT_MS_PS_NEGATIVE_IMAGE)) {
+        const Condition booklet(ConstrainableFeature(vertical::Feature(kBooklet)), EQUAL_TO, true);
+        const Condition negativeOff(ConstrainableFeature(vertical::Feature(FEAT_MS_PS_NEGATIVE_IMAGE)), EQUAL_TO,
+                                    vertical::Value(kNegativeImageOff));
+        integrators.GetConstraintsIntegrator().AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+            new ConstraintMkIIDefinition(booklet, negativeOff, ConstraintMkIIOptions())));
     }
 }
 
@@ -220,10 +232,18 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
         } catch (const ExceptionMicrosoftFeatureNotFound&) {
             continue;  // no place for it in this driver's devmode
         }
-        if (IsIntegerFeature(row))
-            features.GetIntegerFeature(path).SetValue(value);
-        else
-            features.GetOptionFeature(path).SetValue(vertical::Value(value), true, false);
+        // Only a change is written: an unchanged setting costs no notification.
+        if (IsIntegerFeature(row)) {
+            IntegerFeatureRef ref = features.GetIntegerFeature(path);
+            int32_t current = 0;
+            if (!ref.GetValue(current) || current != value)
+                ref.SetValue(value);
+        } else {
+            OptionFeatureRef ref = features.GetOptionFeature(path);
+            ValueId current;
+            if (!ref.GetValue(current) || current.GetValueEnum() != value)
+                ref.SetValue(vertical::Value(value), true, false);
+        }
     }
     if (kind == kPublicRows || !m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED))
         return;

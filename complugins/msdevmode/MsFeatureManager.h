@@ -21,6 +21,7 @@ public:
     // Which rows SetMsDevmodeFromDataModel writes.
     enum DevmodeKind : int32_t { kAllRows = 0, kPublicRows = 1, kPrivateRows = 2, kAllRowsToo = 3 };
 
+    // The printer is the accessor's.
     MsFeatureManager(PrinterHandle printer, std::unique_ptr<MsDevmodeBase> accessor, KDevmode* kdevmode,
                      ApplicationFeatureServicesBase* services);
     ~MsFeatureManager() override;
@@ -32,6 +33,7 @@ public:
     void UpdateCurrentSettings(FeatureServices& featureServices) override;
     void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     bool ExportSettings(AttributeBytesNameSpacesId& nameSpaceId, AttributeBytesRawList& rawList) override;
+    using MsDevmodeValueMapper::Dump;
     void Dump(bool) const override {}
 
     // ---- IObserver
@@ -54,7 +56,6 @@ private:
     // feature this driver keeps nowhere) is left out.
     void SetReachableFeature(int32_t feature, int32_t modelValue);
 
-    PrinterHandle m_hPrinter;
     std::unique_ptr<MsDevmodeBase> m_pOwnedAccessor;
     SourceDataIntegratorInterfaces* m_pIntegrators = nullptr;
     FeatureServices* m_pFeatureServices = nullptr;

@@ -57,6 +57,11 @@ TEST_F(HostDevmode, RefusalsAndBadArguments) {
         {{"devmode", "--set", "abc"}, 2, "--set needs ID=TEXT"},
         {{"devmode", "--user", "--in", "x"}, 2, "exclude each other"},
         {{"devmode", "a", "b"}, 2, ""},
+        {{"devmode", "--via", "fax"}, 2, "--via takes helper, optitems or private"},
+        {{"devmode", "-o", "kdrv-ms-bogus=1"}, 2, "is no platform setting of this driver"},
+        {{"devmode", "-o", "kdrv-ms-ps-output-format=ms-eps"}, 2, "is no platform setting of this driver"},
+        {{"devmode", "-o", "kdrv-ms-page-order=sideways"}, 2, "is no value of \"kdrv-ms-page-order\""},
+        {{"devmode", "-o", "kdrv-ms-copies=0"}, 2, "takes a number from 1 to 9999"},
     };
     for (const Case& c : cases) {
         const hosttest::Run run = RunHost(c.args);
@@ -72,4 +77,45 @@ TEST_F(HostDevmode, RefusalsAndBadArguments) {
     EXPECT_TRUE(Has(refused.err, "was refused")) << refused.err;
     ::chmod(drivers.c_str(), 0755);
     EXPECT_EQ(RunHost({"devmode"}).exitCode, 0);
+}
+
+TEST_F(HostDevmode, PlatformSettingsSetThroughEachWayAreReadBackByAnotherProcess) {
+    // Each way writes its settings; a new process reads them back the same
+    // way and the other ways, with the same settings hash.
+    struct Case {
+        const char* via;
+        std::vector<std::string> settings;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"private", {"kdrv-ms-page-order=ms-reverse", "kdrv-ms-uni-print-opt=ms-off"},
+         {"kdrv-ms-page-order               ms-reverse", "kdrv-ms-uni-print-opt            ms-off"}},
+        {"helper", {"kdrv-ms-uni-halftone=ms-hi-contrast", "kdrv-ms-copies=3"},
+         {"kdrv-ms-uni-halftone             ms-hi-contrast", "kdrv-ms-copies                   3"}},
+        {"optitems", {"kdrv-ms-collation=collated", "kdrv-ms-icm-method=ms-none", "kdrv-ms-copies=2"},
+         {"kdrv-ms-collation                collated", "kdrv-ms-icm-method               ms-none"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"devmode", "--via", c.via};
+        for (const std::string& s : c.settings) {
+            args.push_back("-o");
+            args.push_back(s);
+        }
+        const hosttest::Run set = RunHost(args);
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_TRUE(Has(set.out, "stored:        as the user's default devmode")) << set.out;
+        const hosttest::Run again = RunHost({"devmode", "--user", "--via", c.via});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        for (const std::string& line : c.shown)
+            EXPECT_TRUE(Has(again.out, line)) << c.via << "\n" << again.out;
+        const size_t at = again.out.find("settings hash: ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_TRUE(Has(set.out, again.out.substr(at, 25))) << c.via;
+    }
+    // The helper sees what the option items wrote, hash and all.
+    const hosttest::Run items = RunHost({"devmode", "--user", "--via", "optitems"});
+    const hosttest::Run helper = RunHost({"devmode", "--user", "--via", "helper"});
+    const size_t a = items.out.find("settings hash: "), b = helper.out.find("settings hash: ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(items.out.substr(a, 25), helper.out.substr(b, 25));
 }

@@ -14,6 +14,11 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "platform/testing/ScopedKovraRoot.h"
@@ -34,12 +39,14 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                  {vertical::Feature(43), vertical::Feature(247), vertical::Feature(46)},
+                                                  {vertical::Feature(43), vertical::Feature(247), vertical::Feature(46),
+                                                   vertical::Feature(216)},
                                                   true);
         caps.AddIntegerRangeCapability(Path({43}), 1, 999);
         caps.AddOptionsCapability(Path({46}), {V(5420), V(5421), V(5422)}, false);
         integrator.GetDefaultSettings().GetBooleanFeature(Path({247})).SetValue(m_colour);
         integrator.GetDefaultSettings().GetIntegerFeature(Path({43})).SetValue(1);
+        integrator.GetDefaultSettings().GetBooleanFeature(Path({216})).SetValue(false);
         integrator.GetDefaultSettings().GetOptionFeature(Path({46})).SetValue(V(5420), true, false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -142,4 +149,29 @@ TEST(MsFeatureManager, CopiesAndScaleRangesFollowTheModelsCopies) {
     ValueId colour;
     m.manager.GetDefaultSettings().GetOptionFeature(Path({9})).GetValue(colour);
     EXPECT_EQ(colour.GetValueEnum(), 5970);  // colour supported
+}
+
+TEST(MsFeatureManager, ABookletIsNeverANegativeImage) {
+    struct Engine {
+        Engine() : previous(SetDataModelConstraintEngineFactory(&DataModelConstraintEngineMkII::Create)) {}
+        ~Engine() { SetDataModelConstraintEngineFactory(previous); }
+        DataModelConstraintEngineFactory previous;
+    } engine;
+    Model m(kPsMono, true, false, PostScriptDevmode());
+    auto* mk2 = dynamic_cast<DataModelConstraintEngineMkII*>(m.manager.GetConstraintEnginePtr());
+    ASSERT_NE(mk2, nullptr);
+    EXPECT_EQ(mk2->GetEngine().GetConstraints().size(), 1u);
+    // With a booklet, negative printing on is the value the rule rules out.
+    auto disabled = [&] {
+        std::vector<ValueId> values{V(5201), V(5200)};
+        std::vector<InterpretedState> states;
+        CKString info, cbr;
+        m.manager.GetStateInfoManagerPtr()->GetValueInterpretedStates(Path({28}), values, states, true, info, cbr);
+        return std::vector<bool>{states.at(0).IsDisabled(), states.at(1).IsDisabled()};
+    };
+    EXPECT_EQ(disabled(), (std::vector<bool>{false, false}));
+    m.manager.GetBooleanFeature(Path({216})).SetValue(true);
+    EXPECT_EQ(disabled(), (std::vector<bool>{true, false}));
+    m.manager.GetBooleanFeature(Path({216})).SetValue(false);
+    EXPECT_EQ(disabled(), (std::vector<bool>{false, false}));
 }

@@ -150,6 +150,33 @@ constexpr StringResource kStrings[] = {
 constexpr uintptr_t kPublicOrientation = 1000;
 constexpr uintptr_t kPublicCollate = 1001;
 constexpr uintptr_t kPublicColor = 1002;
+constexpr uintptr_t kPublicTTOption = 1003;
+constexpr uintptr_t kPublicIcmMethod = 1004;
+constexpr uintptr_t kPublicIcmIntent = 1005;
+
+// The public field of a public item and its value for each selection.
+struct PublicItem {
+    uintptr_t id;
+    size_t offset;
+    bool dword;
+    std::vector<int32_t> values;  // by selection
+};
+const std::vector<PublicItem>& PublicItems() {
+    static const std::vector<PublicItem> items = {
+        {kPublicOrientation, plat::DevModeLayout::kOrientation, false, {1, 2}},
+        {kPublicColor, plat::DevModeLayout::kColor, false, {1, 2}},
+        {kPublicTTOption, plat::DevModeLayout::kTTOption, false, {3, 2}},
+        {kPublicIcmMethod, plat::DevModeLayout::kICMMethod, true, {1, 2, 3, 4}},
+        {kPublicIcmIntent, plat::DevModeLayout::kICMIntent, true, {1, 2, 4, 3}},
+    };
+    return items;
+}
+const PublicItem* FindPublicItem(uintptr_t id) {
+    for (const PublicItem& p : PublicItems())
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
 struct SheetItem {
     uint8_t dmPubId;
     uint32_t resource;
@@ -160,11 +187,10 @@ struct SheetItem {
     uint32_t flags = 0;
 };
 
-const std::vector<SheetItem>& SheetItems() {
+// The form's own items, behind the public ones both forms have.
+std::vector<SheetItem> FormSheetItems() {
 #ifdef KOVRA_CORE_DRIVER_POSTSCRIPT
-    static const std::vector<SheetItem> items = {
-        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
-        {3, 0, nullptr, nullptr, kPublicCollate, {}},
+    return {
         {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 0, 5, 6, 7, 8, 9}},
         {7, 0, nullptr, "Duplex", 0, {}},
         {16, 0, nullptr, "%PagePerSheet", 0, {}},
@@ -178,10 +204,7 @@ const std::vector<SheetItem>& SheetItems() {
         {0, 459, nullptr, "%TTDownloadFormat", 0, {}, OPTIF_DISABLED},
     };
 #else
-    static const std::vector<SheetItem> items = {
-        {1, 0, nullptr, nullptr, kPublicOrientation, {}},
-        {3, 0, nullptr, nullptr, kPublicCollate, {}},
-        {6, 0, nullptr, nullptr, kPublicColor, {}},
+    return {
         {5, 0, nullptr, "Resolution", 0, {1, 2, 3, 4, 0, 5, 6}},
         {7, 0, nullptr, "Duplex", 0, {0, 2, 1}},
         {16, 0, nullptr, "%PagePerSheet", 0, {}},
@@ -195,6 +218,22 @@ const std::vector<SheetItem>& SheetItems() {
         {0, 11106, nullptr, "ColorMode", 0, {1, 0}},
     };
 #endif
+}
+
+const std::vector<SheetItem>& SheetItems() {
+    static const std::vector<SheetItem> items = [] {
+        std::vector<SheetItem> all = {
+            {1, 0, nullptr, nullptr, kPublicOrientation, {}},
+            {3, 0, nullptr, nullptr, kPublicCollate, {}},
+            {6, 0, nullptr, nullptr, kPublicColor, {}},
+            {8, 0, nullptr, nullptr, kPublicTTOption, {}},
+            {10, 0, nullptr, nullptr, kPublicIcmMethod, {}},
+            {11, 0, nullptr, nullptr, kPublicIcmIntent, {}},
+        };
+        for (SheetItem& item : FormSheetItems())
+            all.push_back(std::move(item));
+        return all;
+    }();
     return items;
 }
 
@@ -310,12 +349,18 @@ public:
         const SheetItem& def = SheetItems()[item->UserData - 1];
         plat::DevModeView dm(m_pSheetDevmode->data(), m_pSheetDevmode->size());
         if (!def.keyword) {
-            if (def.publicField == kPublicOrientation)
-                dm.SetShort(plat::DevModeLayout::kOrientation, static_cast<int16_t>(item->Sel + 1));
-            else if (def.publicField == kPublicCollate)
+            if (def.publicField == kPublicCollate) {
                 dm.SetShort(plat::DevModeLayout::kCollate, (item->Flags & OPTIF_ECB_CHECKED) ? 1 : 0);
-            else if (def.publicField == kPublicColor)
-                dm.SetShort(plat::DevModeLayout::kColor, static_cast<int16_t>(item->Sel + 1));
+                return S_OK;
+            }
+            const PublicItem* field = FindPublicItem(def.publicField);
+            if (!field || item->Sel < 0 || size_t(item->Sel) >= field->values.size())
+                return E_FAIL;
+            const int32_t value = field->values[static_cast<size_t>(item->Sel)];
+            if (field->dword)
+                dm.SetDword(field->offset, static_cast<uint32_t>(value));
+            else
+                dm.SetShort(field->offset, static_cast<int16_t>(value));
             return S_OK;
         }
         uint8_t* bytes = const_cast<uint8_t*>(OptionBytes(m_pSheetDevmode->data(), m_pSheetDevmode->size()));
@@ -480,10 +525,13 @@ public:
         const uint8_t* inPriv = source.PrivateArea();
         uint8_t* outPriv = out.data() + plat::DevModeLayout::kFullSize;
         const size_t inExtra = source.DriverExtra();
-        if (inExtra >= kOptionsOffset + Keywords().size())
+        const size_t inSizeWord = inExtra > kSizeWordOffset + 1u ? size_t(inPriv[kSizeWordOffset] | inPriv[kSizeWordOffset + 1] << 8) : 0;
+        if (inSizeWord == kPrivatePartSize && inExtra >= kPrivatePartSize)
+            std::memcpy(outPriv, inPriv, kPrivatePartSize);  // the same form: all of its own part
+        else if (inExtra >= kOptionsOffset + Keywords().size())
             std::memcpy(outPriv + kOptionsOffset, inPriv + kOptionsOffset, Keywords().size());
         // The plug-in's block sits behind the core driver's own part.
-        size_t inBlock = inExtra > kSizeWordOffset + 1u ? (inPriv[kSizeWordOffset] | inPriv[kSizeWordOffset + 1] << 8) : 0;
+        const size_t inBlock = inSizeWord;
         if (inBlock == 0 || inBlock >= inExtra)
             return S_OK;
         OEMDMPARAM param;
@@ -524,14 +572,17 @@ public:
             item.Flags = def.flags;
             item.UserData = i + 1;
             if (!def.keyword) {
-                if (def.publicField == kPublicOrientation)
-                    item.Sel = dm.Short(plat::DevModeLayout::kOrientation) == 2 ? 1 : 0;
-                else if (def.publicField == kPublicCollate) {
+                if (def.publicField == kPublicCollate) {
                     item.Sel = dm.Short(plat::DevModeLayout::kCopies);
                     if (dm.Short(plat::DevModeLayout::kCollate) == 1)
                         item.Flags |= OPTIF_ECB_CHECKED;
-                } else if (def.publicField == kPublicColor)
-                    item.Sel = dm.Short(plat::DevModeLayout::kColor) == 2 ? 1 : 0;
+                } else if (const PublicItem* field = FindPublicItem(def.publicField)) {
+                    const int32_t value = field->dword ? static_cast<int32_t>(dm.Dword(field->offset))
+                                                       : dm.Short(field->offset);
+                    for (size_t sel = 0; sel < field->values.size(); ++sel)
+                        if (field->values[sel] == value)
+                            item.Sel = static_cast<int32_t>(sel);
+                }
                 continue;
             }
             const int index = FeatureIndex(def.keyword);
