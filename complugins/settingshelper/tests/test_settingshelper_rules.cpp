@@ -34,8 +34,8 @@ FeatureIdWithContext Key(const char16_t* text) {
 FeatureId F(const char16_t* name) { return FeatureId(CKString(name)); }
 ValueId V(int32_t v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
 
-// Option features with their values; accounting-system values below the
-// installed options; nothing else.
+// Option features with their values (other features with none);
+// accounting-system values below the installed options; nothing else.
 struct Option {
     const char16_t* feature;
     std::vector<int32_t> values;
@@ -54,6 +54,8 @@ public:
             root.push_back(F(u"installable-options-actual-col"));
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
         for (const Option& o : m_options) {
+            if (o.values.empty())
+                continue;  // a feature of another kind: supported only
             std::vector<ValueId> values;
             for (int32_t v : o.values)
                 values.push_back(V(v));
@@ -223,4 +225,29 @@ TEST(SettingsHelperRules, BannerPageAndUnknownValues) {
     bool b = true;
     EXPECT_EQ(bare.helper->IsFeatureSupported(u"banner-page.helper", &b), E_KVR_UNSUPPORTED);
     EXPECT_EQ(bare.Set(u"banner-page.helper", u"on"), E_KVR_UNSUPPORTED);
+}
+
+// The secure-print override: the job type becomes secure print and the
+// pass code is kept; it is never read back; unspecifying it returns the job
+// to a normal print.
+TEST(SettingsHelperRules, SecurePrintOverride) {
+    Model m({{u"kdrv-job-type", {7890, 7891}}, {u"kdrv-job-password-override", {}}});
+    const char16_t* kHelper = u"override-secure-print-pin-and-set-job-type.helper";
+    bool b = false;
+    ASSERT_EQ(m.helper->IsFeatureSupported(kHelper, &b), S_OK);
+    ASSERT_EQ(m.Set(kHelper, u"4711"), S_OK);
+    EXPECT_EQ(m.Current(u"kdrv-job-type"), 7891);
+    CKString stored;
+    m.manager.GetFeatureServices().GetStringFeature(Key(u"kdrv-job-password-override")).GetValue(stored);
+    EXPECT_EQ(stored, u"4711");
+    EXPECT_EQ(m.Get(kHelper, E_KVR_PROTECTED), "(null)");
+    EXPECT_EQ(m.Get(u"kdrv-job-password-override", E_KVR_PROTECTED), "(null)");  // no string handed out
+    ASSERT_EQ(m.helper->UnspecifyAttribute(kHelper), S_OK);
+    EXPECT_EQ(m.Current(u"kdrv-job-type"), 7890);
+    EXPECT_FALSE(
+        m.manager.GetFeatureServices().GetStringFeature(Key(u"kdrv-job-password-override")).IsSpecified());
+
+    // A printer whose job type offers no secure print.
+    Model plain({{u"kdrv-job-type", {7890}}, {u"kdrv-job-password-override", {}}});
+    EXPECT_EQ(plain.Set(kHelper, u"4711"), E_KVR_VALUE_UNSUPPORTED);
 }
