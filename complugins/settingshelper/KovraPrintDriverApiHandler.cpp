@@ -167,14 +167,11 @@ HRESULT KovraPrintDriverApiHandler::OpenSession(SessionKind kind, int32_t access
     if (!printer || (kind == kDevmode && !devmode))
         return E_POINTER;
     try {
-        if (access == kAccessReadWrite || access == kAccessReadWriteAlt)
-            m_bReadOnly = false;
-        else if (access == kAccessReadOnly)
-            m_bReadOnly = true;
-        else
+        if (access != kAccessReadWrite && access != kAccessReadWriteAlt && access != kAccessReadOnly)
             return E_KVR_ACCESS_CODE;
         if (m_bSessionOpen)
-            return E_FAIL;  // one session for the object's whole life
+            return E_FAIL;  // one session for the object's whole life, its access kept
+        m_bReadOnly = access == kAccessReadOnly;
         plat::PrinterHandle handle = nullptr;
         uint32_t error = plat::ERROR_SUCCESS;
         if (!m_bReadOnly) {
