@@ -20,18 +20,8 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "complugins/settingshelper/tests/HandlerTestAccess.h"
 
-class KovraPrintDriverApiHandlerTestAccess {
-public:
-    static void Bind(IKovraDriverSettingsHelper& helper, FeatureServices& services) {
-        auto& h = static_cast<KovraPrintDriverApiHandler&>(helper);
-        h.m_bSessionOpen = true;
-        h.m_bReadOnly = false;
-        h.m_eSession = KovraPrintDriverApiHandler::kDevmode;
-        h.m_pFeatureServices = &services;
-        h.m_oModelThread = std::this_thread::get_id();
-    }
-};
 
 namespace {
 

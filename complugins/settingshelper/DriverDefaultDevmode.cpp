@@ -12,11 +12,6 @@
 
 namespace {
 
-std::u16string FileName(const std::u16string& path) {
-    const size_t at = path.find_last_of(u"\\/");
-    return at == std::u16string::npos ? path : path.substr(at + 1);
-}
-
 std::u16string LinuxFile(const std::u16string& windowsPath) {
     return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
 }
@@ -28,12 +23,12 @@ bool MakeDriverDefaultDevmode(PrinterHandle printer, std::vector<uint8_t>& devmo
     plat::DriverInfo driver;
     if (plat::GetPrinterDriver(printer, u"", 3, driver) != plat::ERROR_SUCCESS)
         return false;
-    std::u16string plugin;
-    for (const std::u16string& file : driver.dependentFiles)
-        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
-            plugin = LinuxFile(file);
-    if (plugin.empty())
+    // The plug-in is this module itself (the copy the application loaded
+    // from the driver), so that the core driver does not load a second one.
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<const void*>(&MakeDriverDefaultDevmode), &self) || !self.dli_fname)
         return false;
+    const std::u16string plugin = CKString::FromUtf8(self.dli_fname).ToU16String();
     void* core = OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))));
     if (!core)
         return false;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "complugins/settingshelper/DriverDefaultDevmode.h"
-#include "complugins/verticalfeatures/FinishingVerticalFeature.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "modellib/datamodel/EventId.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
@@ -57,21 +57,10 @@ extern "C" __attribute__((visibility("default"))) IKovraDriverSettingsHelper* Cr
     }
 }
 
-// ------------------------------------------------------------------ provider
-
-KovraPrintDriverApiHandler::Provider::Provider() : m_pFinishing(std::make_unique<FinishingVerticalFeature>()) {}
-KovraPrintDriverApiHandler::Provider::~Provider() = default;
-
-void KovraPrintDriverApiHandler::Provider::GetDataSources(std::vector<std::pair<int32_t, DataSource*>>& dataSources) {
-    dataSources.emplace_back(0, m_pFinishing.get());
-}
-
 // ------------------------------------------------------------------ object
 
 KovraPrintDriverApiHandler::KovraPrintDriverApiHandler()
-    : m_pProvider(std::make_unique<Provider>()),
-      m_pCoreHelper(std::make_unique<IPrintCoreHelperManager>()),
-      m_pWorkflow(std::make_unique<WorkflowObject>()) {
+    : m_pCoreHelper(std::make_unique<IPrintCoreHelperManager>()) {
     for (const char16_t* k :
          {u"kdrv-ms-copies", u"sides", u"kdrv-universal-driver-models", u"kdrv-device-bidi-communication",
           u"kdrv-device-bidi-ip-address", u"user-name.alias", u"job-name.alias", u"stapling.helper",
@@ -122,7 +111,6 @@ KovraPrintDriverApiHandler::~KovraPrintDriverApiHandler() {
     m_pFeatureServices = nullptr;
     m_pCoreHelper.reset();
     m_pWorkflow.reset();
-    m_pProvider.reset();
     m_mArrays.clear();
     m_mAliases.clear();
     m_oStringPool.clear();
@@ -179,14 +167,11 @@ HRESULT KovraPrintDriverApiHandler::OpenSession(SessionKind kind, int32_t access
     if (!printer || (kind == kDevmode && !devmode))
         return E_POINTER;
     try {
-        if (access == kAccessReadWrite || access == kAccessReadWriteAlt)
-            m_bReadOnly = false;
-        else if (access == kAccessReadOnly)
-            m_bReadOnly = true;
-        else
+        if (access != kAccessReadWrite && access != kAccessReadWriteAlt && access != kAccessReadOnly)
             return E_KVR_ACCESS_CODE;
         if (m_bSessionOpen)
-            return E_FAIL;  // one session for the object's whole life
+            return E_FAIL;  // one session for the object's whole life, its access kept
+        m_bReadOnly = access == kAccessReadOnly;
         plat::PrinterHandle handle = nullptr;
         uint32_t error = plat::ERROR_SUCCESS;
         if (!m_bReadOnly) {
@@ -294,20 +279,43 @@ HRESULT KovraPrintDriverApiHandler::SetUpDataModel() {
     }
     try {
         TextResourceLoader::Initialize(m_hPrinter, false);
+        if (!m_pWorkflow)
+            m_pWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>(m_hPrinter);
         m_pWorkflow->EnsureWorkflowLoaded(m_hPrinter);
         if (!m_pWorkflow->IsLoaded() || !m_pWorkflow->GetWorkflowPtr())
             return E_KVR_SETUP;
         WorkflowBase& workflow = *m_pWorkflow->GetWorkflowPtr();
-        const int32_t mode = m_eSession == kPrinterProperties ? 2 : 1;
-        m_pWorkflow->SetDataSourceProviderPtr(m_pProvider.get());
-        m_pProvider->Finishing().SetPrinterHandle(m_hPrinter);
-        if (m_eSession != kPrinterProperties) {
+        const bool properties = m_eSession == kPrinterProperties;
+        const int32_t mode = properties ? 2 : 1;
+        const plat::DevModeView devmode = m_oDevmode.GetPublicDevmode();
+        uint8_t* bytes = properties ? nullptr : devmode.Bytes();
+        const size_t length = properties ? 0 : devmode.Length();
+        DataSourceProviderWithDataSources& provider = m_pWorkflow->GetProvider();
+        if (!properties) {
             // The workflow reads and writes the session's devmode.
-            m_pBoundDevmode = &m_oDevmode;
-            workflow.m_ppExternalDevmode = &m_pBoundDevmode;
+            m_pWorkflow->LoadKDevmodeFromDevmode(bytes, length);
+            CKString application;
+            provider.GetKDevmode()->GetStringAttribute(KDM_ATTR_APPLICATION_NAME, application);
+            // The saved settings of the application's name (none are made
+            // before the saved-settings store is part of the plug-in).
+            try {
+                provider.CreateSavedSettingsMgr(application, m_hPrinter, m_pWorkflow->GetWorkFlowType(), 0);
+            } catch (const ExceptionUserFailure&) {
+            }
         }
+        if (ProductData* product = m_pWorkflow->GetProductDataObj(); product && product->IsInitialized())
+            provider.GetMSDeviceCapabilities()->InitializeWithProductData(m_hPrinter, false, 2,
+                                                                          m_pWorkflow->GetWorkFlowType(), properties,
+                                                                          *product);
         if (!ProductDataSystem::IsSpoolerContext())
             m_pCoreHelper->LoadCoreDriverHelper(m_hPrinter);
+        try {
+            m_pWorkflow->InitializeForPrinter(properties ? 1 : 2, m_hPrinter, bytes, length, properties);
+        } catch (const ExceptionWorkflowObjectCreateMsFeatureMgrFailed&) {
+            // No platform devmode mapping in this plug-in yet: the model is
+            // built without it.
+            m_pWorkflow->InitializeForPrinter(1, m_hPrinter, bytes, length, properties);
+        }
         workflow.CreateSettingsUiComponent(true);
         m_pWorkflow->InstantiateDatamodel(mode, 3);
         m_pFeatureServices = workflow.GetFeatureServices();
@@ -325,9 +333,12 @@ HRESULT KovraPrintDriverApiHandler::Apply() {
     if (m_bReadOnly)
         return E_KVR_READ_ONLY;
     try {
-        if (m_eSession == kPrinterProperties &&
+        // The printer data and the global default devmode are written only
+        // through an administering handle: refused before anything changes,
+        // as the spooler would refuse the write.
+        if ((m_eSession == kPrinterProperties || m_eSession == kDefaults) &&
             (plat::GetPrinterHandleAccess(m_hPrinter) & plat::PRINTER_ACCESS_ADMINISTER) == 0)
-            return E_ACCESSDENIED;  // the printer data could not be written through this handle
+            return E_ACCESSDENIED;
         if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
             return hr;
         m_pFeatureServices->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_UI_MAIN_OK)));

@@ -13,10 +13,14 @@
 // nothing.
 //
 // The data model is built on first need (the data-model set-up): the
-// workflow library is loaded for the printer, the model is instantiated
-// through it in device mode for printer properties, else document mode,
-// and its feature services are kept. A failed set-up (0x80580007) is tried
-// again on the next call.
+// reusable workflow object loads the workflow library for the printer with
+// the plug-in's data sources, takes the session's devmode, initialises the
+// device capabilities and the vertical features and has the workflow build
+// the model, in device mode for printer properties, else document mode; its
+// feature services are kept. A failed set-up (0x80580007) is tried again on
+// the next call. Until the platform devmode mapping is part of the plug-in,
+// the document sessions initialise without it (as device-capabilities
+// sessions do) rather than fail.
 //
 // THREADING: see IKovraDriverSettingsHelper.h; no lock is taken.
 
@@ -29,10 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "complugins/DataSourceProvider.h"
 #include "complugins/IPrintCoreHelperManager.h"
 #include "complugins/KDevmode.h"
-#include "complugins/WorkflowObject.h"
+#include "complugins/WorkflowObjectWithReusableDataModel.h"
 #include "complugins/settingshelper/IKovraDriverSettingsHelper.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
@@ -127,18 +130,6 @@ protected:
 private:
     friend class KovraPrintDriverApiHandlerTestAccess;
 
-    // The data sources the workflow's data model takes from this object.
-    class Provider : public DataSourceProvider {
-    public:
-        Provider();
-        ~Provider() override;
-        void GetDataSources(std::vector<std::pair<int32_t, DataSource*>>& dataSources) override;
-        FinishingVerticalFeature& Finishing() { return *m_pFinishing; }
-
-    private:
-        std::unique_ptr<FinishingVerticalFeature> m_pFinishing;
-    };
-
     // A virtual keyword resolved (or a plain keyword as it stands).
     enum class Rule {
         kPlain, kStapling, kOutputColor, kAccountingSystem, kSecurePrint, kFitToNewSize, kBanner, kUnknown
@@ -212,9 +203,9 @@ private:
     std::map<std::u16string, std::vector<const char16_t*>> m_mArrays;
     std::map<CKString, CKString> m_mAliases;
     std::vector<CKString> m_vKeywords;
-    std::unique_ptr<Provider> m_pProvider;
     std::unique_ptr<IPrintCoreHelperManager> m_pCoreHelper;
-    std::unique_ptr<WorkflowObject> m_pWorkflow;
+    // Made when the session opens (its data sources belong to the printer).
+    std::unique_ptr<WorkflowObjectWithReusableDataModel> m_pWorkflow;
     FeatureServices* m_pFeatureServices = nullptr;
     std::thread::id m_oModelThread;
     bool m_bSessionOpen = false;

@@ -223,7 +223,7 @@ bool KovraPrintDriverApiHandler::IsSupported(const char16_t* keyword) {
 }
 
 bool KovraPrintDriverApiHandler::IsMultiStapleLeftFamily() {
-    if (!m_pWorkflow->IsLoaded())
+    if (!m_pWorkflow || !m_pWorkflow->IsLoaded())
         return false;
     ProductData* product = m_pWorkflow->GetProductDataObj();
     return product && product->IsInitialized() && product->GetControllerFamily() == 8432;

@@ -367,14 +367,15 @@ HRESULT KovraPrintDriverApiHandler::GetSupportedStaplingFinishers(const char16_t
     *count = 0;
     try {
         std::vector<CKString> list;
-        if (SUCCEEDED(SetUpDataModel())) {
+        if (SUCCEEDED(SetUpDataModel()) && m_pWorkflow) {
             const CKString unit(u"installable-output-delivery-unit-actual");
             std::vector<CKString> names;
             if (SUCCEEDED(OptionDisplayTexts(CKString(kInstalledOptionsPrefix) + unit, names))) {
                 const FeatureId feature(unit);
                 for (const CKString& name : names)
                     if (ValueId::DoesValueIdExist(feature, name) &&
-                        m_pProvider->Finishing().IsFinisherValueAvailable(ValueId(feature, name).GetValueEnum()))
+                        m_pWorkflow->GetProvider().GetFinishingVerticalFeature()->IsFinisherValueAvailable(
+                            ValueId(feature, name).GetValueEnum()))
                         list.push_back(name);
             }
         }
@@ -389,7 +390,7 @@ HRESULT KovraPrintDriverApiHandler::GetSupportedStaplingFinishers(const char16_t
 HRESULT KovraPrintDriverApiHandler::ProductQuery(const char16_t* text, bool sysObjectId, ProductData*& product) {
     if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
         return hr;
-    product = m_pWorkflow->GetProductDataObj();
+    product = m_pWorkflow ? m_pWorkflow->GetProductDataObj() : nullptr;
     if (!product || !product->IsInitialized())
         return E_KVR_SETUP;
     if (sysObjectId && !IsDottedSysObjectId(text))
@@ -544,7 +545,7 @@ HRESULT KovraPrintDriverApiHandler::UpdateDCPs(const char16_t* location) {
             return E_ACCESSDENIED;
         if (const HRESULT hr = SetUpDataModel(); FAILED(hr))
             return hr;
-        ProductData* product = m_pWorkflow->GetProductDataObj();
+        ProductData* product = m_pWorkflow ? m_pWorkflow->GetProductDataObj() : nullptr;
         if (!product || !product->IsInitialized())
             return E_KVR_SETUP;
         const CKString folder(location);

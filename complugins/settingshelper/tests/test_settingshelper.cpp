@@ -136,6 +136,11 @@ TEST_F(DemoQueues, SessionChecksInOrder) {
     EXPECT_EQ(h->CreatePrintingPreferencesSessionObject(kAccessReadWriteAlt, kDemoQueue), S_OK);
     EXPECT_EQ(h->IsFeatureSupported(u"sides", &b), S_OK);
     EXPECT_TRUE(b);
+    // The one session stays as it was opened.
+    EXPECT_EQ(h->CreatePrintingDefaultsSessionObject(kAccessReadOnly, kDemoQueue), E_FAIL);
+    EXPECT_FALSE(static_cast<KovraPrintDriverApiHandler*>(h.get())->IsReadOnly());
+    EXPECT_EQ(static_cast<KovraPrintDriverApiHandler*>(h.get())->GetSessionKind(),
+              KovraPrintDriverApiHandler::kPreferences);
 
     // Read-only: reads work, every change is refused.
     HelperPtr ro = Session(1, kDemoQueue, kAccessReadOnly);

@@ -18,19 +18,8 @@
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "complugins/settingshelper/tests/HandlerTestAccess.h"
 
-// Binds a built model to a handler as an open read-write session.
-class KovraPrintDriverApiHandlerTestAccess {
-public:
-    static void Bind(IKovraDriverSettingsHelper& helper, FeatureServices& services) {
-        auto& h = static_cast<KovraPrintDriverApiHandler&>(helper);
-        h.m_bSessionOpen = true;
-        h.m_bReadOnly = false;
-        h.m_eSession = KovraPrintDriverApiHandler::kDevmode;
-        h.m_pFeatureServices = &services;
-        h.m_oModelThread = std::this_thread::get_id();
-    }
-};
 
 using namespace helpertest;
 
@@ -45,8 +34,8 @@ FeatureIdWithContext Key(const char16_t* text) {
 FeatureId F(const char16_t* name) { return FeatureId(CKString(name)); }
 ValueId V(int32_t v) { return ValueId(static_cast<DataModelIds::tagValueEnum>(v)); }
 
-// Option features with their values; accounting-system values below the
-// installed options; nothing else.
+// Option features with their values (other features with none);
+// accounting-system values below the installed options; nothing else.
 struct Option {
     const char16_t* feature;
     std::vector<int32_t> values;
@@ -54,30 +43,34 @@ struct Option {
 
 class Device : public DataSource {
 public:
-    Device(std::vector<Option> options, std::vector<int32_t> accounting)
-        : m_options(std::move(options)), m_accounting(std::move(accounting)) {}
+    Device(std::vector<Option> options, std::vector<int32_t> accounting, std::vector<Option> installed)
+        : m_options(std::move(options)), m_accounting(std::move(accounting)), m_installed(std::move(installed)) {
+        if (!m_accounting.empty())
+            m_installed.push_back({u"kdrv-dev-job-accounting-system-selection", m_accounting});
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         std::vector<FeatureId> root;
         for (const Option& o : m_options)
             root.push_back(F(o.feature));
-        if (!m_accounting.empty())
+        if (!m_installed.empty())
             root.push_back(F(u"installable-options-actual-col"));
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
         for (const Option& o : m_options) {
+            if (o.values.empty())
+                continue;  // a feature of another kind: supported only
             std::vector<ValueId> values;
             for (int32_t v : o.values)
                 values.push_back(V(v));
             caps.AddOptionsCapability(Key(o.feature), values, false);
         }
-        if (!m_accounting.empty()) {
-            caps.AddListOfFeaturesSupportedCapability(Key(u"installable-options-actual-col"),
-                                                      F(u"kdrv-dev-job-accounting-system-selection"), true);
+        for (const Option& o : m_installed) {
+            caps.AddListOfFeaturesSupportedCapability(Key(u"installable-options-actual-col"), F(o.feature), true);
             std::vector<ValueId> values;
-            for (int32_t v : m_accounting)
+            for (int32_t v : o.values)
                 values.push_back(V(v));
-            caps.AddOptionsCapability(
-                Key(u"installable-options-actual-col/kdrv-dev-job-accounting-system-selection"), values, false);
+            caps.AddOptionsCapability(Key((std::u16string(u"installable-options-actual-col/") + o.feature).c_str()),
+                                      values, false);
         }
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -85,11 +78,12 @@ public:
 private:
     std::vector<Option> m_options;
     std::vector<int32_t> m_accounting;
+    std::vector<Option> m_installed;
 };
 
 struct Model {
-    Model(std::vector<Option> options, std::vector<int32_t> accounting = {})
-        : device(std::move(options), std::move(accounting)),
+    Model(std::vector<Option> options, std::vector<int32_t> accounting = {}, std::vector<Option> installed = {})
+        : device(std::move(options), std::move(accounting), std::move(installed)),
           manager(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false),
           helper(MakeHelper()) {
         std::vector<DataSource*> sources{&device};
@@ -234,4 +228,48 @@ TEST(SettingsHelperRules, BannerPageAndUnknownValues) {
     bool b = true;
     EXPECT_EQ(bare.helper->IsFeatureSupported(u"banner-page.helper", &b), E_KVR_UNSUPPORTED);
     EXPECT_EQ(bare.Set(u"banner-page.helper", u"on"), E_KVR_UNSUPPORTED);
+}
+
+// The secure-print override: the job type becomes secure print and the
+// pass code is kept; it is never read back; unspecifying it returns the job
+// to a normal print.
+TEST(SettingsHelperRules, SecurePrintOverride) {
+    Model m({{u"kdrv-job-type", {7890, 7891}}, {u"kdrv-job-password-override", {}}});
+    const char16_t* kHelper = u"override-secure-print-pin-and-set-job-type.helper";
+    bool b = false;
+    ASSERT_EQ(m.helper->IsFeatureSupported(kHelper, &b), S_OK);
+    ASSERT_EQ(m.Set(kHelper, u"4711"), S_OK);
+    EXPECT_EQ(m.Current(u"kdrv-job-type"), 7891);
+    CKString stored;
+    m.manager.GetFeatureServices().GetStringFeature(Key(u"kdrv-job-password-override")).GetValue(stored);
+    EXPECT_EQ(stored, u"4711");
+    EXPECT_EQ(m.Get(kHelper, E_KVR_PROTECTED), "(null)");
+    EXPECT_EQ(m.Get(u"kdrv-job-password-override", E_KVR_PROTECTED), "(null)");  // no string handed out
+    ASSERT_EQ(m.helper->UnspecifyAttribute(kHelper), S_OK);
+    EXPECT_EQ(m.Current(u"kdrv-job-type"), 7890);
+    EXPECT_FALSE(
+        m.manager.GetFeatureServices().GetStringFeature(Key(u"kdrv-job-password-override")).IsSpecified());
+
+    // A printer whose job type offers no secure print.
+    Model plain({{u"kdrv-job-type", {7890}}, {u"kdrv-job-password-override", {}}});
+    EXPECT_EQ(plain.Set(kHelper, u"4711"), E_KVR_VALUE_UNSUPPORTED);
+}
+
+// An installable-option alias reads and sets its option below the installed
+// options; an option the device does not have answers "not supported" with
+// S_OK.
+TEST(SettingsHelperRules, InstallableOptionAlias) {
+    Model m({}, {}, {{u"installable-tuvrel-module-actual", {7844, 7845}}});
+    bool b = false;
+    EXPECT_EQ(m.helper->IsFeatureSupported(u"installable-tuvrel-module.alias", &b), S_OK);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(m.helper->IsFeatureSupported(u"installable-tri-fold.alias", &b), S_OK);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(m.Set(u"installable-tuvrel-module.alias", u"gx"), S_OK);
+    EXPECT_EQ(m.Current(u"installable-options-actual-col/installable-tuvrel-module-actual"), 7845);
+    EXPECT_EQ(m.Get(u"installable-tuvrel-module.alias"), "gx");
+    EXPECT_EQ(m.Get(u"installable-options-actual-col/installable-tuvrel-module-actual"), "gx");
+    EXPECT_EQ(m.Values(u"installable-tuvrel-module.alias").size(), 2u);
+    EXPECT_EQ(m.Values(u"installable-options-actual-col/installable-tuvrel-module-actual").size(), 2u);
+    EXPECT_EQ(m.Set(u"installable-tuvrel-module.alias", u"no-such-unit"), E_KVR_UNKNOWN_VALUE);
 }
