@@ -19,8 +19,9 @@ namespace hosttest {
 using Files = std::map<std::string, std::string>;
 
 // Every file below the folder with its contents, but those whose names
-// start with one of `skipPrefixes` and the stores' log indexes ("-shm",
-// shared memory that every reader updates; it holds no data).
+// start with one of `skipPrefixes`, the stores' log indexes ("-shm",
+// shared memory that every reader updates; it holds no data) and the
+// installed driver modules ("*.so", copied by the set-up and never written).
 inline void Snapshot(const std::string& dir, Files& out, const std::vector<std::string>& skipPrefixes = {})
 {
     DIR* d = ::opendir(dir.c_str());
@@ -29,7 +30,8 @@ inline void Snapshot(const std::string& dir, Files& out, const std::vector<std::
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         bool skip = name == "." || name == ".." ||
-                    (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0);
+                    (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) ||
+                    (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0);
         for (const std::string& prefix : skipPrefixes)
             skip = skip || name.rfind(prefix, 0) == 0;
         if (skip)
