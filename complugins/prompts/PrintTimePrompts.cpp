@@ -55,3 +55,16 @@ bool RunSecurePrintPromptThread(PrinterHandle printer, void*, void*, const CKStr
         record.passcode = CKString();
     return ok;
 }
+
+bool RunAccountingPromptThread(PrinterHandle printer, void*, void*, const CKString&, AccountingEntryData& record) {
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    const CKString printerName = NameOf(printer);
+    const bool ok = provider && RunOnOwnThread([&] { return provider->Accounting(printerName, record); });
+    if (!ok) {
+        record.userId = record.accountId = record.billingId = CKString();
+        record.userPasscode = record.billingPasscode = CKString();
+        record.accountType = -1;
+        record.enterAtDevice = false;
+    }
+    return ok;
+}

@@ -8,6 +8,7 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
+#include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -51,6 +52,13 @@ ProductData& PluginStartDocumentSteps::Product(StartDocumentJob& job) {
         m_pProduct = product ? std::make_unique<ProductData>(*product) : std::make_unique<ProductData>();
     }
     return *m_pProduct;
+}
+
+bool PluginStartDocumentSteps::JobAccounting(StartDocumentJob& job) {
+    JobAccountingVerticalFeature accounting;
+    accounting.SetPrinterContext(job.printer, &Product(job), m_pWorkflow.get());
+    return accounting.OnStartDoc(job.deviceContext, job.devmode, job.jobId,
+                                 job.interactive && MayShowPrintTimePrompts());
 }
 
 bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly) {

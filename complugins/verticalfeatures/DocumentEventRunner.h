@@ -47,6 +47,7 @@ public:
 
     void PrepareFeatures(StartDocumentJob& job) override;
     bool Watermark(StartDocumentJob& job) override;
+    bool JobAccounting(StartDocumentJob& job) override;
     bool SecurePrint(StartDocumentJob& job, CKString& passCode) override;
 
     // Whether secure print applies to the job: not when hold-for-
