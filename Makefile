@@ -5,7 +5,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev libxml2-dev libssl-dev zlib1g-dev libcurl4-openssl-dev \
-	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation2 ghostscript libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim gcab slapd ldap-utils
+	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation2 ghostscript libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim gcab slapd ldap-utils libpcsclite-dev pcscd
 
 # Only `make docs` needs these (the picture it makes is committed).
 DOC_PACKAGES := graphviz

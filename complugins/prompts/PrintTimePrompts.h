@@ -62,6 +62,12 @@ public:
         (void)record;
         return false;
     }
+    // The print warning: true when confirmed, with the two choices.
+    virtual bool PrintWarning(const CKString& printerName, bool& fix, bool& doNotShowAgain) {
+        (void)printerName;
+        fix = doNotShowAgain = false;
+        return false;
+    }
 };
 
 void InstallPrintTimePromptProvider(PrintTimePromptProvider* provider) noexcept;
@@ -74,6 +80,10 @@ bool MayShowPrintTimePrompts();
 // the account type to -1 and enter-at-device to false.
 bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                AccountingEntryData& record);
+// The print warning's two choices come back in `fix` and `doNotShowAgain`.
+bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgain);
+// A message box on a thread of its own, waited for (UiPrompts answers it).
+int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style);
 // A cancelled or unshown prompt empties the record's pass code.
 bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                 SecurePrintPromptRecord& record);

@@ -8,6 +8,8 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
+#include "complugins/verticalfeatures/CACVerticalFeature.h"
+#include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
@@ -26,7 +28,7 @@
 
 namespace {
 constexpr int32_t kHoldForAuthentication = 943, kHoldUserId = 10221, kJobType = 36, kJobTypeSecurePrint = 7891,
-                  kSecurePrintOnlyEnabled = 8620, kPasswordOverride = 960;
+                  kSecurePrintOnlyEnabled = 8620, kPasswordOverride = 960, kAccessAndVerification = 961;
 
 }  // namespace
 
@@ -59,6 +61,27 @@ bool PluginStartDocumentSteps::JobAccounting(StartDocumentJob& job) {
     accounting.SetPrinterContext(job.printer, &Product(job), m_pWorkflow.get());
     return accounting.OnStartDoc(job.deviceContext, job.devmode, job.jobId,
                                  job.interactive && MayShowPrintTimePrompts());
+}
+
+bool PluginStartDocumentSteps::PrintWarning(StartDocumentJob& job) {
+    PrintWarningVerticalFeature warning;
+    warning.SetPrinterContext(job.printer, Product(job));
+    return warning.OnStartDoc(job.deviceContext, nullptr, job.devmode, job.interactive && MayShowPrintTimePrompts());
+}
+
+bool PluginStartDocumentSteps::SmartCard(StartDocumentJob& job, bool& applies, CKString& identity) {
+    bool found = false;
+    applies = job.devmode && !job.devmode->IsAttributeBytesListEmpty() &&
+              job.devmode->GetBooleanValueFromAttributeBytes(AttributeBytesFeatureId(kAccessAndVerification), &found) &&
+              found;
+    if (!applies)
+        return true;
+    CACVerticalFeature card;
+    card.SetPrinterContext(job.printer, Product(job));
+    if (!card.CheckReaderAtStartDoc(job.deviceContext, nullptr, job.interactive))
+        return false;
+    identity = CKString();
+    return true;
 }
 
 bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly) {

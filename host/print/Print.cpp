@@ -65,8 +65,9 @@ const char kUsage[] =
     "                     (a file only its owner may read): secure-print-passcode=CODE,\n"
     "                     accounting-user-id=ID, accounting-account-id=ID,\n"
     "                     accounting-billing-id=ID, accounting-user-passcode=CODE,\n"
-    "                     accounting-billing-passcode=CODE, cancel=secure-print or\n"
-    "                     cancel=accounting; a prompt without an answer is cancelled\n"
+    "                     accounting-billing-passcode=CODE, print-warning=fix, go-on or\n"
+    "                     go-on-do-not-show-again, cancel=secure-print, accounting or\n"
+    "                     print-warning; a prompt without an answer is cancelled\n"
     "  --non-interactive  show no prompts: a job that needs one is cancelled\n"
     "exit codes: 0 printed; 1 unknown queue, unreadable FILE or answers file, a\n"
     "  language the queue does not print, or the queue's driver could not be\n"
@@ -415,7 +416,7 @@ public:
             if (equals == std::string::npos || !IsKnownAnswer(key))
                 return "line " + std::to_string(number) + " of the answers file is no answer (name=value; names: " +
                        "secure-print-passcode, accounting-user-id, accounting-account-id, accounting-billing-id, "
-                       "accounting-user-passcode, accounting-billing-passcode, cancel)";
+                       "accounting-user-passcode, accounting-billing-passcode, print-warning, cancel)";
             if (key == "cancel")
                 m_vCancelled.push_back(entry.substr(equals + 1));
             else
@@ -461,9 +462,22 @@ public:
         return true;
     }
 
+    bool PrintWarning(const CKString&, bool& fix, bool& doNotShowAgain) override {
+        const auto answer = m_mAnswers.find("print-warning");
+        fix = doNotShowAgain = false;
+        if (Cancelled("print-warning") || answer == m_mAnswers.end()) {
+            Tell("print warning", "cancelled");
+            return false;
+        }
+        fix = answer->second == "fix";
+        doNotShowAgain = answer->second == "go-on-do-not-show-again";
+        Tell("print warning", answer->second.c_str());
+        return true;
+    }
+
 private:
     static bool IsKnownAnswer(const std::string& key) {
-        for (const char* known : {"secure-print-passcode", "accounting-user-id", "accounting-account-id",
+        for (const char* known : {"secure-print-passcode", "print-warning", "accounting-user-id", "accounting-account-id",
                                   "accounting-billing-id", "accounting-user-passcode", "accounting-billing-passcode",
                                   "cancel"})
             if (key == known)
