@@ -101,12 +101,29 @@ void JobAccountingVerticalFeature::SaveLastUsedIds(const CKString& userId, const
                                                    int32_t accountType, const CKString& billingId,
                                                    const CKString& userPasscode, const CKString& billingPasscode) {
     DataCache cache = CacheOf(m_hPrinter);
-    cache.SetCachedValue(CKString(u"LastUserId"), DataEncrypter::EncryptString(userId), false);
-    cache.SetCachedValue(CKString(u"LastAcctId"), DataEncrypter::EncryptString(accountId), false);
-    cache.SetCachedValue(CKString(u"LastTallimetType"), accountType, false);
-    cache.SetCachedValue(CKString(u"LastBillId"), DataEncrypter::EncryptString(billingId), false);
-    cache.SetCachedValue(CKString(u"LastUserPass"), DataEncrypter::EncryptString(userPasscode), false);
-    cache.SetCachedValue(CKString(u"LastBillPass"), DataEncrypter::EncryptString(billingPasscode), false);
+    // A value that already holds the text is left as it is: a job within the
+    // suspend window writes nothing again.
+    auto text = [&](const char16_t* name, const CKString& value) {
+        ByteBuffer stored;
+        if (cache.GetCachedBytesValue(CKString(name), stored) && stored.size() != 0) {
+            try {
+                if (DataEncrypter::DecryptString(stored) == value)
+                    return;
+            } catch (const ExceptionDataEncrypterFailure&) {
+                // Not readable: replaced below.
+            }
+        }
+        cache.SetCachedValue(CKString(name), DataEncrypter::EncryptString(value), false);
+    };
+    text(u"LastUserId", userId);
+    text(u"LastAcctId", accountId);
+    ByteBuffer type;
+    if (!cache.GetCachedBytesValue(CKString(u"LastTallimetType"), type) || type.size() < 4 ||
+        type.getAsLongValue() != accountType)
+        cache.SetCachedValue(CKString(u"LastTallimetType"), accountType, false);
+    text(u"LastBillId", billingId);
+    text(u"LastUserPass", userPasscode);
+    text(u"LastBillPass", billingPasscode);
 }
 
 uint32_t JobAccountingVerticalFeature::GetAccountingTimeStamp() {
@@ -214,7 +231,8 @@ bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* docu
             return false;
         }
     }
-    SetAccountingTimeStamp(Now());
+    if (const uint32_t later = Now(); later != now)
+        SetAccountingTimeStamp(later);
     if (record.saveIds == kSaveIdsOn)
         SaveLastUsedIds(record.userId, record.accountId, record.accountType, record.billingId, record.userPasscode,
                         record.billingPasscode);
