@@ -31,12 +31,7 @@ int32_t CACVerticalFeature::CheckReaders() {
 }
 
 bool CACVerticalFeature::CheckReaderAtStartDoc(HDC dc, void*, bool report) {
-    uint64_t pdlFlags = 0;
-    try {
-        pdlFlags = PrintDriver().GetDriverCapability(m_hPrinter, PrintDriver::kPdlGroup);
-    } catch (const KovraException&) {
-        pdlFlags = 0;
-    }
+    const uint64_t pdlFlags = vertical::ReadPdlFlags(m_hPrinter);
     VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, pdlFlags, 0);
     if (!vertical::MayRunPromptingStep(jobData))
         return true;

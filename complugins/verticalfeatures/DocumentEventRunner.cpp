@@ -175,11 +175,7 @@ StartDocumentRunner::Result StartDocumentPost(PrinterHandle printer, HDC dc, uin
     job.deviceContext = dc;
     job.jobId = jobId;
     job.interactive = !DriverLoadedContext().IsSpoolerContext();
-    try {
-        job.pdlFlags = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
-    } catch (const KovraException&) {
-        job.pdlFlags = 0;
-    }
+    job.pdlFlags = vertical::ReadPdlFlags(printer);
     plat::JobInfo info;
     job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS &&
                        info.dataType.size() >= 6 && plat::EqualsNoCase(info.dataType.substr(0, 6), u"NT EMF");
