@@ -5,7 +5,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsqlite3-dev libxml2-dev libssl-dev zlib1g-dev libcurl4-openssl-dev \
-	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation2 ghostscript libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim gcab slapd ldap-utils
+	libgcab-dev libldap-dev libsnmp-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation2 ghostscript libclang-rt-14-dev libboost-dev libcups2-dev printer-driver-postscript-hp libxml2-utils snmpd snmpsim gcab slapd ldap-utils libpcsclite-dev pcscd
 
 # Only `make docs` needs these (the picture it makes is committed).
 DOC_PACKAGES := graphviz
@@ -68,6 +68,12 @@ demo: build
 	rm -f build/demo-phonebook.kpb
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb import faxdir/sample-phonebook.csv
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb list --groups
+	printf 'Dear reader,\n' > build/demo-letter.txt
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Demo Printer" -o kdrv-watermark=1 build/demo-letter.txt
+	(umask 077; printf 'accounting-user-id=demo\naccounting-account-id=demo-account\n' > build/demo-answers.txt)
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --answers build/demo-answers.txt build/demo-letter.txt
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --non-interactive build/demo-letter.txt
+	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON

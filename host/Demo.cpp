@@ -10,7 +10,12 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "platform/paths/Paths.h"
 #include "platform/spooler/Spooler.h"
@@ -107,6 +112,38 @@ bool AddFamilyQueues() {
     return ok;
 }
 
+// A queue of the demo model whose device counts jobs: accounting standard,
+// the ids asked for every job, remembered, and a suspend window of five
+// minutes (host print asks the accounting prompt on it).
+bool AddAccountingQueue() {
+    plat::PrinterHandle h = OpenOrAddDemoQueue(kDemoAccountingQueueName, kDemoModelName, u"Demo queue with job accounting");
+    if (!h)
+        return false;
+    SetDemoPrinterData(h);
+    const bool ok = InstallProductCabinetForQueue(h, kDemoModelName);
+    auto id = [](int32_t f) { return AttributeBytesFeatureId(f); };
+    auto option = [](int32_t v) { return AttributeBytesOptionValue(AttributeBytesValueId(v), true); };
+    AttributeBytesRawList installed;
+    installed.AddAttributeBytes(id(239), option(7621));  // accounting system: standard
+    AttributeBytesRawList settings;
+    settings.AddAttributeBytes(id(926), AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes,
+                                                                installed, true));
+    settings.AddAttributeBytes(id(240), option(7641));  // prompt: every job
+    settings.AddAttributeBytes(id(241), option(7650));  // save ids: on
+    settings.AddAttributeBytes(id(733), AttributeBytesIntegerValue(5, true));
+    settings.AddAttributeBytes(id(746), AttributeBytesBooleanValue(true, true));
+    bool saved = false;
+    try {
+        Printer printer(h);
+        saved = DeviceSettingsManager(printer).SaveUpdatedDeviceSettingsFromDataModel(settings);
+    } catch (const KovraException&) {
+        saved = false;
+    }
+    plat::ClosePrinter(h);
+    std::printf("accounting queue: %s\n", plat::Utf16ToUtf8(kDemoAccountingQueueName).c_str());
+    return ok && saved;
+}
+
 }  // namespace
 
 int RunDemo() {
@@ -136,6 +173,8 @@ int RunDemo() {
     std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());
     if (!AddFamilyQueues())
         std::fprintf(stderr, "host demo: a family queue could not be set up\n");
+    if (!AddAccountingQueue())
+        std::fprintf(stderr, "host demo: the accounting queue could not be set up\n");
     return 0;
 }
 

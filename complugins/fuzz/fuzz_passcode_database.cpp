@@ -1,6 +1,6 @@
 // libFuzzer target for the stored "PasscodeDatabase" value: arbitrary bytes
-// decode to whole entries only, and the entries read back encode to a prefix
-// of the input's meaning (decoding them again gives the same entries).
+// decode to whole entries only, and the entries read back encode to the same
+// entries again (a name may lose one more trailing 0 unit, as reading drops one).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.size() != entries.size())
         std::abort();
     for (size_t i = 0; i < entries.size(); ++i)
-        if (again[i].index != entries[i].index || !(again[i].name == entries[i].name) ||
-            again[i].data.size() != entries[i].data.size())
+        if (again[i].index != entries[i].index || again[i].data.size() != entries[i].data.size() ||
+            entries[i].name.View().substr(0, again[i].name.View().size()) != again[i].name.View() ||
+            entries[i].name.View().size() > again[i].name.View().size() + 1)
             std::abort();
     return 0;
 }

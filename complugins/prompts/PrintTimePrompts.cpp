@@ -6,6 +6,7 @@
 #include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/PromptProviderSlot.h"
+#include "toolbox/env/UiPrompts.h"
 
 PrintTimePromptProvider::~PrintTimePromptProvider() = default;
 
@@ -54,4 +55,31 @@ bool RunSecurePrintPromptThread(PrinterHandle printer, void*, void*, const CKStr
     if (!ok)
         record.passcode = CKString();
     return ok;
+}
+
+bool RunAccountingPromptThread(PrinterHandle printer, void*, void*, const CKString&, AccountingEntryData& record) {
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    const CKString printerName = NameOf(printer);
+    const bool ok = provider && RunOnOwnThread([&] { return provider->Accounting(printerName, record); });
+    if (!ok) {
+        record.userId = record.accountId = record.billingId = CKString();
+        record.userPasscode = record.billingPasscode = CKString();
+        record.accountType = -1;
+        record.enterAtDevice = false;
+    }
+    return ok;
+}
+
+bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgain) {
+    fix = doNotShowAgain = false;
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    const CKString printerName = NameOf(printer);
+    return provider && RunOnOwnThread([&] { return provider->PrintWarning(printerName, fix, doNotShowAgain); });
+}
+
+int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style) {
+    int32_t answer = UiPrompts::kIdOk;
+    std::thread thread([&] { answer = UiPrompts::Current().MessageBox(nullptr, text, caption, style); });
+    thread.join();
+    return answer;
 }

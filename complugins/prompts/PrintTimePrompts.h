@@ -26,12 +26,48 @@ struct SecurePrintPromptRecord {
     bool stored = false;         // a stored pass code is being confirmed
 };
 
+// What the accounting prompt is given and hands back (changed in place).
+struct AccountingEntryData {
+    CKString userId;
+    CKString accountId;
+    int32_t accountType = -1;  // -1 none, 0 default group, 1 general, 2 group account
+    int32_t accountingSystem = 0;
+    int32_t promptOption = 0;
+    int32_t saveIds = 0;
+    int32_t maskUserId = 0;
+    int32_t maskAccountId = 0;
+    int32_t maskBillingId = 0;
+    uint32_t unused10 = 0;
+    CKString unused11;
+    CKString unused12;
+    int32_t enterAtDeviceOption = 0;
+    CKString billingId;
+    CKString userPasscode;
+    CKString billingPasscode;
+    bool suspendPromptEnabled = false;
+    bool enterAtDevice = false;
+    uint32_t idFieldLength = 0;
+    bool longIds = false;
+    uint32_t promptStyle = 0;
+};
+
 class PrintTimePromptProvider {
 public:
     virtual ~PrintTimePromptProvider();
     // Whether this process may show prompts at all.
     virtual bool MayPrompt() { return true; }
     virtual bool SecurePrint(const CKString& printerName, SecurePrintPromptRecord& record) = 0;
+    virtual bool Accounting(const CKString& printerName, AccountingEntryData& record) {
+        (void)printerName;
+        (void)record;
+        return false;
+    }
+    // The print warning: true when confirmed, with the two choices.
+    virtual bool PrintWarning(const CKString& printerName, bool& fix, bool& doNotShowAgain) {
+        (void)printerName;
+        fix = doNotShowAgain = false;
+        return false;
+    }
 };
 
 void InstallPrintTimePromptProvider(PrintTimePromptProvider* provider) noexcept;
@@ -40,6 +76,14 @@ PrintTimePromptProvider* GetPrintTimePromptProvider() noexcept;
 // installed provider says no.
 bool MayShowPrintTimePrompts();
 
+// A cancelled or unshown prompt empties the record's ids and pass codes, sets
+// the account type to -1 and enter-at-device to false.
+bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
+                               AccountingEntryData& record);
+// The print warning's two choices come back in `fix` and `doNotShowAgain`.
+bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgain);
+// A message box on a thread of its own, waited for (UiPrompts answers it).
+int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style);
 // A cancelled or unshown prompt empties the record's pass code.
 bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                 SecurePrintPromptRecord& record);

@@ -58,12 +58,7 @@ void AdvSecurePrintVerticalFeature::SetPrinterContext(PrinterHandle printer, con
 }
 
 bool AdvSecurePrintVerticalFeature::OnStartDoc(HDC dc, uint32_t jobId, bool mayPrompt) {
-    uint64_t pdlFlags = 0;
-    try {
-        pdlFlags = PrintDriver().GetDriverCapability(m_hPrinter, PrintDriver::kPdlGroup);
-    } catch (const KovraException&) {
-        pdlFlags = 0;
-    }
+    const uint64_t pdlFlags = vertical::ReadPdlFlags(m_hPrinter);
     VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, pdlFlags, 0);
     if (!vertical::MayRunPromptingStep(jobData))
         return true;

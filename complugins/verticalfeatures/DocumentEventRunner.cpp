@@ -8,6 +8,9 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
+#include "complugins/verticalfeatures/CACVerticalFeature.h"
+#include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
+#include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
@@ -26,7 +29,7 @@
 
 namespace {
 constexpr int32_t kHoldForAuthentication = 943, kHoldUserId = 10221, kJobType = 36, kJobTypeSecurePrint = 7891,
-                  kSecurePrintOnlyEnabled = 8620, kPasswordOverride = 960;
+                  kSecurePrintOnlyEnabled = 8620, kPasswordOverride = 960, kAccessAndVerification = 961;
 
 }  // namespace
 
@@ -52,6 +55,34 @@ ProductData& PluginStartDocumentSteps::Product(StartDocumentJob& job) {
         m_pProduct = product ? std::make_unique<ProductData>(*product) : std::make_unique<ProductData>();
     }
     return *m_pProduct;
+}
+
+bool PluginStartDocumentSteps::JobAccounting(StartDocumentJob& job) {
+    JobAccountingVerticalFeature accounting;
+    accounting.SetPrinterContext(job.printer, &Product(job), m_pWorkflow.get());
+    return accounting.OnStartDoc(job.deviceContext, job.devmode, job.jobId,
+                                 job.interactive && MayShowPrintTimePrompts());
+}
+
+bool PluginStartDocumentSteps::PrintWarning(StartDocumentJob& job) {
+    PrintWarningVerticalFeature warning;
+    warning.SetPrinterContext(job.printer, Product(job));
+    return warning.OnStartDoc(job.deviceContext, nullptr, job.devmode, job.interactive && MayShowPrintTimePrompts());
+}
+
+bool PluginStartDocumentSteps::SmartCard(StartDocumentJob& job, bool& applies, CKString& identity) {
+    bool found = false;
+    applies = job.devmode && !job.devmode->IsAttributeBytesListEmpty() &&
+              job.devmode->GetBooleanValueFromAttributeBytes(AttributeBytesFeatureId(kAccessAndVerification), &found) &&
+              found;
+    if (!applies)
+        return true;
+    CACVerticalFeature card;
+    card.SetPrinterContext(job.printer, Product(job));
+    if (!card.CheckReaderAtStartDoc(job.deviceContext, nullptr, job.interactive))
+        return false;
+    identity = CKString();
+    return true;
 }
 
 bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly) {
@@ -172,11 +203,7 @@ StartDocumentRunner::Result StartDocumentPost(PrinterHandle printer, HDC dc, uin
     job.deviceContext = dc;
     job.jobId = jobId;
     job.interactive = !DriverLoadedContext().IsSpoolerContext();
-    try {
-        job.pdlFlags = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
-    } catch (const KovraException&) {
-        job.pdlFlags = 0;
-    }
+    job.pdlFlags = vertical::ReadPdlFlags(printer);
     plat::JobInfo info;
     job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS &&
                        info.dataType.size() >= 6 && plat::EqualsNoCase(info.dataType.substr(0, 6), u"NT EMF");

@@ -49,6 +49,12 @@ public:
 
     void PrepareFeatures(StartDocumentJob& job) override;
     bool Watermark(StartDocumentJob& job) override;
+    bool JobAccounting(StartDocumentJob& job) override;
+    bool PrintWarning(StartDocumentJob& job) override;
+    // With the devmode's kdrv-access-and-verification (961) true: the reader
+    // check, then the card's identity. This system reads no identity from a
+    // card yet, so such a job does not go on.
+    bool SmartCard(StartDocumentJob& job, bool& applies, CKString& identity) override;
     bool SecurePrint(StartDocumentJob& job, CKString& passCode) override;
 
     // Whether secure print applies to the job: not when hold-for-

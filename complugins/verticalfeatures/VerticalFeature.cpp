@@ -3,6 +3,8 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/PrintDriver.h"
 
 namespace vertical {
 
@@ -47,6 +49,14 @@ int32_t ChangedCurrentValue(const INotification& entry) {
 bool MayRunPromptingStep(VirtualizedPDevJobDataMgr& jobData) {
     uint32_t mark = 0;
     return jobData.GetDwordValue(item::kInternalJob, mark) && mark == 0;
+}
+
+uint64_t ReadPdlFlags(void* printer) {
+    try {
+        return PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
+    } catch (const KovraException&) {
+        return 0;
+    }
 }
 
 bool MayRunDocumentStep(VirtualizedPDevJobDataMgr& jobData) {

@@ -118,4 +118,7 @@ bool MayRunPromptingStep(VirtualizedPDevJobDataMgr& jobData);
 // to be internal; without an answer they treat it as an application's job.
 bool MayRunDocumentStep(VirtualizedPDevJobDataMgr& jobData);
 
+// The printer's PDL flags (driver capability 1984); 0 when they cannot be read.
+uint64_t ReadPdlFlags(void* printer);
+
 }  // namespace vertical

@@ -123,14 +123,6 @@ private:
     int16_t m_paperSize, m_paperWidth, m_paperLength;
 };
 
-uint64_t ReadPdlFlags(PrinterHandle printer) {
-    try {
-        return PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
-    } catch (const KovraException&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 WatermarkVerticalFeature::WatermarkVerticalFeature()
@@ -252,7 +244,7 @@ void WatermarkVerticalFeature::BuildWatermarkValueList(bool keepId, bool listAll
 
 void WatermarkVerticalFeature::BuildWatermarkConstraints() {
     if (Printer::IsValidHandle(m_hPrinter))
-        m_uPdlFlags = ReadPdlFlags(m_hPrinter);
+        m_uPdlFlags = vertical::ReadPdlFlags(m_hPrinter);
     ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), {F(kUiNew), F(kUiEdit), F(kUiDelete), F(kUiEnabled)},
                                               true);
@@ -661,9 +653,9 @@ void WatermarkVerticalFeature::ReadSettingsFromDevmode(PrinterHandle printer, ui
     m_oInputs.firstPage = option(kFirstPage, kFirstPageOff);
     m_oInputs.rightHandFold = option(kBookletImageOrder, kUnspecified) == kRightHandFold;
     if (m_uPdlFlags == 0)
-        m_uPdlFlags = ReadPdlFlags(printer);
+        m_uPdlFlags = vertical::ReadPdlFlags(printer);
     if (m_uPdlFlags == 0)
-        m_uPdlFlags = ReadPdlFlags(printer);
+        m_uPdlFlags = vertical::ReadPdlFlags(printer);
     m_oInputs.pdlFlags = m_uPdlFlags;
     if (m_uPdlFlags & kPcl5) {
         m_oInputs.graphicsMode = features ? features->GetPlatformFeatureValue(kPfGraphicsMode) : kUnspecified;
@@ -712,7 +704,7 @@ int32_t WatermarkVerticalFeature::CreateWatermark(PrinterHandle printer, HDC dev
             return 0;
         if (jobData.GetDwordValue(vertical::item::kInternalJob, internal) && internal != 0)
             return 0;
-        m_uPdlFlags = ReadPdlFlags(printer);
+        m_uPdlFlags = vertical::ReadPdlFlags(printer);
         if (!(m_uPdlFlags & (kPostScript | kPcl5 | kPclXl)))
             return 0;
         ReadSettingsFromDevmode(printer, devmode, length, features);

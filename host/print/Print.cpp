@@ -63,7 +63,11 @@ const char kUsage[] =
     "  --show-escapes     also the escapes of the per-job data\n"
     "  --answers FILE     the answers to the print-time prompts, one name=value a line\n"
     "                     (a file only its owner may read): secure-print-passcode=CODE,\n"
-    "                     cancel=secure-print; a prompt without an answer is cancelled\n"
+    "                     accounting-user-id=ID, accounting-account-id=ID,\n"
+    "                     accounting-billing-id=ID, accounting-user-passcode=CODE,\n"
+    "                     accounting-billing-passcode=CODE, print-warning=fix, go-on or\n"
+    "                     go-on-do-not-show-again, cancel=secure-print, accounting or\n"
+    "                     print-warning; a prompt without an answer is cancelled\n"
     "  --non-interactive  show no prompts: a job that needs one is cancelled\n"
     "exit codes: 0 printed; 1 unknown queue, unreadable FILE or answers file, a\n"
     "  language the queue does not print, or the queue's driver could not be\n"
@@ -411,7 +415,8 @@ public:
             const std::string key = entry.substr(0, equals);
             if (equals == std::string::npos || !IsKnownAnswer(key))
                 return "line " + std::to_string(number) + " of the answers file is no answer (name=value; names: " +
-                       "secure-print-passcode, cancel)";
+                       "secure-print-passcode, accounting-user-id, accounting-account-id, accounting-billing-id, "
+                       "accounting-user-passcode, accounting-billing-passcode, print-warning, cancel)";
             if (key == "cancel")
                 m_vCancelled.push_back(entry.substr(equals + 1));
             else
@@ -433,8 +438,52 @@ public:
         return true;
     }
 
+    bool Accounting(const CKString&, AccountingEntryData& record) override {
+        bool any = false;
+        auto take = [&](const char* key, CKString& field) {
+            const auto answer = m_mAnswers.find(key);
+            if (answer == m_mAnswers.end())
+                return;
+            field = CKString::FromUtf8(answer->second);
+            any = true;
+        };
+        take("accounting-user-id", record.userId);
+        take("accounting-account-id", record.accountId);
+        take("accounting-billing-id", record.billingId);
+        take("accounting-user-passcode", record.userPasscode);
+        take("accounting-billing-passcode", record.billingPasscode);
+        if (Cancelled("accounting") || !any) {
+            Tell("job accounting", "cancelled");
+            return false;
+        }
+        const std::string text = "ids entered (user id " + record.userId.ToUtf8() + ", account id " +
+                                 record.accountId.ToUtf8() + ")";
+        Tell("job accounting", text.c_str());
+        return true;
+    }
+
+    bool PrintWarning(const CKString&, bool& fix, bool& doNotShowAgain) override {
+        const auto answer = m_mAnswers.find("print-warning");
+        fix = doNotShowAgain = false;
+        if (Cancelled("print-warning") || answer == m_mAnswers.end()) {
+            Tell("print warning", "cancelled");
+            return false;
+        }
+        fix = answer->second == "fix";
+        doNotShowAgain = answer->second == "go-on-do-not-show-again";
+        Tell("print warning", answer->second.c_str());
+        return true;
+    }
+
 private:
-    static bool IsKnownAnswer(const std::string& key) { return key == "secure-print-passcode" || key == "cancel"; }
+    static bool IsKnownAnswer(const std::string& key) {
+        for (const char* known : {"secure-print-passcode", "print-warning", "accounting-user-id", "accounting-account-id",
+                                  "accounting-billing-id", "accounting-user-passcode", "accounting-billing-passcode",
+                                  "cancel"})
+            if (key == known)
+                return true;
+        return false;
+    }
     bool Cancelled(const std::string& prompt) const {
         for (const std::string& c : m_vCancelled)
             if (c == prompt)

@@ -23,7 +23,8 @@ extern char** environ;
 namespace {
 
 // `host queue list` after `host demo`: the demo queue and the family queues.
-const std::string kDemoQueueList = "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+const std::string kDemoQueueList = "Kovra Accounting Demo\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra Demo Printer\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
                                    "Kovra Family A\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
                                    "Kovra Family B\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
                                    "Kovra Family C\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"

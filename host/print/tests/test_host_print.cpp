@@ -141,3 +141,29 @@ TEST_F(HostPrint, SecurePrintJobPromptedOnceThenFromTheStore) {
     const hosttest::Run bad = RunHost({"print", "-p", q, "--answers", "/nonexistent", m_document});
     EXPECT_EQ(bad.exitCode, 1);
 }
+
+TEST_F(HostPrint, AccountingPromptedOnceThenTheIdsAreRemembered) {
+    const std::string q = "Kovra Accounting Demo";
+    const std::string answers = std::string(std::getenv("KOVRA_ROOT")) + "/ids.txt";
+    hosttest::WriteWhole(answers, "cancel=accounting\n");
+    ASSERT_EQ(::chmod(answers.c_str(), 0600), 0);
+    const hosttest::Run cancelled = RunHost({"print", "-p", q, "--answers", answers, m_document});
+    EXPECT_EQ(cancelled.exitCode, 3) << cancelled.out;
+    EXPECT_TRUE(Has(cancelled.out, "  prompt job accounting: cancelled"));
+    EXPECT_TRUE(Has(cancelled.out, "cancelled by job accounting"));
+
+    hosttest::WriteWhole(answers, "accounting-user-id=alice\naccounting-account-id=sales\naccounting-user-passcode=8642\n");
+    const hosttest::Run first = RunHost({"print", "-p", q, "--answers", answers, m_document});
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_TRUE(Has(first.out, "  prompt job accounting: ids entered (user id alice, account id sales)"));
+    EXPECT_TRUE(Has(first.out, "field 13 (accounting user id): alice"));
+    EXPECT_TRUE(Has(first.out, "field 26 (accounting user pass code): ********"));
+    EXPECT_FALSE(Has(first.out + first.err, "8642"));
+
+    // Within the device's suspend window: no prompt, the same ids.
+    const hosttest::Run second = RunHost({"print", "-p", q, "--non-interactive", m_document});
+    ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
+    EXPECT_FALSE(Has(second.out, "prompt job accounting"));
+    EXPECT_TRUE(Has(second.out, "field 14 (account id): sales"));
+    EXPECT_FALSE(Has(second.out + second.err, "8642"));
+}
