@@ -97,6 +97,30 @@ ApplicationFeatureServices::~ApplicationFeatureServices() {
     m_resolutions.clear();
 }
 
+bool ApplicationFeatureServices::Retarget(const ProductData* product, ProductStringLoader* strings, uint8_t* devmode,
+                                          size_t devmodeSize, plat::PrinterHandle printer) {
+    const bool sameDevmode = devmode == GetDevmodeBytes() && devmodeSize == m_devmodeSize;
+    if (product == m_pProductSource && strings == m_pProductStringLoader && sameDevmode && printer == Printer())
+        return false;
+    m_pProductSource = product;
+    m_productData = product ? *product : ProductData();
+    m_pProductStringLoader = strings;
+    m_hPrinter = reinterpret_cast<intptr_t>(printer);
+    if (!sameDevmode) {
+        m_ownKDevmode.reset();
+        m_pKDevmode = nullptr;
+        m_pDevmode = devmode;
+        m_devmodeSize = devmodeSize;
+        m_bDevmodeAccessorToBeCreated = true;
+        if (devmode && devmodeSize) {
+            m_ownKDevmode = std::make_unique<KDevmode>(devmode, devmodeSize, true);
+            m_pKDevmode = m_ownKDevmode.get();
+        }
+    }
+    ResetAll();
+    return true;
+}
+
 bool ApplicationFeatureServices::HasValidPrinter() const { return Printer::IsValidHandle(Printer()); }
 
 MSDeviceCapabilities* ApplicationFeatureServices::GetDeviceCapabilities() {

@@ -111,6 +111,14 @@ public:
     PageSizeDictionary* GetQuickPageSizeDictionary(bool withStrings) override;
     ProductData* GetProductData() override { return &m_productData; }
 
+    // Points the object at another product, string loader, devmode or
+    // printer; when any differs it takes them and resets its derived data
+    // (page sizes, resolutions, trays). True when something changed.
+    bool Retarget(const ProductData* product, ProductStringLoader* strings, uint8_t* devmode, size_t devmodeSize,
+                  plat::PrinterHandle printer);
+    uint8_t* GetDevmodeBytes() const noexcept { return m_ownKDevmode ? static_cast<uint8_t*>(m_pDevmode) : nullptr; }
+    size_t GetDevmodeSize() const noexcept { return m_devmodeSize; }
+    plat::PrinterHandle GetPrinter() const noexcept { return Printer(); }
     // The device-capabilities object given at construction, else one of its
     // own (made on first use).
     MSDeviceCapabilities* GetDeviceCapabilities();
@@ -138,4 +146,5 @@ private:
     ValueId m_displayUnits{DataModelIds::VALUE_UNSPECIFIED};
     std::unique_ptr<CForms> m_forms;
     ProductData m_productData;
+    const ProductData* m_pProductSource = nullptr;  // the product m_productData was copied from
 };

@@ -68,8 +68,11 @@ public:
     int32_t GetWorkFlowType();
     WorkflowBase* GetWorkflowPtr();
 
-private:
+protected:
+    // Gives the workflow object back to its library and unloads that.
     void Release() noexcept;
+
+private:
     static int32_t ReadChoice(PrinterHandle printer);
 
     bool m_bLoaded = false;

@@ -435,7 +435,51 @@ std::vector<std::string> RulesBehind(DataModelManager& manager, const HostFeatur
 
 }  // namespace
 
-void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features)
+// Every feature -o can name beyond the queue's own list: the model's
+// supported features walked from the job level down through collections
+// (at most three deep), each leaf that holds an option, a number, a truth
+// value or a text, named by its path ("kdrv-effective-col.media-col.media-type").
+void CollectFurtherFeatures(DataModelManager& manager, const FeatureIdWithContext& collection,
+                            const std::string& prefix, int depth, const std::vector<HostFeature>& listed,
+                            std::vector<HostFeature>& out)
+{
+    const ICapabilitiesIntegrator& caps = manager.GetCapabilitiesRef();
+    const SharedFeatureIdIndexedSets supported = caps.GetSupportedFeatures(collection, false);
+    std::vector<FeatureId> members;
+    for (uint32_t i = 0; i < supported.GetNumSharedFeatureIdSets(); ++i)
+        for (const SharedFeatureIdPtr& feature : supported.GetSharedFeatureIdSetRef(i).GetSet())
+            if (feature && std::find(members.begin(), members.end(), *feature) == members.end())
+                members.push_back(*feature);
+    for (const FeatureId& feature : members) {
+        FeatureIdWithContext key = collection;
+        key.PushFeature(feature);
+        const std::string path = prefix + FeatureName(feature);
+        const auto syntax = feature.GetSyntax();
+        if (syntax == AttributeValueKinds::AVTE_LISTOFATTRIBUTES) {
+            if (depth < 3)
+                CollectFurtherFeatures(manager, key, path + ".", depth + 1, listed, out);
+            continue;
+        }
+        if (syntax != AttributeValueKinds::AVTE_OPTION && syntax != AttributeValueKinds::AVTE_INTEGER &&
+            syntax != AttributeValueKinds::AVTE_BOOLEAN && syntax != AttributeValueKinds::AVTE_STRING)
+            continue;
+        const auto same = [&key](const HostFeature& entry) { return entry.key.IsEqual(key); };
+        if (std::any_of(listed.begin(), listed.end(), same) || std::any_of(out.begin(), out.end(), same))
+            continue;
+        if (!caps.IsSupported(key, true, true))
+            continue;
+        HostFeature entry;
+        entry.feature = feature;
+        entry.key = key;
+        entry.name = path;
+        entry.path = path;
+        if (syntax == AttributeValueKinds::AVTE_OPTION && SupportedValues(manager, entry).empty())
+            continue;
+        out.push_back(entry);
+    }
+}
+
+void PrintFeatureLines(DataModelManager& manager, const std::vector<HostFeature>& features)
 {
     const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
     for (const HostFeature& entry : features) {
@@ -448,6 +492,11 @@ void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>
             line += " *" + (current == kUnspecified ? std::string("-") : current);
             if (manager.GetCapabilitiesRef().GetIntegerRange(context, lower, upper))
                 line += " (" + std::to_string(lower) + "-" + std::to_string(upper) + ")";
+        } else if (entry.feature.GetSyntax() == AttributeValueKinds::AVTE_STRING) {
+            line += " *" + (current == kUnspecified ? std::string("-") : "\"" + current + "\"") + " (text)";
+        } else if (entry.feature.GetSyntax() == AttributeValueKinds::AVTE_BOOLEAN) {
+            for (const char* value : {"true", "false"})
+                line += std::string(" ") + (current == value ? "*" : "") + value;
         } else {
             const std::vector<ValueId> values = SupportedValues(manager, entry);
             std::vector<InterpretedState> valueStates;
@@ -464,10 +513,23 @@ void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>
         }
         std::puts(line.c_str());
     }
+}
+
+void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features, bool everyFeature)
+{
+    PrintFeatureLines(manager, features);
     const DataModelConstraintEngine* engine = manager.GetConstraintEnginePtr();
     std::printf("%zu features, %u rules, %u constraints\n", features.size(),
                 engine ? engine->GetNumberOfConstraintDefinitions() : 0u,
                 engine ? engine->GetNumberOfConstraints() : 0u);
+    if (!everyFeature)
+        return;
+    std::vector<HostFeature> further;
+    CollectFurtherFeatures(manager, FeatureIdWithContext(), "", 0, features, further);
+    if (further.empty())
+        return;
+    std::printf("%zu more features, set by path (-o path=value):\n", further.size());
+    PrintFeatureLines(manager, further);
 }
 
 namespace {
@@ -882,7 +944,7 @@ int Run(int argc, char** argv)
     DataModelManager& manager = *model.manager;
     const std::vector<HostFeature>& features = model.source->GetFeatures();
     if (list) {
-        PrintModelListing(manager, features);
+        PrintModelListing(manager, features, true);
         return 0;
     }
     // Every -o is checked before the first transaction.

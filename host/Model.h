@@ -78,6 +78,9 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
 // nothing on success. 0, or 2 after a message naming the option (every
 // option is checked before the first is set).
 int SetModelOptions(QueueModel& model, const std::vector<std::string>& options, const char* tool);
-// The listing of -l: one line per feature, then the counts.
-void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features);
+// The listing of the queue's features: one line per feature, then the
+// counts; with everyFeature (host model -l) then every further feature -o
+// can set, named by its path.
+void PrintModelListing(DataModelManager& manager, const std::vector<HostFeature>& features,
+                       bool everyFeature = false);
 }  // namespace host

@@ -15,6 +15,7 @@
 //   host workflow a queue's data model as its workflow library builds it (host/Workflow.h)
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
+//   host print    prints a document through the queue's plug-in (host/print/Print.h)
 //   host help     this text
 
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "host/Ticket.h"
 #include "host/Watermark.h"
 #include "host/Root.h"
+#include "host/print/Print.h"
 
 namespace {
 void PrintUsage(FILE* to) {
@@ -45,6 +47,7 @@ void PrintUsage(FILE* to) {
                "       host status QUEUE | host bidi QUEUE READER | host discover ... | host devmode [QUEUE] ...\n"
                "       host workflow [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
+               "       host print -p QUEUE [-o name=value]... FILE\n"
                "       (--help for each)\n",
                to);
 }
@@ -120,6 +123,8 @@ int main(int argc, char** argv) {
         return host::RunWatermarkCommand(argc - 1, argv + 1);
     if (command == "workflow")
         return host::RunWorkflowCommand(argc - 1, argv + 1);
+    if (command == "print")
+        return host::RunPrintCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

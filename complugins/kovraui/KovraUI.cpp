@@ -6,6 +6,7 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
+#include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
@@ -177,6 +178,8 @@ HRESULT KovraUI::QueryColorProfile(void*, void*, uint8_t*, void*, uint32_t, void
 HRESULT KovraUI::FontInstallerDlgProc(void*, uint32_t, uintptr_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpdateExternalFonts(void*, void*, const char16_t*) { return E_NOTIMPL; }
 HRESULT KovraUI::QueryJobAttributes(void*, uint8_t*, uint32_t, uint8_t*) { return E_NOTIMPL; }
-HRESULT KovraUI::DocumentEvent(void*, void*, int32_t, uint32_t, void*, uint32_t, void*, int32_t*) {
-    return E_NOTIMPL;
+// For now the document events run through the vertical features' runner.
+HRESULT KovraUI::DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
+                               void* out, int32_t* result) {
+    return DocumentEventRunner::Run(printer, hdc, escape, inSize, in, outSize, out, result);
 }

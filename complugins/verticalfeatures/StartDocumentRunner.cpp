@@ -62,6 +62,10 @@ void StartDocumentRunner::CancelJob(const StartDocumentJob& job) {
 
 StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, StartDocumentSteps& steps) {
     Result result;
+    auto answer = [&](const char* step, bool passed) {
+        result.steps.emplace_back(step, passed);
+        return passed;
+    };
     auto refuse = [&](const char* step) {
         result.outcome = Outcome::kCancelled;
         result.refusedBy = step;
@@ -87,43 +91,46 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
         data.CommitAdditions();
     }
     steps.ReinitializeFeatures(job);
-    if (steps.IsLdapPrintRequested(job) && !steps.LdapPrint(job))
+    if (steps.IsLdapPrintRequested(job) && !answer("LDAP print", steps.LdapPrint(job)))
         return refuse("LDAP print");
     if (steps.NeedsPrintTimeSettings(job)) {
-        if (!steps.ShowPrintTimeSettings(job))
+        if (!answer("print-time settings", steps.ShowPrintTimeSettings(job)))
             return refuse("print-time settings");
-        if (!steps.IsLanFaxJobReady(job)) {
+        if (!answer("LAN fax ready", steps.IsLanFaxJobReady(job))) {
             UiPrompts::Current().MessageBox(nullptr, TextResourceLoader::LoadStringW(kNotReadyText),
                                             TextResourceLoader::LoadStringW(kNotReadyCaption),
                                             UiPrompts::kOk | UiPrompts::kIconWarning);
             return refuse("LAN fax");
         }
     }
-    if (!steps.JobAccounting(job))
+    if (!answer("job accounting", steps.JobAccounting(job)))
         return refuse("job accounting");
-    if (!steps.LanFaxJob(job))
+    if (!answer("LAN fax", steps.LanFaxJob(job)))
         return refuse("LAN fax");
-    if (!steps.Watermark(job))
+    if (!answer("watermark", steps.Watermark(job)))
         return refuse("watermark");
     if (job.pdlFlags & VirtualizedPDevJobDataMgr::kXpsPdlFlag) {
         ClientJobDataVerticalFeature data(job.printer, job.deviceContext, job.jobId);
         steps.WriteDevmodeClientJobData(job, data);
         data.CommitAdditions();
     }
-    if (!steps.PrintWarning(job))
+    if (!answer("print warning", steps.PrintWarning(job)))
         return refuse("print warning");
 
     ClientJobDataVerticalFeature data(job.printer, job.deviceContext, job.jobId);
     bool smartCard = false;
     CKString identity;
-    if (!steps.SmartCard(job, smartCard, identity) || (smartCard && identity.IsEmpty()))
+    const bool cardPassed = steps.SmartCard(job, smartCard, identity) && (!smartCard || !identity.IsEmpty());
+    if (smartCard || !cardPassed)
+        answer("smart card", cardPassed);
+    if (!cardPassed)
         return refuse("smart card");
     if (smartCard)
         data.SetStringParameter(kFieldIdentity, identity);
     data.SetStringParameter(kFieldComputer, GetComputerName());
     data.SetStringParameter(kFieldDomain, GetUserDomain());
     CKString passCode;
-    if (!steps.SecurePrint(job, passCode))
+    if (!answer("secure print", steps.SecurePrint(job, passCode)))
         return refuse("secure print");
     data.SetStringParameter(kFieldPassCode, passCode);
     data.CommitAdditions();

@@ -23,6 +23,8 @@
 // (VerticalFeature.h) are the steps' own.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "toolbox/core/CKString.h"
@@ -99,6 +101,9 @@ public:
     struct Result {
         Outcome outcome = Outcome::kPrinted;
         const char* refusedBy = nullptr;  // the step that refused
+        // The steps that answered, in order, with their answers (a smart
+        // card that does not apply is not listed).
+        std::vector<std::pair<const char*, bool>> steps;
     };
 
     Result Run(StartDocumentJob& job, StartDocumentSteps& steps);

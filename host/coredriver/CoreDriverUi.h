@@ -45,6 +45,10 @@ public:
     // per-job store behind its private escapes. Delete it (plat::DeleteDC)
     // before this library is unloaded: its escapes run code of this library.
     virtual HDC CreateJobDeviceContext(const std::u16string& printerName) = 0;
+    // Hands a document event of a device context to the plug-in, as the print
+    // system does; E_FAIL when no plug-in is loaded.
+    virtual HRESULT DocumentEvent(void* printer, HDC deviceContext, int32_t event, uint32_t inSize, void* in,
+                                  uint32_t outSize, void* out, int32_t* result) = 0;
 };
 
 extern "C" CoreDriverUi* KovraCreateCoreDriverUi();

@@ -65,4 +65,13 @@ protected:
     plat::ScopedKovraRoot root;
 };
 
+// The queue's own part of `host model -l`, up to and including the counts
+// (what a ticket import lists); the further features by path follow it.
+inline std::string QueueListing(const std::string& modelListing)
+{
+    const std::string counts = " constraints\n";
+    const size_t at = modelListing.find(counts);
+    return at == std::string::npos ? modelListing : modelListing.substr(0, at + counts.size());
+}
+
 }  // namespace hosttest

@@ -27,7 +27,7 @@ TEST_F(HostFamilyE, ListsTheModelWithTheFamilysRules)
     const hosttest::MergedRun r = hosttest::RunHostMerged({"model", "-p", kQueue, "-l"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::smatch counts;
-    ASSERT_TRUE(std::regex_search(r.output, counts, std::regex("\n(\\d+) features, (\\d+) rules, (\\d+) constraints\n$")))
+    ASSERT_TRUE(std::regex_search(r.output, counts, std::regex("\n(\\d+) features, (\\d+) rules, (\\d+) constraints\n")))
         << r.output;
     // HAKV's own rules alone are 79: the entry's 22, the installable-option
     // dispatcher's 4 and the product's four builders' 53.

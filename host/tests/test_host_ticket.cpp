@@ -74,10 +74,10 @@ TEST_F(HostTicket, ExportWritesTheDevmodeFormAndImportListsTheSameSettings)
     // The listing is the one of `host model -l`: the unchanged queue's
     // ticket lists exactly what the queue's model lists; stdin reads too.
     ASSERT_EQ(RunHost({"ticket", "export", "--format", "bytes", "--out", File("plain.ticket")}).exitCode, 0);
-    const hosttest::Run model = RunHost({"model", "-l"});
-    EXPECT_EQ(RunHost({"ticket", "import", "--format", "bytes", File("plain.ticket")}).out, model.out);
-    EXPECT_EQ(RunHost({"ticket", "import", "-"}, {}, File("plain.ticket")).out, model.out);
-    EXPECT_NE(imported.out, model.out);
+    const std::string model = hosttest::QueueListing(RunHost({"model", "-l"}).out);
+    EXPECT_EQ(RunHost({"ticket", "import", "--format", "bytes", File("plain.ticket")}).out, model);
+    EXPECT_EQ(RunHost({"ticket", "import", "-"}, {}, File("plain.ticket")).out, model);
+    EXPECT_NE(imported.out, model);
 }
 
 // The application's page size is the queue's own default size (A4) in

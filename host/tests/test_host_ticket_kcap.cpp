@@ -82,7 +82,7 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
                                  0),
               0u)
         << imported.out;
-    EXPECT_EQ(Listing(imported.out), Listing(RunHost({"model", "-l"}).out));
+    EXPECT_EQ(Listing(imported.out), Listing(hosttest::QueueListing(RunHost({"model", "-l"}).out)));
 
     // Flat, and to stdout.
     const hosttest::Run flat = RunHost({"ticket", "export", "--format", "kcap", "--layout", "flat", "--out", "-"});

@@ -283,6 +283,13 @@ public:
         return dc;
     }
 
+    HRESULT DocumentEvent(void* printer, HDC deviceContext, int32_t event, uint32_t inSize, void* in,
+                          uint32_t outSize, void* out, int32_t* result) override {
+        if (!m_pPlugin)
+            return E_FAIL;
+        return m_pPlugin->DocumentEvent(printer, deviceContext, event, inSize, in, outSize, out, result);
+    }
+
 private:
     void* m_hPlugin = nullptr;
     IPrintOemUI2* m_pPlugin = nullptr;

@@ -1,0 +1,77 @@
+#pragma once
+// WorkflowObjectWithReusableDataModel: the object through which the UI
+// plug-in, the print-ticket provider and the driver-settings interface reach
+// the data model of a printer. A WorkflowObject that carries the plug-in's
+// data-source provider: initialised for a printer in a mode (0 none, 1
+// device capabilities only, 2 full, 3 full with user interface), it creates
+// the application feature services, loads the workflow, initialises the
+// vertical features in their fixed order and has the workflow build the
+// model with the provider's data sources.
+//
+// The model is reused only on the thread that initialised the object
+// (GetInitializingThreadId); users on another thread make their own object.
+// The workflow is released before the data sources it uses.
+
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+#include "complugins/DataSourceProviderWithDataSources.h"
+#include "complugins/WorkflowObject.h"
+#include "toolbox/core/ByteBuffer.h"
+
+class ApplicationFeatureServices;
+class MSDeviceCapabilities;
+
+class WorkflowObjectWithReusableDataModel : public WorkflowObject {
+public:
+    explicit WorkflowObjectWithReusableDataModel(PrinterHandle printer);
+    ~WorkflowObjectWithReusableDataModel() override;
+
+    // The base load; on success the workflow gets the provider and the
+    // address of the provider's KDevmode, so it always sees the current one.
+    bool LoadWorkflowForPrinter(PrinterHandle printer) override;
+
+    // Creates the application feature services for printer, devmode and
+    // capabilities object, or re-targets the ones the provider holds.
+    ApplicationFeatureServices* CreateApplicationFeatureServices(PrinterHandle printer, uint8_t* devmode,
+                                                                 size_t devmodeSize,
+                                                                 MSDeviceCapabilities* capabilities);
+    // Always true. Outside mode 1 the platform feature manager is made from
+    // the devmode first (`flag` goes to it).
+    bool InitializeForPrinter(int32_t mode, PrinterHandle printer, uint8_t* devmode, size_t devmodeSize, bool flag);
+    void InitializeVerticalFeatures(PrinterHandle printer, ApplicationFeatureServices* services, bool platformAnswer,
+                                    bool userInterface);
+    // The platform feature manager of the devmode, bound to the workflow;
+    // true when the devmode itself carried the private block.
+    // ExceptionWorkflowObjectNotInitialized without a workflow,
+    // ExceptionWorkflowObjectCreateMsFeatureMgrFailed without a block or a
+    // manager (no manager is made before the platform devmode mapping is
+    // part of the plug-in).
+    bool CreateMsFeatureManagerFromDevmode(PrinterHandle printer, uint8_t* devmode, size_t devmodeSize, int32_t kind,
+                                           bool flag, ApplicationFeatureServices* services);
+    // Reloads the provider's KDevmode from the devmode (forced).
+    bool LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize);
+    // Unloads the workflow, then deletes the data sources and the devmode
+    // buffer.
+    void ReleaseDataSources() noexcept;
+    // The provider's preparation with this object as the workflow.
+    bool PrepDataSourcesInstantiateDataModelAndUpdateDevmode(PrinterHandle printer, int32_t level, uint8_t* devmode,
+                                                             size_t devmodeSize, ApplicationFeatureServices* services,
+                                                             bool update) {
+        return m_provider.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(*this, printer, level, devmode,
+                                                                              devmodeSize, services, update);
+    }
+
+    DataSourceProviderWithDataSources& GetProvider() noexcept { return m_provider; }
+    int32_t GetMode() const noexcept { return m_nMode; }
+    std::thread::id GetInitializingThreadId() const noexcept { return m_threadId; }
+    // The last public devmode copied in.
+    ByteBuffer& GetDevmodeBuffer() noexcept { return m_devmodeBuffer; }
+
+private:
+    DataSourceProviderWithDataSources m_provider;
+    int32_t m_nMode = 0;
+    std::thread::id m_threadId;
+    ByteBuffer m_devmodeBuffer;
+};

@@ -1,0 +1,155 @@
+// The reusable workflow object: the provider's list of data sources, the
+// initialisation order of the vertical features, the mode-1 model built
+// with the plug-in's application feature services, and the release.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "complugins/ApplicationFeatureServices.h"
+#include "complugins/DataSourceProviderWithDataSources.h"
+#include "complugins/KDevmode.h"
+#include "complugins/WorkflowObjectWithReusableDataModel.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/tests/QueueFixture.h"
+#include "complugins/verticalfeatures/FinishingVerticalFeature.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "toolbox/core/KovraException.h"
+#include "workflow/WorkflowBase.h"
+
+namespace {
+
+class Stub : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+std::vector<int32_t> Kinds(const std::vector<std::pair<int32_t, DataSource*>>& list) {
+    std::vector<int32_t> kinds;
+    for (const auto& entry : list)
+        kinds.push_back(entry.first);
+    return kinds;
+}
+
+class ReusableWorkflow : public queuetest::QueueFixture {
+protected:
+    plat::PrinterHandle WithWorkflow(const char16_t* name) { return AddQueue(name, {u"flowlib.dll"}); }
+};
+
+}  // namespace
+
+TEST(DataSourceList, FixedOrderWithOptionalSourcesOnlyWhenTheyExist) {
+    DataSourceProviderWithDataSources provider;
+    std::vector<std::pair<int32_t, DataSource*>> list;
+    provider.GetDataSources(list);
+    EXPECT_EQ(Kinds(list), (std::vector<int32_t>{4, 2, 3, 10, 11, 9, 0, 6}));
+    EXPECT_EQ(list[0].second, static_cast<DataSource*>(provider.GetMSDeviceCapabilities()));
+    EXPECT_EQ(list[7].second, static_cast<DataSource*>(provider.GetLanFaxVerticalFeature()));
+
+    auto manager = std::make_unique<Stub>();
+    DataSource* managerSource = manager.get();
+    provider.AdoptMsFeatureManager(std::move(manager), reinterpret_cast<MsFeatureManager*>(managerSource));
+    auto saved = std::make_unique<Stub>();
+    DataSource* savedSource = saved.get();
+    provider.AdoptSavedSettingsMgr(std::move(saved), reinterpret_cast<SavedSettingsMgr*>(savedSource));
+    InterimVerticalFeature* preference = provider.CreateUserPreferenceVerticalFeature(8432);
+    list.clear();
+    provider.GetDataSources(list);
+    // The feature manager second; the saved settings held back by the
+    // workflow under kind 7, the user preferences under 5.
+    EXPECT_EQ(Kinds(list), (std::vector<int32_t>{4, 1, 2, 3, 10, 5, 11, 9, 7, 0, 6}));
+    EXPECT_EQ(list[1].second, managerSource);
+    EXPECT_EQ(list[5].second, static_cast<DataSource*>(preference));
+    EXPECT_EQ(list[8].second, savedSource);
+    // A new user-preference feature replaces the old one.
+    EXPECT_NE(provider.CreateUserPreferenceVerticalFeature(8430), nullptr);
+    EXPECT_EQ(provider.GetUserPreferenceVerticalFeature()->GetControllerFamily(), 8430);
+    // Members are created once and kept.
+    EXPECT_EQ(provider.GetKDevmode(), provider.GetKDevmode());
+    EXPECT_EQ(*provider.GetKDevmodeSlot(), provider.GetKDevmode());
+    provider.ReleaseMembers();
+    EXPECT_EQ(provider.GetMsFeatureManager(), nullptr);
+    EXPECT_EQ(provider.GetSavedSettingsMgr(), nullptr);
+    EXPECT_EQ(*provider.GetKDevmodeSlot(), nullptr);
+}
+
+TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
+    const plat::PrinterHandle q = WithWorkflow(u"Reusable");
+    WorkflowObjectWithReusableDataModel object(q);
+    EXPECT_FALSE(object.IsLoaded());  // nothing loads before initialisation
+    ASSERT_TRUE(object.InitializeForPrinter(1, q, nullptr, 0, false));
+    ASSERT_TRUE(object.IsLoaded());
+    EXPECT_EQ(object.GetMode(), 1);
+    EXPECT_EQ(object.GetInitializingThreadId(), std::this_thread::get_id());
+
+    DataSourceProviderWithDataSources& provider = object.GetProvider();
+    WorkflowBase* workflow = object.GetWorkflowPtr();
+    EXPECT_EQ(workflow->GetDataSourceProvider(), &provider);
+    EXPECT_EQ(workflow->m_ppExternalDevmode, provider.GetKDevmodeSlot());
+    ApplicationFeatureServices* services = provider.GetApplicationFeatureServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(workflow->m_pApplicationFeatureServices, services);
+
+    // The vertical features got the printer in the fixed order.
+    const InterimVerticalFeature* order[] = {
+        provider.GetAdvSecurePrintVerticalFeature(), provider.GetCACVerticalFeature(),
+        provider.GetPrintWarningVerticalFeature(),   provider.GetJobAccountingVerticalFeature(),
+        provider.GetUserPreferenceVerticalFeature(), provider.GetLDAPPrintVerticalFeature(),
+        provider.GetLanFaxVerticalFeature()};
+    uint64_t last = 0;
+    for (const InterimVerticalFeature* feature : order) {
+        ASSERT_NE(feature, nullptr);
+        EXPECT_EQ(feature->GetPrinter(), q) << feature->GetName().ToUtf8();
+        EXPECT_GT(feature->GetContextSequence(), last) << feature->GetName().ToUtf8();
+        last = feature->GetContextSequence();
+    }
+    EXPECT_EQ(provider.GetFinishingVerticalFeature()->GetPrinterHandle(), q);
+    EXPECT_EQ(provider.GetJobAccountingVerticalFeature()->GetWorkflow(), &object);
+    EXPECT_FALSE(provider.GetLanFaxVerticalFeature()->GetPlatformAnswer());  // mode 1: no platform answer
+
+    ASSERT_TRUE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(q, 1, nullptr, 0, services, false));
+    EXPECT_FALSE(provider.WasConfigured());
+    DataModelManager* model = workflow->GetDataModel();
+    ASSERT_NE(model, nullptr);
+    // The model asks the plug-in's services, not a stand-in of its own.
+    EXPECT_EQ(&model->GetApplicationFeatureServicesRef(), static_cast<ApplicationFeatureServicesBase*>(services));
+    EXPECT_EQ(provider.GetMSDeviceCapabilities()->GetPrinter(), q);
+    // A second preparation reuses the model.
+    ASSERT_TRUE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(q, 1, nullptr, 0, services, false));
+    EXPECT_EQ(workflow->GetDataModel(), model);
+
+    // Re-initialising keeps and re-targets the same services.
+    ASSERT_TRUE(object.InitializeForPrinter(1, q, nullptr, 0, false));
+    EXPECT_EQ(provider.GetApplicationFeatureServices(), services);
+
+    object.ReleaseDataSources();
+    EXPECT_FALSE(object.IsLoaded());
+    EXPECT_EQ(provider.GetApplicationFeatureServices(), nullptr);
+    EXPECT_EQ(provider.GetUserPreferenceVerticalFeature(), nullptr);
+}
+
+TEST_F(ReusableWorkflow, OtherModesNeedThePlatformFeatureManager) {
+    const plat::PrinterHandle q = WithWorkflow(u"Full");
+    {
+        // Before the workflow is loaded.
+        WorkflowObjectWithReusableDataModel object(q);
+        EXPECT_THROW(object.InitializeForPrinter(2, q, nullptr, 0, false), ExceptionWorkflowObjectNotInitialized);
+    }
+    for (int32_t mode : {0, 2, 3}) {
+        WorkflowObjectWithReusableDataModel object(q);
+        ASSERT_TRUE(object.LoadWorkflowForPrinter(q));
+        EXPECT_THROW(object.InitializeForPrinter(mode, q, nullptr, 0, false),
+                     ExceptionWorkflowObjectCreateMsFeatureMgrFailed)
+            << mode;
+    }
+}
+
+TEST_F(ReusableWorkflow, PreparationWithoutAWorkflowFailsQuietly) {
+    const plat::PrinterHandle q = AddQueue(u"No workflow", {u"kvrdrv.ini"});
+    WorkflowObjectWithReusableDataModel object(q);
+    ASSERT_TRUE(object.InitializeForPrinter(1, q, nullptr, 0, false));
+    EXPECT_FALSE(object.IsLoaded());
+    EXPECT_FALSE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        q, 1, nullptr, 0, object.GetProvider().GetApplicationFeatureServices(), false));
+}

@@ -1,0 +1,556 @@
+#include "host/print/Print.h"
+
+#include <dlfcn.h>
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/verticalfeatures/DocumentEventRunner.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "host/Options.h"
+#include "host/coredriver/CoreDriverUi.h"
+#include "host/coredriver/JobDataStore.h"
+#include "modellib/datamodel/CoreDllPerThreadStorage.h"
+#include "modellib/deviceinterface/readers/DeviceNames.h"
+#include "modellib/vocabulary/FeatureTable.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+namespace host {
+
+namespace {
+
+const char kUsage[] =
+    "usage: host print -p QUEUE [-o name=value]... [--pdl ps|pcl5|pclxl|xps] [--pages N]\n"
+    "                  [--show-escapes] FILE\n"
+    "Prints FILE on the queue as an application does: the spooler makes a job,\n"
+    "the core driver a device context, and the document events run through the\n"
+    "queue's UI plug-in. Shows each event and its answer, the start-document\n"
+    "steps, the job's client job data (pass codes masked), its per-job items,\n"
+    "the escapes sent to the render side and how the job ended.\n"
+    "  -p, --queue QUEUE  the queue\n"
+    "  -o name=value      a job setting, by its feature and value name\n"
+    "                     (several -o; for instance -o kdrv-watermark=1)\n"
+    "  --pdl LANGUAGE     the document's language: ps, pcl5, pclxl or xps (default:\n"
+    "                     the queue's); a language the queue does not print is refused\n"
+    "  --pages N          pages of the document (1 to 9999, default 1)\n"
+    "  --show-escapes     also the escapes of the per-job data\n"
+    "exit codes: 0 printed; 1 unknown queue, unreadable FILE, a language the queue\n"
+    "  does not print, or the queue's driver could not be loaded; 2 bad arguments;\n"
+    "  3 the job was cancelled by a step (named)\n";
+
+enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes };
+
+std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "host print: %s\n", message.c_str());
+    return 1;
+}
+
+struct Language {
+    const char* name;
+    uint64_t flag;
+};
+constexpr Language kLanguages[] = {{"ps", 0x200}, {"pcl5", 0x80}, {"pclxl", 0x40}, {"xps", 0x400}};
+
+const char* LanguageName(uint64_t flags) {
+    for (const Language& l : kLanguages)
+        if (flags & l.flag)
+            return l.name;
+    return "unknown";
+}
+
+// The job's client job data fields by number.
+const char* FieldName(uint32_t field) {
+    switch (field) {
+    case 13: return "accounting user id";
+    case 14: return "account id";
+    case 15: return "account type";
+    case 25: return "billing id";
+    case 26: return "accounting user pass code";
+    case 27: return "billing pass code";
+    case 29: return "enter at device";
+    case 30: return "secure-print pass code";
+    case 31: return "user's domain";
+    case 33: return "application";
+    case 34: return "application version";
+    case 39: return "fax recipients";
+    case 42: return "job description";
+    case 45: return "user identity";
+    case 46: return "computer";
+    case 47: return "domain";
+    case 51: return "LDAP identity";
+    default: return "field";
+    }
+}
+
+bool IsSecretField(uint32_t field) { return field == 26 || field == 27 || field == 30; }
+
+// ---- -o name=value into the devmode's document settings
+
+// One -o as a record of the document-property list; false after a message.
+bool ParseJobSetting(const std::string& option, std::unique_ptr<AttributeBytes>& out) {
+    const size_t equals = option.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == option.size()) {
+        std::fprintf(stderr, "host print: malformed option \"%s\" (expected name=value)\n", option.c_str());
+        return false;
+    }
+    const std::string name = option.substr(0, equals);
+    const std::string text = option.substr(equals + 1);
+    const FeatureTableRow* found = nullptr;
+    ForEachFeatureTableRow([&](const FeatureTableRow& row) {
+        if (!found && !row.IsListItemRow() && name == row.UniqueName())
+            found = &row;
+    });
+    if (!found) {
+        std::fprintf(stderr, "host print: unknown option \"%s\"\n", name.c_str());
+        return false;
+    }
+    const AttributeBytesFeatureId feature(found->featureEnum);
+    auto bad = [&](const char* why) {
+        std::fprintf(stderr, "host print: %s for %s: \"%s\"\n", why, name.c_str(), text.c_str());
+        return false;
+    };
+    switch (found->syntax) {
+    case AttributeValueKinds::AVTE_OPTION: {
+        const int32_t value = DeviceNames::FindVocabularyValue(found->featureEnum, CKString::FromUtf8(text));
+        if (value != 5001)
+            out = std::make_unique<AttributeBytes>(feature, AttributeBytesOptionValue(AttributeBytesValueId(value), true));
+        else if (found->cpssSyntax == CpssSyntax::ECPSS_NAME || found->cpssSyntax == CpssSyntax::ECPSS_1SETOF_NAME)
+            out = std::make_unique<AttributeBytes>(
+                feature, AttributeBytesOptionValue(AttributeBytesNewValueId(CKString::FromUtf8(text)), true));
+        else
+            return bad("unknown value");
+        return true;
+    }
+    case AttributeValueKinds::AVTE_INTEGER: {
+        char* end = nullptr;
+        errno = 0;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (!end || *end || errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
+            return bad("not a number");
+        out = std::make_unique<AttributeBytes>(feature, AttributeBytesIntegerValue(static_cast<int32_t>(number), true));
+        return true;
+    }
+    case AttributeValueKinds::AVTE_BOOLEAN:
+        if (text != "true" && text != "false")
+            return bad("not true or false");
+        out = std::make_unique<AttributeBytes>(feature, AttributeBytesBooleanValue(text == "true", true));
+        return true;
+    case AttributeValueKinds::AVTE_STRING:
+        out = std::make_unique<AttributeBytes>(feature, AttributeBytesStringValue(CKString::FromUtf8(text), true));
+        return true;
+    default:
+        std::fprintf(stderr, "host print: %s cannot be set here\n", name.c_str());
+        return false;
+    }
+}
+
+// Adds the records to the document settings of the devmode (a record of
+// the same feature is replaced); false when they do not fit.
+bool ApplyJobSettings(std::vector<uint8_t>& devmode, const std::vector<std::unique_ptr<AttributeBytes>>& settings) {
+    if (settings.empty())
+        return true;
+    KDevmode dm(devmode.data(), devmode.size(), false);
+    if (!dm.HasOemBlock())
+        return false;
+    PersistentAttributes container;
+    if (const ByteBuffer* state = dm.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES); state && !state->empty())
+        container = PersistentAttributes(*state, false, nullptr);
+    const AttributeBytesNameSpacesId& docs = PersistentAttributes::GetDataModelDocPropNameSpaceId();
+    AttributeBytesRawList raw;
+    container.GetAttributeBytesListForNameSpace(docs, raw);
+    AttributeBytesIndexedList indexed(raw);
+    for (const auto& record : settings)
+        indexed.AddAttributeBytes(*record);
+    raw.ImportFromIndexedList(indexed);
+    container.SetAttributeBytesListForNameSpace(docs, raw);
+    ByteBuffer state;
+    container.GetPersistentAttributesState(state);
+    return dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state) && dm.WriteAttributesToOemBlock(false);
+}
+
+// ---- the core driver and its plug-in
+
+std::u16string LinuxFile(const std::u16string& windowsPath) {
+    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
+}
+
+std::u16string FileName(const std::u16string& path) {
+    const size_t at = path.find_last_of(u"\\/");
+    return at == std::u16string::npos ? path : path.substr(at + 1);
+}
+
+struct CoreDriver {
+    void* module = nullptr;
+    std::unique_ptr<CoreDriverUi> ui;
+    ~CoreDriver() {
+        // The plug-in's objects in this thread's caches go before its code.
+        if (module) {
+            UtilitiesDllPerThreadStorage::ReleaseCallingThreadStorage();
+            CoreDllPerThreadStorage::ReleaseCallingThreadStorage();
+        }
+        ui.reset();
+        if (module)
+            dlclose(module);
+    }
+};
+
+// Loads the queue's core driver and its UI plug-in; empty, or why not.
+std::string LoadCoreDriver(plat::PrinterHandle handle, CoreDriver& core) {
+    plat::DriverInfo driver;
+    if (plat::GetPrinterDriver(handle, u"", 3, driver) != plat::ERROR_SUCCESS)
+        return "the queue's driver can't be read";
+    std::u16string pluginPath;
+    for (const std::u16string& file : driver.dependentFiles)
+        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
+            pluginPath = LinuxFile(file);
+    if (pluginPath.empty())
+        return "the queue's driver names no UI plug-in (uiplug.dll)";
+    core.module = OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))));
+    if (!core.module)
+        return "the core driver " + U8(FileName(driver.configFile)) +
+               " was refused: missing, not a library of this system, or in a folder others may write";
+    auto create = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core.module, "KovraCreateCoreDriverUi"));
+    if (!create)
+        return "the core driver " + U8(FileName(driver.configFile)) + " is not one this host can drive";
+    core.ui.reset(create());
+    std::string reason;
+    if (!core.ui->LoadPlugin(pluginPath, reason))
+        return "the plug-in was refused: " + reason;
+    return std::string();
+}
+
+// ---- what the render side saw
+
+struct SeenEscape {
+    uint32_t code;
+    std::vector<uint8_t> input;
+    int32_t answer;
+};
+
+class EscapeLog {
+public:
+    void Add(uint32_t code, const uint8_t* in, size_t size, int32_t answer) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_bRecording)
+            m_vSeen.push_back({code, std::vector<uint8_t>(in, in + (in ? size : 0)), answer});
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_bRecording = false;
+    }
+    std::vector<SeenEscape> Take() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::move(m_vSeen);
+    }
+
+private:
+    std::mutex m_lock;
+    bool m_bRecording = true;
+    std::vector<SeenEscape> m_vSeen;
+};
+
+bool IsJobDataEscape(uint32_t code) { return code == 0xF43574AA || code == 0xF43574AB || code == 0xF43574AC; }
+
+std::string Sha256(const std::vector<uint8_t>& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return "?";
+    std::string hex;
+    char two[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+void PrintEscapes(const std::vector<SeenEscape>& seen, bool all) {
+    size_t hidden = 0;
+    for (const SeenEscape& e : seen) {
+        if (!all && IsJobDataEscape(e.code)) {
+            ++hidden;
+            continue;
+        }
+        std::printf("escape 0x%08X: %zu bytes", e.code, e.input.size());
+        const size_t shown = e.input.size() < 16 ? e.input.size() : 16;
+        for (size_t i = 0; i < shown; ++i)
+            std::printf("%s%02X", i == 0 ? " [" : " ", e.input[i]);
+        std::printf("%s, sha256 %s, answer %d\n", shown == 0 ? "" : shown < e.input.size() ? " ...]" : "]",
+                    Sha256(e.input).c_str(), e.answer);
+    }
+    if (hidden)
+        std::printf("escapes of the per-job data: %zu (--show-escapes lists them)\n", hidden);
+}
+
+void PrintFields(const std::u16string& parameters) {
+    size_t start = 0;
+    bool any = false;
+    while (start < parameters.size()) {
+        size_t end = parameters.find(u';', start);
+        if (end == std::u16string::npos)
+            end = parameters.size();
+        const std::u16string entry = parameters.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = entry.find(u'=');
+        if (entry.size() < 2 || equals == std::u16string::npos || (entry[0] != u'S' && entry[0] != u'L'))
+            continue;
+        const uint32_t field = static_cast<uint32_t>(std::strtoul(U8(entry.substr(1, equals - 1)).c_str(), nullptr, 10));
+        const std::string value = equals + 1 == entry.size() ? "(empty)"
+                                  : IsSecretField(field) ? "********"
+                                                         : U8(entry.substr(equals + 1));
+        std::printf("field %u (%s): %s\n", field, FieldName(field), value.c_str());
+        any = true;
+    }
+    if (!any)
+        std::printf("no client job data fields\n");
+}
+
+void PrintItems(plat::PrinterHandle printer, HDC dc) {
+    VirtualizedPDevJobDataMgr data(dc, printer, 0u);
+    struct Item {
+        uint32_t id;
+        const char* name;
+        char kind;  // b bytes, d 32-bit, s text
+    };
+    static constexpr Item kItems[] = {{1, "document devmode", 'b'}, {3, "preparation text", 's'},
+                                      {4, "EMF job deleted", 'd'},  {5, "output discarded", 'd'},
+                                      {6, "output redirection", 's'}, {7, "job name", 's'},
+                                      {11, "internal job", 'd'},    {12, "watermark marker", 'd'},
+                                      {16, "job id", 'd'},          {19, "LAN-fax marker", 'd'}};
+    for (const Item& item : kItems) {
+        std::vector<uint8_t> bytes;
+        if (!data.GetBinaryValue(item.id, bytes))
+            continue;
+        if (item.kind == 'd' && bytes.size() == 4) {
+            uint32_t v = 0;
+            data.GetDwordValue(item.id, v);
+            std::printf("item %u (%s): %u (0x%08X)\n", item.id, item.name, v, v);
+        } else if (item.kind == 's') {
+            CKString text;
+            data.GetStringValue(item.id, text);
+            std::printf("item %u (%s): \"%s\"\n", item.id, item.name, text.ToUtf8().c_str());
+        } else {
+            std::printf("item %u (%s): %zu bytes\n", item.id, item.name, bytes.size());
+        }
+    }
+}
+
+const char* EventName(int32_t event) {
+    switch (event) {
+    case docevent::kCreateDcPre: return "CREATEDCPRE";
+    case docevent::kCreateDcPost: return "CREATEDCPOST";
+    case docevent::kStartDoc: return "STARTDOC";
+    case docevent::kStartDocPost: return "STARTDOCPOST";
+    case docevent::kStartPage: return "STARTPAGE";
+    case docevent::kEndPage: return "ENDPAGE";
+    case docevent::kEndDoc: return "ENDDOC";
+    case docevent::kEndDocPost: return "ENDDOCPOST";
+    case docevent::kAbortDoc: return "ABORTDOC";
+    case docevent::kDeleteDc: return "DELETEDC";
+    default: return "event";
+    }
+}
+
+int Run(int argc, char** argv, CoreDriver& core) {
+    CommandLine line;
+    if (const int rc = ParseCommandLine("print", argc, argv,
+                                        {{kQueue, "queue", 'p', "a queue"},
+                                         {kSet, "option", 'o', "a name=value setting"},
+                                         {kPdl, "pdl", 0, "a language"},
+                                         {kPages, "pages", 0, "a number of pages"},
+                                         {kShowEscapes, "show-escapes", 0, nullptr}},
+                                        kUsage, line, 1);
+        rc >= 0)
+        return rc;
+    const std::string* queueName = line.Last(kQueue);
+    if (!queueName)
+        return UsageFault("print", "-p needs a queue", kUsage);
+    if (line.operands.empty())
+        return UsageFault("print", "which document? (FILE)", kUsage);
+    uint64_t language = 0;
+    if (const std::string* pdl = line.Last(kPdl)) {
+        for (const Language& l : kLanguages)
+            if (*pdl == l.name)
+                language = l.flag;
+        if (!language)
+            return UsageFault("print", "unknown language \"" + *pdl + "\" (ps, pcl5, pclxl or xps)", kUsage);
+    }
+    long pages = 1;
+    if (const std::string* text = line.Last(kPages)) {
+        char* end = nullptr;
+        pages = std::strtol(text->c_str(), &end, 10);
+        if (text->empty() || *end || pages < 1 || pages > 9999)
+            return UsageFault("print", "--pages needs a number from 1 to 9999, not \"" + *text + "\"", kUsage);
+    }
+    std::vector<std::unique_ptr<AttributeBytes>> settings;
+    for (const std::string& option : line.All(kSet)) {
+        settings.emplace_back();
+        if (!ParseJobSetting(option, settings.back())) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    const std::string& file = line.operands[0];
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return Fail("cannot read \"" + file + "\"");
+    const std::vector<uint8_t> document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    const std::u16string queue = plat::Utf8ToUtf16(*queueName);
+    plat::PrinterHandle handle = nullptr;
+    if (plat::OpenPrinter(queue, &handle) != plat::ERROR_SUCCESS || !handle)
+        return Fail("unknown queue \"" + *queueName + "\"");
+    struct Closer {
+        plat::PrinterHandle h;
+        ~Closer() { plat::ClosePrinter(h); }
+    } closer{handle};
+    uint64_t queueLanguage = 0;
+    try {
+        queueLanguage = PrintDriver().GetDriverCapability(handle, PrintDriver::kPdlGroup);
+    } catch (const KovraException&) {
+        queueLanguage = 0;
+    }
+    if (language && !(queueLanguage & language))
+        return Fail("the queue \"" + *queueName + "\" prints " + LanguageName(queueLanguage) + ", not " +
+                    LanguageName(language));
+
+    if (const std::string why = LoadCoreDriver(handle, core); !why.empty())
+        return Fail(why);
+    std::vector<uint8_t> source, devmode;
+    try {
+        source = Printer(handle).GetRawUserDefaultDevmode().bytes();
+    } catch (const KovraException&) {
+        source.clear();
+    }
+    const HRESULT hr = source.empty() ? core.ui->DefaultDevmode(devmode) : core.ui->ConvertDevmode(source, false, devmode);
+    if (FAILED(hr))
+        return Fail("the plug-in refused the job's devmode");
+    if (!ApplyJobSettings(devmode, settings))
+        return Fail("the settings do not fit into the job's devmode");
+
+    uint32_t jobId = 0;
+    if (const uint32_t rc = plat::AddJob(handle, &jobId, nullptr); rc != plat::ERROR_SUCCESS)
+        return Fail("the spooler refused the job (" + std::to_string(rc) + ")");
+    plat::JobInfo info;
+    if (plat::GetJob(handle, jobId, 1, info) == plat::ERROR_SUCCESS) {
+        const size_t slash = file.find_last_of('/');
+        info.document = plat::Utf8ToUtf16(slash == std::string::npos ? file : file.substr(slash + 1));
+        info.totalPages = static_cast<uint32_t>(pages);
+        plat::SetJob(handle, jobId, 1, &info, 0);
+    }
+    std::printf("queue:    %s (%s)\n", queueName->c_str(), LanguageName(queueLanguage));
+    std::printf("document: %s, %zu bytes, %ld page%s\n", file.c_str(), document.size(), pages, pages == 1 ? "" : "s");
+    std::printf("job:      %u\n", jobId);
+
+    // The application's device context, with the render side's per-job
+    // store behind its escapes and every escape recorded.
+    HDC dc = plat::CreateDCW(queue);
+    if (!dc)
+        return Fail("no device context for \"" + *queueName + "\"");
+    auto store = std::make_shared<coredriver::JobDataStore>(false);
+    auto log = std::make_shared<EscapeLog>();
+    plat::SetEscapeHandler(dc, [store, log](uint32_t code, const uint8_t* bytes, size_t size, uint8_t* out,
+                                            size_t outSize) {
+        const int32_t answer = store->HandleEscape(code, bytes, size, out, outSize);
+        log->Add(code, bytes, size, answer);
+        return answer;
+    });
+
+    std::string work;
+    auto event = [&](int32_t code, uint32_t inSize, void* input) {
+        int32_t result = 0;
+        std::vector<char> output(code == docevent::kStartDocPost ? 4096 : 0);
+        void* out = output.empty() ? nullptr : output.data();
+        const HRESULT hr2 = core.ui->DocumentEvent(handle, dc, code, inSize, input,
+                                                   static_cast<uint32_t>(output.size()), out, &result);
+        std::printf("event %-12s result %d%s\n", EventName(code), result, FAILED(hr2) ? " (failed)" : "");
+        if (!output.empty())
+            work = output.data();
+    };
+    uint8_t* devmodePointer = devmode.data();
+    event(docevent::kCreateDcPre, 0, nullptr);
+    event(docevent::kCreateDcPost, sizeof(devmodePointer), &devmodePointer);
+    event(docevent::kStartDoc, 0, nullptr);
+    event(docevent::kStartDocPost, sizeof(jobId), &jobId);
+    // The steps of the start-document work, then how it ended.
+    std::string cancelledBy;
+    size_t from = 0;
+    while (from < work.size()) {
+        size_t to = work.find('\n', from);
+        if (to == std::string::npos)
+            to = work.size();
+        const std::string text = work.substr(from, to - from);
+        from = to + 1;
+        if (text.rfind("cancelled by ", 0) == 0)
+            cancelledBy = text.substr(13);
+        else if (text != "printed")
+            std::printf("  step %s\n", text.c_str());
+    }
+    if (cancelledBy.empty()) {
+        for (long page = 0; page < pages; ++page) {
+            event(docevent::kStartPage, 0, nullptr);
+            event(docevent::kEndPage, 0, nullptr);
+        }
+        event(docevent::kEndDoc, 0, nullptr);
+        event(docevent::kEndDocPost, 0, nullptr);
+    } else {
+        event(docevent::kAbortDoc, 0, nullptr);
+    }
+    log->Stop();
+
+    plat::JobInfo job;
+    const bool jobKept = plat::GetJob(handle, jobId, 2, job) == plat::ERROR_SUCCESS;
+    if (jobKept)
+        PrintFields(job.parameters);
+    PrintItems(handle, dc);
+    PrintEscapes(log->Take(), line.Has(kShowEscapes));
+    event(docevent::kDeleteDc, 0, nullptr);
+    plat::DeleteDC(dc);
+
+    if (!cancelledBy.empty()) {
+        std::printf("job %u cancelled by %s%s\n", jobId, cancelledBy.c_str(), jobKept ? "" : " (deleted)");
+        return 3;
+    }
+    std::printf("job %u printed\n", jobId);
+    return 0;
+}
+
+}  // namespace
+
+int RunPrintCommand(int argc, char** argv) {
+    // Loaded for the job and unloaded after everything the job made is gone.
+    CoreDriver core;
+    try {
+        return Run(argc, argv, core);
+    } catch (const KovraException& e) {
+        std::fprintf(stderr, "host print: %s\n", e.GetMessage().ToUtf8().c_str());
+        return 1;
+    }
+}
+
+}  // namespace host

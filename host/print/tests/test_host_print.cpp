@@ -1,0 +1,103 @@
+// host print: a document printed on the demo queue through its UI plug-in,
+// end to end, and the command's refusals.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/tests/host_run_support.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+using hosttest::RunHost;
+
+namespace {
+
+class HostPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+        m_document = std::string(std::getenv("KOVRA_ROOT")) + "/letter.txt";
+        hosttest::WriteWhole(m_document, "Dear reader,\n");
+    }
+    plat::ScopedKovraRoot root;
+    std::string m_document;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The position of `part` in `text`; npos when missing.
+size_t At(const std::string& text, const std::string& part) { return text.find(part); }
+
+}  // namespace
+
+TEST_F(HostPrint, EventsStepsAndFieldsOfAPlainJob) {
+    const hosttest::Run run = RunHost({"print", "-p", "Kovra Demo Printer", "--pages", "2", m_document});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    // The events in the order the print system sends them, each answered.
+    const std::vector<std::string> order = {
+        "event CREATEDCPRE  result 1", "event CREATEDCPOST result 1", "event STARTDOC     result 1",
+        "event STARTDOCPOST result 1", "  step job accounting: passed", "  step watermark: passed",
+        "  step secure print: passed",  "event STARTPAGE    result 1", "event ENDPAGE      result 1",
+        "event ENDDOC       result 1", "event ENDDOCPOST   result 1", "field 31 (user's domain): ",
+        "field 46 (computer): ",        "item 1 (document devmode): ", "item 12 (watermark marker): 2930944222",
+        "event DELETEDC     result 1", "job 1 printed"};
+    size_t from = 0;
+    for (const std::string& line : order) {
+        const size_t at = run.out.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
+        from = at;
+    }
+    // Two pages, and no watermark without one chosen.
+    EXPECT_NE(run.out.find("STARTPAGE", At(run.out, "STARTPAGE") + 1), std::string::npos);
+    EXPECT_FALSE(Has(run.out, "escape 0xF4357504"));
+    EXPECT_TRUE(Has(run.out, "document: " + m_document + ", 13 bytes, 2 pages"));
+}
+
+TEST_F(HostPrint, ChosenWatermarkReachesTheRenderSide) {
+    const hosttest::Run run = RunHost({"print", "-p", "Kovra Demo Printer", "-o", "kdrv-watermark=1", m_document});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(Has(run.out, "escape 0xF4357504: ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "escapes of the per-job data: "));
+    EXPECT_FALSE(Has(run.out, "escape 0xF43574AA"));
+
+    const hosttest::Run all =
+        RunHost({"print", "-p", "Kovra Demo Printer", "-o", "kdrv-watermark=1", "--show-escapes", m_document});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_TRUE(Has(all.out, "escape 0xF43574AA: ")) << all.out;
+    EXPECT_TRUE(Has(all.out, "escape 0xF4357504: "));
+}
+
+TEST_F(HostPrint, RefusalsAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const std::string q = "Kovra Demo Printer";
+    const Case cases[] = {
+        {{"print", "-p", "No Such Queue", "DOC"}, 1, "unknown queue \"No Such Queue\""},
+        {{"print", "-p", q, "/nonexistent/file"}, 1, "cannot read \"/nonexistent/file\""},
+        {{"print", "-p", q, "--pdl", "ps", "DOC"}, 1, "prints pclxl, not ps"},
+        {{"print", "DOC"}, 2, "-p needs a queue"},
+        {{"print", "-p", q}, 2, "which document?"},
+        {{"print", "-p", q, "--pdl", "pdf", "DOC"}, 2, "unknown language \"pdf\""},
+        {{"print", "-p", q, "--pages", "0", "DOC"}, 2, "--pages needs a number from 1 to 9999"},
+        {{"print", "-p", q, "-o", "no-such-feature=1", "DOC"}, 2, "unknown option \"no-such-feature\""},
+        {{"print", "-p", q, "-o", "sides=sideways", "DOC"}, 2, "unknown value for sides"},
+        {{"print", "-p", q, "-o", "sides", "DOC"}, 2, "malformed option"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "DOC")
+                a = m_document;
+        const hosttest::Run run = RunHost(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message << "\n" << run.err;
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+        EXPECT_FALSE(Has(run.out, "printed")) << c.message;
+    }
+    const hosttest::Run help = RunHost({"print", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Has(help.out, "usage: host print -p QUEUE"));
+}
