@@ -5,6 +5,7 @@
 
 #include "complugins/ptpcprovider/PtPcJobTranslators.h"
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
+#include "complugins/ptpcprovider/WorkflowDataModelSource.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
@@ -181,8 +182,7 @@ void KovraPtProvider::CreateOrRecreateWorkflowInstanceAndPtPcCache() {
     m_pSource.reset();
     {
         std::lock_guard<std::mutex> lock(g_factoryLock);
-        if (Factory())
-            m_pSource = Factory()();
+        m_pSource = Factory() ? Factory()() : std::make_unique<WorkflowDataModelSource>();
     }
     if (m_pSource)
         m_pSource->LoadWorkflowForPrinter(m_hPrinter);

@@ -66,9 +66,9 @@ public:
     int32_t GetDataModelBuildCount() const noexcept { return m_nBuilds; }
     int32_t GetDataModelReinitializeCount() const noexcept { return m_nReinitializations; }
 
-    // The source of data models for every provider of the process made after
-    // the call (PtPcDataModelSource.h); none: conversions that miss the
-    // cache answer E_FAIL.
+    // The source of data models of the providers' later bindings
+    // (PtPcDataModelSource.h); none: the plug-in's workflow object
+    // (WorkflowDataModelSource.h).
     static void SetDataModelSourceFactory(PtPcDataModelSourceFactory factory);
 
     // The validation rule: the first failure sticks; any success other than

@@ -4,10 +4,9 @@
 // its workflow (at binding, and when a conversion arrives on a thread other
 // than the one that built the model) and keeps it until the next one.
 //
-// This is the seam to the plug-in core's reusable-model workflow wrapper and
-// its platform feature manager (the devmode value mapper): until those are
-// available the provider has no source of its own, and a host (a test, the
-// command line) installs one with KovraPtProvider::SetDataModelSourceFactory.
+// The provider's own source is the plug-in's reusable-model workflow object
+// (WorkflowDataModelSource.h); a host (a test) may install another with
+// KovraPtProvider::SetDataModelSourceFactory.
 
 #include <functional>
 #include <memory>

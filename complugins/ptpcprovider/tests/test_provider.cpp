@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
 #include "toolbox/core/Hash32.h"
@@ -246,4 +247,19 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     const std::string hit = Xml(second.get());
     EXPECT_EQ(hit.substr(hit.find("<psf:PrintCapabilities")), completed);
     EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, nullptr), E_INVALIDARG);
+}
+
+// The provider's own source: the plug-in's workflow object and the workflow
+// library beside this program.
+TEST_F(ProviderTest, BuildsTheModelThroughTheWorkflowLibrary) {
+    KovraPtProvider::SetDataModelSourceFactory(nullptr);
+    const uint32_t ours = 1;  // the workflow library "flowlib.dll"
+    ASSERT_EQ(plat::SetPrinterDataEx(queue, u"PrinterDriverData", WorkflowObject::kChoiceValue, plat::REG_DWORD,
+                                     reinterpret_cast<const uint8_t*>(&ours), 4),
+              plat::ERROR_SUCCESS);
+    Bind();
+    std::vector<uint8_t> dm = Devmode(1);
+    const std::string xml = ToTicket(dm);
+    EXPECT_NE(xml.find("psk:JobNUpAllDocumentsContiguously"), std::string::npos) << xml;
+    EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
 }
