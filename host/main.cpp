@@ -16,6 +16,7 @@
 //   host reg      reads and changes the registry (host/Reg.h)
 //   host watermark lists or deletes the user's watermarks (host/Watermark.h)
 //   host print    prints a document through the queue's plug-in (host/print/Print.h)
+//   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
 //   host help     this text
 
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "host/Watermark.h"
 #include "host/Root.h"
 #include "host/print/Print.h"
+#include "host/pt/Pt.h"
 
 namespace {
 void PrintUsage(FILE* to) {
@@ -48,6 +50,7 @@ void PrintUsage(FILE* to) {
                "       host workflow [QUEUE] ...\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE\n"
+               "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
                "       (--help for each)\n",
                to);
 }
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
         return host::RunWorkflowCommand(argc - 1, argv + 1);
     if (command == "print")
         return host::RunPrintCommand(argc - 1, argv + 1);
+    if (command == "pt")
+        return host::RunPtCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

@@ -73,7 +73,9 @@ bool TicketPaperSizeInMicrons(PrintTicketXmlDocument& ticket, int32_t& width, in
 
 }  // namespace
 
-extern "C" IPrintOemPrintTicketProvider* CreateKovraPtProvider() { return new (std::nothrow) KovraPtProvider(); }
+extern "C" IUnknown* CreateKovraPtProvider() {
+    return static_cast<IPrintOemPrintTicketProvider*>(new (std::nothrow) KovraPtProvider());
+}
 
 void KovraPtProvider::SetDataModelSourceFactory(PtPcDataModelSourceFactory factory) {
     std::lock_guard<std::mutex> lock(g_factoryLock);

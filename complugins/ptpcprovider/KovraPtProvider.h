@@ -115,4 +115,4 @@ private:
 
 // The exported constructor the UI plug-in's class factory and the render
 // side call: a new provider with a reference count of 1.
-extern "C" IPrintOemPrintTicketProvider* CreateKovraPtProvider();
+extern "C" IUnknown* CreateKovraPtProvider();

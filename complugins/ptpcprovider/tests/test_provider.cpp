@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         WorkflowFixture::SetUp();
         KovraPtProvider::SetDataModelSourceFactory([this] { return std::make_unique<DemoSource>(sourcesMade); });
-        provider = static_cast<KovraPtProvider*>(CreateKovraPtProvider());
+        provider = static_cast<KovraPtProvider*>(CreateKovraPtProvider());  // IUnknown is its first base
     }
     void TearDown() override {
         provider->Release();
