@@ -66,7 +66,7 @@ constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVUVL.GP
                                       "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
 
 // The driver modules this build makes (as "lib<name>.so").
-constexpr const char* kDemoModules[] = {"unidrvui", "ps5ui", "uiplug", "flowlib"};
+constexpr const char* kDemoModules[] = {"unidrvui", "ps5ui", "uiplug", "flowlib", "ticketsvc"};
 
 std::string OwnProgramFolder() {
     std::error_code error;

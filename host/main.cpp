@@ -19,6 +19,7 @@
 //   host caps     a queue's device capabilities as applications get them (host/caps/Caps.h)
 //   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
 //   host helper   reads and changes driver settings by keyword (host/helper/Helper.h)
+//   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
 //   host help     this text
 
 #include <cstdio>
@@ -47,6 +48,7 @@
 #include "host/Root.h"
 #include "host/passcode/Passcode.h"
 #include "host/print/Print.h"
+#include "host/pt/Pt.h"
 
 namespace {
 void PrintUsage(FILE* to) {
@@ -57,6 +59,8 @@ void PrintUsage(FILE* to) {
                "       host printer-event -p QUEUE EVENT | host fax -p QUEUE --to NAME=NUMBER... FILE\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
+               "       host print -p QUEUE [-o name=value]... FILE\n"
+               "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
                "       (--help for each)\n",
                to);
 }
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
         return host::RunPasscodeCommand(argc - 1, argv + 1);
     if (command == "helper")
         return host::RunHelperCommand(argc - 1, argv + 1);
+        return host::RunPtCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

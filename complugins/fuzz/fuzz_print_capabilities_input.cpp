@@ -4,17 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "complugins/ptxml/PrintCapabilitiesXmlDocument.h"
-#include "complugins/ptxml/PtXmlDomDocument.h"
+#include "complugins/fuzz/PrintSchemaFuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const CKString text = CKString::FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
-    ptxml::ComPtr<IXMLDOMDocument2> doc(PtXmlDomDocument::Create());
-    plat::ScopedBstr bstr(text.View());
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (doc->loadXML(bstr.get(), &ok) != S_OK || ok != VARIANT_TRUE)
+    ptxml::ComPtr<IXMLDOMDocument2> doc = LoadFuzzDocument(data, size);
+    if (!doc)
         return 0;
     PrintCapabilitiesXmlDocument caps(doc.get());
     if (caps.CheckDocumentBounds() != S_OK)

@@ -42,3 +42,16 @@ CKString PtPcFeature::UserKeywords(PrintSchemaXmlDocument& document, const char*
     Check(document.GetUserKeywordsNsPrefix(prefix), where);
     return prefix;
 }
+
+HRESULT PtPcFeature::AppendBase64ParameterDef(PrintCapabilitiesXmlDocument& capabilities, const char16_t* name,
+                                              int32_t maximumLength, const char* where) {
+    const CKString kk = UserKeywords(capabilities, where);
+    capabilities.DeleteParameterDefNodeIfExists(kk, name);
+    XmlDomElement parameter;
+    Check(capabilities.CreateStringParameterDef(kk, name, ptpc::kOptional, CKString(), CKString(), 0, maximumLength,
+                                                u"base64", parameter),
+          where);
+    const HRESULT hr = capabilities.AppendChildToRootNode(parameter);
+    Check(hr, where);
+    return hr;
+}

@@ -66,6 +66,11 @@ protected:
     // A prefix of the document (GetNsPrefix); raised on failure.
     static CKString Keywords(PrintSchemaXmlDocument& document, const char* where);
     static CKString UserKeywords(PrintSchemaXmlDocument& document, const char* where);
+    // Replaces the private, optional Base64 text parameter definition name
+    // (0 to maximumLength characters) and appends it to the root; failures
+    // are raised.
+    static HRESULT AppendBase64ParameterDef(PrintCapabilitiesXmlDocument& capabilities, const char16_t* name,
+                                            int32_t maximumLength, const char* where);
 
 private:
     PtPcTranslatorHost* m_pProvider;

@@ -6,15 +6,7 @@ HRESULT PtPcJobKovraKpifJobTicket::UpdatePrintCapabilities(PrintCapabilitiesXmlD
         const char* where = "PtPcJobKovraKpifJobTicket::UpdatePrintCapabilities";
         if (!(Provider().GetPdlFlags() & ptpc::kPdlFlagXmlJobTicket))
             return S_OK;
-        const CKString kk = UserKeywords(capabilities, where);
-        capabilities.DeleteParameterDefNodeIfExists(kk, ptpc::kJobKovraKpifJobTicket);
-        XmlDomElement parameter;
-        Check(capabilities.CreateStringParameterDef(kk, ptpc::kJobKovraKpifJobTicket, ptpc::kOptional, CKString(),
-                                                    CKString(), 0, kMaximumEncodedLength, u"base64", parameter),
-              where);
-        const HRESULT hr = capabilities.AppendChildToRootNode(parameter);
-        Check(hr, where);
-        return hr;
+        return AppendBase64ParameterDef(capabilities, ptpc::kJobKovraKpifJobTicket, kMaximumEncodedLength, where);
     });
 }
 

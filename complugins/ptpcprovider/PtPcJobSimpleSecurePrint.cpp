@@ -39,17 +39,11 @@ HRESULT PtPcJobSimpleSecurePrint::UpdatePrintCapabilities(PrintCapabilitiesXmlDo
                                                           PrintTicketXmlDocument&, plat::DevModeView) {
     return RunTranslator([&]() -> HRESULT {
         const char* where = "PtPcJobSimpleSecurePrint::UpdatePrintCapabilities";
-        const CKString kk = UserKeywords(capabilities, where);
-        capabilities.DeleteParameterDefNodeIfExists(kk, ptpc::kJobSimpleSecurePrint);
-        if (!IsSecurePrintSupported())
+        if (!IsSecurePrintSupported()) {
+            capabilities.DeleteParameterDefNodeIfExists(UserKeywords(capabilities, where), ptpc::kJobSimpleSecurePrint);
             return S_OK;
-        XmlDomElement parameter;
-        Check(capabilities.CreateStringParameterDef(kk, ptpc::kJobSimpleSecurePrint, ptpc::kOptional, CKString(),
-                                                    CKString(), 0, kMaximumEncodedLength, u"base64", parameter),
-              where);
-        const HRESULT hr = capabilities.AppendChildToRootNode(parameter);
-        Check(hr, where);
-        return hr;
+        }
+        return AppendBase64ParameterDef(capabilities, ptpc::kJobSimpleSecurePrint, kMaximumEncodedLength, where);
     });
 }
 

@@ -79,10 +79,12 @@ TEST(ComFrame, CreateInstanceByInterface) {
     EXPECT_EQ(ui->Release(), 0u);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
 
-    // Without the print-ticket provider library: E_FAIL; the helper is not
-    // in this build.
-    EXPECT_EQ(f->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &p), E_FAIL);
-    EXPECT_EQ(p, nullptr);
+    // The print-ticket provider from its library beside this program; the
+    // helper is not in this build.
+    ASSERT_EQ(f->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &p), S_OK);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(static_cast<IUnknown*>(p)->Release(), 0u);
+    p = nullptr;
     EXPECT_EQ(f->CreateInstance(nullptr, IID_IKovraDriverSettingsHelper, &p), E_NOINTERFACE);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);  // the object made on the way is gone
 

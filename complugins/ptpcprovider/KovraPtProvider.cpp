@@ -1,0 +1,445 @@
+#include "complugins/ptpcprovider/KovraPtProvider.h"
+
+#include <cstring>
+#include <new>
+
+#include "complugins/ptpcprovider/PtPcJobTranslators.h"
+#include "complugins/ptpcprovider/PtPcPageTranslators.h"
+#include "complugins/ptpcprovider/WorkflowDataModelSource.h"
+#include "complugins/ptxml/PtXmlDomDocument.h"
+#include "toolbox/core/Hash32.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/Application.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+namespace {
+
+std::mutex g_factoryLock;
+PtPcDataModelSourceFactory& Factory() {
+    static PtPcDataModelSourceFactory factory;
+    return factory;
+}
+
+// Reports an exception that left a COM method and answers E_FAIL.
+HRESULT Report(const char16_t* method, const std::exception* e) noexcept {
+    KovraException::DisplayExceptionMessage(false, false, e, CKString(u"KovraPtProvider.cpp"), __LINE__,
+                                            CKString(method), nullptr, nullptr, CKString(method), CKString(method));
+    return E_FAIL;
+}
+
+template <class F>
+HRESULT Guard(const char16_t* method, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc& e) {
+        return Report(method, &e);
+    } catch (const std::exception& e) {
+        return Report(method, &e);
+    } catch (...) {
+        return Report(method, nullptr);
+    }
+}
+
+// dmSize + dmDriverExtra of a devmode inside size bytes; 0 when it is not
+// a full-size devmode that lies inside them.
+size_t TotalDevmodeSize(const uint8_t* devmode, size_t size) noexcept {
+    plat::DevModeView view(const_cast<uint8_t*>(devmode), size);
+    return view.IsFullSize() ? size_t(view.Size()) + view.DriverExtra() : 0;
+}
+
+constexpr const char16_t* kUnwantedGpdFeatures[] = {u"JobKvrHalftone", u"JobKvrEdgeToEdge",
+                                                     u"JobKvrTrueTypeFontDlOption"};
+constexpr const char16_t* kGpdCustomCallbacks[] = {
+    u"JobKOVRA_JOB_SETUP_BEGIN",       u"JobKOVRA_JOB_SETUP_END",         u"DocumentKOVRA_DOC_BEGIN",
+    u"DocumentKOVRA_DOC_SETUP_END",    u"PageKOVRA_PAGE_SETUP_BEGIN",     u"PageKOVRA_PAGE_SETUP_END",
+    u"PageKOVRA_PAGE_FINISH_BEGIN",    u"PageKOVRA_PAGE_FINISH_END",      u"DocumentKOVRA_DOC_FINISH_BEGIN",
+    u"DocumentKOVRA_DOC_FINISH_END",   u"JobKOVRA_JOB_FINISH_BEGIN",      u"JobKOVRA_JOB_FINISH_END"};
+
+// The ticket's paper in microns from its "PageMediaSize" option; false
+// when the ticket names none with both extents.
+bool TicketPaperSizeInMicrons(PrintTicketXmlDocument& ticket, int32_t& width, int32_t& height) {
+    CKString psk;
+    XmlDomElement feature;
+    if (!ticket.IsValid() || FAILED(ticket.GetKeywordsNsPrefix(psk)) ||
+        ticket.GetFeatureNode(psk, u"PageMediaSize", feature) != S_OK)
+        return false;
+    std::vector<XmlDomElement> options;
+    ticket.GetChildOptionNodes(feature, options);
+    return !options.empty() &&
+           ticket.GetChildScoredPropertyValueAsInteger(options.front(), u"MediaSizeWidth", width) == S_OK &&
+           ticket.GetChildScoredPropertyValueAsInteger(options.front(), u"MediaSizeHeight", height) == S_OK;
+}
+
+}  // namespace
+
+extern "C" IUnknown* CreateKovraPtProvider() {
+    return static_cast<IPrintOemPrintTicketProvider*>(new (std::nothrow) KovraPtProvider());
+}
+
+void KovraPtProvider::SetDataModelSourceFactory(PtPcDataModelSourceFactory factory) {
+    std::lock_guard<std::mutex> lock(g_factoryLock);
+    Factory() = std::move(factory);
+}
+
+KovraPtProvider::KovraPtProvider() = default;
+KovraPtProvider::~KovraPtProvider() {
+    if (m_pCoreHelper)
+        m_pCoreHelper->Release();
+}
+
+// ---------------------------------------------------------------- IUnknown
+
+HRESULT KovraPtProvider::QueryInterface(const GUID& riid, void** ppv) {
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPrintOemPrintTicketProvider) {
+        *ppv = static_cast<IPrintOemPrintTicketProvider*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+uint32_t KovraPtProvider::AddRef() { return static_cast<uint32_t>(++m_nRefCount); }
+
+uint32_t KovraPtProvider::Release() {
+    const int32_t count = --m_nRefCount;
+    if (count == 0) {
+        try {
+            delete this;
+        } catch (...) {
+            Report(u"KovraPtProvider::Release", nullptr);
+        }
+    }
+    return static_cast<uint32_t>(count);
+}
+
+// ---------------------------------------------------------------- binding
+
+HRESULT KovraPtProvider::GetSupportedVersions(void*, int32_t** versions, int32_t* count) {
+    if (!versions || !count)
+        return E_INVALIDARG;
+    *versions = static_cast<int32_t*>(CoTaskMemAlloc(sizeof(int32_t)));
+    if (!*versions) {
+        *count = 0;
+        return E_OUTOFMEMORY;
+    }
+    (*versions)[0] = 1;
+    *count = 1;
+    return S_OK;
+}
+
+HRESULT KovraPtProvider::BindPrinter(void* printer, int32_t version, int32_t* options, int32_t* namespaceCount,
+                                     BSTR** namespaces) {
+    if (!options || !namespaceCount || !namespaces || !printer)
+        return E_INVALIDARG;
+    *namespaceCount = 0;
+    *namespaces = nullptr;
+    if (version != 1)
+        return E_VERSION_NOT_SUPPORTED;
+    return Guard(u"KovraPtProvider::BindPrinter", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        m_hPrinter = printer;
+        PrintDriver driver;
+        m_uPdlFlags = driver.GetDriverCapability(m_hPrinter, PrintDriver::kPdlGroup);
+        m_uBaseDriverCapabilities = driver.GetDriverCapability(m_hPrinter, PrintDriver::kBaseTypeGroup);
+        CreateOrRecreateWorkflowInstanceAndPtPcCache();
+        *options = 0;
+        HRESULT result = S_OK;
+        if (m_uPdlFlags & ptpc::kPdlFlagXmlJobTicket) {
+            auto* list = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
+            BSTR uri = list ? SysAllocString(ptxml::kUserKeywordsUri) : nullptr;
+            if (list && uri) {
+                list[0] = uri;
+                *namespaces = list;
+                *namespaceCount = 1;
+            } else {
+                CoTaskMemFree(list);
+                result = E_OUTOFMEMORY;
+            }
+        }
+        CreateTranslators();
+        return result;
+    });
+}
+
+void KovraPtProvider::CreateTranslators() {
+    // A later translator sees, and may replace, what an earlier one wrote.
+    m_vTranslators.clear();
+    m_vTranslators.push_back(std::make_unique<PtPcJobSimpleSecurePrint>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcJobCopiesAllDocuments>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcCollate>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcJobDuplexAllDocumentsContiguously>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcJobKovraKpifJobTicket>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageOrientation>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageOutputQuality>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcJobNUpAllDocumentsContiguously>(this));
+}
+
+void KovraPtProvider::CreateOrRecreateWorkflowInstanceAndPtPcCache() {
+    m_pFeatureServices = nullptr;
+    m_oBuilderThread = std::thread::id();
+    m_pSource.reset();
+    {
+        std::lock_guard<std::mutex> lock(g_factoryLock);
+        m_pSource = Factory() ? Factory()() : std::make_unique<WorkflowDataModelSource>();
+    }
+    if (m_pSource)
+        m_pSource->LoadWorkflowForPrinter(m_hPrinter);
+    m_oCache.InitializeOrReinitialize(m_hPrinter, m_pCoreHelper, m_pSource ? m_pSource->GetProductData() : nullptr);
+}
+
+HRESULT KovraPtProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
+    if (!helper)
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::PublishPrintTicketHelperInterface", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        if (m_pCoreHelper)
+            return S_OK;
+        void* found = nullptr;
+        const HRESULT hr = helper->QueryInterface(IID_IPrintCoreHelper, &found);
+        m_pCoreHelper = SUCCEEDED(hr) ? static_cast<IPrintCoreHelper*>(found) : nullptr;
+        return hr == E_NOINTERFACE ? S_OK : hr;
+    });
+}
+
+HRESULT KovraPtProvider::QueryDeviceDefaultNamespace(BSTR* namespaceUri) {
+    if (!namespaceUri)
+        return E_INVALIDARG;
+    if (!(m_uPdlFlags & ptpc::kPdlFlagXmlJobTicket))
+        return E_NOTIMPL;
+    *namespaceUri = SysAllocString(ptxml::kUserKeywordsUri);
+    return *namespaceUri ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT KovraPtProvider::ExpandIntentOptions(IXMLDOMDocument2* ticket) { return ticket ? S_OK : E_INVALIDARG; }
+
+// ---------------------------------------------------------------- translator host
+
+CKString KovraPtProvider::LoadProductString(uint32_t id) {
+    ProductData* product = m_pSource ? m_pSource->GetProductData() : nullptr;
+    return product ? ProductStringLoader(product).LoadStringW(id) : CKString();
+}
+
+CKString KovraPtProvider::LoadProductStringForValue(int32_t valueEnum) {
+    ProductData* product = m_pSource ? m_pSource->GetProductData() : nullptr;
+    return product ? ProductStringLoader(product).GetStringForValue(valueEnum) : CKString();
+}
+
+int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {
+    // The printer's own limit arrives with the spooler's device-capability
+    // queries; until then the public devmode's copy field allows 32767.
+    return 32767;
+}
+
+// ---------------------------------------------------------------- data model
+
+FeatureServices* KovraPtProvider::InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size) {
+    if (m_pFeatureServices && std::this_thread::get_id() != m_oBuilderThread) {
+        CreateOrRecreateWorkflowInstanceAndPtPcCache();
+        m_oSavedDevmode.clear();
+    }
+    const size_t total = devmode ? TotalDevmodeSize(devmode, size) : 0;
+    if (devmode && total == 0)
+        KOVRA_THROW_COM(E_INVALIDARG, "KovraPtProvider: devmode shorter than 220 bytes or than its sizes say");
+    if (!m_pSource || !m_pSource->IsWorkflowLoaded())
+        KOVRA_THROW_COM(E_FAIL, "KovraPtProvider: no workflow is loaded");
+    const size_t saved = m_oSavedDevmode.size() > plat::DevModeLayout::kFullSize
+                             ? TotalDevmodeSize(m_oSavedDevmode.data(), m_oSavedDevmode.size())
+                             : 0;
+    bool changed = false;
+    if (!devmode) {
+        if (saved == 0) {
+            KDevmode& kdm = m_pSource->GetKDevmode();
+            const plat::DevModeView view =
+                kdm.LoadFromUserDefaultDevmode(m_hPrinter, false) ? kdm.GetPublicDevmode() : plat::DevModeView();
+            const size_t userDefault = view.IsNull() ? 0 : TotalDevmodeSize(view.Bytes(), view.Length());
+            if (userDefault) {
+                m_oSavedDevmode.setWithLpbyte(view.Bytes(), userDefault);
+            } else {
+                // A queue without a stored default: the public defaults.
+                m_oSavedDevmode = ByteBuffer(plat::DevModeLayout::kFullSize, 0);
+                plat::DevModeView::InitializeFullSize(m_oSavedDevmode.getLpbyte(), 0);
+                KDevmode::SetDefaultPaper(plat::DevModeView(m_oSavedDevmode.getLpbyte(), m_oSavedDevmode.size()));
+            }
+            changed = true;
+        }
+    } else if (total != saved || std::memcmp(devmode, m_oSavedDevmode.data(), total) != 0) {
+        m_oSavedDevmode.setWithLpbyte(devmode, total);
+        changed = true;
+    }
+    if (!m_pFeatureServices) {
+        m_pFeatureServices = m_pSource->BuildDataModel(m_oSavedDevmode);
+        m_oBuilderThread = std::this_thread::get_id();
+        ++m_nBuilds;
+    } else if (changed) {
+        m_pSource->ReinitializeDataModel(m_oSavedDevmode);
+        ++m_nReinitializations;
+    }
+    if (!m_pFeatureServices)
+        KOVRA_THROW_COM(E_FAIL, "KovraPtProvider: the data model could not be built");
+    return m_pFeatureServices;
+}
+
+// ---------------------------------------------------------------- conversions
+
+bool KovraPtProvider::LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document) {
+    plat::ScopedBstr bstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return SUCCEEDED(document->loadXML(bstr.get(), &ok)) && ok == VARIANT_TRUE;
+}
+
+HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, uint32_t devmodeSize,
+                                                     uint8_t* devmode, uint32_t, void*) {
+    if (devmodeSize == 0 || !devmode || !ticket)
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::ConvertPrintTicketToDevMode", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        PrintTicketXmlDocument pt(ticket);
+        if (!pt.IsValid() || pt.CheckDocumentBounds() != S_OK)
+            return E_FAIL;
+        const size_t total = TotalDevmodeSize(devmode, devmodeSize);
+        ByteBuffer cached;
+        if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && cached.size() == total) {
+            std::memcpy(devmode, cached.data(), total);
+            return S_OK;
+        }
+        pt.DebugDumpXmlToFileInTempDirectory(u"InputToConvertPrintTicketToDevMode");
+        InitializeOrReInitializeDataModel(devmode, devmodeSize);
+        const plat::DevModeView view(devmode, devmodeSize);
+        for (auto& t : m_vTranslators)
+            t->ConvertPrintTicketToDevmode(pt, view);
+        m_pSource->UpdateDevmodeWithDataModelData();
+        const ByteBuffer written = m_pSource->GetDevmodeBytes();
+        if (written.size() == total)
+            std::memcpy(devmode, written.data(), total);
+        m_oSavedDevmode.setWithLpbyte(devmode, total);
+        m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode);
+        return S_OK;
+    });
+}
+
+HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8_t* devmode, uint32_t, void*,
+                                                     IXMLDOMDocument2* ticket) {
+    if (devmodeSize == 0 || !devmode || !ticket)
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::ConvertDevModeToPrintTicket", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        PrintTicketXmlDocument pt(ticket);
+        if (!pt.IsValid() || pt.CheckDocumentBounds() != S_OK)
+            return E_FAIL;
+        pt.DebugDumpXmlToFileInTempDirectory(u"BeforeConvertDevModeToPrintTicket");
+        const plat::DevModeView view(devmode, devmodeSize);
+        ByteBuffer cached;
+        if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && LoadTextIntoDocument(cached, ticket)) {
+            pt.SetProcessingInstructionsEncodingUtf8();
+            return S_OK;
+        }
+        InitializeOrReInitializeDataModel(devmode, devmodeSize);
+        DeleteFeatureNodesForGpdCustomCallbacks(pt);
+        DeleteFeatureNodesForUnwantedGpdFeatures(pt);
+        KDevmode& kdm = m_pSource->GetKDevmode();
+        for (auto& t : m_vTranslators)
+            t->ConvertDevmodeToPrintTicket(pt, kdm);
+        pt.DebugDumpXmlToFileInTempDirectory(u"AfterConvertDevModeToPrintTicket_(CacheMiss)");
+        m_oCache.WritePrintTicketXmlToCache(view, ticket);
+        return S_OK;
+    });
+}
+
+uint32_t KovraPtProvider::PrintCapabilitiesKey(int32_t widthMicrons, int32_t heightMicrons,
+                                               const CKString& orientation, bool customSizeRemoved) noexcept {
+    uint32_t key = (static_cast<uint32_t>(heightMicrons / 100) & 0xFFFF) << 16 |
+                   (static_cast<uint32_t>(widthMicrons / 100) & 0xFFFF);
+    if (key != 0 && !orientation.IsEmpty()) {
+        const uint32_t seed = Hash32::GetHash32(&key, sizeof key);
+        key = Hash32::AddToHash32(seed, orientation.c_str(), static_cast<size_t>(orientation.GetLength()) * 2);
+    }
+    return customSizeRemoved ? ~key : key;
+}
+
+HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) {
+    if (!capabilities)
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::CompletePrintCapabilities", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        PrintCapabilitiesXmlDocument pc(capabilities);
+        PrintTicketXmlDocument pt(ticket);
+        if (!pc.IsValid() || pc.CheckDocumentBounds() != S_OK || (pt.IsValid() && pt.CheckDocumentBounds() != S_OK))
+            return E_FAIL;
+        int32_t width = 0, height = 0;
+        CKString orientation, prefix;
+        if (TicketPaperSizeInMicrons(pt, width, height) &&
+            pt.GetFeatureOption(ptpc::kPageOrientation, orientation, prefix) != S_OK)
+            orientation.Empty();
+        const uint32_t key = PrintCapabilitiesKey(
+            width, height, orientation, Application::DoesApplicationNeedCustomSizeRemovedFromPrintCapabilitiesXml());
+        ByteBuffer cached;
+        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) && LoadTextIntoDocument(cached, capabilities)) {
+            pc.SetProcessingInstructionsEncodingUtf8();
+            return S_OK;
+        }
+        InitializeOrReInitializeDataModel(nullptr, 0);
+        DeleteFeatureNodesForGpdCustomCallbacks(pc);
+        DeleteFeatureNodesForUnwantedGpdFeatures(pc);
+        bool failed = false;
+        for (auto& t : m_vTranslators)
+            failed = FAILED(t->UpdatePrintCapabilities(pc, pt, plat::DevModeView())) || failed;
+        pc.DebugDumpXmlToFileInTempDirectory(u"AfterCompletePrintCapabilities_(CacheMiss)");
+        if (!failed)
+            m_oCache.WritePrintCapabilitiesXmlToCache(key, capabilities);
+        return S_OK;
+    });
+}
+
+HRESULT KovraPtProvider::CombineValidationResult(HRESULT soFar, HRESULT next) noexcept {
+    if (next != S_OK && next != S_PT_NO_CONFLICT && !FAILED(soFar))
+        return next;
+    return soFar;
+}
+
+HRESULT KovraPtProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
+    if (!ticket)
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::ValidatePrintTicket", [&]() -> HRESULT {
+        std::lock_guard<std::recursive_mutex> lock(m_oLock);
+        PrintTicketXmlDocument pt(ticket);
+        if (!pt.IsValid() || pt.CheckDocumentBounds() != S_OK)
+            return E_FAIL;
+        pt.DebugDumpXmlToFileInTempDirectory(u"BeforeValidatePrintTicket");
+        HRESULT result = S_PT_NO_CONFLICT;
+        // Translators read the model that exists; validation builds none.
+        if (m_pFeatureServices && std::this_thread::get_id() == m_oBuilderThread)
+            for (auto& t : m_vTranslators)
+                result = CombineValidationResult(result, t->ValidatePrintTicket(pt));
+        pt.DebugDumpXmlToFileInTempDirectory(u"AfterValidatePrintTicket");
+        return result;
+    });
+}
+
+HRESULT KovraPtProvider::DeleteNamedFeatures(PrintSchemaXmlDocument& document, const char16_t* const* names,
+                                             size_t count) {
+    if (!(m_uBaseDriverCapabilities & 1))
+        return S_OK;
+    CKString kk;
+    HRESULT last = document.GetUserKeywordsNsPrefix(kk);
+    if (FAILED(last))
+        return last;
+    last = S_OK;
+    for (size_t i = 0; i < count; ++i) {
+        const HRESULT hr = document.DeleteFeatureNodeIfExists(kk, names[i]);
+        if (FAILED(hr))
+            last = hr;
+    }
+    return last;
+}
+
+HRESULT KovraPtProvider::DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXmlDocument& document) {
+    return DeleteNamedFeatures(document, kUnwantedGpdFeatures, std::size(kUnwantedGpdFeatures));
+}
+
+HRESULT KovraPtProvider::DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document) {
+    return DeleteNamedFeatures(document, kGpdCustomCallbacks, std::size(kGpdCustomCallbacks));
+}

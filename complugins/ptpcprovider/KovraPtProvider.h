@@ -1,0 +1,118 @@
+#pragma once
+// KovraPtProvider: the print-ticket and print-capabilities provider of one
+// bound printer (IPrintOemPrintTicketProvider). Binding reads the printer's
+// PDL flags and base-driver capabilities, creates the workflow (through the
+// data-model source, PtPcDataModelSource.h), binds the per-user result cache
+// and creates the translators in their fixed order; the conversions probe
+// the cache, bring the data model up to date with the devmode on the
+// calling thread, let every translator do its part in creation order and
+// write the result to the cache.
+//
+// Mended behaviours:
+// - calls may arrive on any thread at once: one mutex per provider
+//   serialises BindPrinter and the conversions, so no thread deletes the
+//   workflow another uses (the cache's named mutex then guards the files);
+// - a second BindPrinter replaces the translators instead of adding a
+//   second set.
+// COM methods never let an exception out: it is reported and answered E_FAIL.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "complugins/ptpcprovider/PtPcDataModelSource.h"
+#include "complugins/ptpcprovider/PtPcFeature.h"
+#include "complugins/ptpcprovider/PtPcProviderCache.h"
+#include "platform/com/PrintTicketProvider.h"
+
+class KovraPtProvider : public IPrintOemPrintTicketProvider, public PtPcTranslatorHost {
+public:
+    KovraPtProvider();
+
+    // ---- IUnknown
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    // ---- IPrintOemPrintTicketProvider
+    HRESULT GetSupportedVersions(void* printer, int32_t** versions, int32_t* count) override;
+    HRESULT BindPrinter(void* printer, int32_t version, int32_t* options, int32_t* namespaceCount,
+                        BSTR** namespaces) override;
+    HRESULT PublishPrintTicketHelperInterface(IUnknown* helper) override;
+    HRESULT QueryDeviceDefaultNamespace(BSTR* namespaceUri) override;
+    HRESULT ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, uint32_t devmodeSize, uint8_t* devmode,
+                                        uint32_t privateSize, void* privateDevmode) override;
+    HRESULT ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8_t* devmode, uint32_t privateSize,
+                                        void* privateDevmode, IXMLDOMDocument2* ticket) override;
+    HRESULT CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) override;
+    HRESULT ExpandIntentOptions(IXMLDOMDocument2* ticket) override;
+    HRESULT ValidatePrintTicket(IXMLDOMDocument2* ticket) override;
+
+    // ---- PtPcTranslatorHost
+    FeatureServices* GetFeatureServicesPtr() override { return m_pFeatureServices; }
+    CKString LoadProductString(uint32_t id) override;
+    CKString LoadProductStringForValue(int32_t valueEnum) override;
+    uint32_t GetPdlFlags() override { return static_cast<uint32_t>(m_uPdlFlags); }
+    uint64_t GetBaseDriverCapabilities() override { return m_uBaseDriverCapabilities; }
+    int32_t GetMaximumCopies(plat::DevModeView devmode) override;
+
+    PrinterHandle GetPrinterHandle() const noexcept { return m_hPrinter; }
+    IPrintCoreHelper* GetIPrintCoreHelperPtr() const noexcept { return m_pCoreHelper; }
+    PtPcProviderCache& GetCache() noexcept { return m_oCache; }
+    size_t GetTranslatorCount() const noexcept { return m_vTranslators.size(); }
+    // How often the data model was built and re-initialised (diagnostics).
+    int32_t GetDataModelBuildCount() const noexcept { return m_nBuilds; }
+    int32_t GetDataModelReinitializeCount() const noexcept { return m_nReinitializations; }
+
+    // The source of data models of the providers' later bindings
+    // (PtPcDataModelSource.h); none: the plug-in's workflow object
+    // (WorkflowDataModelSource.h).
+    static void SetDataModelSourceFactory(PtPcDataModelSourceFactory factory);
+
+    // The validation rule: the first failure sticks; any success other than
+    // S_OK and S_PT_NO_CONFLICT replaces the result until a failure comes.
+    static HRESULT CombineValidationResult(HRESULT soFar, HRESULT next) noexcept;
+    // The capabilities cache key of a paper in microns and the ticket's
+    // orientation option (empty: none); complemented for applications that
+    // need custom sizes removed.
+    static uint32_t PrintCapabilitiesKey(int32_t widthMicrons, int32_t heightMicrons, const CKString& orientation,
+                                         bool customSizeRemoved) noexcept;
+    // The core driver's feature nodes that must not reach callers (base
+    // driver capability bit 0 only); the last failure, else S_OK.
+    HRESULT DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXmlDocument& document);
+    HRESULT DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document);
+
+    // Brings the data model up to date with the devmode (null: the saved
+    // one) on the calling thread and answers its feature services.
+    FeatureServices* InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size);
+
+protected:
+    virtual ~KovraPtProvider();
+
+private:
+    void CreateOrRecreateWorkflowInstanceAndPtPcCache();
+    void CreateTranslators();
+    HRESULT DeleteNamedFeatures(PrintSchemaXmlDocument& document, const char16_t* const* names, size_t count);
+    static bool LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document);
+
+    std::atomic<int32_t> m_nRefCount{1};
+    PrinterHandle m_hPrinter = nullptr;
+    IPrintCoreHelper* m_pCoreHelper = nullptr;
+    uint64_t m_uPdlFlags = 0;
+    uint64_t m_uBaseDriverCapabilities = 0;
+    std::vector<std::unique_ptr<PtPcFeature>> m_vTranslators;
+    std::unique_ptr<PtPcDataModelSource> m_pSource;
+    FeatureServices* m_pFeatureServices = nullptr;
+    std::thread::id m_oBuilderThread;
+    ByteBuffer m_oSavedDevmode;
+    PtPcProviderCache m_oCache;
+    std::recursive_mutex m_oLock;
+    int32_t m_nBuilds = 0;
+    int32_t m_nReinitializations = 0;
+};
+
+// The exported constructor the UI plug-in's class factory and the render
+// side call: a new provider with a reference count of 1.
+extern "C" IUnknown* CreateKovraPtProvider();

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "complugins/WorkflowObject.h"
+#include "complugins/ptpcprovider/KovraPtProvider.h"
+#include "complugins/ptpcprovider/tests/TranslatorFixture.h"
+#include "toolbox/core/Hash32.h"
+
+namespace {
+using namespace translatortest;
+
+// The demo queue's model as the provider's data-model source; the public
+// devmode's duplex field stands for the devmode settings the platform
+// feature manager maps (1 simplex, 2 long edge, 3 short edge).
+class DemoSource : public PtPcDataModelSource {
+public:
+    explicit DemoSource(std::atomic<int>& made) { ++made; }
+    bool LoadWorkflowForPrinter(PrinterHandle printer) override {
+        m_workflow = std::make_unique<TraditionalWorkflow>(&m_provider);
+        m_workflow->SetPrinter(printer);
+        return true;
+    }
+    bool IsWorkflowLoaded() const override { return m_workflow != nullptr; }
+    ProductData* GetProductData() override { return nullptr; }
+    FeatureServices* BuildDataModel(const ByteBuffer& devmode) override {
+        if (!m_workflow->InstantiateDatamodel(1, 3))
+            return nullptr;
+        ReinitializeDataModel(devmode);
+        return &Services();
+    }
+    void ReinitializeDataModel(const ByteBuffer& devmode) override {
+        m_devmode = devmode;
+        const int16_t duplex = plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size()).Short(plat::DevModeLayout::kDuplex);
+        if (duplex >= 1 && duplex <= 3)
+            Services().GetOptionFeature(F(ptpc::kFeatureSides)).SetValue(V(5419 + duplex));
+    }
+    bool UpdateDevmodeWithDataModelData() override {
+        const int32_t sides = static_cast<int32_t>(Services().GetOptionFeature(F(ptpc::kFeatureSides)).GetValue().GetValueEnum());
+        if (sides >= 5420 && sides <= 5422)
+            plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size())
+                .SetShort(plat::DevModeLayout::kDuplex, static_cast<int16_t>(sides - 5419));
+        return true;
+    }
+    KDevmode& GetKDevmode() override { return m_kdm; }
+    ByteBuffer GetDevmodeBytes() override { return m_devmode; }
+
+private:
+    FeatureServices& Services() { return m_workflow->GetDataModel()->GetFeatureServices(); }
+    workflowtest::Provider m_provider;
+    std::unique_ptr<TraditionalWorkflow> m_workflow;
+    KDevmode m_kdm;
+    ByteBuffer m_devmode;
+};
+
+std::vector<uint8_t> Devmode(int16_t duplex) {
+    std::vector<uint8_t> bytes(plat::DevModeLayout::kFullSize, 0);
+    plat::DevModeView::InitializeFullSize(bytes.data(), 0);
+    plat::DevModeView(bytes.data(), bytes.size()).SetShort(plat::DevModeLayout::kDuplex, duplex);
+    return bytes;
+}
+
+class ProviderTest : public workflowtest::WorkflowFixture {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        KovraPtProvider::SetDataModelSourceFactory([this] { return std::make_unique<DemoSource>(sourcesMade); });
+        provider = static_cast<KovraPtProvider*>(CreateKovraPtProvider());  // IUnknown is its first base
+    }
+    void TearDown() override {
+        provider->Release();
+        KovraPtProvider::SetDataModelSourceFactory(nullptr);
+        WorkflowFixture::TearDown();
+    }
+    void Bind() {
+        int32_t options = -1, count = -1;
+        BSTR* namespaces = nullptr;
+        ASSERT_EQ(provider->BindPrinter(queue, 1, &options, &count, &namespaces), S_OK);
+        for (int32_t i = 0; i < count; ++i)
+            SysFreeString(namespaces[i]);
+        CoTaskMemFree(namespaces);
+    }
+    std::string ToTicket(std::vector<uint8_t>& dm, HRESULT expected = S_OK) {
+        auto doc = Load("");
+        EXPECT_EQ(provider->ConvertDevModeToPrintTicket(static_cast<uint32_t>(dm.size()), dm.data(), 0, nullptr,
+                                                        doc.get()),
+                  expected);
+        return Xml(doc.get());
+    }
+
+    std::atomic<int> sourcesMade{0};
+    KovraPtProvider* provider = nullptr;
+};
+
+const char kLongEdge[] =
+    "<psf:Feature name=\"psk:JobDuplexAllDocumentsContiguously\"><psf:Option name=\"psk:TwoSidedLongEdge\"/>"
+    "</psf:Feature>";
+
+}  // namespace
+
+TEST_F(ProviderTest, BindingChecksItsArgumentsFirst) {
+    int32_t options = 0, count = 7;
+    BSTR* namespaces = reinterpret_cast<BSTR*>(&count);
+    EXPECT_EQ(provider->BindPrinter(queue, 1, nullptr, &count, &namespaces), E_INVALIDARG);
+    EXPECT_EQ(count, 7);  // nothing written
+    EXPECT_EQ(provider->BindPrinter(nullptr, 1, &options, &count, &namespaces), E_INVALIDARG);
+    EXPECT_EQ(provider->BindPrinter(queue, 2, &options, &count, &namespaces), E_VERSION_NOT_SUPPORTED);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(namespaces, nullptr);
+    EXPECT_EQ(sourcesMade, 0);
+
+    Bind();
+    EXPECT_EQ(sourcesMade, 1);
+    const size_t translators = provider->GetTranslatorCount();
+    Bind();  // a second binding replaces the translators
+    EXPECT_EQ(provider->GetTranslatorCount(), translators);
+
+    BSTR uri = nullptr;
+    const HRESULT hr = provider->QueryDeviceDefaultNamespace(&uri);
+    if (provider->GetPdlFlags() & ptpc::kPdlFlagXmlJobTicket) {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(plat::BstrView(uri), std::u16string_view(ptxml::kUserKeywordsUri));
+        SysFreeString(uri);
+    } else {
+        EXPECT_EQ(hr, E_NOTIMPL);
+    }
+    int32_t* versions = nullptr;
+    ASSERT_EQ(provider->GetSupportedVersions(queue, &versions, &count), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(versions[0], 1);
+    CoTaskMemFree(versions);
+    EXPECT_EQ(provider->GetSupportedVersions(queue, nullptr, &count), E_INVALIDARG);
+    EXPECT_EQ(provider->ExpandIntentOptions(nullptr), E_INVALIDARG);
+    EXPECT_EQ(provider->PublishPrintTicketHelperInterface(nullptr), E_INVALIDARG);
+}
+
+TEST_F(ProviderTest, ConvertsBothWaysAndAnswersRepeatsFromTheCache) {
+    Bind();
+    std::vector<uint8_t> dm = Devmode(2);
+    const std::string first = ToTicket(dm);
+    EXPECT_NE(first.find(kLongEdge), std::string::npos) << first;
+    EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
+
+    // The same devmode again: a cache hit, the same text (now declared
+    // UTF-8), no model work.
+    const std::string hit = ToTicket(dm);
+    EXPECT_EQ(hit.substr(0, 5), "<?xml");
+    EXPECT_EQ(hit.substr(hit.find("<psf:PrintTicket")), first);
+    EXPECT_EQ(provider->GetDataModelReinitializeCount(), 0);
+
+    // Ticket to devmode.
+    std::vector<uint8_t> out = Devmode(1);
+    auto ticket = Load(kLongEdge);
+    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(out.size()), out.data(), 0,
+                                                    nullptr),
+              S_OK);
+    EXPECT_EQ(plat::DevModeView(out.data(), out.size()).Short(plat::DevModeLayout::kDuplex), 2);
+    const int32_t reinitializations = provider->GetDataModelReinitializeCount();
+    EXPECT_EQ(reinitializations, 1);  // the devmode changed
+    // Equal devmode, equal ticket: the cached devmode, no re-initialisation.
+    std::vector<uint8_t> again = Devmode(1);
+    ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(again.size()), again.data(),
+                                                    0, nullptr),
+              S_OK);
+    EXPECT_EQ(again, out);
+    EXPECT_EQ(provider->GetDataModelReinitializeCount(), reinitializations);
+
+    // Bad arguments and a devmode shorter than it says.
+    EXPECT_EQ(provider->ConvertPrintTicketToDevMode(nullptr, 220, out.data(), 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(provider->ConvertDevModeToPrintTicket(0, out.data(), 0, nullptr, ticket.get()), E_INVALIDARG);
+    std::vector<uint8_t> shortDm(100, 0);
+    ToTicket(shortDm, E_FAIL);
+}
+
+TEST_F(ProviderTest, AnotherThreadRebuildsTheModel) {
+    Bind();
+    std::vector<uint8_t> dm = Devmode(3);
+    ToTicket(dm);
+    EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
+    std::thread([&] {
+        std::vector<uint8_t> other = Devmode(1);
+        const std::string xml = ToTicket(other);
+        EXPECT_NE(xml.find("psk:OneSided"), std::string::npos) << xml;
+    }).join();
+    EXPECT_EQ(sourcesMade, 2);
+    EXPECT_EQ(provider->GetDataModelBuildCount(), 2);
+
+    // Two threads at once: one provider serialises them.
+    std::atomic<int> failures{0};
+    auto work = [&](int16_t duplex) {
+        for (int i = 0; i < 3; ++i) {
+            std::vector<uint8_t> d = Devmode(static_cast<int16_t>(1 + (duplex + i) % 3));
+            auto doc = Load("");
+            if (provider->ConvertDevModeToPrintTicket(static_cast<uint32_t>(d.size()), d.data(), 0, nullptr,
+                                                      doc.get()) != S_OK)
+                ++failures;
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(KovraPtProviderRules, ValidationKeepsTheFirstFailure) {
+    const struct {
+        std::vector<HRESULT> results;
+        HRESULT expected;
+    } cases[] = {
+        {{}, S_PT_NO_CONFLICT},
+        {{S_OK, S_PT_NO_CONFLICT}, S_PT_NO_CONFLICT},
+        {{S_PT_NO_CONFLICT, S_PT_CONFLICT_RESOLVED, S_PT_NO_CONFLICT}, S_PT_CONFLICT_RESOLVED},
+        {{S_PT_CONFLICT_RESOLVED, E_FAIL}, E_FAIL},
+        {{E_INVALIDARG, S_PT_CONFLICT_RESOLVED, E_FAIL}, E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        HRESULT result = S_PT_NO_CONFLICT;
+        for (HRESULT r : c.results)
+            result = KovraPtProvider::CombineValidationResult(result, r);
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
+    // A4 portrait: height and width in tenths of a millimetre.
+    EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(210000, 297000, CKString(), false), 0x0B9A0834u);
+    const uint32_t base = 0x0B9A0834u;
+    const CKString landscape(u"Landscape");
+    EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(210000, 297000, landscape, false),
+              Hash32::AddToHash32(Hash32::GetHash32(&base, 4), landscape.c_str(), 18));
+    EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, landscape, false), 0u);
+    EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, CKString(), true), 0xFFFFFFFFu);
+
+    Bind();
+    auto caps = Load("<psf:Feature name=\"kk:JobKvrHalftone\"/>", "PrintCapabilities");
+    ASSERT_EQ(provider->CompletePrintCapabilities(nullptr, caps.get()), S_OK);
+    const std::string completed = Xml(caps.get());
+    EXPECT_NE(completed.find("psk:JobDuplexAllDocumentsContiguously"), std::string::npos);
+    // The core driver's GPD features go only with base capability bit 0.
+    EXPECT_EQ(completed.find("JobKvrHalftone") == std::string::npos,
+              (provider->GetBaseDriverCapabilities() & 1) != 0);
+    ByteBuffer cached;
+    EXPECT_TRUE(provider->GetCache().TryToGetPrintCapabilitiesFromCache(0, cached));
+    auto second = Load("", "PrintCapabilities");
+    ASSERT_EQ(provider->CompletePrintCapabilities(nullptr, second.get()), S_OK);
+    const std::string hit = Xml(second.get());
+    EXPECT_EQ(hit.substr(hit.find("<psf:PrintCapabilities")), completed);
+    EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, nullptr), E_INVALIDARG);
+}
+
+// The provider's own source: the plug-in's workflow object and the workflow
+// library beside this program.
+TEST_F(ProviderTest, BuildsTheModelThroughTheWorkflowLibrary) {
+    KovraPtProvider::SetDataModelSourceFactory(nullptr);
+    const uint32_t ours = 1;  // the workflow library "flowlib.dll"
+    ASSERT_EQ(plat::SetPrinterDataEx(queue, u"PrinterDriverData", WorkflowObject::kChoiceValue, plat::REG_DWORD,
+                                     reinterpret_cast<const uint8_t*>(&ours), 4),
+              plat::ERROR_SUCCESS);
+    Bind();
+    std::vector<uint8_t> dm = Devmode(1);
+    const std::string xml = ToTicket(dm);
+    EXPECT_NE(xml.find("psk:JobNUpAllDocumentsContiguously"), std::string::npos) << xml;
+    EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
+}

@@ -1,0 +1,289 @@
+#include "host/pt/Pt.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "complugins/ptxml/PtXmlDomDocument.h"
+#include "host/Options.h"
+#include "host/Queues.h"
+#include "host/coredriver/CoreDriverUi.h"
+#include "platform/com/PrintTicketProvider.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/DevMode.h"
+#include "platform/win/Text.h"
+#include "toolbox/env/OperatingSystem.h"
+
+namespace host {
+namespace {
+
+const char kUsage[] =
+    "usage: host pt [QUEUE] to-ticket [--devmode FILE] [--out FILE]\n"
+    "       host pt [QUEUE] to-devmode --ticket FILE [--devmode FILE] [--out FILE]\n"
+    "       host pt [QUEUE] caps [--ticket FILE] [--out FILE]\n"
+    "       host pt [QUEUE] validate --ticket FILE\n"
+    "Converts through the queue's print-ticket provider (default queue: the demo\n"
+    "printer), as the print system does.\n"
+    "  to-ticket      the print ticket of a devmode\n"
+    "  to-devmode     the devmode of a print ticket (its fields are printed)\n"
+    "  caps           the print capabilities, for a ticket when one is given\n"
+    "  validate       the ticket, corrected where it conflicts\n"
+    "  --devmode FILE the devmode to start from (default: the driver's defaults)\n"
+    "  --ticket FILE  a print ticket (XML)\n"
+    "  --out FILE     write the result (document or devmode bytes) to FILE\n"
+    "exit codes: 0 done, no conflict; 3 a conflict was resolved; 1 unknown queue,\n"
+    "  the plug-in could not be loaded, or the provider failed; 2 bad arguments\n";
+
+enum { kDevmode = 1, kTicket, kOut };
+
+std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "host pt: %s\n", message.c_str());
+    return 1;
+}
+
+int BadArguments(const std::string& message) {
+    std::fprintf(stderr, "host pt: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+std::string HresultName(HRESULT hr) {
+    const struct {
+        HRESULT hr;
+        const char* name;
+    } names[] = {{E_FAIL, "E_FAIL"},           {E_INVALIDARG, "E_INVALIDARG"}, {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+                 {E_NOTIMPL, "E_NOTIMPL"},     {E_POINTER, "E_POINTER"},       {E_NOINTERFACE, "E_NOINTERFACE"},
+                 {MakeHresult(0x80040001u), "E_VERSION_NOT_SUPPORTED"}};
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(hr));
+    for (const auto& n : names)
+        if (n.hr == hr)
+            return std::string(n.name) + " (" + text + ")";
+    return text;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+std::u16string LinuxFile(const std::u16string& windowsPath) {
+    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
+}
+
+std::u16string FileName(const std::u16string& path) {
+    const size_t at = path.find_last_of(u"\\/");
+    return at == std::u16string::npos ? path : path.substr(at + 1);
+}
+
+struct Module {
+    void* handle = nullptr;
+    ~Module() {
+        if (handle)
+            dlclose(handle);
+    }
+};
+
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    ~Ref() {
+        if (p)
+            p->Release();
+    }
+};
+
+// The document of a file (an empty print ticket without one).
+bool LoadDocument(const std::string* path, const char* emptyRoot, IXMLDOMDocument2* document, std::string& fault) {
+    std::string text;
+    if (path && !ReadFile(*path, text)) {
+        fault = "cannot read \"" + *path + "\"";
+        return false;
+    }
+    if (!path)
+        text = std::string("<psf:") + emptyRoot +
+               " version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+               "printschemaframework\"/>";
+    plat::ScopedBstr bstr(CKString::FromUtf8(text).View());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (document->loadXML(bstr.get(), &ok) != S_OK || ok != VARIANT_TRUE) {
+        fault = "\"" + (path ? *path : std::string()) + "\" is not an XML document this system reads";
+        return false;
+    }
+    return true;
+}
+
+int PrintDocument(IXMLDOMDocument2* document, const std::string* out) {
+    plat::ScopedBstr xml;
+    if (FAILED(document->get_xml(xml.receive())))
+        return Fail("the document can't be written");
+    const std::string text = CKString(xml.view()).ToUtf8();
+    if (out) {
+        std::ofstream file(*out, std::ios::binary);
+        if (!(file << text))
+            return Fail("cannot write \"" + *out + "\"");
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (text.empty() || text.back() != '\n')
+        std::fputc('\n', stdout);
+    return 0;
+}
+
+void PrintDevmode(const std::vector<uint8_t>& devmode) {
+    const plat::DevModeView view(const_cast<uint8_t*>(devmode.data()), devmode.size());
+    std::printf("dmSize:        %u\n", view.Size());
+    std::printf("dmDriverExtra: %u\n", view.DriverExtra());
+    std::printf("dmOrientation: %d\n", view.Short(plat::DevModeLayout::kOrientation));
+    std::printf("dmCopies:      %d\n", view.Short(plat::DevModeLayout::kCopies));
+    std::printf("dmDuplex:      %d\n", view.Short(plat::DevModeLayout::kDuplex));
+}
+
+}  // namespace
+
+int RunPtCommand(int argc, char** argv) {
+    CommandLine line;
+    if (const int rc = ParseCommandLine("pt", argc, argv,
+                                        {{kDevmode, "devmode", 0, "a file"},
+                                         {kTicket, "ticket", 0, "a file"},
+                                         {kOut, "out", 0, "a file"}},
+                                        kUsage, line, 2);
+        rc >= 0)
+        return rc;
+    if (line.operands.empty())
+        return BadArguments("which conversion: to-ticket, to-devmode, caps or validate");
+    const std::string action = line.operands.back();
+    if (action != "to-ticket" && action != "to-devmode" && action != "caps" && action != "validate")
+        return BadArguments("unknown conversion \"" + action + "\"");
+    if ((action == "to-devmode" || action == "validate") && !line.Has(kTicket))
+        return BadArguments(action + " needs --ticket FILE");
+    if (action == "validate" && (line.Has(kDevmode) || line.Has(kOut)))
+        return BadArguments("validate takes only --ticket");
+    if ((action == "to-ticket" && line.Has(kTicket)) || (action == "caps" && line.Has(kDevmode)))
+        return BadArguments(action + (action == "caps" ? " takes no --devmode" : " takes no --ticket"));
+    const std::u16string queue = line.operands.size() == 2 ? plat::Utf8ToUtf16(line.operands[0])
+                                                           : std::u16string(kDemoQueueName);
+
+    plat::PrinterHandle handle = nullptr;
+    if (plat::OpenPrinter(queue, &handle) != plat::ERROR_SUCCESS || !handle)
+        return Fail("unknown queue \"" + U8(queue) + "\"");
+    struct Closer {
+        plat::PrinterHandle h;
+        ~Closer() { plat::ClosePrinter(h); }
+    } closer{handle};
+    plat::DriverInfo driver;
+    if (plat::GetPrinterDriver(handle, u"", 3, driver) != plat::ERROR_SUCCESS)
+        return Fail("the driver of \"" + U8(queue) + "\" can't be read");
+    std::u16string pluginPath;
+    for (const std::u16string& file : driver.dependentFiles)
+        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
+            pluginPath = LinuxFile(file);
+    if (pluginPath.empty())
+        return Fail("the driver of \"" + U8(queue) + "\" names no UI plug-in (uiplug.dll)");
+
+    // The core driver makes the devmodes, with the plug-in's block in them.
+    Module core{OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))))};
+    if (!core.handle)
+        return Fail("the core driver " + U8(FileName(driver.configFile)) + " was refused");
+    auto createUi = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core.handle, "KovraCreateCoreDriverUi"));
+    if (!createUi)
+        return Fail("the core driver " + U8(FileName(driver.configFile)) + " is not one this host can drive");
+    std::unique_ptr<CoreDriverUi> ui(createUi());
+    std::string reason;
+    if (!ui->LoadPlugin(pluginPath, reason))
+        return Fail("the plug-in of \"" + U8(queue) + "\" was refused: " + reason);
+
+    // The provider, through the plug-in's class factory.
+    Module plugin{OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(pluginPath)))};
+    using GetClassObject = HRESULT (*)(const GUID&, const GUID&, void**);
+    auto getClassObject =
+        plugin.handle ? reinterpret_cast<GetClassObject>(dlsym(plugin.handle, "DllGetClassObject")) : nullptr;
+    if (!getClassObject)
+        return Fail("the plug-in of \"" + U8(queue) + "\" has no class factory");
+    Ref<IClassFactory> factory;
+    HRESULT hr = getClassObject(CLSID_OEMPTPROVIDER, IID_IClassFactory, reinterpret_cast<void**>(&factory.p));
+    Ref<IPrintOemPrintTicketProvider> provider;
+    if (SUCCEEDED(hr))
+        hr = factory.p->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, reinterpret_cast<void**>(&provider.p));
+    if (FAILED(hr) || !provider.p)
+        return Fail("the plug-in made no print-ticket provider: " + HresultName(hr));
+    int32_t options = 0, count = 0;
+    BSTR* namespaces = nullptr;
+    hr = provider.p->BindPrinter(handle, 1, &options, &count, &namespaces);
+    for (int32_t i = 0; i < count; ++i)
+        SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    if (FAILED(hr))
+        return Fail("binding the provider to \"" + U8(queue) + "\" failed: " + HresultName(hr));
+
+    std::vector<uint8_t> devmode;
+    if (const std::string* file = line.Last(kDevmode)) {
+        std::string bytes;
+        if (!ReadFile(*file, bytes))
+            return BadArguments("cannot read \"" + *file + "\"");
+        std::vector<uint8_t> in(bytes.begin(), bytes.end());
+        hr = ui->ConvertDevmode(in, false, devmode);
+    } else {
+        hr = ui->DefaultDevmode(devmode);
+    }
+    if (FAILED(hr))
+        return Fail("the core driver made no devmode: " + HresultName(hr));
+
+    ptxml::ComPtr<IXMLDOMDocument2> ticket(PtXmlDomDocument::Create());
+    std::string fault;
+    const std::string* ticketFile = line.Last(kTicket);
+    if (action != "caps" || ticketFile)
+        if (!LoadDocument(ticketFile, "PrintTicket", ticket.get(), fault))
+            return ticketFile ? BadArguments(fault) : Fail(fault);
+
+    if (action == "to-ticket") {
+        hr = provider.p->ConvertDevModeToPrintTicket(static_cast<uint32_t>(devmode.size()), devmode.data(), 0,
+                                                     nullptr, ticket.get());
+        if (FAILED(hr))
+            return Fail("the provider failed: " + HresultName(hr));
+        return PrintDocument(ticket.get(), line.Last(kOut));
+    }
+    if (action == "to-devmode") {
+        hr = provider.p->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(devmode.size()),
+                                                     devmode.data(), 0, nullptr);
+        if (FAILED(hr))
+            return Fail("the provider failed: " + HresultName(hr));
+        if (const std::string* out = line.Last(kOut)) {
+            std::ofstream file(*out, std::ios::binary);
+            if (!file.write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size())))
+                return Fail("cannot write \"" + *out + "\"");
+        }
+        PrintDevmode(devmode);
+        return 0;
+    }
+    if (action == "caps") {
+        ptxml::ComPtr<IXMLDOMDocument2> caps(PtXmlDomDocument::Create());
+        if (!LoadDocument(nullptr, "PrintCapabilities", caps.get(), fault))
+            return Fail(fault);
+        hr = provider.p->CompletePrintCapabilities(ticketFile ? ticket.get() : nullptr, caps.get());
+        if (FAILED(hr))
+            return Fail("the provider failed: " + HresultName(hr));
+        return PrintDocument(caps.get(), line.Last(kOut));
+    }
+    // Validation works on the model of a conversion; make it first.
+    std::vector<uint8_t> scratch = devmode;
+    provider.p->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(scratch.size()), scratch.data(), 0,
+                                            nullptr);
+    hr = provider.p->ValidatePrintTicket(ticket.get());
+    if (FAILED(hr))
+        return Fail("the provider failed: " + HresultName(hr));
+    if (const int rc = PrintDocument(ticket.get(), nullptr); rc != 0)
+        return rc;
+    std::fprintf(stderr, "%s\n", hr == 0x40002 ? "conflict resolved" : "no conflict");
+    return hr == 0x40002 ? 3 : 0;
+}
+
+}  // namespace host

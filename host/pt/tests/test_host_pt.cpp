@@ -1,0 +1,68 @@
+// host pt: the demo queue's print-ticket provider through the plug-in's class
+// factory, end to end, and the command's refusals.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/tests/host_run_support.h"
+#include "platform/testing/ScopedKovraRoot.h"
+
+using hosttest::RunHost;
+
+namespace {
+
+class HostPt : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunHost({"demo"}).exitCode, 0); }
+    std::string File(const char* name) { return std::string(std::getenv("KOVRA_ROOT")) + "/" + name; }
+    plat::ScopedKovraRoot root;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(HostPt, RoundTripThroughTicketAndDevmode) {
+    const std::string ticket = File("ticket.xml");
+    const hosttest::Run toTicket = RunHost({"pt", "to-ticket", "--out", ticket});
+    ASSERT_EQ(toTicket.exitCode, 0) << toTicket.err;
+    EXPECT_TRUE(Has(toTicket.out, "<psf:PrintTicket")) << toTicket.out;
+    EXPECT_TRUE(Has(toTicket.out, "psk:JobNUpAllDocumentsContiguously")) << toTicket.out;
+
+    const hosttest::Run toDevmode = RunHost({"pt", "Kovra Demo Printer", "to-devmode", "--ticket", ticket});
+    ASSERT_EQ(toDevmode.exitCode, 0) << toDevmode.err;
+    EXPECT_TRUE(Has(toDevmode.out, "dmSize:        220")) << toDevmode.out;
+
+    const hosttest::Run caps = RunHost({"pt", "caps", "--ticket", ticket});
+    ASSERT_EQ(caps.exitCode, 0) << caps.err;
+    EXPECT_TRUE(Has(caps.out, "<psf:PrintCapabilities")) << caps.out;
+    EXPECT_TRUE(Has(caps.out, "psk:JobCopiesAllDocuments")) << caps.out;
+
+    const hosttest::Run valid = RunHost({"pt", "validate", "--ticket", ticket});
+    EXPECT_EQ(valid.exitCode, 0) << valid.err;
+    EXPECT_TRUE(Has(valid.err, "no conflict")) << valid.err;
+}
+
+TEST_F(HostPt, Refusals) {
+    hosttest::WriteWhole(File("bad.xml"), "<unclosed>");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"pt"}, 2, "which conversion"},
+        {{"pt", "sideways"}, 2, "unknown conversion"},
+        {{"pt", "to-devmode"}, 2, "needs --ticket"},
+        {{"pt", "validate", "--ticket", File("bad.xml")}, 2, "is not an XML document"},
+        {{"pt", "No Such Queue", "to-ticket"}, 1, "unknown queue"},
+    };
+    for (const auto& c : cases) {
+        const hosttest::Run run = RunHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    }
+    const hosttest::Run help = RunHost({"pt", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Has(help.out, "usage: host pt"));
+}
