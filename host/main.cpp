@@ -59,7 +59,6 @@ void PrintUsage(FILE* to) {
                "       host printer-event -p QUEUE EVENT | host fax -p QUEUE --to NAME=NUMBER... FILE\n"
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
-               "       host print -p QUEUE [-o name=value]... FILE\n"
                "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
                "       (--help for each)\n",
                to);
@@ -148,6 +147,7 @@ int main(int argc, char** argv) {
         return host::RunPasscodeCommand(argc - 1, argv + 1);
     if (command == "helper")
         return host::RunHelperCommand(argc - 1, argv + 1);
+    if (command == "pt")
         return host::RunPtCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
