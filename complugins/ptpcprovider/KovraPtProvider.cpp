@@ -11,6 +11,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Application.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 namespace {
@@ -175,6 +176,7 @@ void KovraPtProvider::CreateTranslators() {
     m_vTranslators.push_back(std::make_unique<PtPcJobKovraKpifJobTicket>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOrientation>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOutputQuality>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcStaple>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobNUpAllDocumentsContiguously>(this));
 }
 
@@ -219,13 +221,19 @@ HRESULT KovraPtProvider::ExpandIntentOptions(IXMLDOMDocument2* ticket) { return 
 // ---------------------------------------------------------------- translator host
 
 CKString KovraPtProvider::LoadProductString(uint32_t id) {
-    ProductData* product = m_pSource ? m_pSource->GetProductData() : nullptr;
+    ProductData* product = GetProductData();
     return product ? ProductStringLoader(product).LoadStringW(id) : CKString();
 }
 
 CKString KovraPtProvider::LoadProductStringForValue(int32_t valueEnum) {
-    ProductData* product = m_pSource ? m_pSource->GetProductData() : nullptr;
+    ProductData* product = GetProductData();
     return product ? ProductStringLoader(product).GetStringForValue(valueEnum) : CKString();
+}
+
+ProductData* KovraPtProvider::GetProductData() { return m_pSource ? m_pSource->GetProductData() : nullptr; }
+
+bool KovraPtProvider::IsKovraPocketTransitDriver() {
+    return m_hPrinter && Printer(m_hPrinter).IsKovraPocketTransitDriver();
 }
 
 int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {

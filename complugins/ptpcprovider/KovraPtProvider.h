@@ -57,6 +57,8 @@ public:
     uint32_t GetPdlFlags() override { return static_cast<uint32_t>(m_uPdlFlags); }
     uint64_t GetBaseDriverCapabilities() override { return m_uBaseDriverCapabilities; }
     int32_t GetMaximumCopies(plat::DevModeView devmode) override;
+    ProductData* GetProductData() override;
+    bool IsKovraPocketTransitDriver() override;
 
     PrinterHandle GetPrinterHandle() const noexcept { return m_hPrinter; }
     IPrintCoreHelper* GetIPrintCoreHelperPtr() const noexcept { return m_pCoreHelper; }

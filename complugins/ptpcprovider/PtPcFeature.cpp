@@ -43,6 +43,10 @@ CKString PtPcFeature::UserKeywords(PrintSchemaXmlDocument& document, const char*
     return prefix;
 }
 
+CKString PtPcFeature::OptionPrefix(PrintSchemaXmlDocument& document, bool isPublic, const char* where) {
+    return isPublic ? Keywords(document, where) : UserKeywords(document, where);
+}
+
 HRESULT PtPcFeature::AppendBase64ParameterDef(PrintCapabilitiesXmlDocument& capabilities, const char16_t* name,
                                               int32_t maximumLength, const char* where) {
     const CKString kk = UserKeywords(capabilities, where);

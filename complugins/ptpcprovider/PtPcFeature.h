@@ -19,6 +19,8 @@
 #include "toolbox/core/KovraException.h"
 #include "platform/win/DevMode.h"
 
+class ProductData;
+
 // What the translators ask of their provider.
 class PtPcTranslatorHost {
 public:
@@ -37,6 +39,19 @@ public:
     virtual uint64_t GetBaseDriverCapabilities() = 0;
     // The printer's maximum copy count for the devmode (DC_COPIES).
     virtual int32_t GetMaximumCopies(plat::DevModeView devmode) = 0;
+    // The printer's product data; null when unknown.
+    virtual ProductData* GetProductData() = 0;
+    // The queue's driver is the PocketTransit kind (Printer.h).
+    virtual bool IsKovraPocketTransitDriver() = 0;
+};
+
+// One option a translator offers: its display name, the data-model value,
+// the print-schema option name and whether that name is a public keyword.
+struct PtPcOptionEntry {
+    CKString displayName;
+    int32_t value;
+    CKString optionName;
+    bool isPublic;
 };
 
 class PtPcFeature {
@@ -66,6 +81,9 @@ protected:
     // A prefix of the document (GetNsPrefix); raised on failure.
     static CKString Keywords(PrintSchemaXmlDocument& document, const char* where);
     static CKString UserKeywords(PrintSchemaXmlDocument& document, const char* where);
+    // The prefix an option of the document carries: the public keywords
+    // prefix when isPublic, else the user keywords prefix.
+    static CKString OptionPrefix(PrintSchemaXmlDocument& document, bool isPublic, const char* where);
     // Replaces the private, optional Base64 text parameter definition name
     // (0 to maximumLength characters) and appends it to the root; failures
     // are raised.

@@ -2,6 +2,9 @@
 // The job-level translators: collation, copies, duplex, pages per sheet,
 // the secure-print pass code and the private job-ticket parameter.
 
+#include <memory>
+#include <vector>
+
 #include "complugins/ptpcprovider/PtPcFeature.h"
 
 // Localises the core driver's "DocumentCollate" feature.
@@ -73,4 +76,24 @@ public:
     HRESULT UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& capabilities, PrintTicketXmlDocument& ticket,
                                     plat::DevModeView devmode) override;
     HRESULT ConvertDevmodeToPrintTicket(PrintTicketXmlDocument& ticket, KDevmode& devmode) override;
+};
+
+// Staple positions ("JobStapleAllDocuments") that both the installed
+// finisher and the model allow, as the stapling value in the model's
+// "finishings" list; the list's other finishing values are kept. Does
+// nothing for the PocketTransit driver.
+class PtPcStaple : public PtPcFeature {
+public:
+    using PtPcFeature::PtPcFeature;
+    HRESULT UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& capabilities, PrintTicketXmlDocument& ticket,
+                                    plat::DevModeView devmode) override;
+    HRESULT ConvertPrintTicketToDevmode(PrintTicketXmlDocument& ticket, plat::DevModeView devmode) override;
+    HRESULT ConvertDevmodeToPrintTicket(PrintTicketXmlDocument& ticket, KDevmode& devmode) override;
+
+    // Built on first use: the finisher's stapling values the model offers,
+    // in the finisher's order, then "None" (5001) when any was listed.
+    const std::vector<PtPcOptionEntry>& GetStapleList();
+
+private:
+    std::unique_ptr<std::vector<PtPcOptionEntry>> m_pStapleList;
 };

@@ -21,12 +21,7 @@ public:
 // in place of the core driver's "PageResolution".
 class PtPcPageOutputQuality : public PtPcFeature {
 public:
-    struct Entry {
-        CKString displayName;
-        int32_t value;
-        CKString optionName;
-        bool isPublic;
-    };
+    using Entry = PtPcOptionEntry;
 
     using PtPcFeature::PtPcFeature;
     HRESULT UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& capabilities, PrintTicketXmlDocument& ticket,

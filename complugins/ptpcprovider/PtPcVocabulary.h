@@ -44,6 +44,7 @@ inline constexpr char16_t kPortrait[] = u"Portrait";
 inline constexpr char16_t kReverseLandscape[] = u"ReverseLandscape";
 inline constexpr char16_t kReversePortrait[] = u"ReversePortrait";
 
+inline constexpr char16_t kJobStapleAllDocuments[] = u"JobStapleAllDocuments";
 inline constexpr char16_t kPageOutputQuality[] = u"PageOutputQuality";
 inline constexpr char16_t kPageResolution[] = u"PageResolution";
 
@@ -59,6 +60,9 @@ inline constexpr int32_t kFeatureJobType = 36;
 inline constexpr int32_t kFeaturePrintQualityLevel = 52;
 inline constexpr int32_t kFeaturePrinterResolutionOption = 470;
 inline constexpr int32_t kFeatureSides = 46;
+inline constexpr int32_t kFeatureFinishings = 144;
+inline constexpr int32_t kFeatureInstallableOutputDeliveryUnitActual = 263;
+inline constexpr int32_t kFeatureInstallableOptionsActualCol = 926;
 inline constexpr int32_t kFeaturePageLayout = 215;
 inline constexpr int32_t kFeatureJobPassword = 638;
 inline constexpr int32_t kFeaturePassCode = 960;
@@ -66,6 +70,7 @@ inline constexpr int32_t kValueUnspecified = 5001;
 inline constexpr int32_t kValueMsPortrait = 5010;
 inline constexpr int32_t kValueMsLandscape = 5011;
 inline constexpr int32_t kValueMsRotatedLandscape = 5012;
+inline constexpr int32_t kValueFinishingNone = 6250;
 inline constexpr int32_t kValueOneSided = 5420;
 inline constexpr int32_t kValueTwoSidedLongEdge = 5421;
 inline constexpr int32_t kValueTwoSidedShortEdge = 5422;

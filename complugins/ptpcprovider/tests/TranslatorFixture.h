@@ -67,6 +67,8 @@ protected:
     uint32_t GetPdlFlags() override { return pdlFlags; }
     uint64_t GetBaseDriverCapabilities() override { return baseDriverCapabilities; }
     int32_t GetMaximumCopies(plat::DevModeView) override { return 999; }
+    ProductData* GetProductData() override { return workflow->GetProductDataObj(); }
+    bool IsKovraPocketTransitDriver() override { return pocketTransit; }
 
     // The demo model has no secure-print job type; tests of the pass code
     // give it one, with pass codes of 4 to 8 digits.
@@ -81,6 +83,7 @@ protected:
 
     uint32_t pdlFlags = 0;
     uint64_t baseDriverCapabilities = 0;
+    bool pocketTransit = false;
     std::vector<uint8_t> devmodeBytes = std::vector<uint8_t>(plat::DevModeLayout::kFullSize, 0);
     KDevmode kdm;
 };
