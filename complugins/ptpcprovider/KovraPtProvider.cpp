@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "complugins/devcaps/MsCachedDeviceCapabilities.h"
 #include "complugins/ptpcprovider/PtPcJobTranslators.h"
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
@@ -174,6 +175,7 @@ void KovraPtProvider::CreateTranslators() {
     m_vTranslators.push_back(std::make_unique<PtPcCollate>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobDuplexAllDocumentsContiguously>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobKovraKpifJobTicket>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageInputBin>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOrientation>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOutputQuality>(this));
     m_vTranslators.push_back(std::make_unique<PtPcStaple>(this));
@@ -234,6 +236,33 @@ ProductData* KovraPtProvider::GetProductData() { return m_pSource ? m_pSource->G
 
 bool KovraPtProvider::IsKovraPocketTransitDriver() {
     return m_hPrinter && Printer(m_hPrinter).IsKovraPocketTransitDriver();
+}
+
+void KovraPtProvider::GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) {
+    bins.clear();
+    names.clear();
+    if (!m_hPrinter)
+        return;
+    // The cached records: bin number (WORD), tray value (DWORD at 4) and a
+    // NUL-padded name of 24 UTF-16 units at 8.
+    std::vector<MSDeviceCapabilities::BinRecordBytes> records;
+    MsCachedDeviceCapabilities capabilities(nullptr, 0);
+    if (FAILED(capabilities.GetInputBins(m_hPrinter, records)))
+        return;
+    for (const MSDeviceCapabilities::BinRecordBytes& r : records) {
+        const uint16_t bin = static_cast<uint16_t>(r[0] | (r[1] << 8));
+        const uint32_t tray = static_cast<uint32_t>(r[4]) | (static_cast<uint32_t>(r[5]) << 8) |
+                              (static_cast<uint32_t>(r[6]) << 16) | (static_cast<uint32_t>(r[7]) << 24);
+        std::u16string name;
+        for (size_t i = 0; i < devcaps::kBinNameChars; ++i) {
+            const char16_t unit = static_cast<char16_t>(r[8 + 2 * i] | (r[9 + 2 * i] << 8));
+            if (unit == 0)
+                break;
+            name.push_back(unit);
+        }
+        bins.emplace_back(bin, static_cast<int32_t>(tray));
+        names.emplace_back(CKString(name));
+    }
 }
 
 int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {

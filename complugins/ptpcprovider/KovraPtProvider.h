@@ -59,6 +59,7 @@ public:
     int32_t GetMaximumCopies(plat::DevModeView devmode) override;
     ProductData* GetProductData() override;
     bool IsKovraPocketTransitDriver() override;
+    void GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) override;
 
     PrinterHandle GetPrinterHandle() const noexcept { return m_hPrinter; }
     IPrintCoreHelper* GetIPrintCoreHelperPtr() const noexcept { return m_pCoreHelper; }

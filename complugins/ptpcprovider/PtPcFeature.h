@@ -10,6 +10,8 @@
 // reach the provider.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "complugins/KDevmode.h"
 #include "complugins/ptpcprovider/PtPcVocabulary.h"
@@ -43,6 +45,9 @@ public:
     virtual ProductData* GetProductData() = 0;
     // The queue's driver is the PocketTransit kind (Printer.h).
     virtual bool IsKovraPocketTransitDriver() = 0;
+    // The printer's cached input bins: (bin number, tray value) pairs and
+    // the bin names, both in the device's order; empty when unknown.
+    virtual void GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) = 0;
 };
 
 // One option a translator offers: its display name, the data-model value,

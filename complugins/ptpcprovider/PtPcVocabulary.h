@@ -46,6 +46,9 @@ inline constexpr char16_t kReversePortrait[] = u"ReversePortrait";
 
 inline constexpr char16_t kJobStapleAllDocuments[] = u"JobStapleAllDocuments";
 inline constexpr char16_t kPageOutputQuality[] = u"PageOutputQuality";
+inline constexpr char16_t kPageInputBin[] = u"PageInputBin";
+inline constexpr char16_t kAutoSelect[] = u"AutoSelect";
+inline constexpr char16_t kManual[] = u"Manual";
 inline constexpr char16_t kPageResolution[] = u"PageResolution";
 
 // The base-driver capability of XPS drivers with the PostScript user interface.
@@ -63,6 +66,8 @@ inline constexpr int32_t kFeatureSides = 46;
 inline constexpr int32_t kFeatureFinishings = 144;
 inline constexpr int32_t kFeatureInstallableOutputDeliveryUnitActual = 263;
 inline constexpr int32_t kFeatureInstallableOptionsActualCol = 926;
+inline constexpr int32_t kFeatureInputTray = 193;
+inline constexpr int32_t kFeatureMediaCol = 210;
 inline constexpr int32_t kFeaturePageLayout = 215;
 inline constexpr int32_t kFeatureJobPassword = 638;
 inline constexpr int32_t kFeaturePassCode = 960;
@@ -71,6 +76,8 @@ inline constexpr int32_t kValueMsPortrait = 5010;
 inline constexpr int32_t kValueMsLandscape = 5011;
 inline constexpr int32_t kValueMsRotatedLandscape = 5012;
 inline constexpr int32_t kValueFinishingNone = 6250;
+inline constexpr int32_t kValueTrayAutomatic = 7165;
+inline constexpr int32_t kValueTrayManual = 9163;
 inline constexpr int32_t kValueOneSided = 5420;
 inline constexpr int32_t kValueTwoSidedLongEdge = 5421;
 inline constexpr int32_t kValueTwoSidedShortEdge = 5422;

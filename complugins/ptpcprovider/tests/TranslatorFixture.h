@@ -69,6 +69,10 @@ protected:
     int32_t GetMaximumCopies(plat::DevModeView) override { return 999; }
     ProductData* GetProductData() override { return workflow->GetProductDataObj(); }
     bool IsKovraPocketTransitDriver() override { return pocketTransit; }
+    void GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) override {
+        bins = deviceBins;
+        names = deviceBinNames;
+    }
 
     // The demo model has no secure-print job type; tests of the pass code
     // give it one, with pass codes of 4 to 8 digits.
@@ -84,6 +88,8 @@ protected:
     uint32_t pdlFlags = 0;
     uint64_t baseDriverCapabilities = 0;
     bool pocketTransit = false;
+    std::vector<std::pair<uint16_t, int32_t>> deviceBins;
+    std::vector<CKString> deviceBinNames;
     std::vector<uint8_t> devmodeBytes = std::vector<uint8_t>(plat::DevModeLayout::kFullSize, 0);
     KDevmode kdm;
 };

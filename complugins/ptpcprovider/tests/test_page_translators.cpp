@@ -118,3 +118,97 @@ TEST_F(PageTranslatorTest, WithoutQualityLevelsResolutionGoesUnlessRequired) {
     EXPECT_EQ(xml.find("PageResolution") != std::string::npos, required);
     EXPECT_EQ(xml.find("PageOutputQuality"), std::string::npos);
 }
+
+namespace {
+std::string Bin(const char* option) {
+    return std::string("<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"") + option + "\"/></psf:Feature>";
+}
+
+class InputBinTest : public TranslatorTest {
+protected:
+    void SetUp() override {
+        TranslatorTest::SetUp();
+        tray.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(ptpc::kFeatureMediaCol)));
+        tray.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(ptpc::kFeatureInputTray)));
+        // Four bins, but the device names only three of them.
+        deviceBins = {{15, 7165}, {4, 9163}, {257, 6413}, {258, 6412}};
+        deviceBinNames = {CKString(u"Auto"), CKString(u"Bypass"), CKString(u"Tray 2")};
+        ICapabilitiesIntegrator& caps = workflow->GetDataModel()->GetCapabilitiesIntegrator();
+        FeatureIdWithContext mediaCol;
+        mediaCol.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(ptpc::kFeatureMediaCol)));
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), {mediaCol.GetFeatureId()}, true);
+        caps.AddListOfFeaturesSupportedCapability(
+            mediaCol, {FeatureId(static_cast<DataModelIds::tagFeatureEnum>(ptpc::kFeatureInputTray))}, true);
+        caps.AddOptionsCapability(tray, {V(7165), V(9163), V(6412), V(6413)}, true);
+    }
+    int32_t Tray() { return static_cast<int32_t>(Services().GetOptionFeature(tray).GetValue().GetValueEnum()); }
+    FeatureIdWithContext tray;
+};
+}  // namespace
+
+TEST_F(InputBinTest, ListsAsManyBinsAsTheShorterDeviceList) {
+    PtPcPageInputBin bin(this);
+    const auto& list = bin.BuildInputBinList();
+    ASSERT_EQ(list.size(), 3u);
+    const CKString tray2 = ValueId(V(6413)).GetValueName();
+    const struct {
+        const char16_t* option;
+        bool isPublic;
+        uint16_t number;
+    } expected[] = {{u"AutoSelect", true, 15}, {u"Manual", true, 4}, {tray2.View().data(), false, 257}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i].optionName, CKString(expected[i].option)) << i;
+        EXPECT_EQ(list[i].isPublic, expected[i].isPublic) << i;
+        EXPECT_EQ(list[i].binNumber, expected[i].number) << i;
+    }
+    EXPECT_EQ(list[2].binName, u"Tray 2");
+
+    auto caps = Load(Bin("psk:Old"), "PrintCapabilities");
+    PrintCapabilitiesXmlDocument capabilities(caps.get());
+    ComPtr<IXMLDOMDocument2> none(PtXmlDomDocument::Create());
+    PrintTicketXmlDocument noTicket(none.get());
+    ASSERT_EQ(bin.UpdatePrintCapabilities(capabilities, noTicket, plat::DevModeView()), S_OK);
+    const std::string xml = Xml(caps.get());
+    EXPECT_EQ(xml.find("psk:Old"), std::string::npos);
+    const size_t automatic = xml.find("<psf:Option name=\"psk:AutoSelect\"");
+    const size_t manual = xml.find("<psf:Option name=\"psk:Manual\"");
+    const size_t second = xml.find("<psf:Option name=\"kk:" + tray2.ToUtf8() + "\"");
+    ASSERT_NE(automatic, std::string::npos) << xml;
+    EXPECT_TRUE(automatic < manual && manual < second) << xml;
+
+    // No bins: a failure, and the list is built again on the next call.
+    PtPcPageInputBin empty(this);
+    deviceBinNames.clear();
+    EXPECT_EQ(empty.UpdatePrintCapabilities(capabilities, noTicket, plat::DevModeView()), E_FAIL);
+    deviceBinNames = {CKString(u"Auto")};
+    EXPECT_EQ(empty.BuildInputBinList().size(), 1u);
+}
+
+TEST_F(InputBinTest, DevmodeSourceWritesItsBinAndAnUnspecifiedTrayStays) {
+    PtPcPageInputBin bin(this);
+    // The demo model leaves the input tray unspecified: a ticket's bin does
+    // not make it specified.
+    ASSERT_FALSE(Services().GetOptionFeature(tray).IsSpecified());
+    auto manual = Load(Bin("psk:Manual"));
+    PrintTicketXmlDocument manualTicket(manual.get());
+    EXPECT_EQ(bin.ConvertPrintTicketToDevmode(manualTicket, plat::DevModeView()), S_OK);
+    EXPECT_FALSE(Services().GetOptionFeature(tray).IsSpecified());
+    EXPECT_NE(Tray(), 9163);
+
+    plat::DevModeView::InitializeFullSize(devmodeBytes.data(), 0);
+    plat::DevModeView view(devmodeBytes.data(), devmodeBytes.size());
+    KDevmode dm(devmodeBytes.data(), devmodeBytes.size(), false);
+    const struct {
+        uint16_t source;
+        const char* written;
+    } sources[] = {{4, "psk:Manual"}, {15, "psk:AutoSelect"}, {257, "kk:tray-2"}, {999, "psk:Old"}};
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.written);
+        view.SetWord(plat::DevModeLayout::kDefaultSource, s.source);
+        auto doc = Load(Bin("psk:Old"));
+        PrintTicketXmlDocument ticket(doc.get());
+        ASSERT_EQ(bin.ConvertDevmodeToPrintTicket(ticket, dm), S_OK);
+        const std::string xml = Xml(doc.get());
+        EXPECT_NE(xml.find(std::string("<psf:Option name=\"") + s.written + "\"/>"), std::string::npos) << xml;
+    }
+}

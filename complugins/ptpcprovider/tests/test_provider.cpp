@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "complugins/devcaps/MSDeviceCapabilities.h"
+
 #include <atomic>
 #include <thread>
 
@@ -232,11 +234,26 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, landscape, false), 0u);
     EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, CKString(), true), 0xFFFFFFFFu);
 
+    // The printer's cached bins (without them the capabilities fail and are
+    // not cached).
+    const std::vector<uint8_t> installed = plat::RegEncodeString(u"phase2bdone");
+    ASSERT_EQ(plat::SetPrinterDataEx(queue, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
+                                     installed.data(), uint32_t(installed.size())),
+              plat::ERROR_SUCCESS);
+    MSDeviceCapabilities builder;
+    ASSERT_TRUE(builder.Initialize(queue, false, 0, 1, false));
+    builder.SetGroupBlock(devcaps::Group::Bins, devcaps::MakeBinsBlock({{15, 7165, CKString(u"Auto")},
+                                                                        {1, 6412, CKString(u"Tray 1")}}));
+    ASSERT_TRUE(builder.SaveCapabilityCaches());
+
     Bind();
     auto caps = Load("<psf:Feature name=\"kk:JobKvrHalftone\"/>", "PrintCapabilities");
     ASSERT_EQ(provider->CompletePrintCapabilities(nullptr, caps.get()), S_OK);
     const std::string completed = Xml(caps.get());
     EXPECT_NE(completed.find("psk:JobDuplexAllDocumentsContiguously"), std::string::npos);
+    EXPECT_NE(completed.find("<psf:Option name=\"psk:AutoSelect\""), std::string::npos) << completed;
+    EXPECT_NE(completed.find("<psf:Option name=\"kk:" + ValueId(static_cast<DataModelIds::tagValueEnum>(6412)).GetValueName().ToUtf8() + "\""),
+              std::string::npos) << completed;
     // The core driver's GPD features go only with base capability bit 0.
     EXPECT_EQ(completed.find("JobKvrHalftone") == std::string::npos,
               (provider->GetBaseDriverCapabilities() & 1) != 0);
