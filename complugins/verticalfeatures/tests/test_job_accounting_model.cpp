@@ -102,7 +102,7 @@ public:
         std::vector<DataSource*> sources{&device, &feature};
         model->PopulateFromSourceData(sources, false);
     }
-    // The job's list of supported features (a merge keeps it sorted).
+    // The job's list of supported features (a merge adds its features sorted).
     std::vector<int> Declared() {
         std::vector<FeatureId> declared;
         model->GetCapabilitiesRef()
