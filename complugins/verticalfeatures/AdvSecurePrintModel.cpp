@@ -30,6 +30,8 @@ constexpr int32_t kSecurePrintOnlyDisabled = 8621, kSecurePrintOnlyEnabled = 862
 
 void AdvSecurePrintVerticalFeature::RegisterForIntegrateSourceDataChanges(
     DataModelObserverInterfaces& observerInterfaces) {
+    // A new data model is being built.
+    m_bFeaturesAdded = false;
     observerInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES), Path({kJobPassword}),
                                         FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
                                         OBSERVER_PRIORITY_FEATURE_DEFAULT);
@@ -41,7 +43,10 @@ void AdvSecurePrintVerticalFeature::IntegrateSourceData(SourceDataIntegratorInte
 
 void AdvSecurePrintVerticalFeature::UpdateCurrentSettings(FeatureServices& featureServices) {
     vertical::bodies::Keep(m_pFeatureServices, featureServices);
-    featureServices.GetBooleanFeature(Path({kAdvancedSecurePrint})).SetValue(false);
+    // Job-level features answer supported without a list: a model without
+    // the features must not get a value for one either.
+    if (m_bFeaturesAdded)
+        featureServices.GetBooleanFeature(Path({kAdvancedSecurePrint})).SetValue(false);
 }
 
 void AdvSecurePrintVerticalFeature::ProcessNotification(const INotification& notification, unsigned) {
@@ -58,6 +63,7 @@ void AdvSecurePrintVerticalFeature::ProcessNotification(const INotification& not
 }
 
 void AdvSecurePrintVerticalFeature::AddFeatures() {
+    m_bFeaturesAdded = true;
     ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
     const std::vector<FeatureId> features{vertical::Feature(kAdvancedSecurePrint), vertical::Feature(kPromptMode),
                                           vertical::Feature(kExpiration), vertical::Feature(kSecurePrintOnly)};

@@ -59,6 +59,7 @@ private:
 
     FeatureServices* m_pFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
+    bool m_bFeaturesAdded = false;  // in the present data model
     PrinterHandle m_hPrinter = nullptr;
     ProductData m_oProduct;
     SavedDataModelInformation* m_pSaved = nullptr;

@@ -230,7 +230,7 @@ TEST(JobAccountingModel, PrinterWithoutAccountingGetsNothing) {
     AccountingModel m(kColourFaxCode9, false, true);
     EXPECT_EQ(m.Declared(), (std::vector<int>{926, 79, 80, 421, 847, 848, 849, 852, 853}));
     EXPECT_EQ(m.Option({241}), 5001);
-    EXPECT_EQ(m.Option({1010}), 5001);
+    EXPECT_FALSE(m.model->GetOptionFeature(Path({1010})).IsSpecified());
     JobAccountingVerticalFeature rules;
     rules.SetPrinterContext(nullptr, &m.product, nullptr);
     complugintest::RecordingRules recording(*m.model);

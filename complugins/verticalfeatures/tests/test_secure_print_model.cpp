@@ -90,8 +90,10 @@ TEST(SecurePrintModel, FeaturesFollowJobPassword) {
     bool advanced = true;
     with.manager.GetBooleanFeature(Path({645})).GetValue(advanced);
     EXPECT_FALSE(advanced);
+    EXPECT_TRUE(with.manager.GetBooleanFeature(Path({645})).IsSpecified());
 
     SecurePrintModel without(false);
     EXPECT_EQ(without.List(false), (std::vector<int>{926}));
     EXPECT_TRUE(without.List(true).empty());
+    EXPECT_FALSE(without.manager.GetBooleanFeature(Path({645})).IsSpecified());
 }
