@@ -8,19 +8,26 @@
 // Its start-document step writes the pass code as client job data field 30;
 // it answers false (the job is cancelled) when a needed prompt is cancelled
 // or cannot be shown.
+//
+// In the data model of a device that supports `job-password` (638) it adds
+// the advanced secure-print features: 645 (boolean), the prompt mode 647,
+// the expiration 646 and secure-print-only 486, supported and required.
 
 #include <cstdint>
 
 #include "complugins/verticalfeatures/PasscodeRules.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
 #include "toolbox/env/EnvTypes.h"
 #include "toolbox/env/ProductData.h"
 
 using PrinterHandle = void*;
 
 struct HDC__;
+class FeatureServices;
 
-class AdvSecurePrintVerticalFeature {
+class AdvSecurePrintVerticalFeature : public DataSource, public IObserver {
 public:
     // Device settings and values.
     static constexpr int32_t kAdvancedSecurePrint = 645, kExpiration = 646, kPromptMode = 647,
@@ -39,7 +46,20 @@ public:
 
     bool OnStartDoc(HDC__* deviceContext, uint32_t jobId, bool mayPrompt);
 
+    // DataSource
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observerInterfaces) override;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+    void UpdateCurrentSettings(FeatureServices& featureServices) override;
+
+    // IObserver
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+
 private:
+    void AddFeatures();
+
+    FeatureServices* m_pFeatureServices = nullptr;
+    SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
+    bool m_bFeaturesAdded = false;  // in the present data model
     PrinterHandle m_hPrinter = nullptr;
     ProductData m_oProduct;
     SavedDataModelInformation* m_pSaved = nullptr;
