@@ -11,6 +11,7 @@
 #include "complugins/XpsPdevAdjustmentInterface.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
+#include "complugins/settingshelper/KovraPrintDriverApiHandler.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/PrintOem.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -64,10 +65,14 @@ public:
             return E_POINTER;
         *ppv = nullptr;
         try {
-            // The driver settings helper object is not available in this
-            // build: its handler takes this branch when it is.
-            if (riid == IID_IKovraDriverSettingsHelper)
-                return E_NOINTERFACE;
+            // The driver settings object answers its own interface alone:
+            // no other object is tried.
+            if (riid == IID_IKovraDriverSettingsHelper) {
+                IKovraDriverSettingsHelper* helper = CreateKovraPrintDriverApiHandler();
+                if (!helper)
+                    return E_OUTOFMEMORY;
+                return QueryAndRelease(helper, riid, ppv);
+            }
             KovraUI* ui = new (std::nothrow) KovraUI;
             if (!ui)
                 return E_OUTOFMEMORY;
@@ -119,6 +124,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
     return g_serverLocks.load() != 0 || KovraUI::GetLiveObjectCount() != 0 ||
+                   KovraPrintDriverApiHandler::GetLiveObjectCount() != 0 ||
                    XpsPdevAdjustmentInterface::GetLiveObjectCount() != 0
                ? S_FALSE
                : S_OK;

@@ -13,6 +13,7 @@
 #include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/threads/Thread.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/WinError.h"
@@ -379,10 +380,18 @@ HRESULT KovraUI::CommonUIProp(uint32_t mode, OEMCUIPPARAM* param) {
 HRESULT KovraUI::DeviceCapabilitiesW(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
                                      void* output, uint8_t* devmode, void* oemDevmode, uint32_t lastResult,
                                      uint32_t* result) {
-    const size_t devmodeSize = devmode ? devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2) : 0;
-    return DeviceCapabilitiesWithSizes(poemuiobj, printer, device, capability, output,
-                                       output ? kLargestAnswerBytes : 0, devmode, devmodeSize, oemDevmode,
-                                       lastResult, result);
+    // The print system's call record says how large the caller's output and
+    // devmode are. A caller outside one (the core driver itself) owns a whole
+    // devmode and room for the largest answer.
+    const plat::DeviceCapabilitiesCall* call = plat::GetCurrentDeviceCapabilitiesCall();
+    size_t devmodeSize = 0;
+    if (devmode)
+        devmodeSize = call ? call->devmodeSize : devmodecache::DevmodeTotalSize(devmode, SIZE_MAX / 2);
+    size_t outputSize = 0;
+    if (output)
+        outputSize = call ? call->outputSize : kLargestAnswerBytes;
+    return DeviceCapabilitiesWithSizes(poemuiobj, printer, device, capability, output, outputSize, devmode,
+                                       devmodeSize, oemDevmode, lastResult, result);
 }
 
 namespace {

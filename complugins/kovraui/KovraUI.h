@@ -60,7 +60,7 @@ public:
                           void* out, int32_t* result) override;
 
     // DeviceCapabilitiesW with the sizes the caller owns (the slot's form
-    // takes the devmode's own size and the largest answer any index gives).
+    // takes them from the print system's record of the call on this thread).
     HRESULT DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, const char16_t* device, uint16_t capability,
                                         void* output, size_t outputSize, uint8_t* devmode, size_t devmodeSize,
                                         void* oemDevmode, uint32_t lastResult, uint32_t* result);

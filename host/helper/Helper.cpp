@@ -109,13 +109,6 @@ bool MakeHelper(const std::u16string& queue, HelperLoader& out, std::string& rea
         factory->Release();
     }
     if (!out.helper) {
-        // A class factory that does not hand out the object yet: the
-        // plug-in's exported constructor.
-        using Create = IKovraDriverSettingsHelper* (*)();
-        if (auto create = reinterpret_cast<Create>(dlsym(out.module, "CreateKovraPrintDriverApiHandler")))
-            out.helper = create();
-    }
-    if (!out.helper) {
         reason = "the UI plug-in of \"" + plat::Utf16ToUtf8(queue) + "\" has no driver settings interface (" +
                  Code(hr) + ")";
         return false;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/kovraui/KovraUI.h"
+#include "complugins/settingshelper/IKovraDriverSettingsHelper.h"
 #include "platform/com/PrintOem.h"
 #include "platform/win/WinError.h"
 
@@ -79,14 +81,28 @@ TEST(ComFrame, CreateInstanceByInterface) {
     EXPECT_EQ(ui->Release(), 0u);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
 
-    // The print-ticket provider from its library beside this program; the
-    // helper is not in this build.
+    // The print-ticket provider from its library beside this program.
     ASSERT_EQ(f->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &p), S_OK);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(static_cast<IUnknown*>(p)->Release(), 0u);
-    p = nullptr;
-    EXPECT_EQ(f->CreateInstance(nullptr, IID_IKovraDriverSettingsHelper, &p), E_NOINTERFACE);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);  // the object made on the way is gone
+
+    // The driver settings object: made alone (no plug-in object on the way),
+    // it keeps the module loaded while it lives.
+    p = nullptr;
+    const int32_t plugins = KovraUI::GetLiveObjectCount();
+    ASSERT_EQ(f->CreateInstance(nullptr, IID_IKovraDriverSettingsHelper, &p), S_OK);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(KovraUI::GetLiveObjectCount(), plugins);
+    auto* helper = static_cast<IKovraDriverSettingsHelper*>(p);
+    void* same = nullptr;
+    EXPECT_EQ(helper->QueryInterface(IID_IUnknown, &same), S_OK);
+    EXPECT_EQ(same, p);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(static_cast<IUnknown*>(same)->Release(), 1u);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(helper->Release(), 0u);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
 
     // The XPS adjustment object, after a plug-in object made and dropped.
     ASSERT_EQ(f->CreateInstance(nullptr, IID_IPrintOemUIMXDC, &p), S_OK);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
@@ -186,6 +190,37 @@ TEST_F(KovraUIQueue, DeviceCapabilitiesBeforeInstallation) {
     EXPECT_EQ(ui->DeviceCapabilitiesW(nullptr, m_printer, u"UiQueue", 8, nullptr, nullptr, nullptr, 5, &result), S_OK);
     EXPECT_EQ(result, 5u);
     ui->Release();
+}
+
+// DeviceCapabilitiesW as applications reach it: the print system calls the
+// core driver's module, which loads this plug-in from the queue's driver.
+class KovraUIThroughSpooler : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        const std::string bin = std::getenv("KOVRA_TEST_BIN_DIR");
+        for (const char* library : {"libunidrvui.so", "libuiplug.so"})
+            std::filesystem::copy_file(bin + "/" + library, m_staging + "/" + library);
+        AddQueue(u"CapsQueue", {u"libunidrvui.so", u"uiplug.dll", u"libuiplug.so"});
+    }
+};
+
+TEST_F(KovraUIThroughSpooler, AnswersFillNoMoreThanTheCallersRoom) {
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    d.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+    d.view().SetShort(plat::DevModeLayout::kPaperWidth, 2100);
+    d.view().SetShort(plat::DevModeLayout::kPaperLength, 2970);
+    EXPECT_EQ(plat::DeviceCapabilitiesW(u"CapsQueue", u"", 0xFFEE, nullptr, 0, d.data(), d.size()), 16);
+    // Room for half the margins: the plug-in writes none of them.
+    uint8_t out[32];
+    std::fill(std::begin(out), std::end(out), 0xAA);
+    EXPECT_EQ(plat::DeviceCapabilitiesW(u"CapsQueue", u"", 0xFFEE, out, 8, d.data(), d.size()), 16);
+    EXPECT_TRUE(std::all_of(std::begin(out), std::end(out), [](uint8_t b) { return b == 0xAA; }));
+    // Room for all: the plug-in's margins (the core driver alone answers
+    // nothing here), and not a byte past them.
+    EXPECT_EQ(plat::DeviceCapabilitiesW(u"CapsQueue", u"", 0xFFEE, out, 16, d.data(), d.size()), 16);
+    EXPECT_NE(devmodetest::GetDword(out), 0xAAAAAAAAu);
+    EXPECT_TRUE(std::all_of(out + 16, std::end(out), [](uint8_t b) { return b == 0xAA; }));
 }
 
 TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
