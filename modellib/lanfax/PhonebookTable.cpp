@@ -56,7 +56,11 @@ std::string PhonebookTable::Cell(const CKString& text, char separator) {
         std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
         return cell;
     }
-    if (cell.find_first_of(",\"\n\r") == std::string::npos)
+    // Unquoted cells are read trimmed: a cell with blanks at either end is
+    // quoted so that they survive.
+    const bool blankEnds = !cell.empty() && (cell.front() == ' ' || cell.front() == '\t' || cell.back() == ' ' ||
+                                             cell.back() == '\t');
+    if (cell.find_first_of(",\"\n\r") == std::string::npos && !blankEnds)
         return cell;
     std::string quoted = "\"";
     for (char c : cell) {
