@@ -1,0 +1,142 @@
+#pragma once
+// SavedSettingsMgr: what a user or an administrator keeps of the document
+// settings of one printer.
+//
+//   per-user named settings   HKCU\<user base>NamedSettings\<product id>,
+//                             one REG_BINARY value per setting name
+//   shared named settings     printer data "NamedSettings\<product id>",
+//                             a 4-byte zero marks a deleted entry
+//   application defaults      HKCU\<user base>ApplicationDefaults\<product id>,
+//                             value named by the application
+//   administrator defaults    printer data "AdminDocDefaults"
+//   user defaults             HKCU\<user base><printer key>, "UserDefaults"
+//
+// Every stored value is a persistent attribute container whose namespace 1
+// holds the export of the settings. Stored bytes are outside input: they
+// are only read through PersistentAttributes and imported through the
+// translator, which skips what does not fit.
+//
+// Setting names become registry value names and printer-data names: an
+// empty name, one with control characters or '\', or one longer than the
+// translator's name limit is refused. Changes of the shared list need write
+// access to the queue's printer data, tested before anything changes, and
+// shared exports never carry a secret (pass codes, passwords): the whole
+// queue reads them.
+//
+// THREADING: the thread that owns the data model.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "modellib/datamodel/DataModelIds.h"
+#include "platform/spooler/Spooler.h"
+#include "toolbox/core/ByteBuffer.h"
+#include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/persist/RegistryKey.h"
+
+class AttributeBytesRawList;
+
+class SavedSettingsMgr : public DataSource {
+public:
+    // The two features that list named settings.
+    static constexpr int32_t kUserNamedSettings = 220;    // kdrv-saved-settings
+    static constexpr int32_t kSharedNamedSettings = 565;  // kdrv-shared-saved-settings
+    static constexpr int32_t kInstallationComplete = 32;
+    // Participation classes of the stores.
+    static constexpr int32_t kSavedSettingsClass = 203;
+    static constexpr int32_t kDefaultSettingsClass = 207;
+
+    SavedSettingsMgr(const CKString& applicationName, plat::PrinterHandle printer, int32_t workflowType,
+                     bool documentUi);
+    ~SavedSettingsMgr() override;
+    SavedSettingsMgr(const SavedSettingsMgr&) = delete;
+    SavedSettingsMgr& operator=(const SavedSettingsMgr&) = delete;
+
+    // ---- DataSource
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+    void UpdateCurrentSettings(FeatureServices& services) override;
+
+    // ---- accessors
+    int32_t GetDriverDefaultsContext() const noexcept { return m_iContext; }
+    // Returns the previous context.
+    int32_t SetDriverDefaultsContext(int32_t context) noexcept;
+    const CKString& GetProductIdentifier() const noexcept { return m_sProductId; }
+    int32_t GetPresenceMask() const noexcept { return m_iPresenceMask; }
+    bool AreNamedSettingsSupported() const noexcept { return m_bNamedSettingsSupported; }
+    // Registry path (below HKCU) and printer-data key of the named settings.
+    CKString GetNamedSettingsKeyPath() const;
+    CKString GetSharedNamedSettingsKeyName() const;
+
+    // A name that may become a registry value and printer-data name.
+    static bool IsValidSettingName(const CKString& name);
+
+    // ---- named settings
+    // The per-user names (value names of the named-settings key) and the
+    // shared names (printer data that is not a deleted entry).
+    std::vector<CKString> ListUserNamedSettings() const;
+    std::vector<CKString> ListSharedNamedSettings() const;
+    // Exports the current settings as a stored container of the class;
+    // dropSecrets leaves out every record of a secret.
+    ByteBuffer ExportDocumentSettings(int32_t participationClass, bool dropSecrets) const;
+    // Saves the current settings under the name, per user (220) or shared
+    // (565). False for a refused name, a shared save without write access
+    // to the queue's printer data, or a store that can't be opened.
+    bool SaveNamedSetting(const CKString& name, int32_t feature);
+    // The stored bytes of a setting; empty when there is none (or the entry
+    // is a deleted share). `found` tells whether the value exists.
+    ByteBuffer ReadNamedSetting(const CKString& name, int32_t feature, bool* found = nullptr) const;
+    // Imports the setting into the current settings: false when it doesn't
+    // exist. The empty eco preset is filled with the driver defaults.
+    bool LoadNamedSetting(const CKString& name, int32_t feature);
+    // Imports a stored container of the class: false for empty bytes.
+    // ExceptionCorruptData (the container's own) for bytes that don't read.
+    bool LoadRequestedSetting(int32_t participationClass, const ByteBuffer& bytes);
+    // Removes a setting: per user the value goes; shared, the entry becomes
+    // a 4-byte zero (write access needed). False when refused or absent.
+    bool DeleteNamedSetting(const CKString& name, int32_t feature);
+    // Copies the user's setting into the shared list, replacing a shared
+    // entry of the same name (ignoring case). False without write access,
+    // for a refused name or when the user has no such setting.
+    bool ShareNamedSetting(const CKString& name);
+    // Moves a shared setting into the user's list, replacing a per-user
+    // setting of the same name (ignoring case). False without write access
+    // or when there is no such shared setting.
+    bool UnshareNamedSetting(const CKString& name);
+    // Gives a setting a new name. Renaming to the same name changes nothing
+    // (true); a new name that another setting of the list holds (ignoring
+    // case) is refused before anything changes, as is a refused name or a
+    // shared rename without write access.
+    bool RenameNamedSetting(const CKString& oldName, const CKString& newName, int32_t feature);
+
+    // Bytes of the defaults read at construction.
+    const ByteBuffer& GetAdminDefaults() const noexcept { return m_oAdminDefaults; }
+    const ByteBuffer& GetUserDefaults() const noexcept { return m_oUserDefaults; }
+
+private:
+    bool MayChangeSharedSettings() const;
+    void WriteShared(const CKString& name, const ByteBuffer& bytes) const;
+    static void DropSecrets(const AttributeBytesRawList& in, AttributeBytesRawList& out);
+    static bool SameName(const CKString& a, const CKString& b);
+
+    CKString m_sApplicationName;
+    plat::PrinterHandle m_hPrinter = nullptr;
+    int32_t m_iWorkflowType = 1;
+    bool m_bDocumentUi = false;
+    CKString m_sProductId;
+    CKString m_sPrinterName;
+    CKString m_sDriverName;
+    FeatureServices* m_pFeatureServices = nullptr;
+    SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
+    int32_t m_iContext = 1;
+    int32_t m_iInstallationState = 1;
+    int32_t m_iPresenceMask = 0;
+    bool m_bNamedSettingsSupported = false;
+    bool m_bMayWriteHkcu = false;
+    RegistryKey m_oNamedSettingsKey;
+    RegistryKey m_oApplicationDefaultsKey;
+    ByteBuffer m_oAdminDefaults;
+    ByteBuffer m_oUserDefaults;
+};
