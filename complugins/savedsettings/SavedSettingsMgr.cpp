@@ -6,6 +6,7 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/Application.h"
@@ -89,14 +90,10 @@ SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::Printe
             m_oAdminDefaults = ReadPrinterDataEx(printer, CKString(u"PrinterDriverData"),
                                                  CKString(u"AdminDocDefaults"), &found);
             RegistryKey user;
-            if (RegistryKey::OpenRegistryKey(
-                    user, plat::HKEY_CURRENT_USER,
-                    User::GetUserBasePathFromRegistry(true) +
-                        KovraUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, printer),
-                    kRead) &&
+            if (RegistryKey::OpenRegistryKey(user, plat::HKEY_CURRENT_USER, GetUserPrinterKeyPath(), kRead) &&
                 user.DoesValueExist(CKString(u"UserDefaults")))
                 m_oUserDefaults = user.GetBytesValue(CKString(u"UserDefaults"));
-            m_iPresenceMask = (m_oAdminDefaults.empty() ? 0 : 1) | (m_oUserDefaults.empty() ? 0 : 2);
+            UpdatePresenceMask();
         }
     } catch (const ExceptionUserFailure&) {
         m_iContext = 2;
@@ -357,4 +354,119 @@ bool SavedSettingsMgr::RenameNamedSetting(const CKString& oldName, const CKStrin
     if (!SameName(oldName, newName))
         Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), oldName);
     return true;
+}
+
+CKString SavedSettingsMgr::GetUserPrinterKeyPath() const {
+    return User::GetUserBasePathFromRegistry(true) +
+           KovraUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, m_hPrinter);
+}
+
+void SavedSettingsMgr::UpdatePresenceMask() noexcept {
+    m_iPresenceMask = (m_oAdminDefaults.empty() ? 0 : 1) | (m_oUserDefaults.empty() ? 0 : 2);
+}
+
+bool SavedSettingsMgr::SaveAsApplicationDefaults() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_AS_APPLICATION_DEFAULTS, u"SavedSettingsMgr::SaveAsApplicationDefaults");
+    if (m_sApplicationName.IsEmpty() || !m_oApplicationDefaultsKey.IsKeyValid() || !m_bMayWriteHkcu)
+        return false;
+    m_oApplicationDefaultsKey.SetBytesValue(m_sApplicationName, ExportDocumentSettings(kSavedSettingsClass, false));
+    return true;
+}
+
+bool SavedSettingsMgr::SaveUserDefaultsByPrinter() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_USER_DEFAULTS_BY_PRINTER, u"SavedSettingsMgr::SaveUserDefaultsByPrinter");
+    if (!m_bMayWriteHkcu)
+        return false;
+    const ByteBuffer bytes = ExportDocumentSettings(kDefaultSettingsClass, false);
+    uint32_t error = 0;
+    std::unique_ptr<RegistryKey> key =
+        RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, GetUserPrinterKeyPath(), kReadWrite, error);
+    if (!key || !key->IsKeyValid())
+        return false;
+    key->SetBytesValue(CKString(u"UserDefaults"), bytes);
+    m_oUserDefaults = bytes;
+    UpdatePresenceMask();
+    return true;
+}
+
+bool SavedSettingsMgr::SaveAdminDefaults() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_ADMIN_DEFAULTS, u"SavedSettingsMgr::SaveAdminDefaults");
+    // Every user of the queue reads these: no secret goes there.
+    const ByteBuffer bytes = ExportDocumentSettings(kDefaultSettingsClass, true);
+    if (Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, CKString(u"PrinterDriverData"),
+                                                  CKString(u"AdminDocDefaults"), kRegBinary, bytes.data(),
+                                                  bytes.getDword()) != 0)
+        return false;
+    if (m_iInstallationState == kInstallationComplete) {
+        m_oAdminDefaults = bytes;
+        UpdatePresenceMask();
+    }
+    return true;
+}
+
+bool SavedSettingsMgr::LoadApplicationDefaults() {
+    if ((m_iContext != 2 && m_iContext != 3) || m_bStoredSettingsCurrent || m_sApplicationName.IsEmpty())
+        return false;
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_LOAD_APP_DEFAULTS, u"SavedSettingsMgr::LoadApplicationDefaults");
+    ByteBuffer bytes;
+    if (m_oApplicationDefaultsKey.IsKeyValid() && m_oApplicationDefaultsKey.DoesValueExist(m_sApplicationName))
+        bytes = m_oApplicationDefaultsKey.GetBytesValue(m_sApplicationName);
+    return LoadRequestedSetting(kSavedSettingsClass, bytes);
+}
+
+bool SavedSettingsMgr::DoStoredSettingsExist() const {
+    return m_oApplicationDefaultsKey.IsKeyValid() && !m_sApplicationName.IsEmpty() &&
+           m_oApplicationDefaultsKey.DoesValueExist(m_sApplicationName);
+}
+
+uint32_t SavedSettingsMgr::GetStoredSettingsHash() const {
+    return Hash32::GetHash32(DoStoredSettingsExist() ? m_oApplicationDefaultsKey.GetBytesValue(m_sApplicationName)
+                                                     : ByteBuffer());
+}
+
+bool SavedSettingsMgr::IsEntryConstrained(int32_t context, int32_t enforcement) noexcept {
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return enforcement == 1 || enforcement == 2;
+    case 2:
+    case 3:
+        return enforcement == 2;
+    default:
+        return false;
+    }
+}
+
+bool SavedSettingsMgr::IsEntryAppliedToDefaults(int32_t context, int32_t activeKind, int32_t enforcement,
+                                                int32_t presenceMask, bool documentUi) noexcept {
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return activeKind == 1;
+    case 2:
+    case 3:
+        return (enforcement == 2 && (!documentUi || activeKind == 2)) || enforcement == 1 ||
+               (enforcement == 0 && (presenceMask == 0 || presenceMask == 1));
+    default:
+        return false;
+    }
+}
+
+bool SavedSettingsMgr::IsEntryAppliedToCurrentSettings(int32_t context, int32_t enforcement, int32_t presenceMask,
+                                                       bool configurationCurrent, bool force) noexcept {
+    const bool noUserDefaults = presenceMask == 0 || presenceMask == 1;
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return enforcement == 1 || enforcement == 2 || (enforcement == 0 && noUserDefaults);
+    case 2:
+    case 3:
+        return enforcement == 2 || (enforcement == 1 && (!configurationCurrent || force)) ||
+               (enforcement == 0 && noUserDefaults && (!configurationCurrent || force));
+    default:
+        return false;
+    }
 }

@@ -111,6 +111,36 @@ public:
     // shared rename without write access.
     bool RenameNamedSetting(const CKString& oldName, const CKString& newName, int32_t feature);
 
+    // ---- defaults stores
+    // The application's defaults (nothing for an empty application name),
+    // the user's defaults of the printer and the queue's administrator
+    // defaults; the last is read by every user of the queue and holds no
+    // secret. False when nothing could be written.
+    bool SaveAsApplicationDefaults();
+    bool SaveUserDefaultsByPrinter();
+    bool SaveAdminDefaults();
+    // The application's stored defaults into the current settings: only in
+    // contexts 2 and 3, when the devmode doesn't carry them already and the
+    // application has a name.
+    bool LoadApplicationDefaults();
+    bool DoStoredSettingsExist() const;
+    uint32_t GetStoredSettingsHash() const;
+    void SetStoredSettingsCurrent() noexcept { m_bStoredSettingsCurrent = true; }
+    void SetCommonConfigurationCurrent() noexcept { m_bCommonConfigurationCurrent = true; }
+
+    // ---- which common-configuration entries apply (enforcement 0 none,
+    // 1 enforced default, 2 enforced setting; presence mask bit 0 the
+    // administrator's defaults, bit 1 the user's)
+    // An enforced option becomes a constraint.
+    static bool IsEntryConstrained(int32_t context, int32_t enforcement) noexcept;
+    // An entry goes into the default settings (active kind 1 standard, 2
+    // overridden).
+    static bool IsEntryAppliedToDefaults(int32_t context, int32_t activeKind, int32_t enforcement,
+                                         int32_t presenceMask, bool documentUi) noexcept;
+    // An entry goes into the current settings.
+    static bool IsEntryAppliedToCurrentSettings(int32_t context, int32_t enforcement, int32_t presenceMask,
+                                                bool configurationCurrent, bool force) noexcept;
+
     // Bytes of the defaults read at construction.
     const ByteBuffer& GetAdminDefaults() const noexcept { return m_oAdminDefaults; }
     const ByteBuffer& GetUserDefaults() const noexcept { return m_oUserDefaults; }
@@ -120,6 +150,8 @@ private:
     void WriteShared(const CKString& name, const ByteBuffer& bytes) const;
     static void DropSecrets(const AttributeBytesRawList& in, AttributeBytesRawList& out);
     static bool SameName(const CKString& a, const CKString& b);
+    CKString GetUserPrinterKeyPath() const;
+    void UpdatePresenceMask() noexcept;
 
     CKString m_sApplicationName;
     plat::PrinterHandle m_hPrinter = nullptr;
@@ -134,6 +166,8 @@ private:
     int32_t m_iInstallationState = 1;
     int32_t m_iPresenceMask = 0;
     bool m_bNamedSettingsSupported = false;
+    bool m_bStoredSettingsCurrent = false;
+    bool m_bCommonConfigurationCurrent = false;
     bool m_bMayWriteHkcu = false;
     RegistryKey m_oNamedSettingsKey;
     RegistryKey m_oApplicationDefaultsKey;

@@ -283,3 +283,110 @@ TEST_F(SavedSettings, RenameRefusesAnotherSettingsNameBeforeAnyChange) {
         EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"Other"), feature));
     }
 }
+
+TEST(SavedSettingsRules, WhichCommonConfigurationEntriesApply) {
+    // context, enforcement, presence mask, active kind, document UI, configuration current, force:
+    // constrained, applied to defaults, applied to current settings
+    const struct {
+        int32_t context, enforcement, mask, kind;
+        bool documentUi, current, force;
+        bool constrained, defaults, settings;
+    } cases[] = {
+        // The administrator's context takes every entry.
+        {0, 0, 3, 2, true, true, false, true, true, true},
+        // User defaults: constraints for enforced entries; defaults only from the standard kind;
+        // a plain entry only while the user has no defaults of the own.
+        {1, 0, 0, 1, true, false, false, false, true, true},
+        {1, 0, 1, 2, true, false, false, false, false, true},
+        {1, 0, 2, 1, true, false, false, false, true, false},
+        {1, 0, 3, 1, true, true, false, false, true, false},
+        {1, 1, 3, 2, true, true, false, true, false, true},
+        {1, 2, 2, 1, false, true, false, true, true, true},
+        // Application defaults: constraints for enforced settings only.
+        {2, 2, 3, 1, true, true, false, true, false, true},
+        {2, 2, 3, 1, false, true, false, true, true, true},
+        {2, 2, 3, 2, true, true, false, true, true, true},
+        {3, 1, 3, 1, true, false, false, false, true, true},
+        {3, 1, 3, 1, true, true, false, false, true, false},
+        {3, 1, 3, 1, true, true, true, false, true, true},
+        {2, 0, 1, 1, true, false, false, false, true, true},
+        {2, 0, 1, 1, true, true, false, false, true, false},
+        {2, 0, 1, 1, true, true, true, false, true, true},
+        {2, 0, 2, 1, true, false, true, false, false, false},
+        // Unknown contexts take nothing.
+        {4, 2, 0, 1, false, false, true, false, false, false},
+        {-1, 2, 0, 1, false, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "context " << c.context << " enforcement " << c.enforcement << " mask "
+                                        << c.mask << " kind " << c.kind << " ui " << c.documentUi << " current "
+                                        << c.current << " force " << c.force);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryConstrained(c.context, c.enforcement), c.constrained);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryAppliedToDefaults(c.context, c.kind, c.enforcement, c.mask, c.documentUi),
+                  c.defaults);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryAppliedToCurrentSettings(c.context, c.enforcement, c.mask, c.current,
+                                                                    c.force),
+                  c.settings);
+    }
+}
+
+TEST_F(SavedSettings, DefaultsStoresAndThePresenceMask) {
+    EXPECT_EQ(manager->GetPresenceMask(), 0);
+    EXPECT_FALSE(manager->DoStoredSettingsExist());
+    const uint32_t emptyHash = manager->GetStoredSettingsHash();
+
+    FillSecrets();
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveAdminDefaults());
+    EXPECT_EQ(manager->GetPresenceMask(), 1);
+    ASSERT_TRUE(manager->SaveUserDefaultsByPrinter());
+    EXPECT_EQ(manager->GetPresenceMask(), 3);
+    ASSERT_TRUE(manager->SaveAsApplicationDefaults());
+    EXPECT_TRUE(manager->DoStoredSettingsExist());
+    EXPECT_NE(manager->GetStoredSettingsHash(), emptyHash);
+
+    // The queue's defaults, read by every user, hold no secret.
+    const std::vector<int32_t> admin = FeaturesIn(manager->GetAdminDefaults());
+    EXPECT_NE(std::count(admin.begin(), admin.end(), 46), 0);
+    for (int f : kSecrets)
+        EXPECT_EQ(std::count(admin.begin(), admin.end(), f), 0) << f;
+    for (const char* plain : {"acct-4711", "bill-0815", "pw-secret"})
+        EXPECT_FALSE(Contains(manager->GetAdminDefaults(), plain)) << plain;
+
+    // A new manager reads both defaults back.
+    SavedSettingsMgr again(CKString(u"WORD.EXE"), queue, 1, true);
+    EXPECT_EQ(again.GetPresenceMask(), 3);
+    EXPECT_EQ(again.GetAdminDefaults(), manager->GetAdminDefaults());
+    EXPECT_EQ(again.GetUserDefaults(), manager->GetUserDefaults());
+    // The second workflow reads neither.
+    EXPECT_EQ(SavedSettingsMgr(CKString(u"WORD.EXE"), queue, 2, true).GetPresenceMask(), 0);
+
+    // Application defaults load only in the application contexts, once.
+    SetSides(5420);
+    manager->SetDriverDefaultsContext(1);
+    EXPECT_FALSE(manager->LoadApplicationDefaults());
+    EXPECT_EQ(Sides(), 5420);
+    manager->SetDriverDefaultsContext(3);
+    EXPECT_TRUE(manager->LoadApplicationDefaults());
+    EXPECT_EQ(Sides(), 5421);
+    manager->SetStoredSettingsCurrent();
+    EXPECT_FALSE(manager->LoadApplicationDefaults());
+
+    // Without an application name nothing is stored or loaded.
+    SavedSettingsMgr nameless(CKString(), queue, 1, true);
+    nameless.UpdateCurrentSettings(model->GetFeatureServices());
+    nameless.SetDriverDefaultsContext(2);
+    EXPECT_FALSE(nameless.SaveAsApplicationDefaults());
+    EXPECT_FALSE(nameless.LoadApplicationDefaults());
+    EXPECT_FALSE(nameless.DoStoredSettingsExist());
+}
+
+TEST_F(SavedSettings, AnIncompleteInstallationHasContextZeroAndNoStores) {
+    PrintDriver::SetInstallationState(queue, 1);
+    SavedSettingsMgr incomplete(CKString(u"WORD.EXE"), queue, 1, true);
+    EXPECT_EQ(incomplete.GetDriverDefaultsContext(), 0);
+    EXPECT_TRUE(incomplete.GetProductIdentifier().IsEmpty());
+    EXPECT_EQ(incomplete.GetPresenceMask(), 0);
+    incomplete.UpdateCurrentSettings(model->GetFeatureServices());
+    EXPECT_FALSE(incomplete.SaveNamedSetting(CKString(u"Any"), kUser));
+}
