@@ -3,6 +3,9 @@
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -28,6 +31,24 @@ constexpr uint32_t kReadWrite = 0x2001F;
 constexpr uint32_t kRead = 0x20019;
 constexpr uint32_t kRegBinary = 3;
 constexpr uint32_t kRegDword = 4;
+
+constexpr int32_t kApplicationName = 221;
+constexpr int32_t kPermissions = 566;
+constexpr int32_t kSettingsMode = 797;
+constexpr int32_t kApplicationSavedSettingsAllowed = 254;
+constexpr int32_t kDefaultSettingsValue = 7280;
+constexpr int32_t kAppSettingsValue = 7283;
+constexpr int32_t kPermissionsFull = 8705;
+constexpr int32_t kPermissionsNone = 8706;
+constexpr int32_t kAdminDefaultsContext = 9775;
+
+FeatureId F(int32_t feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
+ValueId V(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
+FeatureIdWithContext Path(int32_t feature) {
+    FeatureIdWithContext path;
+    path.PushFeature(F(feature));
+    return path;
+}
 
 #define SAVED_SETTINGS_CONTEXT(id, function) \
     ExecutionContextLifetime context(new BasicExecutionContext(id, __FILE__, function, __LINE__, false, CKString()))
@@ -106,10 +127,93 @@ SavedSettingsMgr::~SavedSettingsMgr() = default;
 
 void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
     m_pIntegrator = &integrator;
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    std::vector<FeatureId> required{F(kApplicationName), F(kPermissions), F(kSettingsMode)};
+    if (m_iContext == 2)
+        required.push_back(F(kApplicationSavedSettingsAllowed));
+    std::vector<FeatureId> supported = required;
+    supported.push_back(F(kUserNamedSettings));
+    supported.push_back(F(kSharedNamedSettings));
+    const FeatureIdWithContext root;
+    caps.AddListOfFeaturesSupportedCapability(root, supported, true);
+    caps.AddListOfFeaturesRequiredCapability(root, required, true);
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        root, std::vector<FeatureId>{F(kUserNamedSettings), F(kSharedNamedSettings)}, true);
+
+    const bool appDefaults = m_iContext == 2 && DoStoredSettingsExist();
+    std::vector<ValueId> own{V(kDefaultSettingsValue)};
+    if (appDefaults)
+        own.push_back(V(kAppSettingsValue));
+    std::vector<ValueId> shared;
+    m_mNamedSettings.clear();
+    for (const CKString& name : ListUserNamedSettings()) {
+        const ValueId value = caps.GetOrCreateValue(F(kUserNamedSettings), name, VALUE_ANY, &name);
+        m_mNamedSettings[{kUserNamedSettings, value.GetValueEnum()}] = name;
+        own.push_back(value);
+    }
+    for (const CKString& name : ListSharedNamedSettings()) {
+        const ValueId value = caps.GetOrCreateValue(F(kSharedNamedSettings), name, VALUE_ANY, &name);
+        m_mNamedSettings[{kSharedNamedSettings, value.GetValueEnum()}] = name;
+        shared.push_back(value);
+    }
+    caps.AddOptionsCapability(Path(kUserNamedSettings), own, false);
+    caps.AddOptionsCapability(Path(kSharedNamedSettings), shared, false);
+    caps.AddOptionsCapability(Path(kPermissions), {V(kPermissionsFull), V(kPermissionsNone)}, false);
+    caps.AddOptionsCapability(Path(kSettingsMode), {V(9775), V(9776), V(9777), V(9778)}, false);
+
+    ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+    defaults.GetOptionFeature(Path(kUserNamedSettings))
+        .SetValue(V(appDefaults ? kAppSettingsValue : kDefaultSettingsValue), true, false);
+    if (!m_sApplicationName.IsEmpty())
+        defaults.GetStringFeature(Path(kApplicationName)).SetValue(m_sApplicationName);
 }
 
 void SavedSettingsMgr::UpdateCurrentSettings(FeatureServices& services) {
     m_pFeatureServices = &services;
+    services.GetOptionFeature(Path(kPermissions))
+        .SetValue(V(m_bNamedSettingsSupported ? kPermissionsFull : kPermissionsNone), true, false);
+    if (m_iContext >= 0 && m_iContext <= 3)
+        services.GetOptionFeature(Path(kSettingsMode)).SetValue(V(kAdminDefaultsContext + m_iContext), true, false);
+}
+
+ValueId SavedSettingsMgr::FindNamedSettingValue(const CKString& name, int32_t feature) const {
+    for (const auto& [key, stored] : m_mNamedSettings)
+        if (key.first == feature && SameName(stored, name))
+            return V(key.second);
+    return V(VALUE_ANY);
+}
+
+ValueId SavedSettingsMgr::CurrentValue(int32_t feature) const {
+    return m_pFeatureServices ? m_pFeatureServices->GetOptionFeature(Path(feature)).GetValue() : V(VALUE_ANY);
+}
+
+void SavedSettingsMgr::SetOptionFeatureValue(const ValueId& value, int32_t feature) {
+    if (!m_pFeatureServices)
+        return;
+    m_pFeatureServices->GetOptionFeature(Path(feature)).SetValue(value, true, false);
+    const int32_t other = feature == kUserNamedSettings ? kSharedNamedSettings : kUserNamedSettings;
+    m_pFeatureServices->GetOptionFeature(Path(other)).SetValue(V(VALUE_ANY), true, false);
+}
+
+ValueId SavedSettingsMgr::AddNamedSettingValue(const CKString& name, int32_t feature) {
+    if (!m_pIntegrator)
+        return V(VALUE_ANY);
+    ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+    const ValueId value = caps.GetOrCreateValue(F(feature), name, VALUE_ANY, &name);
+    caps.AddOptionsCapability(Path(feature), {value}, true);
+    m_mNamedSettings[{feature, value.GetValueEnum()}] = name;
+    return value;
+}
+
+bool SavedSettingsMgr::RemoveNamedSettingValue(const CKString& name, int32_t feature) {
+    const ValueId value = FindNamedSettingValue(name, feature);
+    if (value.GetValueEnum() == VALUE_ANY)
+        return false;
+    const bool selected = CurrentValue(feature) == value;
+    if (m_pIntegrator)
+        m_pIntegrator->GetCapabilitiesIntegrator().RemoveOptionsCapability(Path(feature), {value});
+    m_mNamedSettings.erase({feature, value.GetValueEnum()});
+    return selected;
 }
 
 int32_t SavedSettingsMgr::SetDriverDefaultsContext(int32_t context) noexcept {
@@ -211,7 +315,7 @@ void SavedSettingsMgr::WriteShared(const CKString& name, const ByteBuffer& bytes
                                               bytes.data(), bytes.getDword());
 }
 
-bool SavedSettingsMgr::SaveNamedSetting(const CKString& name, int32_t feature) {
+bool SavedSettingsMgr::SaveNamedSetting(const CKString& name, int32_t feature, bool select) {
     SAVED_SETTINGS_CONTEXT(ECIE_SAVE_NAMED_SETTING, u"SavedSettingsMgr::SaveNamedSetting");
     if (!IsValidSettingName(name) || !m_bMayWriteHkcu)
         return false;
@@ -219,11 +323,14 @@ bool SavedSettingsMgr::SaveNamedSetting(const CKString& name, int32_t feature) {
         if (!m_oNamedSettingsKey.IsKeyValid())
             return false;
         m_oNamedSettingsKey.SetBytesValue(name, ExportDocumentSettings(kSavedSettingsClass, false));
-        return true;
+    } else {
+        if (feature != kSharedNamedSettings || !MayChangeSharedSettings())
+            return false;
+        WriteShared(name, ExportDocumentSettings(kSavedSettingsClass, true));
     }
-    if (feature != kSharedNamedSettings || !MayChangeSharedSettings())
-        return false;
-    WriteShared(name, ExportDocumentSettings(kSavedSettingsClass, true));
+    const ValueId value = AddNamedSettingValue(name, feature);
+    if (select)
+        SetOptionFeatureValue(value, feature);
     return true;
 }
 
@@ -291,11 +398,17 @@ bool SavedSettingsMgr::DeleteNamedSetting(const CKString& name, int32_t feature)
     ReadNamedSetting(name, feature, &found);
     if (!found)
         return false;
-    if (feature == kUserNamedSettings)
-        return m_oNamedSettingsKey.DeleteValue(name) == 0;
-    if (!MayChangeSharedSettings())
+    if (feature == kUserNamedSettings) {
+        if (m_oNamedSettingsKey.DeleteValue(name) != 0)
+            return false;
+    } else if (!MayChangeSharedSettings() ||
+               !Printer::ZeroOutPrinterData(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary)) {
         return false;
-    return Printer::ZeroOutPrinterData(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary);
+    }
+    RemoveNamedSettingValue(name, feature);
+    if (feature == kUserNamedSettings && m_pFeatureServices)
+        SetOptionFeatureValue(V(kDefaultSettingsValue), kUserNamedSettings);
+    return true;
 }
 
 bool SavedSettingsMgr::ShareNamedSetting(const CKString& name) {
@@ -303,9 +416,14 @@ bool SavedSettingsMgr::ShareNamedSetting(const CKString& name) {
     const ByteBuffer bytes = ReadNamedSetting(name, kUserNamedSettings, &found);
     if (!found || !MayChangeSharedSettings())
         return false;
+    bool replacedSelected = false;
     for (const CKString& shared : ListSharedNamedSettings())
-        if (SameName(shared, name))
+        if (SameName(shared, name)) {
+            replacedSelected = RemoveNamedSettingValue(shared, kSharedNamedSettings) || replacedSelected;
             Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), shared);
+        }
+    const bool ownSelected = CurrentValue(kUserNamedSettings) == FindNamedSettingValue(name, kUserNamedSettings) &&
+                             FindNamedSettingValue(name, kUserNamedSettings).GetValueEnum() != VALUE_ANY;
     // What the user keeps may hold sealed secrets: the queue's copy holds none.
     AttributeBytesRawList records, kept;
     PersistentAttributes(bytes, false, nullptr)
@@ -316,6 +434,13 @@ bool SavedSettingsMgr::ShareNamedSetting(const CKString& name) {
     ByteBuffer sharedBytes;
     container.GetPersistentAttributesState(sharedBytes);
     WriteShared(name, sharedBytes);
+    const ValueId value = AddNamedSettingValue(name, kSharedNamedSettings);
+    if (ownSelected || replacedSelected) {
+        SetOptionFeatureValue(value, kSharedNamedSettings);
+        LoadNamedSetting(name, kSharedNamedSettings);
+        if (m_pFeatureServices)
+            m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_SAVED_SETTINGS_LOADED)));
+    }
     return true;
 }
 
@@ -324,11 +449,22 @@ bool SavedSettingsMgr::UnshareNamedSetting(const CKString& name) {
     const ByteBuffer bytes = ReadNamedSetting(name, kSharedNamedSettings, &found);
     if (!found || !m_oNamedSettingsKey.IsKeyValid() || !MayChangeSharedSettings())
         return false;
+    const bool sharedSelected = RemoveNamedSettingValue(name, kSharedNamedSettings);
     Printer::ZeroOutPrinterData(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary);
+    bool ownSelected = false;
     for (const CKString& own : ListUserNamedSettings())
-        if (SameName(own, name))
+        if (SameName(own, name)) {
+            ownSelected = RemoveNamedSettingValue(own, kUserNamedSettings) || ownSelected;
             m_oNamedSettingsKey.DeleteValue(own);
+        }
     m_oNamedSettingsKey.SetBytesValue(name, bytes);
+    const ValueId value = AddNamedSettingValue(name, kUserNamedSettings);
+    if (sharedSelected || ownSelected) {
+        SetOptionFeatureValue(value, kUserNamedSettings);
+        LoadNamedSetting(name, kUserNamedSettings);
+        if (m_pFeatureServices)
+            m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_SAVED_SETTINGS_LOADED)));
+    }
     return true;
 }
 
@@ -346,13 +482,20 @@ bool SavedSettingsMgr::RenameNamedSetting(const CKString& oldName, const CKStrin
     for (const CKString& other : names)
         if (SameName(other, newName) && !SameName(other, oldName))
             return false;
-    if (feature == kUserNamedSettings)
-        return m_oNamedSettingsKey.RenameValue(oldName, newName) == 0;
-    if (!MayChangeSharedSettings())
-        return false;
-    WriteShared(newName, bytes);
-    if (!SameName(oldName, newName))
-        Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), oldName);
+    if (feature == kUserNamedSettings) {
+        if (m_oNamedSettingsKey.RenameValue(oldName, newName) != 0)
+            return false;
+    } else {
+        if (!MayChangeSharedSettings())
+            return false;
+        WriteShared(newName, bytes);
+        if (!SameName(oldName, newName))
+            Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), oldName);
+    }
+    const bool selected = RemoveNamedSettingValue(oldName, feature);
+    const ValueId value = AddNamedSettingValue(newName, feature);
+    if (selected)
+        SetOptionFeatureValue(value, feature);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/ValueId.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -84,7 +85,8 @@ public:
     // Saves the current settings under the name, per user (220) or shared
     // (565). False for a refused name, a shared save without write access
     // to the queue's printer data, or a store that can't be opened.
-    bool SaveNamedSetting(const CKString& name, int32_t feature);
+    // The setting becomes a value of the feature (selected when `select`).
+    bool SaveNamedSetting(const CKString& name, int32_t feature, bool select = true);
     // The stored bytes of a setting; empty when there is none (or the entry
     // is a deleted share). `found` tells whether the value exists.
     ByteBuffer ReadNamedSetting(const CKString& name, int32_t feature, bool* found = nullptr) const;
@@ -141,6 +143,11 @@ public:
     static bool IsEntryAppliedToCurrentSettings(int32_t context, int32_t enforcement, int32_t presenceMask,
                                                 bool configurationCurrent, bool force) noexcept;
 
+    // The value of a named setting in its feature, or VALUE_ANY when none.
+    ValueId FindNamedSettingValue(const CKString& name, int32_t feature) const;
+    // Selects a value of 220 or 565 and leaves the other unspecified.
+    void SetOptionFeatureValue(const ValueId& value, int32_t feature);
+
     // Bytes of the defaults read at construction.
     const ByteBuffer& GetAdminDefaults() const noexcept { return m_oAdminDefaults; }
     const ByteBuffer& GetUserDefaults() const noexcept { return m_oUserDefaults; }
@@ -150,6 +157,11 @@ private:
     void WriteShared(const CKString& name, const ByteBuffer& bytes) const;
     static void DropSecrets(const AttributeBytesRawList& in, AttributeBytesRawList& out);
     static bool SameName(const CKString& a, const CKString& b);
+    // Keeps the feature's values and the map in step with the stores.
+    ValueId AddNamedSettingValue(const CKString& name, int32_t feature);
+    // Removes the value; true when it was the feature's current value.
+    bool RemoveNamedSettingValue(const CKString& name, int32_t feature);
+    ValueId CurrentValue(int32_t feature) const;
     CKString GetUserPrinterKeyPath() const;
     void UpdatePresenceMask() noexcept;
 
@@ -173,4 +185,6 @@ private:
     RegistryKey m_oApplicationDefaultsKey;
     ByteBuffer m_oAdminDefaults;
     ByteBuffer m_oUserDefaults;
+    // The named settings' values: (feature, value) -> name.
+    std::map<std::pair<int32_t, int32_t>, CKString> m_mNamedSettings;
 };

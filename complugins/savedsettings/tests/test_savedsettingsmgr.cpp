@@ -390,3 +390,58 @@ TEST_F(SavedSettings, AnIncompleteInstallationHasContextZeroAndNoStores) {
     incomplete.UpdateCurrentSettings(model->GetFeatureServices());
     EXPECT_FALSE(incomplete.SaveNamedSetting(CKString(u"Any"), kUser));
 }
+
+TEST_F(SavedSettings, NamedSettingsAreValuesOfTheirFeatures) {
+    ICapabilitiesIntegrator& caps = model->GetCapabilitiesIntegrator();
+    auto option = [&](int feature) {
+        ValueId v;
+        Current().GetOptionValue(Path({feature}), v);
+        return v.GetValueEnum();
+    };
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280}));
+    EXPECT_TRUE(OptionsOf(caps, Path({kShared})).empty());
+    EXPECT_EQ(OptionsOf(caps, Path({797})), (std::vector<int>{9775, 9776, 9777, 9778}));
+    EXPECT_EQ(option(566), manager->AreNamedSettingsSupported() ? 8705 : 8706);
+
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Draft"), kUser));
+    const int draft = manager->FindNamedSettingValue(CKString(u"draft"), kUser).GetValueEnum();
+    ASSERT_NE(draft, 5001);
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280, draft}));
+    EXPECT_EQ(option(kUser), draft);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Team"), kShared));
+    const int team = manager->FindNamedSettingValue(CKString(u"Team"), kShared).GetValueEnum();
+    EXPECT_EQ(option(kShared), team);
+    EXPECT_EQ(option(kUser), 5001);
+
+    // A rename keeps the selection on the renamed value; a delete goes back to the defaults.
+    SetSides(5421);
+    manager->SetOptionFeatureValue(ValueId(Va(draft)), kUser);
+    ASSERT_TRUE(manager->RenameNamedSetting(CKString(u"Draft"), CKString(u"Proof"), kUser));
+    const int proof = manager->FindNamedSettingValue(CKString(u"Proof"), kUser).GetValueEnum();
+    EXPECT_EQ(manager->FindNamedSettingValue(CKString(u"Draft"), kUser).GetValueEnum(), 5001);
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280, proof}));
+    EXPECT_EQ(option(kUser), proof);
+    ASSERT_TRUE(manager->DeleteNamedSetting(CKString(u"Proof"), kUser));
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280}));
+    EXPECT_EQ(option(kUser), 7280);
+
+    // Sharing the selected setting selects the share and loads it.
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Mine"), kUser));
+    SetSides(5420);
+    ASSERT_TRUE(manager->ShareNamedSetting(CKString(u"Mine")));
+    const int mine = manager->FindNamedSettingValue(CKString(u"Mine"), kShared).GetValueEnum();
+    EXPECT_EQ(option(kShared), mine);
+    EXPECT_EQ(Sides(), 5421);
+
+    // A new model lists what is stored.
+    manager.reset(new SavedSettingsMgr(CKString(u"WORD.EXE"), queue, 1, true));
+    model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                               false, false);
+    std::vector<DataSource*> sources{&device, manager.get()};
+    model->PopulateFromSourceData(sources, false);
+    ICapabilitiesIntegrator& again = model->GetCapabilitiesIntegrator();
+    EXPECT_EQ(OptionsOf(again, Path({kUser})).size(), 2u);
+    EXPECT_EQ(OptionsOf(again, Path({kShared})).size(), 2u);
+    EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Team"), kShared).GetValueEnum(), 5001);
+    EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Mine"), kUser).GetValueEnum(), 5001);
+}
