@@ -1,8 +1,11 @@
 #include "complugins/savedsettings/SavedSettingsMgr.h"
 
+#include <algorithm>
+
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
@@ -16,6 +19,7 @@
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytesId.h"
@@ -146,6 +150,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
         own.push_back(V(kAppSettingsValue));
     std::vector<ValueId> shared;
     m_mNamedSettings.clear();
+    EnsureEcoPresetMarker();
     for (const CKString& name : ListUserNamedSettings()) {
         const ValueId value = caps.GetOrCreateValue(F(kUserNamedSettings), name, VALUE_ANY, &name);
         m_mNamedSettings[{kUserNamedSettings, value.GetValueEnum()}] = name;
@@ -390,7 +395,48 @@ bool SavedSettingsMgr::LoadNamedSetting(const CKString& name, int32_t feature) {
     SAVED_SETTINGS_CONTEXT(ECIE_LOAD_NAMED_SETTING, u"SavedSettingsMgr::LoadNamedSetting");
     bool found = false;
     const ByteBuffer bytes = ReadNamedSetting(name, feature, &found);
-    return found && LoadRequestedSetting(kSavedSettingsClass, bytes);
+    if (!found)
+        return false;
+    if (bytes.empty() && feature == kUserNamedSettings) {
+        DefaultAllSettings();
+        SaveNamedSetting(name, kUserNamedSettings, false);
+        return true;
+    }
+    return LoadRequestedSetting(kSavedSettingsClass, bytes);
+}
+
+CKString SavedSettingsMgr::GetEcoPresetName() {
+    return TextResourceLoader::LoadStringW(1817);
+}
+
+void SavedSettingsMgr::EnsureEcoPresetMarker() {
+    if (!m_oNamedSettingsKey.IsKeyValid() || !m_bDocumentUi || !m_bMayWriteHkcu)
+        return;
+    RegistryKey marker;
+    if (RegistryKey::OpenRegistryKey(marker, m_oNamedSettingsKey, CKString(u"Think Green"), kReadWrite))
+        return;
+    const CKString name = GetEcoPresetName();
+    if (!IsValidSettingName(name))
+        return;
+    m_oNamedSettingsKey.SetBytesValue(name, ByteBuffer());
+    RegistryKey::CreateRegistryKey(m_oNamedSettingsKey, CKString(u"Think Green"), kReadWrite);
+}
+
+void SavedSettingsMgr::DefaultAllSettings() {
+    if (!m_pFeatureServices || !m_pIntegrator)
+        return;
+    IDefaultSettings& defaults = m_pIntegrator->GetAdvancedDefaultSettingsInterface();
+    const DefaultSettingsEnum previous = defaults.GetActiveDefaultsKind();
+    defaults.SetActiveDefaults(DEFAULT_SETTINGS_STANDARD, false);
+    m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+    defaults.SetActiveDefaults(previous, false);
+    const ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+    for (const auto& [feature, value] : {std::pair<int32_t, int32_t>{46, 5421}, {706, 9585}}) {
+        std::vector<ValueId> values;
+        caps.GetOptions(Path(feature), values);
+        if (std::find(values.begin(), values.end(), V(value)) != values.end())
+            m_pFeatureServices->GetOptionFeature(Path(feature)).SetValue(V(value), true, false);
+    }
 }
 
 bool SavedSettingsMgr::DeleteNamedSetting(const CKString& name, int32_t feature) {

@@ -91,7 +91,9 @@ public:
     // is a deleted share). `found` tells whether the value exists.
     ByteBuffer ReadNamedSetting(const CKString& name, int32_t feature, bool* found = nullptr) const;
     // Imports the setting into the current settings: false when it doesn't
-    // exist. The empty eco preset is filled with the driver defaults.
+    // exist. A per-user setting stored empty (the eco preset as first made)
+    // is filled instead: the driver's defaults with two-sided printing and
+    // no job sheets, which become the current settings.
     bool LoadNamedSetting(const CKString& name, int32_t feature);
     // Imports a stored container of the class: false for empty bytes.
     // ExceptionCorruptData (the container's own) for bytes that don't read.
@@ -142,6 +144,14 @@ public:
     // An entry goes into the current settings.
     static bool IsEntryAppliedToCurrentSettings(int32_t context, int32_t enforcement, int32_t presenceMask,
                                                 bool configurationCurrent, bool force) noexcept;
+
+    // The eco preset: made once per user and product, empty, as a per-user
+    // setting named by text 1817 (only for the document property sheets).
+    static CKString GetEcoPresetName();
+    void EnsureEcoPresetMarker();
+    // The driver's standard defaults into the current settings, then
+    // two-sided long-edge printing and no job sheets where supported.
+    void DefaultAllSettings();
 
     // The value of a named setting in its feature, or VALUE_ANY when none.
     ValueId FindNamedSettingValue(const CKString& name, int32_t feature) const;

@@ -59,10 +59,18 @@ protected:
         PrintDriver::SetInstallationState(queue, SavedSettingsMgr::kInstallationComplete);
         device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
             ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-            SupportAtRoot(caps, {46, 847, 853, 1019});
+            SupportAtRoot(caps, {46, 706, 847, 853, 1019});
             Options(caps, Path({46}), {5420, 5421, 5422});
+            Options(caps, Path({706}), {9585, 9587});
+            integrator.GetDefaultSettings().GetOptionFeature(Path({46})).SetValue(ValueId(Va(5420)), true, false);
+            integrator.GetDefaultSettings().GetOptionFeature(Path({706})).SetValue(ValueId(Va(9587)), true, false);
         };
-        manager = std::make_unique<SavedSettingsMgr>(CKString(u"WORD.EXE"), queue, 1, true);
+        Build(false);
+    }
+    // A new manager (for the document property sheets when documentUi) and model.
+    void Build(bool documentUi) {
+        model.reset();
+        manager = std::make_unique<SavedSettingsMgr>(CKString(u"WORD.EXE"), queue, 1, documentUi);
         model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
                                                    false, false);
         std::vector<DataSource*> sources{&device, manager.get()};
@@ -169,9 +177,6 @@ TEST_F(SavedSettings, DamagedStoredBytesRaiseAClearErrorAndChangeNothing) {
         EXPECT_THROW(manager->LoadNamedSetting(CKString(u"Damaged"), kUser), KovraException);
         EXPECT_EQ(Sides(), 5421);
     }
-    // An empty value loads nothing.
-    key.SetBytesValue(CKString(u"Damaged"), ByteBuffer());
-    EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Damaged"), kUser));
 }
 
 TEST_F(SavedSettings, SharingCopiesWithoutSecretsAndASecondUserSeesOnlyTheShare) {
@@ -434,14 +439,43 @@ TEST_F(SavedSettings, NamedSettingsAreValuesOfTheirFeatures) {
     EXPECT_EQ(Sides(), 5421);
 
     // A new model lists what is stored.
-    manager.reset(new SavedSettingsMgr(CKString(u"WORD.EXE"), queue, 1, true));
-    model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
-                                               false, false);
-    std::vector<DataSource*> sources{&device, manager.get()};
-    model->PopulateFromSourceData(sources, false);
+    Build(false);
     ICapabilitiesIntegrator& again = model->GetCapabilitiesIntegrator();
     EXPECT_EQ(OptionsOf(again, Path({kUser})).size(), 2u);
     EXPECT_EQ(OptionsOf(again, Path({kShared})).size(), 2u);
     EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Team"), kShared).GetValueEnum(), 5001);
     EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Mine"), kUser).GetValueEnum(), 5001);
+}
+
+TEST_F(SavedSettings, TheEcoPresetIsMadeOnceEmptyAndFilledOnFirstLoad) {
+    Build(true);
+    const CKString eco = SavedSettingsMgr::GetEcoPresetName();
+    ASSERT_EQ(eco, CKString(u"Eco Print"));
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{eco}));
+    bool found = false;
+    EXPECT_TRUE(manager->ReadNamedSetting(eco, kUser, &found).empty());
+    EXPECT_TRUE(found);
+
+    // Deleted by the user, it stays deleted.
+    ASSERT_TRUE(manager->DeleteNamedSetting(eco, kUser));
+    Build(true);
+    EXPECT_TRUE(manager->ListUserNamedSettings().empty());
+
+    // Made again for a user who never had it: the first load fills it with
+    // the defaults, two-sided and without job sheets.
+    RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, manager->GetNamedSettingsKeyPath(), 0x2001F)
+        .DeleteKey(CKString(u"Think Green"));
+    Build(true);
+    ASSERT_EQ(manager->ListUserNamedSettings(), (Names{eco}));
+    SetSides(5422);
+    Current().SetOptionValue(Path({706}), ValueId(Va(9587)), true);
+    ASSERT_TRUE(manager->LoadNamedSetting(eco, kUser));
+    EXPECT_EQ(Sides(), 5421);
+    ValueId sheets;
+    Current().GetOptionValue(Path({706}), sheets);
+    EXPECT_EQ(sheets.GetValueEnum(), 9585);
+    EXPECT_FALSE(manager->ReadNamedSetting(eco, kUser).empty());
+    SetSides(5420);
+    ASSERT_TRUE(manager->LoadNamedSetting(eco, kUser));
+    EXPECT_EQ(Sides(), 5421);
 }
