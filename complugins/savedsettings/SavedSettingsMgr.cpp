@@ -85,6 +85,11 @@ SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::Printe
     : m_sApplicationName(applicationName), m_hPrinter(printer), m_iWorkflowType(workflowType),
       m_bDocumentUi(documentUi) {
     m_bMayWriteHkcu = OperatingSystem::IsOkToWriteToHkcu();
+    if (!Printer::IsValidHandle(printer)) {
+        // No queue: nothing stored is read or written.
+        m_iContext = 0;
+        return;
+    }
     Printer queue(printer);
     m_iInstallationState = PrintDriver().GetInstallationStateFromHandle(printer);
     m_sPrinterName = queue.GetPrinterName();
