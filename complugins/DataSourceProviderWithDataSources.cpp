@@ -7,6 +7,7 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/msdevmode/MsFeatureManager.h"
+#include "complugins/savedsettings/SavedSettingsMgr.h"
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -167,8 +168,14 @@ void DataSourceProviderWithDataSources::AdoptApplicationFeatureServices(
     m_pServices = std::move(services);
 }
 
-bool DataSourceProviderWithDataSources::CreateSavedSettingsMgr(const CKString&, PrinterHandle, int32_t, int32_t) {
-    return m_pSavedSettingsMgr != nullptr;
+bool DataSourceProviderWithDataSources::CreateSavedSettingsMgr(const CKString& registryKey, PrinterHandle printer,
+                                                               int32_t workflowType, int32_t scope) {
+    if (m_pSavedSettingsMgr)
+        return true;
+    auto manager = std::make_unique<SavedSettingsMgr>(registryKey, printer, workflowType, scope != 0);
+    SavedSettingsMgr* view = manager.get();
+    AdoptSavedSettingsMgr(std::move(manager), view);
+    return true;
 }
 
 void DataSourceProviderWithDataSources::GetDataSources(std::vector<std::pair<int32_t, DataSource*>>& dataSources) {

@@ -79,9 +79,9 @@ public:
     void AdoptSavedSettingsMgr(std::unique_ptr<DataSource> source, SavedSettingsMgr* manager);
     void AdoptApplicationFeatureServices(std::unique_ptr<ApplicationFeatureServices> services);
     // Creates and stores the saved-settings manager for the registry key
-    // (the application's name), printer, workflow type and scope; false when
-    // none could be made. The store comes with the saved-settings part of the
-    // plug-in; until then none is made.
+    // (the application's name), printer, workflow type and scope (non-zero:
+    // for the document property sheets), once; the manager's own
+    // exceptions (ExceptionUserFailure) reach the caller.
     bool CreateSavedSettingsMgr(const CKString& registryKey, PrinterHandle printer, int32_t workflowType,
                                 int32_t scope);
 

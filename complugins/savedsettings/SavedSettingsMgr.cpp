@@ -1,0 +1,666 @@
+#include "complugins/savedsettings/SavedSettingsMgr.h"
+
+#include <algorithm>
+
+#include "modellib/datamodel/AttributeFilter.h"
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/IDefaultSettings.h"
+#include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
+#include "modellib/datamodel/translators/SecretSettings.h"
+#include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/Hash32.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/Application.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/ProductData.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesNameSpaces.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+using namespace DataModelIds;
+
+namespace {
+
+constexpr uint32_t kReadWrite = 0x2001F;
+constexpr uint32_t kRead = 0x20019;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+
+constexpr int32_t kApplicationName = 221;
+constexpr int32_t kPermissions = 566;
+constexpr int32_t kSettingsMode = 797;
+constexpr int32_t kApplicationSavedSettingsAllowed = 254;
+constexpr int32_t kDefaultSettingsValue = 7280;
+constexpr int32_t kAppSettingsValue = 7283;
+constexpr int32_t kPermissionsFull = 8705;
+constexpr int32_t kPermissionsNone = 8706;
+constexpr int32_t kAdminDefaultsContext = 9775;
+
+FeatureId F(int32_t feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
+ValueId V(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
+FeatureIdWithContext Path(int32_t feature) {
+    FeatureIdWithContext path;
+    path.PushFeature(F(feature));
+    return path;
+}
+
+#define SAVED_SETTINGS_CONTEXT(id, function) \
+    ExecutionContextLifetime context(new BasicExecutionContext(id, __FILE__, function, __LINE__, false, CKString()))
+
+// Four zero bytes: a shared entry somebody deleted.
+bool IsDeletedShare(const ByteBuffer& bytes) {
+    return bytes.size() == 4 && bytes.data()[0] == 0 && bytes.data()[1] == 0 && bytes.data()[2] == 0 &&
+           bytes.data()[3] == 0;
+}
+
+ByteBuffer ReadPrinterDataEx(plat::PrinterHandle printer, const CKString& key, const CKString& name, bool* found) {
+    uint32_t type = 0;
+    uint32_t needed = 0;
+    if (found)
+        *found = false;
+    if (!Printer::GetPrinterDataExMandatoryWrapper(printer, key, name, &type, nullptr, 0, &needed) && needed == 0)
+        return ByteBuffer();
+    std::vector<uint8_t> data(needed);
+    if (!Printer::GetPrinterDataExMandatoryWrapper(printer, key, name, &type, data.data(), needed, &needed))
+        return ByteBuffer();
+    if (found)
+        *found = true;
+    return ByteBuffer(data.data(), data.size());
+}
+
+}  // namespace
+
+SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::PrinterHandle printer,
+                                   int32_t workflowType, bool documentUi)
+    : m_sApplicationName(applicationName), m_hPrinter(printer), m_iWorkflowType(workflowType),
+      m_bDocumentUi(documentUi) {
+    m_bMayWriteHkcu = OperatingSystem::IsOkToWriteToHkcu();
+    if (!Printer::IsValidHandle(printer)) {
+        // No queue: nothing stored is read or written.
+        m_iContext = 0;
+        return;
+    }
+    Printer queue(printer);
+    m_iInstallationState = PrintDriver().GetInstallationStateFromHandle(printer);
+    m_sPrinterName = queue.GetPrinterName();
+    m_sDriverName = queue.GetPrintDriverName();
+    if (m_iInstallationState != kInstallationComplete) {
+        m_iContext = 0;
+        return;
+    }
+    try {
+        ProductData product;
+        if (product.Initialize(printer, m_sPrinterName, ProductData::eModelTypeQueueModelId))
+            product.GetInfo(ProductData::eInfoProductId, m_sProductId);
+        m_iContext = static_cast<int32_t>(Application::GetDriverDefaultsContext(applicationName, documentUi));
+        if (!Printer::IsRemotePrinterConnection(printer)) {
+            const uint32_t one = 1;
+            m_bNamedSettingsSupported =
+                Printer::SetPrinterDataExMandatoryWrapper(printer, CKString(u"PrinterDriverData"),
+                                                          CKString(u"NamedSettingsSupported"), kRegDword,
+                                                          reinterpret_cast<const uint8_t*>(&one), 4) == 0;
+        }
+        const uint32_t access = m_bMayWriteHkcu ? kReadWrite : kRead;
+        m_oNamedSettingsKey = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, GetNamedSettingsKeyPath(), access);
+        m_oApplicationDefaultsKey = RegistryKey::CreateRegistryKey(
+            plat::HKEY_CURRENT_USER,
+            User::GetUserBasePathFromRegistry(true) + u"ApplicationDefaults\\" + m_sProductId, access);
+        if (m_iWorkflowType != 2) {
+            bool found = false;
+            m_oAdminDefaults = ReadPrinterDataEx(printer, CKString(u"PrinterDriverData"),
+                                                 CKString(u"AdminDocDefaults"), &found);
+            RegistryKey user;
+            if (RegistryKey::OpenRegistryKey(user, plat::HKEY_CURRENT_USER, GetUserPrinterKeyPath(), kRead) &&
+                user.DoesValueExist(CKString(u"UserDefaults")))
+                m_oUserDefaults = user.GetBytesValue(CKString(u"UserDefaults"));
+            UpdatePresenceMask();
+        }
+    } catch (const ExceptionUserFailure&) {
+        m_iContext = 2;
+    } catch (const ExceptionRegistryRequest&) {
+        m_iContext = 2;
+    }
+}
+
+SavedSettingsMgr::~SavedSettingsMgr() = default;
+
+void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
+    m_pIntegrator = &integrator;
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    std::vector<FeatureId> required{F(kApplicationName), F(kPermissions), F(kSettingsMode)};
+    if (m_iContext == 2)
+        required.push_back(F(kApplicationSavedSettingsAllowed));
+    std::vector<FeatureId> supported = required;
+    supported.push_back(F(kUserNamedSettings));
+    supported.push_back(F(kSharedNamedSettings));
+    const FeatureIdWithContext root;
+    caps.AddListOfFeaturesSupportedCapability(root, supported, true);
+    caps.AddListOfFeaturesRequiredCapability(root, required, true);
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        root, std::vector<FeatureId>{F(kUserNamedSettings), F(kSharedNamedSettings)}, true);
+
+    const bool appDefaults = m_iContext == 2 && DoStoredSettingsExist();
+    std::vector<ValueId> own{V(kDefaultSettingsValue)};
+    if (appDefaults)
+        own.push_back(V(kAppSettingsValue));
+    std::vector<ValueId> shared;
+    m_mNamedSettings.clear();
+    EnsureEcoPresetMarker();
+    for (const CKString& name : ListUserNamedSettings()) {
+        const ValueId value = caps.GetOrCreateValue(F(kUserNamedSettings), name, VALUE_ANY, &name);
+        m_mNamedSettings[{kUserNamedSettings, value.GetValueEnum()}] = name;
+        own.push_back(value);
+    }
+    for (const CKString& name : ListSharedNamedSettings()) {
+        const ValueId value = caps.GetOrCreateValue(F(kSharedNamedSettings), name, VALUE_ANY, &name);
+        m_mNamedSettings[{kSharedNamedSettings, value.GetValueEnum()}] = name;
+        shared.push_back(value);
+    }
+    caps.AddOptionsCapability(Path(kUserNamedSettings), own, false);
+    caps.AddOptionsCapability(Path(kSharedNamedSettings), shared, false);
+    caps.AddOptionsCapability(Path(kPermissions), {V(kPermissionsFull), V(kPermissionsNone)}, false);
+    caps.AddOptionsCapability(Path(kSettingsMode), {V(9775), V(9776), V(9777), V(9778)}, false);
+
+    ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+    defaults.GetOptionFeature(Path(kUserNamedSettings))
+        .SetValue(V(appDefaults ? kAppSettingsValue : kDefaultSettingsValue), true, false);
+    if (!m_sApplicationName.IsEmpty())
+        defaults.GetStringFeature(Path(kApplicationName)).SetValue(m_sApplicationName);
+}
+
+void SavedSettingsMgr::UpdateCurrentSettings(FeatureServices& services) {
+    m_pFeatureServices = &services;
+    services.GetOptionFeature(Path(kPermissions))
+        .SetValue(V(m_bNamedSettingsSupported ? kPermissionsFull : kPermissionsNone), true, false);
+    if (m_iContext >= 0 && m_iContext <= 3)
+        services.GetOptionFeature(Path(kSettingsMode)).SetValue(V(kAdminDefaultsContext + m_iContext), true, false);
+}
+
+ValueId SavedSettingsMgr::FindNamedSettingValue(const CKString& name, int32_t feature) const {
+    for (const auto& [key, stored] : m_mNamedSettings)
+        if (key.first == feature && SameName(stored, name))
+            return V(key.second);
+    return V(VALUE_ANY);
+}
+
+ValueId SavedSettingsMgr::CurrentValue(int32_t feature) const {
+    return m_pFeatureServices ? m_pFeatureServices->GetOptionFeature(Path(feature)).GetValue() : V(VALUE_ANY);
+}
+
+void SavedSettingsMgr::SetOptionFeatureValue(const ValueId& value, int32_t feature) {
+    if (!m_pFeatureServices)
+        return;
+    m_pFeatureServices->GetOptionFeature(Path(feature)).SetValue(value, true, false);
+    const int32_t other = feature == kUserNamedSettings ? kSharedNamedSettings : kUserNamedSettings;
+    m_pFeatureServices->GetOptionFeature(Path(other)).SetValue(V(VALUE_ANY), true, false);
+}
+
+ValueId SavedSettingsMgr::AddNamedSettingValue(const CKString& name, int32_t feature) {
+    if (!m_pIntegrator)
+        return V(VALUE_ANY);
+    ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+    const ValueId value = caps.GetOrCreateValue(F(feature), name, VALUE_ANY, &name);
+    caps.AddOptionsCapability(Path(feature), {value}, true);
+    m_mNamedSettings[{feature, value.GetValueEnum()}] = name;
+    return value;
+}
+
+bool SavedSettingsMgr::RemoveNamedSettingValue(const CKString& name, int32_t feature) {
+    const ValueId value = FindNamedSettingValue(name, feature);
+    if (value.GetValueEnum() == VALUE_ANY)
+        return false;
+    const bool selected = CurrentValue(feature) == value;
+    if (m_pIntegrator)
+        m_pIntegrator->GetCapabilitiesIntegrator().RemoveOptionsCapability(Path(feature), {value});
+    m_mNamedSettings.erase({feature, value.GetValueEnum()});
+    return selected;
+}
+
+int32_t SavedSettingsMgr::SetDriverDefaultsContext(int32_t context) noexcept {
+    const int32_t previous = m_iContext;
+    m_iContext = context;
+    return previous;
+}
+
+CKString SavedSettingsMgr::GetNamedSettingsKeyPath() const {
+    return User::GetUserBasePathFromRegistry(true) + u"NamedSettings\\" + m_sProductId;
+}
+
+CKString SavedSettingsMgr::GetSharedNamedSettingsKeyName() const {
+    return CKString(u"NamedSettings\\") + m_sProductId;
+}
+
+bool SavedSettingsMgr::IsValidSettingName(const CKString& name) {
+    const std::u16string text = name.ToU16String();
+    if (text.empty() || text.size() > AttributeBytesListTranslator::kuMaxNameLength)
+        return false;
+    for (char16_t c : text)
+        if (c < 0x20 || c == 0x7F || c == u'\\')
+            return false;
+    return true;
+}
+
+bool SavedSettingsMgr::SameName(const CKString& a, const CKString& b) {
+    return a.CompareNoCase(b) == 0;
+}
+
+std::vector<CKString> SavedSettingsMgr::ListUserNamedSettings() const {
+    std::vector<CKString> names;
+    if (m_oNamedSettingsKey.IsKeyValid())
+        m_oNamedSettingsKey.EnumValueNames(names);
+    return names;
+}
+
+std::vector<CKString> SavedSettingsMgr::ListSharedNamedSettings() const {
+    std::vector<CKString> names, shared;
+    Printer queue(m_hPrinter);
+    if (!queue.EnumPrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), names))
+        return shared;
+    for (const CKString& name : names) {
+        bool found = false;
+        if (!IsDeletedShare(ReadPrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), name, &found)) && found)
+            shared.push_back(name);
+    }
+    return shared;
+}
+
+void SavedSettingsMgr::DropSecrets(const AttributeBytesRawList& in, AttributeBytesRawList& out) {
+    for (AttributeBytesListIterator it = in.GetIterator(); in.IsValid(it);) {
+        const AttributeBytes& record = in.GetNextAttributeBytes(it);
+        const AttributeBytesId& id = record.GetAttributeBytesId();
+        if (id.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+            SecretSettings::IsMaskedFeature(static_cast<tagFeatureEnum>(
+                static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber())))
+            continue;
+        const AttributeBytesValue& value = record.GetAttributeBytesValue();
+        if (value.IsList()) {
+            const auto& list = static_cast<const AttributeBytesListValue&>(value);
+            AttributeBytesRawList kept;
+            DropSecrets(list.GetList(), kept);
+            out.AddAttributeBytes(
+                AttributeBytes(id, AttributeBytesListValue(list.GetKindOfList(), std::move(kept), value.IsSpecified())));
+        } else {
+            out.AddAttributeBytes(record);
+        }
+    }
+}
+
+ByteBuffer SavedSettingsMgr::ExportDocumentSettings(int32_t participationClass, bool dropSecrets) const {
+    if (!m_pFeatureServices)
+        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, "no feature services");
+    const AttributeBytesRawList exported =
+        m_pFeatureServices
+            ->GetAttributeBytesListTranslator(static_cast<FeaturesParticipatingInFormatEnum>(participationClass),
+                                              IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+            ->ExportSettings();
+    PersistentAttributes container;
+    if (dropSecrets) {
+        AttributeBytesRawList kept;
+        DropSecrets(exported, kept);
+        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept);
+    } else {
+        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), exported);
+    }
+    ByteBuffer bytes;
+    container.GetPersistentAttributesState(bytes);
+    return bytes;
+}
+
+bool SavedSettingsMgr::MayChangeSharedSettings() const {
+    return m_bMayWriteHkcu && Printer(m_hPrinter).TestWritePermissionToPrinterDataFolder();
+}
+
+void SavedSettingsMgr::WriteShared(const CKString& name, const ByteBuffer& bytes) const {
+    Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary,
+                                              bytes.data(), bytes.getDword());
+}
+
+bool SavedSettingsMgr::SaveNamedSetting(const CKString& name, int32_t feature, bool select) {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_NAMED_SETTING, u"SavedSettingsMgr::SaveNamedSetting");
+    if (!IsValidSettingName(name) || !m_bMayWriteHkcu)
+        return false;
+    if (feature == kUserNamedSettings) {
+        if (!m_oNamedSettingsKey.IsKeyValid())
+            return false;
+        m_oNamedSettingsKey.SetBytesValue(name, ExportDocumentSettings(kSavedSettingsClass, false));
+    } else {
+        if (feature != kSharedNamedSettings || !MayChangeSharedSettings())
+            return false;
+        WriteShared(name, ExportDocumentSettings(kSavedSettingsClass, true));
+    }
+    const ValueId value = AddNamedSettingValue(name, feature);
+    if (select)
+        SetOptionFeatureValue(value, feature);
+    return true;
+}
+
+ByteBuffer SavedSettingsMgr::ReadNamedSetting(const CKString& name, int32_t feature, bool* found) const {
+    if (found)
+        *found = false;
+    if (!IsValidSettingName(name))
+        return ByteBuffer();
+    if (feature == kUserNamedSettings) {
+        if (!m_oNamedSettingsKey.IsKeyValid() || !m_oNamedSettingsKey.DoesValueExist(name))
+            return ByteBuffer();
+        if (found)
+            *found = true;
+        return m_oNamedSettingsKey.GetBytesValue(name);
+    }
+    if (feature != kSharedNamedSettings)
+        return ByteBuffer();
+    bool present = false;
+    ByteBuffer bytes = ReadPrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), name, &present);
+    if (!present || IsDeletedShare(bytes))
+        return ByteBuffer();
+    if (found)
+        *found = true;
+    return bytes;
+}
+
+bool SavedSettingsMgr::LoadRequestedSetting(int32_t participationClass, const ByteBuffer& bytes) {
+    if (bytes.empty())
+        return false;
+    if (!m_pFeatureServices)
+        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, "no feature services");
+    PersistentAttributes container(bytes, false, nullptr);
+    AttributeBytesRawList records;
+    container.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), records);
+    FeatureServices& services = *m_pFeatureServices;
+    {
+        ScopedMassSet massSet(services);
+        services
+            .GetAttributeBytesListTranslator(static_cast<FeaturesParticipatingInFormatEnum>(participationClass),
+                                             IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+            ->ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                             AttributeTranslator::E_ACTION_REPLACE);
+        services.ExecuteCapabilitiesValidationOnCurrentSettings(
+            static_cast<FeatureServices::EnforceRequiredFeaturesEnum>(3));
+        services.ProcessEvent(EventNotification(EventId(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION)));
+        SAVED_SETTINGS_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_LOAD_SAVED_SETTINGS,
+                               u"SavedSettingsMgr::LoadRequestedSetting");
+        massSet.End();
+    }
+    SAVED_SETTINGS_CONTEXT(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION_AFTER_CONSTRAINT_ENGINE,
+                           u"SavedSettingsMgr::LoadRequestedSetting");
+    services.ExecuteCapabilitiesValidationOnCurrentSettings(static_cast<FeatureServices::EnforceRequiredFeaturesEnum>(3));
+    return true;
+}
+
+bool SavedSettingsMgr::LoadNamedSetting(const CKString& name, int32_t feature) {
+    SAVED_SETTINGS_CONTEXT(ECIE_LOAD_NAMED_SETTING, u"SavedSettingsMgr::LoadNamedSetting");
+    bool found = false;
+    const ByteBuffer bytes = ReadNamedSetting(name, feature, &found);
+    if (!found)
+        return false;
+    if (bytes.empty() && feature == kUserNamedSettings) {
+        DefaultAllSettings();
+        SaveNamedSetting(name, kUserNamedSettings, false);
+        return true;
+    }
+    return LoadRequestedSetting(kSavedSettingsClass, bytes);
+}
+
+CKString SavedSettingsMgr::GetEcoPresetName() {
+    return TextResourceLoader::LoadStringW(1817);
+}
+
+void SavedSettingsMgr::EnsureEcoPresetMarker() {
+    if (!m_oNamedSettingsKey.IsKeyValid() || !m_bDocumentUi || !m_bMayWriteHkcu)
+        return;
+    RegistryKey marker;
+    if (RegistryKey::OpenRegistryKey(marker, m_oNamedSettingsKey, CKString(u"Think Green"), kReadWrite))
+        return;
+    const CKString name = GetEcoPresetName();
+    if (!IsValidSettingName(name))
+        return;
+    m_oNamedSettingsKey.SetBytesValue(name, ByteBuffer());
+    RegistryKey::CreateRegistryKey(m_oNamedSettingsKey, CKString(u"Think Green"), kReadWrite);
+}
+
+void SavedSettingsMgr::DefaultAllSettings() {
+    if (!m_pFeatureServices || !m_pIntegrator)
+        return;
+    IDefaultSettings& defaults = m_pIntegrator->GetAdvancedDefaultSettingsInterface();
+    const DefaultSettingsEnum previous = defaults.GetActiveDefaultsKind();
+    defaults.SetActiveDefaults(DEFAULT_SETTINGS_STANDARD, false);
+    m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+    defaults.SetActiveDefaults(previous, false);
+    const ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+    for (const auto& [feature, value] : {std::pair<int32_t, int32_t>{46, 5421}, {706, 9585}}) {
+        std::vector<ValueId> values;
+        caps.GetOptions(Path(feature), values);
+        if (std::find(values.begin(), values.end(), V(value)) != values.end())
+            m_pFeatureServices->GetOptionFeature(Path(feature)).SetValue(V(value), true, false);
+    }
+}
+
+bool SavedSettingsMgr::DeleteNamedSetting(const CKString& name, int32_t feature) {
+    bool found = false;
+    ReadNamedSetting(name, feature, &found);
+    if (!found)
+        return false;
+    if (feature == kUserNamedSettings) {
+        if (m_oNamedSettingsKey.DeleteValue(name) != 0)
+            return false;
+    } else if (!MayChangeSharedSettings() ||
+               !Printer::ZeroOutPrinterData(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary)) {
+        return false;
+    }
+    RemoveNamedSettingValue(name, feature);
+    if (feature == kUserNamedSettings && m_pFeatureServices)
+        SetOptionFeatureValue(V(kDefaultSettingsValue), kUserNamedSettings);
+    return true;
+}
+
+bool SavedSettingsMgr::ShareNamedSetting(const CKString& name) {
+    bool found = false;
+    const ByteBuffer bytes = ReadNamedSetting(name, kUserNamedSettings, &found);
+    if (!found || !MayChangeSharedSettings())
+        return false;
+    bool replacedSelected = false;
+    for (const CKString& shared : ListSharedNamedSettings())
+        if (SameName(shared, name)) {
+            replacedSelected = RemoveNamedSettingValue(shared, kSharedNamedSettings) || replacedSelected;
+            Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), shared);
+        }
+    const bool ownSelected = CurrentValue(kUserNamedSettings) == FindNamedSettingValue(name, kUserNamedSettings) &&
+                             FindNamedSettingValue(name, kUserNamedSettings).GetValueEnum() != VALUE_ANY;
+    // What the user keeps may hold sealed secrets: the queue's copy holds none.
+    AttributeBytesRawList records, kept;
+    PersistentAttributes(bytes, false, nullptr)
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), records);
+    DropSecrets(records, kept);
+    PersistentAttributes container;
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept);
+    ByteBuffer sharedBytes;
+    container.GetPersistentAttributesState(sharedBytes);
+    WriteShared(name, sharedBytes);
+    const ValueId value = AddNamedSettingValue(name, kSharedNamedSettings);
+    if (ownSelected || replacedSelected) {
+        SetOptionFeatureValue(value, kSharedNamedSettings);
+        LoadNamedSetting(name, kSharedNamedSettings);
+        if (m_pFeatureServices)
+            m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_SAVED_SETTINGS_LOADED)));
+    }
+    return true;
+}
+
+bool SavedSettingsMgr::UnshareNamedSetting(const CKString& name) {
+    bool found = false;
+    const ByteBuffer bytes = ReadNamedSetting(name, kSharedNamedSettings, &found);
+    if (!found || !m_oNamedSettingsKey.IsKeyValid() || !MayChangeSharedSettings())
+        return false;
+    const bool sharedSelected = RemoveNamedSettingValue(name, kSharedNamedSettings);
+    Printer::ZeroOutPrinterData(m_hPrinter, GetSharedNamedSettingsKeyName(), name, kRegBinary);
+    bool ownSelected = false;
+    for (const CKString& own : ListUserNamedSettings())
+        if (SameName(own, name)) {
+            ownSelected = RemoveNamedSettingValue(own, kUserNamedSettings) || ownSelected;
+            m_oNamedSettingsKey.DeleteValue(own);
+        }
+    m_oNamedSettingsKey.SetBytesValue(name, bytes);
+    const ValueId value = AddNamedSettingValue(name, kUserNamedSettings);
+    if (sharedSelected || ownSelected) {
+        SetOptionFeatureValue(value, kUserNamedSettings);
+        LoadNamedSetting(name, kUserNamedSettings);
+        if (m_pFeatureServices)
+            m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_SAVED_SETTINGS_LOADED)));
+    }
+    return true;
+}
+
+bool SavedSettingsMgr::RenameNamedSetting(const CKString& oldName, const CKString& newName, int32_t feature) {
+    if (oldName == newName)
+        return true;
+    if (!IsValidSettingName(newName))
+        return false;
+    bool found = false;
+    const ByteBuffer bytes = ReadNamedSetting(oldName, feature, &found);
+    if (!found)
+        return false;
+    const std::vector<CKString> names =
+        feature == kUserNamedSettings ? ListUserNamedSettings() : ListSharedNamedSettings();
+    for (const CKString& other : names)
+        if (SameName(other, newName) && !SameName(other, oldName))
+            return false;
+    if (feature == kUserNamedSettings) {
+        if (m_oNamedSettingsKey.RenameValue(oldName, newName) != 0)
+            return false;
+    } else {
+        if (!MayChangeSharedSettings())
+            return false;
+        WriteShared(newName, bytes);
+        if (!SameName(oldName, newName))
+            Printer::DeletePrinterDataEx(m_hPrinter, GetSharedNamedSettingsKeyName(), oldName);
+    }
+    const bool selected = RemoveNamedSettingValue(oldName, feature);
+    const ValueId value = AddNamedSettingValue(newName, feature);
+    if (selected)
+        SetOptionFeatureValue(value, feature);
+    return true;
+}
+
+CKString SavedSettingsMgr::GetUserPrinterKeyPath() const {
+    return User::GetUserBasePathFromRegistry(true) +
+           KovraUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, m_hPrinter);
+}
+
+void SavedSettingsMgr::UpdatePresenceMask() noexcept {
+    m_iPresenceMask = (m_oAdminDefaults.empty() ? 0 : 1) | (m_oUserDefaults.empty() ? 0 : 2);
+}
+
+bool SavedSettingsMgr::SaveAsApplicationDefaults() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_AS_APPLICATION_DEFAULTS, u"SavedSettingsMgr::SaveAsApplicationDefaults");
+    if (m_sApplicationName.IsEmpty() || !m_oApplicationDefaultsKey.IsKeyValid() || !m_bMayWriteHkcu)
+        return false;
+    m_oApplicationDefaultsKey.SetBytesValue(m_sApplicationName, ExportDocumentSettings(kSavedSettingsClass, false));
+    return true;
+}
+
+bool SavedSettingsMgr::SaveUserDefaultsByPrinter() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_USER_DEFAULTS_BY_PRINTER, u"SavedSettingsMgr::SaveUserDefaultsByPrinter");
+    if (!m_bMayWriteHkcu)
+        return false;
+    const ByteBuffer bytes = ExportDocumentSettings(kDefaultSettingsClass, false);
+    uint32_t error = 0;
+    std::unique_ptr<RegistryKey> key =
+        RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, GetUserPrinterKeyPath(), kReadWrite, error);
+    if (!key || !key->IsKeyValid())
+        return false;
+    key->SetBytesValue(CKString(u"UserDefaults"), bytes);
+    m_oUserDefaults = bytes;
+    UpdatePresenceMask();
+    return true;
+}
+
+bool SavedSettingsMgr::SaveAdminDefaults() {
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVE_ADMIN_DEFAULTS, u"SavedSettingsMgr::SaveAdminDefaults");
+    // Every user of the queue reads these: no secret goes there.
+    const ByteBuffer bytes = ExportDocumentSettings(kDefaultSettingsClass, true);
+    if (Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, CKString(u"PrinterDriverData"),
+                                                  CKString(u"AdminDocDefaults"), kRegBinary, bytes.data(),
+                                                  bytes.getDword()) != 0)
+        return false;
+    if (m_iInstallationState == kInstallationComplete) {
+        m_oAdminDefaults = bytes;
+        UpdatePresenceMask();
+    }
+    return true;
+}
+
+bool SavedSettingsMgr::LoadApplicationDefaults() {
+    if ((m_iContext != 2 && m_iContext != 3) || m_bStoredSettingsCurrent || m_sApplicationName.IsEmpty())
+        return false;
+    SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_LOAD_APP_DEFAULTS, u"SavedSettingsMgr::LoadApplicationDefaults");
+    ByteBuffer bytes;
+    if (m_oApplicationDefaultsKey.IsKeyValid() && m_oApplicationDefaultsKey.DoesValueExist(m_sApplicationName))
+        bytes = m_oApplicationDefaultsKey.GetBytesValue(m_sApplicationName);
+    return LoadRequestedSetting(kSavedSettingsClass, bytes);
+}
+
+bool SavedSettingsMgr::DoStoredSettingsExist() const {
+    return m_oApplicationDefaultsKey.IsKeyValid() && !m_sApplicationName.IsEmpty() &&
+           m_oApplicationDefaultsKey.DoesValueExist(m_sApplicationName);
+}
+
+uint32_t SavedSettingsMgr::GetStoredSettingsHash() const {
+    return Hash32::GetHash32(DoStoredSettingsExist() ? m_oApplicationDefaultsKey.GetBytesValue(m_sApplicationName)
+                                                     : ByteBuffer());
+}
+
+bool SavedSettingsMgr::IsEntryConstrained(int32_t context, int32_t enforcement) noexcept {
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return enforcement == 1 || enforcement == 2;
+    case 2:
+    case 3:
+        return enforcement == 2;
+    default:
+        return false;
+    }
+}
+
+bool SavedSettingsMgr::IsEntryAppliedToDefaults(int32_t context, int32_t activeKind, int32_t enforcement,
+                                                int32_t presenceMask, bool documentUi) noexcept {
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return activeKind == 1;
+    case 2:
+    case 3:
+        return (enforcement == 2 && (!documentUi || activeKind == 2)) || enforcement == 1 ||
+               (enforcement == 0 && (presenceMask == 0 || presenceMask == 1));
+    default:
+        return false;
+    }
+}
+
+bool SavedSettingsMgr::IsEntryAppliedToCurrentSettings(int32_t context, int32_t enforcement, int32_t presenceMask,
+                                                       bool configurationCurrent, bool force) noexcept {
+    const bool noUserDefaults = presenceMask == 0 || presenceMask == 1;
+    switch (context) {
+    case 0:
+        return true;
+    case 1:
+        return enforcement == 1 || enforcement == 2 || (enforcement == 0 && noUserDefaults);
+    case 2:
+    case 3:
+        return enforcement == 2 || (enforcement == 1 && (!configurationCurrent || force)) ||
+               (enforcement == 0 && noUserDefaults && (!configurationCurrent || force));
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,481 @@
+// Named settings of a printer: the per-user list in the user's registry,
+// the shared list in the queue's printer data, what a second user sees,
+// names refused, and secrets kept out of what the whole queue reads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "complugins/savedsettings/SavedSettingsMgr.h"
+#include "complugins/tests/QueueFixture.h"
+#include "modellib/datamodel/handlers/tests/test_sat_support.h"
+#include "platform/win/Identity.h"
+#include "toolbox/core/KovraException.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/PersistentAttributes.h"
+
+using namespace sat;
+
+namespace {
+
+constexpr int32_t kUser = SavedSettingsMgr::kUserNamedSettings;
+constexpr int32_t kShared = SavedSettingsMgr::kSharedNamedSettings;
+constexpr int kSecrets[] = {847, 853, 1019};  // pass codes and the originating user's password
+
+ByteBuffer Text(const std::string& text) {
+    return ByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool Contains(const ByteBuffer& haystack, const std::string& needle) {
+    const std::string all(reinterpret_cast<const char*>(haystack.data()), haystack.size());
+    return all.find(needle) != std::string::npos;
+}
+
+// Top-level feature numbers of a stored container.
+std::vector<int32_t> FeaturesIn(const ByteBuffer& stored) {
+    AttributeBytesRawList records;
+    PersistentAttributes(stored, false, nullptr)
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), records);
+    std::vector<int32_t> out;
+    for (AttributeBytesListIterator it = records.GetIterator(); records.IsValid(it);) {
+        const AttributeBytesId& id = records.GetNextAttributeBytes(it).GetAttributeBytesId();
+        if (id.GetAttributeBytesIdType() == E_ABID_FEATURE)
+            out.push_back(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber());
+    }
+    return out;
+}
+
+class SavedSettings : public queuetest::QueueFixture {
+protected:
+    void SetUp() override {
+        QueueFixture::SetUp();
+        RecordedRules().clear();
+        m_previousFactory = SetDataModelConstraintEngineFactory(&MakeRecordingEngine);
+        queue = AddQueue(u"Office", {});
+        PrintDriver::SetInstallationState(queue, SavedSettingsMgr::kInstallationComplete);
+        device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+            SupportAtRoot(caps, {46, 706, 847, 853, 1019});
+            Options(caps, Path({46}), {5420, 5421, 5422});
+            Options(caps, Path({706}), {9585, 9587});
+            integrator.GetDefaultSettings().GetOptionFeature(Path({46})).SetValue(ValueId(Va(5420)), true, false);
+            integrator.GetDefaultSettings().GetOptionFeature(Path({706})).SetValue(ValueId(Va(9587)), true, false);
+        };
+        Build(false);
+    }
+    // A new manager (for the document property sheets when documentUi) and model.
+    void Build(bool documentUi) {
+        model.reset();
+        manager = std::make_unique<SavedSettingsMgr>(CKString(u"WORD.EXE"), queue, 1, documentUi);
+        model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&device, manager.get()};
+        model->PopulateFromSourceData(sources, false);
+    }
+    void TearDown() override {
+        model.reset();
+        manager.reset();
+        SetDataModelConstraintEngineFactory(m_previousFactory);
+        RecordedRules().clear();
+        QueueFixture::TearDown();
+    }
+
+    Settings& Current() { return model->GetCurrentSettingsRef(); }
+    void SetSides(int value) { Current().SetOptionValue(Path({46}), ValueId(Va(value)), true); }
+    int Sides() {
+        ValueId v;
+        Current().GetOptionValue(Path({46}), v);
+        return v.GetValueEnum();
+    }
+    void FillSecrets() {
+        Current().SetBytesValue(Path({847}), Text("acct-4711"));
+        Current().SetBytesValue(Path({853}), Text("bill-0815"));
+        Current().SetBytesValue(Path({1019}), Text("pw-secret"));
+    }
+    ByteBuffer SharedBytes(const char16_t* name) {
+        return manager->ReadNamedSetting(CKString(name), kShared);
+    }
+
+    DataModelConstraintEngineFactory m_previousFactory = nullptr;
+    plat::PrinterHandle queue = nullptr;
+    ProductStringLoader loader;
+    DeviceSource device;
+    std::unique_ptr<SavedSettingsMgr> manager;
+    std::unique_ptr<DataModelManager> model;
+};
+
+using Names = std::vector<CKString>;
+
+}  // namespace
+
+TEST_F(SavedSettings, SaveListLoadAndDeleteOfPerUserSettings) {
+    EXPECT_TRUE(manager->ListUserNamedSettings().empty());
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Duplex"), kUser));
+    SetSides(5420);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Simplex"), kUser));
+    Names listed = manager->ListUserNamedSettings();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (Names{CKString(u"Duplex"), CKString(u"Simplex")}));
+    EXPECT_TRUE(manager->ListSharedNamedSettings().empty());
+
+    EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"Duplex"), kUser));
+    EXPECT_EQ(Sides(), 5421);
+    EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"Simplex"), kUser));
+    EXPECT_EQ(Sides(), 5420);
+    // A name that isn't stored loads nothing, per user and shared.
+    EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Missing"), kUser));
+    EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Duplex"), kShared));
+    EXPECT_EQ(Sides(), 5420);
+
+    EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"Duplex"), kUser));
+    EXPECT_FALSE(manager->DeleteNamedSetting(CKString(u"Duplex"), kUser));
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Simplex")}));
+    EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Duplex"), kUser));
+
+    // A new manager (a new process) reads what the first one stored.
+    SetSides(5422);
+    manager.reset(new SavedSettingsMgr(CKString(u"WORD.EXE"), queue, 1, true));
+    manager->UpdateCurrentSettings(model->GetFeatureServices());
+    EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"Simplex"), kUser));
+    EXPECT_EQ(Sides(), 5420);
+}
+
+TEST_F(SavedSettings, NamesThatCannotBeStoreNamesAreRefused) {
+    const struct {
+        std::u16string name;
+        bool valid;
+    } cases[] = {
+        {u"", false},
+        {u"a\\b", false},
+        {u"tab\there", false},
+        {u"line\nbreak", false},
+        {std::u16string(256, u'x'), false},
+        {std::u16string(255, u'x'), true},
+        {u"Brochure, 2-up / colour", true},
+    };
+    for (const auto& c : cases) {
+        const CKString name(c.name.c_str());
+        EXPECT_EQ(SavedSettingsMgr::IsValidSettingName(name), c.valid) << c.name.size();
+        EXPECT_EQ(manager->SaveNamedSetting(name, kUser), c.valid) << c.name.size();
+        EXPECT_EQ(manager->SaveNamedSetting(name, kShared), c.valid) << c.name.size();
+        EXPECT_FALSE(manager->RenameNamedSetting(CKString(u"Brochure, 2-up / colour"), name, kUser) && !c.valid);
+    }
+    EXPECT_EQ(manager->ListUserNamedSettings().size(), 2u);
+    EXPECT_EQ(manager->ListSharedNamedSettings().size(), 2u);
+}
+
+TEST_F(SavedSettings, DamagedStoredBytesRaiseAClearErrorAndChangeNothing) {
+    SetSides(5421);
+    RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, manager->GetNamedSettingsKeyPath(), 0x2001F);
+    for (const std::string& bytes : {std::string("KP"), std::string("KP\x01\x00garbage-garbage-garbage", 24)}) {
+        key.SetBytesValue(CKString(u"Damaged"), Text(bytes));
+        EXPECT_THROW(manager->LoadNamedSetting(CKString(u"Damaged"), kUser), KovraException);
+        EXPECT_EQ(Sides(), 5421);
+    }
+}
+
+TEST_F(SavedSettings, SharingCopiesWithoutSecretsAndASecondUserSeesOnlyTheShare) {
+    FillSecrets();
+    SetSides(5422);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Team"), kUser));
+    const std::vector<int32_t> own = FeaturesIn(manager->ReadNamedSetting(CKString(u"Team"), kUser));
+    for (int f : kSecrets)
+        EXPECT_NE(std::count(own.begin(), own.end(), f), 0) << f;
+
+    EXPECT_FALSE(manager->ShareNamedSetting(CKString(u"Nobody")));
+    ASSERT_TRUE(manager->ShareNamedSetting(CKString(u"Team")));
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Direct"), kShared));
+    for (const char16_t* name : {u"Team", u"Direct"}) {
+        const ByteBuffer shared = SharedBytes(name);
+        const std::vector<int32_t> features = FeaturesIn(shared);
+        EXPECT_NE(std::count(features.begin(), features.end(), 46), 0);
+        for (int f : kSecrets)
+            EXPECT_EQ(std::count(features.begin(), features.end(), f), 0) << f;
+        for (const char* plain : {"acct-4711", "bill-0815", "pw-secret"})
+            EXPECT_FALSE(Contains(shared, plain)) << plain;
+    }
+    // The user keeps the own copy.
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Team")}));
+
+    plat::SetSpoolerAdministratorOverride(false);
+    {
+        plat::ScopedThreadIdentity other(4242);
+        Printer handle;
+        ASSERT_NE(handle.CreateGreatestAccessHandleAllowed(CKString(u"Office")), nullptr);
+        SavedSettingsMgr second(CKString(u"WORD.EXE"), handle.GetPrinterHandle(), 1, true);
+        EXPECT_TRUE(second.ListUserNamedSettings().empty());
+        Names shared = second.ListSharedNamedSettings();
+        std::sort(shared.begin(), shared.end());
+        EXPECT_EQ(shared, (Names{CKString(u"Direct"), CKString(u"Team")}));
+        // Without write access to the queue's data the shared list stays.
+        EXPECT_FALSE(second.DeleteNamedSetting(CKString(u"Team"), kShared));
+        EXPECT_FALSE(second.UnshareNamedSetting(CKString(u"Team")));
+        EXPECT_FALSE(second.RenameNamedSetting(CKString(u"Team"), CKString(u"Mine"), kShared));
+        EXPECT_TRUE(second.ListUserNamedSettings().empty());
+    }
+    plat::SetSpoolerAdministratorOverride(true);
+    Names shared = manager->ListSharedNamedSettings();
+    std::sort(shared.begin(), shared.end());
+    EXPECT_EQ(shared, (Names{CKString(u"Direct"), CKString(u"Team")}));
+}
+
+TEST_F(SavedSettings, ADeletedShareIsFourZeroBytesAndIsNotListed) {
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Gone"), kShared));
+    ASSERT_TRUE(manager->DeleteNamedSetting(CKString(u"Gone"), kShared));
+    EXPECT_EQ(SharedBytes(u"Gone").size(), 0u);
+    const CKString key = manager->GetSharedNamedSettingsKeyName();
+    uint8_t raw[8] = {};
+    uint32_t type = 0, needed = 0;
+    ASSERT_TRUE(Printer::GetPrinterDataExMandatoryWrapper(queue, key, CKString(u"Gone"), &type, raw, sizeof raw, &needed));
+    EXPECT_EQ(needed, 4u);
+    EXPECT_TRUE(manager->ListSharedNamedSettings().empty());
+    EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Gone"), kShared));
+    // Four bytes that are not all zero are an entry like any other.
+    const uint8_t four[4] = {0, 0, 0, 1};
+    Printer::SetPrinterDataExMandatoryWrapper(queue, key, CKString(u"Odd"), 3, four, 4);
+    EXPECT_EQ(manager->ListSharedNamedSettings(), (Names{CKString(u"Odd")}));
+}
+
+TEST_F(SavedSettings, UnshareReplacesTheUsersSettingOfTheSameName) {
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"team"), kUser));
+    SetSides(5422);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Team"), kShared));
+    EXPECT_FALSE(manager->UnshareNamedSetting(CKString(u"Nobody")));
+    ASSERT_TRUE(manager->UnshareNamedSetting(CKString(u"Team")));
+    EXPECT_TRUE(manager->ListSharedNamedSettings().empty());
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Team")}));
+    SetSides(5420);
+    EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"Team"), kUser));
+    EXPECT_EQ(Sides(), 5422);
+
+    // Sharing replaces a shared setting of the same name, ignoring case.
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"TEAM"), kShared));
+    ASSERT_TRUE(manager->ShareNamedSetting(CKString(u"Team")));
+    EXPECT_EQ(manager->ListSharedNamedSettings(), (Names{CKString(u"Team")}));
+}
+
+TEST_F(SavedSettings, RenameRefusesAnotherSettingsNameBeforeAnyChange) {
+    for (int32_t feature : {kUser, kShared}) {
+        SetSides(5421);
+        ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Old"), feature));
+        SetSides(5422);
+        ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Other"), feature));
+        auto list = [&] {
+            Names names = feature == kUser ? manager->ListUserNamedSettings() : manager->ListSharedNamedSettings();
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_TRUE(manager->RenameNamedSetting(CKString(u"Old"), CKString(u"Old"), feature));
+        EXPECT_FALSE(manager->RenameNamedSetting(CKString(u"Old"), CKString(u"OTHER"), feature));
+        EXPECT_FALSE(manager->RenameNamedSetting(CKString(u"Missing"), CKString(u"New"), feature));
+        EXPECT_EQ(list(), (Names{CKString(u"Old"), CKString(u"Other")}));
+        EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"Other"), feature));
+        EXPECT_EQ(Sides(), 5422);
+
+        ASSERT_TRUE(manager->RenameNamedSetting(CKString(u"Old"), CKString(u"New"), feature));
+        EXPECT_EQ(list(), (Names{CKString(u"New"), CKString(u"Other")}));
+        EXPECT_TRUE(manager->LoadNamedSetting(CKString(u"New"), feature));
+        EXPECT_EQ(Sides(), 5421);
+        EXPECT_FALSE(manager->LoadNamedSetting(CKString(u"Old"), feature));
+        EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"New"), feature));
+        EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"Other"), feature));
+    }
+}
+
+TEST(SavedSettingsRules, WhichCommonConfigurationEntriesApply) {
+    // context, enforcement, presence mask, active kind, document UI, configuration current, force:
+    // constrained, applied to defaults, applied to current settings
+    const struct {
+        int32_t context, enforcement, mask, kind;
+        bool documentUi, current, force;
+        bool constrained, defaults, settings;
+    } cases[] = {
+        // The administrator's context takes every entry.
+        {0, 0, 3, 2, true, true, false, true, true, true},
+        // User defaults: constraints for enforced entries; defaults only from the standard kind;
+        // a plain entry only while the user has no defaults of the own.
+        {1, 0, 0, 1, true, false, false, false, true, true},
+        {1, 0, 1, 2, true, false, false, false, false, true},
+        {1, 0, 2, 1, true, false, false, false, true, false},
+        {1, 0, 3, 1, true, true, false, false, true, false},
+        {1, 1, 3, 2, true, true, false, true, false, true},
+        {1, 2, 2, 1, false, true, false, true, true, true},
+        // Application defaults: constraints for enforced settings only.
+        {2, 2, 3, 1, true, true, false, true, false, true},
+        {2, 2, 3, 1, false, true, false, true, true, true},
+        {2, 2, 3, 2, true, true, false, true, true, true},
+        {3, 1, 3, 1, true, false, false, false, true, true},
+        {3, 1, 3, 1, true, true, false, false, true, false},
+        {3, 1, 3, 1, true, true, true, false, true, true},
+        {2, 0, 1, 1, true, false, false, false, true, true},
+        {2, 0, 1, 1, true, true, false, false, true, false},
+        {2, 0, 1, 1, true, true, true, false, true, true},
+        {2, 0, 2, 1, true, false, true, false, false, false},
+        // Unknown contexts take nothing.
+        {4, 2, 0, 1, false, false, true, false, false, false},
+        {-1, 2, 0, 1, false, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "context " << c.context << " enforcement " << c.enforcement << " mask "
+                                        << c.mask << " kind " << c.kind << " ui " << c.documentUi << " current "
+                                        << c.current << " force " << c.force);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryConstrained(c.context, c.enforcement), c.constrained);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryAppliedToDefaults(c.context, c.kind, c.enforcement, c.mask, c.documentUi),
+                  c.defaults);
+        EXPECT_EQ(SavedSettingsMgr::IsEntryAppliedToCurrentSettings(c.context, c.enforcement, c.mask, c.current,
+                                                                    c.force),
+                  c.settings);
+    }
+}
+
+TEST_F(SavedSettings, DefaultsStoresAndThePresenceMask) {
+    EXPECT_EQ(manager->GetPresenceMask(), 0);
+    EXPECT_FALSE(manager->DoStoredSettingsExist());
+    const uint32_t emptyHash = manager->GetStoredSettingsHash();
+
+    FillSecrets();
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveAdminDefaults());
+    EXPECT_EQ(manager->GetPresenceMask(), 1);
+    ASSERT_TRUE(manager->SaveUserDefaultsByPrinter());
+    EXPECT_EQ(manager->GetPresenceMask(), 3);
+    ASSERT_TRUE(manager->SaveAsApplicationDefaults());
+    EXPECT_TRUE(manager->DoStoredSettingsExist());
+    EXPECT_NE(manager->GetStoredSettingsHash(), emptyHash);
+
+    // The queue's defaults, read by every user, hold no secret.
+    const std::vector<int32_t> admin = FeaturesIn(manager->GetAdminDefaults());
+    EXPECT_NE(std::count(admin.begin(), admin.end(), 46), 0);
+    for (int f : kSecrets)
+        EXPECT_EQ(std::count(admin.begin(), admin.end(), f), 0) << f;
+    for (const char* plain : {"acct-4711", "bill-0815", "pw-secret"})
+        EXPECT_FALSE(Contains(manager->GetAdminDefaults(), plain)) << plain;
+
+    // A new manager reads both defaults back.
+    SavedSettingsMgr again(CKString(u"WORD.EXE"), queue, 1, true);
+    EXPECT_EQ(again.GetPresenceMask(), 3);
+    EXPECT_EQ(again.GetAdminDefaults(), manager->GetAdminDefaults());
+    EXPECT_EQ(again.GetUserDefaults(), manager->GetUserDefaults());
+    // The second workflow reads neither.
+    EXPECT_EQ(SavedSettingsMgr(CKString(u"WORD.EXE"), queue, 2, true).GetPresenceMask(), 0);
+
+    // Application defaults load only in the application contexts, once.
+    SetSides(5420);
+    manager->SetDriverDefaultsContext(1);
+    EXPECT_FALSE(manager->LoadApplicationDefaults());
+    EXPECT_EQ(Sides(), 5420);
+    manager->SetDriverDefaultsContext(3);
+    EXPECT_TRUE(manager->LoadApplicationDefaults());
+    EXPECT_EQ(Sides(), 5421);
+    manager->SetStoredSettingsCurrent();
+    EXPECT_FALSE(manager->LoadApplicationDefaults());
+
+    // Without an application name nothing is stored or loaded.
+    SavedSettingsMgr nameless(CKString(), queue, 1, true);
+    nameless.UpdateCurrentSettings(model->GetFeatureServices());
+    nameless.SetDriverDefaultsContext(2);
+    EXPECT_FALSE(nameless.SaveAsApplicationDefaults());
+    EXPECT_FALSE(nameless.LoadApplicationDefaults());
+    EXPECT_FALSE(nameless.DoStoredSettingsExist());
+}
+
+TEST_F(SavedSettings, AnIncompleteInstallationHasContextZeroAndNoStores) {
+    PrintDriver::SetInstallationState(queue, 1);
+    SavedSettingsMgr incomplete(CKString(u"WORD.EXE"), queue, 1, true);
+    EXPECT_EQ(incomplete.GetDriverDefaultsContext(), 0);
+    EXPECT_TRUE(incomplete.GetProductIdentifier().IsEmpty());
+    EXPECT_EQ(incomplete.GetPresenceMask(), 0);
+    incomplete.UpdateCurrentSettings(model->GetFeatureServices());
+    EXPECT_FALSE(incomplete.SaveNamedSetting(CKString(u"Any"), kUser));
+}
+
+TEST_F(SavedSettings, NamedSettingsAreValuesOfTheirFeatures) {
+    ICapabilitiesIntegrator& caps = model->GetCapabilitiesIntegrator();
+    auto option = [&](int feature) {
+        ValueId v;
+        Current().GetOptionValue(Path({feature}), v);
+        return v.GetValueEnum();
+    };
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280}));
+    EXPECT_TRUE(OptionsOf(caps, Path({kShared})).empty());
+    EXPECT_EQ(OptionsOf(caps, Path({797})), (std::vector<int>{9775, 9776, 9777, 9778}));
+    EXPECT_EQ(option(566), manager->AreNamedSettingsSupported() ? 8705 : 8706);
+
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Draft"), kUser));
+    const int draft = manager->FindNamedSettingValue(CKString(u"draft"), kUser).GetValueEnum();
+    ASSERT_NE(draft, 5001);
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280, draft}));
+    EXPECT_EQ(option(kUser), draft);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Team"), kShared));
+    const int team = manager->FindNamedSettingValue(CKString(u"Team"), kShared).GetValueEnum();
+    EXPECT_EQ(option(kShared), team);
+    EXPECT_EQ(option(kUser), 5001);
+
+    // A rename keeps the selection on the renamed value; a delete goes back to the defaults.
+    SetSides(5421);
+    manager->SetOptionFeatureValue(ValueId(Va(draft)), kUser);
+    ASSERT_TRUE(manager->RenameNamedSetting(CKString(u"Draft"), CKString(u"Proof"), kUser));
+    const int proof = manager->FindNamedSettingValue(CKString(u"Proof"), kUser).GetValueEnum();
+    EXPECT_EQ(manager->FindNamedSettingValue(CKString(u"Draft"), kUser).GetValueEnum(), 5001);
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280, proof}));
+    EXPECT_EQ(option(kUser), proof);
+    ASSERT_TRUE(manager->DeleteNamedSetting(CKString(u"Proof"), kUser));
+    EXPECT_EQ(OptionsOf(caps, Path({kUser})), (std::vector<int>{7280}));
+    EXPECT_EQ(option(kUser), 7280);
+
+    // Sharing the selected setting selects the share and loads it.
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"Mine"), kUser));
+    SetSides(5420);
+    ASSERT_TRUE(manager->ShareNamedSetting(CKString(u"Mine")));
+    const int mine = manager->FindNamedSettingValue(CKString(u"Mine"), kShared).GetValueEnum();
+    EXPECT_EQ(option(kShared), mine);
+    EXPECT_EQ(Sides(), 5421);
+
+    // A new model lists what is stored.
+    Build(false);
+    ICapabilitiesIntegrator& again = model->GetCapabilitiesIntegrator();
+    EXPECT_EQ(OptionsOf(again, Path({kUser})).size(), 2u);
+    EXPECT_EQ(OptionsOf(again, Path({kShared})).size(), 2u);
+    EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Team"), kShared).GetValueEnum(), 5001);
+    EXPECT_NE(manager->FindNamedSettingValue(CKString(u"Mine"), kUser).GetValueEnum(), 5001);
+}
+
+TEST_F(SavedSettings, TheEcoPresetIsMadeOnceEmptyAndFilledOnFirstLoad) {
+    Build(true);
+    const CKString eco = SavedSettingsMgr::GetEcoPresetName();
+    ASSERT_EQ(eco, CKString(u"Eco Print"));
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{eco}));
+    bool found = false;
+    EXPECT_TRUE(manager->ReadNamedSetting(eco, kUser, &found).empty());
+    EXPECT_TRUE(found);
+
+    // Deleted by the user, it stays deleted.
+    ASSERT_TRUE(manager->DeleteNamedSetting(eco, kUser));
+    Build(true);
+    EXPECT_TRUE(manager->ListUserNamedSettings().empty());
+
+    // Made again for a user who never had it: the first load fills it with
+    // the defaults, two-sided and without job sheets.
+    RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, manager->GetNamedSettingsKeyPath(), 0x2001F)
+        .DeleteKey(CKString(u"Think Green"));
+    Build(true);
+    ASSERT_EQ(manager->ListUserNamedSettings(), (Names{eco}));
+    SetSides(5422);
+    Current().SetOptionValue(Path({706}), ValueId(Va(9587)), true);
+    ASSERT_TRUE(manager->LoadNamedSetting(eco, kUser));
+    EXPECT_EQ(Sides(), 5421);
+    ValueId sheets;
+    Current().GetOptionValue(Path({706}), sheets);
+    EXPECT_EQ(sheets.GetValueEnum(), 9585);
+    EXPECT_FALSE(manager->ReadNamedSetting(eco, kUser).empty());
+    SetSides(5420);
+    ASSERT_TRUE(manager->LoadNamedSetting(eco, kUser));
+    EXPECT_EQ(Sides(), 5421);
+}
