@@ -61,21 +61,25 @@ demo: build
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -l
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host model -o sides=two-sided-long-edge -o media-type=transparency
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host devmode
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host devmode --via helper -o kdrv-ms-page-order=ms-reverse
 	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host workflow
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host caps
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host helper -l --sysoid 1.3.6.1.4.1.53900.1.4020
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host pt to-ticket --out build/demo-ticket.xml
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host pt to-devmode --ticket build/demo-ticket.xml
+	# The further commands show their work on a scratch copy of the demo set-up,
+	# so that the demo store stays as the README's examples expect it.
+	rm -rf build/demo-scratch
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host demo >/dev/null
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host devmode --via helper -o kdrv-ms-page-order=ms-reverse
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host caps
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host helper -l --sysoid 1.3.6.1.4.1.53900.1.4020
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host pt to-ticket --out build/demo-ticket.xml
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host pt to-devmode --ticket build/demo-ticket.xml
 	rm -f build/demo-phonebook.kpb
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb import faxdir/sample-phonebook.csv
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb list --groups
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb import faxdir/sample-phonebook.csv
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/faxdir -f build/demo-phonebook.kpb list --groups
 	printf 'Dear reader,\n' > build/demo-letter.txt
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Demo Printer" -o kdrv-watermark=1 build/demo-letter.txt
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Demo Printer" -o kdrv-watermark=1 build/demo-letter.txt
 	(umask 077; printf 'accounting-user-id=demo\naccounting-account-id=demo-account\n' > build/demo-answers.txt)
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --answers build/demo-answers.txt build/demo-letter.txt
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --non-interactive build/demo-letter.txt
-	KOVRA_ROOT=$${KOVRA_ROOT:-$(CURDIR)/build/demo-root} $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --answers build/demo-answers.txt build/demo-letter.txt
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --non-interactive build/demo-letter.txt
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON

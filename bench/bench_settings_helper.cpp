@@ -92,21 +92,8 @@ bool OpenSession() {
 }
 
 void MakePpd(size_t count) {
-    std::string text =
-        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
-    for (size_t f = 0; f < count; ++f) {
-        const std::string name = "Opt" + std::to_string(f);
-        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
-        for (int v = 0; v < 3; ++v)
-            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
-        text += "*CloseUI: *" + name + "\n";
-        g_options += (f ? " " : "") + name + "=V" + std::to_string(1 + f % 2);
-        g_optionNames.push_back(name);
-    }
-    g_ppd = benchsupport::WriteTempFile(text, "/tmp/bench_settings_helper_XXXXXX");
+    g_ppd = benchsupport::WriteTempFile(benchsupport::OptionsPpdText(count, g_options, &g_optionNames),
+                                        "/tmp/bench_settings_helper_XXXXXX");
 }
 
 void BM_HelperGetAndSet(benchmark::State& state) {

@@ -232,4 +232,28 @@ inline std::string WriteTempFile(const std::string& text, std::string pathTempla
     return pathTemplate;
 }
 
+// The text of a PPD with an A4 page size and `count` pick-one options Opt0,
+// Opt1, ... of three values V0-V2 (default V0); `options` gets the
+// "Opt0=V1 Opt1=V2 ..." settings the benches mark, `names` (when given) the
+// option names.
+inline std::string OptionsPpdText(size_t count, std::string& options, std::vector<std::string>* names = nullptr)
+{
+    std::string text =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+        "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+        "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n";
+    for (size_t f = 0; f < count; ++f) {
+        const std::string name = "Opt" + std::to_string(f);
+        text += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": V0\n";
+        for (int v = 0; v < 3; ++v)
+            text += "*" + name + " V" + std::to_string(v) + "/V" + std::to_string(v) + ": \"\"\n";
+        text += "*CloseUI: *" + name + "\n";
+        options += (f ? " " : "") + name + "=V" + std::to_string(1 + f % 2);
+        if (names)
+            names->push_back(name);
+    }
+    return text;
+}
+
 } // namespace benchsupport

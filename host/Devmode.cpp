@@ -28,6 +28,7 @@
 #include "host/Options.h"
 #include "host/Queues.h"
 #include "host/coredriver/CoreDriverUi.h"
+#include "host/driver/QueueCoreDriver.h"
 #include "platform/com/PrintOem.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
@@ -76,16 +77,6 @@ int Fail(const std::string& message) {
 int BadArguments(const std::string& message) {
     std::fprintf(stderr, "host devmode: %s\n%s", message.c_str(), kUsage);
     return 2;
-}
-
-// The driver file a driver record names, as this system keeps it.
-std::u16string LinuxFile(const std::u16string& windowsPath) {
-    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
-}
-
-std::u16string FileName(const std::u16string& path) {
-    const size_t at = path.find_last_of(u"\\/");
-    return at == std::u16string::npos ? path : path.substr(at + 1);
 }
 
 struct SetRequest {
@@ -310,32 +301,10 @@ int RunDevmodeCommand(int argc, char** argv) {
         ~Closer() { plat::ClosePrinter(h); }
     } closer{handle};
 
-    plat::DriverInfo driver;
-    if (plat::GetPrinterDriver(handle, u"", 3, driver) != plat::ERROR_SUCCESS)
-        return Fail("the driver of \"" + U8(queue) + "\" can't be read");
-    std::u16string pluginPath;
-    for (const std::u16string& file : driver.dependentFiles)
-        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
-            pluginPath = LinuxFile(file);
-    if (pluginPath.empty())
-        return Fail("the driver of \"" + U8(queue) + "\" names no UI plug-in (uiplug.dll)");
-
-    // The core driver's user-interface module, from the driver folder.
-    void* core = OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))));
-    if (!core)
-        return Fail("the core driver " + U8(FileName(driver.configFile)) +
-                    " was refused: missing, not a library of this system, or in a folder others may write");
-    struct Unloader {
-        void* h;
-        ~Unloader() { dlclose(h); }
-    } unloader{core};
-    auto create = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core, "KovraCreateCoreDriverUi"));
-    if (!create)
-        return Fail("the core driver " + U8(FileName(driver.configFile)) + " is not one this host can drive");
-    std::unique_ptr<CoreDriverUi> ui(create());
-    std::string reason;
-    if (!ui->LoadPlugin(pluginPath, reason))
-        return Fail("the plug-in of \"" + U8(queue) + "\" was refused: " + reason);
+    QueueCoreDriver core;
+    if (const std::string why = LoadQueueCoreDriver(handle, core); !why.empty())
+        return Fail(why);
+    CoreDriverUi* ui = core.ui.get();
 
     uint32_t signature = 0, version = 0, size = 0;
     ui->GetInfo(OEMGI_GETSIGNATURE, signature);

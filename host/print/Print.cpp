@@ -26,6 +26,7 @@
 #include "host/Options.h"
 #include "host/coredriver/CoreDriverUi.h"
 #include "host/coredriver/JobDataStore.h"
+#include "host/driver/QueueCoreDriver.h"
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/deviceinterface/readers/DeviceNames.h"
 #include "modellib/vocabulary/FeatureTable.h"
@@ -204,57 +205,6 @@ bool ApplyJobSettings(std::vector<uint8_t>& devmode, const std::vector<std::uniq
     ByteBuffer state;
     container.GetPersistentAttributesState(state);
     return dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state) && dm.WriteAttributesToOemBlock(false);
-}
-
-// ---- the core driver and its plug-in
-
-std::u16string LinuxFile(const std::u16string& windowsPath) {
-    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
-}
-
-std::u16string FileName(const std::u16string& path) {
-    const size_t at = path.find_last_of(u"\\/");
-    return at == std::u16string::npos ? path : path.substr(at + 1);
-}
-
-struct CoreDriver {
-    void* module = nullptr;
-    std::unique_ptr<CoreDriverUi> ui;
-    ~CoreDriver() {
-        // The plug-in's objects in this thread's caches go before its code.
-        if (module) {
-            UtilitiesDllPerThreadStorage::ReleaseCallingThreadStorage();
-            CoreDllPerThreadStorage::ReleaseCallingThreadStorage();
-        }
-        ui.reset();
-        if (module)
-            dlclose(module);
-    }
-};
-
-// Loads the queue's core driver and its UI plug-in; empty, or why not.
-std::string LoadCoreDriver(plat::PrinterHandle handle, CoreDriver& core) {
-    plat::DriverInfo driver;
-    if (plat::GetPrinterDriver(handle, u"", 3, driver) != plat::ERROR_SUCCESS)
-        return "the queue's driver can't be read";
-    std::u16string pluginPath;
-    for (const std::u16string& file : driver.dependentFiles)
-        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
-            pluginPath = LinuxFile(file);
-    if (pluginPath.empty())
-        return "the queue's driver names no UI plug-in (uiplug.dll)";
-    core.module = OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))));
-    if (!core.module)
-        return "the core driver " + U8(FileName(driver.configFile)) +
-               " was refused: missing, not a library of this system, or in a folder others may write";
-    auto create = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core.module, "KovraCreateCoreDriverUi"));
-    if (!create)
-        return "the core driver " + U8(FileName(driver.configFile)) + " is not one this host can drive";
-    core.ui.reset(create());
-    std::string reason;
-    if (!core.ui->LoadPlugin(pluginPath, reason))
-        return "the plug-in was refused: " + reason;
-    return std::string();
 }
 
 // ---- what the render side saw
@@ -521,7 +471,7 @@ const char* EventName(int32_t event) {
     }
 }
 
-int Run(int argc, char** argv, CoreDriver& core) {
+int Run(int argc, char** argv, QueueCoreDriver& core) {
     CommandLine line;
     if (const int rc = ParseCommandLine("print", argc, argv,
                                         {{kQueue, "queue", 'p', "a queue"},
@@ -591,7 +541,7 @@ int Run(int argc, char** argv, CoreDriver& core) {
         return Fail("the queue \"" + *queueName + "\" prints " + LanguageName(queueLanguage) + ", not " +
                     LanguageName(language));
 
-    if (const std::string why = LoadCoreDriver(handle, core); !why.empty())
+    if (const std::string why = LoadQueueCoreDriver(handle, core); !why.empty())
         return Fail(why);
     std::vector<uint8_t> source, devmode;
     try {
@@ -696,7 +646,7 @@ int Run(int argc, char** argv, CoreDriver& core) {
 
 int RunPrintCommand(int argc, char** argv) {
     // Loaded for the job and unloaded after everything the job made is gone.
-    CoreDriver core;
+    QueueCoreDriver core;
     try {
         return Run(argc, argv, core);
     } catch (const KovraException& e) {

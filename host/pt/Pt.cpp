@@ -13,6 +13,7 @@
 #include "host/Options.h"
 #include "host/Queues.h"
 #include "host/coredriver/CoreDriverUi.h"
+#include "host/driver/QueueCoreDriver.h"
 #include "platform/com/PrintTicketProvider.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
@@ -74,15 +75,6 @@ bool ReadFile(const std::string& path, std::string& out) {
         return false;
     out.assign(std::istreambuf_iterator<char>(in), {});
     return true;
-}
-
-std::u16string LinuxFile(const std::u16string& windowsPath) {
-    return OperatingSystem::GetLinuxModuleFileName(CKString(std::u16string_view(windowsPath))).ToU16String();
-}
-
-std::u16string FileName(const std::u16string& path) {
-    const size_t at = path.find_last_of(u"\\/");
-    return at == std::u16string::npos ? path : path.substr(at + 1);
 }
 
 struct Module {
@@ -179,27 +171,11 @@ int RunPtCommand(int argc, char** argv) {
         plat::PrinterHandle h;
         ~Closer() { plat::ClosePrinter(h); }
     } closer{handle};
-    plat::DriverInfo driver;
-    if (plat::GetPrinterDriver(handle, u"", 3, driver) != plat::ERROR_SUCCESS)
-        return Fail("the driver of \"" + U8(queue) + "\" can't be read");
-    std::u16string pluginPath;
-    for (const std::u16string& file : driver.dependentFiles)
-        if (plat::EqualsNoCase(FileName(file), u"uiplug.dll"))
-            pluginPath = LinuxFile(file);
-    if (pluginPath.empty())
-        return Fail("the driver of \"" + U8(queue) + "\" names no UI plug-in (uiplug.dll)");
-
-    // The core driver makes the devmodes, with the plug-in's block in them.
-    Module core{OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(LinuxFile(driver.configFile))))};
-    if (!core.handle)
-        return Fail("the core driver " + U8(FileName(driver.configFile)) + " was refused");
-    auto createUi = reinterpret_cast<KovraCreateCoreDriverUiFunction>(dlsym(core.handle, "KovraCreateCoreDriverUi"));
-    if (!createUi)
-        return Fail("the core driver " + U8(FileName(driver.configFile)) + " is not one this host can drive");
-    std::unique_ptr<CoreDriverUi> ui(createUi());
-    std::string reason;
-    if (!ui->LoadPlugin(pluginPath, reason))
-        return Fail("the plug-in of \"" + U8(queue) + "\" was refused: " + reason);
+    QueueCoreDriver core;
+    if (const std::string why = LoadQueueCoreDriver(handle, core); !why.empty())
+        return Fail(why);
+    CoreDriverUi* ui = core.ui.get();
+    const std::u16string& pluginPath = core.pluginPath;
 
     // The provider, through the plug-in's class factory.
     Module plugin{OperatingSystem::LoadTrustedModule(CKString(std::u16string_view(pluginPath)))};
