@@ -18,8 +18,8 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
-      m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_sLocation(other.m_sLocation),
-      m_sMacro(other.m_sMacro), m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
+      m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oLocation(other.m_oLocation),
+      m_oMacro(other.m_oMacro), m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
 {
 }
 
@@ -32,8 +32,8 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_oTarget = other.m_oTarget;
     m_pOptions = other.m_pOptions;
     m_pMetaData = other.m_pMetaData;
-    m_sLocation = other.m_sLocation;
-    m_sMacro = other.m_sMacro;
+    m_oLocation = other.m_oLocation;
+    m_oMacro = other.m_oMacro;
     return *this;
 }
 
@@ -51,16 +51,33 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     const CKString fileText(file ? file : u"");
     const CKString trigger(triggerText ? triggerText : u"");
     const CKString target(targetText ? targetText : u"");
-    m_sLocation = KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText, static_cast<int32_t>(line));
+    m_oLocation = KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText, static_cast<int32_t>(line));
     if (xml.IsEmpty()) {
-        m_sMacro = KovraUtilities::formatString(u"ADD_CONSTRAINT( %s, %s );", trigger, target);
+        m_oMacro = KovraUtilities::formatString(u"ADD_CONSTRAINT( %s, %s );", trigger, target);
     } else {
-        m_sMacro = KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", trigger, target);
-        m_sXmlDebug = xml;
+        m_oMacro = KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", trigger, target);
+        m_oXmlDebug = xml;
     }
 }
 
-std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const { return m_sXmlDebug.Tokenize(u'\n'); }
+void ConstraintMkIIDefinition::SetXmlDebugOriginStrings(const CKString& file, unsigned int line,
+                                                        std::function<std::pair<CKString, CKString>()> describe,
+                                                        std::function<CKString()> xml)
+{
+    m_oLocation = LazyDebugText([file, line] {
+        return KovraUtilities::formatString(u"Added in %s - Line: %ld", file, static_cast<int32_t>(line));
+    });
+    m_oMacro = LazyDebugText([describe = std::move(describe)] {
+        const std::pair<CKString, CKString> texts = describe ? describe() : std::pair<CKString, CKString>();
+        return KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", texts.first, texts.second);
+    });
+    m_oXmlDebug = LazyDebugText(std::move(xml));
+}
+
+std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const
+{
+    return GetXmlDebugOutputString().Tokenize(u'\n');
+}
 
 bool ConstraintMkIIDefinition::Equals(const ConstraintMkIIDefinition& other) const
 {

@@ -12,13 +12,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConditionEnums.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
+#include "modellib/constraintengine/conditions/LazyDebugText.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
@@ -70,16 +73,27 @@ public:
     const SharedPtr<ConstraintMetaData>& GetConstraintMetaData() const noexcept { return m_pMetaData; }
     void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData) { m_pMetaData = metaData; }
 
-    const CKString& GetDebugOriginLocationString() const noexcept { return m_sLocation; }
-    void SetDebugOriginLocationString(const CKString& text) { m_sLocation = text; }
-    const CKString& GetDebugOriginMacroString() const noexcept { return m_sMacro; }
-    void SetDebugOriginMacroString(const CKString& text) { m_sMacro = text; }
-    const CKString& GetXmlDebugOutputString() const noexcept { return m_sXmlDebug; }
-    void SetXmlDebugOutputString(const CKString& text) { m_sXmlDebug = text; }
+    // The origin texts; those set as recipes are made when first asked for.
+    const CKString& GetDebugOriginLocationString() const { return m_oLocation.Get(); }
+    void SetDebugOriginLocationString(const CKString& text) { m_oLocation = text; }
+    const CKString& GetDebugOriginMacroString() const { return m_oMacro.Get(); }
+    void SetDebugOriginMacroString(const CKString& text) { m_oMacro = text; }
+    const CKString& GetXmlDebugOutputString() const { return m_oXmlDebug.Get(); }
+    void SetXmlDebugOutputString(const CKString& text) { m_oXmlDebug = text; }
+    // The texts as they stand (made or not), to share with a constraint.
+    const LazyDebugText& GetLazyDebugOriginLocation() const noexcept { return m_oLocation; }
+    const LazyDebugText& GetLazyDebugOriginMacro() const noexcept { return m_oMacro; }
+    const LazyDebugText& GetLazyXmlDebugOutput() const noexcept { return m_oXmlDebug; }
     // "Added in <file> - Line: <line>"; "ADD_CONSTRAINT( t, g );", or with an
     // XML string "ADD_XML_CONSTRAINT( t, g );" and the XML string kept.
     void SetDebugOriginStrings(const char16_t* file, unsigned int line, const char16_t* triggerText,
                                const char16_t* targetText, const CKString& xml);
+    // The same texts for a rule read from XML, made when first asked for:
+    // `describe` gives the trigger's and the target's texts, `xml` the
+    // rule's XML (never empty).
+    void SetXmlDebugOriginStrings(const CKString& file, unsigned int line,
+                                  std::function<std::pair<CKString, CKString>()> describe,
+                                  std::function<CKString()> xml);
     // The XML debug output string as lines (nothing is written).
     std::vector<CKString> OutputXmlDebugString() const;
     void Dump(bool) const {}
@@ -127,9 +141,9 @@ private:
     Condition m_oTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
     SharedPtr<ConstraintMetaData> m_pMetaData;
-    CKString m_sLocation;
-    CKString m_sMacro;
-    CKString m_sXmlDebug;
+    LazyDebugText m_oLocation;
+    LazyDebugText m_oMacro;
+    LazyDebugText m_oXmlDebug;
     bool m_bIsXml = false;
     uint32_t m_uId;
     std::map<FeatureIdWithContext, bool> m_oInvolvementCache;

@@ -167,8 +167,8 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
         }
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
             this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
-            definition.GetDebugOriginLocationString(), definition.GetDebugOriginMacroString(),
-            definition.GetXmlDebugOutputString(), states));
+            definition.GetLazyDebugOriginLocation(), definition.GetLazyDebugOriginMacro(),
+            definition.GetLazyXmlDebugOutput(), states));
         AddSpecialisedConstraint(constraint);
     }
 }

@@ -80,13 +80,13 @@ private:
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
-                               const CKString& debugOriginLocation, const CKString& debugOriginMacro,
-                               const CKString& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
+                               const LazyDebugText& debugOriginLocation, const LazyDebugText& debugOriginMacro,
+                               const LazyDebugText& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
     : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
       m_pTarget(target.CloneToPreSpecializeState()),
       m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
-      m_sDebugOriginLocation(debugOriginLocation), m_sDebugOriginMacro(debugOriginMacro),
-      m_sXmlDebugString(xmlDebugString)
+      m_oDebugOriginLocation(debugOriginLocation), m_oDebugOriginMacro(debugOriginMacro),
+      m_oXmlDebugString(xmlDebugString)
 {
     // Taken once the copies are made: a construction that fails takes no id.
     m_uId = s_uNextConstraintId.fetch_add(1);

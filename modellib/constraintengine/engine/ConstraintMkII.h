@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/LazyDebugText.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
@@ -34,8 +35,8 @@ public:
     static constexpr uint32_t kMaxRunsPerCycle = 50;
 
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
-                   const SharedPtr<ConstraintMkIIOptions>& options, const CKString& debugOriginLocation,
-                   const CKString& debugOriginMacro, const CKString& xmlDebugString,
+                   const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugText& debugOriginLocation,
+                   const LazyDebugText& debugOriginMacro, const LazyDebugText& xmlDebugString,
                    const std::vector<SharedPtr<FeatureInfo>>& states);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
@@ -83,9 +84,10 @@ public:
     bool IsActing() const noexcept { return m_bActing; }
     bool TargetOutranksTrigger() const noexcept { return m_bTargetOutranksTrigger; }
     ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine; }
-    const CKString& GetDebugOriginLocationString() const noexcept { return m_sDebugOriginLocation; }
-    const CKString& GetDebugOriginMacroString() const noexcept { return m_sDebugOriginMacro; }
-    const CKString& GetXmlDebugOutputString() const noexcept { return m_sXmlDebugString; }
+    // The definition's origin texts (shared with it; made when first asked for).
+    const CKString& GetDebugOriginLocationString() const { return m_oDebugOriginLocation.Get(); }
+    const CKString& GetDebugOriginMacroString() const { return m_oDebugOriginMacro.Get(); }
+    const CKString& GetXmlDebugOutputString() const { return m_oXmlDebugString.Get(); }
 
     // The next id that a constructor takes (diagnostics and tests).
     static uint32_t PeekNextConstraintId() noexcept { return s_uNextConstraintId.load(); }
@@ -123,9 +125,9 @@ private:
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
-    CKString m_sDebugOriginLocation;
-    CKString m_sDebugOriginMacro;
-    CKString m_sXmlDebugString;
+    LazyDebugText m_oDebugOriginLocation;
+    LazyDebugText m_oDebugOriginMacro;
+    LazyDebugText m_oXmlDebugString;
     // The states the target took at specialisation.
     std::vector<SharedPtr<FeatureInfo>> m_aTargetStates;
 

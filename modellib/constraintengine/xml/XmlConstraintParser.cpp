@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <new>
+#include <utility>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
@@ -276,12 +277,20 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     }
 
     SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options));
-    CKString xml = relationship.getXml();
-    if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
-        xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
-    definition->SetDebugOriginStrings(m_sDocumentName.c_str(), static_cast<unsigned>(GetLineOf(relationship)),
-                                      Describe(trigger.GetICondition()).c_str(), Describe(target.GetICondition()).c_str(),
-                                      xml);
+    // The debug texts are made when first asked for: the recipe keeps the
+    // conditions and the relationship's node (and with it the document,
+    // which nothing changes once it is read).
+    definition->SetXmlDebugOriginStrings(
+        m_sDocumentName, static_cast<unsigned>(GetLineOf(relationship)),
+        [trigger, target] {
+            return std::make_pair(Describe(trigger.GetICondition()), Describe(target.GetICondition()));
+        },
+        [relationship] {
+            CKString xml = relationship.getXml();
+            if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
+                xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
+            return xml;
+        });
     if (isRemoval) {
         m_rIntegrator.AddConstraintRemoval(definition);
     } else {

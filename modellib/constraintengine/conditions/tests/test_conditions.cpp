@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -402,4 +403,41 @@ TEST(DefinitionTest, IdsStayDistinctAcrossThreads)
     std::set<uint32_t> all(ids[0].begin(), ids[0].end());
     all.insert(ids[1].begin(), ids[1].end());
     EXPECT_EQ(all.size(), 2u * kPerThread);
+}
+
+TEST(DefinitionTest, XmlOriginTextsAreMadeOnceWhenFirstAskedAndSharedByCopies)
+{
+    std::atomic<int> described{0}, serialised{0};
+    ConstraintMkIIDefinition definition;
+    definition.SetXmlDebugOriginStrings(
+        CKString(u"doc.xml"), 9,
+        [&described] {
+            ++described;
+            return std::make_pair(CKString(u"T"), CKString(u"G"));
+        },
+        [&serialised] {
+            ++serialised;
+            return CKString(u"<a/>\n<b/>");
+        });
+    EXPECT_EQ(described.load(), 0);
+    EXPECT_EQ(serialised.load(), 0);
+    // A copy shares the location and the macro text, not the XML.
+    ConstraintMkIIDefinition copy(definition);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&definition, &copy] {
+            EXPECT_EQ(definition.GetDebugOriginMacroString().ToUtf8(), "ADD_XML_CONSTRAINT( T, G );");
+            EXPECT_EQ(copy.GetDebugOriginMacroString().ToUtf8(), "ADD_XML_CONSTRAINT( T, G );");
+            EXPECT_EQ(definition.OutputXmlDebugString().size(), 2u);
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(described.load(), 1);
+    EXPECT_EQ(serialised.load(), 1);
+    EXPECT_EQ(copy.GetDebugOriginLocationString().ToUtf8(), "Added in doc.xml - Line: 9");
+    EXPECT_TRUE(copy.GetXmlDebugOutputString().IsEmpty());
+    // A text set afterwards replaces the pending one.
+    definition.SetDebugOriginMacroString(CKString(u"own"));
+    EXPECT_EQ(definition.GetDebugOriginMacroString().ToUtf8(), "own");
+    EXPECT_EQ(copy.GetDebugOriginMacroString().ToUtf8(), "ADD_XML_CONSTRAINT( T, G );");
 }

@@ -347,6 +347,35 @@ TEST_F(EngineHostTest, AFailedImportKeepsWhatWasReadAndTheFault)
     EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
 }
 
+TEST_F(EngineHostTest, AConstraintReadFromXmlKeepsTheTextsOfItsRule)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build();
+    // The texts are first asked for once the rule was initialised,
+    // specialised and run.
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    ASSERT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    const ConstraintEngineMkII& engine = Engine(*model).GetEngine();
+    ASSERT_EQ(engine.GetConstraints().size(), 1u);
+    const ConstraintMkII& constraint = **engine.GetConstraints().begin();
+    EXPECT_EQ(constraint.GetDebugOriginLocationString().ToUtf8(), "Added in XML constraints - Line: 3");
+    auto dump = [](tagFeatureEnum feature, const ValueId& value) {
+        return FeatureId(feature).GetDumpDisplayString(false).ToUtf8() + " EQUAL_TO " +
+               OptionValue(value).GetDumpDisplayString(false).ToUtf8();
+    };
+    EXPECT_EQ(constraint.GetDebugOriginMacroString().ToUtf8(),
+              "ADD_XML_CONSTRAINT( " + dump(FEATURE_MEDIA_TYPE, transparency) + ", " + dump(FEATURE_SIDES, oneSided) +
+                  " );");
+    // The relationship as the document's serializer writes it.
+    EXPECT_EQ(constraint.GetXmlDebugOutputString().ToUtf8(),
+              "<inter-attribute-relationship relationship-type=\"restriction\"><if>"
+              "<attribute attribute-name=\"media-type\"><context>media-col</context></attribute>"
+              "<operation test-value=\"equal-to\"><value syntax=\"keyword\">transparency</value></operation></if>"
+              "<then><attribute attribute-name=\"sides\"/>"
+              "<operation test-value=\"equal-to\"><value syntax=\"keyword\">one-sided</value></operation></then>"
+              "<relationship-options capability-removal=\"prevent\"/></inter-attribute-relationship>");
+}
+
 TEST_F(EngineHostTest, AVersionMismatchLeavesThePopulation)
 {
     source.documents = {"<r version=\"2.0\"/>"};
