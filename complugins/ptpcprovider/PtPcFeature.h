@@ -89,6 +89,27 @@ protected:
     // The prefix an option of the document carries: the public keywords
     // prefix when isPublic, else the user keywords prefix.
     static CKString OptionPrefix(PrintSchemaXmlDocument& document, bool isPublic, const char* where);
+    // Makes the pick-one feature with one option per entry (its optionName
+    // under OptionPrefix, the text displayOf(entry) gives) and appends it to
+    // the root; failures are raised. The last option's result.
+    template <class Entry, class DisplayOf>
+    static HRESULT AppendPickOneFeature(PrintCapabilitiesXmlDocument& capabilities, const CKString& name,
+                                        const CKString& displayName, const std::vector<Entry>& entries,
+                                        DisplayOf displayOf, const char* where)
+    {
+        XmlDomElement feature;
+        Check(capabilities.CreatePickOneFeature(name, displayName, feature), where);
+        HRESULT hr = S_OK;
+        for (const Entry& entry : entries) {
+            XmlDomElement option;
+            hr = capabilities.CreateAndAppendOption(feature, entry.optionName,
+                                                    OptionPrefix(capabilities, entry.isPublic, where),
+                                                    displayOf(entry), ptpc::kNone, option);
+            Check(hr, where);
+        }
+        Check(capabilities.AppendChildToRootNode(feature), where);
+        return hr;
+    }
     // Replaces the private, optional Base64 text parameter definition name
     // (0 to maximumLength characters) and appends it to the root; failures
     // are raised.

@@ -48,18 +48,8 @@ HRESULT PtPcPageInputBin::UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& 
         if (list.empty())
             return E_FAIL;
         capabilities.DeleteFeatureNodeIfExists(Keywords(capabilities, where), ptpc::kPageInputBin);
-        XmlDomElement feature;
-        Check(capabilities.CreatePickOneFeature(ptpc::kPageInputBin, String(kStringInputBin), feature), where);
-        HRESULT hr = S_OK;
-        for (const Entry& entry : list) {
-            XmlDomElement option;
-            hr = capabilities.CreateAndAppendOption(feature, entry.optionName,
-                                                    OptionPrefix(capabilities, entry.isPublic, where), entry.binName,
-                                                    ptpc::kNone, option);
-            Check(hr, where);
-        }
-        Check(capabilities.AppendChildToRootNode(feature), where);
-        return hr;
+        return AppendPickOneFeature(capabilities, ptpc::kPageInputBin, String(kStringInputBin), list,
+                                    [](const Entry& e) { return e.binName; }, where);
     });
 }
 

@@ -62,18 +62,8 @@ HRESULT PtPcPageOutputQuality::UpdatePrintCapabilities(PrintCapabilitiesXmlDocum
             return S_OK;
         }
         capabilities.DeleteFeatureNodeIfExists(psk, ptpc::kPageResolution);
-        XmlDomElement feature;
-        Check(capabilities.CreatePickOneFeature(ptpc::kPageOutputQuality, String(kStringOutputQuality), feature), where);
-        HRESULT hr = S_OK;
-        for (const Entry& entry : list) {
-            XmlDomElement option;
-            hr = capabilities.CreateAndAppendOption(feature, entry.optionName,
-                                                    entry.isPublic ? psk : UserKeywords(capabilities, where),
-                                                    entry.displayName, ptpc::kNone, option);
-            Check(hr, where);
-        }
-        Check(capabilities.AppendChildToRootNode(feature), where);
-        return hr;
+        return AppendPickOneFeature(capabilities, ptpc::kPageOutputQuality, String(kStringOutputQuality), list,
+                                    [](const Entry& e) { return e.displayName; }, where);
     });
 }
 

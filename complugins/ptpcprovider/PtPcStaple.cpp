@@ -78,18 +78,8 @@ HRESULT PtPcStaple::UpdatePrintCapabilities(PrintCapabilitiesXmlDocument& capabi
         const std::vector<PtPcOptionEntry>& list = GetStapleList();
         if (list.empty())
             return S_OK;
-        XmlDomElement feature;
-        Check(capabilities.CreatePickOneFeature(ptpc::kJobStapleAllDocuments, String(kStringStaple), feature), where);
-        HRESULT hr = S_OK;
-        for (const PtPcOptionEntry& entry : list) {
-            XmlDomElement option;
-            hr = capabilities.CreateAndAppendOption(feature, entry.optionName,
-                                                    OptionPrefix(capabilities, entry.isPublic, where),
-                                                    entry.displayName, ptpc::kNone, option);
-            Check(hr, where);
-        }
-        Check(capabilities.AppendChildToRootNode(feature), where);
-        return hr;
+        return AppendPickOneFeature(capabilities, ptpc::kJobStapleAllDocuments, String(kStringStaple), list,
+                                    [](const PtPcOptionEntry& e) { return e.displayName; }, where);
     });
 }
 
