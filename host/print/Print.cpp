@@ -21,7 +21,6 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/prompts/PrintTimePrompts.h"
-#include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/Options.h"
 #include "host/coredriver/CoreDriverUi.h"
@@ -31,6 +30,7 @@
 #include "modellib/deviceinterface/readers/DeviceNames.h"
 #include "modellib/vocabulary/FeatureTable.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/DocumentEvents.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -584,20 +584,35 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
     });
 
     std::string work;
-    auto event = [&](int32_t code, uint32_t inSize, void* input) {
+    auto event = [&](int32_t code, uint32_t inSize, void* input, uint32_t outSize = 0, void* output = nullptr) {
         int32_t result = 0;
-        std::vector<char> output(code == docevent::kStartDocPost ? 4096 : 0);
-        void* out = output.empty() ? nullptr : output.data();
-        const HRESULT hr2 = core.ui->DocumentEvent(handle, dc, code, inSize, input,
-                                                   static_cast<uint32_t>(output.size()), out, &result);
+        std::vector<char> report(code == docevent::kStartDocPost ? 4096 : 0);
+        if (!report.empty()) {
+            output = report.data();
+            outSize = static_cast<uint32_t>(report.size());
+        }
+        const HRESULT hr2 = core.ui->DocumentEvent(handle, dc, code, inSize, input, outSize, output, &result);
         std::printf("event %-12s result %d%s\n", EventName(code), result, FAILED(hr2) ? " (failed)" : "");
-        if (!output.empty())
-            work = output.data();
+        if (!report.empty())
+            work = report.data();
     };
-    uint8_t* devmodePointer = devmode.data();
-    event(docevent::kCreateDcPre, 0, nullptr);
+    // The application's devmode goes in; the context gets the plug-in's.
+    DOCEVENT_CREATEDCPRE pre{nullptr, queue.c_str(), devmode.data(), 0};
+    uint8_t* contextDevmode = nullptr;
+    event(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(contextDevmode), &contextDevmode);
+    std::vector<uint8_t> jobDevmode = devmode;
+    if (contextDevmode) {
+        const plat::DevModeView view(contextDevmode, plat::DevModeLayout::kFullSize);
+        jobDevmode.assign(contextDevmode, contextDevmode + view.Size() + view.DriverExtra());
+    }
+    // The render side keeps the context's devmode for the job.
+    VirtualizedPDevJobDataMgr(dc, handle, 0u)
+        .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(jobDevmode.data(), jobDevmode.size()));
+    uint8_t* devmodePointer = contextDevmode ? contextDevmode : devmode.data();
     event(docevent::kCreateDcPost, sizeof(devmodePointer), &devmodePointer);
-    event(docevent::kStartDoc, 0, nullptr);
+    const std::u16string documentName = info.document;
+    DOCINFOW docInfo{int32_t(sizeof(DOCINFOW)), documentName.c_str(), nullptr, nullptr, 0};
+    event(docevent::kStartDoc, sizeof(docInfo), &docInfo);
     event(docevent::kStartDocPost, sizeof(jobId), &jobId);
     // The steps of the start-document work, then how it ended.
     std::string cancelledBy;
