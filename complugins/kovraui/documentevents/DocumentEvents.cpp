@@ -13,6 +13,7 @@
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
@@ -28,6 +29,7 @@
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/Spooler.h"
+#include "toolbox/persist/AttributeBytesId.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 #include "workflow/WorkflowBase.h"
 
@@ -39,6 +41,7 @@ constexpr int kInstallationPolls = 31;
 constexpr size_t kFullPublicDevmode = plat::DevModeLayout::kFullSize;  // 220
 constexpr uint16_t kAttributeDefaultSource = 11;
 constexpr uint16_t kAttributeSavedSettingsName = 2, kAttributeDriverDefaults = 6;
+constexpr int32_t kEcoFeature = 798, kEcoCountersOn = 9780;
 
 std::atomic<uint32_t> g_installationPollMs{1000};
 
@@ -709,6 +712,19 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
 }
 
 int32_t DocumentEvents::OnEndDoc(PrinterHandle printer, HDC dc) {
+    if (!(vertical::ReadPdlFlags(printer) & VirtualizedPDevJobDataMgr::kXpsPdlFlag)) {
+        std::vector<uint8_t> bytes;
+        VirtualizedPDevJobDataMgr(dc, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, bytes);
+        if (TotalSize(bytes.size() >= kFullPublicDevmode ? bytes.data() : nullptr)) {
+            KDevmode devmode(bytes.data(), bytes.size(), false);
+            bool found = false;
+            if (!devmode.IsAttributeBytesListEmpty() &&
+                devmode.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kEcoFeature), &found) ==
+                    kEcoCountersOn &&
+                found)
+                docevents::UpdateEcoCounters(printer, dc, m_uJobId, devmode, DriverLoadedContext().IsSpoolerContext());
+        }
+    }
     CommonOpening(printer);
     WatermarkVerticalFeature& watermark = Watermark(printer);
     Hook(docevent::kEndDoc, nullptr, nullptr);

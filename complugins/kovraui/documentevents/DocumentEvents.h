@@ -142,6 +142,7 @@ private:
     size_t m_nPendingSize = 0;
     std::vector<uint8_t*> m_vHandedOut;
     bool m_bJobCancelled = false;
+    uint32_t m_uJobId = 0;  // the job of the last STARTDOCPOST
     std::unique_ptr<WorkflowObject> m_pWorkflow;
     std::unique_ptr<WatermarkVerticalFeature> m_pWatermark;
     std::unique_ptr<LanFaxVerticalFeature> m_pLanFax;

@@ -7,6 +7,8 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
@@ -135,6 +137,15 @@ bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& pass
     return true;
 }
 
+void PluginStartDocumentSteps::WriteDevmodeClientJobData(StartDocumentJob& job, ClientJobDataVerticalFeature& data) {
+    if (!job.devmode || !job.devmode->HasOemBlock())
+        return;
+    const CKString watermarkIni = m_pWatermark ? m_pWatermark->GetWatermarkIniPath() : CKString();
+    const CKString faxIni = m_pLanFax ? m_pLanFax->GetFaxWatermarkIniPath() : CKString();
+    const CKString faxData = m_pLanFax ? m_pLanFax->GetFaxDataFilePath() : CKString();
+    docevents::WriteJobDescription(data, *job.devmode, job.printer, watermarkIni, faxIni, faxData);
+}
+
 void PluginStartDocumentSteps::SetUpLanFax(StartDocumentJob& job) {
     // The fax data file stays for the fax step, which cleans it up.
     if (!m_pLanFax)
@@ -203,6 +214,7 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
     uint32_t jobId = 0;
     if (in && inSize >= sizeof(jobId))
         std::memcpy(&jobId, in, sizeof(jobId));
+    m_uJobId = jobId;
     StartDocumentJob job;
     job.printer = printer;
     job.deviceContext = dc;
@@ -222,8 +234,14 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
     job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS && Contains(info.dataType, u"EMF");
     PluginStartDocumentSteps steps;
     const StartDocumentRunner::Result result = StartDocumentRunner().Run(job, steps);
-    if (result.outcome == StartDocumentRunner::Outcome::kCancelled)
+    if (result.outcome == StartDocumentRunner::Outcome::kCancelled) {
         m_bJobCancelled = true;
+    } else {
+        // A set-up that went through: the job tracker, then the banner text.
+        docevents::StartJobTracker(printer, dc, jobId, job.devmode, &steps.Product(job), job.interactive,
+                                   m_bJobCancelled);
+        docevents::PrintBannerText(printer, dc, jobId, job.devmode);
+    }
     if (out && outSize > 0) {
         const std::string text = docevents::DescribeResult(result);
         const size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;

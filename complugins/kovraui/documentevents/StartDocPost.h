@@ -34,13 +34,18 @@ public:
     // is secure-print (7891).
     static bool SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly);
 
+    // XPS drivers: the job description (fields 37, 38, 44) when the
+    // devmode has the plug-in's block.
+    void WriteDevmodeClientJobData(StartDocumentJob& job, ClientJobDataVerticalFeature& data) override;
+
+    // The product of the job's printer (from its workflow; empty without one).
+    ProductData& Product(StartDocumentJob& job);
+
     void SetUpLanFax(StartDocumentJob& job) override;
     bool LanFaxJob(StartDocumentJob& job) override;
     void LanFaxCleanUp(StartDocumentJob& job) override;
 
 private:
-    ProductData& Product(StartDocumentJob& job);
-
     std::unique_ptr<WorkflowObject> m_pWorkflow;
     std::unique_ptr<ProductData> m_pProduct;
     std::unique_ptr<WatermarkVerticalFeature> m_pWatermark;
