@@ -19,10 +19,15 @@
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/kovraui/documentevents/JobSetUp.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
+#include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/UTF8Ini.h"
 
 using docevents::TrackerFacts;
@@ -321,5 +326,53 @@ TEST_F(JobSetUpQueue, CancelJobByDataType) {
         EXPECT_EQ(port.ToU16String(), c.deleted ? u"" : u"NUL");
         plat::DeleteDC(dc);
     }
+    ui->Release();
+}
+
+namespace {
+
+// A devmode whose document settings hold the options (feature, value).
+devmodetest::Devmode WithOptions(std::initializer_list<std::pair<int32_t, int32_t>> options) {
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    KDevmode dm(d.data(), d.size(), false);
+    AttributeBytesRawList raw;
+    for (const auto& [feature, value] : options)
+        raw.AddAttributeBytes(AttributeBytesFeatureId(feature),
+                              AttributeBytesOptionValue(AttributeBytesValueId(value), true));
+    PersistentAttributes container;
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
+    ByteBuffer state;
+    container.GetPersistentAttributesState(state);
+    EXPECT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
+    EXPECT_TRUE(dm.WriteAttributesToOemBlock(false));
+    return d;
+}
+
+}  // namespace
+
+TEST_F(JobSetUpQueue, EndDocCountsTheSheetsSavedForTheUser) {
+    // Two copies of four pages, two pages a side, one-sided: four sheets.
+    plat::JobInfo info;
+    ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 1, info), plat::ERROR_SUCCESS);
+    info.totalPages = 4;
+    ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 1, &info, 0), plat::ERROR_SUCCESS);
+    KovraUI* ui = plugintest::NewPlugin();
+    auto run = [&](std::initializer_list<std::pair<int32_t, int32_t>> options) {
+        devmodetest::Devmode d = WithOptions(options);
+        d.view().SetWord(plat::DevModeLayout::kCopies, 2);
+        d.view().SetWord(plat::DevModeLayout::kDuplex, 1);
+        VirtualizedPDevJobDataMgr(m_dc, m_queue, 0u)
+            .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(d.data(), d.size()));
+        int32_t result = 0;
+        ui->DocumentEvent(m_queue, m_dc, docevent::kStartDocPost, sizeof(m_jobId), &m_jobId, 0, nullptr, &result);
+        ui->DocumentEvent(m_queue, m_dc, docevent::kEndDoc, 0, nullptr, 0, nullptr, &result);
+        EXPECT_EQ(result, 1);
+        return User(u"PrinterDriver").GetUserDataLongFromRegistry(CKString(u"Sovrentale\\SetUp"),
+                                                                  CKString(u"SheetsSaved"), 0, false);
+    };
+    EXPECT_EQ(run({{798, 9780}, {215, 7241}}), 4);
+    EXPECT_EQ(run({{798, 9780}, {215, 7241}}), 8);
+    // Counters off: nothing added.
+    EXPECT_EQ(run({{798, 9781}, {215, 7241}}), 8);
     ui->Release();
 }
