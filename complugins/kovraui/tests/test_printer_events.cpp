@@ -116,3 +116,27 @@ TEST_F(PrinterEvents, RemovalCleansUserKeysAndForDeletionsTheMachines) {
     }
     ui->Release();
 }
+
+TEST_F(PrinterEvents, CacheRefreshOfAnUnmirroredQueueInstallsIt) {
+    plat::PrinterHandle q = AddModelQueue(u"Refresh", "Kovra Test Refresh");
+    IPrintOemUI2* ui = NewPlugin();
+    // Without "FeatureKeywordSize" the refresh stays a refresh: no model
+    // identity is written.
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_TRUE(Data(q, u"kModelId").IsEmpty());
+
+    const uint8_t size[4] = {16, 0, 0, 0};
+    ASSERT_TRUE(Printer::SetPrinterDataEx(q, CKString(plat::kPrinterDriverDataKey), CKString(u"FeatureKeywordSize"),
+                                          plat::REG_DWORD, size, 4));
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_EQ(Data(q, u"kModelId"), CKString(u"KVR-5"));
+    EXPECT_EQ(Raw(q, u"tkInstallTimeLo").size(), 4u);
+    EXPECT_TRUE(Printer::IsPrinterDataMirrored(Printer::GetRegPathForMirroredPrinterData(q)));
+
+    // Mirrored now: a further refresh does nothing.
+    ASSERT_TRUE(Printer::SetPrinterDataEx(q, CKString(plat::kPrinterDriverDataKey), CKString(u"kModelId"),
+                                          plat::REG_SZ, reinterpret_cast<const uint8_t*>(u"X"), 4));
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_EQ(Data(q, u"kModelId"), CKString(u"X"));
+    ui->Release();
+}
