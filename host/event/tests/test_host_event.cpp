@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "platform/paths/Paths.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedKovraRoot.h"
+#include "platform/win/Text.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/PersistentAttributes.h"
 
 using hosttest::RunHost;
 
@@ -74,4 +85,84 @@ TEST_F(HostEvent, RefusalsAndBadArguments) {
     const hosttest::Run help = RunHost({"event", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Has(help.out, "usage: host event [QUEUE] install|upgrade|add-connection|remove")) << help.out;
+}
+
+namespace {
+
+// A stored container with a document and a device setting, too varied to
+// compress below the size that counts as defaults.
+ByteBuffer DefaultsContainer() {
+    std::string text;
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text.push_back(char('a' + (seed >> 16) % 26));
+    }
+    AttributeBytesRawList document, device;
+    document.AddAttributeBytes(AttributeBytesFeatureId(46), AttributeBytesStringValue(CKString::FromUtf8(text), true));
+    device.AddAttributeBytes(AttributeBytesFeatureId(855), AttributeBytesIntegerValue(3, true));
+    PersistentAttributes container;
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), document);
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDevicePropNameSpaceId(), device);
+    ByteBuffer state;
+    container.GetPersistentAttributesState(state);
+    return state;
+}
+
+std::string Base64(const ByteBuffer& bytes) {
+    int length = KovraUtilities::Base64EncodeGetRequiredLength(int(bytes.size()));
+    std::u16string out(size_t(length), u'\0');
+    EXPECT_TRUE(KovraUtilities::Base64Encode(bytes.data(), int(bytes.size()), out.data(), &length));
+    out.resize(size_t(length));
+    return plat::Utf16ToUtf8(out);
+}
+
+ByteBuffer PrinterData(plat::PrinterHandle h, const char16_t* name) {
+    std::vector<uint8_t> out(8192);
+    uint32_t type = 0, needed = 0;
+    if (!Printer::GetPrinterDataExMandatoryWrapper(h, CKString(plat::kPrinterDriverDataKey), CKString(name), &type,
+                                                   out.data(), uint32_t(out.size()), &needed))
+        return ByteBuffer();
+    out.resize(needed);
+    return ByteBuffer(std::move(out));
+}
+
+}  // namespace
+
+TEST_F(HostEvent, InstallSplitsTheShippedDefaultsIntoDocumentAndDeviceDefaults) {
+    const std::string encoded = Base64(DefaultsContainer());
+    std::string file = "<DefaultsConfiguration version=\"1\">";
+    for (const char* suffix : {" PS", " PCL6", " XPS"})
+        file += std::string("<Defaults model=\"Kovra H10 Copier-Printer") + suffix + "\">" + encoded + "</Defaults>";
+    file += "</DefaultsConfiguration>";
+    std::string folder;
+    ASSERT_EQ(plat::MapWindowsPath(PrintDriver::GetKovraDriverDataFilePath().View(), folder), plat::ERROR_SUCCESS);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/KDefaultsConfig.xml", std::ios::binary) << file;
+
+    const hosttest::Run install = RunHost({"event", "install"});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    EXPECT_TRUE(Has(install.out, "written  AdminDocDefaults")) << install.out;
+    EXPECT_TRUE(Has(install.out, "written  AdminDevDefaults")) << install.out;
+
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"Kovra Demo Printer", &h), plat::ERROR_SUCCESS);
+    struct Part {
+        const char16_t* value;
+        const AttributeBytesNameSpacesId& kept;
+        const AttributeBytesNameSpacesId& left;
+    };
+    for (const Part& p : {Part{u"AdminDocDefaults", PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                               PersistentAttributes::GetDataModelDevicePropNameSpaceId()},
+                          Part{u"AdminDevDefaults", PersistentAttributes::GetDataModelDevicePropNameSpaceId(),
+                               PersistentAttributes::GetDataModelDocPropNameSpaceId()}}) {
+        const ByteBuffer stored = PrinterData(h, p.value);
+        ASSERT_FALSE(stored.empty()) << CKString(p.value).ToUtf8();
+        const PersistentAttributes read(stored, false, nullptr);
+        AttributeBytesRawList list;
+        EXPECT_TRUE(read.GetAttributeBytesListForNameSpace(p.kept, list));
+        EXPECT_EQ(list.GetNumberOfAttributeBytes(), 1u);
+        EXPECT_FALSE(read.GetAttributeBytesListForNameSpace(p.left, list));
+    }
+    plat::ClosePrinter(h);
 }
