@@ -2,6 +2,7 @@
 
 #include "complugins/kovraui/PrinterEvents.h"
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsVersion.h"
+#include "platform/threads/Thread.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -388,6 +390,7 @@ void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& pri
 namespace {
 
 constexpr int32_t kNothingToDo = -1;
+constexpr const char16_t* kDcpUpdatesPresent = u"DCP_Updates_Present";
 
 // An all-access handle, else a normal one; a failure of either is reported
 // and handling goes on.
@@ -435,6 +438,82 @@ void CheckPrintProcessor(Printer& printer, const CKString& printerName, int32_t 
 }
 
 }  // namespace
+
+void ProcessPendingDcpUpdates(PrinterHandle printer) {
+    uint32_t type = 0, needed = 0;
+    uint8_t word[4] = {};
+    if (!Printer::GetPrinterDataExMandatoryWrapper(printer, CKString(plat::kPrinterDriverDataKey),
+                                                   CKString(kDcpUpdatesPresent), &type, word, 4, &needed))
+        return;
+    Printer own(printer);
+    const CKString driverName = own.GetPrintDriverName();
+    const CKString serverName = own.GetServerName();
+    CKString ownName;
+    Printer::GetPrinterName(printer, ownName);
+    // This queue and every other of the driver: local ones, connections only
+    // to the same server.
+    std::vector<CKString> queues{ownName};
+    std::vector<plat::PrinterInfo> local;
+    Printer::EnumLocalPrinters(local);
+    for (const plat::PrinterInfo& info : local) {
+        const CKString name(info.printerName);
+        if (name.CompareNoCase(ownName) == 0 || CKString(info.driverName).CompareNoCase(driverName) != 0)
+            continue;
+        if (!info.serverName.empty() && CKString(info.serverName).CompareNoCase(serverName) != 0)
+            continue;
+        queues.push_back(name);
+    }
+    for (const CKString& name : queues) {
+        try {
+            Printer queue;
+            if (!queue.CreateAllAccessHandle(name) && !queue.CreateHandle(name))
+                continue;
+            const PrinterHandle handle = queue.GetPrinterHandle();
+            Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(handle);
+            ProductData product(handle, CKString(), ProductData::eModelTypeQueueProductId);
+            product.UpdateRegistryMappings(CKString(), true);
+            DCPUpdateHandler::UpdateVersionMapping(queue, product);
+            PrinterEvent_Phase2Initialization(name, queue, kUpgradePrinter);
+        } catch (const std::exception& e) {
+            Report(&e, u"ProcessPendingDcpUpdates",
+                   KovraUtilities::formatString(u"The compatibility-pack update of %s failed.", name));
+        }
+    }
+    Printer::DeletePrinterDataEx(printer, CKString(plat::kPrinterDriverDataKey), CKString(kDcpUpdatesPresent));
+}
+
+namespace {
+
+constexpr uint32_t kIndexFields = 1, kIndexCollate = 22;
+constexpr int kInstallationPolls = 31;
+std::atomic<uint32_t> g_installationPollMs{1000};
+
+}  // namespace
+
+void SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+
+HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapabilities& capabilities,
+                                             uint32_t capability, int32_t driverInterfaceState) {
+    capabilities.Initialize(printer, false, driverInterfaceState, kDeviceCapabilitiesOnly, false);
+    const bool alwaysAnswered = capability == kIndexFields || capability == kIndexCollate;
+    const int32_t cacheState =
+        alwaysAnswered ? 1 : DataSourceProviderWithDataSources(printer).IsInfoNuggetsCacheValid(printer);
+    HRESULT answer = capabilities.LoadCachedCapability(capability, true, false);
+    if (answer != E_FAIL && (answer == E_NOTIMPL || cacheState == 1))
+        return answer;
+    PrintDriver driver;
+    for (int poll = 0; poll < kInstallationPolls &&
+                       driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
+         ++poll)
+        plat::Sleep(g_installationPollMs.load());
+    // The queue's data model collects the capabilities (once per process
+    // until the next installation event); the answer is then asked again,
+    // so that the call that built the caches is answered from them.
+    CapabilityCachePreparer::Prepare(printer, nullptr);
+    capabilities.Initialize(printer, true, driverInterfaceState, kDeviceCapabilitiesOnly, false);
+    answer = capabilities.LoadCachedCapability(capability, true, false);
+    return answer;
+}
 
 void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printerName, int32_t event) {
     PRINTEREVENTS_CONTEXT(ECIE_PRINTER_EVENT_HANDLER, u"PrinterEventInitalizeDeleteAndPrinterUpgradeHandler");

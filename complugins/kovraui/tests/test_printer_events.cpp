@@ -140,3 +140,37 @@ TEST_F(PrinterEvents, CacheRefreshOfAnUnmirroredQueueInstallsIt) {
     EXPECT_EQ(Data(q, u"kModelId"), CKString(u"X"));
     ui->Release();
 }
+
+TEST_F(PrinterEvents, PendingPackUpdatesReachEveryQueueOfTheDriverOnce) {
+    plat::PrinterHandle first = AddModelQueue(u"Pack A", "Kovra Test Pack A");
+    plat::PrinterHandle other = AddModelQueue(u"Other driver", "Kovra Test Other driver");
+    // A second queue of the first queue's driver.
+    plat::PrinterInfo info;
+    info.printerName = u"Pack B";
+    info.driverName = u"Kovra Test Pack A";
+    info.portName = u"LPT1:";
+    plat::PrinterHandle second = nullptr;
+    ASSERT_EQ(plat::AddPrinter(info, &second), plat::ERROR_SUCCESS);
+    m_queues.push_back(second);
+
+    const auto dirty = [](plat::PrinterHandle q) {
+        plat::HKEY root = plat::kNullKey;
+        CKString path;
+        RegistryKey key;
+        return User::GetCurrentUsersRegKeyNameForPrinter(q, CKString(), root, path) &&
+               RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ) &&
+               key.GetLongValue(CKString(u"2ndLevelDmCacheDirty"), 0) == 1;
+    };
+    // Nothing pending: nothing happens.
+    printerevents::ProcessPendingDcpUpdates(first);
+    EXPECT_FALSE(dirty(first));
+
+    const uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(Printer::SetPrinterDataEx(first, CKString(plat::kPrinterDriverDataKey),
+                                          CKString(u"DCP_Updates_Present"), plat::REG_DWORD, one, 4));
+    printerevents::ProcessPendingDcpUpdates(first);
+    EXPECT_TRUE(dirty(first));
+    EXPECT_TRUE(dirty(second));
+    EXPECT_FALSE(dirty(other));
+    EXPECT_TRUE(Raw(first, u"DCP_Updates_Present").empty());
+}

@@ -166,3 +166,21 @@ TEST_F(HostEvent, InstallSplitsTheShippedDefaultsIntoDocumentAndDeviceDefaults) 
     }
     plat::ClosePrinter(h);
 }
+
+TEST_F(HostEvent, AQueryOfAnInstalledQueueWithoutCachesBuildsThemFirst) {
+    // Installed, but no capability cache was ever built for the queue: the
+    // first query (no preparation by host caps with --index) has the data
+    // model collect the capabilities and is answered from them.
+    plat::SetSpoolerAdministratorOverride(true);
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"Kovra Demo Printer", &h, &all), plat::ERROR_SUCCESS);
+    PrintDriver::SetInstallationState(h, PrintDriver::kInstallCompleted);
+    plat::ClosePrinter(h);
+    plat::SetSpoolerAdministratorOverride(false);
+    const hosttest::Run ready = RunHost({"caps", "--index", "29"});
+    ASSERT_EQ(ready.exitCode, 0) << ready.err;
+    EXPECT_TRUE(Has(ready.out, "index 29: 1\n")) << ready.out << ready.err;
+    EXPECT_TRUE(Has(ready.out, "4C 00 65 00 74 00 74 00 65 00 72")) << ready.out;  // "Letter"
+}
