@@ -362,10 +362,7 @@ void SavedSettingsMgr::OnEvent(const EventNotification& event) {
         RestoreDefaults();
         return;
     case EVENT_DRIVER_UI_MAIN_APPLY:
-        if (m_iContext == 0)
-            SaveAdminDefaults();
-        else if (m_iContext == 1)
-            SaveUserDefaultsByPrinter();
+        SaveDefaultsOfContext();
         if (m_iContext == 0 || m_iContext == 1) {
             SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_SET_OVERRIDDEN_DEFAULTS_FROM_CURRENT_SETTINGS,
                                    u"SavedSettingsMgr::ProcessNotification");
@@ -374,14 +371,19 @@ void SavedSettingsMgr::OnEvent(const EventNotification& event) {
         PostEvent(EVENT_SAVED_SETTINGS_LOADED);
         return;
     case EVENT_DRIVER_UI_MAIN_OK:
-        if (m_iContext == 0)
-            SaveAdminDefaults();
-        else if (m_iContext == 1)
-            SaveUserDefaultsByPrinter();
+        SaveDefaultsOfContext();
         return;
     default:
         return;
     }
+}
+
+void SavedSettingsMgr::SaveDefaultsOfContext() {
+    // The dialog of the application contexts stores nothing.
+    if (m_iContext == 0)
+        SaveAdminDefaults();
+    else if (m_iContext == 1)
+        SaveUserDefaultsByPrinter();
 }
 
 void SavedSettingsMgr::RestoreDefaults() {

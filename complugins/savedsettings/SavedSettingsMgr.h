@@ -207,6 +207,8 @@ private:
     void OnFeatureEvent(const EventWithFeatureNotification& event);
     void AfterDataModelBuilt();
     void RestoreDefaults();
+    // OK and Apply: the administrator's or the user's defaults by context.
+    void SaveDefaultsOfContext();
     void AddCommonConfigurationConstraints(SourceDataIntegratorInterfaces& integrator);
     int32_t ActiveDefaultsKind() const;
     void PostEvent(int32_t event);
