@@ -484,10 +484,11 @@ void SavedSettingsMgr::OnFeatureEvent(const EventWithFeatureNotification& event)
         case EVENT_DRIVER_UI_LOAD: {
             if (!param)
                 return;
+            // The parameter of a load is the value number.
+            const int32_t value = *static_cast<const int32_t*>(param);
             if (feature == kSharedNamedSettings) {
-                LoadNamedSetting(*name, kSharedNamedSettings);
+                LoadNamedSetting(GetNamedSettingName(V(value), kSharedNamedSettings), kSharedNamedSettings);
             } else {
-                const int32_t value = *static_cast<const int32_t*>(param);
                 if (value == kDefaultSettingsValue) {
                     {
                         SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_RESTORING_ACTIVE_DEFAULTS,

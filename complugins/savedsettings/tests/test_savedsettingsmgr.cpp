@@ -672,6 +672,11 @@ TEST_F(SavedSettingsEvents, NamedSettingEventsOfThePropertySheet) {
     EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Eco Print"), renamed}));
     PostFor(EVENT_SHARE_SAVED_SETTING, 2232, &renamed);
     EXPECT_EQ(manager->ListSharedNamedSettings(), (Names{renamed}));
+    SetSides(5420);
+    int32_t share = manager->FindNamedSettingValue(renamed, kShared).GetValueEnum();
+    PostFor(EVENT_DRIVER_UI_LOAD, kShared, &share);
+    EXPECT_EQ(Sides(), 5421) << "the shared setting by its value number";
+    EXPECT_EQ(Option(kUser), VALUE_ANY);
     const int32_t selected = manager->FindNamedSettingValue(renamed, kUser).GetValueEnum();
     Current().SetOptionValue(Path({kUser}), ValueId(Va(selected)), true);
     PostFor(EVENT_DRIVER_UI_REMOVE, kUser, nullptr);
