@@ -136,8 +136,10 @@ AdvSecurePrintVerticalFeature* DataSourceProviderWithDataSources::GetAdvSecurePr
         m_pAdvSecurePrint = std::make_unique<AdvSecurePrintVerticalFeature>();
     return m_pAdvSecurePrint.get();
 }
-InterimVerticalFeature* DataSourceProviderWithDataSources::GetLDAPPrintVerticalFeature() {
-    return Interim(m_pLDAPPrint, u"LDAPPrintVerticalFeature");
+LDAPPrintVerticalFeature* DataSourceProviderWithDataSources::GetLDAPPrintVerticalFeature() {
+    if (!m_pLDAPPrint)
+        m_pLDAPPrint = std::make_unique<LDAPPrintVerticalFeature>();
+    return m_pLDAPPrint.get();
 }
 InterimVerticalFeature* DataSourceProviderWithDataSources::GetCACVerticalFeature() {
     return Interim(m_pCAC, u"CACVerticalFeature");

@@ -10,7 +10,7 @@
 // - the platform feature manager and the saved-settings manager are owned as
 //   data sources with a typed view beside them (AdoptMsFeatureManager,
 //   AdoptSavedSettingsMgr); null until created;
-// - LDAP print, smart card, print warning, user preference and LAN fax hold
+// - smart card, print warning, user preference and LAN fax hold
 //   an InterimVerticalFeature that records its printer context; a real
 //   feature takes its slot by changing the slot's type and its creation line
 //   below.
@@ -27,6 +27,7 @@
 #include "complugins/InterimVerticalFeature.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "toolbox/core/CKString.h"
 
 class ApplicationFeatureServices;
@@ -63,7 +64,7 @@ public:
     WatermarkVerticalFeature* GetWatermarkVerticalFeature();
     JobAccountingVerticalFeature* GetJobAccountingVerticalFeature();
     AdvSecurePrintVerticalFeature* GetAdvSecurePrintVerticalFeature();
-    InterimVerticalFeature* GetLDAPPrintVerticalFeature();
+    LDAPPrintVerticalFeature* GetLDAPPrintVerticalFeature();
     InterimVerticalFeature* GetCACVerticalFeature();
     InterimVerticalFeature* GetPrintWarningVerticalFeature();
     InterimVerticalFeature* GetLanFaxVerticalFeature();
@@ -123,7 +124,7 @@ private:
     std::unique_ptr<LayoutFeatureManager> m_pLayout;
     std::unique_ptr<JobAccountingVerticalFeature> m_pJobAccounting;
     std::unique_ptr<AdvSecurePrintVerticalFeature> m_pAdvSecurePrint;
-    std::unique_ptr<InterimVerticalFeature> m_pLDAPPrint;
+    std::unique_ptr<LDAPPrintVerticalFeature> m_pLDAPPrint;
     std::unique_ptr<FinishingVerticalFeature> m_pFinishing;
     std::unique_ptr<InterimVerticalFeature> m_pPrintWarning;
     PrinterHandle m_hPrinter = nullptr;

@@ -98,10 +98,11 @@ TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
     // order).
     EXPECT_EQ(provider.GetAdvSecurePrintVerticalFeature()->GetPrinter(), q);
     EXPECT_EQ(provider.GetJobAccountingVerticalFeature()->GetPrinter(), q);
-    const InterimVerticalFeature* order[] = {
-        provider.GetCACVerticalFeature(),           provider.GetPrintWarningVerticalFeature(),
-        provider.GetUserPreferenceVerticalFeature(), provider.GetLDAPPrintVerticalFeature(),
-        provider.GetLanFaxVerticalFeature()};
+    EXPECT_EQ(provider.GetLDAPPrintVerticalFeature()->GetPrinter(), q);
+    const InterimVerticalFeature* order[] = {provider.GetCACVerticalFeature(),
+                                             provider.GetPrintWarningVerticalFeature(),
+                                             provider.GetUserPreferenceVerticalFeature(),
+                                             provider.GetLanFaxVerticalFeature()};
     uint64_t last = 0;
     for (const InterimVerticalFeature* feature : order) {
         ASSERT_NE(feature, nullptr);
