@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/prompts/PrintTimePrompts.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "modellib/lanfax/LDAPPhonebook.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -17,7 +21,10 @@
 #include "toolbox/core/Crc32.h"
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
+#include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesReader.h"
 
 using namespace DataModelIds;
 
@@ -55,6 +62,8 @@ uint64_t Take(const uint8_t* at, int bytes) {
         value |= uint64_t(at[i]) << (8 * i);
     return value;
 }
+
+AttributeBytesFeatureId A(int32_t feature) { return AttributeBytesFeatureId(feature); }
 
 uint32_t ChainText(const CKString& text, uint32_t seed) {
     const ByteBuffer bytes(text);
@@ -235,4 +244,118 @@ void LDAPPrintVerticalFeature::SaveIdentity() {
     } catch (const KovraException&) {
         // The next job authenticates again.
     }
+}
+
+// ---------------------------------------------------------------------------
+// Print time
+// ---------------------------------------------------------------------------
+
+bool LDAPPrintVerticalFeature::ReadSettings(const AttributeBytesReader& document, LdapPrintSettings& s) {
+    AttributeBytesIndexedList collection;
+    if (!document.GetCollectionFromAttributeBytes(A(kServerCollection), collection))
+        return false;
+    auto port = [&collection](int32_t feature) {
+        bool found = false;
+        const int32_t value = collection.GetIntegerValue(A(feature), &found);
+        return found && value > 0 && value <= 65535 ? static_cast<uint32_t>(value) : kDefaultPort;
+    };
+    s.primaryHost = collection.GetStringValue(A(kPrimaryHost));
+    s.primaryPort = port(kPrimaryPort);
+    s.backupHost = collection.GetStringValue(A(kBackupHost));
+    s.backupPort = port(kBackupPort);
+    s.searchRoot = collection.GetStringValue(A(kSearchRoot));
+    s.loginName = collection.GetStringValue(A(kLoginName));
+    s.emailAddress = collection.GetStringValue(A(kEmailAddress));
+    return !s.primaryHost.IsEmpty() && !s.searchRoot.IsEmpty() && !s.loginName.IsEmpty() &&
+           !s.emailAddress.IsEmpty();
+}
+
+bool LDAPPrintVerticalFeature::OnStartDoc(HDC dc, uint32_t jobId, const AttributeBytesReader* document,
+                                          bool interactive) {
+    VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, vertical::ReadPdlFlags(m_hPrinter), 0);
+    if (!vertical::MayRunPromptingStep(jobData))
+        return interactive;
+    LdapPrintSettings settings;
+    if (!document || !ReadSettings(*document, settings))
+        return false;
+    bool found = false;
+    const int32_t authentication = document->GetOptionValueFromAttributeBytes(A(kAuthentication), &found);
+    const int32_t mode = AuthenticationMode(found ? authentication : 0);
+    const uint32_t checksum = SettingsChecksum(settings, mode);
+    const bool required = document->GetBooleanValueFromAttributeBytes(A(kLdapPrint));
+
+    LoadIdentity(mode == 1 ? 1 : 0);
+    if (m_csUserName.IsEmpty() || m_nSettingsChecksum != checksum) {
+        Reset(mode);
+        SaveIdentity();
+        return Authenticate(dc, jobId, interactive, mode, checksum, settings);
+    }
+    if (!required)
+        return interactive;
+    if (HasExpired(*document)) {
+        Reset(mode);
+        return Authenticate(dc, jobId, interactive, mode, checksum, settings);
+    }
+    WriteUserField(dc, jobId);
+    return interactive;
+}
+
+bool LDAPPrintVerticalFeature::HasExpired(const AttributeBytesReader& document) const {
+    bool found = false;
+    int32_t prompt = document.GetOptionValueFromAttributeBytes(A(kPasswordPrompt), &found);
+    if (!found)
+        prompt = 0;
+    int32_t expiration = document.GetOptionValueFromAttributeBytes(A(kPasswordExpiration), &found);
+    if (!found)
+        expiration = 0;
+    if (expiration == kExpireNever)
+        return false;
+    if (expiration == kExpireEvery || prompt == kPromptEvery)
+        return true;
+    const uint64_t logon = LogonTime();
+    const bool expired = logon != ~uint64_t(0) ? logon != m_nLogonTime : m_nTickCount >= Ticks();
+    if (expired || expiration == kExpireLogon)
+        return expired;
+    return Now() > m_nAuthenticationTime + ExpirationPeriod(expiration);
+}
+
+bool LDAPPrintVerticalFeature::Authenticate(HDC dc, uint32_t jobId, bool interactive, int32_t mode,
+                                            uint32_t checksum, const LdapPrintSettings& settings) {
+    if (!interactive)
+        return false;
+    LDAPPhonebook phonebook;
+    _KLDAPServerData data{};
+    data.primaryHostName = settings.primaryHost.c_str();
+    data.backupHostName = settings.backupHost.c_str();
+    data.primaryPort = settings.primaryPort;
+    data.backupPort = settings.backupPort;
+    data.searchRoot = settings.searchRoot.c_str();
+    data.serverType = 5;
+    data.loginNameAttribute = settings.loginName.c_str();
+    data.emailAttribute = settings.emailAddress.c_str();
+    phonebook.SetLDAPServerData(&data);
+
+    LdapIdentityRequest request;
+    request.name = m_csUserName;
+    request.mode = mode;
+    request.phonebook = &phonebook;
+    const CKString help;
+    const bool ok = mode == 1 ? RunLdapPromptThread(m_hPrinter, nullptr, nullptr, help, request)
+                              : AuthenticateLdapIdentitySilently(m_hPrinter, nullptr, help, request);
+    if (!ok)
+        return false;
+    if (mode == 1)
+        m_csUserName = request.name;
+    else if (!request.second.IsEmpty())
+        m_csUserName = request.second;
+    SetAuthenticated(checksum);
+    WriteUserField(dc, jobId);
+    SaveIdentity();
+    return interactive;
+}
+
+void LDAPPrintVerticalFeature::WriteUserField(HDC dc, uint32_t jobId) const {
+    ClientJobDataVerticalFeature data(m_hPrinter, dc, jobId);
+    data.SetStringParameter(kFieldLdapUser, m_csUserName);
+    data.CommitAdditions();
 }

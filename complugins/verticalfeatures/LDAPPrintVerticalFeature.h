@@ -33,8 +33,10 @@
 
 using PrinterHandle = void*;
 
+class AttributeBytesReader;
 class FeatureServices;
 class WorkflowObject;
+struct HDC__;
 
 // The directory settings of a job (the members of kdrv-ldap-print-col).
 struct LdapPrintSettings {
@@ -60,6 +62,8 @@ public:
                              kExpireLogon = 11020, kExpireNever = 10962, kExpireEvery = 10963,
                              kFirstPeriod = 10964, kLastPeriod = 10994;
     static constexpr uint32_t kDefaultPort = 389;
+    // The client job data field of the authenticated user.
+    static constexpr uint32_t kFieldLdapUser = 51;
     // The record's values after the name's 0 unit.
     static constexpr size_t kRecordTailSize = 28;
 
@@ -84,6 +88,15 @@ public:
 
     // IObserver
     void ProcessNotification(const INotification& notification, unsigned priority) override;
+
+    // The job's start-document step: false stops the job (incomplete
+    // directory settings, an identity to renew without the interactive
+    // flag, a failed or cancelled prompt; without the interactive flag the
+    // answer is false on every path). `document` is the job's devmode.
+    bool OnStartDoc(HDC__* deviceContext, uint32_t jobId, const AttributeBytesReader* document, bool interactive);
+    // The directory settings of the devmode (ports of 0 read as 389); false
+    // when the collection is missing or a needed text is empty.
+    static bool ReadSettings(const AttributeBytesReader& document, LdapPrintSettings& settings);
 
     // ---- the identity record
     // Mode 1 (directory server): no user name; otherwise the current user's.
@@ -122,6 +135,11 @@ public:
     static void SetClocks(const Clocks& clocks) noexcept;
 
 private:
+    bool Authenticate(HDC__* deviceContext, uint32_t jobId, bool interactive, int32_t mode, uint32_t checksum,
+                      const LdapPrintSettings& settings);
+    bool HasExpired(const AttributeBytesReader& document) const;
+    void WriteUserField(HDC__* deviceContext, uint32_t jobId) const;
+
     FeatureServices* m_pFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
     PrinterHandle m_hPrinter = nullptr;
