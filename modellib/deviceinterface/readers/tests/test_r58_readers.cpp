@@ -1,6 +1,7 @@
 // The R58 readers: custom paper types (the document and its version, the
 // cache bytes, the media types of the real model with earlier run-time
-// values removed) and the colour permission document.
+// values removed), the colour permission document, and the colour PIN
+// reader on a real model against an HTTPS device.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "modellib/deviceinterface/readers/R58Readers.h"
+#include "modellib/deviceinterface/readers/tests/http_test_support.h"
 #include "modellib/deviceinterface/readers/tests/reader_test_support.h"
 
 using namespace readertest;
@@ -120,6 +125,153 @@ TEST(R58Readers, CustomTypesReplaceTheEarlierOnes)
     EXPECT_EQ(Names(model.manager, {210, 175}), expected);
     EXPECT_EQ(Names(model.manager, {477, 210, 175}), expected);
     EXPECT_EQ(Names(model.manager, {192, 210, 175}), expected);
+}
+
+// A colour device of family A on platform 3.5, as the PIN reader needs.
+class TestColorPin : public R58ColorPin {
+protected:
+    ProductFacts ReadProductFacts() override
+    {
+        ProductFacts facts;
+        facts.controllerFamily = 8430;
+        facts.platformVersion = 3.5;
+        return facts;
+    }
+};
+
+// The features the PIN reader watches and shows, and a recorder of the
+// invalid-PIN event.
+class ColorPinDevice : public IObserver, public DataSource {
+public:
+    int invalidPinEvents = 0;
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override
+    {
+        observers.RegisterObserver(*this, EventId(DataModelIds::EVENT_DRIVER_INVALID_COLOR_PIN),
+                                   DataModelIds::OBSERVER_PRIORITY_EVENT_DEFAULT);
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        std::vector<FeatureId> root;
+        for (int f : {55, 441, 257, 256, 652, 485})
+            root.push_back(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
+        caps.AddOptionsCapability(Path({256}), {V(7750), V(7751)}, false);
+        caps.AddOptionsCapability(Path({485}), {V(8600), V(8601), V(8602)}, false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+    void ProcessNotification(const INotification& n, unsigned) override
+    {
+        if (const auto* e = dynamic_cast<const EventNotification*>(&n))
+            invalidPinEvents += e->GetEventId().GetEventEnum() == DataModelIds::EVENT_DRIVER_INVALID_COLOR_PIN;
+    }
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"ColorPinDevice"); }
+};
+
+std::string Permissions(bool granted)
+{
+    return std::string("<?xml version=\"1.0\"?><permissionSupport><version>0.1</version><printer>"
+                       "<colorAccessPinSet>Yes</colorAccessPinSet><userColorPermissions>") +
+           (granted ? "Yes" : "No") + "</userColorPermissions></printer></permissionSupport>";
+}
+
+class ColorPinHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kovra_test::TrustTestCa();
+        server.Start("127.0.0.3", kovra_test::HttpTestServer::Tls::Trusted);
+        plain.Start("127.0.0.3", kovra_test::HttpTestServer::Tls::None);
+        server.SetRoute("/permissions.xml", 200, Permissions(true));
+        plain.SetRoute("/permissions.xml", 200, Permissions(true));
+    }
+    void TearDown() override { KHttp::SetPortsForTesting(0, 0); }
+    int Shown(FeatureServices& services)
+    {
+        return services.GetOptionFeature(Path({485})).GetValue().GetValueEnum();
+    }
+    void SetText(FeatureServices& services, int feature, const char16_t* text)
+    {
+        services.GetStringFeature(Path({feature})).SetValue(CKString(text));
+    }
+    ReaderRoot root;
+    kovra_test::HttpTestServer server, plain;
+};
+
+TEST_F(ColorPinHttpTest, TheKnownPinAsksTheDeviceAndAWrongOneRaisesTheInvalidPinEvent)
+{
+    KHttp::SetPortsForTesting(plain.Port(), server.Port());
+    server.SetRoute("/permissions.xml", 200, Permissions(false));
+    ColorPinDevice device;
+    Model model({&device});
+    FeatureServices& services = model.manager;
+    services.GetOptionFeature(Path({256})).SetValue(V(7750), true, false);
+    TestColorPin reader;
+    reader.Initialize(ThreadedBidi::TERMINATION_MODE_5, CKString(u"127.0.0.3"), root.product.get(), false);
+    ASSERT_EQ(reader.GetRepeatPolicy(), 2);
+    reader.RegisterForCurrentSettingsChanges(model.manager);
+    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
+    // Until the device answers, the cached state (no answer yet: permitted).
+    EXPECT_EQ(Shown(services), 8601);
+
+    // Nothing is asked before the login and a PIN of four characters are known.
+    SetText(services, 441, u"ann");
+    SetText(services, 257, u"127.0.0.3");
+    SetText(services, 55, u"12345");
+    EXPECT_EQ(reader.GetDownloadsEnded(), 0u);
+    EXPECT_TRUE(server.LastRequest().empty());
+
+    // The first PIN: the device refuses it; shown, but no event (the first
+    // answer only tells what the device says).
+    SetText(services, 55, u"1234");
+    ASSERT_TRUE(PumpUntil(reader, [&] { return Shown(services) == 8600; })) << Shown(services);
+    // ann:1234, over verified HTTPS only.
+    EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjEyMzQ="), std::string::npos)
+        << server.LastRequest();
+    EXPECT_TRUE(plain.LastRequest().empty());
+    EXPECT_EQ(device.invalidPinEvents, 0);
+
+    // Another PIN the device accepts: read again at once and shown.
+    server.SetRoute("/permissions.xml", 200, Permissions(true));
+    SetText(services, 55, u"9876");
+    EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjk4NzY="), std::string::npos)
+        << server.LastRequest();
+    EXPECT_EQ(Shown(services), 8601);
+    EXPECT_TRUE(reader.HasColorPermission());
+    EXPECT_EQ(device.invalidPinEvents, 0);
+
+    // A PIN the device refuses: the refusal shown and the invalid-PIN event
+    // raised once.
+    server.SetRoute("/permissions.xml", 200, Permissions(false));
+    SetText(services, 55, u"1111");
+    EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjExMTE="), std::string::npos)
+        << server.LastRequest();
+    EXPECT_EQ(Shown(services), 8600);
+    EXPECT_FALSE(reader.HasColorPermission());
+    EXPECT_EQ(device.invalidPinEvents, 1);
+    reader.ShutDownThreads();
+}
+
+TEST_F(ColorPinHttpTest, WithoutHttpsThePinIsNeverSent)
+{
+    // Only a plain server answers on both ports: the PIN never reaches it
+    // and the reader keeps its cached (permitting) state.
+    KHttp::SetPortsForTesting(plain.Port(), plain.Port());
+    ColorPinDevice device;
+    Model model({&device});
+    FeatureServices& services = model.manager;
+    services.GetOptionFeature(Path({256})).SetValue(V(7750), true, false);
+    TestColorPin reader;
+    reader.Initialize(ThreadedBidi::TERMINATION_MODE_5, CKString(u"127.0.0.3"), root.product.get(), false);
+    reader.RegisterForCurrentSettingsChanges(model.manager);
+    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
+    SetText(services, 441, u"ann");
+    SetText(services, 257, u"127.0.0.3");
+    SetText(services, 55, u"1234");
+    ASSERT_TRUE(PumpUntil(reader, [&] { return reader.GetDownloadsEnded() == 1u; }));
+    EXPECT_EQ(plain.LastRequest().find("Authorization"), std::string::npos) << plain.LastRequest();
+    EXPECT_FALSE(reader.GetBidiSuccessStatus());
+    reader.ShutDownThreads();
 }
 
 }  // namespace
