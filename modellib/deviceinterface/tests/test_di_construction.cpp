@@ -1,14 +1,18 @@
 // The device interface's construction with the real readers against an
 // SNMP simulator: detection, the device's product data and the validity
 // state, the status reader's kind (or none), the readers' modes by bidi
-// mode, and the job reader only with bit 0 of the caller's flags.
+// mode, the job reader only with bit 0 of the caller's flags, and the
+// compatibility-pack attempt of the universal driver for a device of ours
+// no product data describe.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/tests/dcp_pack_support.h"
 #include "modellib/deviceinterface/readers/AutoConfig.h"
 #include "modellib/deviceinterface/readers/DeviceDetection.h"
 #include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
@@ -16,9 +20,11 @@
 #include "modellib/deviceinterface/readers/tests/reader_test_support.h"
 #include "modellib/deviceinterface/readers/tests/status_test_support.h"
 #include "netio/common/NetioPorts.h"
+#include "netio/http/KHttp.h"
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/tests/snmp_peers.h"
 #include "toolbox/env/ProductDataDemo.h"
+#include "toolbox/persist/RegistryKey.h"
 
 using namespace readertest;
 
@@ -164,6 +170,59 @@ TEST(DeviceInterfaceConstruction, ProductsWithoutStatusReaderAndTheRefreshInterv
     EXPECT_EQ(device->SetRefreshInterval(6000, 6000), 30000);
     EXPECT_EQ(device->GetRefreshInterval(), 6000);
     NetioPorts::SetSnmpPortOverride(0);
+}
+
+TEST(DeviceInterfaceConstruction, TheUniversalDriverFetchesThePackOfAnUnknownDeviceOfOurs)
+{
+    // The pack of PX01 describes the devices 1.3.6.1.4.1.908.1.77 (our
+    // enterprise arc) and 1.3.6.1.4.1.99.1 (another maker's); the manifest
+    // is served over verified HTTPS.
+    kovra_test::HttpTestServer server;
+    server.Start("127.0.0.1", kovra_test::HttpTestServer::Tls::Trusted);
+    const std::string packs = kovra_test::MakeTempDir("kovra-packs");
+    const std::string cab = dcp_test::MakePack(packs, "1.0.0.2", {},
+                                              "Model: Kovra PX 100, 1.3.6.1.4.1.908.1.77\n"
+                                              "Model: Kovra PX 200, 1.3.6.1.4.1.99.1\n");
+    const std::string base = server.BaseUrl(true);
+    server.SetRoute("/packs/PX01_3.2_1.0.0.2.cab", 200, kovra_test::ReadFile(cab), "application/octet-stream");
+    server.SetRoute("/dcp/3.2_manifest.xml", 200,
+                    dcp_test::Manifest(base + "/packs/PX01_3.2_1.0.0.2.cab", "1.0.0.2", "1.3.6.1.4.1"));
+    std::filesystem::remove_all(packs);
+
+    const struct {
+        const char* name;
+        const char16_t* productId;  // the queue's product
+        const char* sysObjectId;    // the device's
+        int validity;
+    } rows[] = {
+        {"universal driver, device of ours", u"UNIV", "1.3.6.1.4.1.908.1.77", DeviceInterface::kValidityValid},
+        {"family driver", nullptr, "1.3.6.1.4.1.908.1.77", DeviceInterface::kValidityNoProductData},
+        {"another maker's device", u"UNIV", "1.3.6.1.4.1.99.1", DeviceInterface::kValidityNoProductData},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConstructionRoot setup(r.productId);
+        kovra_test::TrustTestCa();
+        RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, DCPUpdateHandler::kSettingsKey,
+                                                         plat::KEY_ALL_ACCESS);
+        key.SetStringValue(DCPUpdateHandler::kManifestBaseValue, CKString::FromUtf8(base + "/dcp/"));
+        const auto agent = StartAgent(r.sysObjectId);
+        server.ForgetLastRequest();
+        std::unique_ptr<DeviceInterface> device = setup.Make(2, 2);
+        EXPECT_EQ(device->GetValidityState(), r.validity);
+        // Every row fetches the pack (the others in the check without a
+        // device that follows an invalid state); only the attempt for the
+        // device identifies it again by the pack's product.
+        EXPECT_NE(server.LastRequest().find("GET /packs/PX01_3.2_1.0.0.2.cab"), std::string::npos);
+        if (r.validity == DeviceInterface::kValidityValid) {
+            EXPECT_NE(device->GetDeviceStatusReader(), nullptr);
+            EXPECT_EQ(setup.product->GetPrinterProductUniqueId(), CKString(u"PX01"));
+        } else {
+            EXPECT_EQ(device->GetDeviceStatusReader(), nullptr);
+            EXPECT_NE(setup.product->GetPrinterProductUniqueId(), CKString(u"PX01"));
+        }
+        NetioPorts::SetSnmpPortOverride(0);
+    }
 }
 
 }  // namespace
