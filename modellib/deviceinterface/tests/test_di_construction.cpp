@@ -3,13 +3,22 @@
 // state, the status reader's kind (or none), the readers' modes by bidi
 // mode, the job reader only with bit 0 of the caller's flags, and the
 // compatibility-pack attempt of the universal driver for a device of ours
-// no product data describe.
+// no product data describe, and destruction while a reader waits on a
+// device gone silent.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/tests/dcp_pack_support.h"
@@ -223,6 +232,61 @@ TEST(DeviceInterfaceConstruction, TheUniversalDriverFetchesThePackOfAnUnknownDev
         }
         NetioPorts::SetSnmpPortOverride(0);
     }
+}
+
+// A UDP socket on the agent's address and port that takes requests and
+// never answers.
+class SilentUdpPeer {
+public:
+    SilentUdpPeer(const char* address, uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &sa.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ~SilentUdpPeer() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+    // Whether a request arrives within the time (it stays unanswered).
+    bool RequestArrives(int ms) const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+TEST(DeviceInterfaceConstruction, DestructionWhileTheStatusReaderWaitsOnASilentDeviceIsBounded)
+{
+    ConstructionRoot setup;
+    auto agent = StartAgent("1.3.6.1.4.1.53900.1.7055");
+    const uint16_t port = agent->Port();
+    std::unique_ptr<DeviceInterface> device = setup.Make(1, 2);
+    ASSERT_NE(device->GetDeviceStatusReader(), nullptr);
+    // The device goes silent after detection; once the model is built the
+    // status reader reads again and waits on the silent peer.
+    agent.reset();
+    SilentUdpPeer silent(kAddress, port);
+    ASSERT_TRUE(silent.Bound());
+    device->SetRefreshInterval(100, 100);
+    // The model's rules are only recorded (the family's builders are not run).
+    const auto engines = SetDataModelConstraintEngineFactory(&sat::MakeRecordingEngine);
+    DeviceInterface::SetRuleBuildersSkippedForTesting(true);
+    auto model = std::make_unique<Model>(std::vector<DataSource*>{device.get()});
+    EXPECT_TRUE(PumpUntil(*device->GetDeviceStatusReader(), [&] { return silent.RequestArrives(0); }));
+    const auto start = std::chrono::steady_clock::now();
+    model.reset();
+    device.reset();
+    // Far below the readers' SNMP time-outs and the owning-thread deadline.
+    EXPECT_LT(MillisecondsSince(start), 1000);
+    DeviceInterface::SetRuleBuildersSkippedForTesting(false);
+    SetDataModelConstraintEngineFactory(engines);
+    NetioPorts::SetSnmpPortOverride(0);
 }
 
 }  // namespace
