@@ -1,10 +1,10 @@
 // The device interface's construction with the real readers against an
 // SNMP simulator: detection, the device's product data and the validity
 // state, the status reader's kind (or none), the readers' modes by bidi
-// mode, the job reader only with bit 0 of the caller's flags, and the
+// mode, the job reader only with bit 0 of the caller's flags, the
 // compatibility-pack attempt of the universal driver for a device of ours
-// no product data describe, and destruction while a reader waits on a
-// device gone silent.
+// no product data describe, destruction while a reader waits on a device
+// gone silent, and the device's LAN-fax and directory values.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
@@ -33,6 +34,9 @@
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/tests/snmp_peers.h"
 #include "toolbox/env/ProductDataDemo.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 
 using namespace readertest;
@@ -75,16 +79,18 @@ public:
     std::unique_ptr<ProductData> product;
 };
 
-std::unique_ptr<snmppeers::SnmpsimAgent> StartAgent(const std::string& sysObjectId)
+// An agent of the device (with further rows when given).
+std::unique_ptr<snmppeers::SnmpsimAgent> StartAgent(const std::string& sysObjectId, std::vector<SnmpRow> more = {})
 {
     CSNMPTransaction::ResetProcessStateForTests();
+    std::vector<SnmpRow> rows = {{"1.3.6.1.2.1.1.2.0", "6|" + sysObjectId},
+                                 {"1.3.6.1.2.1.1.4.0", "4|ops"},
+                                 {"1.3.6.1.2.1.1.5.0", "4|front-desk"},
+                                 {"1.3.6.1.2.1.1.6.0", "4|Hall"},
+                                 {"1.3.6.1.2.1.25.3.2.1.3.1", "4|Kovra Demo 7055"}};
+    rows.insert(rows.end(), more.begin(), more.end());
     auto agent = std::make_unique<snmppeers::SnmpsimAgent>(
-        kAddress, std::vector<std::pair<std::string, std::string>>{
-                      {"public", Snmprec({{"1.3.6.1.2.1.1.2.0", "6|" + sysObjectId},
-                                          {"1.3.6.1.2.1.1.4.0", "4|ops"},
-                                          {"1.3.6.1.2.1.1.5.0", "4|front-desk"},
-                                          {"1.3.6.1.2.1.1.6.0", "4|Hall"},
-                                          {"1.3.6.1.2.1.25.3.2.1.3.1", "4|Kovra Demo 7055"}})}});
+        kAddress, std::vector<std::pair<std::string, std::string>>{{"public", Snmprec(rows)}});
     EXPECT_NE(agent->Port(), 0);
     NetioPorts::SetSnmpPortOverride(agent->Port());
     return agent;
@@ -234,6 +240,28 @@ TEST(DeviceInterfaceConstruction, TheUniversalDriverFetchesThePackOfAnUnknownDev
     }
 }
 
+// A model of the device interface whose rules are only recorded (the
+// family's builders are not run).
+class RecordedModel {
+public:
+    explicit RecordedModel(DeviceInterface& device)
+        : m_engines(SetDataModelConstraintEngineFactory(&sat::MakeRecordingEngine))
+    {
+        DeviceInterface::SetRuleBuildersSkippedForTesting(true);
+        model = std::make_unique<Model>(std::vector<DataSource*>{&device});
+    }
+    ~RecordedModel()
+    {
+        model.reset();
+        DeviceInterface::SetRuleBuildersSkippedForTesting(false);
+        SetDataModelConstraintEngineFactory(m_engines);
+    }
+    std::unique_ptr<Model> model;
+
+private:
+    DataModelConstraintEngineFactory m_engines;
+};
+
 // A UDP socket on the agent's address and port that takes requests and
 // never answers.
 class SilentUdpPeer {
@@ -274,18 +302,67 @@ TEST(DeviceInterfaceConstruction, DestructionWhileTheStatusReaderWaitsOnASilentD
     SilentUdpPeer silent(kAddress, port);
     ASSERT_TRUE(silent.Bound());
     device->SetRefreshInterval(100, 100);
-    // The model's rules are only recorded (the family's builders are not run).
-    const auto engines = SetDataModelConstraintEngineFactory(&sat::MakeRecordingEngine);
-    DeviceInterface::SetRuleBuildersSkippedForTesting(true);
-    auto model = std::make_unique<Model>(std::vector<DataSource*>{device.get()});
+    auto model = std::make_unique<RecordedModel>(*device);
     EXPECT_TRUE(PumpUntil(*device->GetDeviceStatusReader(), [&] { return silent.RequestArrives(0); }));
     const auto start = std::chrono::steady_clock::now();
     model.reset();
     device.reset();
     // Far below the readers' SNMP time-outs and the owning-thread deadline.
     EXPECT_LT(MillisecondsSince(start), 1000);
-    DeviceInterface::SetRuleBuildersSkippedForTesting(false);
-    SetDataModelConstraintEngineFactory(engines);
+    NetioPorts::SetSnmpPortOverride(0);
+}
+
+TEST(DeviceInterfaceConstruction, TheDevicesLanFaxAndDirectoryValuesReachTheUsersValuesOfThePrinter)
+{
+    ConstructionRoot setup;
+    const std::string ldap = "1.3.6.1.4.1.908.8.74.6.2.1.9.7.155";
+    std::vector<SnmpRow> rows = {
+        {ldap + ".114.11", "4|ldap.corp.example"}, {ldap + ".114.21", "4|10.0.0.9"},
+        {ldap + ".113.11", "2|389"}, {ldap + ".113.21", "2|636"}, {ldap + ".382.11", "4|Exchange"},
+        {ldap + ".118.1", "4|dc=corp"}, {ldap + ".384", "2|1"}, {"1.3.6.1.4.1.908.8.52.2.120", "2|64"},
+    };
+    // The attribute names; the name attribute left empty falls back to "cn".
+    const char* attributes[] = {"uid", "", "email", "tel", "street", "office", "l", "st", "zip", "c", "fax"};
+    for (int i = 0; i < 11; ++i)
+        rows.push_back({ldap + ".385." + std::to_string(i + 1), std::string("4|") + attributes[i]});
+    const auto agent = StartAgent("1.3.6.1.4.1.53900.1.7055", rows);
+    std::unique_ptr<DeviceInterface> device = setup.Make(1, 2);
+    ASSERT_NE(device->GetDeviceStatusReader(), nullptr);
+    {
+        RecordedModel model(*device);
+        FeatureServices& services = model.model->manager;
+        services.ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_OBTAIN_LANFAX_REGISTRY_VALUES)));
+    }
+    CKString name, port;
+    Printer::GetPrinterName(setup.root.Queue(), name);
+    Printer::GetPrinterPort(setup.root.Queue(), port);
+    const CKString key = KovraUtilities::CombinePrinterNameAndPortIntoRegistryKey(name, port, setup.root.Queue());
+    User user(CKString(u"PrinterDriver"));
+    const struct {
+        const char16_t* value;
+        int32_t number;
+    } numbers[] = {{u"KLANFaxMem", 64}, {u"KLDAPPriPort", 389}, {u"KLDAPBackPort", 636}, {u"KLDAPServerFlag", 1},
+                   {u"KLDAPServerType", 3}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(key, CKString(n.value), -1, true), n.number)
+            << CKString(n.value).ToUtf8();
+    const struct {
+        const char16_t* value;
+        const char* text;
+    } texts[] = {{u"KLDAPAttribLoginName", "uid"}, {u"KLDAPAttribName", "cn"},        {u"KLDAPAttribEmail", "email"},
+                 {u"KLDAPAttribPhone", "tel"},     {u"KLDAPAttribAddress", "street"}, {u"KLDAPAttribOffice", "office"},
+                 {u"KLDAPAttribCity", "l"},        {u"KLDAPAttribState", "st"},      {u"KLDAPAttribZip", "zip"},
+                 {u"KLDAPAttribCountry", "c"},     {u"KLDAPAttribFax", "fax"},
+                 {u"KLDAPPriHostName", "ldap.corp.example"},
+                 {u"KLDAPBackHostName", "10.0.0.9"},
+                 // Only a host of four numbers is an IPv4 address.
+                 {u"KLDAPPriIP", ""},
+                 {u"KLDAPBackIP", "10.0.0.9"},
+                 {u"KLDAPDirRoot", "dc=corp"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(user.GetUserDataStringFromRegistry(key, CKString(t.value), CKString(u"(absent)"), true).ToUtf8(),
+                  t.text)
+            << CKString(t.value).ToUtf8();
     NetioPorts::SetSnmpPortOverride(0);
 }
 
