@@ -17,8 +17,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_netsnmp.h"
 #include "bench/bench_support.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
@@ -241,15 +240,7 @@ void BM_NetSnmpIdentification(benchmark::State& state)
     const std::string peer = std::string("udp:") + kAgentAddress + ":" + std::to_string(Agent().Port());
     bool ok = true;
     const double seconds = benchsupport::SecondsPerIteration(state, [&] {
-        netsnmp_session config;
-        snmp_sess_init(&config);
-        config.version = SNMP_VERSION_1;
-        config.community = reinterpret_cast<u_char*>(const_cast<char*>("public"));
-        config.community_len = 6;
-        config.peername = const_cast<char*>(peer.c_str());
-        config.timeout = 1000000;
-        config.retries = 1;
-        void* session = snmp_sess_open(&config);
+        void* session = benchsupport::OpenNetSnmpSession(peer);
         ok = ok && session && SynchGet(session, {".1.3.6.1.2.1.1.2.0"}) &&
              SynchGet(session, {".1.3.6.1.2.1.1.5.0", ".1.3.6.1.2.1.25.3.2.1.3.1", ".1.3.6.1.2.1.1.6.0",
                                 ".1.3.6.1.2.1.1.4.0"});

@@ -185,71 +185,75 @@ protected:
         server.SetRoute("/permissions.xml", 200, Permissions(true));
         plain.SetRoute("/permissions.xml", 200, Permissions(true));
     }
-    void TearDown() override { KHttp::SetPortsForTesting(0, 0); }
-    int Shown(FeatureServices& services)
+    void TearDown() override
     {
-        return services.GetOptionFeature(Path({485})).GetValue().GetValueEnum();
+        reader.ShutDownThreads();
+        KHttp::SetPortsForTesting(0, 0);
     }
-    void SetText(FeatureServices& services, int feature, const char16_t* text)
+    // The model with bidi on, the reader started as the device interface
+    // starts it for bidi 1 and connected to the model.
+    void Start()
     {
-        services.GetStringFeature(Path({feature})).SetValue(CKString(text));
+        model = std::make_unique<Model>(std::vector<DataSource*>{&device});
+        Services().GetOptionFeature(Path({256})).SetValue(V(7750), true, false);
+        reader.Initialize(ThreadedBidi::TERMINATION_MODE_5, CKString(u"127.0.0.3"), root.product.get(), false);
+        ASSERT_EQ(reader.GetRepeatPolicy(), 2);
+        reader.RegisterForCurrentSettingsChanges(model->manager);
+        reader.UpdateDataModel(&model->manager, &model->manager, nullptr);
+    }
+    FeatureServices& Services() { return model->manager; }
+    int Shown() { return Services().GetOptionFeature(Path({485})).GetValue().GetValueEnum(); }
+    void SetText(int feature, const char16_t* text)
+    {
+        Services().GetStringFeature(Path({feature})).SetValue(CKString(text));
     }
     ReaderRoot root;
     kovra_test::HttpTestServer server, plain;
+    ColorPinDevice device;
+    std::unique_ptr<Model> model;
+    TestColorPin reader;
 };
 
 TEST_F(ColorPinHttpTest, TheKnownPinAsksTheDeviceAndAWrongOneRaisesTheInvalidPinEvent)
 {
     KHttp::SetPortsForTesting(plain.Port(), server.Port());
     server.SetRoute("/permissions.xml", 200, Permissions(false));
-    ColorPinDevice device;
-    Model model({&device});
-    FeatureServices& services = model.manager;
-    services.GetOptionFeature(Path({256})).SetValue(V(7750), true, false);
-    TestColorPin reader;
-    reader.Initialize(ThreadedBidi::TERMINATION_MODE_5, CKString(u"127.0.0.3"), root.product.get(), false);
-    ASSERT_EQ(reader.GetRepeatPolicy(), 2);
-    reader.RegisterForCurrentSettingsChanges(model.manager);
-    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
+    Start();
     // Until the device answers, the cached state (no answer yet: permitted).
-    EXPECT_EQ(Shown(services), 8601);
+    EXPECT_EQ(Shown(), 8601);
 
     // Nothing is asked before the login and a PIN of four characters are known.
-    SetText(services, 441, u"ann");
-    SetText(services, 257, u"127.0.0.3");
-    SetText(services, 55, u"12345");
+    SetText(441, u"ann");
+    SetText(257, u"127.0.0.3");
+    SetText(55, u"12345");
     EXPECT_EQ(reader.GetDownloadsEnded(), 0u);
     EXPECT_TRUE(server.LastRequest().empty());
 
-    // The first PIN: the device refuses it; shown, but no event (the first
-    // answer only tells what the device says).
-    SetText(services, 55, u"1234");
-    ASSERT_TRUE(PumpUntil(reader, [&] { return Shown(services) == 8600; })) << Shown(services);
-    // ann:1234, over verified HTTPS only.
+    // A PIN entered: the device asked again at once with the login and the
+    // PIN (over verified HTTPS only) and its answer shown.
+    const auto enter = [&](const char16_t* pin, const char* credentials, bool granted) {
+        server.SetRoute("/permissions.xml", 200, Permissions(granted));
+        SetText(55, pin);
+        EXPECT_NE(server.LastRequest().find(std::string("Authorization: Basic ") + credentials), std::string::npos)
+            << server.LastRequest();
+        EXPECT_EQ(Shown(), granted ? 8601 : 8600);
+        EXPECT_EQ(reader.HasColorPermission(), granted);
+    };
+    // The first PIN (ann:1234) releases the waiting download; the device
+    // refuses it, shown through the window, but no event (the first answer
+    // only tells what the device says).
+    SetText(55, u"1234");
+    ASSERT_TRUE(PumpUntil(reader, [&] { return Shown() == 8600; })) << Shown();
     EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjEyMzQ="), std::string::npos)
         << server.LastRequest();
     EXPECT_TRUE(plain.LastRequest().empty());
     EXPECT_EQ(device.invalidPinEvents, 0);
-
-    // Another PIN the device accepts: read again at once and shown.
-    server.SetRoute("/permissions.xml", 200, Permissions(true));
-    SetText(services, 55, u"9876");
-    EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjk4NzY="), std::string::npos)
-        << server.LastRequest();
-    EXPECT_EQ(Shown(services), 8601);
-    EXPECT_TRUE(reader.HasColorPermission());
+    // Another PIN the device accepts (ann:9876): no event.
+    enter(u"9876", "YW5uOjk4NzY=", true);
     EXPECT_EQ(device.invalidPinEvents, 0);
-
-    // A PIN the device refuses: the refusal shown and the invalid-PIN event
-    // raised once.
-    server.SetRoute("/permissions.xml", 200, Permissions(false));
-    SetText(services, 55, u"1111");
-    EXPECT_NE(server.LastRequest().find("Authorization: Basic YW5uOjExMTE="), std::string::npos)
-        << server.LastRequest();
-    EXPECT_EQ(Shown(services), 8600);
-    EXPECT_FALSE(reader.HasColorPermission());
+    // A PIN the device refuses (ann:1111): the invalid-PIN event once.
+    enter(u"1111", "YW5uOjExMTE=", false);
     EXPECT_EQ(device.invalidPinEvents, 1);
-    reader.ShutDownThreads();
 }
 
 TEST_F(ColorPinHttpTest, WithoutHttpsThePinIsNeverSent)
@@ -257,21 +261,13 @@ TEST_F(ColorPinHttpTest, WithoutHttpsThePinIsNeverSent)
     // Only a plain server answers on both ports: the PIN never reaches it
     // and the reader keeps its cached (permitting) state.
     KHttp::SetPortsForTesting(plain.Port(), plain.Port());
-    ColorPinDevice device;
-    Model model({&device});
-    FeatureServices& services = model.manager;
-    services.GetOptionFeature(Path({256})).SetValue(V(7750), true, false);
-    TestColorPin reader;
-    reader.Initialize(ThreadedBidi::TERMINATION_MODE_5, CKString(u"127.0.0.3"), root.product.get(), false);
-    reader.RegisterForCurrentSettingsChanges(model.manager);
-    reader.UpdateDataModel(&model.manager, &model.manager, nullptr);
-    SetText(services, 441, u"ann");
-    SetText(services, 257, u"127.0.0.3");
-    SetText(services, 55, u"1234");
+    Start();
+    SetText(441, u"ann");
+    SetText(257, u"127.0.0.3");
+    SetText(55, u"1234");
     ASSERT_TRUE(PumpUntil(reader, [&] { return reader.GetDownloadsEnded() == 1u; }));
     EXPECT_EQ(plain.LastRequest().find("Authorization"), std::string::npos) << plain.LastRequest();
     EXPECT_FALSE(reader.GetBidiSuccessStatus());
-    reader.ShutDownThreads();
 }
 
 }  // namespace
