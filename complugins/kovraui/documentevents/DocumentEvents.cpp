@@ -324,11 +324,9 @@ int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps
         return OnCreateDcPre(printer, dc, inSize, in, outSize, out);
     case docevent::kCreateDcPost:
         if (xps) {
-            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode)) {
-                KDevmode wrapped(devmode, total, false);
+            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode))
                 VirtualizedPDevJobDataMgr(dc, printer, 0u)
                     .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
-            }
         }
         return OnCreateDcPost(printer, dc, inSize, in);
     case docevent::kResetDcPre: {
