@@ -444,10 +444,11 @@ HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, con
                                                                      outputSize, result);
         if (!IsModelAnsweredCapability(capability))
             return S_OK;
-        // The printer-initialisation step that may answer first comes with
-        // the printer-event code.
         MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
-        caps.Initialize(printer, false, m_nPublishState, 1, false);
+        if (const HRESULT setup = printerevents::SetupForDeviceCapabilitiesCollection(printer, caps, capability,
+                                                                                       m_nPublishState);
+            setup != S_OK)
+            return setup;
         uint32_t answer = lastResult;
         const HRESULT hr = caps.DeviceCapabilitiesHandler(poemuiobj, printer, device, capability, output, outputSize,
                                                           devmode, devmodeSize, oemDevmode, lastResult, answer);
@@ -546,7 +547,10 @@ uint32_t FlagsOfSheet(const PROPSHEETUI_INFO& info) {
 
 }  // namespace
 
-void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept {
+    g_installationPollMs = milliseconds;
+    printerevents::SetInstallationPollForTests(milliseconds);
+}
 
 void KovraUI::AwaitInstallation(void* printer) {
     PrintDriver driver;
@@ -564,6 +568,7 @@ void KovraUI::AwaitInstallation(void* printer) {
                        driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
          ++poll)
         plat::Sleep(g_installationPollMs.load());
+    printerevents::ProcessPendingDcpUpdates(printer);
 }
 
 bool KovraUI::LoadPersistentWorkflow(void* printer) {
