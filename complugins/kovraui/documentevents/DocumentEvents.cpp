@@ -40,7 +40,6 @@ constexpr uint64_t kXpsDriverBits = 0x4 | 0x8;
 constexpr int kInstallationPolls = 31;
 constexpr size_t kFullPublicDevmode = plat::DevModeLayout::kFullSize;  // 220
 constexpr uint16_t kAttributeDefaultSource = 11;
-constexpr uint16_t kAttributeSavedSettingsName = 2, kAttributeDriverDefaults = 6;
 constexpr int32_t kEcoFeature = 798, kEcoCountersOn = 9780;
 
 std::atomic<uint32_t> g_installationPollMs{1000};
@@ -91,6 +90,15 @@ uint16_t InstallationState(PrinterHandle printer) {
     const uint32_t rc = plat::GetPrinterDataEx(printer, plat::kPrinterDriverDataKey, u"kInstallCompleted", &type,
                                                nullptr, 0, &needed);
     return rc == plat::ERROR_FILE_NOT_FOUND ? uint16_t(PrintDriver::kInstallCompleted) : state;
+}
+
+// dmDefaultSource kept as attribute 11 of the devmode's block.
+void KeepDefaultSource(uint8_t* devmode, size_t size) {
+    KDevmode reader(devmode, size, false);
+    const uint16_t source = plat::DevModeView(devmode, size).Word(plat::DevModeLayout::kDefaultSource);
+    const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
+    if (reader.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
+        reader.WriteAttributesToOemBlock(true);
 }
 
 VirtualizedPDevJobDataMgr XpsRecord(PrinterHandle printer) {
@@ -304,7 +312,6 @@ HRESULT DocumentEvents::DocumentEvent(void* printerArg, HDC dc, int32_t event, u
 
 int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps, int32_t event, uint32_t inSize,
                                          void* in, uint32_t outSize, void* out, int32_t result) {
-    PrintDriver driver;
     if (InstallationState(printer) & PrintDriver::kInstallNo)
         return 0;
     for (int poll = 0; poll < kInstallationPolls && InstallationState(printer) == PrintDriver::kInstallPhase1Started;
@@ -317,11 +324,9 @@ int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps
         return OnCreateDcPre(printer, dc, inSize, in, outSize, out);
     case docevent::kCreateDcPost:
         if (xps) {
-            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode)) {
-                KDevmode wrapped(devmode, total, false);
+            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode))
                 VirtualizedPDevJobDataMgr(dc, printer, 0u)
                     .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
-            }
         }
         return OnCreateDcPost(printer, dc, inSize, in);
     case docevent::kResetDcPre: {
@@ -530,7 +535,9 @@ void DocumentEvents::Hook(int32_t event, void* in, void* out) {
     }
 }
 
-bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool informationContext,
+// Without the core driver's own devmode sizing, a device context and an
+// information context both start from the printer's per-user default.
+bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool,
                                                                   const uint8_t* applicationDevmode) {
     if (m_pTransient && DriverLoadedContext().IsApplicationOrSplWow64Context() &&
         m_pTransient->GetMSDeviceCapabilities().LoadCapabilityCaches(false, false) < 0) {
@@ -582,7 +589,6 @@ bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle 
             out.SetWord(plat::DevModeLayout::kDriverExtra, extra);
         }
     }
-    (void)informationContext;
     return true;
 }
 
@@ -611,12 +617,7 @@ int32_t DocumentEvents::OnCreateDcPre(PrinterHandle printer, HDC, uint32_t inSiz
             SetDevmodeMarker(m_pPendingDevmode, m_nPendingSize);
         else
             ClearDevmodeMarker(m_pPendingDevmode, m_nPendingSize);
-        KDevmode devmode(m_pPendingDevmode, m_nPendingSize, false);
-        const uint16_t source =
-            plat::DevModeView(m_pPendingDevmode, m_nPendingSize).Word(plat::DevModeLayout::kDefaultSource);
-        const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
-        if (devmode.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
-            devmode.WriteAttributesToOemBlock(true);
+        KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kCreateDcPre, m_pPendingDevmode, nullptr);
     }
     HandOut(printer, out, outSize, docevent::kCreateDcPre);
@@ -632,12 +633,7 @@ int32_t DocumentEvents::OnResetDcPre(PrinterHandle printer, HDC, uint32_t inSize
         return 1;
     CommonOpening(printer);
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(printer, false, application) && m_pPendingDevmode) {
-        KDevmode devmode(m_pPendingDevmode, m_nPendingSize, false);
-        const uint16_t source =
-            plat::DevModeView(m_pPendingDevmode, m_nPendingSize).Word(plat::DevModeLayout::kDefaultSource);
-        const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
-        if (devmode.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
-            devmode.WriteAttributesToOemBlock(true);
+        KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kResetDcPre, m_pPendingDevmode, nullptr);
     }
     HandOut(printer, out, outSize, docevent::kResetDcPre);
@@ -688,8 +684,6 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
         if (source && source->size() >= 2)
             plat::DevModeView(bytes.data(), bytes.size())
                 .SetWord(plat::DevModeLayout::kDefaultSource, uint16_t(source->data()[0] | (source->data()[1] << 8)));
-        (void)kAttributeSavedSettingsName;
-        (void)kAttributeDriverDefaults;
         if (m_pWorkflow && m_pWorkflow->IsLoaded()) {
             JobAccountingVerticalFeature accounting;
             accounting.SetPrinterContext(printer, m_pWorkflow->GetProductDataObj(), m_pWorkflow.get());
