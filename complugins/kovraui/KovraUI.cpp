@@ -11,7 +11,7 @@
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "complugins/kovraui/PrinterEvents.h"
-#include "complugins/verticalfeatures/DocumentEventRunner.h"
+#include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
 #include "platform/spooler/Spooler.h"
@@ -688,8 +688,9 @@ HRESULT KovraUI::QueryColorProfile(void*, void*, uint8_t*, void*, uint32_t, void
 }
 HRESULT KovraUI::FontInstallerDlgProc(void*, uint32_t, uintptr_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpdateExternalFonts(void*, void*, const char16_t*) { return E_NOTIMPL; }
-// For now the document events run through the vertical features' runner.
 HRESULT KovraUI::DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
                                void* out, int32_t* result) {
-    return DocumentEventRunner::Run(printer, hdc, escape, inSize, in, outSize, out, result);
+    if (!m_pDocumentEvents)
+        m_pDocumentEvents = std::make_unique<DocumentEvents>(*this, &m_oTransient);
+    return m_pDocumentEvents->DocumentEvent(printer, static_cast<HDC>(hdc), escape, inSize, in, outSize, out, result);
 }

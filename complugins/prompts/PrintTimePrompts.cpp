@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "modellib/lanfax/LDAPPhonebook.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/ThreadMessages.h"
 #include "platform/win/WinError.h"
@@ -179,37 +180,6 @@ bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textM
     return ok;
 }
 
-bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString&,
-                         LdapPromptRecord& record, const std::function<bool(const LdapPromptRecord&)>& check) {
-    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
-    PromptThreadRecord thread = MakeRecord(kLdapRecordName, kLdapTemplate, textModule, module, CKString(), &record);
-    const CKString printerName = NameOf(printer);
-    const bool ok = provider && RunOnOwnThread(thread, Wait::Unbounded, [&]() -> int32_t {
-        for (int answer = 0; answer < kMaximumPromptAnswers; ++answer) {
-            LdapPromptRecord typed = record;
-            if (!provider->Ldap(printerName, typed))
-                break;
-            LdapPromptRecord entered;
-            entered.passwordRequired = record.passwordRequired;
-            entered.emailAddress = Typed(typed.emailAddress, kLdapFieldLimit, AnyCharacter);
-            entered.password = Typed(typed.password, kLdapFieldLimit, AnyCharacter);
-            typed.password = CKString();
-            if (entered.emailAddress.IsEmpty() || (record.passwordRequired && entered.password.IsEmpty()))
-                continue;  // OK stays disabled
-            record.emailAddress = entered.emailAddress;
-            record.password = entered.password;
-            entered.password = CKString();
-            if (!check || check(record))
-                return kEndOk;
-        }
-        Warn(4539, TextResourceLoader::LoadStringW(4542));
-        return kEndCancel;
-    });
-    if (!ok)
-        record.password = CKString();
-    return ok;
-}
-
 bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                AccountingEntryData& record) {
     PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
@@ -304,3 +274,54 @@ int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption,
     thread.Wait(plat::INFINITE);
     return answer;
 }
+
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, LdapIdentityRequest& request,
+                         const std::function<bool(const CKString&, const CKString&)>& check) {
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    if (!provider)
+        return false;
+    PromptThreadRecord thread = MakeRecord(kLdapRecordName, kLdapTemplate, textModule, module, CKString(), &request);
+    const CKString printerName = NameOf(printer);
+    return RunOnOwnThread(thread, Wait::Unbounded, [&]() -> int32_t {
+        CKString typedAddress = request.name, typedPassword;
+        if (!provider->LdapIdentity(printerName, typedAddress, typedPassword)) {
+            Warn(4539, TextResourceLoader::LoadStringW(4542));
+            return kEndCancel;
+        }
+        const CKString address = Typed(typedAddress, kLdapFieldLimit, AnyCharacter);
+        CKString password = Typed(typedPassword, kLdapFieldLimit, AnyCharacter);
+        typedPassword = CKString();
+        if (address.IsEmpty() || password.IsEmpty()) {
+            // OK never enabled: the user could only cancel.
+            Warn(4539, TextResourceLoader::LoadStringW(4542));
+            return kEndCancel;
+        }
+        const bool accepted = !check || check(address, password);
+        // The dialog's own copy of the password goes on both ends.
+        password = CKString();
+        if (!accepted) {
+            UiPrompts::Current().MessageBox(nullptr,
+                                            CKString(u"The directory did not accept the e-mail address and password."),
+                                            TextResourceLoader::LoadStringW(4539), WarningStyle());
+            return kEndCancel;
+        }
+        request.name = address;
+        return kEndOk;
+    });
+}
+
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString&,
+                         LdapIdentityRequest& request) {
+    if (!request.phonebook)
+        return false;
+    LDAPPhonebook* phonebook = request.phonebook;
+    return RunLdapPromptThread(printer, module, textModule, request,
+                               [phonebook](const CKString& address, const CKString& password) {
+                                   CKString secret = password;
+                                   const bool accepted = phonebook->LDAPAuthentication(address, secret, 1);
+                                   secret = CKString();
+                                   return accepted;
+                               });
+}
+
+bool AuthenticateLdapIdentitySilently(PrinterHandle, void*, const CKString&, LdapIdentityRequest&) { return true; }

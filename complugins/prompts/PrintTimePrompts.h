@@ -12,7 +12,8 @@
 // a field takes are applied to what the provider typed (a refused character
 // beeps), OK is taken only when the dialog would enable it, and an answer
 // the dialog refuses on OK shows its warning and asks again. A provider
-// that answers so kMaximumPromptAnswers times in a row has cancelled.
+// that answers so kMaximumPromptAnswers times in a row has cancelled. The
+// LDAP prompt takes one answer (see RunLdapPromptThread).
 //
 // Waiting: the secure-print caller waits in steps of 100 ms and takes up to
 // 100 pending messages of its own thread off its queue after each step, so
@@ -26,6 +27,8 @@
 
 using PrinterHandle = void*;
 
+class LDAPPhonebook;
+
 // What the secure-print prompt is given and hands back.
 struct SecurePrintPromptRecord {
     CKString loginName;
@@ -36,13 +39,6 @@ struct SecurePrintPromptRecord {
     int32_t minimumLength = 0;
     int32_t maximumLength = 0;
     bool stored = false;         // a stored pass code is being confirmed (its own cancel text)
-};
-
-// What the LDAP prompt is given and hands back.
-struct LdapPromptRecord {
-    CKString emailAddress;
-    CKString password;
-    bool passwordRequired = true;
 };
 
 // The thread record of one prompt: what the dialog keeps as its window
@@ -99,6 +95,15 @@ struct AccountingEntryData {
 // device's accounting option.
 int32_t ChooseAccountingPromptKind(int32_t accountingSystem, bool deviceInstalled) noexcept;
 
+// What the LDAP print step hands the identity prompts and gets back.
+struct LdapIdentityRequest {
+    CKString name;    // mode 1: the e-mail address that authenticated
+    CKString second;  // other modes: the login name the directory gave (may stay empty)
+    int32_t flag = 1;
+    int32_t mode = 0;  // 1 directory server, 2 domain, 0 none
+    LDAPPhonebook* phonebook = nullptr;  // the job's directory settings
+};
+
 class PrintTimePromptProvider {
 public:
     virtual ~PrintTimePromptProvider();
@@ -110,15 +115,17 @@ public:
         (void)record;
         return false;
     }
+    // The LDAP print dialog's two fields; false when cancelled.
+    virtual bool LdapIdentity(const CKString& printerName, CKString& emailAddress, CKString& password) {
+        (void)printerName;
+        (void)emailAddress;
+        (void)password;
+        return false;
+    }
     // The print warning: true when confirmed, with the two choices.
     virtual bool PrintWarning(const CKString& printerName, bool& fix, bool& doNotShowAgain) {
         (void)printerName;
         fix = doNotShowAgain = false;
-        return false;
-    }
-    virtual bool Ldap(const CKString& printerName, LdapPromptRecord& record) {
-        (void)printerName;
-        (void)record;
         return false;
     }
     // The dialog of the record opens (on the thread that runs it).
@@ -140,10 +147,21 @@ bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgai
 // A message box on a thread of its own, waited for (UiPrompts answers it);
 // caption up to 128 characters, text up to 511.
 int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style);
-// A cancelled or unshown prompt empties the record's password; `check`
-// (the LDAP identity check) refusing the answer keeps the dialog open.
-bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
-                         LdapPromptRecord& record, const std::function<bool(const LdapPromptRecord&)>& check);
 // A cancelled or unshown prompt empties the record's pass code.
 bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                 SecurePrintPromptRecord& record);
+// Mode 1 of LDAP print: asks for the e-mail address and password, checks
+// them against the request's directory and tells the user when that fails;
+// true when they were accepted (the address in the request's name).
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
+                         LdapIdentityRequest& request);
+// The same with the check given (address, password): both fields take 257
+// characters, OK needs the address and the password (without them, or on
+// cancel, the dialog's warning is shown); a refused identity is told and
+// ends the prompt (a provider cannot type another).
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, LdapIdentityRequest& request,
+                         const std::function<bool(const CKString&, const CKString&)>& check);
+// The other modes: the user is identified (the request's name as it is),
+// no password is checked; answers true.
+bool AuthenticateLdapIdentitySilently(PrinterHandle printer, void* textModule, const CKString& helpLocation,
+                                      LdapIdentityRequest& request);

@@ -25,7 +25,7 @@ CKString Text(uint32_t id) { return TextResourceLoader::LoadStringW(id); }
 class Script : public PrintTimePromptProvider {
 public:
     std::deque<CKString> passcodes;
-    std::deque<LdapPromptRecord> ldap;
+    std::deque<std::pair<CKString, CKString>> ldap;
     std::deque<AccountingEntryData> accounting;
     bool printWarningAnswer = true;
     std::vector<PromptThreadRecord> started;
@@ -46,11 +46,11 @@ public:
         passcodes.pop_front();
         return true;
     }
-    bool Ldap(const CKString&, LdapPromptRecord& record) override {
+    bool LdapIdentity(const CKString&, CKString& emailAddress, CKString& password) override {
         if (ldap.empty())
             return false;
-        record.emailAddress = ldap.front().emailAddress;
-        record.password = ldap.front().password;
+        emailAddress = ldap.front().first;
+        password = ldap.front().second;
         ldap.pop_front();
         return true;
     }
@@ -185,36 +185,48 @@ TEST_F(Prompts, SecurePrintRunsOnItsOwnThreadWhileTheCallerDrainsItsQueue) {
     EXPECT_EQ(script.started[0].helpLocation, CKString(u"https://help"));
 }
 
-TEST_F(Prompts, LdapNeedsItsFieldsAndTheIdentityCheck) {
-    script.ldap = {{CKString(u"user@example.org"), CKString(), true},     // no password: OK disabled
-                   {CKString(u"user@example.org"), CKString(u"wrong"), true},  // refused by the check
-                   {CKString(u"user@example.org"), CKString(u"right"), true}};
-    std::vector<CKString> checked;
-    LdapPromptRecord record;
-    const auto check = [&](const LdapPromptRecord& r) {
-        checked.push_back(r.password);
-        return r.password == CKString(u"right");
+TEST_F(Prompts, LdapNeedsBothFieldsAndTheIdentityCheck) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::u16string, std::u16string>> answers;  // none: cancelled
+        bool ok;
+        size_t checks;
+        size_t boxes;
     };
-    EXPECT_TRUE(RunLdapPromptThread(nullptr, nullptr, nullptr, CKString(), record, check));
-    EXPECT_EQ(checked, (std::vector<CKString>{CKString(u"wrong"), CKString(u"right")}));
-    EXPECT_EQ(record.emailAddress, CKString(u"user@example.org"));
-    EXPECT_EQ(record.password, CKString(u"right"));
-    EXPECT_EQ(script.started.back().dialogTemplate, 1027);
-    EXPECT_EQ(std::u16string(script.started.back().propertyName), u"KVR_LDAPPRT_UI_THREAD_DATA");
-
-    // No password asked: the address alone does; both fields take 257.
-    LdapPromptRecord open;
-    open.passwordRequired = false;
-    script.ldap = {{CKString(std::u16string(300, u'a')), CKString(), false}};
-    EXPECT_TRUE(RunLdapPromptThread(nullptr, nullptr, nullptr, CKString(), open, nullptr));
-    EXPECT_EQ(open.emailAddress.GetLength(), 257);
-
-    // Cancelled: the password goes, the warning is shown.
-    LdapPromptRecord gone;
-    gone.password = CKString(u"secret");
+    const Case cases[] = {
+        {"accepted", {{u"user@example.org", u"right"}}, true, 1, 0},
+        {"refused by the directory", {{u"user@example.org", u"wrong"}}, false, 1, 1},
+        {"no password: OK never enabled", {{u"user@example.org", u""}}, false, 0, 1},
+        {"cancelled", {}, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.ldap.clear();
+        for (const auto& [address, password] : c.answers)
+            script.ldap.push_back({CKString(address), CKString(password)});
+        std::vector<CKString> checked;
+        LdapIdentityRequest request;
+        request.name = CKString(u"prefilled@example.org");
+        const auto check = [&](const CKString&, const CKString& password) {
+            checked.push_back(password);
+            return password == CKString(u"right");
+        };
+        EXPECT_EQ(RunLdapPromptThread(nullptr, nullptr, nullptr, request, check), c.ok);
+        EXPECT_EQ(checked.size(), c.checks);
+        EXPECT_EQ(boxes.TakeShown().size(), c.boxes);
+        EXPECT_EQ(request.name, CKString(c.ok ? u"user@example.org" : u"prefilled@example.org"));
+        EXPECT_EQ(script.started.back().dialogTemplate, 1027);
+        EXPECT_EQ(std::u16string(script.started.back().propertyName), u"KVR_LDAPPRT_UI_THREAD_DATA");
+    }
+    // Both fields take 257 characters.
+    script.ldap = {{CKString(std::u16string(300, u'a')), CKString(u"pw")}};
+    LdapIdentityRequest longName;
+    EXPECT_TRUE(RunLdapPromptThread(nullptr, nullptr, nullptr, longName, nullptr));
+    EXPECT_EQ(longName.name.GetLength(), 257);
+    // The cancel warning is the dialog's own.
     script.ldap.clear();
-    EXPECT_FALSE(RunLdapPromptThread(nullptr, nullptr, nullptr, CKString(), gone, check));
-    EXPECT_TRUE(gone.password.IsEmpty());
+    LdapIdentityRequest gone;
+    EXPECT_FALSE(RunLdapPromptThread(nullptr, nullptr, nullptr, gone, nullptr));
     EXPECT_EQ(Boxes(), (BoxList{{Text(4539), Text(4542)}}));
 }
 
