@@ -10,6 +10,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
@@ -254,7 +255,7 @@ void SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installatio
 
 }  // namespace docevents
 
-DocumentEvents::DocumentEvents(KovraUI& ui, ReusableDataSources* transient) : m_oUi(ui), m_pTransient(transient) {}
+DocumentEvents::DocumentEvents(KovraUI& ui, WorkflowObjectWithReusableDataModel* transient) : m_oUi(ui), m_pTransient(transient) {}
 
 DocumentEvents::~DocumentEvents() {
     FreePending();
@@ -495,7 +496,7 @@ void DocumentEvents::CommonOpening(PrinterHandle printer) {
         return;
     ProductData* product = m_pWorkflow->GetProductDataObj();
     if (product)
-        m_pTransient->GetMSDeviceCapabilities().InitializeWithProductData(
+        m_pTransient->GetProvider().GetMSDeviceCapabilities()->InitializeWithProductData(
             printer, false, m_oUi.GetPublishState(), m_pWorkflow->GetWorkFlowType(), false, *product);
 }
 
@@ -540,7 +541,7 @@ void DocumentEvents::Hook(int32_t event, void* in, void* out) {
 bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool,
                                                                   const uint8_t* applicationDevmode) {
     if (m_pTransient && DriverLoadedContext().IsApplicationOrSplWow64Context() &&
-        m_pTransient->GetMSDeviceCapabilities().LoadCapabilityCaches(false, false) < 0) {
+        m_pTransient->GetProvider().GetMSDeviceCapabilities()->LoadCapabilityCaches(false, false) < 0) {
         CKString name;
         if (Printer::GetPrinterName(printer, name))
             DevmodeMergeCache(printer).ClearCache();
