@@ -53,6 +53,8 @@ size_t TotalDevmodeSize(const uint8_t* devmode, size_t size) noexcept {
     return view.IsFullSize() ? size_t(view.Size()) + view.DriverExtra() : 0;
 }
 
+constexpr int32_t kFeaturePrinterProductUid = 543;
+
 constexpr const char16_t* kUnwantedGpdFeatures[] = {u"JobKvrHalftone", u"JobKvrEdgeToEdge",
                                                      u"JobKvrTrueTypeFontDlOption"};
 constexpr const char16_t* kGpdCustomCallbacks[] = {
@@ -499,7 +501,13 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
             return S_OK;
         }
         pt.DebugDumpXmlToFileInTempDirectory(u"InputToConvertPrintTicketToDevMode");
-        InitializeOrReInitializeDataModel(devmode, devmodeSize);
+        // A devmode snapshot of this product embedded in the ticket seeds the
+        // model when it has the caller's size; otherwise the caller's devmode.
+        ByteBuffer snapshot;
+        const bool seedWithSnapshot = SUCCEEDED(pt.GetDevmodeFromPrintTicket(snapshot)) && snapshot.size() == total &&
+                                      IsSnapshotOfThisProduct(snapshot);
+        InitializeOrReInitializeDataModel(seedWithSnapshot ? snapshot.data() : devmode,
+                                          seedWithSnapshot ? snapshot.size() : devmodeSize);
         const plat::DevModeView view(devmode, devmodeSize);
         for (auto& t : m_vTranslators)
             t->ConvertPrintTicketToDevmode(pt, view);
@@ -511,6 +519,27 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
         m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode);
         return S_OK;
     });
+}
+
+std::unique_ptr<AttributeBytesIndexedList> KovraPtProvider::CreateDataModelDataAttributeBytesIndexedList(
+    KDevmode& devmode) {
+    if (!devmode.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
+        return nullptr;
+    return std::make_unique<AttributeBytesIndexedList>(devmode.GetAttributeBytesIndexedListRef());
+}
+
+bool KovraPtProvider::IsSnapshotOfThisProduct(const ByteBuffer& snapshot) {
+    ProductData* product = GetProductData();
+    if (!product)
+        return false;
+    ByteBuffer copy = snapshot;
+    KDevmode kdm;
+    if (!kdm.LoadFromDevmode(copy.getLpbyte(), copy.size(), true))
+        return false;
+    std::unique_ptr<AttributeBytesIndexedList> list = CreateDataModelDataAttributeBytesIndexedList(kdm);
+    bool found = false;
+    const CKString id = list ? list->GetStringValue(AttributeBytesFeatureId(kFeaturePrinterProductUid), &found) : CKString();
+    return found && id == product->GetPrinterProductUniqueId();
 }
 
 HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8_t* devmode, uint32_t, void*,

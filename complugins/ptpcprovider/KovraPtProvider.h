@@ -98,6 +98,10 @@ public:
     HRESULT DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXmlDocument& document);
     HRESULT DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document);
 
+    // The data-model document-property list of the devmode's stored
+    // attributes (attribute 1); null without them.
+    static std::unique_ptr<AttributeBytesIndexedList> CreateDataModelDataAttributeBytesIndexedList(KDevmode& devmode);
+
     // Brings the data model up to date with the devmode (null: the saved
     // one) on the calling thread and answers its feature services.
     FeatureServices* InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size);
@@ -109,6 +113,9 @@ private:
     void CreateOrRecreateWorkflowInstanceAndPtPcCache();
     void CreateTranslators();
     HRESULT DeleteNamedFeatures(PrintSchemaXmlDocument& document, const char16_t* const* names, size_t count);
+    // The snapshot (a checked devmode) names this printer's product
+    // ("kdrv-printer-product-uid", exactly).
+    bool IsSnapshotOfThisProduct(const ByteBuffer& snapshot);
     static bool LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document);
 
     std::atomic<int32_t> m_nRefCount{1};

@@ -8,7 +8,9 @@
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
+#include "complugins/tests/DevmodeFixtures.h"
 #include "toolbox/core/Hash32.h"
+#include "toolbox/core/KBase64.h"
 
 namespace {
 using namespace translatortest;
@@ -25,7 +27,7 @@ public:
         return true;
     }
     bool IsWorkflowLoaded() const override { return m_workflow != nullptr; }
-    ProductData* GetProductData() override { return nullptr; }
+    ProductData* GetProductData() override { return m_workflow ? m_workflow->GetProductDataObj() : nullptr; }
     FeatureServices* BuildDataModel(const ByteBuffer& devmode) override {
         if (!m_workflow->InstantiateDatamodel(1, 3))
             return nullptr;
@@ -317,4 +319,46 @@ TEST_F(ProviderTest, BuildsTheModelThroughTheWorkflowLibrary) {
     const std::string xml = ToTicket(dm);
     EXPECT_NE(xml.find("psk:JobNUpAllDocumentsContiguously"), std::string::npos) << xml;
     EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
+}
+
+TEST_F(ProviderTest, EmbeddedSnapshotOfThisProductSeedsTheModel) {
+    Bind();
+    ProductData* product = provider->GetProductData();
+    ASSERT_NE(product, nullptr);
+    // A snapshot names its product in the stored document properties; its
+    // duplex stands for the settings it carries.
+    auto snapshotOf = [](const CKString& productId, uint16_t coreSize) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, coreSize);
+        AttributeBytesRawList doc;
+        doc.AddAttributeBytes(AttributeBytesFeatureId(543), AttributeBytesStringValue(productId, true));
+        devmodetest::WritePersistentAttributes(d, doc);
+        d.view().SetShort(plat::DevModeLayout::kDuplex, 3);
+        return d.bytes;
+    };
+    auto ticketWith = [](const std::vector<uint8_t>& snapshot) {
+        const std::u16string text = KBase64::Encode(snapshot.data(), snapshot.size());
+        return Load("<psf:ParameterInit name=\"kk:PageDevmodeSnapshot\"><psf:Value xsi:type=\"xsd:string\">" +
+                    CKString(text).ToUtf8() + "</psf:Value></psf:ParameterInit>");
+    };
+    const CKString id = product->GetPrinterProductUniqueId();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> snapshot;
+        int16_t duplex;
+    } cases[] = {
+        {"this product, the caller's size", snapshotOf(id, 200), 3},
+        {"another product", snapshotOf(id + u"-other", 200), 1},
+        {"another size", snapshotOf(id, 100), 1},
+        {"no Base64 devmode", std::vector<uint8_t>(100, 0x41), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devmodetest::Devmode caller = devmodetest::MakeDevmode();
+        caller.view().SetShort(plat::DevModeLayout::kDuplex, 1);
+        auto ticket = ticketWith(c.snapshot);
+        ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(caller.size()),
+                                                        caller.data(), 0, nullptr),
+                  S_OK);
+        EXPECT_EQ(caller.view().Short(plat::DevModeLayout::kDuplex), c.duplex);
+    }
 }
