@@ -5,6 +5,7 @@
 #include <new>
 
 #include "complugins/devcaps/MsCachedDeviceCapabilities.h"
+#include "complugins/ptpcprovider/PtPcCacheItems.h"
 #include "complugins/ptpcprovider/PtPcJobTranslators.h"
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
@@ -479,12 +480,6 @@ FeatureServices* KovraPtProvider::InitializeOrReInitializeDataModel(const uint8_
 
 // ---------------------------------------------------------------- conversions
 
-bool KovraPtProvider::LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document) {
-    plat::ScopedBstr bstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    return SUCCEEDED(document->loadXML(bstr.get(), &ok)) && ok == VARIANT_TRUE;
-}
-
 HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, uint32_t devmodeSize,
                                                      uint8_t* devmode, uint32_t, void*) {
     if (devmodeSize == 0 || !devmode || !ticket)
@@ -496,7 +491,7 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
             return E_FAIL;
         const size_t total = TotalDevmodeSize(devmode, devmodeSize);
         ByteBuffer cached;
-        if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && cached.size() == total) {
+        if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && ptpc::IsUsableDevmodeItem(cached, total)) {
             std::memcpy(devmode, cached.data(), total);
             return S_OK;
         }
@@ -554,7 +549,7 @@ HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8
         pt.DebugDumpXmlToFileInTempDirectory(u"BeforeConvertDevModeToPrintTicket");
         const plat::DevModeView view(devmode, devmodeSize);
         ByteBuffer cached;
-        if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && LoadTextIntoDocument(cached, ticket)) {
+        if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && ptpc::LoadXmlItemIntoDocument(cached, ticket)) {
             pt.SetProcessingInstructionsEncodingUtf8();
             return S_OK;
         }
@@ -598,7 +593,7 @@ HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXM
         const uint32_t key = PrintCapabilitiesKey(
             width, height, orientation, Application::DoesApplicationNeedCustomSizeRemovedFromPrintCapabilitiesXml());
         ByteBuffer cached;
-        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) && LoadTextIntoDocument(cached, capabilities)) {
+        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) && ptpc::LoadXmlItemIntoDocument(cached, capabilities)) {
             pc.SetProcessingInstructionsEncodingUtf8();
             return S_OK;
         }

@@ -116,7 +116,6 @@ private:
     // The snapshot (a checked devmode) names this printer's product
     // ("kdrv-printer-product-uid", exactly).
     bool IsSnapshotOfThisProduct(const ByteBuffer& snapshot);
-    static bool LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document);
 
     std::atomic<int32_t> m_nRefCount{1};
     PrinterHandle m_hPrinter = nullptr;
