@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "complugins/devcaps/MsCachedDeviceCapabilities.h"
 #include "complugins/ptpcprovider/PtPcCacheItems.h"
@@ -55,6 +56,19 @@ size_t TotalDevmodeSize(const uint8_t* devmode, size_t size) noexcept {
 }
 
 constexpr int32_t kFeaturePrinterProductUid = 543;
+
+// The cache's answer to the last conversion of this thread (diagnostics).
+thread_local std::string t_lastCacheOutcome;
+
+void NoteCacheHit() { t_lastCacheOutcome = "hit"; }
+
+// rank: what the write answered (negative: not written).
+void NoteCacheWrite(int32_t rank, PtPcProviderCache& cache, PtPcProviderCache::ItemType type) {
+    if (rank >= 0 && cache.GetMaxCacheEntriesForType(type) > 0)
+        t_lastCacheOutcome = "miss (written " + PtPcProviderCache::GetPtpcCacheRegValueName(type, 1).ToUtf8() + ")";
+    else
+        t_lastCacheOutcome = "miss (not written)";
+}
 
 constexpr const char16_t* kUnwantedGpdFeatures[] = {u"JobKvrHalftone", u"JobKvrEdgeToEdge",
                                                      u"JobKvrTrueTypeFontDlOption"};
@@ -491,8 +505,10 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
             return E_FAIL;
         const size_t total = TotalDevmodeSize(devmode, devmodeSize);
         ByteBuffer cached;
+        t_lastCacheOutcome.clear();
         if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && ptpc::IsUsableDevmodeItem(cached, total)) {
             std::memcpy(devmode, cached.data(), total);
+            NoteCacheHit();
             return S_OK;
         }
         pt.DebugDumpXmlToFileInTempDirectory(u"InputToConvertPrintTicketToDevMode");
@@ -511,7 +527,8 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
         if (written.size() == total)
             std::memcpy(devmode, written.data(), total);
         m_oSavedDevmode.setWithLpbyte(devmode, total);
-        m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode);
+        NoteCacheWrite(m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode), m_oCache,
+                       PtPcProviderCache::eItemTypeDevmode);
         return S_OK;
     });
 }
@@ -549,8 +566,11 @@ HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8
         pt.DebugDumpXmlToFileInTempDirectory(u"BeforeConvertDevModeToPrintTicket");
         const plat::DevModeView view(devmode, devmodeSize);
         ByteBuffer cached;
+        t_lastCacheOutcome.clear();
         if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && ptpc::LoadXmlItemIntoDocument(cached, ticket)) {
             pt.SetProcessingInstructionsEncodingUtf8();
+            pt.DebugDumpXmlToFileInTempDirectory(u"AfterConvertDevModeToPrintTicket_(CacheHit)");
+            NoteCacheHit();
             return S_OK;
         }
         InitializeOrReInitializeDataModel(devmode, devmodeSize);
@@ -560,7 +580,8 @@ HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8
         for (auto& t : m_vTranslators)
             t->ConvertDevmodeToPrintTicket(pt, kdm);
         pt.DebugDumpXmlToFileInTempDirectory(u"AfterConvertDevModeToPrintTicket_(CacheMiss)");
-        m_oCache.WritePrintTicketXmlToCache(view, ticket);
+        NoteCacheWrite(m_oCache.WritePrintTicketXmlToCache(view, ticket), m_oCache,
+                       PtPcProviderCache::eItemTypePrintTicket);
         return S_OK;
     });
 }
@@ -593,8 +614,12 @@ HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXM
         const uint32_t key = PrintCapabilitiesKey(
             width, height, orientation, Application::DoesApplicationNeedCustomSizeRemovedFromPrintCapabilitiesXml());
         ByteBuffer cached;
-        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) && ptpc::LoadXmlItemIntoDocument(cached, capabilities)) {
+        t_lastCacheOutcome.clear();
+        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) &&
+            ptpc::LoadXmlItemIntoDocument(cached, capabilities)) {
             pc.SetProcessingInstructionsEncodingUtf8();
+            pc.DebugDumpXmlToFileInTempDirectory(u"AfterCompletePrintCapabilities_(CacheHit)");
+            NoteCacheHit();
             return S_OK;
         }
         InitializeOrReInitializeDataModel(nullptr, 0);
@@ -604,8 +629,8 @@ HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXM
         for (auto& t : m_vTranslators)
             failed = FAILED(t->UpdatePrintCapabilities(pc, pt, plat::DevModeView())) || failed;
         pc.DebugDumpXmlToFileInTempDirectory(u"AfterCompletePrintCapabilities_(CacheMiss)");
-        if (!failed)
-            m_oCache.WritePrintCapabilitiesXmlToCache(key, capabilities);
+        NoteCacheWrite(failed ? -1 : m_oCache.WritePrintCapabilitiesXmlToCache(key, capabilities), m_oCache,
+                       PtPcProviderCache::eItemTypePrintCapabilities);
         return S_OK;
     });
 }
@@ -659,3 +684,5 @@ HRESULT KovraPtProvider::DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXml
 HRESULT KovraPtProvider::DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document) {
     return DeleteNamedFeatures(document, kGpdCustomCallbacks, std::size(kGpdCustomCallbacks));
 }
+
+extern "C" const char* KovraPtProviderLastCacheOutcome() { return t_lastCacheOutcome.c_str(); }

@@ -137,3 +137,9 @@ private:
 // The exported constructor the UI plug-in's class factory and the render
 // side call: a new provider with a reference count of 1.
 extern "C" IUnknown* CreateKovraPtProvider();
+
+// The cache's answer to the last conversion this thread made through any
+// provider: "hit", "miss (written pt0001)" (the entry written), "miss (not
+// written)", or empty when the last call reached no cache (diagnostics for
+// the host's tools).
+extern "C" const char* KovraPtProviderLastCacheOutcome();
