@@ -1,5 +1,7 @@
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,7 +17,9 @@
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "toolbox/env/Application.h"
+#include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductStringLoader.h"
@@ -56,6 +60,9 @@ size_t TotalDevmodeSize(const uint8_t* devmode, size_t size) noexcept {
 }
 
 constexpr int32_t kFeaturePrinterProductUid = 543;
+constexpr uint32_t kJobDataNameValue = 1024;
+constexpr uint32_t kJobDataItemPrintCoreHelper = 40;
+constexpr uint32_t kJobDataItemProcessId = 41;
 
 // The cache's answer to the last conversion of this thread (diagnostics).
 thread_local std::string t_lastCacheOutcome;
@@ -164,6 +171,7 @@ HRESULT KovraPtProvider::BindPrinter(void* printer, int32_t version, int32_t* op
     return Guard(u"KovraPtProvider::BindPrinter", [&]() -> HRESULT {
         std::lock_guard<std::recursive_mutex> lock(m_oLock);
         m_hPrinter = printer;
+        PublishPrintCoreHelperToJobData();
         PrintDriver driver;
         m_uPdlFlags = driver.GetDriverCapability(m_hPrinter, PrintDriver::kPdlGroup);
         m_uBaseDriverCapabilities = driver.GetDriverCapability(m_hPrinter, PrintDriver::kBaseTypeGroup);
@@ -185,6 +193,18 @@ HRESULT KovraPtProvider::BindPrinter(void* printer, int32_t version, int32_t* op
         CreateTranslators();
         return result;
     });
+}
+
+void KovraPtProvider::PublishPrintCoreHelperToJobData() {
+    // For the rendering side of an application's job: item 40 the print-core
+    // interface (the whole pointer), item 41 the process id.
+    if (!m_pCoreHelper || !Printer::IsValidHandle(m_hPrinter) || !DriverLoadedContext().IsApplicationOrSplWow64Context())
+        return;
+    VirtualizedPDevJobDataMgr jobData(VirtualizedPDevJobDataMgr::kNoDeviceContext, m_hPrinter, kJobDataNameValue);
+    const IPrintCoreHelper* helper = m_pCoreHelper;
+    jobData.SetBinaryValue(kJobDataItemPrintCoreHelper,
+                           ByteBuffer(reinterpret_cast<const uint8_t*>(&helper), sizeof helper));
+    jobData.SetDwordValue(kJobDataItemProcessId, static_cast<uint32_t>(::getpid()));
 }
 
 void KovraPtProvider::CreateTranslators() {

@@ -112,6 +112,8 @@ protected:
 private:
     void CreateOrRecreateWorkflowInstanceAndPtPcCache();
     void CreateTranslators();
+    // Job-data items 40 and 41 for the rendering side (applications only).
+    void PublishPrintCoreHelperToJobData();
     HRESULT DeleteNamedFeatures(PrintSchemaXmlDocument& document, const char16_t* const* names, size_t count);
     // The snapshot (a checked devmode) names this printer's product
     // ("kdrv-printer-product-uid", exactly).

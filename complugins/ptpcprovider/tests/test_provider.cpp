@@ -2,9 +2,13 @@
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
+#include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
@@ -361,4 +365,61 @@ TEST_F(ProviderTest, EmbeddedSnapshotOfThisProductSeedsTheModel) {
                   S_OK);
         EXPECT_EQ(caller.view().Short(plat::DevModeLayout::kDuplex), c.duplex);
     }
+}
+
+namespace {
+// The core driver's object: the provider keeps its print-core interface
+// pointer and calls only IUnknown's slots.
+class CoreObject : public IUnknown {
+public:
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+        *ppv = riid == IID_IPrintCoreHelper ? this : nullptr;
+        if (*ppv)
+            ++m_nRefs;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++m_nRefs; }
+    uint32_t Release() override { return --m_nRefs; }
+
+private:
+    std::atomic<int32_t> m_nRefs{1};
+};
+}  // namespace
+
+TEST_F(ProviderTest, BindingLeavesThePrintCoreInterfaceToApplicationJobsOnly) {
+    // An XPS queue: the job data of no device context lives in the process.
+    const std::vector<uint8_t> xps = plat::RegEncodeString(u"xps");
+    ASSERT_EQ(plat::SetPrinterData(queue, u"kPDL", plat::REG_SZ, xps.data(), static_cast<uint32_t>(xps.size())),
+              plat::ERROR_SUCCESS);
+    static CoreObject core;  // outlives the provider, which lets go of it last
+    const struct {
+        plat::PrintExecutionContext context;
+        bool published;
+    } cases[] = {
+        {plat::PrintExecutionContext::SpoolerService, false},
+        {plat::PrintExecutionContext::FilterPipeline, false},
+        {plat::PrintExecutionContext::Application, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.context));
+        plat::SetPrintExecutionContext(c.context);
+        Bind();
+        ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&core), S_OK);
+        Bind();  // the interface is held now
+        VirtualizedPDevJobDataMgr jobData(VirtualizedPDevJobDataMgr::kNoDeviceContext, queue, 1024);
+        std::vector<uint8_t> pointer;
+        uint32_t pid = 0;
+        // Absent items read as empty.
+        jobData.GetBinaryValue(40, pointer);
+        jobData.GetDwordValue(41, pid);
+        EXPECT_EQ(!pointer.empty(), c.published);
+        EXPECT_EQ(pid != 0, c.published);
+        if (c.published) {
+            const IPrintCoreHelper* expected = provider->GetIPrintCoreHelperPtr();
+            ASSERT_EQ(pointer.size(), sizeof expected);
+            EXPECT_EQ(std::memcmp(pointer.data(), &expected, sizeof expected), 0);
+            EXPECT_EQ(pid, static_cast<uint32_t>(::getpid()));
+        }
+    }
+    plat::ResetPrintExecutionContext();
 }
