@@ -135,6 +135,7 @@ int PrintDocument(IXMLDOMDocument2* document, const std::string* out) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (text.empty() || text.back() != '\n')
         std::fputc('\n', stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -313,21 +314,23 @@ int RunPtCommand(int argc, char** argv) {
                                                      nullptr, ticket.get());
         if (FAILED(hr))
             return Fail("the provider failed: " + HresultName(hr));
+        const int rc = PrintDocument(ticket.get(), line.Last(kOut));
         TellCacheOutcome(pluginPath);
-        return PrintDocument(ticket.get(), line.Last(kOut));
+        return rc;
     }
     if (action == "to-devmode") {
         hr = provider.p->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(devmode.size()),
                                                      devmode.data(), 0, nullptr);
         if (FAILED(hr))
             return Fail("the provider failed: " + HresultName(hr));
-        TellCacheOutcome(pluginPath);
         if (const std::string* out = line.Last(kOut)) {
             std::ofstream file(*out, std::ios::binary);
             if (!file.write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size())))
                 return Fail("cannot write \"" + *out + "\"");
         }
         PrintDevmode(devmode);
+        std::fflush(stdout);
+        TellCacheOutcome(pluginPath);
         return 0;
     }
     if (action == "caps") {
@@ -337,8 +340,9 @@ int RunPtCommand(int argc, char** argv) {
         hr = provider.p->CompletePrintCapabilities(ticketFile ? ticket.get() : nullptr, caps.get());
         if (FAILED(hr))
             return Fail("the provider failed: " + HresultName(hr));
+        const int rc = PrintDocument(caps.get(), line.Last(kOut));
         TellCacheOutcome(pluginPath);
-        return PrintDocument(caps.get(), line.Last(kOut));
+        return rc;
     }
     // Validation works on the model of a conversion; make it first.
     std::vector<uint8_t> scratch = devmode;
