@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_demo_queue.h"
+#include "bench/bench_cups_options.h"
 #include "bench/bench_support.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
@@ -119,19 +120,7 @@ void BM_DevmodeToTicketHit(benchmark::State& state) {
 }
 
 void BM_CupsParseAndMark(benchmark::State& state) {
-    ppd_file_t* ppd = ppdOpenFile(g_ppd.c_str());
-    if (!ppd) {
-        state.SkipWithError("the PPD cannot be read");
-        return;
-    }
-    ppdMarkDefaults(ppd);
-    benchsupport::Time(state, "cups_parse_mark", [ppd] {
-        cups_option_t* options = nullptr;
-        const int n = cupsParseOptions(g_options.c_str(), 0, &options);
-        benchmark::DoNotOptimize(cupsMarkOptions(ppd, n, options));
-        cupsFreeOptions(n, options);
-    });
-    ppdClose(ppd);
+    benchsupport::TimeCupsParseAndMark(state, "cups_parse_mark", g_ppd, g_options);
 }
 
 void BM_CapabilitiesMiss(benchmark::State& state) {
