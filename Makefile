@@ -82,6 +82,7 @@ demo: build
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host settings -o kdrv-intelligent-rotation=intelligent-rotation-disable save Quiet
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host settings --show kdrv-intelligent-rotation load Quiet
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host event install
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON

@@ -21,6 +21,7 @@
 //   host helper   reads and changes driver settings by keyword (host/helper/Helper.h)
 //   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
 //   host settings a queue's saved settings as the property sheets keep them (host/settings/Settings.h)
+//   host event    hands a printer event to a queue's plug-in (host/event/Event.h)
 //   host help     this text
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 
 #include "host/Cbr.h"
 #include "host/caps/Caps.h"
+#include "host/event/Event.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Devmode.h"
@@ -63,6 +65,7 @@ void PrintUsage(FILE* to) {
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
                "       host settings [QUEUE] list|save|load|rename|delete|share|unshare|defaults ...\n"
+               "       host event [QUEUE] install|upgrade|add-connection|remove\n"
                "       (--help for each)\n",
                to);
 }
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
         return host::RunWatermarkCommand(argc - 1, argv + 1);
     if (command == "fax")
         return host::RunFaxCommand(argc - 1, argv + 1);
+    if (command == "event")
+        return host::RunEventCommand(argc - 1, argv + 1);
     if (command == "printer-event")
         return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")
