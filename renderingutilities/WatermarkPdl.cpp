@@ -453,13 +453,18 @@ void PutU32(std::string& s, uint32_t v) {
 
 void PclXl(const Coverage& c, int left, int top, int ink, SIZE size, const ByteBuffer& halftone, const ByteBuffer& trc,
            Parts& parts) {
-    parts.b = std::string(1, '\x41');  // PushGS
-    parts.c = std::string(1, '\x42');  // PopGS
+    parts.b = std::string(1, '\x61');  // PushGS
+    parts.c = std::string(1, '\x60');  // PopGS
     size_t rowBytes = 0;
     std::vector<uint8_t> bits = Screen(c, ink, size, halftone, trc, 4, rowBytes);
     for (uint8_t& b : bits)
         b = static_cast<uint8_t>(~b);  // in grey, 1 is white
     std::string& a = parts.a;
+    // The image's white dots leave the page as it is: transparent source
+    // and paint, the source copied (ROP 0xCC) where it has ink.
+    a += std::string("\xC0\x01\xF8\x2D\x7C", 5);  // TxMode eTransparent, SetSourceTxMode
+    a += std::string("\xC0\x01\xF8\x2D\x78", 5);  // TxMode eTransparent, SetPaintTxMode
+    a += std::string("\xC0\xCC\xF8\x2C\x7B", 5);  // ROP3 0xCC, SetROP
     a += '\xD3';  // sint16_xy
     PutU16(a, static_cast<uint32_t>(left));
     PutU16(a, static_cast<uint32_t>(top));

@@ -100,7 +100,12 @@ TEST_F(WatermarkPdlTest, ListsPerLanguageMatchTheirGoldenFiles) {
     }
     // The brackets of each language.
     EXPECT_EQ(Parts(Generate(1, 0, wmpdl::kPdlPcl5))[1], "\x1B&f0S");
-    EXPECT_EQ(Parts(Generate(1, 0, wmpdl::kPdlPclXl))[2], "\x42");
+    const std::vector<std::string> xl = Parts(Generate(1, 0, wmpdl::kPdlPclXl));
+    EXPECT_EQ(xl[1], "\x61");  // PushGS
+    EXPECT_EQ(xl[2], "\x60");  // PopGS
+    // Transparent source and paint before the image, so that its white dots
+    // do not blank the page.
+    EXPECT_EQ(xl[0].substr(0, 15), std::string("\xC0\x01\xF8\x2D\x7C\xC0\x01\xF8\x2D\x78\xC0\xCC\xF8\x2C\x7B", 15));
     EXPECT_NE(Parts(Generate(1, wmpdl::kFlagPostScript, 0))[0].find("(DRAFT \\(x\\))"), std::string::npos);
 }
 
