@@ -121,6 +121,9 @@ TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
     // The model asks the plug-in's services, not a stand-in of its own.
     EXPECT_EQ(&model->GetApplicationFeatureServicesRef(), static_cast<ApplicationFeatureServicesBase*>(services));
     EXPECT_EQ(provider.GetMSDeviceCapabilities()->GetPrinter(), q);
+    // The plug-in's model delivers setting changes to its observers (the
+    // capability groups follow them).
+    EXPECT_FALSE(model->IsQuiet());
     // A second preparation reuses the model.
     ASSERT_TRUE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(q, 1, nullptr, 0, services, false));
     EXPECT_EQ(workflow->GetDataModel(), model);
