@@ -48,7 +48,57 @@ std::string_view Part(const uint8_t* list, size_t listSize, size_t part) {
     return std::string_view(reinterpret_cast<const char*>(list) + offset, length);
 }
 
+struct TextField {
+    CKString CoverSheetData::*member;
+    size_t units;
+};
+constexpr TextField kTextFields[] = {
+    {&CoverSheetData::name, 32},  {&CoverSheetData::faxNumber, 47}, {&CoverSheetData::organisation, 60},
+    {&CoverSheetData::voiceNumber, 47}, {&CoverSheetData::email, 60}, {&CoverSheetData::text, 32},
+    {&CoverSheetData::watermarkName, 5}};
+constexpr size_t kNumbersAt = 568;
+
 }  // namespace
+
+ByteBuffer MakeBlock(const CoverSheetData& data) {
+    std::vector<uint8_t> block(kBlockSize, 0);
+    size_t at = 0;
+    for (const TextField& f : kTextFields) {
+        const std::u16string_view text = (data.*f.member).View();
+        for (size_t k = 0; k < text.size() && k + 1 < f.units; ++k) {
+            block[at + 2 * k] = static_cast<uint8_t>(text[k] & 0xFF);
+            block[at + 2 * k + 1] = static_cast<uint8_t>(text[k] >> 8);
+        }
+        at += 2 * f.units;
+    }
+    const int32_t numbers[] = {data.watermarkNumber, data.drawMode, data.paperWidth, data.paperLength};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            block[kNumbersAt + 4 * i + b] = static_cast<uint8_t>(static_cast<uint32_t>(numbers[i]) >> (8 * b));
+    return ByteBuffer(std::move(block));
+}
+
+bool ReadBlock(const ByteBuffer& block, CoverSheetData& data) {
+    if (block.size() != kBlockSize)
+        return false;
+    const uint8_t* p = block.data();
+    size_t at = 0;
+    for (const TextField& f : kTextFields) {
+        std::u16string text;
+        for (size_t k = 0; k < f.units; ++k) {
+            const char16_t c = static_cast<char16_t>(p[at + 2 * k] | p[at + 2 * k + 1] << 8);
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        data.*f.member = CKString(text);
+        at += 2 * f.units;
+    }
+    int32_t* numbers[] = {&data.watermarkNumber, &data.drawMode, &data.paperWidth, &data.paperLength};
+    for (size_t i = 0; i < 4; ++i)
+        *numbers[i] = static_cast<int32_t>(Field(p + kNumbersAt, i));
+    return true;
+}
 
 size_t FindPattern(std::string_view bytes, std::string_view pattern, bool backwards) noexcept {
     if (pattern.empty() || pattern.size() > bytes.size())

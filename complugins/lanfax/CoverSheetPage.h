@@ -29,6 +29,22 @@
 namespace coversheet {
 
 inline constexpr size_t kMaxPrintedFile = 64u << 20;
+
+// The cover-sheet block: seven UTF-16 texts, each NUL-terminated within its
+// width (name 32, fax number 47, organisation 60, voice number 47, e-mail
+// 60, text 32 and watermark name 5 units: 566 bytes), 2 bytes of padding,
+// then the watermark number, the draw mode value, the paper width and
+// length (tenths of a millimetre), signed 32-bit each: 584 bytes.
+inline constexpr size_t kBlockSize = 584;
+struct CoverSheetData {
+    CKString name, faxNumber, organisation, voiceNumber, email, text, watermarkName;
+    int32_t watermarkNumber = 0;
+    int32_t drawMode = 0;
+    int32_t paperWidth = 0, paperLength = 0;
+};
+ByteBuffer MakeBlock(const CoverSheetData& data);
+// False for a block of another size.
+bool ReadBlock(const ByteBuffer& block, CoverSheetData& data);
 inline constexpr int32_t kBackground = 7170;
 inline constexpr int32_t kTypeText = 7202;
 

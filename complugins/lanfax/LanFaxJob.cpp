@@ -11,6 +11,7 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/lanfax/CoverSheetPage.h"
 #include "complugins/lanfax/FaxDataFile.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -25,7 +26,10 @@ namespace {
 
 constexpr int32_t kJobType = 36, kFaxOutCol = 332, kCoverSheet = 334, kRecipientInfo = 335, kSenderInfo = 336;
 constexpr int32_t kConfirmation = 337, kPrefix = 345, kChargeNumber = 346, kSpeed = 347, kQuality = 348;
-constexpr int32_t kHoldUntil = 827;
+constexpr int32_t kHoldUntil = 827, kSenderCol = 823;
+constexpr int32_t kCoverSheetCol = 363, kCsText = 364, kCsWatermark = 365, kCsName = 366, kCsOrganisation = 367,
+                  kCsVoiceNumber = 368, kCsFaxNumber = 369, kCsEmail = 370, kCsDrawMode = 372, kCsWidth = 375,
+                  kCsLength = 376;
 constexpr int32_t kCoverSheetOn = 8211;
 constexpr uint64_t kPdlPclXl = 0x40;
 
@@ -89,9 +93,48 @@ bool LanFaxVerticalFeature::LoadFaxJobSettings(uint8_t* devmode, size_t length) 
     s.quality = option(kQuality);
     s.speed = option(kSpeed);
     s.prefix = fax.GetStringValue(AttributeBytesFeatureId(kPrefix), &found);
-    s.chargeNumber = fax.GetStringValue(AttributeBytesFeatureId(kChargeNumber), &found);
+    // The charge number is the sender's: the ANSI text of the sender
+    // collection's data blob, else the fax collection's own string.
+    const ByteBuffer sender = fax.GetDataBlobValue(AttributeBytesFeatureId(kSenderCol), &found);
+    s.chargeNumber = found ? sender.getAsStringValueFromAnsiBuffer()
+                           : fax.GetStringValue(AttributeBytesFeatureId(kChargeNumber), &found);
     s.delayed = list.GetAttributeBytesPtr(AttributeBytesFeatureId(kHoldUntil)) != nullptr;
     m_oSettingsBlock = faxdata::SettingsBlock(s, m_oFacts.controllerFamily == kFamilyVonta);
+    m_oCoverSheetBlock.clear();
+    m_bCoverSheetWatermark = false;
+    m_iCoverSheetWatermarkType = 7200;
+    if (s.coverSheet == kCoverSheetOn) {
+        AttributeBytesIndexedList sheet;
+        fax.GetCollection(AttributeBytesFeatureId(kCoverSheetCol), sheet);
+        auto text = [&sheet](int32_t feature) {
+            bool present = false;
+            return sheet.GetStringValue(AttributeBytesFeatureId(feature), &present);
+        };
+        coversheet::CoverSheetData cs;
+        cs.name = text(kCsName);
+        cs.faxNumber = text(kCsFaxNumber);
+        cs.organisation = text(kCsOrganisation);
+        cs.voiceNumber = text(kCsVoiceNumber);
+        cs.email = text(kCsEmail);
+        cs.text = text(kCsText);
+        bool present = false;
+        cs.watermarkName = sheet.GetOptionNewValueName(AttributeBytesFeatureId(kCsWatermark), &present);
+        cs.watermarkNumber = 0;
+        if (!cs.watermarkName.IsEmpty()) {
+            try {
+                cs.watermarkNumber = std::max(0, Number(cs.watermarkName).GetIntValue(0));
+            } catch (const KovraException&) {
+                cs.watermarkNumber = 0;
+            }
+        }
+        m_bCoverSheetWatermark = cs.watermarkNumber > 0;
+        cs.drawMode = sheet.GetOptionValue(AttributeBytesFeatureId(kCsDrawMode), &present);
+        if (!present)
+            cs.drawMode = kUnspecified;
+        cs.paperWidth = sheet.GetIntegerValue(AttributeBytesFeatureId(kCsWidth), &present);
+        cs.paperLength = sheet.GetIntegerValue(AttributeBytesFeatureId(kCsLength), &present);
+        m_oCoverSheetBlock = coversheet::MakeBlock(cs);
+    }
     return true;
 }
 
@@ -151,17 +194,6 @@ bool LanFaxVerticalFeature::SendFaxSettings(HDC deviceContext) {
     if (m_oSettingsBlock.size() != faxdata::kSettingsBlockSize)
         return false;
     return SendEscape(deviceContext, kEscapeSettings, FaxSettingsTail(m_oSettingsBlock)) > 0;
-}
-
-int32_t LanFaxVerticalFeature::CreateCoverSheet(PrinterHandle printer, uint8_t* devmode, size_t length) {
-    m_oCoverSheetPage.clear();
-    if (!printer || !devmode || length == 0)
-        return E_NOTIMPL;
-    if (m_oSettingsBlock.size() != faxdata::kSettingsBlockSize ||
-        static_cast<int32_t>(Dword(m_oSettingsBlock.data())) != kCoverSheetOn)
-        return E_NOTIMPL;
-    // The cover-sheet page is not made by this build: the fax goes without.
-    return E_NOTIMPL;
 }
 
 // ================================================================ fax step

@@ -1,4 +1,5 @@
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
+#include "toolbox/env/ExtEscape.h"
 
 #include <cstdint>
 #include <exception>

@@ -20,12 +20,14 @@
 // is logged or shown.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Gdi.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/DataSource.h"
@@ -34,6 +36,7 @@
 #include "toolbox/env/EnvTypes.h"
 #include "toolbox/env/Printer.h"
 
+class CExtEscape;
 class Condition;
 class ConstraintMkIIOptions;
 class FeatureServices;
@@ -207,6 +210,30 @@ public:
     // 108 bytes; and the 88-byte tail of the settings block (0xF43575CF).
     static ByteBuffer FaxRecipientBlock(const ByteBuffer& recipients);
     static ByteBuffer FaxSettingsTail(const ByteBuffer& settingsBlock);
+    // ---- cover sheet -----------------------------------------------------------------
+    static constexpr uint32_t kEscapeCoverSheetWatermark = 0xF4357504;
+    // A job of the application whose job type is fax (never the plug-in's
+    // own cover-sheet job); `faxDataReady` tells whether its settings loaded.
+    bool IsLanFaxJob(HDC deviceContext, uint8_t* devmode, size_t length, bool& faxDataReady);
+    // The cover-sheet watermark as a PDLMACRO list (free it with
+    // Gen5kGenerateWmPDLCleanup); null without one.
+    uint8_t* CreateWatermark(HDC deviceContext, uint8_t* devmode, size_t length);
+    // The page as a PostScript program through the pass-through escape.
+    bool WritePostScriptCoverSheet(HDC deviceContext, uint8_t* devmode, size_t length, const uint8_t* list);
+    // The page as text drawn on the device context.
+    bool DrawCoverSheetText(HDC deviceContext, uint8_t* devmode, size_t length);
+    // One text run as PostScript path operators (measures only with
+    // DT_CALCRECT); answers the run's height.
+    int32_t DrawTextAsPostScriptPath(HDC deviceContext, const char16_t* text, int32_t length, plat::RECT& rect,
+                                     uint32_t format);
+    // 0 with the page of the printed file in the cover-sheet page buffer;
+    // E_FAIL (the buffer as it was) otherwise.
+    int32_t ExtractCoverSheetPage(const uint8_t* list, const CKString& path, int32_t drawMode);
+    // The 584-byte cover-sheet block of the job (empty without a cover sheet).
+    const ByteBuffer& GetCoverSheetBlock() const noexcept { return m_oCoverSheetBlock; }
+    const ByteBuffer& GetCoverSheetPage() const noexcept { return m_oCoverSheetPage; }
+    bool HasCoverSheetWatermark() const noexcept { return m_bCoverSheetWatermark; }
+    int32_t GetCoverSheetWatermarkType() const noexcept { return m_iCoverSheetWatermarkType; }
     // What the last fax step did, in order.
     const std::vector<std::string>& GetFaxSteps() const noexcept { return m_vSteps; }
 
@@ -231,6 +258,8 @@ private:
                             bool infoFirst);
     void AddVontaGroup(unsigned first);
     void AddTableRules(const char* builder, unsigned number, const FaxRuleRecord* table, bool integers);
+    void LayoutCoverSheet(HDC deviceContext, int32_t resolution, int32_t width, int32_t height, bool postScript);
+    void WritePostScript(const char* text);
     void SetJobPasscodeForms(ListOfFeaturesRef& settings, const CKString& passcode);
     ListOfFeaturesRef CurrentSettings();
     void OnJobTypeChanged();
@@ -244,6 +273,10 @@ private:
     bool m_bFaxJob = false;
     ByteBuffer m_oSettingsBlock;
     ByteBuffer m_oCoverSheetPage;
+    ByteBuffer m_oCoverSheetBlock;
+    bool m_bCoverSheetWatermark = false;
+    int32_t m_iCoverSheetWatermarkType = 7200;
+    std::unique_ptr<CExtEscape> m_pEscape;
     std::vector<std::string> m_vSteps;
     CKString m_sFaxDataPath;
     ByteBuffer m_oRecipients;

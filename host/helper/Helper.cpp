@@ -284,8 +284,8 @@ int RunHelperCommand(int argc, char** argv) {
 
     const std::u16string queue =
         line.operands.empty() ? std::u16string(kDemoQueueName) : plat::Utf8ToUtf16(line.operands[0]);
-    // A devmode session works on the caller's buffer to the end of the
-    // object's life: the buffer is made first, so that it goes last.
+    // The session's devmode must outlive the settings object: its release
+    // still reads it (a session cancelled by the release).
     std::vector<uint8_t> devmode;
     HelperLoader loader;
     std::string reason;

@@ -1,5 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include "platform/gdi/Gdi.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,11 +42,18 @@ HDC NewContext(const std::u16string& printerName, bool madeByPlugin) {
     return reinterpret_cast<HDC>(handle);
 }
 
+HDC NewContextWithDrawing(const std::u16string& printerName, bool madeByPlugin) {
+    HDC dc = NewContext(printerName, madeByPlugin);
+    if (dc)
+        gdidetail::ContextCreated(dc);
+    return dc;
+}
+
 }  // namespace
 
-HDC CreateDCW(const std::u16string& printerName) { return NewContext(printerName, false); }
+HDC CreateDCW(const std::u16string& printerName) { return NewContextWithDrawing(printerName, false); }
 
-HDC CreatePluginDCW(const std::u16string& printerName) { return NewContext(printerName, true); }
+HDC CreatePluginDCW(const std::u16string& printerName) { return NewContextWithDrawing(printerName, true); }
 
 bool IsPluginDeviceContext(HDC dc) {
     Contexts& all = All();
@@ -54,9 +63,14 @@ bool IsPluginDeviceContext(HDC dc) {
 }
 
 bool DeleteDC(HDC dc) {
-    Contexts& all = All();
-    std::lock_guard<std::mutex> guard(all.lock);
-    return all.byHandle.erase(reinterpret_cast<uintptr_t>(dc)) == 1;
+    {
+        Contexts& all = All();
+        std::lock_guard<std::mutex> guard(all.lock);
+        if (all.byHandle.erase(reinterpret_cast<uintptr_t>(dc)) != 1)
+            return false;
+    }
+    gdidetail::ContextDeleted(dc);
+    return true;
 }
 
 std::u16string GetDeviceContextPrinter(HDC dc) {
@@ -88,6 +102,9 @@ int32_t ExtEscape(HDC dc, uint32_t escape, int32_t inSize, const void* in, int32
             return -1;
         handler = it->second.handler;
     }
+    // Pass-through bytes go onto the page, as the graphics engine keeps them.
+    if (escape == PASSTHROUGH)
+        return gdidetail::PassThrough(dc, static_cast<const uint8_t*>(in), static_cast<size_t>(inSize));
     // The handler runs outside the lock: it may itself use device contexts.
     if (!handler)
         return 0;
