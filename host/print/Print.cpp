@@ -26,6 +26,7 @@
 #include "host/Options.h"
 #include "host/coredriver/CoreDriverUi.h"
 #include "host/coredriver/JobDataStore.h"
+#include "host/coredriver/RenderSide.h"
 #include "host/driver/QueueCoreDriver.h"
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/deviceinterface/readers/DeviceNames.h"
@@ -471,7 +472,7 @@ const char* EventName(int32_t event) {
     }
 }
 
-int Run(int argc, char** argv, QueueCoreDriver& core) {
+int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const AttributeBytes*>& extra) {
     CommandLine line;
     if (const int rc = ParseCommandLine("print", argc, argv,
                                         {{kQueue, "queue", 'p', "a queue"},
@@ -512,6 +513,8 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
             return 2;
         }
     }
+    for (const AttributeBytes* record : extra)
+        settings.push_back(std::make_unique<AttributeBytes>(*record));
     ScriptedPrompts prompts(!line.Has(kNonInteractive));
     if (const std::string* answers = line.Last(kAnswers))
         if (const std::string why = prompts.Load(*answers); !why.empty())
@@ -583,6 +586,23 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
         return answer;
     });
 
+    // Jobs the plug-in prints for itself on the queue: the render side of
+    // the queue's language, their documents shown.
+    struct HookReset {
+        ~HookReset() { plat::SetDeviceContextHook(nullptr); }
+    } hookReset;
+    plat::SetDeviceContextHook([queueLanguage](HDC made) {
+        if (!plat::IsPluginDeviceContext(made) || !coredriver::AttachRenderSide(made, queueLanguage))
+            return;
+        plat::SetDocumentRenderer(made, [queueLanguage](const plat::PrintedDocument& document) {
+            std::vector<uint8_t> bytes = coredriver::RenderDocument(document, queueLanguage);
+            std::printf("internal job \"%s\": %zu page%s, %zu bytes printed\n",
+                        plat::Utf16ToUtf8(document.name).c_str(), document.pages.size(),
+                        document.pages.size() == 1 ? "" : "s", bytes.size());
+            return bytes;
+        });
+    });
+
     std::string work;
     auto event = [&](int32_t code, uint32_t inSize, void* input) {
         int32_t result = 0;
@@ -644,11 +664,13 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
 
 }  // namespace
 
-int RunPrintCommand(int argc, char** argv) {
+int RunPrintCommand(int argc, char** argv) { return RunPrintCommand(argc, argv, {}); }
+
+int RunPrintCommand(int argc, char** argv, const std::vector<const AttributeBytes*>& extraSettings) {
     // Loaded for the job and unloaded after everything the job made is gone.
     QueueCoreDriver core;
     try {
-        return Run(argc, argv, core);
+        return Run(argc, argv, core, extraSettings);
     } catch (const KovraException& e) {
         std::fprintf(stderr, "host print: %s\n", e.GetMessage().ToUtf8().c_str());
         return 1;
