@@ -2,11 +2,18 @@
 #include "host/Root.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include "netio/common/NetioPorts.h"
 #include "netio/device/PrintingDevice.h"
@@ -17,6 +24,7 @@
 #include "netio/snmp/SNMPTransaction.h"
 #include "netio/snmp/SimpleOID.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/threads/Thread.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/AnsiCodePage.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -26,6 +34,43 @@
 namespace host {
 
 namespace {
+
+constexpr int kExitInterrupted = 130;
+
+// SIGINT and SIGTERM end the command: a thread of its own takes them and
+// sets the stop that the device's HTTP query holds, so a device that
+// drips its answer does not hold the command until the query's deadline.
+struct Interruption {
+    plat::Event stop{true, false};
+    std::atomic<bool> interrupted{false};
+
+    void Watch() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+        std::thread([this, set] {
+            int signal = 0;
+            if (sigwait(&set, &signal) != 0) return;
+            interrupted = true;
+            stop.Set();
+            // A step that holds no stop (an SNMP wait, a watch cycle) is
+            // not waited for beyond a moment.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            static const char kText[] = "host status: interrupted (a step did not stop in time)\n";
+            (void)!::write(2, kText, sizeof kText - 1);
+            ::_exit(kExitInterrupted);
+        }).detach();
+    }
+};
+
+Interruption& StatusInterruption()
+{
+    // Never destroyed: the watching thread may still wait on it at exit.
+    static Interruption* interruption = new Interruption;
+    return *interruption;
+}
 
 constexpr const char16_t* kPortKeyFormat = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\%s\\Ports\\%s";
 constexpr const char16_t* kFailedIdentificationKey = u"Software\\Kovra\\utility\\LastFailedGetIdentification";
@@ -69,7 +114,7 @@ void PrintStatusUsage(FILE* to) {
         "  --watch N         then print N further status cycles\n"
         "\n"
         "Exit codes: 0 the device answered, 1 unknown queue or no device address,\n"
-        "2 bad command line, 3 the device is silent or not identified.\n",
+        "2 bad command line, 3 the device is silent or not identified, 130 interrupted.\n",
         to);
 }
 
@@ -290,9 +335,15 @@ bool ProbeProtocols(const CKString& address, const CKString& community) {
 int NetworkStatus(const CKString& address, const CKString& community) {
     ForgetEarlierFailure(address);
     std::fprintf(stderr, "host status: asking %s ...\n", U8(address).c_str());
-    if (!ProbeProtocols(address, community)) return kExitSilent;
+    const bool answered = ProbeProtocols(address, community);
+    if (StatusInterruption().interrupted) return kExitInterrupted;
+    if (!answered) return kExitSilent;
     PrintingDevice device;
-    if (!device.GetIdentification(address, false, false, false, community)) {
+    device.SetStopEvent(&StatusInterruption().stop);
+    const bool identified = device.GetIdentification(address, false, false, false, community);
+    device.SetStopEvent(nullptr);
+    if (StatusInterruption().interrupted) return kExitInterrupted;
+    if (!identified) {
         std::fprintf(stderr, "host status: the device at %s answers but reports no model (hrDeviceDescr.1)\n",
                      U8(address).c_str());
         return kExitSilent;
@@ -510,7 +561,9 @@ int RunStatusCommand(int argc, char** argv) {
     if (port.tcp && !port.address.IsEmpty()) {
         const CKString community =
             !options.community.empty() ? CKString::FromUtf8(options.community) : port.community;
+        StatusInterruption().Watch();
         const int rc = NetworkStatus(port.address, community);
+        if (rc == kExitInterrupted) std::fprintf(stderr, "host status: interrupted\n");
         if (rc != kExitAnswered) return rc;
         return DeviceInterfaceStatus(plat::Utf8ToUtf16(queue), community, request);
     }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -501,6 +503,108 @@ TEST_F(HostNetio, InterruptEndsTheListenerAtOnce) {
     EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+}
+
+// A TCP listener on address:port that takes every connection and then
+// sends one byte a second, never a whole answer.
+class DrippingServer {
+public:
+    DrippingServer(const std::string& address, uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(m_fd, 8) == 0;
+        if (m_bound) m_thread = std::thread([this] { Serve(); });
+    }
+    ~DrippingServer() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_fd);
+    }
+    bool Bound() const { return m_bound; }
+    int Clients() const { return m_clients; }
+
+private:
+    void Serve() {
+        std::vector<int> clients;
+        auto lastDrip = std::chrono::steady_clock::now();
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) == 1) {
+                const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    clients.push_back(c);
+                    ++m_clients;
+                }
+            }
+            if (std::chrono::steady_clock::now() - lastDrip >= std::chrono::seconds(1)) {
+                for (int c : clients) (void)::send(c, "H", 1, MSG_NOSIGNAL);
+                lastDrip = std::chrono::steady_clock::now();
+            }
+        }
+        for (int c : clients) ::close(c);
+    }
+    int m_fd = -1;
+    bool m_bound = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_clients{0};
+    std::thread m_thread;
+};
+
+// The HTTP identification of a device that drips its answer ends at once
+// on SIGINT, with exit 130, in a sweep and in `host status`: the query
+// holds the command's stop.
+TEST_F(HostNetio, InterruptEndsAnHttpIdentificationInTheSweep) {
+    const std::string address = "127.0.9.52";
+    DrippingServer http(address, 80);
+    DrippingServer https(address, 443);
+    if (!http.Bound() || !https.Bound()) GTEST_SKIP() << "ports 80 and 443 of " << address << " cannot be bound";
+    snmppeers::SnmpsimAgent agent(address, {{"public", PrinterRecord()}});
+    ASSERT_NE(agent.Port(), 0);
+    // The address is remembered as one that answers over HTTP, so its
+    // identification asks there first.
+    {
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\utility\\KBDS_Supported", 0,
+                                       plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        const uint8_t one[4] = {1, 0, 0, 0};
+        ASSERT_EQ(plat::RegSetValueEx(key, u"127.0.9.52", plat::REG_BINARY, one, 4), plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }
+    // Ready: the identification has connected to one of the two ports.
+    const auto interruptOnceConnected = [&](HostProcess& host) {
+        const int seen = http.Clients() + https.Clients();
+        bool connected = false;
+        for (int i = 0; i < 6000 && !connected && host.Running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            connected = http.Clients() + https.Clients() > seen;
+        }
+        EXPECT_TRUE(connected);
+        const auto start = std::chrono::steady_clock::now();
+        host.Signal(SIGINT);
+        HostRun r = host.Wait();
+        // Well before the query's own deadline of a few seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        return r;
+    };
+    {
+        HostProcess host({"discover", "--sweep", "127.0.9.48/29", "--snmp-port", std::to_string(agent.Port())});
+        const HostRun r = interruptOnceConnected(host);
+        EXPECT_EQ(r.exitCode, 130) << r.err;
+        EXPECT_NE(r.err.find("host discover: interrupted\n"), std::string::npos) << r.err;
+    }
+    // The same for `host status` of a queue at that address: the query
+    // itself stops (no word of a step that did not stop in time).
+    AddQueue("Dripping", "K_127_0_9_52", address);
+    HostProcess host({"status", "--snmp-port", std::to_string(agent.Port()), "Dripping"});
+    const HostRun r = interruptOnceConnected(host);
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("host status: interrupted\n"), std::string::npos) << r.err;
 }
 
 TEST_F(HostNetio, WalkupPortInUseIsReported) {

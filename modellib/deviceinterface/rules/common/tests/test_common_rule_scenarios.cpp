@@ -1,6 +1,6 @@
 // The common rules at work in a real data model and its constraint engine:
 // collation kept in step both ways, the job-ticket rules with the ticket
-// off, unscaled printing where the page layout is not supported, and when
+// off, the page-layout rules idle at the job level, and when
 // the job-ticket rules reach the engine (only through the capability
 // notification: in time during integration, dropped after it), and the
 // driver-defaults event with a rule on the way.
@@ -216,7 +216,12 @@ TEST_F(RuleScenarios, TicketOffDisablesAndSetsItsFeatures)
     EXPECT_FALSE(ControlDisabled(*model, kSides));
 }
 
-TEST_F(RuleScenarios, WithoutPageLayoutPrintingIsUnscaledAndCentred)
+// Rules 7-10 ("kdrv-page-layout is unsupported": no scaling, 100, centred)
+// test a feature of the job level, and a feature without a setting parent is
+// supported whether or not a list names it: the trigger's only value (the
+// unsupported marker) is then an unsupported value, so the rules stay idle
+// although the model has no page layout.
+TEST_F(RuleScenarios, PageLayoutRulesStayIdleAtTheJobLevel)
 {
     source.options = {
         {kFitForceToPage, {u"auto-scale", u"no-scale", u"manual-scale"}, u"manual-scale"},
@@ -225,13 +230,12 @@ TEST_F(RuleScenarios, WithoutPageLayoutPrintingIsUnscaledAndCentred)
     source.integers = {{kScalingFitTo, 50}};
     Rules(&CommonRules::AddCommonConstraints2);
     auto model = Build();
-    if (Get(*model, kFitForceToPage) == "manual-scale" && GetInteger(*model, kScalingFitTo) == 50 &&
-        Get(*model, kAnchorPoint) == "drv-anchor-point-top-left")
-        GTEST_SKIP() << "the engine lets no rule act whose trigger names an unsupported feature, "
-                        "CONDITION_TRUE_IF_FEATURE_UNSUPPORTED or not";
-    EXPECT_EQ(Get(*model, kFitForceToPage), "no-scale");
-    EXPECT_EQ(GetInteger(*model, kScalingFitTo), 100);
-    EXPECT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-center");
+    EXPECT_EQ(Get(*model, kFitForceToPage), "manual-scale");
+    EXPECT_EQ(GetInteger(*model, kScalingFitTo), 50);
+    EXPECT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-top-left");
+    Set(*model, kAnchorPoint, u"drv-anchor-point-center");
+    Set(*model, kAnchorPoint, u"drv-anchor-point-top-left");
+    EXPECT_EQ(Get(*model, kAnchorPoint), "drv-anchor-point-top-left");
 }
 
 // "All back to the driver defaults" with a rule on the way: no-scale
@@ -346,3 +350,4 @@ TEST_F(TicketScenarios, RepeatedSupportChangesDuringIntegrationBringOneCopy)
 }
 
 } // namespace
+
