@@ -32,6 +32,7 @@
 #include "modellib/deviceinterface/readers/DeviceNames.h"
 #include "modellib/vocabulary/FeatureTable.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/JobControlHook.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -601,6 +602,19 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
                         document.pages.size() == 1 ? "" : "s", bytes.size());
             return bytes;
         });
+    });
+
+    // The job held and released by the plug-in.
+    struct JobHookReset {
+        ~JobHookReset() { plat::SetJobControlHook(nullptr); }
+    } jobHookReset;
+    plat::SetJobControlHook([queue, jobId](const std::u16string& on, uint32_t id, uint32_t command) {
+        if (id != jobId || !plat::EqualsNoCase(on, queue))
+            return;
+        if (command == plat::JOB_CONTROL_PAUSE)
+            std::printf("job %u paused\n", id);
+        else if (command == plat::JOB_CONTROL_RESUME)
+            std::printf("job %u resumed\n", id);
     });
 
     std::string work;

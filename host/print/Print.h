@@ -13,7 +13,7 @@
 // escapes the plug-in sent to the render side and the end of the job. A job
 // the plug-in prints for itself on the queue (the fax cover sheet) gets the
 // render side of the queue's language; its document is shown by name and
-// size.
+// size. A pause or release of the job is shown as it happens.
 //
 // Exit codes: 0 printed; 1 unknown queue, an unreadable document, a
 // language the queue does not print, or the plug-in could not be loaded;

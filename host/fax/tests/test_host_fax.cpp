@@ -61,6 +61,11 @@ TEST_F(HostFax, CoverSheetIsPrintedAsAnInternalJobAndSentLast) {
     ASSERT_NE(cover, std::string::npos) << run.out;
     EXPECT_LT(recipients, settings);
     EXPECT_LT(settings, cover);
+    // The job is held while the cover sheet is made, then released.
+    const size_t paused = run.out.find(" paused\n"), resumed = run.out.find(" resumed\n");
+    ASSERT_NE(paused, std::string::npos) << run.out;
+    EXPECT_LT(paused, resumed);
+    EXPECT_LT(run.out.find("internal job"), resumed);
     EXPECT_TRUE(Has(run.out, "pass code: from " + code + " (not shown)")) << run.out;
     EXPECT_FALSE(Has(run.out + run.err, "8642"));
 
