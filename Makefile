@@ -80,6 +80,7 @@ demo: build
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --answers build/demo-answers.txt build/demo-letter.txt
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --non-interactive build/demo-letter.txt
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host event install
 
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON

@@ -7,14 +7,13 @@
 //   round trip between the same two threads; goal: at most 20.
 #include <benchmark/benchmark.h>
 
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_netsnmp.h"
 #include "bench/bench_support.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/deviceinterface/readers/AutoConfig.h"
@@ -123,15 +122,7 @@ void BM_NetSnmpSameReads(benchmark::State& state)
 {
     const std::string peer = std::string("udp:") + kAddress + ":" + std::to_string(Agent().Port());
     benchsupport::Time(state, "net-snmp", [&] {
-        netsnmp_session config;
-        snmp_sess_init(&config);
-        config.version = SNMP_VERSION_1;
-        config.community = reinterpret_cast<u_char*>(const_cast<char*>("public"));
-        config.community_len = 6;
-        config.peername = const_cast<char*>(peer.c_str());
-        config.timeout = 1000000;
-        config.retries = 1;
-        void* session = snmp_sess_open(&config);
+        void* session = benchsupport::OpenNetSnmpSession(peer);
         int answers = 0;
         std::string text;
         SynchGet(session, SNMP_MSG_GET, Arcs("1.3.6.1.2.1.1.2.0"), nullptr, nullptr);

@@ -8,7 +8,9 @@
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/savedsettings/SavedSettingsMgr.h"
+#include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
+#include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
@@ -124,14 +126,20 @@ InterimVerticalFeature* DataSourceProviderWithDataSources::Interim(std::unique_p
     return slot.get();
 }
 
-InterimVerticalFeature* DataSourceProviderWithDataSources::GetJobAccountingVerticalFeature() {
-    return Interim(m_pJobAccounting, u"JobAccountingVerticalFeature");
+JobAccountingVerticalFeature* DataSourceProviderWithDataSources::GetJobAccountingVerticalFeature() {
+    if (!m_pJobAccounting)
+        m_pJobAccounting = std::make_unique<JobAccountingVerticalFeature>();
+    return m_pJobAccounting.get();
 }
-InterimVerticalFeature* DataSourceProviderWithDataSources::GetAdvSecurePrintVerticalFeature() {
-    return Interim(m_pAdvSecurePrint, u"AdvSecurePrintVerticalFeature");
+AdvSecurePrintVerticalFeature* DataSourceProviderWithDataSources::GetAdvSecurePrintVerticalFeature() {
+    if (!m_pAdvSecurePrint)
+        m_pAdvSecurePrint = std::make_unique<AdvSecurePrintVerticalFeature>();
+    return m_pAdvSecurePrint.get();
 }
-InterimVerticalFeature* DataSourceProviderWithDataSources::GetLDAPPrintVerticalFeature() {
-    return Interim(m_pLDAPPrint, u"LDAPPrintVerticalFeature");
+LDAPPrintVerticalFeature* DataSourceProviderWithDataSources::GetLDAPPrintVerticalFeature() {
+    if (!m_pLDAPPrint)
+        m_pLDAPPrint = std::make_unique<LDAPPrintVerticalFeature>();
+    return m_pLDAPPrint.get();
 }
 InterimVerticalFeature* DataSourceProviderWithDataSources::GetCACVerticalFeature() {
     return Interim(m_pCAC, u"CACVerticalFeature");

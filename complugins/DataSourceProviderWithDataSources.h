@@ -10,10 +10,10 @@
 // - the platform feature manager and the saved-settings manager are owned as
 //   data sources with a typed view beside them (AdoptMsFeatureManager,
 //   AdoptSavedSettingsMgr); null until created;
-// - job accounting, advanced secure print, LDAP print, smart card, print
-//   warning, user preference and LAN fax hold an InterimVerticalFeature that
-//   records its printer context; a real feature takes its slot by changing
-//   the slot's type and its creation line below.
+// - smart card, print warning, user preference and LAN fax hold
+//   an InterimVerticalFeature that records its printer context; a real
+//   feature takes its slot by changing the slot's type and its creation line
+//   below.
 //
 // THREADING: the thread that initialised the owning workflow object.
 
@@ -25,6 +25,9 @@
 
 #include "complugins/DataSourceProvider.h"
 #include "complugins/InterimVerticalFeature.h"
+#include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
+#include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "toolbox/core/CKString.h"
 
 class ApplicationFeatureServices;
@@ -59,9 +62,9 @@ public:
     LayoutFeatureManager* GetLayoutFeatureManager();
     FinishingVerticalFeature* GetFinishingVerticalFeature();
     WatermarkVerticalFeature* GetWatermarkVerticalFeature();
-    InterimVerticalFeature* GetJobAccountingVerticalFeature();
-    InterimVerticalFeature* GetAdvSecurePrintVerticalFeature();
-    InterimVerticalFeature* GetLDAPPrintVerticalFeature();
+    JobAccountingVerticalFeature* GetJobAccountingVerticalFeature();
+    AdvSecurePrintVerticalFeature* GetAdvSecurePrintVerticalFeature();
+    LDAPPrintVerticalFeature* GetLDAPPrintVerticalFeature();
     InterimVerticalFeature* GetCACVerticalFeature();
     InterimVerticalFeature* GetPrintWarningVerticalFeature();
     InterimVerticalFeature* GetLanFaxVerticalFeature();
@@ -119,9 +122,9 @@ private:
     std::unique_ptr<InterimVerticalFeature> m_pCAC;
     std::unique_ptr<MSDeviceCapabilities> m_pDeviceCapabilities;
     std::unique_ptr<LayoutFeatureManager> m_pLayout;
-    std::unique_ptr<InterimVerticalFeature> m_pJobAccounting;
-    std::unique_ptr<InterimVerticalFeature> m_pAdvSecurePrint;
-    std::unique_ptr<InterimVerticalFeature> m_pLDAPPrint;
+    std::unique_ptr<JobAccountingVerticalFeature> m_pJobAccounting;
+    std::unique_ptr<AdvSecurePrintVerticalFeature> m_pAdvSecurePrint;
+    std::unique_ptr<LDAPPrintVerticalFeature> m_pLDAPPrint;
     std::unique_ptr<FinishingVerticalFeature> m_pFinishing;
     std::unique_ptr<InterimVerticalFeature> m_pPrintWarning;
     PrinterHandle m_hPrinter = nullptr;

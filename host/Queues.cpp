@@ -65,6 +65,15 @@ constexpr const char* kDemoInf =
 constexpr const char* kDemoFiles[] = {"unidrv.dll", "unidrvui.dll", "KUNIVUVL.GPD", "unidrv.hlp", "uiplug.dll",
                                       "modellib.dll", "flowlib.dll", "netio.dll", "kvrdrv.ini"};
 
+// The driver's data file: the model identity that installation writes for
+// the driver's name.
+constexpr const char* kDemoDriverDataFile =
+    "[ModelNames]\r\n"
+    "kModelName0=Kovra Universal Driver\r\n"
+    "[ModelIds]\r\n"
+    "kModelId0=Kovra H10 Copier-Printer\r\n"
+    "kModelVersion0=1\r\n";
+
 // The driver modules this build makes (as "lib<name>.so").
 constexpr const char* kDemoModules[] = {"unidrvui", "ps5ui", "uiplug", "flowlib", "ticketsvc"};
 
@@ -109,7 +118,9 @@ uint32_t EnsureDemoDriver() {
     inf.insert(inf.find("kvrdrv.ini\r\n"), copyFiles);
     if (!WriteTextFile(linuxFolder + "/kvrdemo.inf", inf)) return plat::ERROR_WRITE_FAULT;
     for (const char* f : kDemoFiles)
-        if (!WriteTextFile(linuxFolder + "/" + f, std::string("Kovra demo driver file ") + f + "\n"))
+        if (!WriteTextFile(linuxFolder + "/" + f, std::string(f) == "kvrdrv.ini"
+                                                      ? std::string(kDemoDriverDataFile)
+                                                      : std::string("Kovra demo driver file ") + f + "\n"))
             return plat::ERROR_WRITE_FAULT;
     if (!PrintDriver::AddPrintDriver(u"kvrdemo.inf", kDemoDriverName, CKString(std::u16string_view(folder))))
         return plat::GetLastError() ? plat::GetLastError() : plat::ERROR_INVALID_FUNCTION;

@@ -20,6 +20,7 @@
 //   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
 //   host helper   reads and changes driver settings by keyword (host/helper/Helper.h)
 //   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
+//   host event    hands a printer event to a queue's plug-in (host/event/Event.h)
 //   host help     this text
 
 #include <cstdio>
@@ -28,6 +29,7 @@
 
 #include "host/Cbr.h"
 #include "host/caps/Caps.h"
+#include "host/event/Event.h"
 #include "host/CustomSize.h"
 #include "host/Demo.h"
 #include "host/Devmode.h"
@@ -60,6 +62,7 @@ void PrintUsage(FILE* to) {
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
+               "       host event [QUEUE] install|upgrade|add-connection|remove\n"
                "       (--help for each)\n",
                to);
 }
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
         return host::RunWatermarkCommand(argc - 1, argv + 1);
     if (command == "fax")
         return host::RunFaxCommand(argc - 1, argv + 1);
+    if (command == "event")
+        return host::RunEventCommand(argc - 1, argv + 1);
     if (command == "printer-event")
         return host::RunPrinterEventCommand(argc - 1, argv + 1);
     if (command == "workflow")

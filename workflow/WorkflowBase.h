@@ -65,6 +65,14 @@ using CommonFeatureConfigLoader =
     std::function<std::vector<CommonFeatureEntry>(const CKString& modelKey, const CKString& registryKey, int32_t)>;
 
 
+// Told of the active devmode wrapper each time the workflow has initialised
+// its product data (not owned by the workflow).
+class WorkflowDevmodeConsumer {
+public:
+    virtual ~WorkflowDevmodeConsumer() = default;
+    virtual void ConsumeDevmode(KDevmode& devmode) = 0;
+};
+
 class WorkflowBase : public IObserver, public MessageOnlyWindow {
 public:
     WorkflowBase(const WorkflowBase&) = delete;
@@ -181,6 +189,7 @@ public:
     DataSourceProvider* m_pDataSourceProvider = nullptr;
     bool m_bNoDevicePermission = false;
     KDevmode** m_ppExternalDevmode = nullptr;  // the provider's KDevmode, when it points at one
+    WorkflowDevmodeConsumer* m_pDevmodeConsumer = nullptr;
 
     // ---- for the library's callers and tests
     // The active devmode wrapper: the bound one, else the own one.
@@ -245,6 +254,13 @@ protected:
     void CarryOverWordPaperSize(bool testStoredRecord);
     // Delivers the event through the feature services, when they are known.
     void DeliverEvent(int32_t event);
+    // Through the platform devmode feature manager, when one is bound: the
+    // model's values into the platform devmode (then the manager bound to
+    // the active devmode again, when rebind), the devmode's fields into the
+    // model, the button pressed.
+    void MapModelIntoPlatformDevmode(bool rebind);
+    void MapPlatformDevmodeIntoModel();
+    void RecordButtonInPlatformDevmode(int32_t button);
     // The creation values of slot 26 for a sheet kind.
     SettingsUiCreation MakeUiCreation(int32_t kind, int32_t pages);
     void DeleteDataModel();

@@ -10,7 +10,7 @@
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "complugins/kovraui/PrinterEvents.h"
-#include "complugins/verticalfeatures/DocumentEventRunner.h"
+#include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
 #include "platform/spooler/Spooler.h"
@@ -444,10 +444,11 @@ HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, con
                                                                      outputSize, result);
         if (!IsModelAnsweredCapability(capability))
             return S_OK;
-        // The printer-initialisation step that may answer first comes with
-        // the printer-event code.
         MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
-        caps.Initialize(printer, false, m_nPublishState, 1, false);
+        if (const HRESULT setup = printerevents::SetupForDeviceCapabilitiesCollection(printer, caps, capability,
+                                                                                       m_nPublishState);
+            setup != S_OK)
+            return setup;
         uint32_t answer = lastResult;
         const HRESULT hr = caps.DeviceCapabilitiesHandler(poemuiobj, printer, device, capability, output, outputSize,
                                                           devmode, devmodeSize, oemDevmode, lastResult, answer);
@@ -546,7 +547,10 @@ uint32_t FlagsOfSheet(const PROPSHEETUI_INFO& info) {
 
 }  // namespace
 
-void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+void KovraUI::SetInstallationPollForTests(uint32_t milliseconds) noexcept {
+    g_installationPollMs = milliseconds;
+    printerevents::SetInstallationPollForTests(milliseconds);
+}
 
 void KovraUI::AwaitInstallation(void* printer) {
     PrintDriver driver;
@@ -564,6 +568,7 @@ void KovraUI::AwaitInstallation(void* printer) {
                        driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
          ++poll)
         plat::Sleep(g_installationPollMs.load());
+    printerevents::ProcessPendingDcpUpdates(printer);
 }
 
 bool KovraUI::LoadPersistentWorkflow(void* printer) {
@@ -682,8 +687,9 @@ HRESULT KovraUI::QueryColorProfile(void*, void*, uint8_t*, void*, uint32_t, void
 }
 HRESULT KovraUI::FontInstallerDlgProc(void*, uint32_t, uintptr_t, intptr_t) { return E_NOTIMPL; }
 HRESULT KovraUI::UpdateExternalFonts(void*, void*, const char16_t*) { return E_NOTIMPL; }
-// For now the document events run through the vertical features' runner.
 HRESULT KovraUI::DocumentEvent(void* printer, void* hdc, int32_t escape, uint32_t inSize, void* in, uint32_t outSize,
                                void* out, int32_t* result) {
-    return DocumentEventRunner::Run(printer, hdc, escape, inSize, in, outSize, out, result);
+    if (!m_pDocumentEvents)
+        m_pDocumentEvents = std::make_unique<DocumentEvents>(*this, &m_oTransient);
+    return m_pDocumentEvents->DocumentEvent(printer, static_cast<HDC>(hdc), escape, inSize, in, outSize, out, result);
 }

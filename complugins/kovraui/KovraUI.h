@@ -3,8 +3,7 @@
 // process that shows or uses the driver. It answers the core driver's
 // information, devmode, common-UI, device-capability and driver-event calls;
 // the property sheets, job attributes and printer events are not available
-// yet (E_NOTIMPL), and document events are run by the print command's own
-// runner for now.
+// yet (E_NOTIMPL); document events are answered by DocumentEvents.
 //
 // Reference counting: the object's own count starts at 1; the process-wide
 // live-object count (DllCanUnloadNow) follows every construction, AddRef and
@@ -21,6 +20,7 @@
 #include "platform/com/PrintOem.h"
 #include "toolbox/core/CKString.h"
 
+class DocumentEvents;
 class DriverLoadedContext;
 class WorkflowObject;
 class KDevmode;
@@ -121,4 +121,7 @@ private:
     // The persistent wrapper's workflow: the property sheets keep it
     // between calls.
     std::unique_ptr<WorkflowObject> m_pPersistentWorkflow;
+    // The document events' state (pending devmode, job-cancelled flag,
+    // document features), made at the first event.
+    std::unique_ptr<DocumentEvents> m_pDocumentEvents;
 };

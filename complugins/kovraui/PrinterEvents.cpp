@@ -2,24 +2,39 @@
 
 #include "complugins/kovraui/PrinterEvents.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "complugins/CapabilityCachePreparer.h"
+#include "complugins/DataSourceProviderWithDataSources.h"
+#include "complugins/KDevmode.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/WorkflowObjectWithReusableDataModel.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/kovraui/KovraUI.h"
+#include "complugins/lanfax/LanFaxVerticalFeature.h"
+#include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsVersion.h"
+#include "platform/threads/Thread.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/RevertToPrinterSelfWrapper.h"
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/User.h"
+#include "toolbox/persist/DefaultsConfigurationManager.h"
+#include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/RegistryKey.h"
 #include "toolbox/persist/UTF8Ini.h"
 
@@ -210,19 +225,294 @@ void PrinterEvent_Phase1Initialization(const CKString& printerName, Printer& pri
         PrintDriver::SetInstallationState(handle, PrintDriver::kInstallPhase1Done);
 }
 
+namespace {
+
+constexpr int32_t kDeviceCapabilitiesOnly = 1;
+constexpr size_t kSmallestUsableDevmode = 220;
+constexpr size_t kSmallestDefaults = 100;
+
+// The model identity the defaults configuration is keyed by: the model id
+// with the suffix of the driver's page description language.
+CKString DefaultsIdentity(PrinterHandle printer) {
+    CKString identity = Printer(printer).GetPrinterModelIdFromIniFile();
+    const uint64_t pdl = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
+    if (pdl & 0x200)
+        identity += u" PS";
+    else if (pdl & 0x40)
+        identity += u" PCL6";
+    else if (pdl & kXpsPdl)
+        identity += u" XPS";
+    return identity;
+}
+
+// The full-feature-set defaults for the queue: the defaults configuration's
+// entry, else the driver's own defaults file when it has one.
+bool FindFullFeatureSetDefaults(PrinterHandle printer, const CKString& printerName, ByteBuffer& out) {
+    PrintDriver driver;
+    CKString driverName = driver.GetDriverName(printer);
+    driverName.Replace(u"/", u"_");
+    const CKString identity = DefaultsIdentity(printer);
+    if (DefaultsConfigurationManager::GetFullFeatureSetDefaults(identity, driverName, printerName, out))
+        return true;
+    const CKString file = driver.GetDriverFiles(printer, PrintDriver::CfgDependent);
+    std::vector<FullFeatureSetDefaultsEntry> entries;
+    if (file.IsEmpty() || !OperatingSystem().FileExists(file) ||
+        !DefaultsConfigurationManager::ReadDefaultsFile(file, entries))
+        return false;
+    const FullFeatureSetDefaultsEntry* chosen =
+        DefaultsConfigurationManager::ChooseEntry(entries, identity, driverName, printerName);
+    return chosen && DefaultsConfigurationManager::DecodeEntry(*chosen, out);
+}
+
+void WriteBinary(PrinterHandle printer, const char16_t* name, const ByteBuffer& bytes) {
+    if (!Printer::SetPrinterDataEx(printer, CKString(plat::kPrinterDriverDataKey), CKString(name), plat::REG_BINARY,
+                                   bytes.data(), uint32_t(bytes.size())))
+        throw ExceptionPrinterFailure(KovraUtilities::formatString(u"The printer data %s can't be written.", CKString(name)),
+                                      CKString(kSource), __LINE__, CKString(u"WriteBinary"),
+                                      KovraException::GetThreadContextStack());
+}
+
+// "AdminDocDefaults" and "AdminDevDefaults": the document and the device
+// settings of the defaults, each in a container of its own. Damaged defaults
+// are reported and skipped: the rest of the installation still runs.
+void WriteAdministratorDefaults(PrinterHandle printer, const CKString& printerName) {
+    ByteBuffer defaults;
+    if (!FindFullFeatureSetDefaults(printer, printerName, defaults) || defaults.size() <= kSmallestDefaults)
+        return;
+    std::unique_ptr<PersistentAttributes> read;
+    try {
+        read = std::make_unique<PersistentAttributes>(defaults, false, nullptr);
+    } catch (const std::exception& e) {
+        Report(&e, u"PrinterEvent_Phase2Initialization",
+               CKString(u"The full-feature-set defaults can't be read; no administrator defaults are written."));
+        return;
+    }
+    const std::pair<const AttributeBytesNameSpacesId*, const char16_t*> parts[] = {
+        {&PersistentAttributes::GetDataModelDocPropNameSpaceId(), u"AdminDocDefaults"},
+        {&PersistentAttributes::GetDataModelDevicePropNameSpaceId(), u"AdminDevDefaults"}};
+    for (const auto& [id, name] : parts) {
+        AttributeBytesRawList list;
+        if (!read->GetAttributeBytesListForNameSpace(*id, list) || list.IsEmpty())
+            continue;
+        PersistentAttributes container;
+        container.SetAttributeBytesListForNameSpace(*id, list);
+        ByteBuffer state;
+        container.GetPersistentAttributesState(state);
+        WriteBinary(printer, name, state);
+    }
+}
+
+// The queue's default devmode when it is one the data model can bind to:
+// full size with the driver's private block. Empty otherwise (the model
+// then starts from the driver's defaults).
+ByteBuffer UsableDefaultDevmode(Printer& printer) {
+    ByteBuffer devmode;
+    try {
+        devmode = printer.GetRawSystemDefaultDevmode();
+    } catch (const ExceptionPrinterFailure&) {
+        return ByteBuffer();
+    }
+    if (devmode.size() < kSmallestUsableDevmode || !KDevmode::GetOemDevmodeFromDevmode(devmode.getLpbyte(), devmode.size()))
+        return ByteBuffer();
+    return devmode;
+}
+
+// The data model bound to the queue's default devmode (state 8), the
+// device-capability caches built from it (16), the user's folder, the fax
+// feature's share of the event and the directory entry (32).
+void BindDefaultDevmodeAndRefreshCapabilities(const CKString& printerName, Printer& printer, int32_t event) {
+    PRINTEREVENTS_CONTEXT(ECIE_PRINTER_EVENT_BIND_DEFAULT_DEVMODE, u"PrinterEvent_Phase2Initialization");
+    const PrinterHandle handle = printer.GetPrinterHandle();
+    ByteBuffer devmode = UsableDefaultDevmode(printer);
+    uint8_t* bytes = devmode.empty() ? nullptr : devmode.getLpbyte();
+    WorkflowObjectWithReusableDataModel object(handle);
+    object.InitializeForPrinter(kDeviceCapabilitiesOnly, handle, bytes, devmode.size(), false);
+    DataSourceProviderWithDataSources& provider = object.GetProvider();
+    MSDeviceCapabilities* capabilities = provider.GetMSDeviceCapabilities();
+    // A new installation: what was cached for the queue before is built anew.
+    if (ProductData* product = object.IsLoaded() ? object.GetProductDataObj() : nullptr)
+        capabilities->InitializeWithProductData(handle, true, 0, object.GetWorkFlowType(), false, *product);
+    else
+        capabilities->Initialize(handle, true, 0, kDeviceCapabilitiesOnly, false);
+    capabilities->SetPrinterEvent(event);
+    CapabilityCachePreparer::ForgetBuild(printerName);
+    if (!object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(handle, kDeviceCapabilitiesOnly, bytes,
+                                                                    devmode.size(),
+                                                                    provider.GetApplicationFeatureServices(), false))
+        throw ExceptionWorkflowObjectNotInitialized(CKString(u"The data model of the queue can't be built."),
+                                                    CKString(kSource), __LINE__,
+                                                    CKString(u"BindDefaultDevmodeAndRefreshCapabilities"),
+                                                    KovraException::GetThreadContextStack());
+    PrintDriver::SetInstallationState(handle, PrintDriver::kInstallPhase2ADone);
+    capabilities->EnsureCapabilitiesComputed();
+    PrintDriver::SetInstallationState(handle, PrintDriver::kInstallPhase2BDone);
+    WatermarkVerticalFeature::CreateUserApplicationFolder(uint32_t(event));
+    LanFaxVerticalFeature fax;
+    fax.SetPrinterContext(handle, object.IsLoaded() ? object.GetProductDataObj() : nullptr, true, false);
+    fax.ProcessPrinterEvent(uint32_t(event));
+    if (capabilities->LoadCapsFlags() && !Printer::IsRemotePrinterConnection(handle)) {
+        RevertToPrinterSelfWrapper self;
+        self.RemoveImpersonationTokenOnlyIfInSpooler();
+        printer.RepublishInformation();
+    }
+    PrintDriver::SetInstallationState(handle, PrintDriver::kInstallCompleted);
+}
+
+}  // namespace
+
 void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& printer, int32_t event) {
     PRINTEREVENTS_CONTEXT(ECIE_PRINTER_EVENT_PHASE2, u"PrinterEvent_Phase2Initialization");
+    const PrinterHandle handle = printer.GetPrinterHandle();
+    const bool installation = IsOneOf(event, {kInitialize, kUpgradePrinter});
     try {
-        WorkflowObject workflow;
-        workflow.LoadWorkflowForPrinter(printer.GetPrinterHandle());
-        // The administrator's and the user's defaults and the data model
-        // bound to the queue's default devmode (states 8, 16, 32) come with
-        // the workflow wrapper's data sources.
+        {
+            WorkflowObject workflow;
+            const bool loaded = workflow.LoadWorkflowForPrinter(handle);
+            if (installation && loaded && workflow.GetWorkFlowType() != 2)
+                WriteAdministratorDefaults(handle, printerName);
+        }
+        if (installation) {
+            try {
+                BindDefaultDevmodeAndRefreshCapabilities(printerName, printer, event);
+            } catch (const std::exception& e) {
+                if (!OperatingSystem::IsThreadWithLowPermissions())
+                    Report(&e, u"PrinterEvent_Phase2Initialization",
+                           CKString(u"Exception thrown while instantiating a DataModel and updating devmode."));
+            }
+        }
     } catch (const std::exception& e) {
         Report(&e, u"PrinterEvent_Phase2Initialization",
                EventText(u"Exception thrown during Phase-2 of Initialization. Event=(%u) %s, Printer=%s", event,
                          printerName));
     }
+}
+
+namespace {
+
+constexpr int32_t kNothingToDo = -1;
+constexpr const char16_t* kDcpUpdatesPresent = u"DCP_Updates_Present";
+
+// An all-access handle, else a normal one; a failure of either is reported
+// and handling goes on.
+void OpenAllAccessHandle(Printer& printer, const CKString& printerName, int32_t event) {
+    try {
+        if (printer.CreateAllAccessHandle(printerName))
+            return;
+    } catch (const std::exception& e) {
+        Report(&e, u"PrinterEventInitalizeDeleteAndPrinterUpgradeHandler",
+               KovraUtilities::formatString(
+                   u"An exception caught during event, %s, while attempting to open an ALL-ACCESS handle to %s.",
+                   CKString(GetPrinterEventName(event)), printerName));
+    }
+    try {
+        printer.CreateHandle(printerName);
+    } catch (const std::exception& e) {
+        Report(&e, u"PrinterEventInitalizeDeleteAndPrinterUpgradeHandler",
+               KovraUtilities::formatString(
+                   u"An exception caught during event, %s, while falling back and attempting to open a normal "
+                   u"handle to %s.",
+                   CKString(GetPrinterEventName(event)), printerName));
+    }
+}
+
+// XPS drivers print through the system's XPS print processor before OS 6.0;
+// later, through the driver's own one when the driver installed it.
+void CheckPrintProcessor(Printer& printer, const CKString& printerName, int32_t event) {
+    try {
+        const PrinterHandle handle = printer.GetPrinterHandle();
+        PrintDriver driver;
+        if (plat::GetOsVersion().majorVersion < 6) {
+            if ((driver.GetDriverCapability(handle, PrintDriver::kPdlGroup) & kXpsPdl) &&
+                !Printer::IsUsingMs_XpsPrintProcessor(handle))
+                printer.SetPrintProcessorName(CKString(Printer::kMsXpsPrintProcessor));
+        } else if ((driver.GetPrintProcessorInstalledFromHandle(handle) & 0x10000) &&
+                   Printer::IsPrintProcessorInstalled(CKString(Printer::kKovraNextGenPrintProcessor)) &&
+                   !Printer::IsUsingKovraNextGenPrintProcessor(handle)) {
+            printer.SetPrintProcessorName(CKString(Printer::kKovraNextGenPrintProcessor));
+        }
+    } catch (const std::exception& e) {
+        Report(&e, u"PrinterEventInitalizeDeleteAndPrinterUpgradeHandler",
+               EventText(u"Exception thrown during print processor check. Event=(%u) %s, Printer=%s", event,
+                         printerName));
+    }
+}
+
+}  // namespace
+
+void ProcessPendingDcpUpdates(PrinterHandle printer) {
+    uint32_t type = 0, needed = 0;
+    uint8_t word[4] = {};
+    if (!Printer::GetPrinterDataExMandatoryWrapper(printer, CKString(plat::kPrinterDriverDataKey),
+                                                   CKString(kDcpUpdatesPresent), &type, word, 4, &needed))
+        return;
+    Printer own(printer);
+    const CKString driverName = own.GetPrintDriverName();
+    const CKString serverName = own.GetServerName();
+    CKString ownName;
+    Printer::GetPrinterName(printer, ownName);
+    // This queue and every other of the driver: local ones, connections only
+    // to the same server.
+    std::vector<CKString> queues{ownName};
+    std::vector<plat::PrinterInfo> local;
+    Printer::EnumLocalPrinters(local);
+    for (const plat::PrinterInfo& info : local) {
+        const CKString name(info.printerName);
+        if (name.CompareNoCase(ownName) == 0 || CKString(info.driverName).CompareNoCase(driverName) != 0)
+            continue;
+        if (!info.serverName.empty() && CKString(info.serverName).CompareNoCase(serverName) != 0)
+            continue;
+        queues.push_back(name);
+    }
+    for (const CKString& name : queues) {
+        try {
+            Printer queue;
+            if (!queue.CreateAllAccessHandle(name) && !queue.CreateHandle(name))
+                continue;
+            const PrinterHandle handle = queue.GetPrinterHandle();
+            Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(handle);
+            ProductData product(handle, CKString(), ProductData::eModelTypeQueueProductId);
+            product.UpdateRegistryMappings(CKString(), true);
+            DCPUpdateHandler::UpdateVersionMapping(queue, product);
+            PrinterEvent_Phase2Initialization(name, queue, kUpgradePrinter);
+        } catch (const std::exception& e) {
+            Report(&e, u"ProcessPendingDcpUpdates",
+                   KovraUtilities::formatString(u"The compatibility-pack update of %s failed.", name));
+        }
+    }
+    Printer::DeletePrinterDataEx(printer, CKString(plat::kPrinterDriverDataKey), CKString(kDcpUpdatesPresent));
+}
+
+namespace {
+
+constexpr uint32_t kIndexFields = 1, kIndexCollate = 22;
+constexpr int kInstallationPolls = 31;
+std::atomic<uint32_t> g_installationPollMs{1000};
+
+}  // namespace
+
+void SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installationPollMs = milliseconds; }
+
+HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapabilities& capabilities,
+                                             uint32_t capability, int32_t driverInterfaceState) {
+    capabilities.Initialize(printer, false, driverInterfaceState, kDeviceCapabilitiesOnly, false);
+    const bool alwaysAnswered = capability == kIndexFields || capability == kIndexCollate;
+    const int32_t cacheState =
+        alwaysAnswered ? 1 : DataSourceProviderWithDataSources(printer).IsInfoNuggetsCacheValid(printer);
+    HRESULT answer = capabilities.LoadCachedCapability(capability, true, false);
+    if (answer != E_FAIL && (answer == E_NOTIMPL || cacheState == 1))
+        return answer;
+    PrintDriver driver;
+    for (int poll = 0; poll < kInstallationPolls &&
+                       driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
+         ++poll)
+        plat::Sleep(g_installationPollMs.load());
+    // The queue's data model collects the capabilities (once per process
+    // until the next installation event); the answer is then asked again,
+    // so that the call that built the caches is answered from them.
+    CapabilityCachePreparer::Prepare(printer, nullptr);
+    capabilities.Initialize(printer, true, driverInterfaceState, kDeviceCapabilitiesOnly, false);
+    answer = capabilities.LoadCachedCapability(capability, true, false);
+    return answer;
 }
 
 void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printerName, int32_t event) {
@@ -241,10 +531,30 @@ void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printer
             if (IsOneOf(event, {kAddConnection, kAddConnectionNoUi, kTerminalServerUserInstall, kCacheRefresh})) {
                 printer.CreateHandle(printerName);
             } else if (IsOneOf(event, {kInitialize, kUpgradePrinter, kForceInstall})) {
-                if (!printer.CreateAllAccessHandle(printerName))
-                    printer.CreateHandle(printerName);
+                OpenAllAccessHandle(printer, printerName, event);
+            }
+            if (event == kCacheRefresh && printer.GetPrinterHandle()) {
+                // A queue whose printer data is not mirrored yet gets the
+                // whole installation.
+                uint32_t type = 0, needed = 0;
+                uint8_t word[4] = {};
+                if (Printer::GetPrinterDataExMandatoryWrapper(printer.GetPrinterHandle(),
+                                                              CKString(plat::kPrinterDriverDataKey),
+                                                              CKString(u"FeatureKeywordSize"), &type, word, 4,
+                                                              &needed)) {
+                    if (Printer::IsPrinterDataMirrored(
+                            Printer::GetRegPathForMirroredPrinterData(printer.GetPrinterHandle())))
+                        event = kNothingToDo;
+                    else {
+                        event = kInitialize;
+                        OpenAllAccessHandle(printer, printerName, event);
+                        Printer::SetFlagToEnablePrinterDriverDataMirroring(printer.GetPrinterHandle(), true);
+                    }
+                }
             }
         });
+    if (event == kNothingToDo)
+        return;
     const PrinterHandle handle = printer.GetPrinterHandle();
     if (!removal) {
         if (!handle || !Printer::TestPrinterHandle(handle))
@@ -264,6 +574,8 @@ void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printer
         if (IsOneOf(event, {kAddConnection, kInitialize, kCacheRefresh, kAddConnectionNoUi, kUpgradePrinter,
                             kForceInstall}))
             PrinterEvent_Phase2Initialization(printerName, printer, event);
+        if (IsOneOf(event, {kInitialize, kUpgradePrinter}))
+            CheckPrintProcessor(printer, printerName, event);
     } else {
         const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(
             StripOwnServerPrefix(printerName, User::GetFullComputerName()));

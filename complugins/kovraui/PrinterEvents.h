@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/com/Com.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
+class MSDeviceCapabilities;
 class Printer;
 
 namespace printerevents {
@@ -38,6 +40,18 @@ void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& pri
 // picks the entries of the same number in "ModelIds". No match throws
 // ExceptionMapInfModelNameToIniModelIdStringFailure.
 void Generate_kModelIdRegEntry(PrinterHandle printer);
+// Pending compatibility-pack updates ("DCP_Updates_Present"): the caches
+// of this queue and of every other queue of its driver are invalidated, the
+// product mappings refreshed and Phase 2 run again; the flag is consumed.
+void ProcessPendingDcpUpdates(PrinterHandle printer);
+// Before the plug-in answers a capability from the data model: the cached
+// answer of the index (E_NOTIMPL without caches, E_FAIL without the
+// index's group). A failed answer, or one while the queue's data-model
+// cache is not valid, has the data model collect the capabilities first
+// (after waiting out an installation that is running) and is asked again.
+HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapabilities& capabilities,
+                                             uint32_t capability, int32_t driverInterfaceState);
+void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
 // Reports a caught failure of the printer-event code (force: shown also
 // outside interactive processes).
 void Report(const std::exception* e, const char16_t* function, const CKString& text, bool force = false) noexcept;

@@ -40,13 +40,22 @@ public:
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override;
 
+    // The two mappings and the button record are virtual or inline: the
+    // workflow library calls them on the plug-in's object, so that none of
+    // this code (and its tables) is linked into the library a second time.
+    //
     // The model's settings into the devmode: kinds 0 and 3 every mirrored
     // row, 1 the public-field rows, 2 the others; with useDefaults an
     // unspecified value takes the feature's default.
-    void SetMsDevmodeFromDataModel(FeatureServices& features, int32_t kind, bool useDefaults);
+    virtual void SetMsDevmodeFromDataModel(FeatureServices& features, int32_t kind, bool useDefaults);
     // The devmode's settings into the model (kind 1: orientation, scale and
     // resolution only).
-    void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& features, int32_t kind);
+    virtual void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& features, int32_t kind);
+
+    // The last property-sheet button the workflow handled (0 OK, 1 Apply,
+    // 2 Cancel; -1 none yet).
+    void RecordButton(int32_t button) noexcept { m_nLastButton = button; }
+    int32_t GetLastButton() const noexcept { return m_nLastButton; }
 
     // A mirrored feature: its row applies and carries the model-feature flag.
     static bool IsMirrored(const MsFeatureTableRow& row) noexcept { return row.modelFeature; }
@@ -60,6 +69,7 @@ private:
     SourceDataIntegratorInterfaces* m_pIntegrators = nullptr;
     FeatureServices* m_pFeatureServices = nullptr;
     DataModelObserverInterfaces* m_pCurrentObservers = nullptr;
+    int32_t m_nLastButton = -1;
 };
 
 // Builds the accessor for a devmode (through the core driver's helper when

@@ -3,6 +3,7 @@
 #include <exception>
 #include <thread>
 
+#include "modellib/lanfax/LDAPPhonebook.h"
 #include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/PromptProviderSlot.h"
@@ -83,3 +84,26 @@ int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption,
     thread.join();
     return answer;
 }
+
+bool RunLdapPromptThread(PrinterHandle printer, void*, void*, const CKString&, LdapIdentityRequest& request) {
+    PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    if (!provider || !request.phonebook)
+        return false;
+    const CKString printerName = NameOf(printer);
+    return RunOnOwnThread([&] {
+        CKString address = request.name, password;
+        bool ok = provider->LdapIdentity(printerName, address, password);
+        if (ok) {
+            ok = request.phonebook->LDAPAuthentication(address, password, 1);
+            if (!ok)
+                UiPrompts::Current().MessageBox(
+                    nullptr, CKString(u"The directory did not accept the e-mail address and password."),
+                    CKString(u"LDAP Authenticated Printing"), UiPrompts::kOk | UiPrompts::kIconWarning);
+        }
+        if (ok)
+            request.name = address;
+        return ok;
+    });
+}
+
+bool AuthenticateLdapIdentitySilently(PrinterHandle, void*, const CKString&, LdapIdentityRequest&) { return true; }

@@ -14,6 +14,8 @@
 
 using PrinterHandle = void*;
 
+class LDAPPhonebook;
+
 // What the secure-print prompt is given and hands back.
 struct SecurePrintPromptRecord {
     CKString loginName;
@@ -51,6 +53,15 @@ struct AccountingEntryData {
     uint32_t promptStyle = 0;
 };
 
+// What the LDAP print step hands the identity prompts and gets back.
+struct LdapIdentityRequest {
+    CKString name;    // mode 1: the e-mail address that authenticated
+    CKString second;  // other modes: the login name the directory gave (may stay empty)
+    int32_t flag = 1;
+    int32_t mode = 0;  // 1 directory server, 2 domain, 0 none
+    LDAPPhonebook* phonebook = nullptr;  // the job's directory settings
+};
+
 class PrintTimePromptProvider {
 public:
     virtual ~PrintTimePromptProvider();
@@ -60,6 +71,13 @@ public:
     virtual bool Accounting(const CKString& printerName, AccountingEntryData& record) {
         (void)printerName;
         (void)record;
+        return false;
+    }
+    // The LDAP print dialog's two fields; false when cancelled.
+    virtual bool LdapIdentity(const CKString& printerName, CKString& emailAddress, CKString& password) {
+        (void)printerName;
+        (void)emailAddress;
+        (void)password;
         return false;
     }
     // The print warning: true when confirmed, with the two choices.
@@ -87,3 +105,12 @@ int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption,
 // A cancelled or unshown prompt empties the record's pass code.
 bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                                 SecurePrintPromptRecord& record);
+// Mode 1 of LDAP print: asks for the e-mail address and password, checks
+// them against the request's directory and tells the user when that fails;
+// true when they were accepted (the address in the request's name).
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
+                         LdapIdentityRequest& request);
+// The other modes: the user is identified (the request's name as it is),
+// no password is checked; answers true.
+bool AuthenticateLdapIdentitySilently(PrinterHandle printer, void* textModule, const CKString& helpLocation,
+                                      LdapIdentityRequest& request);

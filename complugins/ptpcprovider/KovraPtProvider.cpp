@@ -1,5 +1,6 @@
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,8 @@
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Application.h"
@@ -175,9 +178,14 @@ void KovraPtProvider::CreateTranslators() {
     m_vTranslators.push_back(std::make_unique<PtPcCollate>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobDuplexAllDocumentsContiguously>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobKovraKpifJobTicket>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageColorFeatures>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageInputBin>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOrientation>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageResolution>(this));
     m_vTranslators.push_back(std::make_unique<PtPcPageOutputQuality>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageMediaType>(this));
+    m_vTranslators.push_back(std::make_unique<PtPcPageMediaSize>(this));
+    m_vTranslators.push_back(std::make_unique<PcPageImageableSize>(this));
     m_vTranslators.push_back(std::make_unique<PtPcStaple>(this));
     m_vTranslators.push_back(std::make_unique<PtPcJobNUpAllDocumentsContiguously>(this));
 }
@@ -263,6 +271,153 @@ void KovraPtProvider::GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bi
         bins.emplace_back(bin, static_cast<int32_t>(tray));
         names.emplace_back(CKString(name));
     }
+}
+
+namespace {
+
+// A KDevmode over a copy of the devmode's bytes (null: none), for the
+// capability data a devmode may carry.
+struct DevmodeCopy {
+    explicit DevmodeCopy(plat::DevModeView devmode) {
+        if (devmode.IsNull())
+            return;
+        bytes.assign(devmode.Bytes(), devmode.Bytes() + devmode.Length());
+        kdm = std::make_unique<KDevmode>(bytes.data(), bytes.size(), false);
+    }
+    KDevmode* Get() const noexcept { return kdm.get(); }
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<KDevmode> kdm;
+};
+
+CKString NameField(const uint8_t* at, size_t chars) {
+    std::u16string name;
+    for (size_t i = 0; i < chars; ++i) {
+        const char16_t unit = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        name.push_back(unit);
+    }
+    return CKString(name);
+}
+
+int32_t Int32At(const uint8_t* at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+                                (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
+}
+
+}  // namespace
+
+void KovraPtProvider::GetPaperRecords(plat::DevModeView devmode, std::vector<FormsInfoRec>& papers) {
+    papers.clear();
+    if (!m_hPrinter)
+        return;
+    DevmodeCopy copy(devmode);
+    std::vector<MSDeviceCapabilities::PaperRecordBytes> records;
+    MsCachedDeviceCapabilities capabilities(copy.Get(), 0);
+    if (FAILED(capabilities.GetPaperDatabase(m_hPrinter, records)))
+        return;
+    for (const MSDeviceCapabilities::PaperRecordBytes& r : records)
+        papers.push_back(FormsInfoRec::FromBytes(r.data()));
+}
+
+void KovraPtProvider::GetResolutions(plat::DevModeView devmode, std::vector<Resolution>& resolutions) {
+    resolutions.clear();
+    if (!m_hPrinter)
+        return;
+    // A leading kind, x and y resolutions, a name of 32 UTF-16 units.
+    DevmodeCopy copy(devmode);
+    std::vector<MSDeviceCapabilities::ResolutionRecordBytes> records;
+    MsCachedDeviceCapabilities capabilities(copy.Get(), 0);
+    if (FAILED(capabilities.GetResolutions(m_hPrinter, records)))
+        return;
+    for (const MSDeviceCapabilities::ResolutionRecordBytes& r : records)
+        resolutions.push_back({Int32At(r.data() + 4), Int32At(r.data() + 8),
+                               NameField(r.data() + 12, devcaps::kResolutionTextChars)});
+}
+
+void KovraPtProvider::GetMediaTypes(std::vector<std::pair<uint16_t, CKString>>& types) {
+    types.clear();
+    if (!m_hPrinter)
+        return;
+    // The media numbers (DC_MEDIATYPES, 4 bytes each) and their names
+    // (DC_MEDIATYPENAMES, 64 units each) of the printer's cached group.
+    constexpr uint32_t kDcMediaTypeNames = 34, kDcMediaTypes = 35;
+    MSDeviceCapabilities capabilities;
+    capabilities.Initialize(m_hPrinter, false, 0, 0, false);
+    uint32_t count = 0;
+    if (FAILED(capabilities.GetCachedDeviceCapabilities(nullptr, m_hPrinter, nullptr, kDcMediaTypes, nullptr, 0,
+                                                        static_cast<KDevmode*>(nullptr), nullptr, 0, count)) ||
+        count == 0 || count > 4096)
+        return;
+    std::vector<uint8_t> numbers(size_t(count) * 4), names(size_t(count) * 128);
+    uint32_t got = 0, gotNames = 0;
+    if (FAILED(capabilities.GetCachedDeviceCapabilities(nullptr, m_hPrinter, nullptr, kDcMediaTypes, numbers.data(),
+                                                        numbers.size(), static_cast<KDevmode*>(nullptr), nullptr, 0,
+                                                        got)) ||
+        FAILED(capabilities.GetCachedDeviceCapabilities(nullptr, m_hPrinter, nullptr, kDcMediaTypeNames, names.data(),
+                                                        names.size(), static_cast<KDevmode*>(nullptr), nullptr, 0,
+                                                        gotNames)))
+        return;
+    const uint32_t n = std::min({count, got, gotNames});
+    for (uint32_t i = 0; i < n; ++i)
+        types.emplace_back(static_cast<uint16_t>(Int32At(numbers.data() + 4 * i)), NameField(names.data() + 128 * i, 64));
+}
+
+ApplicationFeatureServicesBase* KovraPtProvider::GetApplicationFeatureServices() {
+    return m_pSource ? m_pSource->GetApplicationFeatureServices() : nullptr;
+}
+
+PageSizeDictionary* KovraPtProvider::GetPageSizeDictionary() {
+    if (ApplicationFeatureServicesBase* services = GetApplicationFeatureServices())
+        if (PageSizeDictionary* dictionary = services->GetPageSizeDictionary(true))
+            return dictionary;
+    if (!m_pPageSizes)
+        m_pPageSizes = std::make_unique<PageSizeDictionary>(nullptr, true);
+    return m_pPageSizes.get();
+}
+
+int32_t KovraPtProvider::QueryDeviceCapability(uint16_t index, plat::DevModeView devmode) {
+    CKString name;
+    if (!m_hPrinter || !Printer::GetPrinterName(m_hPrinter, name))
+        return -1;
+    const int32_t answer = plat::DeviceCapabilitiesW(name.View(), u"", index, nullptr, 0,
+                                                     devmode.IsNull() ? nullptr : devmode.Bytes(),
+                                                     devmode.IsNull() ? 0 : devmode.Length());
+    if (answer >= 0)
+        return answer;
+    // No driver module to ask: the printer's cached capability groups.
+    MSDeviceCapabilities capabilities;
+    capabilities.Initialize(m_hPrinter, false, 0, 0, false);
+    uint32_t result = 0;
+    if (FAILED(capabilities.GetCachedDeviceCapabilities(nullptr, m_hPrinter, nullptr, index, nullptr, 0,
+                                                        static_cast<KDevmode*>(nullptr), nullptr, 0, result)))
+        return -1;
+    return static_cast<int32_t>(result);
+}
+
+void KovraPtProvider::GetPaperImageableMarginsInMicrons(const FormsInfoRec& paper, int32_t margins[4]) {
+    // The margins of the paper's page-size entry (left, top, right, bottom),
+    // else the dictionary's defaults.
+    Dimension m[4];
+    PageSizeDictionary* dictionary = GetPageSizeDictionary();
+    const ValueId value(static_cast<DataModelIds::tagValueEnum>(paper.mediaSizeValue));
+    if (paper.mediaSizeValue != 0 && dictionary->Exists(value))
+        dictionary->GetPageSizeEntryRef(value).GetMargins(m[0], m[1], m[2], m[3]);
+    else
+        dictionary->GetDefaultMargins(m[0], m[1], m[2], m[3]);
+    for (int i = 0; i < 4; ++i)
+        margins[i] = m[i].GetValue(Dimension::UNITS_1000THS_OF_MMS).GetLongValue(0.499999);
+}
+
+bool KovraPtProvider::IsColorDevice() {
+    ProductData* product = GetProductData();
+    return product && product->IsColorCapable();
+}
+
+bool KovraPtProvider::IsWcsSupported() { return m_hPrinter && PrintDriver().IsWcsSupported(m_hPrinter); }
+
+uint64_t KovraPtProvider::GetDriverCapability(uint64_t mask) {
+    return m_hPrinter ? PrintDriver().GetDriverCapability(m_hPrinter, mask) : 0;
 }
 
 int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {

@@ -25,6 +25,7 @@
 #include "complugins/ptpcprovider/PtPcDataModelSource.h"
 #include "complugins/ptpcprovider/PtPcFeature.h"
 #include "complugins/ptpcprovider/PtPcProviderCache.h"
+#include "complugins/ptxml/PageMediaSizePtPcHelper.h"
 #include "platform/com/PrintTicketProvider.h"
 
 class KovraPtProvider : public IPrintOemPrintTicketProvider, public PtPcTranslatorHost {
@@ -60,8 +61,18 @@ public:
     ProductData* GetProductData() override;
     bool IsKovraPocketTransitDriver() override;
     void GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) override;
+    void GetPaperRecords(plat::DevModeView devmode, std::vector<FormsInfoRec>& papers) override;
+    void GetResolutions(plat::DevModeView devmode, std::vector<Resolution>& resolutions) override;
+    void GetMediaTypes(std::vector<std::pair<uint16_t, CKString>>& types) override;
+    PageSizeDictionary* GetPageSizeDictionary() override;
+    ApplicationFeatureServicesBase* GetApplicationFeatureServices() override;
+    int32_t QueryDeviceCapability(uint16_t index, plat::DevModeView devmode) override;
+    void GetPaperImageableMarginsInMicrons(const FormsInfoRec& paper, int32_t margins[4]) override;
+    bool IsColorDevice() override;
+    bool IsWcsSupported() override;
+    uint64_t GetDriverCapability(uint64_t mask) override;
 
-    PrinterHandle GetPrinterHandle() const noexcept { return m_hPrinter; }
+    PrinterHandle GetPrinterHandle() const noexcept override { return m_hPrinter; }
     IPrintCoreHelper* GetIPrintCoreHelperPtr() const noexcept { return m_pCoreHelper; }
     PtPcProviderCache& GetCache() noexcept { return m_oCache; }
     size_t GetTranslatorCount() const noexcept { return m_vTranslators.size(); }
@@ -107,6 +118,7 @@ private:
     uint64_t m_uBaseDriverCapabilities = 0;
     std::vector<std::unique_ptr<PtPcFeature>> m_vTranslators;
     std::unique_ptr<PtPcDataModelSource> m_pSource;
+    std::unique_ptr<PageSizeDictionary> m_pPageSizes;  // without application feature services
     FeatureServices* m_pFeatureServices = nullptr;
     std::thread::id m_oBuilderThread;
     ByteBuffer m_oSavedDevmode;

@@ -16,6 +16,7 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/env/Printer.h"
 
+class ApplicationFeatureServicesBase;
 class ProductData;
 
 class PtPcDataModelSource {
@@ -36,6 +37,8 @@ public:
     // The wrapper's devmode; its bytes after UpdateDevmodeWithDataModelData.
     virtual KDevmode& GetKDevmode() = 0;
     virtual ByteBuffer GetDevmodeBytes() = 0;
+    // The application feature services of the last model built (null: none).
+    virtual ApplicationFeatureServicesBase* GetApplicationFeatureServices() { return nullptr; }
 };
 
 using PtPcDataModelSourceFactory = std::function<std::unique_ptr<PtPcDataModelSource>()>;

@@ -19,9 +19,13 @@
 #include "complugins/ptxml/PrintTicketXmlDocument.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "toolbox/core/KovraException.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
 
+class ApplicationFeatureServicesBase;
+class PageSizeDictionary;
 class ProductData;
+struct _tag_FormsInfoRec;
 
 // What the translators ask of their provider.
 class PtPcTranslatorHost {
@@ -48,6 +52,38 @@ public:
     // The printer's cached input bins: (bin number, tray value) pairs and
     // the bin names, both in the device's order; empty when unknown.
     virtual void GetInputBins(std::vector<std::pair<uint16_t, int32_t>>& bins, std::vector<CKString>& names) = 0;
+    // The printer's paper records (the forms query), from the capability
+    // data the devmode carries when it does (null: the printer's own);
+    // empty when unknown.
+    virtual void GetPaperRecords(plat::DevModeView devmode, std::vector<_tag_FormsInfoRec>& papers) = 0;
+    // The printer's resolutions: (x, y, name) in the device's order.
+    struct Resolution {
+        int32_t x;
+        int32_t y;
+        CKString name;
+    };
+    virtual void GetResolutions(plat::DevModeView devmode, std::vector<Resolution>& resolutions) = 0;
+    // The printer's cached media types: (media number, name) pairs.
+    virtual void GetMediaTypes(std::vector<std::pair<uint16_t, CKString>>& types) = 0;
+    // The page-size dictionary of the printer's sizes; null when unknown.
+    virtual PageSizeDictionary* GetPageSizeDictionary() = 0;
+    // The application feature services of the printer's model (paper
+    // reconciliation of devmodes); null when there are none.
+    virtual ApplicationFeatureServicesBase* GetApplicationFeatureServices() = 0;
+    // The spooler's answer to a device-capability query without output
+    // (DC_MINEXTENT, DC_MAXEXTENT, ...); -1 when it cannot be asked.
+    virtual int32_t QueryDeviceCapability(uint16_t index, plat::DevModeView devmode) = 0;
+    // The imageable-area margins of the printer's language for a paper, in
+    // microns: left, top, right, bottom.
+    virtual void GetPaperImageableMarginsInMicrons(const _tag_FormsInfoRec& paper, int32_t margins[4]) = 0;
+    // The bound printer (null when none).
+    virtual plat::PrinterHandle GetPrinterHandle() const = 0;
+    // The product is a colour device (product information 14 "color").
+    virtual bool IsColorDevice() = 0;
+    // The printer's driver supports Windows colour system profiles.
+    virtual bool IsWcsSupported() = 0;
+    // PrintDriver::GetDriverCapability of the printer for a group mask.
+    virtual uint64_t GetDriverCapability(uint64_t mask) = 0;
 };
 
 // One option a translator offers: its display name, the data-model value,

@@ -50,6 +50,11 @@ inline constexpr char16_t kPageInputBin[] = u"PageInputBin";
 inline constexpr char16_t kAutoSelect[] = u"AutoSelect";
 inline constexpr char16_t kManual[] = u"Manual";
 inline constexpr char16_t kPageResolution[] = u"PageResolution";
+inline constexpr char16_t kPageMediaSize[] = u"PageMediaSize";
+inline constexpr char16_t kPageMediaType[] = u"PageMediaType";
+inline constexpr char16_t kPageImageableSize[] = u"PageImageableSize";
+inline constexpr char16_t kPageColorManagement[] = u"PageColorManagement";
+inline constexpr char16_t kPageICMRenderingIntent[] = u"PageICMRenderingIntent";
 
 // The base-driver capability of XPS drivers with the PostScript user interface.
 inline constexpr uint64_t kBaseDriverXpsWithPostScriptUi = 0x10;

@@ -1,5 +1,6 @@
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
 
+#include "complugins/ApplicationFeatureServices.h"
 #include "toolbox/core/KovraException.h"
 #include "workflow/WorkflowBase.h"
 
@@ -22,6 +23,7 @@ FeatureServices* WorkflowDataModelSource::BuildDataModel(const ByteBuffer& devmo
     uint8_t* bytes = m_oDevmode.getLpbyte();
     ApplicationFeatureServices* services =
         m_pWorkflow->CreateApplicationFeatureServices(m_hPrinter, bytes, m_oDevmode.size(), nullptr);
+    m_pServices = services;
     try {
         m_pWorkflow->CreateMsFeatureManagerFromDevmode(m_hPrinter, bytes, m_oDevmode.size(), 5, false, services);
     } catch (const ExceptionWorkflowObjectCreateMsFeatureMgrFailed&) {
@@ -49,3 +51,7 @@ bool WorkflowDataModelSource::UpdateDevmodeWithDataModelData() {
 KDevmode& WorkflowDataModelSource::GetKDevmode() { return *m_pWorkflow->GetProvider().GetKDevmode(); }
 
 ByteBuffer WorkflowDataModelSource::GetDevmodeBytes() { return m_oDevmode; }
+
+ApplicationFeatureServicesBase* WorkflowDataModelSource::GetApplicationFeatureServices() {
+    return IsWorkflowLoaded() ? m_pServices : nullptr;
+}

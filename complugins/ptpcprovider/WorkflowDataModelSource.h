@@ -23,9 +23,11 @@ public:
     bool UpdateDevmodeWithDataModelData() override;
     KDevmode& GetKDevmode() override;
     ByteBuffer GetDevmodeBytes() override;
+    ApplicationFeatureServicesBase* GetApplicationFeatureServices() override;
 
 private:
     PrinterHandle m_hPrinter = nullptr;
     std::unique_ptr<WorkflowObjectWithReusableDataModel> m_pWorkflow;
     ByteBuffer m_oDevmode;  // the wrapper's own copy
+    ApplicationFeatureServices* m_pServices = nullptr;  // the workflow's
 };

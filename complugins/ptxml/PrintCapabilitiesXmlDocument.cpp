@@ -20,6 +20,36 @@ XmlDomElement PrintCapabilitiesXmlDocument::CreateProperty(const CKString& qname
     return property;
 }
 
+HRESULT PrintCapabilitiesXmlDocument::CreateKeywordsProperty(const CKString& name, XmlDomElement& property) {
+    return ptxml::Guarded([&]() -> HRESULT {
+        property = XmlDomElement();
+        CKString psk;
+        const HRESULT hr = GetKeywordsNsPrefix(psk);
+        if (FAILED(hr))
+            return hr;
+        if (name.IsEmpty())
+            return E_INVALIDARG;
+        property = CreateFrameworkElement(u"Property");
+        property.setAttribute(u"name", MakeQName(psk, name));
+        return S_OK;
+    });
+}
+
+HRESULT PrintCapabilitiesXmlDocument::AppendChildIntegerProperty(XmlDomElement& element, const CKString& name,
+                                                                 int32_t value) {
+    return ptxml::Guarded([&]() -> HRESULT {
+        CKString psk;
+        const HRESULT hr = GetKeywordsNsPrefix(psk);
+        if (FAILED(hr))
+            return hr;
+        if (!element.isValid() || name.IsEmpty())
+            return E_INVALIDARG;
+        CKString text;
+        text.Format(u"%d", value);
+        return element.appendChild(CreateProperty(MakeQName(psk, name), u"integer", text)).isValid() ? S_OK : E_FAIL;
+    });
+}
+
 XmlDomElement PrintCapabilitiesXmlDocument::CreateDisplayName(const CKString& displayName) {
     CKString psk;
     if (FAILED(GetKeywordsNsPrefix(psk)))

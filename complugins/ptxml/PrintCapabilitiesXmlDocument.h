@@ -37,6 +37,12 @@ public:
                                      const CKString& displayName, const CKString& defaultValue, int32_t minLength,
                                      int32_t maxLength, const CKString& unitType, XmlDomElement& parameter);
 
+    // <psf:Property name="psk:NAME"/>, not in the tree.
+    HRESULT CreateKeywordsProperty(const CKString& name, XmlDomElement& property);
+    // <psf:Property name="psk:NAME"><psf:Value xsi:type="xsd:integer">N</psf:Value></psf:Property>
+    // appended to element.
+    HRESULT AppendChildIntegerProperty(XmlDomElement& element, const CKString& name, int32_t value);
+
 private:
     XmlDomElement CreateProperty(const CKString& qname, const char16_t* xsdType, const CKString& value);
     XmlDomElement CreateDisplayName(const CKString& displayName);

@@ -236,6 +236,20 @@ HRESULT PrintSchemaXmlDocument::GetChildOptionNodes(const XmlDomElement& feature
     });
 }
 
+bool PrintSchemaXmlDocument::ReadIntegerValue(const XmlDomNode& value, int32_t& number) {
+    CKString text = value.GetTextValue();
+    text.Trim();
+    const bool negative = !text.IsEmpty() && text[0] == u'-';
+    const CKString digits = negative ? text.Mid(1) : text;
+    if (digits.IsEmpty() || !digits.IsContainNumericCharsOnly() || digits.GetLength() > 10)
+        return false;
+    const int64_t parsed = std::stoll(digits.ToUtf8()) * (negative ? -1 : 1);
+    if (parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    number = static_cast<int32_t>(parsed);
+    return true;
+}
+
 HRESULT PrintSchemaXmlDocument::GetChildScoredPropertyValueAsInteger(const XmlDomElement& element,
                                                                      const CKString& name, int32_t& value) const {
     return ptxml::Guarded([&]() -> HRESULT {
@@ -245,19 +259,20 @@ HRESULT PrintSchemaXmlDocument::GetChildScoredPropertyValueAsInteger(const XmlDo
         if (found.empty())
             return kHrNotFound;
         for (XmlDomNode child = found.front().getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-            if (!IsFrameworkElement(child, u"Value"))
-                continue;
-            CKString text = child.GetTextValue();
-            text.Trim();
-            const bool negative = !text.IsEmpty() && text[0] == u'-';
-            const CKString digits = negative ? text.Mid(1) : text;
-            if (!digits.IsContainNumericCharsOnly() || digits.GetLength() > 10)
+            if (IsFrameworkElement(child, u"Value"))
+                return ReadIntegerValue(child, value) ? S_OK : kHrNotFound;
+            // A parameter reference reads the value the root's parameter
+            // init of that name gives (custom sizes).
+            CKString uri, local;
+            if (IsFrameworkElement(child, u"ParameterRef") && ResolveNameAttribute(child, uri, local)) {
+                std::vector<XmlDomElement> inits = FindNamedChildren(GetRootElement(), u"ParameterInit", uri, local);
+                if (inits.empty())
+                    return kHrNotFound;
+                for (XmlDomNode v = inits.front().getFirstChild(); v.isValid(); v = v.getNextSibling())
+                    if (IsFrameworkElement(v, u"Value"))
+                        return ReadIntegerValue(v, value) ? S_OK : kHrNotFound;
                 return kHrNotFound;
-            const int64_t number = std::stoll(digits.ToUtf8()) * (negative ? -1 : 1);
-            if (number < INT32_MIN || number > INT32_MAX)
-                return kHrNotFound;
-            value = static_cast<int32_t>(number);
-            return S_OK;
+            }
         }
         return kHrNotFound;
     });

@@ -96,7 +96,9 @@ public:
     // ---- children
     HRESULT GetChildOptionNodes(const XmlDomElement& feature, std::vector<XmlDomElement>& options) const;
     // The integer value of the child psf:ScoredProperty of that (keywords)
-    // name; kHrNotFound when there is none or its value is no integer.
+    // name; kHrNotFound when there is none or its value is no integer. A
+    // property holding a psf:ParameterRef reads the root's psf:ParameterInit
+    // of that name.
     HRESULT GetChildScoredPropertyValueAsInteger(const XmlDomElement& element, const CKString& name,
                                                  int32_t& value) const;
 
@@ -138,6 +140,8 @@ public:
     // Element children of parent that are psf:local named (uri, name).
     std::vector<XmlDomElement> FindNamedChildren(const XmlDomNode& parent, const char16_t* local,
                                                  const CKString& uri, const CKString& name) const;
+    // The decimal 32-bit integer text of a psf:Value; false for anything else.
+    static bool ReadIntegerValue(const XmlDomNode& value, int32_t& number);
     // The namespace URI for a prefix of this document (the root's scope).
     bool PrefixToUri(const CKString& prefix, CKString& uri) const;
 

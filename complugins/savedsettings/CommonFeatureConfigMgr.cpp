@@ -112,6 +112,9 @@ const std::vector<Row>& Table() {
         {u"LDAPSecondaryHost", {{0, "ldap-backup-host", E::kTextValue, {}}}},
         {u"LDAPSecondaryPort", {{0, "ldap-backup-port", E::kIntegerValue, {}}}},
         {u"LDAPRoot", {{0, "ldap-search-root", E::kTextValue, {}}}},
+        // The directory fields a print login is searched by and answered with.
+        {u"LDAPSearch", {{0, "ldap-login-name", E::kTextValue, {}}}},
+        {u"LDAPReturn", {{0, "ldap-email-address", E::kTextValue, {}}}},
     };
     return table;
 }

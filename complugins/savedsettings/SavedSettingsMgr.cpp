@@ -1,9 +1,23 @@
 #include "complugins/savedsettings/SavedSettingsMgr.h"
 
+#include "complugins/savedsettings/CommonFeatureConfigMgr.h"
+
 #include <algorithm>
 
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/Condition.h"
+#include "modellib/constraintengine/conditions/ConditionOptions.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/conditions/ValSet.h"
 #include "modellib/datamodel/AttributeFilter.h"
+#include "modellib/datamodel/CapabilityViews.h"
+#include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/TransactionRef.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
@@ -26,6 +40,7 @@
 #include "toolbox/persist/AttributeBytesNameSpaces.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/XMLConfigFileManager.h"
 
 using namespace DataModelIds;
 
@@ -45,6 +60,23 @@ constexpr int32_t kAppSettingsValue = 7283;
 constexpr int32_t kPermissionsFull = 8705;
 constexpr int32_t kPermissionsNone = 8706;
 constexpr int32_t kAdminDefaultsContext = 9775;
+constexpr int32_t kJobType = 36;
+constexpr int32_t kJobTypeNone = 7904;
+constexpr int32_t kSides = 46;
+constexpr int32_t kOneSided = 5420;
+constexpr int32_t kTwoSidedLongEdge = 5421;
+constexpr int32_t kTwoSidedShortEdge = 5422;
+constexpr int32_t kDriverPdl = 231;
+constexpr int32_t kAppDefaultsOrder = 973;
+constexpr int32_t kAppDefaultsAfterPreConfig = 10298;
+constexpr int32_t kSpecialPagesUndoEnabled = 2022;
+constexpr int32_t kSavedSettingsStatus = 2232;
+// The information text of an administrator's enforced option.
+constexpr unsigned kEnforcedOptionMessage = 4128;
+
+bool IsOptionEntry(const CommonFeatureConfigEntry& entry) {
+    return entry.feature != 0 && entry.flags == CommonFeatureConfigEntry::kOptionValue;
+}
 
 FeatureId F(int32_t feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
@@ -134,6 +166,396 @@ SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::Printe
 
 SavedSettingsMgr::~SavedSettingsMgr() = default;
 
+// ===================================================================== common configuration
+
+void SavedSettingsMgr::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) {
+    m_pObservers = &observers;
+    m_pCommonConfiguration = std::make_unique<CommonFeatureConfigMgr>(m_sDriverName, m_sPrinterName, m_iWorkflowType);
+    m_vCommonEntries.clear();
+    m_pCommonConfiguration->LoadSourceRecords();
+    m_pCommonConfiguration->MapCommonFeatures(m_vCommonEntries);
+    std::vector<int32_t> watched;
+    for (const CommonFeatureConfigEntry& entry : m_vCommonEntries) {
+        if (!IsOptionEntry(entry) || std::find(watched.begin(), watched.end(), entry.feature) != watched.end())
+            continue;
+        watched.push_back(entry.feature);
+        observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT), Path(entry.feature),
+                                   FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    }
+}
+
+const std::vector<CommonFeatureConfigEntry>& SavedSettingsMgr::GetCommonConfigurationEntries() const {
+    return m_vCommonEntries;
+}
+
+uint32_t SavedSettingsMgr::GetCommonConfigurationHash() const {
+    ByteBuffer data;
+    if (!XMLConfigFileManager::GetCommonConfigurationData(
+            data, m_sDriverName, KovraUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, m_hPrinter), true))
+        return 0;
+    return Hash32::GetHash32(data);
+}
+
+int32_t SavedSettingsMgr::ActiveDefaultsKind() const {
+    return m_pIntegrator ? static_cast<int32_t>(m_pIntegrator->GetAdvancedDefaultSettingsInterface().GetActiveDefaultsKind())
+                         : static_cast<int32_t>(DEFAULT_SETTINGS_STANDARD);
+}
+
+void SavedSettingsMgr::ApplyCommonConfigurationEntryToDefaults(const ListOfFeaturesRef& defaults,
+                                                               const CommonFeatureConfigEntry& entry) {
+    if (!IsOptionEntry(entry))
+        return;
+    const OptionFeatureRef option = defaults.GetOptionFeature(Path(entry.feature));
+    if (!m_pIntegrator || !m_pIntegrator->GetCapabilitiesIntegrator().IsSupported(Path(entry.feature), false, false))
+        return;
+    const std::unique_ptr<OptionCapability> capability = option.GetOptionCapabilities();
+    if (entry.value == VALUE_ANY || (capability && capability->ValueIsSupported(V(entry.value))))
+        option.SetValue(V(entry.value), true, false);
+}
+
+bool SavedSettingsMgr::ApplyCommonConfigurationToCurrentSettings(bool, bool force, bool onlyMarked) {
+    if (m_vCommonEntries.empty() || !m_pFeatureServices)
+        return false;
+    FeatureServices& services = *m_pFeatureServices;
+    ScopedMassSet massSet(services);
+    for (const CommonFeatureConfigEntry& entry : m_vCommonEntries) {
+        if (!IsOptionEntry(entry) || (onlyMarked && !entry.marked) ||
+            !IsEntryAppliedToCurrentSettings(m_iContext, entry.enforcement, m_iPresenceMask,
+                                             m_bCommonConfigurationCurrent, force) ||
+            !services.IsFeatureSupported(Path(entry.feature), true))
+            continue;
+        const OptionFeatureRef option = services.GetOptionFeature(Path(entry.feature));
+        const std::unique_ptr<OptionCapability> capability = option.GetOptionCapabilities();
+        if (entry.value == VALUE_ANY || (capability && capability->ValueIsSupported(V(entry.value))))
+            option.SetValue(V(entry.value), true, false);
+    }
+    massSet.End();
+    return true;
+}
+
+void SavedSettingsMgr::AddCommonConfigurationConstraints(SourceDataIntegratorInterfaces& integrator) {
+    IConstraintsIntegratorMkII& rules = integrator.GetConstraintsIntegrator();
+    for (const CommonFeatureConfigEntry& entry : m_vCommonEntries) {
+        if (!IsOptionEntry(entry) || !IsEntryConstrained(m_iContext, entry.enforcement))
+            continue;
+        const bool sides = entry.feature == kSides;
+        if (sides && entry.value == kOneSided)
+            continue;
+        // Whenever the model prints (a language is chosen), the option is
+        // what the administrator configured.
+        const Condition printing(ConstrainableFeature(F(kDriverPdl)), NOT_EQUAL_TO, V(VALUE_ANY),
+                                 ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
+        ConstraintMkIIOptions options(kEnforcedOptionMessage);
+        if (sides) {
+            options.SetConstraintType(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
+            options.SetAllowOrPreventCapabilityRemovalEnum(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            const Condition twoSided(ConstrainableFeature(F(kSides)), EQUAL_TO,
+                                     ValSet(static_cast<tagValueEnum>(kTwoSidedLongEdge),
+                                            static_cast<tagValueEnum>(kTwoSidedShortEdge)));
+            rules.AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(printing, twoSided, options)));
+        } else {
+            const Condition configured(ConstrainableFeature(F(entry.feature)), EQUAL_TO, V(entry.value));
+            rules.AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(printing, configured, options)));
+        }
+    }
+}
+
+void SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer(const ByteBuffer& bytes) {
+    if (bytes.empty() || !m_pFeatureServices || !m_pIntegrator)
+        return;
+    // Damaged bytes throw here, before anything changes.
+    PersistentAttributes container(bytes, false, nullptr);
+    AttributeBytesRawList records;
+    container.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), records);
+    ScopedMassSet massSet(*m_pFeatureServices);
+    m_pIntegrator->GetAdvancedDefaultSettingsInterface().ImportOverriddenDefaults(FPE_DEFAULT_SETTINGS_FEATURES,
+                                                                                  records);
+    m_pFeatureServices->ExecuteCapabilitiesValidationOnDefaults(
+        static_cast<FeatureServices::EnforceRequiredFeaturesEnum>(2));
+    SAVED_SETTINGS_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_IMPORT_OVERRIDDEN_DEFAULTS,
+                           u"SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer");
+    massSet.End();
+}
+
+void SavedSettingsMgr::MakeCurrentSettingsTheDefaults() {
+    if (m_pIntegrator)
+        m_pIntegrator->GetAdvancedDefaultSettingsInterface().MakeCurrentSettingsTheActiveDefaults(
+            FPE_DEFAULT_SETTINGS_FEATURES);
+}
+
+// ===================================================================== notifications
+
+void SavedSettingsMgr::PostEvent(int32_t event) {
+    if (m_pFeatureServices)
+        m_pFeatureServices->ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(event))));
+}
+
+void SavedSettingsMgr::ProcessNotification(const INotification& notification, unsigned) {
+    if (m_iInstallationState != kInstallationComplete && m_iWorkflowType == 2)
+        return;
+    if (dynamic_cast<const NotificationBundle*>(&notification) ||
+        dynamic_cast<const FeatureChangeNotification*>(&notification))
+        OnDefaultsChanged(notification);
+    if (const auto* event = dynamic_cast<const EventNotification*>(&notification)) {
+        OnEvent(*event);
+        if (const auto* withFeature = dynamic_cast<const EventWithFeatureNotification*>(event))
+            OnFeatureEvent(*withFeature);
+    }
+}
+
+void SavedSettingsMgr::OnDefaultsChanged(const INotification& notification) {
+    if (!m_pIntegrator)
+        return;
+    std::vector<int32_t> features;
+    auto take = [&features](const FeatureChangeNotification& change) {
+        if (change.GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT ||
+            change.GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED)
+            return;
+        const SettingIdWithContext& setting = change.GetSettingIdWithContext();
+        if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+            return;
+        features.push_back(
+            static_cast<int32_t>(FeatureIdWithContext(setting).GetFeatureId().GetFeatureEnum()));
+    };
+    if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification)) {
+        for (const SharedPtr<Notification>& item : bundle->GetNotificationSet())
+            if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get()))
+                take(*change);
+    } else if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(&notification)) {
+        take(*change);
+    }
+    if (features.empty())
+        return;
+    const int32_t kind = ActiveDefaultsKind();
+    const ListOfFeaturesRef defaults = m_pIntegrator->GetDefaultSettings();
+    for (const CommonFeatureConfigEntry& entry : m_vCommonEntries)
+        if (std::find(features.begin(), features.end(), entry.feature) != features.end() &&
+            IsEntryAppliedToDefaults(m_iContext, kind, entry.enforcement, m_iPresenceMask, m_bDocumentUi))
+            ApplyCommonConfigurationEntryToDefaults(defaults, entry);
+}
+
+void SavedSettingsMgr::OnEvent(const EventNotification& event) {
+    const int32_t id = static_cast<int32_t>(event.GetEventId().GetEventEnum());
+    switch (id) {
+    case EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED:
+        if (m_iWorkflowType == 2)
+            return;
+        if (m_iContext == 0 || m_iContext == 1) {
+            ApplyCommonConfigurationToCurrentSettings(false, false, false);
+            SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_SET_OVERRIDDEN_DEFAULTS_FROM_CURRENT_SETTINGS,
+                                   u"SavedSettingsMgr::ProcessNotification");
+            MakeCurrentSettingsTheDefaults();
+        } else if (!m_oUserDefaults.empty()) {
+            SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_SET_OVERRIDDEN_DEFAULTS_FROM_USER_DEFAULTS,
+                                   u"SavedSettingsMgr::ProcessNotification");
+            SetDataModelOverriddenDefaultsFromByteBuffer(m_oUserDefaults);
+        } else if (!m_oAdminDefaults.empty()) {
+            SetDataModelOverriddenDefaultsFromByteBuffer(m_oAdminDefaults);
+        }
+        return;
+    case EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT:
+        AfterDataModelBuilt();
+        return;
+    case EVENT_DRIVER_UI_DEFAULT_ALL:
+        RestoreDefaults();
+        return;
+    case EVENT_DRIVER_UI_MAIN_APPLY:
+        SaveDefaultsOfContext();
+        if (m_iContext == 0 || m_iContext == 1) {
+            SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_SET_OVERRIDDEN_DEFAULTS_FROM_CURRENT_SETTINGS,
+                                   u"SavedSettingsMgr::ProcessNotification");
+            MakeCurrentSettingsTheDefaults();
+        }
+        PostEvent(EVENT_SAVED_SETTINGS_LOADED);
+        return;
+    case EVENT_DRIVER_UI_MAIN_OK:
+        SaveDefaultsOfContext();
+        return;
+    default:
+        return;
+    }
+}
+
+void SavedSettingsMgr::SaveDefaultsOfContext() {
+    // The dialog of the application contexts stores nothing.
+    if (m_iContext == 0)
+        SaveAdminDefaults();
+    else if (m_iContext == 1)
+        SaveUserDefaultsByPrinter();
+}
+
+void SavedSettingsMgr::RestoreDefaults() {
+    if (!m_pFeatureServices || !m_pIntegrator)
+        return;
+    std::unique_ptr<TransactionRef> transaction = m_pFeatureServices->GetOpenTransactionRef();
+    auto standard = [this] {
+        SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_RESTORING_FACTORY_DEFAULTS,
+                               u"SavedSettingsMgr::ProcessNotification");
+        IDefaultSettings& defaults = m_pIntegrator->GetAdvancedDefaultSettingsInterface();
+        const DefaultSettingsEnum previous = defaults.GetActiveDefaultsKind();
+        defaults.SetActiveDefaults(DEFAULT_SETTINGS_STANDARD, false);
+        PostEvent(EVENT_DRIVER_DEFAULT_ALL);
+        defaults.SetActiveDefaults(previous, false);
+    };
+    if (m_iContext == 0) {
+        standard();
+    } else if (m_iContext == 1) {
+        if (!m_oAdminDefaults.empty()) {
+            SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_LOADING_ADMIN_DOC_DEFAULTS,
+                                   u"SavedSettingsMgr::ProcessNotification");
+            LoadRequestedSetting(kDefaultSettingsClass, m_oAdminDefaults);
+        } else {
+            standard();
+        }
+    } else {
+        SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_RESTORING_ACTIVE_DEFAULTS,
+                               u"SavedSettingsMgr::ProcessNotification");
+        PostEvent(EVENT_DRIVER_DEFAULT_ALL);
+    }
+    if (transaction)
+        transaction->Close(true);
+}
+
+void SavedSettingsMgr::AfterDataModelBuilt() {
+    if (!m_pFeatureServices || !m_pIntegrator)
+        return;
+    FeatureServices& services = *m_pFeatureServices;
+    // A job type left at none takes the first the printer offers.
+    if (services.IsFeatureSupported(Path(kJobType), true) &&
+        services.GetOptionFeature(Path(kJobType)).GetValue() == V(kJobTypeNone)) {
+        std::vector<ValueId> offered;
+        m_pIntegrator->GetCapabilitiesIntegrator().GetOptions(Path(kJobType), offered);
+        for (const ValueId& value : offered)
+            if (value != V(kJobTypeNone)) {
+                services.GetOptionFeature(Path(kJobType)).SetValue(value, true, false);
+                break;
+            }
+    }
+    if (m_iInstallationState != kInstallationComplete) {
+        // The first configured settings become the queue's first
+        // administrator defaults.
+        if (m_iWorkflowType == 1 && ApplyCommonConfigurationToCurrentSettings(false, false, false)) {
+            bool found = false;
+            ReadPrinterDataEx(m_hPrinter, CKString(u"PrinterDriverData"), CKString(u"AdminDocDefaults"), &found);
+            if (!found)
+                SaveAdminDefaults();
+        }
+        return;
+    }
+    m_bStoredSettingsExist = DoStoredSettingsExist();
+    if (m_bDocumentUi) {
+        m_bStoredSettingsCurrent = true;
+        m_bCommonConfigurationCurrent = true;
+    }
+    if (services.IsFeatureSupported(Path(kAppDefaultsOrder), true) &&
+        services.GetOptionFeature(Path(kAppDefaultsOrder)).GetValue() == V(kAppDefaultsAfterPreConfig)) {
+        ApplyCommonConfigurationToCurrentSettings(false, false, false);
+        LoadApplicationDefaults();
+    } else {
+        LoadApplicationDefaults();
+        ApplyCommonConfigurationToCurrentSettings(false, false, m_bStoredSettingsExist && m_iWorkflowType == 2);
+    }
+}
+
+void SavedSettingsMgr::OnFeatureEvent(const EventWithFeatureNotification& event) {
+    const int32_t feature = static_cast<int32_t>(event.GetFeatureEnum());
+    const int32_t id = static_cast<int32_t>(event.GetEventId().GetEventEnum());
+    const void* param = event.GetParam();
+    const CKString* name = static_cast<const CKString*>(param);
+    if (feature == kUserNamedSettings || feature == kSharedNamedSettings) {
+        const int32_t other = feature == kUserNamedSettings ? kSharedNamedSettings : kUserNamedSettings;
+        switch (id) {
+        case EVENT_DRIVER_UI_ADD:
+            if (!name)
+                return;
+            SaveNamedSetting(*name, feature, true);
+            PostEvent(EVENT_SAVED_SETTINGS_LOADED);
+            return;
+        case EVENT_DRIVER_UI_REMOVE:
+            DeleteNamedSettingValue(name ? FindNamedSettingValue(*name, feature) : CurrentValue(feature), feature);
+            PostEvent(EVENT_USER_CHANGED_DATA_MODEL);
+            return;
+        case EVENT_DRIVER_UI_MODIFY:
+            if (name)
+                RenameNamedSetting(GetNamedSettingName(CurrentValue(feature), feature), *name, feature);
+            return;
+        case EVENT_DRIVER_UI_LOAD: {
+            if (!param)
+                return;
+            // The parameter of a load is the value number.
+            const int32_t value = *static_cast<const int32_t*>(param);
+            if (feature == kSharedNamedSettings) {
+                LoadNamedSetting(GetNamedSettingName(V(value), kSharedNamedSettings), kSharedNamedSettings);
+            } else {
+                if (value == kDefaultSettingsValue) {
+                    {
+                        SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_RESTORING_ACTIVE_DEFAULTS,
+                                               u"SavedSettingsMgr::ProcessNotification");
+                        PostEvent(EVENT_DRIVER_DEFAULT_ALL);
+                    }
+                    if (m_pFeatureServices && m_pFeatureServices->IsFeatureSupported(Path(kSpecialPagesUndoEnabled), true))
+                        m_pFeatureServices->GetBooleanFeature(Path(kSpecialPagesUndoEnabled)).SetValue(false);
+                    if ((m_iContext == 2 || m_iContext == 3) && m_iPresenceMask == 0)
+                        ApplyCommonConfigurationToCurrentSettings(true, true, false);
+                } else if (value == kAppSettingsValue) {
+                    SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_LOAD_APP_DEFAULTS,
+                                           u"SavedSettingsMgr::ProcessNotification");
+                    LoadApplicationDefaultsValue();
+                } else {
+                    LoadNamedSetting(GetNamedSettingName(V(value), kUserNamedSettings), kUserNamedSettings);
+                }
+            }
+            if (m_pFeatureServices)
+                m_pFeatureServices->GetOptionFeature(Path(other)).SetValue(V(VALUE_ANY), true, false);
+            PostEvent(EVENT_SAVED_SETTINGS_LOADED);
+            return;
+        }
+        case EVENT_SAVE_AS_APPLICATION_SETTINGS:
+            if (feature != kUserNamedSettings)
+                return;
+            SaveAsApplicationDefaults();
+            Printer::Invalidate1stLevelDevmodeCache(m_hPrinter);
+            PostEvent(EVENT_SAVED_SETTINGS_LOADED);
+            return;
+        default:
+            return;
+        }
+    }
+    if (feature == kSavedSettingsStatus && name &&
+        (id == EVENT_SHARE_SAVED_SETTING || id == EVENT_UNSHARE_SAVED_SETTING)) {
+        std::unique_ptr<TransactionRef> transaction =
+            m_pFeatureServices ? m_pFeatureServices->GetOpenTransactionRef() : nullptr;
+        if (id == EVENT_SHARE_SAVED_SETTING)
+            ShareNamedSetting(*name);
+        else
+            UnshareNamedSetting(*name);
+        if (transaction)
+            transaction->Close(true);
+    }
+}
+
+CKString SavedSettingsMgr::GetNamedSettingName(const ValueId& value, int32_t feature) const {
+    const auto it = m_mNamedSettings.find({feature, value.GetValueEnum()});
+    return it == m_mNamedSettings.end() ? CKString() : it->second;
+}
+
+bool SavedSettingsMgr::DeleteNamedSettingValue(const ValueId& value, int32_t feature) {
+    if (feature == kUserNamedSettings && value == V(kAppSettingsValue)) {
+        if (m_sApplicationName.IsEmpty() || !m_bMayWriteHkcu || !m_oApplicationDefaultsKey.IsKeyValid() ||
+            m_oApplicationDefaultsKey.DeleteValue(m_sApplicationName) != 0)
+            return false;
+        if (m_pIntegrator)
+            m_pIntegrator->GetCapabilitiesIntegrator().RemoveOptionsCapability(Path(kUserNamedSettings),
+                                                                               {V(kAppSettingsValue)});
+        SetOptionFeatureValue(V(kDefaultSettingsValue), kUserNamedSettings);
+        return true;
+    }
+    const CKString name = GetNamedSettingName(value, feature);
+    return !name.IsEmpty() && DeleteNamedSetting(name, feature);
+}
+
 void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
     m_pIntegrator = &integrator;
     ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -176,10 +598,24 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
         .SetValue(V(appDefaults ? kAppSettingsValue : kDefaultSettingsValue), true, false);
     if (!m_sApplicationName.IsEmpty())
         defaults.GetStringFeature(Path(kApplicationName)).SetValue(m_sApplicationName);
+
+    if (m_iInstallationState != kInstallationComplete && m_iWorkflowType == 2)
+        return;
+    const int32_t kind = ActiveDefaultsKind();
+    for (const CommonFeatureConfigEntry& entry : m_vCommonEntries)
+        if (IsEntryAppliedToDefaults(m_iContext, kind, entry.enforcement, m_iPresenceMask, m_bDocumentUi))
+            ApplyCommonConfigurationEntryToDefaults(defaults, entry);
+    AddCommonConfigurationConstraints(integrator);
 }
 
 void SavedSettingsMgr::UpdateCurrentSettings(FeatureServices& services) {
     m_pFeatureServices = &services;
+    for (EventEnum event : {EVENT_DRIVER_UI_ADD, EVENT_DRIVER_UI_MODIFY, EVENT_DRIVER_UI_REMOVE, EVENT_DRIVER_UI_LOAD,
+                            EVENT_SAVE_AS_APPLICATION_SETTINGS, EVENT_DRIVER_UI_MAIN_OK, EVENT_DRIVER_UI_MAIN_APPLY,
+                            EVENT_DRIVER_UI_DEFAULT_ALL, EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT,
+                            EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED, EVENT_SHARE_SAVED_SETTING,
+                            EVENT_UNSHARE_SAVED_SETTING})
+        services.RegisterObserver(*this, EventId(event), OBSERVER_PRIORITY_EVENT_DEFAULT);
     services.GetOptionFeature(Path(kPermissions))
         .SetValue(V(m_bNamedSettingsSupported ? kPermissionsFull : kPermissionsNone), true, false);
     if (m_iContext >= 0 && m_iContext <= 3)
@@ -564,6 +1000,14 @@ bool SavedSettingsMgr::SaveAsApplicationDefaults() {
     if (m_sApplicationName.IsEmpty() || !m_oApplicationDefaultsKey.IsKeyValid() || !m_bMayWriteHkcu)
         return false;
     m_oApplicationDefaultsKey.SetBytesValue(m_sApplicationName, ExportDocumentSettings(kSavedSettingsClass, false));
+    if (m_pIntegrator) {
+        ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+        std::vector<ValueId> values;
+        caps.GetOptions(Path(kUserNamedSettings), values);
+        if (std::find(values.begin(), values.end(), V(kAppSettingsValue)) == values.end())
+            caps.AddOptionsCapability(Path(kUserNamedSettings), {V(kAppSettingsValue)}, true);
+    }
+    SetOptionFeatureValue(V(kAppSettingsValue), kUserNamedSettings);
     return true;
 }
 
@@ -602,6 +1046,12 @@ bool SavedSettingsMgr::LoadApplicationDefaults() {
     if ((m_iContext != 2 && m_iContext != 3) || m_bStoredSettingsCurrent || m_sApplicationName.IsEmpty())
         return false;
     SAVED_SETTINGS_CONTEXT(ECIE_SAVED_SETTINGS_MGR_LOAD_APP_DEFAULTS, u"SavedSettingsMgr::LoadApplicationDefaults");
+    return LoadApplicationDefaultsValue();
+}
+
+bool SavedSettingsMgr::LoadApplicationDefaultsValue() {
+    if (m_sApplicationName.IsEmpty())
+        return false;
     ByteBuffer bytes;
     if (m_oApplicationDefaultsKey.IsKeyValid() && m_oApplicationDefaultsKey.DoesValueExist(m_sApplicationName))
         bytes = m_oApplicationDefaultsKey.GetBytesValue(m_sApplicationName);

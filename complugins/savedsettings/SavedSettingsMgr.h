@@ -36,11 +36,18 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
 #include "toolbox/persist/RegistryKey.h"
 
 class AttributeBytesRawList;
+class CommonFeatureConfigMgr;
+struct CommonFeatureConfigEntry;
+class DataModelObserverInterfaces;
+class EventNotification;
+class EventWithFeatureNotification;
+class ListOfFeaturesRef;
 
-class SavedSettingsMgr : public DataSource {
+class SavedSettingsMgr : public IObserver, public DataSource {
 public:
     // The two features that list named settings.
     static constexpr int32_t kUserNamedSettings = 220;    // kdrv-saved-settings
@@ -56,8 +63,16 @@ public:
     SavedSettingsMgr(const SavedSettingsMgr&) = delete;
     SavedSettingsMgr& operator=(const SavedSettingsMgr&) = delete;
 
+    // ---- IObserver: the saved-settings events of the property sheets and
+    // the workflow, and changes of configured defaults.
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
+    CKString GetObserverClassNameHeirarchy() const override { return CKString(u"SavedSettingsMgr"); }
+
     // ---- DataSource
+    // Loads the common configuration and watches the defaults it configures.
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+    // Registers for the saved-settings events.
     void UpdateCurrentSettings(FeatureServices& services) override;
 
     // ---- accessors
@@ -132,6 +147,30 @@ public:
     void SetStoredSettingsCurrent() noexcept { m_bStoredSettingsCurrent = true; }
     void SetCommonConfigurationCurrent() noexcept { m_bCommonConfigurationCurrent = true; }
 
+    // ---- common configuration
+    // The entries loaded by RegisterForIntegrateSourceDataChanges (none
+    // before).
+    const std::vector<CommonFeatureConfigEntry>& GetCommonConfigurationEntries() const;
+    // Hash32 of the printer's common configuration data, 0 without any.
+    uint32_t GetCommonConfigurationHash() const;
+    // The configured values that apply into the current settings, in one
+    // mass set; onlyMarked skips the entries not marked. False when there
+    // is no common configuration.
+    bool ApplyCommonConfigurationToCurrentSettings(bool unused, bool force, bool onlyMarked);
+    // A configured value into the default settings, when the defaults'
+    // capability takes it.
+    void ApplyCommonConfigurationEntryToDefaults(const ListOfFeaturesRef& defaults,
+                                                 const CommonFeatureConfigEntry& entry);
+    // A stored container of the defaults class as the overridden defaults.
+    void SetDataModelOverriddenDefaultsFromByteBuffer(const ByteBuffer& bytes);
+    // The current settings become the active defaults.
+    void MakeCurrentSettingsTheDefaults();
+    // The application's stored defaults into the current settings whether
+    // or not the devmode carries them already.
+    bool LoadApplicationDefaultsValue();
+    // The name of a named setting's value (empty when it is none).
+    CKString GetNamedSettingName(const ValueId& value, int32_t feature) const;
+
     // ---- which common-configuration entries apply (enforcement 0 none,
     // 1 enforced default, 2 enforced setting; presence mask bit 0 the
     // administrator's defaults, bit 1 the user's)
@@ -163,6 +202,19 @@ public:
     const ByteBuffer& GetUserDefaults() const noexcept { return m_oUserDefaults; }
 
 private:
+    void OnDefaultsChanged(const INotification& notification);
+    void OnEvent(const EventNotification& event);
+    void OnFeatureEvent(const EventWithFeatureNotification& event);
+    void AfterDataModelBuilt();
+    void RestoreDefaults();
+    // OK and Apply: the administrator's or the user's defaults by context.
+    void SaveDefaultsOfContext();
+    void AddCommonConfigurationConstraints(SourceDataIntegratorInterfaces& integrator);
+    int32_t ActiveDefaultsKind() const;
+    void PostEvent(int32_t event);
+    // Removes the named setting of a value (the application's defaults for
+    // the application-settings value); true when something was removed.
+    bool DeleteNamedSettingValue(const ValueId& value, int32_t feature);
     bool MayChangeSharedSettings() const;
     void WriteShared(const CKString& name, const ByteBuffer& bytes) const;
     static void DropSecrets(const AttributeBytesRawList& in, AttributeBytesRawList& out);
@@ -191,6 +243,10 @@ private:
     bool m_bStoredSettingsCurrent = false;
     bool m_bCommonConfigurationCurrent = false;
     bool m_bMayWriteHkcu = false;
+    bool m_bStoredSettingsExist = false;
+    DataModelObserverInterfaces* m_pObservers = nullptr;
+    std::unique_ptr<CommonFeatureConfigMgr> m_pCommonConfiguration;
+    std::vector<CommonFeatureConfigEntry> m_vCommonEntries;
     RegistryKey m_oNamedSettingsKey;
     RegistryKey m_oApplicationDefaultsKey;
     ByteBuffer m_oAdminDefaults;

@@ -311,3 +311,30 @@ TEST_F(Builders, UserFormsBecomePageSizesUnlessLandscape) {
 }
 
 }  // namespace
+
+namespace {
+
+void StapleDevice(ICapabilitiesIntegrator& caps) {
+    SmallDevice(caps);
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                              std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(252))}, true);
+    caps.AddOptionsCapability(At(252), {ValueId(static_cast<tagValueEnum>(7720)), ValueId(static_cast<tagValueEnum>(7721))},
+                              false);
+}
+
+}  // namespace
+
+TEST_F(Builders, ACurrentSettingChangedAfterTheBuildRebuildsItsGroup) {
+    MSDeviceCapabilities caps;
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    Source source;
+    source.integrate = [&](SourceDataIntegratorInterfaces& i) { StapleDevice(i.GetCapabilitiesIntegrator()); };
+    std::vector<DataSource*> sources{&source, &caps};
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, nullptr, false, false);
+    model.PopulateFromSourceData(sources, true);
+    model.GetOptionFeature(At(252)).SetValue(ValueId(static_cast<tagValueEnum>(7721)), true, false);
+    ASSERT_NE(caps.GetGroupBlock(Group::Staple), nullptr);
+    EXPECT_EQ(ReadDword(*caps.GetGroupBlock(Group::Staple), 4), 0u);
+    model.GetOptionFeature(At(252)).SetValue(ValueId(static_cast<tagValueEnum>(7720)), true, false);
+    EXPECT_EQ(ReadDword(*caps.GetGroupBlock(Group::Staple), 4), 1u) << "the staple group follows the setting";
+}

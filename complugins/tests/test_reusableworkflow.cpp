@@ -13,7 +13,9 @@
 #include "complugins/WorkflowObjectWithReusableDataModel.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/tests/QueueFixture.h"
+#include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
+#include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/core/KovraException.h"
 #include "workflow/WorkflowBase.h"
@@ -92,12 +94,15 @@ TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(workflow->m_pApplicationFeatureServices, services);
 
-    // The vertical features got the printer in the fixed order.
-    const InterimVerticalFeature* order[] = {
-        provider.GetAdvSecurePrintVerticalFeature(), provider.GetCACVerticalFeature(),
-        provider.GetPrintWarningVerticalFeature(),   provider.GetJobAccountingVerticalFeature(),
-        provider.GetUserPreferenceVerticalFeature(), provider.GetLDAPPrintVerticalFeature(),
-        provider.GetLanFaxVerticalFeature()};
+    // The vertical features got the printer (the stand-ins in the fixed
+    // order).
+    EXPECT_EQ(provider.GetAdvSecurePrintVerticalFeature()->GetPrinter(), q);
+    EXPECT_EQ(provider.GetJobAccountingVerticalFeature()->GetPrinter(), q);
+    EXPECT_EQ(provider.GetLDAPPrintVerticalFeature()->GetPrinter(), q);
+    const InterimVerticalFeature* order[] = {provider.GetCACVerticalFeature(),
+                                             provider.GetPrintWarningVerticalFeature(),
+                                             provider.GetUserPreferenceVerticalFeature(),
+                                             provider.GetLanFaxVerticalFeature()};
     uint64_t last = 0;
     for (const InterimVerticalFeature* feature : order) {
         ASSERT_NE(feature, nullptr);
@@ -116,6 +121,9 @@ TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
     // The model asks the plug-in's services, not a stand-in of its own.
     EXPECT_EQ(&model->GetApplicationFeatureServicesRef(), static_cast<ApplicationFeatureServicesBase*>(services));
     EXPECT_EQ(provider.GetMSDeviceCapabilities()->GetPrinter(), q);
+    // The plug-in's model delivers setting changes to its observers (the
+    // capability groups follow them).
+    EXPECT_FALSE(model->IsQuiet());
     // A second preparation reuses the model.
     ASSERT_TRUE(object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(q, 1, nullptr, 0, services, false));
     EXPECT_EQ(workflow->GetDataModel(), model);

@@ -57,6 +57,11 @@ void AdvSecurePrintVerticalFeature::SetPrinterContext(PrinterHandle printer, con
     m_pSaved = saved;
 }
 
+void AdvSecurePrintVerticalFeature::SetPrinterContext(PrinterHandle printer, const ProductData* product,
+                                                      const WorkflowObject*) {
+    SetPrinterContext(printer, product ? *product : ProductData(), nullptr);
+}
+
 bool AdvSecurePrintVerticalFeature::OnStartDoc(HDC dc, uint32_t jobId, bool mayPrompt) {
     const uint64_t pdlFlags = vertical::ReadPdlFlags(m_hPrinter);
     VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, pdlFlags, 0);

@@ -26,6 +26,7 @@ using PrinterHandle = void*;
 
 struct HDC__;
 class FeatureServices;
+class WorkflowObject;
 
 class AdvSecurePrintVerticalFeature : public DataSource, public IObserver {
 public:
@@ -43,6 +44,12 @@ public:
     // `saved` is the workflow library's saved data-model information of the
     // printer (the pass-code rules at print time); may be null.
     void SetPrinterContext(PrinterHandle printer, const ProductData& product, SavedDataModelInformation* saved);
+    // The context the plug-in's workflow object hands every vertical
+    // feature: the printer's product (null: none known) and the workflow,
+    // which keeps no saved data-model information yet (the pass-code rules
+    // answer from the printer alone).
+    void SetPrinterContext(PrinterHandle printer, const ProductData* product, const WorkflowObject* workflow);
+    PrinterHandle GetPrinter() const noexcept { return m_hPrinter; }
 
     bool OnStartDoc(HDC__* deviceContext, uint32_t jobId, bool mayPrompt);
 

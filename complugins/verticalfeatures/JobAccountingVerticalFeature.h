@@ -52,6 +52,8 @@ public:
                              kDisallowEdit = 10096;
 
     void SetPrinterContext(PrinterHandle printer, ProductData* product, void* workflow);
+    PrinterHandle GetPrinter() const noexcept { return m_hPrinter; }
+    void* GetWorkflow() const noexcept { return m_pWorkflow; }
 
     // DataSource
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;

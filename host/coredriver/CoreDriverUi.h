@@ -62,6 +62,11 @@ public:
     // system does; E_FAIL when no plug-in is loaded.
     virtual HRESULT DocumentEvent(void* printer, HDC deviceContext, int32_t event, uint32_t inSize, void* in,
                                   uint32_t outSize, void* out, int32_t* result) = 0;
+    // Hands a printer event (DrvPrinterEvent) or the driver upgrade
+    // (DrvUpgradePrinter) to the plug-in, as the print system does; E_FAIL
+    // when no plug-in is loaded.
+    virtual HRESULT PrinterEvent(const char16_t* printerName, int32_t event, uint32_t flags, intptr_t lParam) = 0;
+    virtual HRESULT UpgradePrinter(uint32_t level, uint8_t* info) = 0;
 };
 
 extern "C" CoreDriverUi* KovraCreateCoreDriverUi();

@@ -284,6 +284,9 @@ int RunHelperCommand(int argc, char** argv) {
 
     const std::u16string queue =
         line.operands.empty() ? std::u16string(kDemoQueueName) : plat::Utf8ToUtf16(line.operands[0]);
+    // The session's devmode must outlive the settings object: its release
+    // still reads it (a session cancelled by the release).
+    std::vector<uint8_t> devmode;
     HelperLoader loader;
     std::string reason;
     if (!MakeHelper(queue, loader, reason)) {
@@ -292,7 +295,6 @@ int RunHelperCommand(int argc, char** argv) {
     }
     IKovraDriverSettingsHelper& h = *loader.helper;
     const int32_t access = line.Has(kReadOnly) ? kAccessReadOnly : kAccessReadWrite;
-    std::vector<uint8_t> devmode;
     HRESULT hr = E_FAIL;
     if (!devmodeFile.empty()) {
         std::ifstream in(devmodeFile, std::ios::binary);

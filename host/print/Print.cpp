@@ -21,7 +21,6 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/prompts/PrintTimePrompts.h"
-#include "complugins/verticalfeatures/DocumentEventRunner.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/Options.h"
 #include "host/coredriver/CoreDriverUi.h"
@@ -32,6 +31,7 @@
 #include "modellib/deviceinterface/readers/DeviceNames.h"
 #include "modellib/vocabulary/FeatureTable.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/DocumentEvents.h"
 #include "platform/spooler/JobControlHook.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
@@ -51,7 +51,7 @@ namespace {
 
 const char kUsage[] =
     "usage: host print -p QUEUE [-o name=value]... [--pdl ps|pcl5|pclxl|xps] [--pages N]\n"
-    "                  [--show-escapes] FILE\n"
+    "                  [--devmode FILE] [--name NAME] [--show-escapes] FILE\n"
     "Prints FILE on the queue as an application does: the spooler makes a job,\n"
     "the core driver a device context, and the document events run through the\n"
     "queue's UI plug-in. Shows each event and its answer, the start-document\n"
@@ -63,6 +63,9 @@ const char kUsage[] =
     "  --pdl LANGUAGE     the document's language: ps, pcl5, pclxl or xps (default:\n"
     "                     the queue's); a language the queue does not print is refused\n"
     "  --pages N          pages of the document (1 to 9999, default 1)\n"
+    "  --devmode FILE     the application's devmode (a whole devmode, as host devmode\n"
+    "                     writes it) instead of the queue's; -o settings apply to it\n"
+    "  --name NAME        the document's name (default: the FILE's name)\n"
     "  --show-escapes     also the escapes of the per-job data\n"
     "  --answers FILE     the answers to the print-time prompts, one name=value a line\n"
     "                     (a file only its owner may read): secure-print-passcode=CODE,\n"
@@ -77,7 +80,7 @@ const char kUsage[] =
     "  loaded; 2 bad arguments;\n"
     "  3 the job was cancelled by a step (named)\n";
 
-enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes, kAnswers, kNonInteractive };
+enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes, kAnswers, kNonInteractive, kDevmode, kName };
 
 std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
 
@@ -113,8 +116,12 @@ const char* FieldName(uint32_t field) {
     case 31: return "user's domain";
     case 33: return "application";
     case 34: return "application version";
-    case 39: return "fax recipients";
-    case 42: return "job description";
+    case 37: return "watermark description";
+    case 38: return "fax watermark description";
+    case 39: return "LAN-fax description";
+    case 42: return "banner text";
+    case 43: return "banner metrics";
+    case 44: return "LAN-fax data file";
     case 45: return "user identity";
     case 46: return "computer";
     case 47: return "domain";
@@ -482,7 +489,9 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
                                          {kPages, "pages", 0, "a number of pages"},
                                          {kShowEscapes, "show-escapes", 0, nullptr},
                                          {kAnswers, "answers", 0, "a file"},
-                                         {kNonInteractive, "non-interactive", 0, nullptr}},
+                                         {kNonInteractive, "non-interactive", 0, nullptr},
+                                         {kDevmode, "devmode", 0, "a file"},
+                                         {kName, "name", 0, "a name"}},
                                         kUsage, line, 1);
         rc >= 0)
         return rc;
@@ -498,6 +507,13 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
                 language = l.flag;
         if (!language)
             return UsageFault("print", "unknown language \"" + *pdl + "\" (ps, pcl5, pclxl or xps)", kUsage);
+    }
+    if (const std::string* name = line.Last(kName)) {
+        bool control = name->empty();
+        for (unsigned char c : *name)
+            control = control || c < 0x20 || c == 0x7F;
+        if (control)
+            return UsageFault("print", "--name needs a name without control characters", kUsage);
     }
     long pages = 1;
     if (const std::string* text = line.Last(kPages)) {
@@ -548,10 +564,22 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     if (const std::string why = LoadQueueCoreDriver(handle, core); !why.empty())
         return Fail(why);
     std::vector<uint8_t> source, devmode;
-    try {
-        source = Printer(handle).GetRawUserDefaultDevmode().bytes();
-    } catch (const KovraException&) {
-        source.clear();
+    if (const std::string* devmodeFile = line.Last(kDevmode)) {
+        std::ifstream given(*devmodeFile, std::ios::binary);
+        if (!given)
+            return Fail("cannot read \"" + *devmodeFile + "\"");
+        source.assign(std::istreambuf_iterator<char>(given), std::istreambuf_iterator<char>());
+        const plat::DevModeView view(source.data(), source.size());
+        if (source.size() < plat::DevModeLayout::kFullSize || view.Size() < plat::DevModeLayout::kFullSize ||
+            size_t(view.Size()) + view.DriverExtra() > source.size())
+            return Fail("\"" + *devmodeFile + "\" is not a whole devmode");
+        source.resize(size_t(view.Size()) + view.DriverExtra());
+    } else {
+        try {
+            source = Printer(handle).GetRawUserDefaultDevmode().bytes();
+        } catch (const KovraException&) {
+            source.clear();
+        }
     }
     const HRESULT hr = source.empty() ? core.ui->DefaultDevmode(devmode) : core.ui->ConvertDevmode(source, false, devmode);
     if (FAILED(hr))
@@ -565,12 +593,15 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     plat::JobInfo info;
     if (plat::GetJob(handle, jobId, 1, info) == plat::ERROR_SUCCESS) {
         const size_t slash = file.find_last_of('/');
-        info.document = plat::Utf8ToUtf16(slash == std::string::npos ? file : file.substr(slash + 1));
+        const std::string* name = line.Last(kName);
+        info.document = plat::Utf8ToUtf16(name ? *name : slash == std::string::npos ? file : file.substr(slash + 1));
         info.totalPages = static_cast<uint32_t>(pages);
         plat::SetJob(handle, jobId, 1, &info, 0);
     }
     std::printf("queue:    %s (%s)\n", queueName->c_str(), LanguageName(queueLanguage));
     std::printf("document: %s, %zu bytes, %ld page%s\n", file.c_str(), document.size(), pages, pages == 1 ? "" : "s");
+    if (const std::string* name = line.Last(kName))
+        std::printf("name:     %s\n", name->c_str());
     std::printf("job:      %u\n", jobId);
 
     // The application's device context, with the render side's per-job
@@ -618,20 +649,35 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     });
 
     std::string work;
-    auto event = [&](int32_t code, uint32_t inSize, void* input) {
+    auto event = [&](int32_t code, uint32_t inSize, void* input, uint32_t outSize = 0, void* output = nullptr) {
         int32_t result = 0;
-        std::vector<char> output(code == docevent::kStartDocPost ? 4096 : 0);
-        void* out = output.empty() ? nullptr : output.data();
-        const HRESULT hr2 = core.ui->DocumentEvent(handle, dc, code, inSize, input,
-                                                   static_cast<uint32_t>(output.size()), out, &result);
+        std::vector<char> report(code == docevent::kStartDocPost ? 4096 : 0);
+        if (!report.empty()) {
+            output = report.data();
+            outSize = static_cast<uint32_t>(report.size());
+        }
+        const HRESULT hr2 = core.ui->DocumentEvent(handle, dc, code, inSize, input, outSize, output, &result);
         std::printf("event %-12s result %d%s\n", EventName(code), result, FAILED(hr2) ? " (failed)" : "");
-        if (!output.empty())
-            work = output.data();
+        if (!report.empty())
+            work = report.data();
     };
-    uint8_t* devmodePointer = devmode.data();
-    event(docevent::kCreateDcPre, 0, nullptr);
+    // The application's devmode goes in; the context gets the plug-in's.
+    DOCEVENT_CREATEDCPRE pre{nullptr, queue.c_str(), devmode.data(), 0};
+    uint8_t* contextDevmode = nullptr;
+    event(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(contextDevmode), &contextDevmode);
+    std::vector<uint8_t> jobDevmode = devmode;
+    if (contextDevmode) {
+        const plat::DevModeView view(contextDevmode, plat::DevModeLayout::kFullSize);
+        jobDevmode.assign(contextDevmode, contextDevmode + view.Size() + view.DriverExtra());
+    }
+    // The render side keeps the context's devmode for the job.
+    VirtualizedPDevJobDataMgr(dc, handle, 0u)
+        .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(jobDevmode.data(), jobDevmode.size()));
+    uint8_t* devmodePointer = contextDevmode ? contextDevmode : devmode.data();
     event(docevent::kCreateDcPost, sizeof(devmodePointer), &devmodePointer);
-    event(docevent::kStartDoc, 0, nullptr);
+    const std::u16string documentName = info.document;
+    DOCINFOW docInfo{int32_t(sizeof(DOCINFOW)), documentName.c_str(), nullptr, nullptr, 0};
+    event(docevent::kStartDoc, sizeof(docInfo), &docInfo);
     event(docevent::kStartDocPost, sizeof(jobId), &jobId);
     // The steps of the start-document work, then how it ended.
     std::string cancelledBy;

@@ -117,6 +117,7 @@ constexpr Entry kStrings[] = {
     {4023, u"Delete these %d recipients from the phone book?"},
     {4083, u"Two-sided Printing"},
     {4099, u"ENU"},
+    {4128, u"Your administrator has set this option for the printer."},
     {4131, u"NetWare Directory"},
     {4173, u"Public"},
     {4324, u"The phone book is full: it holds at most %d entries and groups."},

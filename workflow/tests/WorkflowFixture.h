@@ -55,8 +55,11 @@ public:
     void GetDataSources(std::vector<std::pair<int32_t, DataSource*>>& out) override {
         for (auto& source : sources)
             out.emplace_back(source->kind, source.get());
+        out.insert(out.end(), others.begin(), others.end());
     }
     std::vector<std::unique_ptr<StubSource>> sources;
+    // Real data sources of the plug-in core's (not owned), after the stubs.
+    std::vector<std::pair<int32_t, DataSource*>> others;
 };
 
 class WorkflowFixture : public ::testing::Test {

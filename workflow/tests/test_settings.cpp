@@ -8,7 +8,10 @@
 #include <iterator>
 #include <random>
 
+#include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/tests/DevmodeFixtures.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
@@ -143,6 +146,78 @@ TEST_F(WorkflowFixture, NuggetReadersWithoutProviderAnswerEmpty) {
     EXPECT_EQ(wf.ReadInfoNuggetOptionValue(queue, 8, &found).GetValueEnum(), DataModelIds::VALUE_UNSPECIFIED);
     EXPECT_FALSE(found);
     EXPECT_TRUE(wf.ReadInfoNuggetListOfValues(queue, 9, nullptr).empty());
+}
+
+// The platform devmode feature manager bound to the workflow: the model's
+// values reach the devmode's own fields on write-back and on OK or Apply,
+// the devmode's fields reach the model with the document settings, and the
+// buttons are recorded.
+TEST_F(WorkflowFixture, PlatformDevmodeFieldsFollowTheModel) {
+    devmodetest::Devmode dm = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 564);
+    TraditionalWorkflow& wf = Make();
+    ASSERT_TRUE(wf.GetActiveKDevmode().LoadFromDevmode(dm.data(), dm.size(), true) ||
+                wf.GetActiveKDevmode().HasOemBlock());
+    const MsDevmodeBase::DriverClasses pclXlColour{msdm::kPdlPclXl, msdm::kColor, msdm::kBaseUnidrv};
+    MsFeatureManager manager(
+        nullptr, std::make_unique<MsDevmodeUsingReverseEngineering>(nullptr, dm.data(), dm.size(), 1, pclXlColour),
+        &wf.GetActiveKDevmode(), nullptr);
+    provider.others.emplace_back(1, &manager);
+    wf.LoadSettingsInitializeDataModelAndWriteDevmode(&manager, 0, 1, false, false);
+    ASSERT_NE(wf.GetFeatureServices(), nullptr);
+    FeatureServices& services = Services();
+    const FeatureIdWithContext orientation = vertical::Path({FEAT_MS_ORIENTATION});
+    const FeatureIdWithContext copies = vertical::Path({FEAT_MS_COPIES});
+
+    services.GetOptionFeature(orientation).SetValue(vertical::Value(5011), true, false);
+    services.GetIntegerFeature(copies).SetValue(3);
+    EXPECT_TRUE(wf.UpdatePublicAndPrivateDevmodeWithDataModelData());
+    EXPECT_EQ(dm.view().Short(plat::DevModeLayout::kOrientation), 2);
+    EXPECT_EQ(dm.view().Short(plat::DevModeLayout::kCopies), 3);
+    // Our block was written in the same devmode and reads back.
+    EXPECT_NE(wf.GetActiveKDevmode().GetAttribute(1), nullptr);
+
+    // OK and Apply map the model again and record the button; Cancel maps
+    // nothing.
+    services.GetIntegerFeature(copies).SetValue(4);
+    wf.OnUiButton(1);
+    EXPECT_EQ(dm.view().Short(plat::DevModeLayout::kCopies), 4);
+    EXPECT_EQ(manager.GetLastButton(), 1);
+    services.GetIntegerFeature(copies).SetValue(6);
+    wf.OnUiButton(2);
+    EXPECT_EQ(dm.view().Short(plat::DevModeLayout::kCopies), 4);
+    EXPECT_EQ(manager.GetLastButton(), 2);
+
+    // The devmode's own fields come into the model with the document
+    // settings.
+    dm.view().SetShort(plat::DevModeLayout::kCopies, 7);
+    dm.view().SetShort(plat::DevModeLayout::kOrientation, 1);
+    wf.UpdateCurrentDocumentSettings();
+    int32_t current = 0;
+    ASSERT_TRUE(services.GetIntegerFeature(copies).GetValue(current));
+    EXPECT_EQ(current, 7);
+    EXPECT_EQ(services.GetOptionFeature(orientation).GetValue().GetValueEnum(), 5010);
+    wf.m_pMsFeatureManager = nullptr;
+    workflow.reset();
+}
+
+// The consumer of the devmode hears of the active devmode each time the
+// product data is initialised.
+TEST_F(WorkflowFixture, DevmodeConsumerReceivesTheActiveDevmode) {
+    struct Consumer : WorkflowDevmodeConsumer {
+        void ConsumeDevmode(KDevmode& devmode) override { received.push_back(&devmode); }
+        std::vector<KDevmode*> received;
+    } consumer;
+    TraditionalWorkflow& wf = Make();
+    EXPECT_TRUE(wf.InitializeProductData());  // none set: nothing to tell
+    wf.m_pDevmodeConsumer = &consumer;
+    EXPECT_TRUE(wf.InitializeProductData());
+    KDevmode* own = &wf.GetActiveKDevmode();
+    KDevmode external;
+    KDevmode* bound = &external;
+    wf.m_ppExternalDevmode = &bound;
+    EXPECT_TRUE(wf.InitializeProductData());
+    EXPECT_EQ(consumer.received, (std::vector<KDevmode*>{own, &external}));
+    wf.m_ppExternalDevmode = nullptr;
 }
 
 // ---------------------------------------------------------------- buttons

@@ -52,6 +52,8 @@ bool TraditionalWorkflow::InitializeProductData() {
     } catch (const KovraException&) {
         // the product stays unknown; its facts answer their defaults
     }
+    if (m_pDevmodeConsumer)
+        m_pDevmodeConsumer->ConsumeDevmode(GetActiveKDevmode());
     return true;
 }
 

@@ -156,6 +156,7 @@ int32_t WorkflowBase::OnUiButton(int32_t button) {
                                                                   : u"kdrv-ui-ok-or-apply-rejected-too-much-devmode-data"),
                           true, false);
         if (fits) {
+            MapModelIntoPlatformDevmode(false);
             CarryOverWordPaperSize(false);
             const plat::DevModeView dm = devmode.GetPublicDevmode();
             const auto fields = [&dm](const char* when) {
@@ -174,9 +175,11 @@ int32_t WorkflowBase::OnUiButton(int32_t button) {
             if (m_pfnSheetCallback)
                 m_pfnSheetCallback(m_hSheet, CPSFUNC_SET_RESULT, 0, 1);
             Diagnostic(fields("returned from"));
+            RecordButtonInPlatformDevmode(button);
         }
     } else if (button == 2) {
         CarryOverWordPaperSize(false);
+        RecordButtonInPlatformDevmode(button);
     }
     m_nLastButton = button;
     return 0;

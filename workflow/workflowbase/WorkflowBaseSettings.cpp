@@ -84,9 +84,11 @@ bool WorkflowBase::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManag
 }
 
 bool WorkflowBase::UpdatePublicAndPrivateDevmodeWithDataModelData() {
-    // The platform feature manager maps the model into the public devmode
-    // fields where the plug-in core binds one.
-    return UpdateDevmodeWithDataModelData();
+    const bool written = UpdateDevmodeWithDataModelData();
+    // Settings too large for the devmode stay a failure after the mapping:
+    // the caller must not take them as stored.
+    MapModelIntoPlatformDevmode(true);
+    return written;
 }
 
 bool WorkflowBase::UpdateDevmodeWithDataModelData() {
@@ -203,6 +205,8 @@ void WorkflowBase::UpdateCurrentDocumentSettings() {
             .SetValue(Application().GetCallingApplicationOrDllVersionString());
     } catch (const KovraException&) {
     }
+    if (sourceKind != 1 || (m_bMsDmSyncPending && GetWorkFlowType() == 2))
+        MapPlatformDevmodeIntoModel();
     m_bMsDmSyncPending = false;
 }
 

@@ -116,3 +116,61 @@ TEST_F(PrinterEvents, RemovalCleansUserKeysAndForDeletionsTheMachines) {
     }
     ui->Release();
 }
+
+TEST_F(PrinterEvents, CacheRefreshOfAnUnmirroredQueueInstallsIt) {
+    plat::PrinterHandle q = AddModelQueue(u"Refresh", "Kovra Test Refresh");
+    IPrintOemUI2* ui = NewPlugin();
+    // Without "FeatureKeywordSize" the refresh stays a refresh: no model
+    // identity is written.
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_TRUE(Data(q, u"kModelId").IsEmpty());
+
+    const uint8_t size[4] = {16, 0, 0, 0};
+    ASSERT_TRUE(Printer::SetPrinterDataEx(q, CKString(plat::kPrinterDriverDataKey), CKString(u"FeatureKeywordSize"),
+                                          plat::REG_DWORD, size, 4));
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_EQ(Data(q, u"kModelId"), CKString(u"KVR-5"));
+    EXPECT_EQ(Raw(q, u"tkInstallTimeLo").size(), 4u);
+    EXPECT_TRUE(Printer::IsPrinterDataMirrored(Printer::GetRegPathForMirroredPrinterData(q)));
+
+    // Mirrored now: a further refresh does nothing.
+    ASSERT_TRUE(Printer::SetPrinterDataEx(q, CKString(plat::kPrinterDriverDataKey), CKString(u"kModelId"),
+                                          plat::REG_SZ, reinterpret_cast<const uint8_t*>(u"X"), 4));
+    ASSERT_EQ(ui->PrinterEvent(u"Refresh", 5, 0, 0), S_OK);
+    EXPECT_EQ(Data(q, u"kModelId"), CKString(u"X"));
+    ui->Release();
+}
+
+TEST_F(PrinterEvents, PendingPackUpdatesReachEveryQueueOfTheDriverOnce) {
+    plat::PrinterHandle first = AddModelQueue(u"Pack A", "Kovra Test Pack A");
+    plat::PrinterHandle other = AddModelQueue(u"Other driver", "Kovra Test Other driver");
+    // A second queue of the first queue's driver.
+    plat::PrinterInfo info;
+    info.printerName = u"Pack B";
+    info.driverName = u"Kovra Test Pack A";
+    info.portName = u"LPT1:";
+    plat::PrinterHandle second = nullptr;
+    ASSERT_EQ(plat::AddPrinter(info, &second), plat::ERROR_SUCCESS);
+    m_queues.push_back(second);
+
+    const auto dirty = [](plat::PrinterHandle q) {
+        plat::HKEY root = plat::kNullKey;
+        CKString path;
+        RegistryKey key;
+        return User::GetCurrentUsersRegKeyNameForPrinter(q, CKString(), root, path) &&
+               RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ) &&
+               key.GetLongValue(CKString(u"2ndLevelDmCacheDirty"), 0) == 1;
+    };
+    // Nothing pending: nothing happens.
+    printerevents::ProcessPendingDcpUpdates(first);
+    EXPECT_FALSE(dirty(first));
+
+    const uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(Printer::SetPrinterDataEx(first, CKString(plat::kPrinterDriverDataKey),
+                                          CKString(u"DCP_Updates_Present"), plat::REG_DWORD, one, 4));
+    printerevents::ProcessPendingDcpUpdates(first);
+    EXPECT_TRUE(dirty(first));
+    EXPECT_TRUE(dirty(second));
+    EXPECT_FALSE(dirty(other));
+    EXPECT_TRUE(Raw(first, u"DCP_Updates_Present").empty());
+}

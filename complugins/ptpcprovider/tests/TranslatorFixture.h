@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "complugins/ptpcprovider/PtPcFeature.h"
+#include "complugins/ptxml/PageMediaSizePtPcHelper.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/PageSizeDictionary.h"
 #include "workflow/tests/WorkflowFixture.h"
 
 namespace translatortest {
@@ -73,6 +76,36 @@ protected:
         bins = deviceBins;
         names = deviceBinNames;
     }
+    void GetPaperRecords(plat::DevModeView, std::vector<FormsInfoRec>& out) override { out = papers; }
+    void GetResolutions(plat::DevModeView, std::vector<Resolution>& out) override { out = resolutions; }
+    void GetMediaTypes(std::vector<std::pair<uint16_t, CKString>>& out) override { out = mediaTypes; }
+    PageSizeDictionary* GetPageSizeDictionary() override { return &pageSizes; }
+    ApplicationFeatureServicesBase* GetApplicationFeatureServices() override { return nullptr; }
+    int32_t QueryDeviceCapability(uint16_t index, plat::DevModeView) override {
+        auto it = deviceCapabilities.find(index);
+        return it == deviceCapabilities.end() ? -1 : it->second;
+    }
+    void GetPaperImageableMarginsInMicrons(const FormsInfoRec&, int32_t out[4]) override {
+        std::copy(std::begin(margins), std::end(margins), out);
+    }
+    plat::PrinterHandle GetPrinterHandle() const override { return queue; }
+    bool IsColorDevice() override { return colorDevice; }
+    bool IsWcsSupported() override { return wcs; }
+    uint64_t GetDriverCapability(uint64_t mask) override { return driverCapabilities & mask; }
+
+    // A paper record as the forms query gives it.
+    static FormsInfoRec Paper(uint16_t number, int32_t width, int32_t length, int32_t value, int32_t type,
+                              const char16_t* name) {
+        FormsInfoRec r;
+        r.paperNumber = number;
+        r.width = width;
+        r.length = length;
+        r.mediaSizeValue = value;
+        r.pageSizeType = type;
+        for (size_t i = 0; name[i] && i + 1 < FormsInfoRec::kNameChars; ++i)
+            r.name[i] = name[i];
+        return r;
+    }
 
     // The demo model has no secure-print job type; tests of the pass code
     // give it one, with pass codes of 4 to 8 digits.
@@ -90,6 +123,15 @@ protected:
     bool pocketTransit = false;
     std::vector<std::pair<uint16_t, int32_t>> deviceBins;
     std::vector<CKString> deviceBinNames;
+    std::vector<FormsInfoRec> papers;
+    std::vector<Resolution> resolutions;
+    std::vector<std::pair<uint16_t, CKString>> mediaTypes;
+    PageSizeDictionary pageSizes{nullptr, true};
+    std::map<uint16_t, int32_t> deviceCapabilities;
+    int32_t margins[4] = {0, 0, 0, 0};
+    bool colorDevice = false;
+    bool wcs = false;
+    uint64_t driverCapabilities = 0;
     std::vector<uint8_t> devmodeBytes = std::vector<uint8_t>(plat::DevModeLayout::kFullSize, 0);
     KDevmode kdm;
 };

@@ -234,8 +234,8 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, landscape, false), 0u);
     EXPECT_EQ(KovraPtProvider::PrintCapabilitiesKey(0, 0, CKString(), true), 0xFFFFFFFFu);
 
-    // The printer's cached bins (without them the capabilities fail and are
-    // not cached).
+    // The printer's cached bins, media types and resolutions (without them
+    // the capabilities fail and are not cached), papers and extents.
     const std::vector<uint8_t> installed = plat::RegEncodeString(u"phase2bdone");
     ASSERT_EQ(plat::SetPrinterDataEx(queue, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
                                      installed.data(), uint32_t(installed.size())),
@@ -244,6 +244,28 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     ASSERT_TRUE(builder.Initialize(queue, false, 0, 1, false));
     builder.SetGroupBlock(devcaps::Group::Bins, devcaps::MakeBinsBlock({{15, 7165, CKString(u"Auto")},
                                                                         {1, 6412, CKString(u"Tray 1")}}));
+    builder.SetGroupBlock(devcaps::Group::MediaTypes,
+                          devcaps::MakeMediaTypesBlock({{6800, CKString(u"Plain paper")}, {6825, CKString(u"Photo")}}));
+    builder.SetGroupBlock(devcaps::Group::Resolutions, devcaps::MakeResolutionsBlock({{0, 600, 600, CKString(u"600 dpi")}}));
+    devcaps::PaperRecord a4;
+    a4.paperId = 9;
+    a4.width = 2100;
+    a4.length = 2970;
+    a4.mediaSizeValue = 6436;
+    a4.pageSizeType = 25001;
+    a4.name = u"A4";
+    devcaps::PaperRecord custom;
+    custom.paperId = 256;
+    custom.pageSizeType = 25006;
+    custom.name = u"Custom";
+    builder.SetGroupBlock(devcaps::Group::Papers, devcaps::MakePapersBlock(0, 0, {a4, custom}));
+    devcaps::DeviceRecord device;
+    device.validity = devcaps::kDevExtents;
+    device.minWidth = 760;
+    device.minLength = 1270;
+    device.maxWidth = 3300;
+    device.maxLength = 4830;
+    builder.SetGroupBlock(devcaps::Group::Device, devcaps::MakeDeviceBlock(device));
     ASSERT_TRUE(builder.SaveCapabilityCaches());
 
     Bind();
@@ -254,6 +276,22 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     EXPECT_NE(completed.find("<psf:Option name=\"psk:AutoSelect\""), std::string::npos) << completed;
     EXPECT_NE(completed.find("<psf:Option name=\"kk:" + ValueId(static_cast<DataModelIds::tagValueEnum>(6412)).GetValueName().ToUtf8() + "\""),
               std::string::npos) << completed;
+    // Papers: the named size with its extents, the custom size through the
+    // parameters whose ranges are the device's extents in microns.
+    for (const char* expected :
+         {"<psf:Option name=\"psk:ISOA4\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
+          "xsi:type=\"xsd:string\">A4</psf:Value></psf:Property><psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value "
+          "xsi:type=\"xsd:integer\">210000</psf:Value></psf:ScoredProperty><psf:ScoredProperty "
+          "name=\"psk:MediaSizeHeight\"><psf:Value xsi:type=\"xsd:integer\">297000</psf:Value>",
+          "<psf:Option name=\"psk:CustomMediaSize\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
+          "xsi:type=\"xsd:string\">Custom</psf:Value></psf:Property><psf:ScoredProperty "
+          "name=\"psk:MediaSizeWidth\"><psf:ParameterRef name=\"psk:PageMediaSizeMediaSizeWidth\"/>",
+          "<psf:Value xsi:type=\"xsd:integer\">76000</psf:Value></psf:Property><psf:Property "
+          "name=\"psf:MinValue\"><psf:Value xsi:type=\"xsd:integer\">76000</psf:Value></psf:Property><psf:Property "
+          "name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">330000</psf:Value>",
+          "<psf:Option name=\"psk:Plain\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
+          "xsi:type=\"xsd:string\">Plain paper</psf:Value>"})
+        EXPECT_NE(completed.find(expected), std::string::npos) << expected << "\n" << completed;
     // The core driver's GPD features go only with base capability bit 0.
     EXPECT_EQ(completed.find("JobKvrHalftone") == std::string::npos,
               (provider->GetBaseDriverCapabilities() & 1) != 0);

@@ -76,6 +76,13 @@ TEST(CommonFeatureConfigMgr, TranslationTable) {
     EXPECT_EQ(text[0].feature, 259);
     EXPECT_EQ(text[0].text, CKString(u"public-ro"));
     EXPECT_EQ(text[0].enforcement, CommonFeatureConfigEntry::kNotEnforced);
+    // The directory fields of the print login.
+    for (const auto& [name, feature] : {std::pair<const char16_t*, int32_t>{u"LDAPSearch", 395}, {u"LDAPReturn", 397}}) {
+        const auto field = Map({R(name, u"mail")});
+        ASSERT_EQ(field.size(), 1u);
+        EXPECT_EQ(field[0].feature, feature);
+        EXPECT_EQ(field[0].text, CKString(u"mail"));
+    }
 }
 
 TEST(CommonFeatureConfigMgr, EnforcementKindsAndTheTwoLists) {

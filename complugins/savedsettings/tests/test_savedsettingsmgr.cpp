@@ -479,3 +479,209 @@ TEST_F(SavedSettings, TheEcoPresetIsMadeOnceEmptyAndFilledOnFirstLoad) {
     ASSERT_TRUE(manager->LoadNamedSetting(eco, kUser));
     EXPECT_EQ(Sides(), 5421);
 }
+
+// ---------------------------------------------------------------------------
+// The common configuration in the model, and the saved-settings events of the
+// property sheets.
+
+#include <filesystem>
+#include <fstream>
+
+#include "modellib/datamodel/EventNotification.h"
+#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/env/PrintDriver.h"
+
+namespace {
+
+// Writes the common configuration file of the queue's driver.
+void WriteCommonConfiguration(const std::string& features) {
+    std::string folder;
+    ASSERT_EQ(plat::MapWindowsPath(PrintDriver::GetKovraDriverDataFilePath().View(), folder), 0u);
+    std::filesystem::create_directories(folder);
+    std::ofstream(std::filesystem::path(folder) / "KCommonConfig.xml")
+        << "<CommonConfiguration version=\"1\"><Driver name=\"Kovra Test Office\">" << features
+        << "</Driver></CommonConfiguration>";
+}
+
+std::string Feature(const char* name, const char* value, const char* enforcement) {
+    return std::string("<Feature name=\"") + name + "\" value=\"" + value + "\"" +
+           (*enforcement ? std::string(" enforcement=\"") + enforcement + "\"" : std::string()) + "/>";
+}
+
+std::vector<std::string> RuleTexts() {
+    std::vector<std::string> out;
+    for (const SharedPtr<ConstraintMkIIDefinition>& rule : RecordedRules())
+        out.push_back("when " + RuleSets::DescribeCondition(rule->GetTriggerCondition()) + " then " +
+                      RuleSets::DescribeCondition(rule->GetTargetCondition()) + " options " +
+                      RuleSets::DescribeRuleOptions(rule->GetConstraintOptions()));
+    return out;
+}
+
+// Counts the events of one id the model delivers.
+struct EventCounter : IObserver {
+    int count = 0;
+    void ProcessNotification(const INotification&, unsigned) override { ++count; }
+};
+
+class SavedSettingsEvents : public SavedSettings {
+protected:
+    void SetUp() override {
+        SavedSettings::SetUp();
+        device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+            ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+            SupportAtRoot(caps, {46, 706, 215, 231});
+            Options(caps, Path({46}), {5420, 5421, 5422});
+            Options(caps, Path({706}), {9585, 9587});
+            Options(caps, Path({215}), {7240, 7241, 7242});
+            Options(caps, Path({231}), {5001});
+            integrator.GetDefaultSettings().GetOptionFeature(Path({46})).SetValue(ValueId(Va(5420)), true, false);
+            integrator.GetDefaultSettings().GetOptionFeature(Path({706})).SetValue(ValueId(Va(9587)), true, false);
+            integrator.GetDefaultSettings().GetOptionFeature(Path({215})).SetValue(ValueId(Va(7240)), true, false);
+        };
+    }
+    // A manager in the context and its model.
+    void BuildIn(int32_t context, bool documentUi = false) {
+        model.reset();
+        RecordedRules().clear();
+        manager = std::make_unique<SavedSettingsMgr>(CKString(u"WORD.EXE"), queue, 1, documentUi);
+        manager->SetDriverDefaultsContext(context);
+        model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&device, manager.get()};
+        model->PopulateFromSourceData(sources, false);
+        loaded.count = 0;
+        model->RegisterObserver(loaded, EventId(EVENT_SAVED_SETTINGS_LOADED), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    }
+    int Option(int32_t feature) {
+        ValueId v;
+        Current().GetOptionValue(Path({feature}), v);
+        return v.GetValueEnum();
+    }
+    int Default(int32_t feature) {
+        return model->GetDefaultSettings().GetOptionFeature(Path({feature})).GetValue().GetValueEnum();
+    }
+    void Post(int32_t event) { model->ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(event)))); }
+    void PostFor(int32_t event, int32_t feature, void* param) {
+        model->ProcessEvent(EventWithFeatureNotification(EventId(static_cast<EventEnum>(event)), Path({feature}), param));
+    }
+    EventCounter loaded;
+};
+
+}  // namespace
+
+TEST_F(SavedSettingsEvents, EnforcedEntriesBecomeDefaultsAndRulesByContext) {
+    WriteCommonConfiguration(Feature("2-SidedPrinting", "TwoSidedLongEdge", "EnforcedSetting") +
+                             Feature("ImagesPerPage", "2", "EnforcedDefault"));
+    const std::string printing =
+        "when kdrv-driver-pdl(231) \u2260 unspecified(5001) [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED] then ";
+    const std::string sidesRule = printing +
+                                  "sides(46) = {two-sided-long-edge(5421), two-sided-short-edge(5422)} options "
+                                  "CT_INTERATTRIBUTE_DEFAULT_RESTRICTION, CRE_PREVENT_CAPABILITY_REMOVAL, "
+                                  "InfoBtnMsgResId: 4128";
+    const std::string layoutRule = printing + "kdrv-page-layout(215) = 2-up(7241) options InfoBtnMsgResId: 4128";
+    // An enforced setting is a rule in every context, an enforced default
+    // only in the administrator's and the user's; both become defaults.
+    for (int32_t context : {0, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "context " << context);
+        BuildIn(context);
+        if (context < 2)
+            EXPECT_EQ(RuleTexts(), (std::vector<std::string>{sidesRule, layoutRule}));
+        else
+            EXPECT_EQ(RuleTexts(), (std::vector<std::string>{sidesRule}));
+        EXPECT_EQ(Default(46), 5421);
+        EXPECT_EQ(Default(215), 7241);
+    }
+    // A configured default put back when the defaults change.
+    BuildIn(0);
+    model->GetDefaultSettings().GetOptionFeature(Path({46})).SetValue(ValueId(Va(5422)), true, false);
+    EXPECT_EQ(Default(46), 5421);
+
+    // One-sided printing enforced: no rule, the default only.
+    WriteCommonConfiguration(Feature("2-SidedPrinting", "OneSided", "EnforcedSetting"));
+    BuildIn(1);
+    EXPECT_TRUE(RuleTexts().empty());
+    EXPECT_EQ(Default(46), 5420);
+}
+
+TEST_F(SavedSettingsEvents, OkAndApplyStoreTheDefaultsOfTheContext) {
+    // context: what OK stores (administrator's, user's defaults); the
+    // user's context comes last, as its store stays.
+    struct Case {
+        int32_t context;
+        bool admin, user;
+    } cases[] = {{0, true, false}, {2, false, false}, {3, false, false}, {1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "context " << c.context);
+        Printer::DeletePrinterDataEx(queue, CKString(u"PrinterDriverData"), CKString(u"AdminDocDefaults"));
+        BuildIn(c.context);
+        SetSides(5422);
+        Post(EVENT_DRIVER_UI_MAIN_OK);
+        EXPECT_EQ(loaded.count, 0);
+        SavedSettingsMgr reader(CKString(u"WORD.EXE"), queue, 1, false);
+        EXPECT_EQ(!reader.GetAdminDefaults().empty(), c.admin);
+        EXPECT_EQ(!reader.GetUserDefaults().empty(), c.user);
+        Post(EVENT_DRIVER_UI_MAIN_APPLY);
+        EXPECT_EQ(loaded.count, 1) << "Apply always announces the settings";
+    }
+}
+
+TEST_F(SavedSettingsEvents, RestoreDefaultsInTheUsersContextPrefersTheAdministrators) {
+    BuildIn(0);
+    SetSides(5422);
+    ASSERT_TRUE(manager->SaveAdminDefaults());
+    BuildIn(1);
+    ASSERT_FALSE(manager->GetAdminDefaults().empty());
+    SetSides(5421);
+    Post(EVENT_DRIVER_UI_DEFAULT_ALL);
+    EXPECT_EQ(Sides(), 5422) << "the administrator's defaults";
+    BuildIn(0);
+    SetSides(5421);
+    Post(EVENT_DRIVER_UI_DEFAULT_ALL);
+    EXPECT_EQ(Sides(), 5420) << "the driver's standard defaults";
+}
+
+TEST_F(SavedSettingsEvents, NamedSettingEventsOfThePropertySheet) {
+    BuildIn(1, true);
+    CKString name(u"Duplex");
+    SetSides(5421);
+    PostFor(EVENT_DRIVER_UI_ADD, kUser, &name);
+    EXPECT_EQ(loaded.count, 1);
+    const ValueId duplex = manager->FindNamedSettingValue(name, kUser);
+    ASSERT_NE(duplex.GetValueEnum(), VALUE_ANY);
+    EXPECT_EQ(Option(kUser), duplex.GetValueEnum());
+
+    // A load by value number, then the defaults by their value.
+    SetSides(5420);
+    int32_t value = duplex.GetValueEnum();
+    PostFor(EVENT_DRIVER_UI_LOAD, kUser, &value);
+    EXPECT_EQ(Sides(), 5421);
+    EXPECT_EQ(Option(kShared), VALUE_ANY);
+    EXPECT_EQ(loaded.count, 2);
+    PostFor(EVENT_DRIVER_UI_LOAD, kUser, nullptr);
+    EXPECT_EQ(loaded.count, 2) << "a load without a value does nothing";
+    int32_t defaults = 7280;
+    PostFor(EVENT_DRIVER_UI_LOAD, kUser, &defaults);
+    EXPECT_EQ(Sides(), 5420);
+
+    // Rename the selected setting, share it, then remove it without a name.
+    SetSides(5421);
+    PostFor(EVENT_DRIVER_UI_LOAD, kUser, &value);
+    CKString renamed(u"Two-sided");
+    PostFor(EVENT_DRIVER_UI_MODIFY, kUser, &renamed);
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Eco Print"), renamed}));
+    PostFor(EVENT_SHARE_SAVED_SETTING, 2232, &renamed);
+    EXPECT_EQ(manager->ListSharedNamedSettings(), (Names{renamed}));
+    SetSides(5420);
+    int32_t share = manager->FindNamedSettingValue(renamed, kShared).GetValueEnum();
+    PostFor(EVENT_DRIVER_UI_LOAD, kShared, &share);
+    EXPECT_EQ(Sides(), 5421) << "the shared setting by its value number";
+    EXPECT_EQ(Option(kUser), VALUE_ANY);
+    const int32_t selected = manager->FindNamedSettingValue(renamed, kUser).GetValueEnum();
+    Current().SetOptionValue(Path({kUser}), ValueId(Va(selected)), true);
+    PostFor(EVENT_DRIVER_UI_REMOVE, kUser, nullptr);
+    EXPECT_EQ(manager->ListUserNamedSettings(), (Names{CKString(u"Eco Print")}));
+    EXPECT_EQ(Option(kUser), 7280);
+    PostFor(EVENT_UNSHARE_SAVED_SETTING, 2232, &renamed);
+    EXPECT_TRUE(manager->ListSharedNamedSettings().empty());
+}

@@ -9,12 +9,18 @@
 
 class KovraPrintDriverApiHandlerTestAccess {
 public:
-    static void Bind(IKovraDriverSettingsHelper& helper, FeatureServices& services) {
+    // services null: a session whose model was never built. A workflow
+    // object without a printer gives the provider's own data sources.
+    static void Bind(IKovraDriverSettingsHelper& helper, FeatureServices* services,
+                     KovraPrintDriverApiHandler::SessionKind kind = KovraPrintDriverApiHandler::kDevmode) {
         auto& h = static_cast<KovraPrintDriverApiHandler&>(helper);
         h.m_bSessionOpen = true;
         h.m_bReadOnly = false;
-        h.m_eSession = KovraPrintDriverApiHandler::kDevmode;
-        h.m_pFeatureServices = &services;
+        h.m_eSession = kind;
+        h.m_pFeatureServices = services;
         h.m_oModelThread = std::this_thread::get_id();
+        if (!h.m_pWorkflow)
+            h.m_pWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>(nullptr);
     }
+    static void Bind(IKovraDriverSettingsHelper& helper, FeatureServices& services) { Bind(helper, &services); }
 };

@@ -1,15 +1,24 @@
 // The driver settings object on the demo queues: sessions and their checks,
-// results owned by the object, Apply by session kind, keywords and product
-// queries.
+// results owned by the object, Apply by session kind, keywords, product
+// queries and pack updates.
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "complugins/settingshelper/KovraPrintDriverApiHandler.h"
 #include "complugins/settingshelper/tests/HelperFixture.h"
+#include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/Identity.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
 
 using namespace helpertest;
 
@@ -377,4 +386,53 @@ TEST_F(DemoQueues, SecondThreadRefused) {
     other.join();
     EXPECT_EQ(fromOther, E_KVR_SETUP);
     EXPECT_EQ(h->IsFeatureSupported(u"sides", &b), S_OK);
+}
+
+// Packs go to a suite of their own: an installed pack changes the machine's
+// product mappings.
+class DcpDemoQueues : public DemoQueues {};
+
+// The administrator's printer-properties session installs the newest pack
+// of the folder given and records its version for the printer; a folder
+// without a pack installs nothing and fails.
+TEST_F(DcpDemoQueues, UpdateDCPsInstallsAPackFromTheFolder) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(::testing::TempDir()) / ("kovra-dcp-" + std::to_string(::getpid()));
+    const fs::path work = base / "work", repository = base / "repository", empty = base / "empty";
+    fs::remove_all(base);
+    fs::create_directories(work / "V5.0" / "PX01");
+    fs::create_directories(repository);
+    fs::create_directories(empty);
+    std::ofstream(work / "V5.0" / "PX01" / "px01.map")
+        << "Model: Kovra PX 100, 1.3.6.1.4.1.99.1\nFAMPATH: PX01\nDCPVERSION: 1.0.0.2\n";
+    std::ofstream(work / "V5.0" / "PX01" / "DCPVersion.txt") << "1.0.0.2";
+    for (const char* version : {"1.0.0.1", "1.0.0.2"}) {
+        const std::string command = "cd '" + work.string() + "' && gcab -c '" + repository.string() + "/PX01_3.2_" +
+                                    version + ".cab' V5.0/PX01/px01.map V5.0/PX01/DCPVersion.txt >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    HelperPtr props = Session(3);
+    EXPECT_EQ(props->UpdateDCPs(CKString::FromUtf8(empty.string()).c_str()), E_FAIL);
+    ASSERT_EQ(props->UpdateDCPs(CKString::FromUtf8(repository.string()).c_str()), S_OK);
+    plat::PrinterHandle queue = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(kDemoQueue, &queue), plat::ERROR_SUCCESS);
+    {
+        Printer printer(queue, false);
+        int32_t format = 0;
+        std::map<CKString, CKString> versions;
+        ASSERT_TRUE(DCPUpdateHandler::ReadStoredVersionData(printer, format, versions));
+        EXPECT_EQ(format, DCPUpdateHandler::kVersionDataFormat);
+        EXPECT_FALSE(versions.empty());
+        // The newer of the two packs is unpacked into the public pack folder.
+        ProductData product(queue, CKString(), ProductData::eModelTypeQueueProductId);
+        std::string folder;
+        ASSERT_EQ(plat::MapWindowsPath(product.GetPublicDCPFolderPath(false).ToU16String(), folder), 0u);
+        std::ifstream installed(folder + "/V5.0/PX01/DCPVersion.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "1.0.0.2");
+    }
+    plat::ClosePrinter(queue);
+    // The same packs again: nothing newer, still a success.
+    EXPECT_EQ(props->UpdateDCPs(CKString::FromUtf8(repository.string()).c_str()), S_OK);
+    fs::remove_all(base);
 }

@@ -1,7 +1,8 @@
 // The helpers' rules on small data models whose features a test device
 // declares: the stapling walk over two staple features, the output-colour
 // mapping, the accounting system's generic keywords by supported values,
-// the banner page and values a feature does not know.
+// the banner page and values a feature does not know, restoring defaults,
+// the release of the object and the stapling finishers.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include "complugins/settingshelper/KovraPrintDriverApiHandler.h"
 #include "complugins/settingshelper/tests/HelperFixture.h"
 #include "modellib/datamodel/AttributeStringConverter.h"
+#include "modellib/datamodel/EventId.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "platform/testing/ScopedEnvironmentVariable.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "complugins/settingshelper/tests/HandlerTestAccess.h"
 
@@ -272,4 +275,102 @@ TEST(SettingsHelperRules, InstallableOptionAlias) {
     EXPECT_EQ(m.Values(u"installable-tuvrel-module.alias").size(), 2u);
     EXPECT_EQ(m.Values(u"installable-options-actual-col/installable-tuvrel-module-actual").size(), 2u);
     EXPECT_EQ(m.Set(u"installable-tuvrel-module.alias", u"no-such-unit"), E_KVR_UNKNOWN_VALUE);
+}
+
+namespace {
+
+// Counts the events of one number that the model delivers.
+class EventCounter : public IObserver {
+public:
+    EventCounter(FeatureServices& services, int32_t event) : m_services(services), m_event(event) {
+        m_services.RegisterObserver(*this, EventId(static_cast<DataModelIds::EventEnum>(event)), 0);
+    }
+    ~EventCounter() override {
+        m_services.UnregisterObserver(*this, EventId(static_cast<DataModelIds::EventEnum>(m_event)), 0);
+    }
+    void ProcessNotification(const INotification&, unsigned) override { ++count; }
+    int count = 0;
+
+private:
+    FeatureServices& m_services;
+    int32_t m_event;
+};
+
+int32_t ValueOf(const char16_t* feature, const char16_t* name) {
+    return ValueId(F(feature), CKString(name)).GetValueEnum();
+}
+
+}  // namespace
+
+// Document sessions restore the user-interface defaults with the paper of
+// the user's country; printer properties restore every default.
+TEST(SettingsHelperRules, RestoreDefaultsByCountryAndSession) {
+    constexpr const char16_t* kFit = u"kdrv-fit-to-new-size";
+    const int32_t letter = ValueOf(kFit, u"na-letter");
+    const int32_t a4 = ValueOf(kFit, u"iso-a4");
+    const struct Case {
+        const char* locale;
+        KovraPrintDriverApiHandler::SessionKind kind;
+        int32_t fit;
+        int uiDefaults, allDefaults;
+    } cases[] = {
+        {"en_US.UTF-8", KovraPrintDriverApiHandler::kPreferences, letter, 1, 0},
+        {"es_MX.UTF-8", KovraPrintDriverApiHandler::kDevmode, letter, 1, 0},
+        {"de_DE.UTF-8", KovraPrintDriverApiHandler::kDefaults, a4, 1, 0},
+        {"en_US.UTF-8", KovraPrintDriverApiHandler::kPrinterProperties, DataModelIds::VALUE_UNSPECIFIED, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " session " + std::to_string(c.kind));
+        plat::ScopedEnvironmentVariable lcAll("LC_ALL", c.locale);
+        Model m({{kFit, {letter, a4}}});
+        KovraPrintDriverApiHandlerTestAccess::Bind(*m.helper, &m.manager.GetFeatureServices(), c.kind);
+        EventCounter ui(m.manager.GetFeatureServices(), DataModelIds::EVENT_DRIVER_UI_DEFAULT_ALL);
+        EventCounter all(m.manager.GetFeatureServices(), DataModelIds::EVENT_DRIVER_DEFAULT_ALL);
+        EXPECT_EQ(m.helper->RestoreDefaults(), S_OK);
+        EXPECT_EQ(m.Current(kFit), c.fit);
+        EXPECT_EQ(ui.count, c.uiDefaults);
+        EXPECT_EQ(all.count, c.allDefaults);
+    }
+}
+
+// Releasing the object cancels the user interface of a model it built, on
+// the model's thread only; without a model nothing is sent.
+TEST(SettingsHelperRules, ReleaseCancelsOnlyABuiltModelOnItsThread) {
+    {
+        Model m({});
+        EventCounter cancel(m.manager.GetFeatureServices(), DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL);
+        m.helper.reset();
+        EXPECT_EQ(cancel.count, 1);
+    }
+    {
+        Model m({});
+        EventCounter cancel(m.manager.GetFeatureServices(), DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL);
+        std::thread([&] { m.helper.reset(); }).join();
+        EXPECT_EQ(cancel.count, 0);
+    }
+    {
+        Model m({});
+        EventCounter cancel(m.manager.GetFeatureServices(), DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL);
+        KovraPrintDriverApiHandlerTestAccess::Bind(*m.helper, nullptr);  // the session never built its model
+        m.helper.reset();
+        EXPECT_EQ(cancel.count, 0);
+    }
+}
+
+// A device with a stapling finisher and a unit that cannot staple: only the
+// finisher is listed, under the caller's key.
+TEST(SettingsHelperRules, StaplingFinishersOfTheInstalledUnits) {
+    constexpr const char16_t* kUnit = u"installable-output-delivery-unit-actual";
+    const int32_t finisher = 7793;
+    const int32_t stacker = 7800;
+    Model m({}, {}, {{kUnit, {stacker, finisher}}});
+    KovraStringArray a = nullptr;
+    int32_t n = -1;
+    ASSERT_EQ(m.helper->GetSupportedStaplingFinishers(u"q", &a, &n), S_OK);
+    ASSERT_EQ(Strings(a, n), (std::vector<std::string>{ValueId(V(finisher)).GetValueName().ToUtf8()}));
+    EXPECT_EQ(a[n], nullptr);
+    // Without the unit the list is empty and still S_OK.
+    Model none({});
+    ASSERT_EQ(none.helper->GetSupportedStaplingFinishers(u"q", &a, &n), S_OK);
+    EXPECT_EQ(n, 0);
 }

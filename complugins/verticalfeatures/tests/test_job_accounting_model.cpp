@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "complugins/DataSourceProviderWithDataSources.h"
 #include "complugins/tests/RecordingRules.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -328,4 +329,60 @@ TEST(JobAccountingModel, UserIdEditableUnlessItHoldsTheFixedText) {
         m.feature.UpdateCurrentSettings(*m.model);
         EXPECT_EQ(m.Option({kUserIdEdit}), c.edit) << c.text.ToUtf8();
     }
+}
+
+// The plug-in's provider holds the accounting and secure-print features in
+// their slots of the list of data sources; a model built from that list
+// gets their features.
+TEST(JobAccountingModel, ProviderListsTheFeaturesInTheirSlots) {
+    productdata_test::ProductDataRoot productRoot;
+    plat::ScopedKovraRoot root;
+    ProductData product = ProductFromFacts(kColourFaxCode9);
+    Device device(true, true);
+    class JobPassword : public DataSource {
+    public:
+        void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+            integrator.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                                        F(638), true);
+        }
+        void UpdateCurrentSettings(FeatureServices&) override {}
+    } password;
+
+    DataSourceProviderWithDataSources provider;
+    provider.GetJobAccountingVerticalFeature()->SetPrinterContext(nullptr, &product, nullptr);
+    provider.GetAdvSecurePrintVerticalFeature()->SetPrinterContext(nullptr, &product, nullptr);
+    std::vector<std::pair<int32_t, DataSource*>> list;
+    provider.GetDataSources(list);
+    std::vector<DataSource*> sources{&device, &password};
+    for (const auto& [kind, source] : list) {
+        if (kind == vertical::kTagJobAccounting)
+            EXPECT_EQ(source, static_cast<DataSource*>(provider.GetJobAccountingVerticalFeature()));
+        else if (kind == vertical::kTagAdvSecurePrint)
+            EXPECT_EQ(source, static_cast<DataSource*>(provider.GetAdvSecurePrintVerticalFeature()));
+        else
+            continue;
+        sources.push_back(source);
+    }
+    ASSERT_EQ(sources.size(), 4u);
+
+    ProductStringLoader loader;
+    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false);
+    model.PopulateFromSourceData(sources, false);
+    std::vector<FeatureId> declared;
+    model.GetCapabilitiesRef()
+        .GetSupportedFeaturesReference(FeatureIdWithContext(), nullptr, nullptr, false, true, false)
+        .GetVectorOfFeatures(declared);
+    auto has = [&](int f) {
+        return std::any_of(declared.begin(), declared.end(),
+                           [f](const FeatureId& id) { return id.GetFeatureEnum() == f; });
+    };
+    for (int f : {240, 244, 733, 777, 645, 646, 647, 486})
+        EXPECT_TRUE(has(f)) << f;
+    // The observers registered through the model: the custom prompts still
+    // drive the prompt option.
+    model.GetBooleanFeature(Path({kCustomPrompt})).SetValue(true);
+    model.GetBooleanFeature(Path({kColour})).SetValue(true);
+    std::vector<ValueId> prompts;
+    model.GetCapabilitiesRef().GetOptions(Path({kPrompt}), prompts);
+    EXPECT_EQ(prompts.size(), 3u);
 }

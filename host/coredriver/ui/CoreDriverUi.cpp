@@ -621,6 +621,18 @@ public:
         return m_pPlugin->DocumentEvent(printer, deviceContext, event, inSize, in, outSize, out, result);
     }
 
+    HRESULT PrinterEvent(const char16_t* printerName, int32_t event, uint32_t flags, intptr_t lParam) override {
+        if (!m_pPlugin)
+            return E_FAIL;
+        return m_pPlugin->PrinterEvent(printerName, event, flags, lParam);
+    }
+
+    HRESULT UpgradePrinter(uint32_t level, uint8_t* info) override {
+        if (!m_pPlugin)
+            return E_FAIL;
+        return m_pPlugin->UpgradePrinter(level, info);
+    }
+
 private:
     CoreDriverServices* Services() {
         if (!m_pServices)

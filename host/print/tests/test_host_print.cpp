@@ -70,6 +70,20 @@ TEST_F(HostPrint, ChosenWatermarkReachesTheRenderSide) {
     EXPECT_TRUE(Has(all.out, "escape 0xF4357504: "));
 }
 
+TEST_F(HostPrint, ApplicationDevmodeAndDocumentName) {
+    // The application's devmode is the one host devmode wrote with a
+    // private attribute; the plug-in hands it to the job as it is.
+    const std::string dm = std::string(std::getenv("KOVRA_ROOT")) + "/app.dm";
+    ASSERT_EQ(RunHost({"devmode", "Kovra Demo Printer", "--out", dm}).exitCode, 0);
+    const hosttest::Run run = RunHost({"print", "-p", "Kovra Demo Printer", "--devmode", dm, "--name",
+                                       "Quarterly \"Q3\" report", m_document});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(Has(run.out, "name:     Quarterly \"Q3\" report")) << run.out;
+    EXPECT_TRUE(Has(run.out, "event CREATEDCPRE  result 1"));
+    EXPECT_TRUE(Has(run.out, "item 1 (document devmode): "));
+    EXPECT_TRUE(Has(run.out, "job 1 printed"));
+}
+
 TEST_F(HostPrint, RefusalsAndBadArguments) {
     struct Case {
         std::vector<std::string> args;
@@ -88,6 +102,9 @@ TEST_F(HostPrint, RefusalsAndBadArguments) {
         {{"print", "-p", q, "-o", "no-such-feature=1", "DOC"}, 2, "unknown option \"no-such-feature\""},
         {{"print", "-p", q, "-o", "sides=sideways", "DOC"}, 2, "unknown value for sides"},
         {{"print", "-p", q, "-o", "sides", "DOC"}, 2, "malformed option"},
+        {{"print", "-p", q, "--devmode", "/nonexistent/dm", "DOC"}, 1, "cannot read \"/nonexistent/dm\""},
+        {{"print", "-p", q, "--devmode", "DOC", "DOC"}, 1, "is not a whole devmode"},
+        {{"print", "-p", q, "--name", "", "DOC"}, 2, "--name needs a name"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -1,6 +1,7 @@
 // The device interface's integration: the driver features with their
 // options and defaults, the common rules by their guards, the company and
-// job-identification choices.
+// job-identification choices, and the device's restrictions imported
+// while the model integrates.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,16 @@
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/cbrs/CbrServices.h"
 #include "modellib/datamodel/handlers/tests/test_sat_support.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/tests/di_test_support.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "modellib/deviceinterface/readers/DeviceDetection.h"
+#include "netio/http/KHttp.h"
+#include "netio/http/tests/HttpTestServer.h"
 #include "platform/paths/Paths.h"
+#include "toolbox/tests/test_productdata_support.h"
 #include "toolbox/env/ProductData.h"
 
 using namespace sat;
@@ -187,6 +193,73 @@ TEST_F(IntegrationTest, BannerSheetsOf2964GoWithBitNine)
         EXPECT_EQ(model->GetDefaultSettings().GetOptionFeature(Path({ids::kJobIdentification})).GetValue().GetValueEnum() ==
                       ids::vPrintIdBannerSheet,
                   r.banner);
+    }
+}
+
+// A printer of our driver whose product's devices keep restrictions.
+class RestrictionsTest : public ModelFixture {
+protected:
+    productdata_test::ProductDataRoot root;
+    ProductData product;
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        DeviceInterface::SetRuleBuildersSkippedForTesting(true);
+        root.InstallDriver();
+        LoadProduct(product, "CBR_SUPPORT: 1.0\n", root.AddQueue(u"R"));
+    }
+    void TearDown() override
+    {
+        DeviceInterface::SetRuleBuildersSkippedForTesting(false);
+        ModelFixture::TearDown();
+    }
+};
+
+TEST_F(RestrictionsTest, TheDevicesRestrictionsAreImportedWhileTheModelIntegrates)
+{
+    // The device's restrictions, as the restrictions reader keeps them
+    // (fetched once over HTTPS).
+    kovra_test::TrustTestCa();
+    kovra_test::HttpTestServer server;
+    server.Start("127.0.0.2", kovra_test::HttpTestServer::Tls::Trusted);
+    KHttp::SetPortsForTesting(server.Port(), server.Port());
+    std::ifstream in(std::string(KOVRA_CBR_TEST_DATA) + "/cbr_tray_colour.xml", std::ios::binary);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(answer.empty());
+    server.SetRoute("/", 200, answer);
+    {
+        ContextBasedRestrictions reader;
+        reader.Initialize(ThreadedBidi::TERMINATION_MODE_0, CKString(u"127.0.0.2"), &product, false);
+        ByteBuffer document;
+        ASSERT_TRUE(reader.GetRestrictions(document));
+    }
+    KHttp::SetPortsForTesting(0, 0);
+
+    // The model integrates: the user-restricted default (set when the
+    // device's source supports the feature) brings the restrictions in, as
+    // rules of this integration; without it nothing is imported.
+    size_t rulesWithout = 0;
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "restricted" : "not restricted");
+        device.integrate = [restricted](SourceDataIntegratorInterfaces& integrator) {
+            if (restricted) {
+                SupportAtRoot(integrator.GetCapabilitiesIntegrator(), {ids::kCbrUserRestricted});
+                integrator.GetDefaultSettings().GetBooleanFeature(Path({ids::kCbrUserRestricted})).SetValue(true);
+            }
+        };
+        DeviceInterface di(CKString(u"R"), CKString(u"127.0.0.2"), nullptr, 0, 2, &product, nullptr,
+                           CKString(u"public"), CKString(u"private"), false);
+        Populate({&di});
+        CbrServices& services = model->GetCbrServices();
+        if (!restricted) {
+            rulesWithout = RecordedRules().size();
+            EXPECT_EQ(services.GetCbrList().GetSize(), 0u);
+        } else {
+            EXPECT_EQ(services.GetCbrList().GetSize(), 2u);
+            ASSERT_GT(services.GetNumberOfDefinitionsOffered(), 0);
+            EXPECT_EQ(RecordedRules().size(), rulesWithout + size_t(services.GetNumberOfDefinitionsOffered()));
+        }
+        model.reset();
     }
 }
 

@@ -1,28 +1,29 @@
-#include "complugins/verticalfeatures/DocumentEventRunner.h"
+#include "complugins/kovraui/documentevents/StartDocPost.h"
 
 #include <cstring>
-#include <exception>
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/kovraui/documentevents/DocumentEvents.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
+#include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/CACVerticalFeature.h"
-#include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/verticalfeatures/PasscodeRules.h"
+#include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
-#include "complugins/VirtualizedPDevJobDataMgr.h"
-#include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/Text.h"
-#include "toolbox/core/KovraException.h"
 #include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/DriverLoadedContext.h"
-#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/persist/AttributeBytesId.h"
@@ -136,6 +137,15 @@ bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& pass
     return true;
 }
 
+void PluginStartDocumentSteps::WriteDevmodeClientJobData(StartDocumentJob& job, ClientJobDataVerticalFeature& data) {
+    if (!job.devmode || !job.devmode->HasOemBlock())
+        return;
+    const CKString watermarkIni = m_pWatermark ? m_pWatermark->GetWatermarkIniPath() : CKString();
+    const CKString faxIni = m_pLanFax ? m_pLanFax->GetFaxWatermarkIniPath() : CKString();
+    const CKString faxData = m_pLanFax ? m_pLanFax->GetFaxDataFilePath() : CKString();
+    docevents::WriteJobDescription(data, *job.devmode, job.printer, watermarkIni, faxIni, faxData);
+}
+
 void PluginStartDocumentSteps::SetUpLanFax(StartDocumentJob& job) {
     // The fax data file stays for the fax step, which cleans it up.
     if (!m_pLanFax)
@@ -159,68 +169,7 @@ void PluginStartDocumentSteps::LanFaxCleanUp(StartDocumentJob& job) {
     m_pLanFax->AbortJob(devmode.empty() ? nullptr : devmode.data(), devmode.size());
 }
 
-namespace {
-
-void Report(const std::exception* e) {
-    KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins/kovraui/documentevent"), 0,
-                                            CKString(u"KovraUI::DocumentEvent"), nullptr, nullptr, CKString(),
-                                            CKString());
-}
-
-// Item 1 from the devmode pointer of CREATEDCPOST.
-void KeepDocumentDevmode(PrinterHandle printer, HDC dc, uint32_t inSize, const void* in) {
-    if (!in || inSize < sizeof(uint8_t*))
-        return;
-    const uint8_t* devmode = nullptr;
-    std::memcpy(&devmode, in, sizeof(devmode));
-    if (!devmode)
-        return;
-    const plat::DevModeView view(const_cast<uint8_t*>(devmode), plat::DevModeLayout::kFullSize);
-    const size_t size = view.Word(plat::DevModeLayout::kSize);
-    if (size < plat::DevModeLayout::kFullSize)
-        return;
-    const size_t total = size + view.Word(plat::DevModeLayout::kDriverExtra);
-    VirtualizedPDevJobDataMgr(dc, printer, 0u)
-        .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
-}
-
-void DocumentMarkers(PrinterHandle printer, HDC dc, bool start) {
-    WatermarkVerticalFeature watermark;
-    watermark.Initialize(printer, true);
-    LanFaxVerticalFeature fax;
-    if (start) {
-        watermark.DocumentEvent(printer, dc);
-        fax.DocumentEvent(printer, dc);
-    } else {
-        watermark.ClearJobMarker(printer, dc);
-        fax.ClearJobMarker(printer, dc);
-    }
-}
-
-StartDocumentRunner::Result StartDocumentPost(PrinterHandle printer, HDC dc, uint32_t jobId) {
-    StartDocumentJob job;
-    job.printer = printer;
-    job.deviceContext = dc;
-    job.jobId = jobId;
-    job.interactive = !DriverLoadedContext().IsSpoolerContext();
-    job.pdlFlags = vertical::ReadPdlFlags(printer);
-    plat::JobInfo info;
-    job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS &&
-                       info.dataType.size() >= 6 && plat::EqualsNoCase(info.dataType.substr(0, 6), u"NT EMF");
-    std::vector<uint8_t> devmode;
-    VirtualizedPDevJobDataMgr(dc, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
-    std::unique_ptr<KDevmode> reader;
-    if (devmode.size() >= plat::DevModeLayout::kFullSize) {
-        reader = std::make_unique<KDevmode>(devmode.data(), devmode.size(), false);
-        job.devmode = reader.get();
-    }
-    PluginStartDocumentSteps steps;
-    return StartDocumentRunner().Run(job, steps);
-}
-
-}  // namespace
-
-std::string DocumentEventRunner::DescribeResult(const StartDocumentRunner::Result& result) {
+std::string docevents::DescribeResult(const StartDocumentRunner::Result& result) {
     std::string text;
     for (const auto& [step, passed] : result.steps)
         text += std::string(step) + (passed ? ": passed\n" : ": refused\n");
@@ -231,64 +180,73 @@ std::string DocumentEventRunner::DescribeResult(const StartDocumentRunner::Resul
     return text;
 }
 
-HRESULT DocumentEventRunner::Run(void* printerArg, void* dcArg, int32_t event, uint32_t inSize, void* in,
-                                 uint32_t outSize, void* out, int32_t* result) {
-    auto printer = static_cast<PrinterHandle>(printerArg);
-    HDC dc = static_cast<HDC>(dcArg);
-    auto answer = [&](int32_t value) {
-        if (result)
-            *result = value;
-    };
-    if (!Printer::IsValidHandle(printer)) {
-        answer(-1);
-        return E_FAIL;
+namespace {
+
+bool Contains(const std::u16string& text, std::u16string_view part) {
+    for (size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (plat::EqualsNoCase(text.substr(i, part.size()), part))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void DocumentEvents::CancelJob(PrinterHandle printer, HDC dc, uint32_t jobId) {
+    m_bJobCancelled = true;
+    plat::JobInfo info;
+    const bool known = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS;
+    VirtualizedPDevJobDataMgr record(dc, printer, 0u);
+    if (known && Contains(info.dataType, u"EMF")) {
+        plat::SetJob(printer, jobId, 0, nullptr, plat::JOB_CONTROL_DELETE);
+        record.SetDwordValue(vertical::item::kEmfJobDeleted, 1);
+        return;
     }
-    try {
-        switch (event) {
-        case docevent::kCreateDcPre:
-            if (out && outSize >= sizeof(void*))
-                std::memset(out, 0, sizeof(void*));
-            answer(1);
-            break;
-        case docevent::kCreateDcPost:
-            KeepDocumentDevmode(printer, dc, inSize, in);
-            answer(1);
-            break;
-        case docevent::kStartDoc:
-        case docevent::kEndDoc:
-            DocumentMarkers(printer, dc, event == docevent::kStartDoc);
-            answer(1);
-            break;
-        case docevent::kStartPage:
-        case docevent::kEndPage:
-        case docevent::kAbortDoc:
-        case docevent::kDeleteDc:
-        case docevent::kEndDocPost:
-            answer(1);
-            break;
-        case docevent::kStartDocPost: {
-            uint32_t jobId = 0;
-            if (in && inSize >= sizeof(jobId))
-                std::memcpy(&jobId, in, sizeof(jobId));
-            const std::string text = DescribeResult(StartDocumentPost(printer, dc, jobId));
-            if (out && outSize > 0) {
-                const size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
-                std::memcpy(out, text.data(), n);
-                static_cast<char*>(out)[n] = '\0';
-            }
-            answer(1);
-            break;
-        }
-        default:
-            answer(0);
-            break;
-        }
-        return S_OK;
-    } catch (const std::exception& e) {
-        Report(&e);
-    } catch (...) {
-        Report(nullptr);
+    if (vertical::ReadPdlFlags(printer) & VirtualizedPDevJobDataMgr::kXpsPdlFlag) {
+        plat::SetJob(printer, jobId, 0, nullptr, plat::JOB_CONTROL_DELETE);
+        return;
     }
-    answer(1);
-    return E_FAIL;
+    record.SetDwordValue(vertical::item::kOutputDiscarded, 1);
+    record.SetStringValue(vertical::item::kOutputRedirection, CKString(u"NUL"));
+}
+
+int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t inSize, const void* in,
+                                       uint32_t outSize, void* out) {
+    uint32_t jobId = 0;
+    if (in && inSize >= sizeof(jobId))
+        std::memcpy(&jobId, in, sizeof(jobId));
+    m_uJobId = jobId;
+    StartDocumentJob job;
+    job.printer = printer;
+    job.deviceContext = dc;
+    job.jobId = jobId;
+    job.interactive = !DriverLoadedContext().IsSpoolerContext();
+    job.pdlFlags = vertical::ReadPdlFlags(printer);
+    std::vector<uint8_t> devmode;
+    VirtualizedPDevJobDataMgr(dc, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
+    std::unique_ptr<KDevmode> reader;
+    if (devmode.size() >= plat::DevModeLayout::kFullSize) {
+        reader = std::make_unique<KDevmode>(devmode.data(), devmode.size(), false);
+        job.devmode = reader.get();
+    }
+    // A refused step cancels the job as CancelJob does: the data type
+    // decides whether the job is deleted.
+    plat::JobInfo info;
+    job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS && Contains(info.dataType, u"EMF");
+    PluginStartDocumentSteps steps;
+    const StartDocumentRunner::Result result = StartDocumentRunner().Run(job, steps);
+    if (result.outcome == StartDocumentRunner::Outcome::kCancelled) {
+        m_bJobCancelled = true;
+    } else {
+        // A set-up that went through: the job tracker, then the banner text.
+        docevents::StartJobTracker(printer, dc, jobId, job.devmode, &steps.Product(job), job.interactive,
+                                   m_bJobCancelled);
+        docevents::PrintBannerText(printer, dc, jobId, job.devmode);
+    }
+    if (out && outSize > 0) {
+        const std::string text = docevents::DescribeResult(result);
+        const size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
+        std::memcpy(out, text.data(), n);
+        static_cast<char*>(out)[n] = '\0';
+    }
+    return 1;
 }
