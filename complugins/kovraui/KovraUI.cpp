@@ -422,9 +422,9 @@ HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, con
         TerminateDevmodeNames(devmode, devmodeSize);
         const bool alwaysReady = capability == 1 || capability == 22 ||
                                  capability == ImageableAreaDeviceCapabilities::kIndex;
-        const bool ready = alwaysReady || (PrintDriver().GetInstallationStateFromHandle(printer) >=
-                                               kInstalledPhase2bDone &&
-                                           Printer::TestPrinterHandle(printer));
+        const bool installed = PrintDriver().GetInstallationStateFromHandle(printer) >= kInstalledPhase2bDone &&
+                               Printer::TestPrinterHandle(printer);
+        const bool ready = alwaysReady || installed;
         *result = lastResult;
         if (!ready) {
             if (output)
@@ -446,10 +446,16 @@ HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, con
         if (!IsModelAnsweredCapability(capability))
             return S_OK;
         MSDeviceCapabilities& caps = *m_oTransient.GetProvider().GetMSDeviceCapabilities();
-        if (const HRESULT setup = printerevents::SetupForDeviceCapabilitiesCollection(printer, caps, capability,
-                                                                                       m_nPublishState);
-            setup != S_OK)
-            return setup;
+        // On an installed queue a failed cached answer ends the query;
+        // without any capability caches (E_NOTIMPL) the handler answers from
+        // the devmode, as it does for the indexes answered always (DC_FIELDS,
+        // DC_COLLATE) before the installation.
+        if (installed) {
+            const HRESULT setup =
+                printerevents::SetupForDeviceCapabilitiesCollection(printer, caps, capability, m_nPublishState);
+            if (setup != S_OK && setup != E_NOTIMPL)
+                return setup;
+        }
         uint32_t answer = lastResult;
         const HRESULT hr = caps.DeviceCapabilitiesHandler(poemuiobj, printer, device, capability, output, outputSize,
                                                           devmode, devmodeSize, oemDevmode, lastResult, answer);

@@ -29,7 +29,8 @@ bool MayShowPrintTimePrompts() {
 namespace {
 
 constexpr int32_t kEndOk = 1, kEndCancel = 2;
-constexpr uint32_t kBeepHertz = 1000, kBeepMs = 200;
+// The refused-character beep (1000 Hz for 200 ms where the platform can).
+constexpr uint32_t kBeepHertz = 1000;
 constexpr int kLdapFieldLimit = 257;
 constexpr size_t kSmartCardCaptionLimit = 128, kSmartCardTextLimit = 511;
 // Accounting systems and their dialogs.
