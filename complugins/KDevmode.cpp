@@ -42,11 +42,19 @@ ByteBuffer DwordBytes(uint32_t value) {
 }
 
 // What the per-thread list cache keeps of a list: its records, in order.
-using KDevmodeCachedRecords = std::vector<AttributeBytesSharedPtr>;
 
 KDevmodeVerifiedBytes VerifiedBytesOf(const uint8_t* block) noexcept {
     return KDevmodeVerifiedBytes{block + KDevmode::kCountOffset, KDevmode::kCrcLength};
 }
+
+// Gives an indexed list the records of a cached one, shared and in their
+// order: records are never changed in place, and the cached list's records
+// are indexed already, so none is copied or compared.
+struct SharedRecordsList : AttributeBytesIndexedList {
+    static void Share(AttributeBytesIndexedList& to, const AttributeBytesIndexedList& from) {
+        RecordsOf(to) = RecordsOf(const_cast<AttributeBytesIndexedList&>(from));
+    }
+};
 
 }  // namespace
 
@@ -99,6 +107,7 @@ bool KDevmode::LoadFromDevmode(uint8_t* devmode, size_t length, bool force) {
     uint8_t* block = GetOemDevmodeFromDevmode(devmode, length);
     m_mAttributes.clear();
     DropCachedList();
+    m_pVerifiedCopy.reset();
     m_bChanged = false;
     m_oDevmode = view;
     m_pOemBlock = block;
@@ -135,6 +144,7 @@ void KDevmode::Reset() {
     m_mAttributes.clear();
     DropCachedList();
     m_pOemBlock = nullptr;
+    m_pVerifiedCopy.reset();
     m_oDevmode = DevModeView();
     m_bChanged = m_bAttached = m_bParsePending = false;
 }
@@ -163,12 +173,14 @@ bool KDevmode::Parse() {
     // A cache entry holds bytes that were verified under this CRC: bytes
     // equal to them need no second CRC pass.
     const KDevmodeVerifiedBytes verified = VerifiedBytesOf(m_pOemBlock);
+    if (m_bUseCaches)
+        if (const KDevmodePropertyBagList* cached = GlobalCaches::FindKDevmodePropertyBagCacheEntry(crc, verified)) {
+            for (const auto& [id, value] : *cached)
+                m_mAttributes.emplace_hint(m_mAttributes.end(), id, value);
+            m_pVerifiedCopy = verified.m_pMatched;
+            return true;
+        }
     KDevmodePropertyBagList pairs;
-    if (m_bUseCaches && GlobalCaches::CheckKDevmodePropertyBagCache(crc, verified, pairs)) {
-        for (const auto& [id, value] : pairs)
-            m_mAttributes.emplace(id, value);
-        return true;
-    }
     if (ComputeBlockCrc(m_pOemBlock) != crc)
         return false;  // damaged or forged: read as empty
 
@@ -190,8 +202,10 @@ bool KDevmode::Parse() {
         if (m_mAttributes.emplace(id, value).second && m_bUseCaches)
             pairs.emplace_back(id, value);
     }
-    if (m_bUseCaches)
+    if (m_bUseCaches) {
         GlobalCaches::AddKDevmodePropertyBagCacheEntry(crc, verified, pairs);
+        m_pVerifiedCopy = verified.m_pMatched;
+    }
     return true;
 }
 
@@ -312,6 +326,7 @@ bool KDevmode::WriteAttributesToOemBlock(bool onlyIfChanged) {
         p += kEntryHeadSize + value->size();
     }
     WriteDword(m_pOemBlock + kCrcOffset, ComputeBlockCrc(m_pOemBlock));
+    m_pVerifiedCopy.reset();
     m_bChanged = false;
     return true;
 }
@@ -387,7 +402,10 @@ AttributeBytesIndexedList& KDevmode::GetCachedAttributeBytesIndexedList(const At
     const int32_t nameSpace = id.GetNameSpaceId();
     if (m_pCachedList && nameSpace == m_nCachedNameSpace)
         return *m_pCachedList;
-    m_pCachedList = std::make_unique<AttributeBytesIndexedList>();
+    if (m_pCachedList)
+        m_pCachedList->DeleteAllAttributeBytes();
+    else
+        m_pCachedList = std::make_unique<AttributeBytesIndexedList>();
     m_nCachedNameSpace = nameSpace;
     if (!m_pOemBlock) {
         m_nCachedNameSpace = -1;
@@ -405,22 +423,26 @@ AttributeBytesIndexedList& KDevmode::GetCachedAttributeBytesIndexedList(const At
         return *m_pCachedList;
     }
     const uint32_t crc = GetBlockCrc(m_pOemBlock);
-    const KDevmodeVerifiedBytes verified = VerifiedBytesOf(m_pOemBlock);
-    // The cache keeps the list's records, which are never changed in place:
-    // a hit shares them instead of copying each one.
-    KDevmodeCachedRecords records;
-    if (m_bUseCaches &&
-        GlobalCaches::CheckKDevmodeAttributeBytesIndexedListCache(nameSpace, crc, verified, records)) {
-        for (const AttributeBytesSharedPtr& record : records)
-            m_pCachedList->AddAttributeBytes(record);
-        return *m_pCachedList;
-    }
+    KDevmodeVerifiedBytes verified = VerifiedBytesOf(m_pOemBlock);
+    verified.m_pMatched = m_pVerifiedCopy;
+    // The cache keeps the indexed list, whose records are never changed in
+    // place: a hit shares them, already in order, instead of copying and
+    // indexing each one.
+    if (m_bUseCaches)
+        if (const AttributeBytesIndexedList* cached =
+                GlobalCaches::FindKDevmodeAttributeBytesIndexedListCacheEntry<AttributeBytesIndexedList>(nameSpace, crc,
+                                                                                                         verified)) {
+            SharedRecordsList::Share(*m_pCachedList, *cached);
+            m_pVerifiedCopy = verified.m_pMatched;
+            return *m_pCachedList;
+        }
     if (DecodeNameSpaceList(*it->second, id, *m_pCachedList) && m_bUseCaches) {
         const CKString cacheName(nameSpace == PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId().GetValue()
                                      ? u"KDevmodeDeviceCapsABILCache"
                                      : u"KDevmodeDocPropABILCache");
         GlobalCaches::AddKDevmodeAttributeBytesIndexedListCacheEntry(cacheName, nameSpace, crc, verified,
-                                                                     m_pCachedList->Records());
+                                                                     *m_pCachedList);
+        m_pVerifiedCopy = verified.m_pMatched;
     }
     return *m_pCachedList;
 }
@@ -454,16 +476,19 @@ bool KDevmode::ConvertOemDevmode(const uint8_t* in, size_t inLength, uint8_t* ou
         return true;
     }
     const size_t count = std::min<size_t>({kBlockSize, ReadDword(in), inLength});
-    // The output is cleared before the copy: an input overlapping it is
-    // copied aside first.
+    // An input overlapping the output is copied aside first.
     std::vector<uint8_t> copy;
     const auto inAddress = reinterpret_cast<uintptr_t>(in), outAddress = reinterpret_cast<uintptr_t>(out);
     if (inAddress < outAddress + kBlockSize && outAddress < inAddress + count) {
         copy.assign(in, in + count);
         in = copy.data();
     }
-    ClearOemDevmode(out);
+    // What the copy does not cover is cleared.
     std::memcpy(out, in, count);
+    if (count < kBlockSize)
+        std::memset(out + count, 0, kBlockSize - count);
+    if (count < 8)
+        WriteDword(out + 4, kSignature);
     WriteDword(out, kBlockSize);
     WriteDword(out + 8, kVersion);
     WriteDword(out + 12, kAttributeAreaSize);

@@ -198,6 +198,10 @@ private:
     ByteBuffer m_oOwnDevmode;
     std::unique_ptr<AttributeBytesIndexedList> m_pCachedList;
     int32_t m_nCachedNameSpace = -1;
+    // A cache's copy of the block's bytes, found equal to them since the
+    // block was attached or last written: other entries keeping that copy
+    // need no second comparison.
+    std::shared_ptr<const ByteBuffer> m_pVerifiedCopy;
     bool m_bChanged = false;
     bool m_bAttached = false;
     bool m_bParsePending = false;

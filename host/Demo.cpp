@@ -144,6 +144,22 @@ bool AddAccountingQueue() {
     return ok && saved;
 }
 
+// A queue of the demo model whose driver installation has completed, as the
+// installer leaves it: its saved settings are open (host settings).
+bool AddSettingsQueue() {
+    plat::PrinterHandle h = OpenOrAddDemoQueue(kDemoSettingsQueueName, kDemoModelName, u"Demo queue with saved settings");
+    if (!h)
+        return false;
+    SetDemoPrinterData(h);
+    const bool ok = InstallProductCabinetForQueue(h, kDemoModelName);
+    const std::vector<uint8_t> done = plat::RegEncodeString(u"Yes");
+    const bool marked = plat::SetPrinterDataEx(h, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
+                                               done.data(), static_cast<uint32_t>(done.size())) == plat::ERROR_SUCCESS;
+    plat::ClosePrinter(h);
+    std::printf("settings queue: %s\n", plat::Utf16ToUtf8(kDemoSettingsQueueName).c_str());
+    return ok && marked;
+}
+
 }  // namespace
 
 int RunDemo() {
@@ -175,6 +191,8 @@ int RunDemo() {
         std::fprintf(stderr, "host demo: a family queue could not be set up\n");
     if (!AddAccountingQueue())
         std::fprintf(stderr, "host demo: the accounting queue could not be set up\n");
+    if (!AddSettingsQueue())
+        std::fprintf(stderr, "host demo: the settings queue could not be set up\n");
     return 0;
 }
 

@@ -20,6 +20,7 @@
 //   host passcode what the user's pass-code store holds (host/passcode/Passcode.h)
 //   host helper   reads and changes driver settings by keyword (host/helper/Helper.h)
 //   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
+//   host settings a queue's saved settings as the property sheets keep them (host/settings/Settings.h)
 //   host event    hands a printer event to a queue's plug-in (host/event/Event.h)
 //   host help     this text
 
@@ -51,6 +52,7 @@
 #include "host/passcode/Passcode.h"
 #include "host/print/Print.h"
 #include "host/pt/Pt.h"
+#include "host/settings/Settings.h"
 
 namespace {
 void PrintUsage(FILE* to) {
@@ -62,6 +64,7 @@ void PrintUsage(FILE* to) {
                "       host reg query|add|delete KEY [VALUE] | host watermark -p QUEUE list|delete ID\n"
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
+               "       host settings [QUEUE] list|save|load|rename|delete|share|unshare|defaults ...\n"
                "       host event [QUEUE] install|upgrade|add-connection|remove\n"
                "       (--help for each)\n",
                to);
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
         return host::RunHelperCommand(argc - 1, argv + 1);
     if (command == "pt")
         return host::RunPtCommand(argc - 1, argv + 1);
+    if (command == "settings")
+        return host::RunSettingsCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "host: unknown command \"%s\"\n", argv[1]);
     PrintUsage(stderr);
     return 2;

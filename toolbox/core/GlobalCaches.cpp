@@ -23,6 +23,16 @@ bool GuardedCacheOperation(Operation operation) noexcept {
 
 }  // namespace
 
+const KDevmodePropertyBagList* GlobalCaches::FindKDevmodePropertyBagCacheEntry(uint32_t crc,
+                                                                              const KDevmodeVerifiedBytes& bytes) {
+    const KDevmodePropertyBagList* found = nullptr;
+    GuardedCacheOperation([&] {
+        found = UtilitiesDllPerThreadStorage::GetKDevmodePropertyBagCache().Find(crc, bytes);
+        return found != nullptr;
+    });
+    return found;
+}
+
 bool GlobalCaches::CheckKDevmodePropertyBagCache(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
                                                  KDevmodePropertyBagList& list) {
     return GuardedCacheOperation([&] {

@@ -91,15 +91,35 @@ private:
 // The per-thread caches.
 // ---------------------------------------------------------------------------
 
-// The bytes a devmode cache entry was made from, compared on every lookup.
+// The bytes of a devmode block, compared with the bytes a cache entry was
+// made from on every lookup. A view remembers the kept copy it was found
+// equal to: another entry that keeps that same copy (the caches share it
+// when an entry is made from a view that matched) is equal without a second
+// comparison.
 struct KDevmodeVerifiedBytes {
+    KDevmodeVerifiedBytes() = default;
+    KDevmodeVerifiedBytes(const uint8_t* bytes, size_t length) noexcept : m_pBytes(bytes), m_uLength(length) {}
+
     const uint8_t* m_pBytes = nullptr;
     size_t m_uLength = 0;
+    mutable std::shared_ptr<const ByteBuffer> m_pMatched;
 
-    bool Equals(const ByteBuffer& kept) const noexcept {
-        return kept.size() == m_uLength && (m_uLength == 0 || std::memcmp(kept.data(), m_pBytes, m_uLength) == 0);
+    bool Equals(const std::shared_ptr<const ByteBuffer>& kept) const noexcept {
+        if (!kept)
+            return false;
+        if (m_pMatched == kept)
+            return true;
+        if (kept->size() != m_uLength || (m_uLength != 0 && std::memcmp(kept->data(), m_pBytes, m_uLength) != 0))
+            return false;
+        m_pMatched = kept;
+        return true;
     }
-    ByteBuffer Copy() const { return m_uLength ? ByteBuffer(m_pBytes, m_uLength) : ByteBuffer(); }
+    // The copy an entry keeps: the matched one, else a new one.
+    std::shared_ptr<const ByteBuffer> Share() const {
+        if (!m_pMatched)
+            m_pMatched = std::make_shared<const ByteBuffer>(m_uLength ? ByteBuffer(m_pBytes, m_uLength) : ByteBuffer());
+        return m_pMatched;
+    }
 };
 
 // (16-bit attribute identifier, shared bytes) pairs of one private devmode
@@ -115,17 +135,17 @@ public:
     KDevmodePropertyBagCache() : m_oEntries(kMaximumEntries) {}
     const KDevmodePropertyBagList* Find(uint32_t crc, const KDevmodeVerifiedBytes& bytes) const {
         const Entry* entry = m_oEntries.Find(crc);
-        return entry && bytes.Equals(entry->m_oVerifiedBytes) ? &entry->m_oList : nullptr;
+        return entry && bytes.Equals(entry->m_pVerifiedBytes) ? &entry->m_oList : nullptr;
     }
     void Store(uint32_t crc, const KDevmodeVerifiedBytes& bytes, const KDevmodePropertyBagList& list) {
-        m_oEntries.Store(crc, Entry{bytes.Copy(), list});
+        m_oEntries.Store(crc, Entry{bytes.Share(), list});
     }
     size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
     void Clear() noexcept { m_oEntries.Clear(); }
 
 private:
     struct Entry {
-        ByteBuffer m_oVerifiedBytes;
+        std::shared_ptr<const ByteBuffer> m_pVerifiedBytes;
         KDevmodePropertyBagList m_oList;
     };
     KBoundedCacheMap<uint32_t, Entry> m_oEntries;
@@ -157,18 +177,18 @@ public:
 
     struct Entry {
         CKString m_csCacheName;
-        ByteBuffer m_oVerifiedBytes;
+        std::shared_ptr<const ByteBuffer> m_pVerifiedBytes;
         std::shared_ptr<const KDevmodeCachedObject> m_pList;
     };
 
     KDevmodeAttributeBytesIndexedListCache() : m_oEntries(kMaximumEntries) {}
     const Entry* Find(int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes) const {
         const Entry* entry = m_oEntries.Find({nameSpaceId, crc});
-        return entry && bytes.Equals(entry->m_oVerifiedBytes) ? entry : nullptr;
+        return entry && bytes.Equals(entry->m_pVerifiedBytes) ? entry : nullptr;
     }
     void Store(const CKString& cacheName, int32_t nameSpaceId, uint32_t crc, const KDevmodeVerifiedBytes& bytes,
                std::shared_ptr<const KDevmodeCachedObject> list) {
-        m_oEntries.Store({nameSpaceId, crc}, Entry{cacheName, bytes.Copy(), std::move(list)});
+        m_oEntries.Store({nameSpaceId, crc}, Entry{cacheName, bytes.Share(), std::move(list)});
     }
     size_t GetSize() const noexcept { return m_oEntries.GetSize(); }
     void Clear() noexcept { m_oEntries.Clear(); }
@@ -203,6 +223,10 @@ class GlobalCaches {
 public:
     // The pairs stored under the CRC for equal verified bytes, copied into
     // `list` (true), or false (list untouched) when nothing such is stored.
+    // The cached pairs themselves (no copy), or null: valid until this
+    // thread's cache changes, so for immediate use only.
+    static const KDevmodePropertyBagList* FindKDevmodePropertyBagCacheEntry(uint32_t crc,
+                                                                          const KDevmodeVerifiedBytes& bytes);
     static bool CheckKDevmodePropertyBagCache(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
                                               KDevmodePropertyBagList& list);
     static void AddKDevmodePropertyBagCacheEntry(uint32_t crc, const KDevmodeVerifiedBytes& bytes,
@@ -221,6 +245,17 @@ public:
             return false;
         list = typed->GetValue();
         return true;
+    }
+    // The cached list itself (no copy), or null: valid until this thread's
+    // cache changes, so for immediate use only.
+    template <class List>
+    static const List* FindKDevmodeAttributeBytesIndexedListCacheEntry(int32_t nameSpaceId, uint32_t crc,
+                                                                       const KDevmodeVerifiedBytes& bytes) {
+        const KDevmodeAttributeBytesIndexedListCache::Entry* entry = FindAttributeListEntry(nameSpaceId, crc, bytes);
+        if (!entry || !entry->m_pList)
+            return nullptr;
+        auto typed = dynamic_cast<const KDevmodeCachedObjectOf<List>*>(entry->m_pList.get());
+        return typed ? &typed->GetValue() : nullptr;
     }
     // Stores a copy of the list.
     template <class List>
