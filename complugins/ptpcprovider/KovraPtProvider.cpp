@@ -229,6 +229,8 @@ void KovraPtProvider::CreateTranslators() {
 
 void KovraPtProvider::CreateOrRecreateWorkflowInstanceAndPtPcCache() {
     m_pFeatureServices = nullptr;
+    // The page sizes belong to the thread that uses them, as the model does.
+    m_pPageSizes.reset();
     m_oBuilderThread = std::thread::id();
     m_pSource.reset();
     {

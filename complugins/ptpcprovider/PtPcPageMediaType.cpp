@@ -1,6 +1,7 @@
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 
 #include "toolbox/core/Crc32.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/persist/MRUReaderWriter.h"
 
 namespace {
@@ -193,8 +194,17 @@ HRESULT PtPcPageMediaType::ConvertDevmodeToPrintTicket(PrintTicketXmlDocument& t
         const ValueId current =
             Services().GetOptionFeature(Path({kFeatureEffectiveCol, ptpc::kFeatureMediaCol, kFeatureMediaType})).GetValue();
         CKString customKey;
-        if (current.IsDynamicallyGeneratedAttributeId() && !current.GetValueName().IsEmpty())
-            customKey = CustomOptionName(current.GetValueName());
+        if (current.IsDynamicallyGeneratedAttributeId()) {
+            // A run-time value this thread's vocabulary does not know has no
+            // name to match.
+            CKString name;
+            try {
+                name = current.GetValueName();
+            } catch (const KovraException&) {
+            }
+            if (!name.IsEmpty())
+                customKey = CustomOptionName(name);
+        }
         const std::vector<MediaTypeDataEntry> list = BuildMediaTypeList();
         if (list.empty())
             return E_FAIL;

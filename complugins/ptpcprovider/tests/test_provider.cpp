@@ -31,7 +31,11 @@ public:
         return true;
     }
     bool IsWorkflowLoaded() const override { return m_workflow != nullptr; }
-    ProductData* GetProductData() override { return m_workflow ? m_workflow->GetProductDataObj() : nullptr; }
+    // The queue's product data only for the tests that ask for it.
+    static inline bool withProductData = false;
+    ProductData* GetProductData() override {
+        return withProductData && m_workflow ? m_workflow->GetProductDataObj() : nullptr;
+    }
     FeatureServices* BuildDataModel(const ByteBuffer& devmode) override {
         if (!m_workflow->InstantiateDatamodel(1, 3))
             return nullptr;
@@ -77,6 +81,7 @@ protected:
         provider = static_cast<KovraPtProvider*>(CreateKovraPtProvider());  // IUnknown is its first base
     }
     void TearDown() override {
+        DemoSource::withProductData = false;
         provider->Release();
         KovraPtProvider::SetDataModelSourceFactory(nullptr);
         WorkflowFixture::TearDown();
@@ -326,6 +331,7 @@ TEST_F(ProviderTest, BuildsTheModelThroughTheWorkflowLibrary) {
 }
 
 TEST_F(ProviderTest, EmbeddedSnapshotOfThisProductSeedsTheModel) {
+    DemoSource::withProductData = true;
     Bind();
     ProductData* product = provider->GetProductData();
     ASSERT_NE(product, nullptr);
