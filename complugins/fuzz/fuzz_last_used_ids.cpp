@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feature.ReadLastUsedIds(user, account, type, billing, userPass, billPass);
     // Nothing longer than the bytes it came from.
     for (const CKString* text : {&user, &account, &billing, &userPass, &billPass})
-        if (text->GetLength() * 2 > size)
+        if (static_cast<size_t>(text->GetLength()) * 2 > size)
             std::abort();
     (void)feature.GetAccountingTimeStamp();
     return 0;

@@ -31,6 +31,7 @@
 #include "modellib/vocabulary/FeatureTable.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/spooler/DocumentEvents.h"
+#include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -585,7 +586,12 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
 
     uint32_t jobId = 0;
     if (const uint32_t rc = plat::AddJob(handle, &jobId, nullptr); rc != plat::ERROR_SUCCESS)
-        return Fail("the spooler refused the job (" + std::to_string(rc) + ")");
+    {
+        if (rc == plat::ERROR_CANTWRITE || rc == plat::ERROR_ACCESS_DENIED)
+            return Fail("the spooler refused the job: jobs are kept in the machine's store (" +
+                        plat::GetRegistryStorePath() + "), which only its owner writes");
+        return Fail("the spooler refused the job (error " + std::to_string(rc) + ")");
+    }
     plat::JobInfo info;
     if (plat::GetJob(handle, jobId, 1, info) == plat::ERROR_SUCCESS) {
         const size_t slash = file.find_last_of('/');

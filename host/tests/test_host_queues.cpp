@@ -202,6 +202,16 @@ TEST(HostQueues, ASecondUserReadsTheQueuesAndKeepsItsOwnSettings) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Access is denied. (5)"), std::string::npos) << r.output;
     EXPECT_EQ(RunHost({"queue", "list"}, {}, other).output, kDemoQueueList);
+    // Jobs are machine state: the second user's job is refused, saying why.
+    const std::string document = dir + "/letter.txt";
+    std::ofstream(document) << "Dear reader\n";
+    ASSERT_EQ(::chmod(document.c_str(), 0644), 0);
+    r = RunHost({"print", "-p", "Kovra Demo Printer", document}, {}, other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("the spooler refused the job: jobs are kept in the machine's store (" + dir +
+                            "/registry.db), which only its owner writes"),
+              std::string::npos)
+        << r.output;
 
     // Everything the second user wrote is that user's, and private.
     const std::string own = dir + "/users/S-1-22-1-" + std::to_string(other);

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < filter.size() && i < 16; ++i)
         filter[i] = in.Byte();
     std::vector<uint32_t> aligned((filter.size() + 3) / 4 + 1, 0);
-    std::memcpy(aligned.data(), filter.data(), filter.size());
+    if (!filter.empty())
+        std::memcpy(aligned.data(), filter.data(), filter.size());
     (void)docevents::AnswerQueryFilter(aligned.data(), uint32_t(filter.size()), docevents::kGdiFilter,
                                        uint32_t(std::size(docevents::kGdiFilter)));
     return 0;
