@@ -4,11 +4,30 @@
 //   snmp_sess_synch_response; goal: ours / net-snmp at most 1.2;
 // - the hand-over of an answer (posted by another thread, integrated on the
 //   owning thread through the window), against a bare plat::Event set/wait
-//   round trip between the same two threads; goal: at most 20.
+//   round trip between the same two threads; goal: at most 20;
+// - one status cycle of the SNMP status reader (a printer of the Printer
+//   MIB: tray, four supplies, an alert, the host state, disk, location),
+//   the device unchanged and changed between cycles: its reads (wall time,
+//   requests counted by a relay in front of the simulator), against
+//   net-snmp sending the same requests (recorded by the relay, re-made as
+//   net-snmp PDUs) with snmp_sess_synch_response; goal: at most 1.3. The
+//   owning thread's share (integrating the answer into a model) is printed
+//   beside it.
 #include <benchmark/benchmark.h>
 
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +36,7 @@
 #include "bench/bench_support.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/deviceinterface/readers/AutoConfig.h"
+#include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
 #include "netio/common/NetioPorts.h"
 #define KOVRA_SNMP_TEST_DATA "/nonexistent"
 #include "netio/snmp/tests/snmp_peers.h"
@@ -221,6 +241,272 @@ void BM_EventRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_EventRoundTrip)->UseRealTime();
 
+// ---- one status cycle
+
+constexpr const char* kStatusAddress = "127.0.0.74";
+
+// The printer; the community "altern" holds the same device with other
+// supply levels (a device that changed).
+std::string StatusDevice(int level)
+{
+    const auto input = [](int c) { return "1.3.6.1.2.1.43.8.2.1." + std::to_string(c) + ".1.1"; };
+    const auto supply = [](int c, int n) { return "1.3.6.1.2.1.43.11.1.1." + std::to_string(c) + ".1." + std::to_string(n); };
+    const auto alert = [](int c) { return "1.3.6.1.2.1.43.18.1.1." + std::to_string(c) + ".1.1"; };
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"1.3.6.1.2.1.1.6.0", "4|Lab 3"},
+        {"1.3.6.1.4.1.908.8.74.6.2.1.7.22.600.348.1", "2|2"},
+        {"1.3.6.1.2.1.25.3.2.1.5.1", "2|2"},
+        {"1.3.6.1.2.1.25.3.5.1.1.1", "2|3"},
+        {"1.3.6.1.2.1.25.3.5.1.2.1", "4x|00"},
+        {input(11), "2|0"}, {input(9), "2|500"}, {input(10), "2|250"}, {input(13), "4|Tray 2"},
+        {input(18), "4|Cassette"}, {input(21), "4|Bond"}, {input(22), "4|white"}, {input(20), "2|80"},
+        {input(3), "2|4"}, {input(7), "2|215900"}, {input(6), "2|279400"},
+        {alert(2), "2|4"}, {alert(4), "2|5"}, {alert(7), "2|801"}, {alert(8), "4|Toner low"},
+    };
+    for (int n = 1; n <= 4; ++n) {
+        rows.push_back({supply(8, n), "2|100"});
+        rows.push_back({supply(9, n), "2|" + std::to_string(level - 10 * n)});
+    }
+    const auto parts = [](const std::string& oid) {
+        std::vector<unsigned long> out;
+        for (size_t at = 0; at < oid.size();) {
+            const size_t dot = oid.find('.', at);
+            out.push_back(std::stoul(oid.substr(at, dot == std::string::npos ? std::string::npos : dot - at)));
+            at = dot == std::string::npos ? oid.size() : dot + 1;
+        }
+        return out;
+    };
+    std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return parts(a.first) < parts(b.first); });
+    std::string out;
+    for (const auto& r : rows)
+        out += r.first + "|" + r.second + "\n";
+    return out;
+}
+
+snmppeers::SnmpsimAgent& StatusAgent()
+{
+    static snmppeers::SnmpsimAgent agent(kStatusAddress, {{"public", StatusDevice(90)}, {"altern", StatusDevice(80)}});
+    return agent;
+}
+
+// A UDP relay in front of the simulator: counts the requests, records them
+// when asked, and (when alternating) sends every other request to the
+// other community (the community texts have the same length).
+class Relay {
+public:
+    explicit Relay(uint16_t agentPort)
+    {
+        m_front = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_back = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        ::inet_pton(AF_INET, kStatusAddress, &sa.sin_addr);
+        ::bind(m_front, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t n = sizeof sa;
+        ::getsockname(m_front, reinterpret_cast<sockaddr*>(&sa), &n);
+        m_port = ntohs(sa.sin_port);
+        sa.sin_port = htons(agentPort);
+        ::connect(m_back, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_front);
+        ::close(m_back);
+    }
+    uint16_t Port() const { return m_port; }
+    uint64_t Requests() const { return m_requests.load(); }
+    void Record(bool on)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_recording = on;
+    }
+    std::vector<std::string> Recorded()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_recorded;
+    }
+    // From now on, the requests of every other cycle go to "altern".
+    void SetAlternateCommunity(bool on) { m_alternate = on; }
+    void NextCycle() { m_cycle.fetch_add(1); }
+
+private:
+    static void Swap(std::string& bytes, const char* from, const char* to)
+    {
+        const size_t at = bytes.find(from);
+        if (at != std::string::npos)
+            bytes.replace(at, std::strlen(to), to);
+    }
+    void Loop()
+    {
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        char buffer[65536];
+        while (!m_stop) {
+            pollfd fds[2] = {{m_front, POLLIN, 0}, {m_back, POLLIN, 0}};
+            if (::poll(fds, 2, 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                peerLength = sizeof peer;
+                const ssize_t n = ::recvfrom(m_front, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer),
+                                             &peerLength);
+                if (n <= 0)
+                    continue;
+                std::string bytes(buffer, size_t(n));
+                ++m_requests;
+                {
+                    std::lock_guard<std::mutex> hold(m_mutex);
+                    if (m_recording)
+                        m_recorded.push_back(bytes);
+                }
+                if (m_alternate && (m_cycle.load() & 1))
+                    Swap(bytes, "public", "altern");
+                ::send(m_back, bytes.data(), bytes.size(), 0);
+            }
+            if (fds[1].revents & POLLIN) {
+                const ssize_t n = ::recv(m_back, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    continue;
+                std::string bytes(buffer, size_t(n));
+                Swap(bytes, "altern", "public");
+                ::sendto(m_front, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
+            }
+        }
+    }
+    int m_front = -1, m_back = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false}, m_alternate{false};
+    std::atomic<uint64_t> m_requests{0}, m_cycle{0};
+    std::mutex m_mutex;
+    bool m_recording = false;
+    std::vector<std::string> m_recorded;
+};
+
+Relay& StatusRelay()
+{
+    static Relay relay(StatusAgent().Port());
+    return relay;
+}
+
+// A colour printer of family B; its integration exposed to the bench.
+class BenchStatus : public DeviceStatusSNMP {
+public:
+    BenchStatus() : DeviceStatusSNMP(nullptr, CKString(), CKString(u"public"), kQueryStatusFlag) {}
+    ProductFacts ReadProductFacts() override
+    {
+        ProductFacts facts;
+        facts.controllerFamily = kWintrell;
+        facts.tonerLayout = u"ColorKCMY_Order";
+        facts.productId = u"DM01";
+        return facts;
+    }
+    bool Integrate() { return UpdateDataModelWithBidiInfo(); }
+};
+
+double g_statusRequestsPerCycle = 0;
+
+// One cycle: the reader's reads, then (apart) the owning thread's
+// integration of what they brought.
+void StatusCycle(benchmark::State& state, bool changed)
+{
+    NetioPorts::SetSnmpPortOverride(StatusRelay().Port());
+    ProductStringLoader loader;
+    BenchStatus reader;
+    DataModelManager model(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(), loader, nullptr, false, false);
+    std::vector<DataSource*> sources{&reader};
+    model.PopulateFromSourceData(sources, false);
+    reader.Initialize(ThreadedBidi::TERMINATION_MODE_1, CKString::FromUtf8(kStatusAddress), nullptr, false);
+    reader.UpdateDataModel(&model, &model, nullptr);
+    StatusRelay().SetAlternateCommunity(changed);
+    const std::string reads = changed ? "status cycle, changed" : "status cycle, unchanged";
+    const std::string owning = changed ? "owning thread, changed" : "owning thread, unchanged";
+    bool ok = true;
+    const uint64_t before = StatusRelay().Requests();
+    uint64_t cycles = 0;
+    double reading = 0, integrate = 0;
+    for (auto _ : state) {
+        StatusRelay().NextCycle();
+        const auto start = std::chrono::steady_clock::now();
+        ok = reader.Update() && ok;
+        const auto read = std::chrono::steady_clock::now();
+        reader.Integrate();
+        reading += std::chrono::duration<double>(read - start).count();
+        integrate += std::chrono::duration<double>(std::chrono::steady_clock::now() - read).count();
+        ++cycles;
+    }
+    StatusRelay().SetAlternateCommunity(false);
+    NetioPorts::SetSnmpPortOverride(0);
+    if (!ok)
+        state.SkipWithError("the status reads failed");
+    if (cycles) {
+        benchsupport::Record(reads.c_str(), reading / double(cycles), int64_t(cycles));
+        benchsupport::Record(owning.c_str(), integrate / double(cycles), int64_t(cycles));
+        g_statusRequestsPerCycle = double(StatusRelay().Requests() - before) / double(cycles);
+        state.counters["requests"] = g_statusRequestsPerCycle;
+    }
+}
+void BM_StatusCycleUnchanged(benchmark::State& state) { StatusCycle(state, false); }
+void BM_StatusCycleChanged(benchmark::State& state) { StatusCycle(state, true); }
+BENCHMARK(BM_StatusCycleUnchanged)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusCycleChanged)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The requests of one cycle as the relay saw them (GET or GET-NEXT and
+// their names), re-made as net-snmp PDUs.
+std::vector<netsnmp_pdu*> RecordedCycle()
+{
+    NetioPorts::SetSnmpPortOverride(StatusRelay().Port());
+    BenchStatus reader;
+    reader.Initialize(ThreadedBidi::TERMINATION_MODE_1, CKString::FromUtf8(kStatusAddress), nullptr, false);
+    StatusRelay().Record(true);
+    reader.Update();
+    StatusRelay().Record(false);
+    NetioPorts::SetSnmpPortOverride(0);
+    netsnmp_session parser;
+    snmp_sess_init(&parser);
+    parser.version = SNMP_VERSION_1;
+    std::vector<netsnmp_pdu*> out;
+    for (std::string bytes : StatusRelay().Recorded()) {
+        netsnmp_pdu* parsed = static_cast<netsnmp_pdu*>(calloc(1, sizeof(netsnmp_pdu)));
+        if (snmp_parse(nullptr, &parser, parsed, reinterpret_cast<u_char*>(bytes.data()), bytes.size()) ==
+            SNMPERR_SUCCESS) {
+            netsnmp_pdu* pdu = snmp_pdu_create(parsed->command);
+            for (netsnmp_variable_list* v = parsed->variables; v; v = v->next_variable)
+                snmp_add_null_var(pdu, v->name, v->name_length);
+            out.push_back(pdu);
+        }
+        snmp_free_pdu(parsed);
+    }
+    return out;
+}
+
+void BM_NetSnmpStatusReads(benchmark::State& state)
+{
+    static const std::vector<netsnmp_pdu*> requests = RecordedCycle();
+    if (requests.empty()) {
+        state.SkipWithError("no request was recorded");
+        return;
+    }
+    const std::string peer = std::string("udp:") + kStatusAddress + ":" + std::to_string(StatusRelay().Port());
+    bool ok = true;
+    benchsupport::Time(state, "net-snmp status reads", [&] {
+        void* session = benchsupport::OpenNetSnmpSession(peer);
+        for (netsnmp_pdu* request : requests) {
+            netsnmp_pdu* response = nullptr;
+            ok = snmp_sess_synch_response(session, snmp_clone_pdu(request), &response) == STAT_SUCCESS && ok;
+            if (response)
+                snmp_free_pdu(response);
+        }
+        snmp_sess_close(session);
+    });
+    if (!ok)
+        state.SkipWithError("net-snmp reads failed");
+    state.counters["requests"] = double(requests.size());
+}
+BENCHMARK(BM_NetSnmpStatusReads)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -230,5 +516,10 @@ int main(int argc, char** argv)
         return 1;
     benchsupport::PrintRatio("autoconfig", "net-snmp", 0, 1.2);
     benchsupport::PrintRatio("hand-over", "event round trip", 0, 20);
+    benchsupport::PrintRatio("status cycle, unchanged", "net-snmp status reads", 0, 1.3);
+    benchsupport::PrintRatio("status cycle, changed", "net-snmp status reads", 0, 1.3);
+    std::printf("status cycle: %.0f requests; owning thread %.1f us unchanged, %.1f us changed\n",
+                g_statusRequestsPerCycle, benchsupport::Median("owning thread, unchanged") * 1e6,
+                benchsupport::Median("owning thread, changed") * 1e6);
     return 0;
 }

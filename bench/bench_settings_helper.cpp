@@ -6,24 +6,19 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_demo_queue.h"
 #include "bench/bench_support.h"
 #include "complugins/settingshelper/IKovraDriverSettingsHelper.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/CKString.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,33 +31,6 @@ std::vector<std::pair<std::u16string, std::u16string>> g_keywords;
 std::string g_ppd;
 std::string g_options;
 std::vector<std::string> g_optionNames;
-
-// The demo queues, made by the host program beside this bench when the
-// queue is missing.
-bool EnsureDemoQueue() {
-    plat::PrinterHandle h = nullptr;
-    if (plat::OpenPrinter(kQueue, &h) == plat::ERROR_SUCCESS) {
-        plat::ClosePrinter(h);
-        return true;
-    }
-    char self[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return false;
-    std::string host(self, static_cast<size_t>(n));
-    host = host.substr(0, host.rfind('/') + 1) + "host";
-    char demo[] = "demo";
-    char* argv[] = {host.data(), demo, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int status = -1;
-    const bool ran = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, environ) == 0 &&
-                     waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ran;
-}
 
 bool OpenSession() {
     g_helper = CreateKovraPrintDriverApiHandler();
@@ -132,7 +100,7 @@ BENCHMARK(BM_CupsParseMarkFind)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchsupport::g_program = "bench_settings_helper";
-    if (!EnsureDemoQueue() || !OpenSession()) {
+    if (!benchsupport::EnsureDemoQueue(kQueue) || !OpenSession()) {
         std::fprintf(stderr, "bench_settings_helper: no session on the demo queue\n");
         return 1;
     }

@@ -16,7 +16,6 @@
 #include "bench_support.h"
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/documentevents/StartDocPost.h"
-#include "platform/spooler/DocumentEvents.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"

@@ -3,7 +3,13 @@
 // of the same devmode bytes in the same run (goal <= 4x). Beside it, for
 // information: the first-level lookup alone and a merge-cache hit (registry
 // index and slot file). The data-model build of a miss is not measured here.
+// Then one GDI job's document events without prompts (CREATEDCPRE to
+// DELETEDC, the start-document work included) against what a CUPS filter
+// does with the job's options: cupsParseOptions, cupsMarkOptions on a PPD
+// and cupsEncodeOptions into a request (goal <= 10x).
 
+#include <cups/cups.h>
+#include <cups/ppd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +21,9 @@
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
+#include "host/coredriver/JobDataStore.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/DocumentEvents.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 #include "toolbox/persist/PersistentAttributes.h"
@@ -162,6 +171,64 @@ void BM_Memcpy(benchmark::State& state) {
     });
 }
 
+// One job's events on a device context of its own, as an application's
+// print run sends them.
+void BM_GdiJobEvents(benchmark::State& state) {
+    Setup& s = Shared();
+    uint32_t jobId = 0;
+    if (!s.ok || plat::AddJob(s.printer, &jobId, nullptr) != plat::ERROR_SUCCESS) {
+        state.SkipWithError("no queue");
+        return;
+    }
+    std::vector<uint8_t> application = s.devmode;
+    benchsupport::Time(state, "one GDI job's document events", [&] {
+        HDC dc = plat::CreateDCW(u"Bench UI Queue");
+        auto store = coredriver::JobDataStore::AttachTo(dc);
+        int32_t result = 0;
+        auto send = [&](int32_t event, uint32_t inSize, void* in, uint32_t outSize = 0, void* out = nullptr) {
+            s.ui->DocumentEvent(s.printer, dc, event, inSize, in, outSize, out, &result);
+        };
+        DOCEVENT_CREATEDCPRE pre{nullptr, u"Bench UI Queue", application.data(), 0};
+        uint8_t* handed = nullptr;
+        send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed);
+        send(docevent::kCreateDcPost, sizeof(handed), &handed);
+        DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Bench document", nullptr, nullptr, 0};
+        send(docevent::kStartDoc, sizeof(info), &info);
+        send(docevent::kStartDocPost, sizeof(jobId), &jobId);
+        send(docevent::kStartPage, 0, nullptr);
+        send(docevent::kEndPage, 0, nullptr);
+        send(docevent::kEndDoc, 0, nullptr);
+        send(docevent::kEndDocPost, 0, nullptr);
+        send(docevent::kDeleteDc, 0, nullptr);
+        plat::DeleteDC(dc);
+        benchmark::DoNotOptimize(result);
+    });
+}
+
+void BM_CupsJobOptions(benchmark::State& state) {
+    std::string options;
+    const std::string path =
+        benchsupport::WriteTempFile(benchsupport::OptionsPpdText(12, options), "/tmp/kovra-bench-uiplug-XXXXXX");
+    ppd_file_t* ppd = path.empty() ? nullptr : ppdOpenFile(path.c_str());
+    if (!ppd) {
+        state.SkipWithError("no PPD");
+        return;
+    }
+    ppdMarkDefaults(ppd);
+    const std::string text = options + " copies=2 job-name=Bench job-sheets=none";
+    benchsupport::Time(state, "cupsParseOptions + cupsMarkOptions + cupsEncodeOptions", [&] {
+        cups_option_t* parsed = nullptr;
+        const int count = cupsParseOptions(text.c_str(), 0, &parsed);
+        benchmark::DoNotOptimize(cupsMarkOptions(ppd, count, parsed));
+        ipp_t* request = ippNew();
+        cupsEncodeOptions(request, count, parsed);
+        ippDelete(request);
+        cupsFreeOptions(count, parsed);
+    });
+    ppdClose(ppd);
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,11 +236,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_FirstLevelLookup", BM_FirstLevelLookup);
     benchmark::RegisterBenchmark("BM_MergeCacheHit", BM_MergeCacheHit);
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
+    benchmark::RegisterBenchmark("BM_GdiJobEvents", BM_GdiJobEvents);
+    benchmark::RegisterBenchmark("BM_CupsJobOptions", BM_CupsJobOptions);
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     benchsupport::PrintRatio("DevMode merge, first-level hit", "memcpy of the devmode", 1, 4.0);
     benchsupport::PrintRatio("first-level lookup", "memcpy of the devmode", 1, 0);
     benchsupport::PrintRatio("merge-cache hit", "memcpy of the devmode", 1, 0);
+    benchsupport::PrintRatio("one GDI job's document events", "cupsParseOptions + cupsMarkOptions + cupsEncodeOptions",
+                             1, 10.0);
     if (Shared().ui)
         Shared().ui->Release();
     return 0;

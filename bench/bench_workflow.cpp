@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_cups_options.h"
 #include "bench/bench_support.h"
 #include "complugins/DataSourceProvider.h"
 #include "modellib/datamodel/FeatureServices.h"
@@ -58,19 +59,7 @@ void BM_UpdateDevmode(benchmark::State& state) {
 }
 
 void BM_CupsParseAndMark(benchmark::State& state) {
-    ppd_file_t* ppd = ppdOpenFile(g_ppd.c_str());
-    if (!ppd) {
-        state.SkipWithError("the PPD cannot be read");
-        return;
-    }
-    ppdMarkDefaults(ppd);
-    benchsupport::Time(state, "cups_parse_mark", [ppd] {
-        cups_option_t* options = nullptr;
-        const int n = cupsParseOptions(g_options.c_str(), 0, &options);
-        benchmark::DoNotOptimize(cupsMarkOptions(ppd, n, options));
-        cupsFreeOptions(n, options);
-    });
-    ppdClose(ppd);
+    benchsupport::TimeCupsParseAndMark(state, "cups_parse_mark", g_ppd, g_options);
 }
 
 void Instantiate(benchmark::State& state, const char* name, int32_t level) {

@@ -76,6 +76,11 @@ void ForgetBuild(const CKString& printerName) {
     Built().erase(printerName);
 }
 
+bool HasBuilt(const CKString& printerName) {
+    std::lock_guard<std::mutex> lock(BuiltMutex());
+    return Built().count(printerName) != 0;
+}
+
 uint32_t GetBuildCount() noexcept { return g_builds.load(); }
 
 }  // namespace CapabilityCachePreparer

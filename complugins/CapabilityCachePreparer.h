@@ -23,6 +23,9 @@ namespace CapabilityCachePreparer {
 bool Prepare(PrinterHandle printer, void* reserved);
 // The printer's next Prepare builds again when the caches are not ready.
 void ForgetBuild(const CKString& printerName);
+// Whether Prepare built the printer in this process (and no event made it
+// forget the build since).
+bool HasBuilt(const CKString& printerName);
 // How many data models Prepare built in this process.
 uint32_t GetBuildCount() noexcept;
 

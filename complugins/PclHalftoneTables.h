@@ -14,5 +14,12 @@ extern const uint8_t k1200Dpi[9][24 * 16];
 extern const uint8_t kProduct[96 * 96];
 extern const uint8_t kFinePcl5[128 * 128];
 extern const uint8_t kFinePcl6[256 * 256];
+// The job sets GetHalftoneData serves, by table set: six matrices each (PCL 5
+// normal, hi-brightness, hi-contrast, then the other languages'), the small
+// set the PCL 5 three only.
+extern const uint8_t kJobStandard[6][16 * 16];
+extern const uint8_t kJobFine[6][16 * 16];
+extern const uint8_t kJobSuperFine[6][16 * 16];
+extern const uint8_t kJobSmall[3][12 * 8];
 
 }  // namespace halftonetables

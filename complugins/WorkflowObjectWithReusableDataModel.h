@@ -80,6 +80,12 @@ public:
     // The last public devmode copied in.
     ByteBuffer& GetDevmodeBuffer() noexcept { return m_devmodeBuffer; }
 
+    // How many calls of the owner use the data sources now
+    // (WorkflowObjectWithReusableDataModelLock).
+    int32_t GetUseCount() const noexcept { return m_nUseCount; }
+    void IncrementUseCount() noexcept { ++m_nUseCount; }
+    void DecrementUseCount() noexcept { --m_nUseCount; }
+
 private:
     // Keeps the manager in the provider and binds it to the workflow;
     // ExceptionWorkflowObjectCreateMsFeatureMgrFailed for none.
@@ -89,4 +95,5 @@ private:
     int32_t m_nMode = 0;
     std::thread::id m_threadId;
     ByteBuffer m_devmodeBuffer;
+    int32_t m_nUseCount = 0;
 };

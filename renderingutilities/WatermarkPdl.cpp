@@ -453,13 +453,18 @@ void PutU32(std::string& s, uint32_t v) {
 
 void PclXl(const Coverage& c, int left, int top, int ink, SIZE size, const ByteBuffer& halftone, const ByteBuffer& trc,
            Parts& parts) {
-    parts.b = std::string(1, '\x41');  // PushGS
-    parts.c = std::string(1, '\x42');  // PopGS
+    parts.b = std::string(1, '\x61');  // PushGS
+    parts.c = std::string(1, '\x60');  // PopGS
     size_t rowBytes = 0;
     std::vector<uint8_t> bits = Screen(c, ink, size, halftone, trc, 4, rowBytes);
     for (uint8_t& b : bits)
         b = static_cast<uint8_t>(~b);  // in grey, 1 is white
     std::string& a = parts.a;
+    // The image's white dots leave the page as it is: transparent source
+    // and paint, the source copied (ROP 0xCC) where it has ink.
+    a += std::string("\xC0\x01\xF8\x2D\x7C", 5);  // TxMode eTransparent, SetSourceTxMode
+    a += std::string("\xC0\x01\xF8\x2D\x78", 5);  // TxMode eTransparent, SetPaintTxMode
+    a += std::string("\xC0\xCC\xF8\x2C\x7B", 5);  // ROP3 0xCC, SetROP
     a += '\xD3';  // sint16_xy
     PutU16(a, static_cast<uint32_t>(left));
     PutU16(a, static_cast<uint32_t>(top));
@@ -551,4 +556,48 @@ uint32_t GetPdlMacroListSize(const uint8_t* list) {
     if (!list)
         return 0;
     return uint32_t(list[0]) | uint32_t(list[1]) << 8 | uint32_t(list[2]) << 16 | uint32_t(list[3]) << 24;
+}
+
+int32_t kWmDrawPreview(HDC dc, void*, const WmPreviewRect& page, SIZE paper, WmPreviewRect*, int32_t id,
+                       uint32_t flags, const CKString& definitionsPath) {
+    const int32_t areaWidth = page.right - page.left, areaHeight = page.bottom - page.top;
+    if (!dc || areaWidth <= 0 || areaHeight <= 0)
+        return 0;
+    Watermark w;
+    if (!LoadWatermark(definitionsPath, id, w))
+        return 0;
+    // The page in dots of the printed watermark.
+    const double pageWidth = (paper.cx > 0 && paper.cy > 0 ? paper.cx : 2159) / 254.0 * kDpi;
+    const double pageHeight = (paper.cx > 0 && paper.cy > 0 ? paper.cy : 2794) / 254.0 * kDpi;
+    const double sx = areaWidth / pageWidth, sy = areaHeight / pageHeight;
+    auto lighten = [&](int v) { return static_cast<uint32_t>(255 - (255 - v) * w.density / 100); };
+
+    plat::DrawnItem item;
+    item.x = page.left + static_cast<int32_t>(std::lround(areaWidth / 2.0 + w.xOffset * 3 * sx));
+    item.y = page.top + static_cast<int32_t>(std::lround(areaHeight / 2.0 + w.yOffset * 3 * sy));
+    if (w.type == 2) {
+        Gray picture;
+        if (!LoadPicture(w.picture, picture))
+            return 0;
+        // The printed size (as the raster has it), scaled to the preview.
+        const int printedWidth = std::clamp(picture.width * w.scale / 100, 1, kMaximumSide);
+        const int printedHeight = std::clamp(picture.height * w.scale / 100, 1, kMaximumSide);
+        item.kind = plat::DrawnItem::Kind::kImage;
+        item.width = std::max(1, static_cast<int32_t>(std::lround(printedWidth * sx)));
+        item.height = std::max(1, static_cast<int32_t>(std::lround(printedHeight * sy)));
+        const uint32_t grey = lighten(0);
+        item.color = grey | grey << 8 | grey << 16;
+    } else {
+        if (w.text.empty())
+            return 0;
+        item.kind = plat::DrawnItem::Kind::kText;
+        item.text = w.text;
+        item.font = w.face.ToU16String();
+        item.bold = w.weight >= 700;
+        item.italic = w.italic;
+        item.height = std::max(1, static_cast<int32_t>(std::lround(w.fontHeight * kDpi / 72.0 * sy)));
+        item.angle = static_cast<int32_t>(std::lround(TotalAngle(w, flags) * 10));
+        item.color = lighten(w.red) | lighten(w.green) << 8 | lighten(w.blue) << 16;
+    }
+    return plat::RecordDrawing(dc, std::move(item)) ? 1 : 0;
 }

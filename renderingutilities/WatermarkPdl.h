@@ -57,5 +57,22 @@ uint8_t* Gen5kGenerateWmPDL(HDC deviceContext, const uint8_t* devmode, size_t de
                             bool privateAttributesPresent);
 void Gen5kGenerateWmPDLCleanup(uint8_t* list);
 
+// A rectangle on a device context, in its units.
+struct WmPreviewRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Draws watermark `id` of the definitions file on the preview of a page:
+// `page` is where the page is shown on the context, `paper` the page's size
+// in tenths of a millimetre (Letter for a size of 0). The text (font, height
+// and colour lightened by the density, turned by its angle and the flags'
+// landscape bits) or the picture (its scaled size, in the density's grey) is
+// placed at the page's centre moved by the watermark's offsets, all scaled
+// from the page to `page`, and recorded on the context. `printer` and
+// `drawn` are not used. 1 when drawn; 0 for no context, an empty page
+// rectangle, no such watermark or an unreadable picture.
+int32_t kWmDrawPreview(HDC deviceContext, void* printer, const WmPreviewRect& page, SIZE paper,
+                       WmPreviewRect* drawn, int32_t id, uint32_t flags, const CKString& definitionsPath);
+
 // The size field of a list (0 for null).
 uint32_t GetPdlMacroListSize(const uint8_t* list);

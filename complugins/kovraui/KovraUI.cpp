@@ -6,6 +6,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/ImageableAreaDeviceCapabilities.h"
 #include "complugins/kovraui/PluginObjectRegistry.h"
@@ -444,7 +445,7 @@ HRESULT KovraUI::DeviceCapabilitiesWithSizes(void* poemuiobj, void* printer, con
                                                                      outputSize, result);
         if (!IsModelAnsweredCapability(capability))
             return S_OK;
-        MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
+        MSDeviceCapabilities& caps = *m_oTransient.GetProvider().GetMSDeviceCapabilities();
         if (const HRESULT setup = printerevents::SetupForDeviceCapabilitiesCollection(printer, caps, capability,
                                                                                        m_nPublishState);
             setup != S_OK)
@@ -477,7 +478,7 @@ HRESULT KovraUI::QueryJobAttributes(void* printer, uint8_t* devmode, uint32_t le
         if (!devmode || devmodeSize == 0)
             return E_FAIL;
         KDevmode reader(devmode, devmodeSize, true);
-        MSDeviceCapabilities& caps = m_oTransient.GetMSDeviceCapabilities();
+        MSDeviceCapabilities& caps = *m_oTransient.GetProvider().GetMSDeviceCapabilities();
         caps.Initialize(printer, false, m_nPublishState, 1, false);
         // The private capability 0xFFFD: 1 when the driver makes the copies
         // and the collation for this devmode.

@@ -116,8 +116,9 @@ private:
     IPrintCoreHelper* m_pCoreHelper = nullptr;
     std::unique_ptr<DriverLoadedContext> m_pDriverLoadedContext;
     int32_t m_nPublishState = 0;
-    std::unique_ptr<int32_t> m_pSharedCell = std::make_unique<int32_t>(-1);
-    ReusableDataSources m_oTransient{m_pSharedCell.get()};
+    // The transient workflow wrapper: its data sources live for one
+    // top-level call.
+    WorkflowObjectWithReusableDataModel m_oTransient{nullptr};
     // The persistent wrapper's workflow: the property sheets keep it
     // between calls.
     std::unique_ptr<WorkflowObject> m_pPersistentWorkflow;

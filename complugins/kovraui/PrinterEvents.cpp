@@ -501,6 +501,11 @@ HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapa
     HRESULT answer = capabilities.LoadCachedCapability(capability, true, false);
     if (answer != E_FAIL && (answer == E_NOTIMPL || cacheState == 1))
         return answer;
+    // Built once per process: a queue whose data-model cache cannot become
+    // valid is not rebuilt on every query.
+    CKString name;
+    if (Printer::GetPrinterName(printer, name) && CapabilityCachePreparer::HasBuilt(name))
+        return answer;
     PrintDriver driver;
     for (int poll = 0; poll < kInstallationPolls &&
                        driver.GetInstallationStateFromHandle(printer) == PrintDriver::kInstallPhase1Started;
@@ -513,6 +518,50 @@ HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapa
     capabilities.Initialize(printer, true, driverInterfaceState, kDeviceCapabilitiesOnly, false);
     answer = capabilities.LoadCachedCapability(capability, true, false);
     return answer;
+}
+
+void PrepopulateCaches(PrinterHandle printer) {
+    PRINTEREVENTS_CONTEXT(ECIE_PREPOPULATE_CACHES, u"KovraUI::PrepopulateCaches");
+    if (Printer::IsRemotePrinterConnection(printer))
+        return;
+    CKString printerName;
+    if (!Printer::GetPrinterName(printer, printerName))
+        return;
+    const CKString keyName = KovraUtilities::ConvertPrinterNameToRegistryKey(printerName, printer);
+    // The user's port caches start as the spooler's.
+    plat::HKEY root = plat::kNullKey;
+    CKString userKey;
+    if (User::GetCurrentUsersRegKeyNameForPrinter(printer, printerName, root, userKey)) {
+        const CKString ports = userKey + u"\\PrinterPorts";
+        RegistryKey existing;
+        if (!RegistryKey::OpenRegistryKey(existing, root, ports, plat::KEY_READ)) {
+            uint32_t error = 0;
+            if (const std::unique_ptr<RegistryKey> made =
+                    RegistryKey::CreateRegistryKey(root, ports, plat::KEY_ALL_ACCESS, error)) {
+                const CKString spoolers = User::GetSpoolersLowIntegrityRegKeyName() + keyName + u"\\PrinterPorts";
+                RegistryKey source;
+                if (spoolers != ports && RegistryKey::OpenRegistryKey(source, root, spoolers, plat::KEY_READ))
+                    made->CopyKeyAndSubkeysFrom(root, spoolers);
+            }
+        }
+    }
+    // A shared queue known by its share name gets the keys of its name.
+    plat::PrinterInfo info;
+    if (plat::GetOsVersion().majorVersion >= 6 && Printer::GetPrinterInfo(printer, 2, info) &&
+        !info.serverName.empty() && !info.printerName.empty() && !info.shareName.empty()) {
+        const CKString shareKey = KovraUtilities::ConvertPrinterNameToRegistryKey(
+            KovraUtilities::formatString(u"%s\\%s", CKString(info.serverName), CKString(info.shareName)), printer);
+        if (shareKey.CompareNoCase(keyName) != 0 &&
+            DataSourceProviderWithDataSources(printer).IsInfoNuggetsCacheValid(printer) != 1) {
+            const CKString base = User::GetCurrentUsersLowIntegrityRegKeyName();
+            uint32_t error = 0;
+            RegistryKey source;
+            if (RegistryKey::OpenRegistryKey(source, plat::HKEY_LOCAL_MACHINE, base + keyName, plat::KEY_READ))
+                if (const std::unique_ptr<RegistryKey> target = RegistryKey::CreateRegistryKey(
+                        plat::HKEY_LOCAL_MACHINE, base + shareKey, plat::KEY_ALL_ACCESS, error))
+                    target->CopyKeyAndSubkeysFrom(plat::HKEY_LOCAL_MACHINE, base + keyName);
+        }
+    }
 }
 
 void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printerName, int32_t event) {

@@ -52,6 +52,12 @@ void ProcessPendingDcpUpdates(PrinterHandle printer);
 HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapabilities& capabilities,
                                              uint32_t capability, int32_t driverInterfaceState);
 void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
+// The user's caches of a local queue before its first merge: the port
+// caches copied from the spooler's, and for a shared queue known by its
+// share name, the printer's keys under that name too. The merge cache's
+// entry for the user's default devmode comes with the merge's data-model
+// path.
+void PrepopulateCaches(PrinterHandle printer);
 // Reports a caught failure of the printer-event code (force: shown also
 // outside interactive processes).
 void Report(const std::exception* e, const char16_t* function, const CKString& text, bool force = false) noexcept;

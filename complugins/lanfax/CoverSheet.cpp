@@ -38,7 +38,7 @@ namespace {
 
 constexpr int32_t kJobType = 36, kCoverSheetOn = 8211;
 constexpr int32_t kRecipientHide = 8361, kRecipientCustom = 8362, kSenderHide = 8371;
-constexpr int32_t kBlended = 7172, kTypeNone = 7200, kTypeBitmap = 7201, kTypeText = 7202;
+constexpr int32_t kTypeNone = 7200, kTypeBitmap = 7201, kTypeText = 7202;
 constexpr uint64_t kPdlPclXl = 0x40;
 constexpr uint32_t kSenderLabel = 3470, kRecipientLabel = 619, kNoteLabel = 3476, kVoiceLabel = 2632,
                    kFaxLabel = 1366;
@@ -101,15 +101,7 @@ uint8_t* LanFaxVerticalFeature::CreateWatermark(HDC deviceContext, uint8_t* devm
         const uint64_t pdl = m_oFacts.pdlFlags;
         if (!(pdl & (kPdlPostScript | kPdlPcl5 | kPdlPclXl)))
             return nullptr;
-        uint32_t flags = 0x4820;
-        if (cs.drawMode == kBlended)
-            flags = 0x4822;
-        else if (cs.drawMode == coversheet::kBackground)
-            flags = 0x4830;
-        if (pdl & kPdlPostScript)
-            flags |= 0x4;
-        if (m_oFacts.controllerFamily == kFamilyZandrel)
-            flags |= 0x8000;
+        const uint32_t flags = CoverSheetWatermarkFlags(cs.drawMode);
         WorkflowObject workflow(m_hPrinter);
         ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : m_pProduct;
         ByteBuffer halftone, trc;

@@ -1,5 +1,4 @@
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
-#include "toolbox/env/ExtEscape.h"
 
 #include <cstdint>
 #include <exception>
@@ -20,12 +19,15 @@
 #include "modellib/lanfax/LDAPPhonebook.h"
 #include "platform/win/Text.h"
 #include "renderingutilities/WatermarkDefinitions.h"
+#include "renderingutilities/WatermarkPreview.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/ExtEscape.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/TextResourceLoader.h"
+#include "toolbox/env/UiPrompts.h"
 #include "toolbox/env/User.h"
 
 using namespace DataModelIds;
@@ -197,7 +199,19 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& notificatio
         switch (event->GetEventId().GetEventEnum()) {
         case EVENT_DRIVER_UI_MAIN_OK:
         case EVENT_DRIVER_UI_RUN_AS_DIALOG_OK:
-            WriteFaxDataFile();
+            OnUiButton(0);
+            break;
+        case EVENT_DRIVER_UI_MAIN_CANCEL:
+        case EVENT_DRIVER_UI_RUN_AS_DIALOG_CANCEL:
+            OnUiButton(2);
+            break;
+        case EVENT_DRIVER_UI_REMOVE:
+            if (const auto* withFeature = dynamic_cast<const EventWithFeatureNotification*>(event))
+                if (withFeature->GetFeatureEnum() == kCsWatermark)
+                    OnUiButton(5);
+            break;
+        case EVENT_DRIVER_UI_REQUEST_DRAW_COVERSHEET_WATERMARK:
+            DrawCoverSheetWatermarkPreview(static_cast<const CoverSheetPreview*>(event->GetParam()));
             break;
         case EVENT_DRIVER_UI_TAB_ACTIVATED:
             m_hDialog = event->GetParam();
@@ -218,8 +232,6 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& notificatio
             OnWatermarkListEvent(false, parameter);
             break;
         default:
-            // The cover-sheet watermark's delete and preview and the
-            // dialog's cancel are not handled by this build.
             break;
         }
         return;
@@ -565,4 +577,91 @@ void LanFaxVerticalFeature::UpdateCoverSheetMediaSize(ListOfFeaturesRef& setting
     const bool letter = value == kLetter;
     settings.GetIntegerFeature(Path({kFaxOutCol, kCoverSheetCol, kCsSizeX})).SetValue(letter ? 2159 : 2100);
     settings.GetIntegerFeature(Path({kFaxOutCol, kCoverSheetCol, kCsSizeY})).SetValue(letter ? 2794 : 2970);
+}
+
+// ================================================================= dialog
+
+int32_t LanFaxVerticalFeature::OnUiButton(int32_t action) {
+    try {
+        switch (action) {
+        case 0:  // OK: the recipients and the note go into the data file
+            WriteFaxDataFile();
+            m_hDialog = nullptr;
+            break;
+        case 2:  // cancel: the file keeps what it held
+            m_hDialog = nullptr;
+            break;
+        case 5:
+            DeleteCoverSheetWatermark();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        KovraException::DisplayExceptionMessage(false, false, &e, CKString(u"lanfaxverticalfeature"), 0,
+                                                CKString(u"LanFaxVerticalFeature::OnUiButton"), nullptr, m_hDialog,
+                                                CKString(), CKString());
+    } catch (...) {
+        KovraException::DisplayExceptionMessage(false, false, nullptr, CKString(u"lanfaxverticalfeature"), 0,
+                                                CKString(u"LanFaxVerticalFeature::OnUiButton"), nullptr, m_hDialog,
+                                                CKString(), CKString());
+    }
+    return 0;
+}
+
+void LanFaxVerticalFeature::DeleteCoverSheetWatermark() {
+    if (!m_pFeatureServices || !m_pIntegrator)
+        return;
+    constexpr uint32_t kQuestion = 3757, kCaption = 2143, kFailed = 3758, kErrorCaption1 = 2804, kErrorCaption2 = 759;
+    constexpr uint32_t kIconError = 0x10;
+    const uint32_t rtl = TextResourceLoader::IsRightToLeftLanguage() ? UiPrompts::kRightToLeftReading : 0;
+    if (UiPrompts::Current().MessageBox(m_hDialog, TextResourceLoader::LoadStringW(kQuestion),
+                                        TextResourceLoader::LoadStringW(kCaption),
+                                        UiPrompts::kYesNo | UiPrompts::kIconWarning | rtl) != UiPrompts::kIdYes)
+        return;
+    ListOfFeaturesRef settings = CurrentSettings();
+    const FeatureIdWithContext watermark = Path({kFaxOutCol, kCoverSheetCol, kCsWatermark});
+    const int32_t id = ValueIdToInteger(settings.GetOptionFeature(watermark).GetValue());
+    // The reserved entry is not one of the file's numbered watermarks.
+    if (id <= 0 || id == kReservedWatermark)
+        return;
+    if (kWmDelete(GetFaxWatermarkIniPath(), id)) {
+        BuildCoverSheetWatermarkList(false, true, 0);
+        settings.GetOptionFeature(watermark).SetValue(V(m_iWatermarkNone));
+        return;
+    }
+    UiPrompts::Current().MessageBox(
+        m_hDialog, TextResourceLoader::LoadStringW(kFailed),
+        TextResourceLoader::LoadStringW(kErrorCaption1) + u"\n" + TextResourceLoader::LoadStringW(kErrorCaption2),
+        UiPrompts::kOk | kIconError | rtl);
+}
+
+uint32_t LanFaxVerticalFeature::CoverSheetWatermarkFlags(int32_t drawMode) const {
+    constexpr int32_t kBlended = 7172, kBackground = 7170;
+    uint32_t flags = 0x4820;
+    if (drawMode == kBlended)
+        flags = 0x4822;
+    else if (drawMode == kBackground)
+        flags = 0x4830;
+    if (m_oFacts.pdlFlags & kPdlPostScript)
+        flags |= 0x4;
+    if (m_oFacts.controllerFamily == kFamilyZandrel)
+        flags |= 0x8000;
+    return flags;
+}
+
+bool LanFaxVerticalFeature::DrawCoverSheetWatermarkPreview(const CoverSheetPreview* request) {
+    if (!request || !request->deviceContext || !m_pFeatureServices)
+        return false;
+    ListOfFeaturesRef settings = CurrentSettings();
+    const FeatureIdWithContext size = Path({kFaxOutCol, kCoverSheetCol, kCsMediaSize});
+    int32_t paper = settings.GetOptionFeature(size).GetValue().GetValueEnum();
+    if (paper == kUnspecified && m_pIntegrator)
+        paper = m_pIntegrator->GetDefaultSettings().GetOptionFeature(size).GetValue().GetValueEnum();
+    const SIZE page = paper == kLetter ? SIZE{2159, 2794} : SIZE{2100, 2970};
+    const int32_t id = ValueIdToInteger(settings.GetOptionFeature(Path({kFaxOutCol, kCoverSheetCol, kCsWatermark})).GetValue());
+    const int32_t drawMode =
+        settings.GetOptionFeature(Path({kFaxOutCol, kCoverSheetCol, kCsDrawMode})).GetValue().GetValueEnum();
+    return kWmDrawPreview(request->deviceContext, m_hPrinter, request->rect, page, nullptr, id,
+                          CoverSheetWatermarkFlags(drawMode), GetFaxWatermarkIniPath()) != 0;
 }

@@ -59,6 +59,12 @@ struct FileTypeRegistration {
     bool Register() const;
 };
 
+// The parameter of the cover-sheet watermark preview event: where to draw.
+struct CoverSheetPreview {
+    HDC deviceContext = nullptr;
+    plat::RECT rect;
+};
+
 class LanFaxVerticalFeature : public IObserver, public DataSource {
 public:
     // Values the fax code compares with.
@@ -153,6 +159,15 @@ public:
     static CKString GetDefaultPhonebookPath();
     void SetCoverSheetWatermarkType(ListOfFeaturesRef& settings, const ValueId& watermark);
     void UpdateCoverSheetMediaSize(ListOfFeaturesRef& settings, bool current);
+
+    // ---- the dialog's buttons -------------------------------------------------------
+    // 0 OK (the recipients and the note into the data file), 2 cancel
+    // (nothing written), 5 delete the selected cover-sheet watermark after
+    // the user confirmed it. Always 0.
+    int32_t OnUiButton(int32_t action);
+    // Draws the current cover-sheet watermark as the page of the cover
+    // sheet's paper would show it; false when nothing was drawn.
+    bool DrawCoverSheetWatermarkPreview(const CoverSheetPreview* request);
 
     // ---- preferences and pass code -------------------------------------------------
     void StoreFaxPreference(int32_t feature, PreferenceKind kind, bool perPrinter, const FeatureIdWithContext& parent);
@@ -258,6 +273,8 @@ private:
                             bool infoFirst);
     void AddVontaGroup(unsigned first);
     void AddTableRules(const char* builder, unsigned number, const FaxRuleRecord* table, bool integers);
+    void DeleteCoverSheetWatermark();
+    uint32_t CoverSheetWatermarkFlags(int32_t drawMode) const;
     void LayoutCoverSheet(HDC deviceContext, int32_t resolution, int32_t width, int32_t height, bool postScript);
     void WritePostScript(const char* text);
     void SetJobPasscodeForms(ListOfFeaturesRef& settings, const CKString& passcode);

@@ -1,12 +1,16 @@
 #include "complugins/prompts/PrintTimePrompts.h"
 
 #include <exception>
-#include <thread>
 
 #include "modellib/lanfax/LDAPPhonebook.h"
+#include "platform/threads/Thread.h"
+#include "platform/threads/ThreadMessages.h"
+#include "platform/win/WinError.h"
+#include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/PromptProviderSlot.h"
+#include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/UiPrompts.h"
 
 PrintTimePromptProvider::~PrintTimePromptProvider() = default;
@@ -24,20 +28,47 @@ bool MayShowPrintTimePrompts() {
 
 namespace {
 
-// Runs the prompt on a thread of its own and waits for it; an exception in
-// the prompt counts as a cancel.
-template <class Prompt>
-bool RunOnOwnThread(Prompt prompt) {
-    bool answer = false;
-    std::thread thread([&] {
+constexpr int32_t kEndOk = 1, kEndCancel = 2;
+constexpr uint32_t kBeepHertz = 1000, kBeepMs = 200;
+constexpr int kLdapFieldLimit = 257;
+constexpr size_t kSmartCardCaptionLimit = 128, kSmartCardTextLimit = 511;
+// Accounting systems and their dialogs.
+constexpr int32_t kSystemStandard = 7621, kVontaUserOnly = 7623, kVontaAccountOnly = 7624, kVontaBillingOnly = 7625,
+                  kVontaUserAndAccount = 7626, kVontaAll = 7627, kBilling = 7631;
+
+enum class Wait { Unbounded, InSteps };
+
+// Runs the dialog (answering 1 for OK, 2 for cancel) on a thread of its own
+// and waits for it; an exception in the dialog counts as a cancel.
+bool RunOnOwnThread(PromptThreadRecord& record, Wait wait, const std::function<int32_t()>& dialog) {
+    plat::Thread thread;
+    const bool started = thread.Start([&]() -> uint32_t {
+        int32_t end = kEndCancel;
         try {
-            answer = prompt();
+            if (PrintTimePromptProvider* provider = GetPrintTimePromptProvider())
+                provider->PromptStarted(record);
+            end = dialog();
         } catch (const std::exception&) {
-            answer = false;
+            end = kEndCancel;
         }
+        if (end == kEndCancel)
+            record.cancelled = true;
+        return uint32_t(end);
     });
-    thread.join();
-    return answer;
+    if (!started) {
+        record.cancelled = true;
+        return false;
+    }
+    if (wait == Wait::InSteps) {
+        while (thread.Wait(0) == plat::WAIT_TIMEOUT) {
+            thread.Wait(kSecurePrintWaitStepMs);
+            plat::ThreadMessage message;
+            for (size_t i = 0; i < kSecurePrintMessagesPerStep && plat::PeekMessageW(&message, plat::PM_REMOVE); ++i) {
+            }
+        }
+    }
+    thread.Wait(plat::INFINITE);
+    return !record.cancelled;
 }
 
 CKString NameOf(PrinterHandle printer) {
@@ -47,21 +78,160 @@ CKString NameOf(PrinterHandle printer) {
     return name;
 }
 
+uint32_t WarningStyle() {
+    return UiPrompts::kIconWarning | (TextResourceLoader::IsRightToLeftLanguage() ? UiPrompts::kRightToLeftReading : 0);
+}
+
+void Warn(uint32_t caption, const CKString& text) {
+    UiPrompts::Current().MessageBox(nullptr, text, TextResourceLoader::LoadStringW(caption), WarningStyle());
+}
+
+// What an edit field holds after the text was typed into it: at most
+// `limit` characters (0: no limit), each refused character dropped with a
+// beep.
+CKString Typed(const CKString& text, int limit, const std::function<bool(char16_t)>& accepts) {
+    CKString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t ch = text[i];
+        if (!accepts(ch)) {
+            UiPrompts::Current().MessageBeep(kBeepHertz);
+            continue;
+        }
+        if (limit > 0 && out.GetLength() >= limit)
+            continue;
+        out += ch;
+    }
+    return out;
+}
+
+bool AnyCharacter(char16_t) { return true; }
+
+PromptThreadRecord MakeRecord(const char16_t* name, int32_t dialogTemplate, void* textModule = nullptr,
+                              void* dialogModule = nullptr, const CKString& helpLocation = CKString(),
+                              void* promptData = nullptr) {
+    PromptThreadRecord record;
+    record.propertyName = name;
+    record.dialogTemplate = dialogTemplate;
+    record.textModule = textModule;
+    record.dialogModule = dialogModule;
+    record.helpLocation = helpLocation;
+    record.promptData = promptData;
+    return record;
+}
+
+CKString Limited(const CKString& text, int limit) {
+    return limit > 0 && text.GetLength() > limit ? text.Left(limit) : text;
+}
+
 }  // namespace
 
-bool RunSecurePrintPromptThread(PrinterHandle printer, void*, void*, const CKString&, SecurePrintPromptRecord& record) {
+int32_t ChooseAccountingPromptKind(int32_t accountingSystem, bool deviceInstalled) noexcept {
+    switch (accountingSystem) {
+    case kVontaUserOnly: return 3;
+    case kVontaAccountOnly: return 5;
+    case kVontaBillingOnly: return 4;
+    case kVontaUserAndAccount: return 2;
+    default:
+        if (accountingSystem >= kVontaAll && accountingSystem <= kBilling)
+            return 6;
+        return deviceInstalled ? 7 : 1;
+    }
+}
+
+bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
+                                SecurePrintPromptRecord& record) {
     PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    PromptThreadRecord thread =
+        MakeRecord(kSecurePrintRecordName, kSecurePrintTemplate, textModule, module, helpLocation, &record);
     const CKString printerName = NameOf(printer);
-    const bool ok = provider && RunOnOwnThread([&] { return provider->SecurePrint(printerName, record); });
+    const int32_t minimum = record.minimumLength, maximum = record.maximumLength;
+    const auto accepts = [&](char16_t ch) {
+        if (!record.alphanumeric)
+            return ch >= u'0' && ch <= u'9';
+        return record.allowedCharacters.IsEmpty() || record.allowedCharacters.Find(ch) >= 0;
+    };
+    const bool ok = provider && RunOnOwnThread(thread, Wait::InSteps, [&]() -> int32_t {
+        for (int answer = 0; answer < kMaximumPromptAnswers; ++answer) {
+            SecurePrintPromptRecord typed = record;
+            if (!provider->SecurePrint(printerName, typed))
+                break;
+            const CKString passcode = Typed(typed.passcode, maximum, accepts);
+            if (passcode.IsEmpty())
+                continue;  // OK stays disabled
+            const int length = passcode.GetLength();
+            if (length < minimum || (maximum > 0 && length > maximum)) {
+                Warn(2412, minimum == maximum
+                               ? KovraUtilities::formatString(TextResourceLoader::LoadStringW(2983).c_str(), minimum)
+                               : KovraUtilities::formatString(TextResourceLoader::LoadStringW(2899).c_str(), minimum,
+                                                              maximum));
+                continue;
+            }
+            record.passcode = passcode;
+            return kEndOk;
+        }
+        if (record.stored)
+            Warn(1802, TextResourceLoader::LoadStringW(1758));
+        else
+            Warn(1169, TextResourceLoader::LoadStringW(1349));
+        return kEndCancel;
+    });
     if (!ok)
         record.passcode = CKString();
     return ok;
 }
 
-bool RunAccountingPromptThread(PrinterHandle printer, void*, void*, const CKString&, AccountingEntryData& record) {
+bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
+                               AccountingEntryData& record) {
     PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
+    const int32_t kind = ChooseAccountingPromptKind(record.accountingSystem, record.accountingDeviceInstalled);
+    PromptThreadRecord thread = MakeRecord(kAccountingRecordName, kind, textModule, module, helpLocation, &record);
+    thread.accountingKind = kind;
     const CKString printerName = NameOf(printer);
-    const bool ok = provider && RunOnOwnThread([&] { return provider->Accounting(printerName, record); });
+    const bool ownLengths = kind == 1 || kind == 7;
+    const int idLimit = record.idFieldLength > 1 ? int(record.idFieldLength) - 1 : 0;
+    const bool ok = provider && RunOnOwnThread(thread, Wait::Unbounded, [&]() -> int32_t {
+        for (int answer = 0; answer < kMaximumPromptAnswers; ++answer) {
+            AccountingEntryData typed = record;
+            if (!provider->Accounting(printerName, typed))
+                break;
+            AccountingEntryData entered = typed;
+            entered.userId = Limited(typed.userId, ownLengths ? idLimit : 32);
+            entered.accountId = Limited(typed.accountId, ownLengths ? idLimit : 32);
+            entered.billingId = Limited(typed.billingId, ownLengths ? 0 : 24);
+            entered.userPasscode = Limited(typed.userPasscode, ownLengths ? 0 : 12);
+            entered.billingPasscode = Limited(typed.billingPasscode, ownLengths ? 0 : 12);
+            // OK is enabled while the fields the dialog needs are filled.
+            bool filled = true;
+            switch (kind) {
+            case 1: case 7:
+                filled = (kind == 7 && entered.enterAtDevice) ||
+                         (!entered.userId.IsEmpty() &&
+                          (record.accountingSystem == kSystemStandard || !entered.accountId.IsEmpty()));
+                break;
+            case 2: filled = !entered.userId.IsEmpty() && !entered.accountId.IsEmpty(); break;
+            case 3: filled = !entered.userId.IsEmpty(); break;
+            case 4: filled = !entered.billingId.IsEmpty(); break;
+            case 5: filled = !entered.accountId.IsEmpty(); break;
+            default:
+                filled = !entered.userId.IsEmpty() && !entered.accountId.IsEmpty() && !entered.billingId.IsEmpty();
+                break;
+            }
+            if (!filled)
+                continue;
+            if (!ownLengths) {
+                const auto tooShort = [](const CKString& code) { return code.GetLength() >= 1 && code.GetLength() <= 3; };
+                if (tooShort(entered.userPasscode) || tooShort(entered.billingPasscode)) {
+                    Warn(2412, TextResourceLoader::LoadStringW(1232));
+                    continue;
+                }
+            }
+            if (kind != 7)
+                entered.enterAtDevice = record.enterAtDevice;
+            record = entered;
+            return kEndOk;
+        }
+        return kEndCancel;
+    });
     if (!ok) {
         record.userId = record.accountId = record.billingId = CKString();
         record.userPasscode = record.billingPasscode = CKString();
@@ -72,38 +242,86 @@ bool RunAccountingPromptThread(PrinterHandle printer, void*, void*, const CKStri
 }
 
 bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgain) {
+    // The fix choice starts ticked; the answer bytes start cleared.
     fix = doNotShowAgain = false;
     PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
-    const CKString printerName = NameOf(printer);
-    return provider && RunOnOwnThread([&] { return provider->PrintWarning(printerName, fix, doNotShowAgain); });
+    if (!provider)
+        return false;
+    const PromptThreadRecord record = MakeRecord(kPrintWarningRecordName, kPrintWarningTemplate);
+    try {
+        provider->PromptStarted(record);
+        bool tickedFix = true, tickedNotAgain = false;
+        if (!provider->PrintWarning(NameOf(printer), tickedFix, tickedNotAgain))
+            return false;
+        fix = tickedFix;
+        doNotShowAgain = tickedNotAgain;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style) {
     int32_t answer = UiPrompts::kIdOk;
-    std::thread thread([&] { answer = UiPrompts::Current().MessageBox(nullptr, text, caption, style); });
-    thread.join();
+    plat::Thread thread;
+    const CKString shownCaption = Limited(caption, int(kSmartCardCaptionLimit));
+    const CKString shownText = Limited(text, int(kSmartCardTextLimit));
+    if (!thread.Start([&]() -> uint32_t {
+            answer = UiPrompts::Current().MessageBox(nullptr, shownText, shownCaption, style);
+            return 0;
+        }))
+        return UiPrompts::kIdCancel;
+    thread.Wait(plat::INFINITE);
     return answer;
 }
 
-bool RunLdapPromptThread(PrinterHandle printer, void*, void*, const CKString&, LdapIdentityRequest& request) {
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, LdapIdentityRequest& request,
+                         const std::function<bool(const CKString&, const CKString&)>& check) {
     PrintTimePromptProvider* provider = GetPrintTimePromptProvider();
-    if (!provider || !request.phonebook)
+    if (!provider)
         return false;
+    PromptThreadRecord thread = MakeRecord(kLdapRecordName, kLdapTemplate, textModule, module, CKString(), &request);
     const CKString printerName = NameOf(printer);
-    return RunOnOwnThread([&] {
-        CKString address = request.name, password;
-        bool ok = provider->LdapIdentity(printerName, address, password);
-        if (ok) {
-            ok = request.phonebook->LDAPAuthentication(address, password, 1);
-            if (!ok)
-                UiPrompts::Current().MessageBox(
-                    nullptr, CKString(u"The directory did not accept the e-mail address and password."),
-                    CKString(u"LDAP Authenticated Printing"), UiPrompts::kOk | UiPrompts::kIconWarning);
+    return RunOnOwnThread(thread, Wait::Unbounded, [&]() -> int32_t {
+        CKString typedAddress = request.name, typedPassword;
+        if (!provider->LdapIdentity(printerName, typedAddress, typedPassword)) {
+            Warn(4539, TextResourceLoader::LoadStringW(4542));
+            return kEndCancel;
         }
-        if (ok)
-            request.name = address;
-        return ok;
+        const CKString address = Typed(typedAddress, kLdapFieldLimit, AnyCharacter);
+        CKString password = Typed(typedPassword, kLdapFieldLimit, AnyCharacter);
+        typedPassword = CKString();
+        if (address.IsEmpty() || password.IsEmpty()) {
+            // OK never enabled: the user could only cancel.
+            Warn(4539, TextResourceLoader::LoadStringW(4542));
+            return kEndCancel;
+        }
+        const bool accepted = !check || check(address, password);
+        // The dialog's own copy of the password goes on both ends.
+        password = CKString();
+        if (!accepted) {
+            UiPrompts::Current().MessageBox(nullptr,
+                                            CKString(u"The directory did not accept the e-mail address and password."),
+                                            TextResourceLoader::LoadStringW(4539), WarningStyle());
+            return kEndCancel;
+        }
+        request.name = address;
+        return kEndOk;
     });
+}
+
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString&,
+                         LdapIdentityRequest& request) {
+    if (!request.phonebook)
+        return false;
+    LDAPPhonebook* phonebook = request.phonebook;
+    return RunLdapPromptThread(printer, module, textModule, request,
+                               [phonebook](const CKString& address, const CKString& password) {
+                                   CKString secret = password;
+                                   const bool accepted = phonebook->LDAPAuthentication(address, secret, 1);
+                                   secret = CKString();
+                                   return accepted;
+                               });
 }
 
 bool AuthenticateLdapIdentitySilently(PrinterHandle, void*, const CKString&, LdapIdentityRequest&) { return true; }

@@ -1,13 +1,26 @@
 #pragma once
 // The prompts the start-document steps show the user: each runs on a thread
-// of its own while the calling thread waits for it, and answers true when
-// the user confirmed, false when the prompt was cancelled or could not be
-// shown. The dialogs belong to the UI plug-in; until it has them, the
-// process's PrintTimePromptProvider answers (a program installs one with
-// InstallPrintTimePromptProvider: the host answers from a script). Without
-// one nothing can be shown and every prompt counts as cancelled.
+// of its own while the calling thread waits for it (the print warning on
+// the calling thread), and answers true when the user confirmed, false when
+// the prompt was cancelled or could not be shown. There are no dialogs on
+// this platform: the process's PrintTimePromptProvider stands for the user
+// at the dialog (a program installs one with InstallPrintTimePromptProvider:
+// the host answers from a script). Without one nothing can be shown and
+// every prompt counts as cancelled.
+//
+// The runners keep the dialogs' rules: the field limits and the characters
+// a field takes are applied to what the provider typed (a refused character
+// beeps), OK is taken only when the dialog would enable it, and an answer
+// the dialog refuses on OK shows its warning and asks again. A provider
+// that answers so kMaximumPromptAnswers times in a row has cancelled. The
+// LDAP prompt takes one answer (see RunLdapPromptThread).
+//
+// Waiting: the secure-print caller waits in steps of 100 ms and takes up to
+// 100 pending messages of its own thread off its queue after each step, so
+// that its queue keeps moving; the other callers wait without limit.
 
 #include <cstdint>
+#include <functional>
 
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/EnvTypes.h"
@@ -25,8 +38,32 @@ struct SecurePrintPromptRecord {
     CKString unused;
     int32_t minimumLength = 0;
     int32_t maximumLength = 0;
-    bool stored = false;         // a stored pass code is being confirmed
+    bool stored = false;         // a stored pass code is being confirmed (its own cancel text)
 };
+
+// The thread record of one prompt: what the dialog keeps as its window
+// property (the record's name) from its start until it closes.
+struct PromptThreadRecord {
+    const char16_t* propertyName = nullptr;
+    void* textModule = nullptr;    // whose string resources hold the texts
+    void* dialogModule = nullptr;  // whose templates hold the dialog
+    void* callerData = nullptr;
+    CKString helpLocation;         // secure print and accounting; else empty
+    void* promptData = nullptr;    // the caller's record that takes the answer
+    bool cancelled = false;        // the dialog ended with 2
+    int32_t hotKeyId = 0;
+    int32_t dialogTemplate = 0;    // 8, 104, 1027, or 1 to 7 for accounting
+    int32_t accountingKind = 0;    // accounting: the field set shown (1 to 7)
+};
+
+inline constexpr char16_t kPrintWarningRecordName[] = u"KVR_ACROBAT_READER_UI_THREAD_DATA";
+inline constexpr char16_t kSecurePrintRecordName[] = u"KVR_ADVSECPRT_UI_THREAD_DATA";
+inline constexpr char16_t kLdapRecordName[] = u"KVR_LDAPPRT_UI_THREAD_DATA";
+inline constexpr char16_t kAccountingRecordName[] = u"KVR_ACCT_UI_THREAD_DATA";
+inline constexpr int32_t kPrintWarningTemplate = 8, kSecurePrintTemplate = 104, kLdapTemplate = 1027;
+inline constexpr int kMaximumPromptAnswers = 3;
+inline constexpr uint32_t kSecurePrintWaitStepMs = 100;
+inline constexpr size_t kSecurePrintMessagesPerStep = 100;
 
 // What the accounting prompt is given and hands back (changed in place).
 struct AccountingEntryData {
@@ -51,7 +88,12 @@ struct AccountingEntryData {
     uint32_t idFieldLength = 0;
     bool longIds = false;
     uint32_t promptStyle = 0;
+    bool accountingDeviceInstalled = false;  // the device's accounting option is installed
 };
+
+// The accounting dialog (1 to 7) for the accounting system value and the
+// device's accounting option.
+int32_t ChooseAccountingPromptKind(int32_t accountingSystem, bool deviceInstalled) noexcept;
 
 // What the LDAP print step hands the identity prompts and gets back.
 struct LdapIdentityRequest {
@@ -86,6 +128,8 @@ public:
         fix = doNotShowAgain = false;
         return false;
     }
+    // The dialog of the record opens (on the thread that runs it).
+    virtual void PromptStarted(const PromptThreadRecord& record) { (void)record; }
 };
 
 void InstallPrintTimePromptProvider(PrintTimePromptProvider* provider) noexcept;
@@ -100,7 +144,8 @@ bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textMo
                                AccountingEntryData& record);
 // The print warning's two choices come back in `fix` and `doNotShowAgain`.
 bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgain);
-// A message box on a thread of its own, waited for (UiPrompts answers it).
+// A message box on a thread of its own, waited for (UiPrompts answers it);
+// caption up to 128 characters, text up to 511.
 int32_t RunSmartCardMessageThread(const CKString& text, const CKString& caption, uint32_t style);
 // A cancelled or unshown prompt empties the record's pass code.
 bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
@@ -110,6 +155,12 @@ bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textM
 // true when they were accepted (the address in the request's name).
 bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, const CKString& helpLocation,
                          LdapIdentityRequest& request);
+// The same with the check given (address, password): both fields take 257
+// characters, OK needs the address and the password (without them, or on
+// cancel, the dialog's warning is shown); a refused identity is told and
+// ends the prompt (a provider cannot type another).
+bool RunLdapPromptThread(PrinterHandle printer, void* module, void* textModule, LdapIdentityRequest& request,
+                         const std::function<bool(const CKString&, const CKString&)>& check);
 // The other modes: the user is identified (the request's name as it is),
 // no password is checked; answers true.
 bool AuthenticateLdapIdentitySilently(PrinterHandle printer, void* textModule, const CKString& helpLocation,

@@ -1,10 +1,14 @@
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "complugins/devcaps/MsCachedDeviceCapabilities.h"
+#include "complugins/ptpcprovider/PtPcCacheItems.h"
 #include "complugins/ptpcprovider/PtPcJobTranslators.h"
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
@@ -13,7 +17,9 @@
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "toolbox/env/Application.h"
+#include "toolbox/env/DriverLoadedContext.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductStringLoader.h"
@@ -51,6 +57,24 @@ HRESULT Guard(const char16_t* method, F&& body) noexcept {
 size_t TotalDevmodeSize(const uint8_t* devmode, size_t size) noexcept {
     plat::DevModeView view(const_cast<uint8_t*>(devmode), size);
     return view.IsFullSize() ? size_t(view.Size()) + view.DriverExtra() : 0;
+}
+
+constexpr int32_t kFeaturePrinterProductUid = 543;
+constexpr uint32_t kJobDataNameValue = 1024;
+constexpr uint32_t kJobDataItemPrintCoreHelper = 40;
+constexpr uint32_t kJobDataItemProcessId = 41;
+
+// The cache's answer to the last conversion of this thread (diagnostics).
+thread_local std::string t_lastCacheOutcome;
+
+void NoteCacheHit() { t_lastCacheOutcome = "hit"; }
+
+// rank: what the write answered (negative: not written).
+void NoteCacheWrite(int32_t rank, PtPcProviderCache& cache, PtPcProviderCache::ItemType type) {
+    if (rank >= 0 && cache.GetMaxCacheEntriesForType(type) > 0)
+        t_lastCacheOutcome = "miss (written " + PtPcProviderCache::GetPtpcCacheRegValueName(type, 1).ToUtf8() + ")";
+    else
+        t_lastCacheOutcome = "miss (not written)";
 }
 
 constexpr const char16_t* kUnwantedGpdFeatures[] = {u"JobKvrHalftone", u"JobKvrEdgeToEdge",
@@ -147,6 +171,7 @@ HRESULT KovraPtProvider::BindPrinter(void* printer, int32_t version, int32_t* op
     return Guard(u"KovraPtProvider::BindPrinter", [&]() -> HRESULT {
         std::lock_guard<std::recursive_mutex> lock(m_oLock);
         m_hPrinter = printer;
+        PublishPrintCoreHelperToJobData();
         PrintDriver driver;
         m_uPdlFlags = driver.GetDriverCapability(m_hPrinter, PrintDriver::kPdlGroup);
         m_uBaseDriverCapabilities = driver.GetDriverCapability(m_hPrinter, PrintDriver::kBaseTypeGroup);
@@ -168,6 +193,18 @@ HRESULT KovraPtProvider::BindPrinter(void* printer, int32_t version, int32_t* op
         CreateTranslators();
         return result;
     });
+}
+
+void KovraPtProvider::PublishPrintCoreHelperToJobData() {
+    // For the rendering side of an application's job: item 40 the print-core
+    // interface (the whole pointer), item 41 the process id.
+    if (!m_pCoreHelper || !Printer::IsValidHandle(m_hPrinter) || !DriverLoadedContext().IsApplicationOrSplWow64Context())
+        return;
+    VirtualizedPDevJobDataMgr jobData(VirtualizedPDevJobDataMgr::kNoDeviceContext, m_hPrinter, kJobDataNameValue);
+    const IPrintCoreHelper* helper = m_pCoreHelper;
+    jobData.SetBinaryValue(kJobDataItemPrintCoreHelper,
+                           ByteBuffer(reinterpret_cast<const uint8_t*>(&helper), sizeof helper));
+    jobData.SetDwordValue(kJobDataItemProcessId, static_cast<uint32_t>(::getpid()));
 }
 
 void KovraPtProvider::CreateTranslators() {
@@ -477,12 +514,6 @@ FeatureServices* KovraPtProvider::InitializeOrReInitializeDataModel(const uint8_
 
 // ---------------------------------------------------------------- conversions
 
-bool KovraPtProvider::LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document) {
-    plat::ScopedBstr bstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    return SUCCEEDED(document->loadXML(bstr.get(), &ok)) && ok == VARIANT_TRUE;
-}
-
 HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, uint32_t devmodeSize,
                                                      uint8_t* devmode, uint32_t, void*) {
     if (devmodeSize == 0 || !devmode || !ticket)
@@ -494,12 +525,20 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
             return E_FAIL;
         const size_t total = TotalDevmodeSize(devmode, devmodeSize);
         ByteBuffer cached;
-        if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && cached.size() == total) {
+        t_lastCacheOutcome.clear();
+        if (total && m_oCache.TryToGetDevmodeFromCache(ticket, cached) && ptpc::IsUsableDevmodeItem(cached, total)) {
             std::memcpy(devmode, cached.data(), total);
+            NoteCacheHit();
             return S_OK;
         }
         pt.DebugDumpXmlToFileInTempDirectory(u"InputToConvertPrintTicketToDevMode");
-        InitializeOrReInitializeDataModel(devmode, devmodeSize);
+        // A devmode snapshot of this product embedded in the ticket seeds the
+        // model when it has the caller's size; otherwise the caller's devmode.
+        ByteBuffer snapshot;
+        const bool seedWithSnapshot = SUCCEEDED(pt.GetDevmodeFromPrintTicket(snapshot)) && snapshot.size() == total &&
+                                      IsSnapshotOfThisProduct(snapshot);
+        InitializeOrReInitializeDataModel(seedWithSnapshot ? snapshot.data() : devmode,
+                                          seedWithSnapshot ? snapshot.size() : devmodeSize);
         const plat::DevModeView view(devmode, devmodeSize);
         for (auto& t : m_vTranslators)
             t->ConvertPrintTicketToDevmode(pt, view);
@@ -508,9 +547,31 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
         if (written.size() == total)
             std::memcpy(devmode, written.data(), total);
         m_oSavedDevmode.setWithLpbyte(devmode, total);
-        m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode);
+        NoteCacheWrite(m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode), m_oCache,
+                       PtPcProviderCache::eItemTypeDevmode);
         return S_OK;
     });
+}
+
+std::unique_ptr<AttributeBytesIndexedList> KovraPtProvider::CreateDataModelDataAttributeBytesIndexedList(
+    KDevmode& devmode) {
+    if (!devmode.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
+        return nullptr;
+    return std::make_unique<AttributeBytesIndexedList>(devmode.GetAttributeBytesIndexedListRef());
+}
+
+bool KovraPtProvider::IsSnapshotOfThisProduct(const ByteBuffer& snapshot) {
+    ProductData* product = GetProductData();
+    if (!product)
+        return false;
+    ByteBuffer copy = snapshot;
+    KDevmode kdm;
+    if (!kdm.LoadFromDevmode(copy.getLpbyte(), copy.size(), true))
+        return false;
+    std::unique_ptr<AttributeBytesIndexedList> list = CreateDataModelDataAttributeBytesIndexedList(kdm);
+    bool found = false;
+    const CKString id = list ? list->GetStringValue(AttributeBytesFeatureId(kFeaturePrinterProductUid), &found) : CKString();
+    return found && id == product->GetPrinterProductUniqueId();
 }
 
 HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8_t* devmode, uint32_t, void*,
@@ -525,8 +586,11 @@ HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8
         pt.DebugDumpXmlToFileInTempDirectory(u"BeforeConvertDevModeToPrintTicket");
         const plat::DevModeView view(devmode, devmodeSize);
         ByteBuffer cached;
-        if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && LoadTextIntoDocument(cached, ticket)) {
+        t_lastCacheOutcome.clear();
+        if (m_oCache.TryToGetPrintTicketFromCache(view, cached) && ptpc::LoadXmlItemIntoDocument(cached, ticket)) {
             pt.SetProcessingInstructionsEncodingUtf8();
+            pt.DebugDumpXmlToFileInTempDirectory(u"AfterConvertDevModeToPrintTicket_(CacheHit)");
+            NoteCacheHit();
             return S_OK;
         }
         InitializeOrReInitializeDataModel(devmode, devmodeSize);
@@ -536,7 +600,8 @@ HRESULT KovraPtProvider::ConvertDevModeToPrintTicket(uint32_t devmodeSize, uint8
         for (auto& t : m_vTranslators)
             t->ConvertDevmodeToPrintTicket(pt, kdm);
         pt.DebugDumpXmlToFileInTempDirectory(u"AfterConvertDevModeToPrintTicket_(CacheMiss)");
-        m_oCache.WritePrintTicketXmlToCache(view, ticket);
+        NoteCacheWrite(m_oCache.WritePrintTicketXmlToCache(view, ticket), m_oCache,
+                       PtPcProviderCache::eItemTypePrintTicket);
         return S_OK;
     });
 }
@@ -569,8 +634,12 @@ HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXM
         const uint32_t key = PrintCapabilitiesKey(
             width, height, orientation, Application::DoesApplicationNeedCustomSizeRemovedFromPrintCapabilitiesXml());
         ByteBuffer cached;
-        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) && LoadTextIntoDocument(cached, capabilities)) {
+        t_lastCacheOutcome.clear();
+        if (m_oCache.TryToGetPrintCapabilitiesFromCache(key, cached) &&
+            ptpc::LoadXmlItemIntoDocument(cached, capabilities)) {
             pc.SetProcessingInstructionsEncodingUtf8();
+            pc.DebugDumpXmlToFileInTempDirectory(u"AfterCompletePrintCapabilities_(CacheHit)");
+            NoteCacheHit();
             return S_OK;
         }
         InitializeOrReInitializeDataModel(nullptr, 0);
@@ -580,8 +649,8 @@ HRESULT KovraPtProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXM
         for (auto& t : m_vTranslators)
             failed = FAILED(t->UpdatePrintCapabilities(pc, pt, plat::DevModeView())) || failed;
         pc.DebugDumpXmlToFileInTempDirectory(u"AfterCompletePrintCapabilities_(CacheMiss)");
-        if (!failed)
-            m_oCache.WritePrintCapabilitiesXmlToCache(key, capabilities);
+        NoteCacheWrite(failed ? -1 : m_oCache.WritePrintCapabilitiesXmlToCache(key, capabilities), m_oCache,
+                       PtPcProviderCache::eItemTypePrintCapabilities);
         return S_OK;
     });
 }
@@ -635,3 +704,5 @@ HRESULT KovraPtProvider::DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXml
 HRESULT KovraPtProvider::DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document) {
     return DeleteNamedFeatures(document, kGpdCustomCallbacks, std::size(kGpdCustomCallbacks));
 }
+
+extern "C" const char* KovraPtProviderLastCacheOutcome() { return t_lastCacheOutcome.c_str(); }

@@ -98,6 +98,10 @@ public:
     HRESULT DeleteFeatureNodesForUnwantedGpdFeatures(PrintSchemaXmlDocument& document);
     HRESULT DeleteFeatureNodesForGpdCustomCallbacks(PrintSchemaXmlDocument& document);
 
+    // The data-model document-property list of the devmode's stored
+    // attributes (attribute 1); null without them.
+    static std::unique_ptr<AttributeBytesIndexedList> CreateDataModelDataAttributeBytesIndexedList(KDevmode& devmode);
+
     // Brings the data model up to date with the devmode (null: the saved
     // one) on the calling thread and answers its feature services.
     FeatureServices* InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size);
@@ -108,8 +112,12 @@ protected:
 private:
     void CreateOrRecreateWorkflowInstanceAndPtPcCache();
     void CreateTranslators();
+    // Job-data items 40 and 41 for the rendering side (applications only).
+    void PublishPrintCoreHelperToJobData();
     HRESULT DeleteNamedFeatures(PrintSchemaXmlDocument& document, const char16_t* const* names, size_t count);
-    static bool LoadTextIntoDocument(const ByteBuffer& text, IXMLDOMDocument2* document);
+    // The snapshot (a checked devmode) names this printer's product
+    // ("kdrv-printer-product-uid", exactly).
+    bool IsSnapshotOfThisProduct(const ByteBuffer& snapshot);
 
     std::atomic<int32_t> m_nRefCount{1};
     PrinterHandle m_hPrinter = nullptr;
@@ -131,3 +139,9 @@ private:
 // The exported constructor the UI plug-in's class factory and the render
 // side call: a new provider with a reference count of 1.
 extern "C" IUnknown* CreateKovraPtProvider();
+
+// The cache's answer to the last conversion this thread made through any
+// provider: "hit", "miss (written pt0001)" (the entry written), "miss (not
+// written)", or empty when the last call reached no cache (diagnostics for
+// the host's tools).
+extern "C" const char* KovraPtProviderLastCacheOutcome();

@@ -73,6 +73,15 @@ void PtPcProviderCache::SetPlatformFeatureHashFunction(PlatformFeatureHashFuncti
     m_fnPlatformFeatureHash = std::move(function);
 }
 
+void PtPcProviderCache::SetMaxCacheEntriesForType(ItemType type, int32_t count) noexcept {
+    const int32_t kept = count < 0 ? 0 : count;
+    switch (type) {
+    case eItemTypePrintCapabilities: m_nMaxPrintCapabilities = kept; break;
+    case eItemTypePrintTicket: m_nMaxPrintTickets = kept; break;
+    case eItemTypeDevmode: m_nMaxDevmodes = kept; break;
+    }
+}
+
 int32_t PtPcProviderCache::GetMaxCacheEntriesForType(ItemType type) const noexcept {
     switch (type) {
     case eItemTypePrintCapabilities: return m_nMaxPrintCapabilities;

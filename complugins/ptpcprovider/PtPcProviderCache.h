@@ -103,6 +103,9 @@ public:
     static bool ItemCarriesPassCode(IXMLDOMDocument2* printTicket);
 
     int32_t GetMaxCacheEntriesForType(ItemType type) const noexcept;
+    // How many items of a kind are kept; 0 turns the kind off (no lookups,
+    // no writes).
+    void SetMaxCacheEntriesForType(ItemType type, int32_t count) noexcept;
     static const char16_t* GetCacheFileNamePrefix(ItemType type) noexcept;
     static CKString GetPtpcCacheRegValueName(ItemType type, int32_t rank);
 

@@ -1,5 +1,8 @@
 #include "complugins/ptxml/PrintTicketXmlDocument.h"
 
+#include "platform/win/DevMode.h"
+#include "toolbox/core/KBase64.h"
+
 HRESULT PrintTicketXmlDocument::GetFeatureOption(const CKString& featureName, CKString& optionName,
                                                  CKString& optionPrefix) {
     CKString psk;
@@ -129,6 +132,41 @@ HRESULT PrintTicketXmlDocument::CreateFeatureOptionPair(bool featureIsPublic, co
         f.appendChild(o);
         feature = f;
         option = XmlDomElement(f.getLastChild());
+        return S_OK;
+    });
+}
+
+HRESULT PrintTicketXmlDocument::GetDevmodeFromPrintTicket(ByteBuffer& devmode) {
+    return ptxml::Guarded([&]() -> HRESULT {
+        devmode.clear();
+        CKString uri, local;
+        XmlDomNode value;
+        for (XmlDomNode child = GetRootElement().getFirstChild(); child.isValid() && !value.isValid();
+             child = child.getNextSibling()) {
+            if (!IsFrameworkElement(child, u"ParameterInit") || !ResolveNameAttribute(child, uri, local) ||
+                local != u"PageDevmodeSnapshot")
+                continue;
+            for (XmlDomNode v = child.getFirstChild(); v.isValid(); v = v.getNextSibling())
+                if (IsFrameworkElement(v, u"Value")) {
+                    value = v;
+                    break;
+                }
+            if (!value.isValid())
+                return E_FAIL;
+        }
+        if (!value.isValid())
+            return kHrNotFound;
+        const CKString text = value.GetTextValue();
+        if (static_cast<size_t>(text.GetLength()) > kMaximumSnapshotChars)
+            return E_FAIL;
+        std::vector<uint8_t> bytes;
+        if (!KBase64::Decode(text.View().data(), text.View().size(), bytes))
+            return E_FAIL;
+        plat::DevModeView view(bytes.data(), bytes.size());
+        if (!view.IsFullSize())
+            return E_FAIL;
+        const size_t total = size_t(view.Size()) + view.DriverExtra();
+        devmode.setWithLpbyte(bytes.data(), total);
         return S_OK;
     });
 }

@@ -8,6 +8,7 @@
 // namespace; the overloads with a prefix take any declared namespace.
 
 #include "complugins/ptxml/PrintSchemaXmlDocument.h"
+#include "toolbox/core/ByteBuffer.h"
 
 class PrintTicketXmlDocument : public PrintSchemaXmlDocument {
 public:
@@ -35,6 +36,14 @@ public:
     // private namespace for each name.
     HRESULT CreateFeatureOptionPair(bool featureIsPublic, const CKString& featureName, bool optionIsPublic,
                                     const CKString& optionName, XmlDomElement& feature, XmlDomElement& option);
+    // The devmode an earlier conversion embedded in the ticket: the Base64
+    // text of the root's "PageDevmodeSnapshot" parameter init (in whichever
+    // namespace the writer used). kHrNotFound when absent; E_FAIL for text
+    // longer than kMaximumSnapshotChars, text that is no Base64, or bytes
+    // that are no full-size devmode (dmSize of 220 or more, dmSize +
+    // dmDriverExtra within them). The devmode keeps its stated total size.
+    static constexpr size_t kMaximumSnapshotChars = 4 * ((2 * 65535 + 2) / 3);
+    HRESULT GetDevmodeFromPrintTicket(ByteBuffer& devmode);
     // Inserts node as the first child of the root.
     HRESULT InsertAsFirstChildOfRoot(const XmlDomNode& node);
 };

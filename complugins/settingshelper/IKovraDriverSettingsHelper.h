@@ -101,7 +101,8 @@ using KovraStringArray = const char16_t* const*;
 class IKovraDriverSettingsHelper : public IUnknown {
 public:
     // Sessions: access code, printer name (and the caller's devmode, which
-    // Apply then changes in place; its size is read from its own header).
+    // Apply then changes in place; its size is read from its own header; it
+    // must stay valid until the object is released).
     virtual HRESULT CreatePrintingPreferencesSessionObject(int32_t access, const char16_t* printer) = 0;
     virtual HRESULT CreatePrintingDefaultsSessionObject(int32_t access, const char16_t* printer) = 0;
     virtual HRESULT CreatePrinterPropertiesSessionObject(int32_t access, const char16_t* printer) = 0;

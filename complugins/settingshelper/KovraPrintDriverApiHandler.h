@@ -30,17 +30,19 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "complugins/IPrintCoreHelperManager.h"
 #include "complugins/KDevmode.h"
 #include "complugins/WorkflowObjectWithReusableDataModel.h"
 #include "complugins/settingshelper/IKovraDriverSettingsHelper.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
-class FeatureIdWithContext;
 class FeatureServices;
 class FinishingVerticalFeature;
 class ProductData;
@@ -147,6 +149,13 @@ private:
     // ---- keywords
     static Resolved Resolve(const CKString& keyword, bool forSupport, const std::map<CKString, CKString>& aliases);
     HRESULT Convert(const CKString& keyword, FeatureIdWithContext& out) const;
+    // The feature of an attribute string, converted once per object and
+    // kept for the next call (null when it names none; the pointer is good
+    // until the next conversion). At most this many are kept.
+    static constexpr size_t kMaxConvertedKeywords = 512;
+    const FeatureIdWithContext* Converted(const CKString& keyword) const;
+    // The feature of one of the helpers' own names (an empty one for none).
+    FeatureIdWithContext Key(const CKString& text) const;
     // The data-model set-up, the keyword converted and supported, and (unless
     // syntax is AVTE_UNSPECIFIED) of that kind.
     HRESULT SupportedFeature(const char16_t* keyword, int32_t syntax, FeatureIdWithContext& key);
@@ -202,6 +211,11 @@ private:
     std::set<std::u16string> m_oStringPool;
     std::map<std::u16string, std::vector<const char16_t*>> m_mArrays;
     std::map<CKString, CKString> m_mAliases;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const noexcept { return std::hash<std::u16string_view>()(text); }
+    };
+    mutable std::unordered_map<std::u16string, FeatureIdWithContext, TextHash, std::equal_to<>> m_mConverted;
     std::vector<CKString> m_vKeywords;
     std::unique_ptr<IPrintCoreHelperManager> m_pCoreHelper;
     // Made when the session opens (its data sources belong to the printer).

@@ -38,13 +38,17 @@ CKString UnderInstalledOptions(const CKString& name) {
     return text;
 }
 
-FeatureIdWithContext Key(const CKString& text) {
-    FeatureIdWithContext key;
-    AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(text, key);
-    return key;
-}
 
 ValueId Value(int32_t value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }
+
+// Sets the option unless it already holds that value as specified (the
+// model would change nothing; the transaction is saved).
+void SetOption(const OptionFeatureRef& ref, const ValueId& value) {
+    if (ref.IsSpecified() && ref.GetValue().GetValueEnum() == value.GetValueEnum())
+        return;
+    ref.SetValue(value);
+}
+
 
 // The stapling helper's features, in the order they are consulted.
 constexpr const char16_t* kStapleFeatures[] = {
@@ -191,10 +195,30 @@ KovraPrintDriverApiHandler::Resolved KovraPrintDriverApiHandler::Resolve(const C
     return r;
 }
 
+const FeatureIdWithContext* KovraPrintDriverApiHandler::Converted(const CKString& keyword) const {
+    const std::u16string_view text(keyword.c_str(), static_cast<size_t>(keyword.GetLength()));
+    if (const auto found = m_mConverted.find(text); found != m_mConverted.end())
+        return &found->second;
+    FeatureIdWithContext key;
+    if (!AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(keyword, key))
+        return nullptr;
+    if (m_mConverted.size() >= kMaxConvertedKeywords)
+        m_mConverted.clear();  // keywords from outside do not grow it without bound
+    return &m_mConverted.emplace(std::u16string(text), std::move(key)).first->second;
+}
+
+FeatureIdWithContext KovraPrintDriverApiHandler::Key(const CKString& text) const {
+    const FeatureIdWithContext* key = Converted(text);
+    return key ? *key : FeatureIdWithContext();
+}
+
 HRESULT KovraPrintDriverApiHandler::Convert(const CKString& keyword, FeatureIdWithContext& out) const {
-    if (!IsAcceptableKeyword(keyword) ||
-        !AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(keyword, out))
+    if (!IsAcceptableKeyword(keyword))
         return E_KVR_KEYWORD;
+    const FeatureIdWithContext* key = Converted(keyword);
+    if (!key)
+        return E_KVR_KEYWORD;
+    out = *key;
     return S_OK;
 }
 
@@ -267,17 +291,16 @@ HRESULT KovraPrintDriverApiHandler::SetPlainString(const CKString& keyword, cons
     switch (feature.GetUniqueSyntax()) {
     case AttributeValueKinds::AVTE_OPTION: {
         const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(key);
-        const std::unique_ptr<OptionCapability> caps = ref.GetOptionCapabilities();
         ValueId chosen;
         if (!value.IsEmpty() && ValueId::DoesValueIdExist(feature, value))
             chosen = ValueId(feature, value);
-        else if (!value.IsEmpty() && caps->SupportsUserDefinedValues())
+        else if (!value.IsEmpty() && ref.GetOptionCapabilities()->SupportsUserDefinedValues())
             chosen = ValueId::CreateNewValue(feature, value, DataModelIds::VALUE_ANY);
         else
             return E_KVR_UNKNOWN_VALUE;
-        if (!caps->ValueIsSupported(chosen))
+        if (!ref.IsValueOffered(chosen))
             return E_KVR_VALUE_UNSUPPORTED;
-        ref.SetValue(chosen);
+        SetOption(ref, chosen);
         return S_OK;
     }
     case AttributeValueKinds::AVTE_STRING:
@@ -300,9 +323,9 @@ HRESULT KovraPrintDriverApiHandler::UnspecifyPlain(const CKString& keyword) {
 
 HRESULT KovraPrintDriverApiHandler::SetOptionValue(const FeatureIdWithContext& feature, int32_t value) {
     const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(feature);
-    if (!ref.GetOptionCapabilities()->ValueIsSupported(Value(value)))
+    if (!ref.IsValueOffered(Value(value)))
         return E_KVR_VALUE_UNSUPPORTED;
-    ref.SetValue(Value(value));
+    SetOption(ref, Value(value));
     return S_OK;
 }
 
@@ -369,7 +392,7 @@ HRESULT KovraPrintDriverApiHandler::Unspecify(const CKString& keyword) {
     case Rule::kStapling:
     case Rule::kOutputColor: return E_FAIL;
     case Rule::kAccountingSystem: {
-        const FeatureIdWithContext key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
+        const FeatureIdWithContext& key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
         if (!m_pFeatureServices->IsFeatureSupported(key, true))
             return E_KVR_UNSUPPORTED;
         m_pFeatureServices->GetFeature(key)->SetIsSpecified(false);
@@ -521,20 +544,20 @@ HRESULT KovraPrintDriverApiHandler::SetStapling(const CKString& value) {
     const bool noStaple = entry->value == DataModelIds::VALUE_UNSPECIFIED;
     HRESULT hr = E_KVR_UNSUPPORTED;
     for (const char16_t* name : kStapleFeatures) {
-        const FeatureIdWithContext key = Key(CKString(name));
+        const FeatureIdWithContext& key = Key(CKString(name));
         if (!m_pFeatureServices->IsFeatureSupported(key, true))
             continue;
         const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(key);
         if (noStaple) {
-            ref.SetValue(Value(entry->value));
+            SetOption(ref, Value(entry->value));
             hr = S_OK;
             continue;
         }
-        if (!ref.GetOptionCapabilities()->ValueIsSupported(Value(entry->value))) {
+        if (!ref.IsValueOffered(Value(entry->value))) {
             hr = E_KVR_VALUE_UNSUPPORTED;
             continue;
         }
-        ref.SetValue(Value(entry->value));
+        SetOption(ref, Value(entry->value));
         return S_OK;
     }
     return hr;
@@ -542,7 +565,7 @@ HRESULT KovraPrintDriverApiHandler::SetStapling(const CKString& value) {
 
 HRESULT KovraPrintDriverApiHandler::GetStapling(CKString& value, bool& specified) {
     for (const char16_t* name : kStapleFeatures) {
-        const FeatureIdWithContext key = Key(CKString(name));
+        const FeatureIdWithContext& key = Key(CKString(name));
         if (!m_pFeatureServices->IsFeatureSupported(key, true))
             continue;
         const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(key);
@@ -609,7 +632,7 @@ HRESULT KovraPrintDriverApiHandler::SetColor(const CKString& value) {
 // ------------------------------------------------------------------ accounting system
 
 HRESULT KovraPrintDriverApiHandler::GetAccountingSystem(CKString& value, bool& specified) {
-    const FeatureIdWithContext key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
+    const FeatureIdWithContext& key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
     if (!m_pFeatureServices->IsFeatureSupported(key, true))
         return E_KVR_UNSUPPORTED;
     const OptionFeatureRef ref = m_pFeatureServices->GetOptionFeature(key);
@@ -623,7 +646,7 @@ HRESULT KovraPrintDriverApiHandler::GetAccountingSystem(CKString& value, bool& s
 }
 
 HRESULT KovraPrintDriverApiHandler::SetAccountingSystem(const CKString& value) {
-    const FeatureIdWithContext key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
+    const FeatureIdWithContext& key = Key(UnderInstalledOptions(CKString(kAccountingSystemFeature)));
     if (!m_pFeatureServices->IsFeatureSupported(key, true))
         return value == u"none" ? S_OK : E_KVR_UNSUPPORTED;
     HRESULT hr = E_KVR_VALUE_UNSUPPORTED;

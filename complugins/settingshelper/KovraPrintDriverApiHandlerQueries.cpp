@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char16_t* kInstalledOptionsPrefix = u"installable-options-actual-col/";
 
-FeatureIdWithContext Key(const CKString& text) {
-    FeatureIdWithContext key;
-    AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(text, key);
-    return key;
-}
 
 ValueId Value(int32_t value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }
 
@@ -175,7 +170,7 @@ HRESULT KovraPrintDriverApiHandler::IsFeatureSupported(const char16_t* keyword, 
 HRESULT KovraPrintDriverApiHandler::StaplingValues(std::vector<CKString>& values) {
     const bool left = IsMultiStapleLeftFamily();
     for (const char16_t* name : kStapleFeatures) {
-        const FeatureIdWithContext key = Key(CKString(name));
+        const FeatureIdWithContext& key = Key(CKString(name));
         if (!m_pFeatureServices->IsFeatureSupported(key, true) ||
             key.GetFeatureId().GetUniqueSyntax() != AttributeValueKinds::AVTE_OPTION)
             continue;
@@ -192,7 +187,7 @@ HRESULT KovraPrintDriverApiHandler::StaplingValues(std::vector<CKString>& values
 }
 
 HRESULT KovraPrintDriverApiHandler::BannerValues(std::vector<CKString>& values) {
-    const FeatureIdWithContext key = Key(CKString(u"job-sheets"));
+    const FeatureIdWithContext& key = Key(CKString(u"job-sheets"));
     if (!m_pFeatureServices->IsFeatureSupported(key, true))
         return E_KVR_UNSUPPORTED;
     const std::unique_ptr<OptionCapability> caps = m_pFeatureServices->GetOptionFeature(key).GetOptionCapabilities();

@@ -59,6 +59,30 @@ TEST(PclHalftone, PicksByFlagSettingAndSetAndCopiesNoMoreThanTheSetHolds) {
     EXPECT_EQ(size.cx, 0);
 }
 
+TEST(PclHalftone, FirstRowsOfTheJobSets) {
+    struct Case {
+        int32_t set;
+        uint64_t flags;
+        int32_t setting;
+        std::vector<uint8_t> row;
+    };
+    const Case cases[] = {
+        {PclHalftone::kStandard, 0x80, 0, {1, 3, 9, 11, 33, 35, 41, 43, 128, 130, 136, 138, 160, 162, 168, 170}},
+        {PclHalftone::kFine, 0x40, PclHalftone::kHiBrightness,
+         {53, 54, 59, 61, 187, 189, 194, 196, 160, 162, 167, 169, 80, 81, 86, 88}},
+        {PclHalftone::kSmall, 0x80, PclHalftone::kHiContrast, {34, 45, 42, 77, 74, 90, 87, 226, 224, 233, 231, 248}},
+    };
+    for (const Case& c : cases) {
+        ByteBuffer out;
+        SIZE size{0, 0};
+        PclHalftone::GetHalftoneData(out, c.flags, c.setting, c.set, size);
+        std::vector<uint8_t> bytes = out.bytes();
+        ASSERT_GE(bytes.size(), c.row.size()) << c.set;
+        bytes.resize(c.row.size());
+        EXPECT_EQ(bytes, c.row) << c.set;
+    }
+}
+
 TEST(PclHalftone, OutputQualityOfTheFaxCollectionPicksTheSet) {
     struct Case {
         int32_t quality;  // 0: no fax collection

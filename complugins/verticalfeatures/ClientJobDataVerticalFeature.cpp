@@ -2,12 +2,89 @@
 
 #include <vector>
 
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/PrintDriver.h"
+
+namespace {
+
+thread_local StartDocumentJobScope* t_scope = nullptr;
+
+// Writes a list back to the job as a writer's commit does.
+class ListWriter : public ClientJobDataReaderWriter {
+public:
+    ListWriter(PrinterHandle printer, uint32_t jobId, const CKString& list)
+        : ClientJobDataReaderWriter(printer, jobId, list, true) {}
+};
+
+}  // namespace
+
+StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t jobId)
+    : m_hPrinter(printer), m_uJobId(jobId), m_pOuter(t_scope) {
+    const ClientJobDataReaderWriter job(printer, jobId);
+    m_bJobRead = job.IsJobRead();
+    m_sParameterList = job.GetParameterList();
+    try {
+        m_nPdlFlags = PrintDriver().GetDriverCapability(printer, VirtualizedPDevJobDataMgr::kPdlCapabilityMask);
+        m_bPdlFlagsRead = true;
+    } catch (const KovraException&) {
+        // each reader asks the driver (and meets the failure) itself
+    }
+    t_scope = this;
+}
+
+StartDocumentJobScope::~StartDocumentJobScope() {
+    t_scope = m_pOuter;
+    if (m_bChanged)
+        ListWriter(m_hPrinter, m_uJobId, m_sParameterList).CommitAdditions();
+}
+
+StartDocumentJobScope* StartDocumentJobScope::Find(PrinterHandle printer, uint32_t jobId) noexcept {
+    StartDocumentJobScope* scope = t_scope;
+    return scope && scope->m_hPrinter == printer && scope->m_uJobId == jobId ? scope : nullptr;
+}
+
+bool StartDocumentJobScope::CachedPdlFlags(PrinterHandle printer, uint64_t& flags) noexcept {
+    const StartDocumentJobScope* scope = t_scope;
+    if (!scope || scope->m_hPrinter != printer || !scope->m_bPdlFlagsRead)
+        return false;
+    flags = scope->m_nPdlFlags;
+    return true;
+}
 
 ClientJobDataVerticalFeature::ClientJobDataVerticalFeature(PrinterHandle printer, HDC deviceContext, uint32_t jobId)
-    : ClientJobDataReaderWriter(printer, jobId),
+    : ClientJobDataVerticalFeature(printer, deviceContext, jobId, StartDocumentJobScope::Find(printer, jobId)) {}
+
+ClientJobDataVerticalFeature::ClientJobDataVerticalFeature(PrinterHandle printer, HDC deviceContext, uint32_t jobId,
+                                                           StartDocumentJobScope* scope)
+    : ClientJobDataVerticalFeature(printer, deviceContext, jobId, scope,
+                                   scope ? JobList{scope->m_sParameterList, scope->m_bJobRead}
+                                         : ReadJobList(printer, jobId)) {}
+
+ClientJobDataVerticalFeature::ClientJobDataVerticalFeature(PrinterHandle printer, HDC deviceContext, uint32_t jobId,
+                                                           StartDocumentJobScope* scope, const JobList& list)
+    : ClientJobDataReaderWriter(printer, jobId, list.text, list.read),
+      m_pScope(scope),
       m_hDeviceContext(deviceContext),
-      m_pJobData(std::make_unique<VirtualizedPDevJobDataMgr>(deviceContext, printer, 0u)) {}
+      m_pJobData(std::make_unique<VirtualizedPDevJobDataMgr>(deviceContext, printer,
+                                                             vertical::PdlFlagsOrThrow(printer), 0u)) {}
+
+ClientJobDataVerticalFeature::JobList ClientJobDataVerticalFeature::ReadJobList(PrinterHandle printer,
+                                                                                uint32_t jobId) {
+    const ClientJobDataReaderWriter job(printer, jobId);
+    return JobList{job.GetParameterList(), job.IsJobRead()};
+}
+
+bool ClientJobDataVerticalFeature::CommitAdditions() {
+    if (!m_pScope)
+        return ClientJobDataReaderWriter::CommitAdditions();
+    if (!IsJobRead())
+        return false;
+    m_pScope->m_sParameterList = GetParameterList();
+    m_pScope->m_bChanged = true;
+    return true;
+}
 
 ClientJobDataVerticalFeature::~ClientJobDataVerticalFeature() = default;
 

@@ -12,6 +12,11 @@
 // LDAP identity.
 //
 // One object serves one operation on one job on one thread.
+//
+// While a StartDocumentJobScope is open for the job on the thread, the
+// writers of the job share one copy of its parameter list: the job is read
+// when the scope opens and written once, when it closes, if a writer
+// committed; the printer's PDL flags are read once for the scope as well.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +24,31 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/env/ClientJobDataReaderWriter.h"
+
+class StartDocumentJobScope {
+public:
+    StartDocumentJobScope(PrinterHandle printer, uint32_t jobId);
+    ~StartDocumentJobScope();
+    StartDocumentJobScope(const StartDocumentJobScope&) = delete;
+    StartDocumentJobScope& operator=(const StartDocumentJobScope&) = delete;
+
+    // The scope open on this thread for the job; null when none is.
+    static StartDocumentJobScope* Find(PrinterHandle printer, uint32_t jobId) noexcept;
+    // The PDL flags (driver capability 1984) of the printer of the open
+    // scope; false for another printer, or when they could not be read.
+    static bool CachedPdlFlags(PrinterHandle printer, uint64_t& flags) noexcept;
+
+private:
+    friend class ClientJobDataVerticalFeature;
+    PrinterHandle m_hPrinter;
+    uint32_t m_uJobId;
+    bool m_bJobRead = false;
+    bool m_bChanged = false;
+    bool m_bPdlFlagsRead = false;
+    uint64_t m_nPdlFlags = 0;
+    CKString m_sParameterList;
+    StartDocumentJobScope* m_pOuter;
+};
 
 class ClientJobDataVerticalFeature : public ClientJobDataReaderWriter {
 public:
@@ -35,6 +65,8 @@ public:
     // The bytes as Base64 ('=' padding, CR LF after every 76 characters);
     // an empty buffer stores the empty text.
     void SetBinaryParameter(uint32_t fieldId, const ByteBuffer& bytes);
+    // Within an open scope of the job: hands the list to the scope.
+    bool CommitAdditions() override;
 
     VirtualizedPDevJobDataMgr& GetJobData() noexcept { return *m_pJobData; }
     HDC GetDeviceContext() const noexcept { return m_hDeviceContext; }
@@ -43,6 +75,17 @@ public:
     static CKString EncodeBinary(const ByteBuffer& bytes);
 
 private:
+    struct JobList {
+        CKString text;
+        bool read = false;
+    };
+    static JobList ReadJobList(PrinterHandle printer, uint32_t jobId);
+    ClientJobDataVerticalFeature(PrinterHandle printer, HDC deviceContext, uint32_t jobId,
+                                 StartDocumentJobScope* scope);
+    ClientJobDataVerticalFeature(PrinterHandle printer, HDC deviceContext, uint32_t jobId,
+                                 StartDocumentJobScope* scope, const JobList& list);
+
+    StartDocumentJobScope* m_pScope;
     HDC m_hDeviceContext;
     std::unique_ptr<VirtualizedPDevJobDataMgr> m_pJobData;
 };

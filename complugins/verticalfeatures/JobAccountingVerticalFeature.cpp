@@ -142,7 +142,7 @@ void JobAccountingVerticalFeature::SetAccountingTimeStamp(uint32_t seconds) {
 
 bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* document, uint32_t jobId,
                                               bool mayPrompt) {
-    VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, 0u);
+    VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, vertical::PdlFlagsOrThrow(m_hPrinter), 0u);
     if (!vertical::MayRunPromptingStep(jobData))
         return true;
     Printer printer(m_hPrinter);

@@ -72,7 +72,7 @@ bool PrintWarningVerticalFeature::GetReaderVersionKey() {
 bool PrintWarningVerticalFeature::CheckAcrobatReaderSettings(HDC dc, void*, KDevmode* devmode, bool interactive) {
     if (!interactive)
         return true;
-    VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, 0u);
+    VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, vertical::PdlFlagsOrThrow(m_hPrinter), 0u);
     if (!vertical::MayRunPromptingStep(jobData))
         return true;
     CKString colour;

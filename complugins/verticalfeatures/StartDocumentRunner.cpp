@@ -74,6 +74,9 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
         return result;
     };
 
+    // The steps' writers of the job share one read and one write of its
+    // client job data, and one read of the PDL flags.
+    const StartDocumentJobScope scope(job.printer, job.jobId);
     steps.PrepareFeatures(job);
     steps.SetUpLanFax(job);
     {

@@ -1,6 +1,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "toolbox/core/KovraException.h"
@@ -51,9 +52,16 @@ bool MayRunPromptingStep(VirtualizedPDevJobDataMgr& jobData) {
     return jobData.GetDwordValue(item::kInternalJob, mark) && mark == 0;
 }
 
+uint64_t PdlFlagsOrThrow(void* printer) {
+    uint64_t flags = 0;
+    if (StartDocumentJobScope::CachedPdlFlags(printer, flags))
+        return flags;
+    return PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
+}
+
 uint64_t ReadPdlFlags(void* printer) {
     try {
-        return PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
+        return PdlFlagsOrThrow(printer);
     } catch (const KovraException&) {
         return 0;
     }

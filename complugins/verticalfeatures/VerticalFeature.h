@@ -120,5 +120,9 @@ bool MayRunDocumentStep(VirtualizedPDevJobDataMgr& jobData);
 
 // The printer's PDL flags (driver capability 1984); 0 when they cannot be read.
 uint64_t ReadPdlFlags(void* printer);
+// The same, with the driver's failure (ExceptionPrintDriverFailure) passed on.
+// Both answer from the open start-document scope of the printer
+// (ClientJobDataVerticalFeature.h) when there is one.
+uint64_t PdlFlagsOrThrow(void* printer);
 
 }  // namespace vertical

@@ -575,7 +575,8 @@ int32_t WatermarkVerticalFeature::OnStartDoc(PrinterHandle printer, HDC deviceCo
     if (DriverLoadedContext().IsSpoolerContext())
         return 0;
     std::vector<uint8_t> devmode;
-    VirtualizedPDevJobDataMgr(deviceContext, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
+    VirtualizedPDevJobDataMgr(deviceContext, printer, vertical::PdlFlagsOrThrow(printer), 0u)
+        .GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
     Initialize(printer, m_bDriverHandlesLayout, 1);
     CreateWatermark(printer, deviceContext, devmode.empty() ? nullptr : devmode.data(), devmode.size(), features);
     return 0;
@@ -697,7 +698,7 @@ int32_t WatermarkVerticalFeature::CreateWatermark(PrinterHandle printer, HDC dev
     int32_t result = 0;
     const DevmodeFieldsGuard restore(devmode, length);
     try {
-        VirtualizedPDevJobDataMgr jobData(deviceContext, printer, 0u);
+        VirtualizedPDevJobDataMgr jobData(deviceContext, printer, vertical::PdlFlagsOrThrow(printer), 0u);
         uint32_t marker = 0, internal = 0;
         jobData.GetDwordValue(vertical::item::kWatermarkMarker, marker);
         if (marker != vertical::kDocumentStartMarker)

@@ -25,6 +25,7 @@
 #include "host/Options.h"
 #include "host/coredriver/CoreDriverUi.h"
 #include "host/coredriver/JobDataStore.h"
+#include "host/coredriver/RenderSide.h"
 #include "host/driver/QueueCoreDriver.h"
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/deviceinterface/readers/DeviceNames.h"
@@ -32,6 +33,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/spooler/DocumentEvents.h"
 #include "platform/registry/Registry.h"
+#include "platform/spooler/JobControlHook.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -479,7 +481,7 @@ const char* EventName(int32_t event) {
     }
 }
 
-int Run(int argc, char** argv, QueueCoreDriver& core) {
+int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const AttributeBytes*>& extra) {
     CommandLine line;
     if (const int rc = ParseCommandLine("print", argc, argv,
                                         {{kQueue, "queue", 'p', "a queue"},
@@ -529,6 +531,8 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
             return 2;
         }
     }
+    for (const AttributeBytes* record : extra)
+        settings.push_back(std::make_unique<AttributeBytes>(*record));
     ScriptedPrompts prompts(!line.Has(kNonInteractive));
     if (const std::string* answers = line.Last(kAnswers))
         if (const std::string why = prompts.Load(*answers); !why.empty())
@@ -620,6 +624,36 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
         return answer;
     });
 
+    // Jobs the plug-in prints for itself on the queue: the render side of
+    // the queue's language, their documents shown.
+    struct HookReset {
+        ~HookReset() { plat::SetDeviceContextHook(nullptr); }
+    } hookReset;
+    plat::SetDeviceContextHook([queueLanguage](HDC made) {
+        if (!plat::IsPluginDeviceContext(made) || !coredriver::AttachRenderSide(made, queueLanguage))
+            return;
+        plat::SetDocumentRenderer(made, [queueLanguage](const plat::PrintedDocument& document) {
+            std::vector<uint8_t> bytes = coredriver::RenderDocument(document, queueLanguage);
+            std::printf("internal job \"%s\": %zu page%s, %zu bytes printed\n",
+                        plat::Utf16ToUtf8(document.name).c_str(), document.pages.size(),
+                        document.pages.size() == 1 ? "" : "s", bytes.size());
+            return bytes;
+        });
+    });
+
+    // The job held and released by the plug-in.
+    struct JobHookReset {
+        ~JobHookReset() { plat::SetJobControlHook(nullptr); }
+    } jobHookReset;
+    plat::SetJobControlHook([queue, jobId](const std::u16string& on, uint32_t id, uint32_t command) {
+        if (id != jobId || !plat::EqualsNoCase(on, queue))
+            return;
+        if (command == plat::JOB_CONTROL_PAUSE)
+            std::printf("job %u paused\n", id);
+        else if (command == plat::JOB_CONTROL_RESUME)
+            std::printf("job %u resumed\n", id);
+    });
+
     std::string work;
     auto event = [&](int32_t code, uint32_t inSize, void* input, uint32_t outSize = 0, void* output = nullptr) {
         int32_t result = 0;
@@ -696,11 +730,13 @@ int Run(int argc, char** argv, QueueCoreDriver& core) {
 
 }  // namespace
 
-int RunPrintCommand(int argc, char** argv) {
+int RunPrintCommand(int argc, char** argv) { return RunPrintCommand(argc, argv, {}); }
+
+int RunPrintCommand(int argc, char** argv, const std::vector<const AttributeBytes*>& extraSettings) {
     // Loaded for the job and unloaded after everything the job made is gone.
     QueueCoreDriver core;
     try {
-        return Run(argc, argv, core);
+        return Run(argc, argv, core, extraSettings);
     } catch (const KovraException& e) {
         std::fprintf(stderr, "host print: %s\n", e.GetMessage().ToUtf8().c_str());
         return 1;

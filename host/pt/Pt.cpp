@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "complugins/ptxml/PrintSchemaNamespaces.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
 #include "host/Options.h"
 #include "host/Queues.h"
@@ -24,7 +26,7 @@ namespace host {
 namespace {
 
 const char kUsage[] =
-    "usage: host pt [QUEUE] to-ticket [--devmode FILE] [--out FILE]\n"
+    "usage: host pt [QUEUE] to-ticket [--devmode FILE] [-o NAME=VALUE]... [--out FILE]\n"
     "       host pt [QUEUE] to-devmode --ticket FILE [--devmode FILE] [--out FILE]\n"
     "       host pt [QUEUE] caps [--ticket FILE] [--out FILE]\n"
     "       host pt [QUEUE] validate --ticket FILE\n"
@@ -35,12 +37,18 @@ const char kUsage[] =
     "  caps           the print capabilities, for a ticket when one is given\n"
     "  validate       the ticket, corrected where it conflicts\n"
     "  --devmode FILE the devmode to start from (default: the driver's defaults)\n"
+    "  -o NAME=VALUE  a setting to apply first, by its print-schema name: a\n"
+    "                 feature and its option (-o PageOrientation=Landscape) or a\n"
+    "                 parameter and its number (-o JobCopiesAllDocuments=3);\n"
+    "                 \"kk:\" before a name marks the driver's private keywords\n"
     "  --ticket FILE  a print ticket (XML)\n"
     "  --out FILE     write the result (document or devmode bytes) to FILE\n"
+    "The cache's answer is told on standard error (\"cache: hit\", \"cache: miss\n"
+    "(written pt0001)\").\n"
     "exit codes: 0 done, no conflict; 3 a conflict was resolved; 1 unknown queue,\n"
     "  the plug-in could not be loaded, or the provider failed; 2 bad arguments\n";
 
-enum { kDevmode = 1, kTicket, kOut };
+enum { kDevmode = 1, kTicket, kOut, kSetting };
 
 std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
 
@@ -127,6 +135,7 @@ int PrintDocument(IXMLDOMDocument2* document, const std::string* out) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (text.empty() || text.back() != '\n')
         std::fputc('\n', stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -139,6 +148,67 @@ void PrintDevmode(const std::vector<uint8_t>& devmode) {
     std::printf("dmDuplex:      %d\n", view.Short(plat::DevModeLayout::kDuplex));
 }
 
+// A print-schema name as the user gives it: a keyword, "kk:" before it for
+// the private namespace. Only name characters, so nothing else reaches the
+// document.
+bool QualifiedName(const std::string& text, std::string& qname) {
+    const bool isPrivate = text.rfind("kk:", 0) == 0;
+    const std::string local = isPrivate ? text.substr(3) : text;
+    if (local.empty() || local.size() > 256 || !(std::isalpha(static_cast<unsigned char>(local[0])) || local[0] == '_'))
+        return false;
+    for (const char c : local)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    qname = (isPrivate ? "kk:" : "psk:") + local;
+    return true;
+}
+
+// The ticket of the -o settings; a message when one is not NAME=VALUE.
+std::string SettingsTicket(const std::vector<std::string>& settings, std::string& ticket) {
+    ticket = "<psf:PrintTicket version=\"1\" xmlns:psf=\"" + CKString(ptxml::kPrintSchemaFrameworkUri).ToUtf8() +
+             "\" xmlns:psk=\"" + CKString(ptxml::kPrintSchemaKeywordsUri).ToUtf8() + "\" xmlns:kk=\"" +
+             CKString(ptxml::kUserKeywordsUri).ToUtf8() + "\" xmlns:xsi=\"" +
+             CKString(ptxml::kXmlSchemaInstanceUri).ToUtf8() + "\" xmlns:xsd=\"" +
+             CKString(ptxml::kXmlSchemaUri).ToUtf8() + "\">";
+    for (const std::string& setting : settings) {
+        const size_t equals = setting.find('=');
+        std::string name, option;
+        if (equals == std::string::npos || !QualifiedName(setting.substr(0, equals), name))
+            return "-o needs NAME=VALUE with a print-schema name, not \"" + setting + "\"";
+        const std::string value = setting.substr(equals + 1);
+        const bool number = !value.empty() && value.size() <= 9 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (number)
+            ticket += "<psf:ParameterInit name=\"" + name + "\"><psf:Value xsi:type=\"xsd:integer\">" + value +
+                      "</psf:Value></psf:ParameterInit>";
+        else if (QualifiedName(value, option))
+            ticket += "<psf:Feature name=\"" + name + "\"><psf:Option name=\"" + option + "\"/></psf:Feature>";
+        else
+            return "-o " + setting.substr(0, equals) + " needs an option name or a number, not \"" + value + "\"";
+    }
+    ticket += "</psf:PrintTicket>";
+    return std::string();
+}
+
+// The cache's answer to the last conversion, from the provider library the
+// plug-in loaded beside it.
+void TellCacheOutcome(const std::u16string& pluginPath) {
+    // Loaded already (never loaded here): by its name, else from the
+    // plug-in's folder.
+    void* library = dlopen("libticketsvc.so", RTLD_NOW | RTLD_NOLOAD);
+    const std::string plugin = U8(pluginPath);
+    const size_t slash = plugin.rfind('/');
+    if (!library && slash != std::string::npos)
+        library = dlopen((plugin.substr(0, slash + 1) + "libticketsvc.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using Outcome = const char* (*)();
+    if (auto outcome = reinterpret_cast<Outcome>(dlsym(library, "KovraPtProviderLastCacheOutcome")))
+        if (const char* text = outcome(); text && *text)
+            std::fprintf(stderr, "cache: %s\n", text);
+    dlclose(library);
+}
+
 }  // namespace
 
 int RunPtCommand(int argc, char** argv) {
@@ -146,7 +216,8 @@ int RunPtCommand(int argc, char** argv) {
     if (const int rc = ParseCommandLine("pt", argc, argv,
                                         {{kDevmode, "devmode", 0, "a file"},
                                          {kTicket, "ticket", 0, "a file"},
-                                         {kOut, "out", 0, "a file"}},
+                                         {kOut, "out", 0, "a file"},
+                                         {kSetting, nullptr, 'o', "NAME=VALUE"}},
                                         kUsage, line, 2);
         rc >= 0)
         return rc;
@@ -161,6 +232,12 @@ int RunPtCommand(int argc, char** argv) {
         return BadArguments("validate takes only --ticket");
     if ((action == "to-ticket" && line.Has(kTicket)) || (action == "caps" && line.Has(kDevmode)))
         return BadArguments(action + (action == "caps" ? " takes no --devmode" : " takes no --ticket"));
+    if (action != "to-ticket" && line.Has(kSetting))
+        return BadArguments("-o goes with to-ticket only");
+    std::string settingsTicket;
+    if (line.Has(kSetting))
+        if (const std::string fault = SettingsTicket(line.All(kSetting), settingsTicket); !fault.empty())
+            return BadArguments(fault);
     const std::u16string queue = line.operands.size() == 2 ? plat::Utf8ToUtf16(line.operands[0])
                                                            : std::u16string(kDemoQueueName);
 
@@ -221,11 +298,25 @@ int RunPtCommand(int argc, char** argv) {
             return ticketFile ? BadArguments(fault) : Fail(fault);
 
     if (action == "to-ticket") {
+        // The settings first reach the devmode, as an application's ticket would.
+        if (!settingsTicket.empty()) {
+            ptxml::ComPtr<IXMLDOMDocument2> settings(PtXmlDomDocument::Create());
+            plat::ScopedBstr bstr(CKString::FromUtf8(settingsTicket).View());
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            if (settings->loadXML(bstr.get(), &ok) != S_OK || ok != VARIANT_TRUE)
+                return Fail("the settings make no print ticket");
+            hr = provider.p->ConvertPrintTicketToDevMode(settings.get(), static_cast<uint32_t>(devmode.size()),
+                                                         devmode.data(), 0, nullptr);
+            if (FAILED(hr))
+                return Fail("the provider failed: " + HresultName(hr));
+        }
         hr = provider.p->ConvertDevModeToPrintTicket(static_cast<uint32_t>(devmode.size()), devmode.data(), 0,
                                                      nullptr, ticket.get());
         if (FAILED(hr))
             return Fail("the provider failed: " + HresultName(hr));
-        return PrintDocument(ticket.get(), line.Last(kOut));
+        const int rc = PrintDocument(ticket.get(), line.Last(kOut));
+        TellCacheOutcome(pluginPath);
+        return rc;
     }
     if (action == "to-devmode") {
         hr = provider.p->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(devmode.size()),
@@ -238,6 +329,8 @@ int RunPtCommand(int argc, char** argv) {
                 return Fail("cannot write \"" + *out + "\"");
         }
         PrintDevmode(devmode);
+        std::fflush(stdout);
+        TellCacheOutcome(pluginPath);
         return 0;
     }
     if (action == "caps") {
@@ -247,7 +340,9 @@ int RunPtCommand(int argc, char** argv) {
         hr = provider.p->CompletePrintCapabilities(ticketFile ? ticket.get() : nullptr, caps.get());
         if (FAILED(hr))
             return Fail("the provider failed: " + HresultName(hr));
-        return PrintDocument(caps.get(), line.Last(kOut));
+        const int rc = PrintDocument(caps.get(), line.Last(kOut));
+        TellCacheOutcome(pluginPath);
+        return rc;
     }
     // Validation works on the model of a conversion; make it first.
     std::vector<uint8_t> scratch = devmode;

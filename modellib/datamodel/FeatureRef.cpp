@@ -1,5 +1,6 @@
 #include "modellib/datamodel/FeatureRef.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "modellib/constraintengine/IStateInfoManager.h"
@@ -459,6 +460,16 @@ void IntegerFeatureRef::SetDimensionValue(const Dimension& value) const
 std::unique_ptr<OptionCapability> OptionFeatureRef::GetOptionCapabilities() const
 {
     return MakeCapabilityView<OptionCapability>();
+}
+
+bool OptionFeatureRef::IsValueOffered(const ValueId& value) const
+{
+    // The feature the capability view lists its options of.
+    const std::unique_ptr<FeatureIdWithContext> own = GetFeatureIdWithContextRef().GetFeatureWithoutCpssContextSettings();
+    std::vector<ValueId> values;
+    GetCapabilitiesRef().GetOptions(own ? *own : GetFeatureIdWithContextRef(), values);
+    return std::any_of(values.begin(), values.end(),
+                       [&value](const ValueId& v) { return v.GetValueEnum() == value.GetValueEnum(); });
 }
 
 bool OptionFeatureRef::GetValue(ValueId& value, UnsupportedFeatureAssertEnum assert) const

@@ -267,6 +267,9 @@ class OptionFeatureRef : public FeatureRef {
     KOVRA_FEATURE_REF_KIND(OptionFeatureRef, FEATURE_REF_OPTION_FEATURE)
     std::unique_ptr<CapabilitiesNode> GetCapabilities() const override { return GetOptionCapabilities(); }
     std::unique_ptr<OptionCapability> GetOptionCapabilities() const;
+    // GetOptionCapabilities()->ValueIsSupported(value), read from the
+    // feature's options alone (no states or policies are gathered).
+    bool IsValueOffered(const ValueId& value) const;
     bool GetValue(ValueId& value, UnsupportedFeatureAssertEnum assert = E_DO_NOT_ASSERT_IF_UNSUPPORTED) const;
     bool GetDefaultValue(ValueId& value, UnsupportedFeatureAssertEnum assert = E_DO_NOT_ASSERT_IF_UNSUPPORTED) const;
     // The present option when it is specified, otherwise "unspecified";

@@ -14,6 +14,7 @@ struct Context {
     std::u16string printer;
     std::shared_ptr<EscapeHandler> handler;
     bool madeByPlugin = false;
+    std::vector<DrawnItem> drawing;
 };
 
 struct Contexts {
@@ -38,7 +39,7 @@ HDC NewContext(const std::u16string& printerName, bool madeByPlugin) {
     std::lock_guard<std::mutex> guard(all.lock);
     uintptr_t handle = all.next;
     all.next += 0x10;
-    all.byHandle[handle] = Context{printerName, nullptr, madeByPlugin};
+    all.byHandle[handle] = Context{printerName, nullptr, madeByPlugin, {}};
     return reinterpret_cast<HDC>(handle);
 }
 
@@ -110,6 +111,27 @@ int32_t ExtEscape(HDC dc, uint32_t escape, int32_t inSize, const void* in, int32
         return 0;
     return (*handler)(escape, static_cast<const uint8_t*>(in), static_cast<size_t>(inSize),
                       static_cast<uint8_t*>(out), static_cast<size_t>(outSize));
+}
+
+bool RecordDrawing(HDC dc, DrawnItem item) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+    if (it == all.byHandle.end())
+        return false;
+    it->second.drawing.push_back(std::move(item));
+    return true;
+}
+
+std::vector<DrawnItem> TakeDrawing(HDC dc) {
+    Contexts& all = All();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.byHandle.find(reinterpret_cast<uintptr_t>(dc));
+    if (it == all.byHandle.end())
+        return {};
+    std::vector<DrawnItem> out;
+    out.swap(it->second.drawing);
+    return out;
 }
 
 }  // namespace plat

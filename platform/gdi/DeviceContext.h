@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifndef KOVRA_HDC_DEFINED
 #define KOVRA_HDC_DEFINED
@@ -47,5 +48,24 @@ bool SetEscapeHandler(HDC dc, EscapeHandler handler);
 // Sends the escape. Negative sizes and a missing buffer with a non-zero size
 // are refused (-1).
 int32_t ExtEscape(HDC dc, uint32_t escape, int32_t inSize, const void* in, int32_t outSize, void* out);
+
+// What has been drawn on a context (previews), in the order drawn, in the
+// context's units.
+struct DrawnItem {
+    enum class Kind { kText, kImage };
+    Kind kind = Kind::kText;
+    int32_t x = 0, y = 0;           // the centre
+    int32_t width = 0, height = 0;  // an image's size; a text's character height
+    int32_t angle = 0;              // tenths of a degree, counter-clockwise
+    uint32_t color = 0;             // 0x00BBGGRR
+    std::u16string text;
+    std::u16string font;
+    bool bold = false;
+    bool italic = false;
+};
+// Adds an item to the context's recording; false for an unknown context.
+bool RecordDrawing(HDC dc, DrawnItem item);
+// The recording so far, which then starts again empty.
+std::vector<DrawnItem> TakeDrawing(HDC dc);
 
 }  // namespace plat

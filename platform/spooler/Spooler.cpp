@@ -1,10 +1,12 @@
 #include "platform/spooler/Spooler.h"
+#include "platform/spooler/JobControlHook.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -1155,6 +1157,26 @@ uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& o
     return ERROR_INVALID_PARAMETER;
 }
 
+namespace {
+
+struct JobControlHookSlot {
+    std::mutex lock;
+    std::shared_ptr<JobControlHook> hook;
+};
+
+JobControlHookSlot& JobControlHooks() {
+    static JobControlHookSlot* slot = new JobControlHookSlot;  // lives to the end of the process
+    return *slot;
+}
+
+}  // namespace
+
+void SetJobControlHook(JobControlHook hook) {
+    JobControlHookSlot& slot = JobControlHooks();
+    std::lock_guard<std::mutex> guard(slot.lock);
+    slot.hook = hook ? std::make_shared<JobControlHook>(std::move(hook)) : nullptr;
+}
+
 uint32_t SetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, const JobInfo* info, uint32_t command) {
     HandleEntry entry;
     RegKey queue;
@@ -1171,8 +1193,21 @@ uint32_t SetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, const JobI
     if (index == jobs.size()) return ERROR_INVALID_PARAMETER;
     if (owners[index] != GetThreadUid() && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
     queue.reset();
-    AsSpooler self;
-    return UpdateJobRecord(entry.name, jobs, index, level, info, command);
+    rc = [&] {
+        AsSpooler self;
+        return UpdateJobRecord(entry.name, jobs, index, level, info, command);
+    }();
+    if (rc == ERROR_SUCCESS && command != 0) {
+        std::shared_ptr<JobControlHook> hook;
+        {
+            JobControlHookSlot& slot = JobControlHooks();
+            std::lock_guard<std::mutex> guard(slot.lock);
+            hook = slot.hook;
+        }
+        if (hook)
+            (*hook)(entry.name, jobId, command);
+    }
+    return rc;
 }
 
 uint32_t EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint32_t level,

@@ -12,6 +12,8 @@
 #include "platform/tests/ChildProcess.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/ThreadLocal.h"
+#include "platform/threads/ThreadMessages.h"
+#include "platform/win/WinError.h"
 
 using namespace plat;
 
@@ -176,3 +178,46 @@ TEST(Threads, WaitForAnyAnswersTheFirstSignalledOrTimesOut) {
 }
 
 }  // namespace
+
+TEST(ThreadMessages, EachThreadTakesOnlyItsOwnInOrder) {
+    const uint32_t self = plat::GetCurrentThreadId();
+    plat::Event posted(true), taken(true);
+    size_t otherTook = 0;
+    plat::Thread thread;
+    ASSERT_TRUE(thread.Start([&]() -> uint32_t {
+        posted.Wait(plat::INFINITE);
+        plat::ThreadMessage m;
+        while (plat::PeekMessageW(&m, plat::PM_REMOVE))
+            ++otherTook;
+        taken.Set();
+        return 0;
+    }));
+    while (thread.GetThreadId() == 0)
+        std::this_thread::yield();
+    for (uint32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(plat::PostThreadMessageW(self, 0x400 + i, i, -intptr_t(i)));
+    ASSERT_TRUE(plat::PostThreadMessageW(thread.GetThreadId(), 0x500, 0, 0));
+    posted.Set();
+    taken.Wait(plat::INFINITE);
+    EXPECT_EQ(otherTook, 1u);
+
+    plat::ThreadMessage m;
+    ASSERT_TRUE(plat::PeekMessageW(&m, plat::PM_NOREMOVE));
+    EXPECT_EQ(m.message, 0x400u);
+    EXPECT_EQ(plat::GetPendingThreadMessageCount(self), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(plat::PeekMessageW(&m, plat::PM_REMOVE));
+        EXPECT_EQ(m.message, 0x400 + i);
+        EXPECT_EQ(m.lParam, -intptr_t(i));
+    }
+    EXPECT_FALSE(plat::PeekMessageW(&m, plat::PM_REMOVE));
+    EXPECT_FALSE(plat::PostThreadMessageW(0, 1, 0, 0));
+
+    // A full queue refuses further posts.
+    for (size_t i = 0; i < plat::kMaximumPendingMessages; ++i)
+        ASSERT_TRUE(plat::PostThreadMessageW(self, 1, 0, 0));
+    EXPECT_FALSE(plat::PostThreadMessageW(self, 1, 0, 0));
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorQueueFull);
+    while (plat::PeekMessageW(nullptr, plat::PM_REMOVE)) {
+    }
+}

@@ -17,6 +17,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/spooler/JobControlHook.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/tests/ChildProcess.h"
@@ -932,7 +933,13 @@ TEST_F(SpoolerTest, JobRecords) {
     ASSERT_EQ(GetPrinter(m_admin, 2, info), ERROR_SUCCESS);
     EXPECT_EQ(info.jobs, 2u);
 
-    // Somebody else's job is theirs to change.
+    // Somebody else's job is theirs to change; the control hook hears the
+    // commands carried out only.
+    std::vector<std::pair<uint32_t, uint32_t>> controlled;
+    SetJobControlHook([&controlled](const std::u16string& queue, uint32_t id, uint32_t command) {
+        EXPECT_EQ(queue, kQueue);
+        controlled.emplace_back(id, command);
+    });
     {
         SetSpoolerAdministratorOverride(false);
         ScopedThreadIdentity user(kOtherUid);
@@ -941,6 +948,8 @@ TEST_F(SpoolerTest, JobRecords) {
         uint32_t mine = 0;
         ASSERT_EQ(AddJob(use, &mine, nullptr), ERROR_SUCCESS);
         EXPECT_EQ(SetJob(use, mine, 0, nullptr, JOB_CONTROL_PAUSE), ERROR_SUCCESS);
+        SetJobControlHook(nullptr);
+        EXPECT_EQ(controlled, (std::vector<std::pair<uint32_t, uint32_t>>{{mine, JOB_CONTROL_PAUSE}}));
         ClosePrinter(use);
         SetSpoolerAdministratorOverride(true);
     }

@@ -100,7 +100,12 @@ TEST_F(WatermarkPdlTest, ListsPerLanguageMatchTheirGoldenFiles) {
     }
     // The brackets of each language.
     EXPECT_EQ(Parts(Generate(1, 0, wmpdl::kPdlPcl5))[1], "\x1B&f0S");
-    EXPECT_EQ(Parts(Generate(1, 0, wmpdl::kPdlPclXl))[2], "\x42");
+    const std::vector<std::string> xl = Parts(Generate(1, 0, wmpdl::kPdlPclXl));
+    EXPECT_EQ(xl[1], "\x61");  // PushGS
+    EXPECT_EQ(xl[2], "\x60");  // PopGS
+    // Transparent source and paint before the image, so that its white dots
+    // do not blank the page.
+    EXPECT_EQ(xl[0].substr(0, 15), std::string("\xC0\x01\xF8\x2D\x7C\xC0\x01\xF8\x2D\x78\xC0\xCC\xF8\x2C\x7B", 15));
     EXPECT_NE(Parts(Generate(1, wmpdl::kFlagPostScript, 0))[0].find("(DRAFT \\(x\\))"), std::string::npos);
 }
 
@@ -149,4 +154,50 @@ TEST_F(WatermarkPdlTest, NothingToDraw) {
     EXPECT_TRUE(Generate(4, wmpdl::kFlagPostScript, 0).empty());   // no text
     EXPECT_TRUE(Generate(1, 0, 0x400).empty());                     // no language of ours
     Gen5kGenerateWmPDLCleanup(nullptr);
+}
+
+TEST_F(WatermarkPdlTest, PreviewDrawsOnTheContextsRecording) {
+    const CKString path(std::u16string_view(plat::Utf8ToUtf16(m_ini)));
+    HDC dc = plat::CreateDCW(u"Office");
+    // Letter shown at half size from (100, 50).
+    const WmPreviewRect page{100, 50, 1375, 1700};
+    ASSERT_EQ(kWmDrawPreview(dc, nullptr, page, SIZE{0, 0}, nullptr, 1, wmpdl::kFlagLandscape, path), 1);
+    ASSERT_EQ(kWmDrawPreview(dc, nullptr, page, SIZE{0, 0}, nullptr, 2, 0, path), 1);
+    std::vector<plat::DrawnItem> drawn = plat::TakeDrawing(dc);
+    ASSERT_EQ(drawn.size(), 2u);
+    const plat::DrawnItem& text = drawn[0];
+    EXPECT_EQ(text.kind, plat::DrawnItem::Kind::kText);
+    EXPECT_EQ(text.text, u"DRAFT (x)");
+    EXPECT_EQ(text.font, u"Liberation Sans");
+    EXPECT_TRUE(text.bold);
+    EXPECT_EQ(text.x, 738);
+    EXPECT_EQ(text.y, 875);
+    EXPECT_EQ(text.height, 50);    // 24 points at 300 dpi, halved
+    EXPECT_EQ(text.angle, 1350);   // 45 degrees and the landscape turn
+    EXPECT_EQ(text.color, 0x808080u);  // black at half density
+    const plat::DrawnItem& picture = drawn[1];
+    EXPECT_EQ(picture.kind, plat::DrawnItem::Kind::kImage);
+    EXPECT_EQ(picture.width, 16);  // 16 x 8 dots at 200 %, halved
+    EXPECT_EQ(picture.height, 8);
+    EXPECT_EQ(picture.color, 0u);  // full density
+
+    // The offsets (1/100 inch) scaled from an A4 page.
+    const std::string moved = m_root.Path() + "/moved.ini";
+    std::ofstream(moved, std::ios::binary) << "[General]\r\nNextID=2\r\n[1]\r\nName=M\r\nWatermark Type=1\r\n"
+                                              "KvrWmText=M\r\nDensity=100\r\nXOffset=100\r\nYOffset=-50\r\n";
+    ASSERT_EQ(kWmDrawPreview(dc, nullptr, WmPreviewRect{0, 0, 1240, 1485}, SIZE{2100, 2970}, nullptr, 1, 0,
+                             CKString(std::u16string_view(plat::Utf8ToUtf16(moved)))),
+              1);
+    drawn = plat::TakeDrawing(dc);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].x, 770);
+    EXPECT_EQ(drawn[0].y, 679);
+
+    // Nothing to draw: nothing recorded.
+    EXPECT_EQ(kWmDrawPreview(nullptr, nullptr, page, SIZE{0, 0}, nullptr, 1, 0, path), 0);
+    EXPECT_EQ(kWmDrawPreview(dc, nullptr, WmPreviewRect{10, 10, 10, 20}, SIZE{0, 0}, nullptr, 1, 0, path), 0);
+    for (int32_t id : {3, 4, 9})
+        EXPECT_EQ(kWmDrawPreview(dc, nullptr, page, SIZE{0, 0}, nullptr, id, 0, path), 0) << id;
+    EXPECT_TRUE(plat::TakeDrawing(dc).empty());
+    plat::DeleteDC(dc);
 }

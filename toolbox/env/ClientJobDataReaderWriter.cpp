@@ -39,6 +39,10 @@ ClientJobDataReaderWriter::ClientJobDataReaderWriter(plat::PrinterHandle printer
     m_sParameterList = CKString(std::u16string_view(WithoutWhiteSpace(job.parameters, false)));
 }
 
+ClientJobDataReaderWriter::ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId,
+                                                     const CKString& parameterList, bool read)
+    : m_hPrinter(printer), m_uJobId(jobId), m_bJobRead(read), m_sParameterList(parameterList) {}
+
 ClientJobDataReaderWriter::~ClientJobDataReaderWriter() = default;
 
 void ClientJobDataReaderWriter::AddToParameterList(uint32_t fieldId, const CKString& text) {

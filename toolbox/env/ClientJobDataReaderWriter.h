@@ -39,7 +39,11 @@ public:
     // Reads the job again and writes the list back as its parameter text
     // (its place in the queue kept). False, and nothing written, when the
     // job could not be read, now or when the object was made.
-    bool CommitAdditions();
+    virtual bool CommitAdditions();
+
+protected:
+    // A list the caller already read from the job (`read`: it could be).
+    ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId, const CKString& parameterList, bool read);
 
 private:
     plat::PrinterHandle m_hPrinter;

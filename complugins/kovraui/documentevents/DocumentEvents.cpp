@@ -10,6 +10,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
@@ -40,7 +41,6 @@ constexpr uint64_t kXpsDriverBits = 0x4 | 0x8;
 constexpr int kInstallationPolls = 31;
 constexpr size_t kFullPublicDevmode = plat::DevModeLayout::kFullSize;  // 220
 constexpr uint16_t kAttributeDefaultSource = 11;
-constexpr uint16_t kAttributeSavedSettingsName = 2, kAttributeDriverDefaults = 6;
 constexpr int32_t kEcoFeature = 798, kEcoCountersOn = 9780;
 
 std::atomic<uint32_t> g_installationPollMs{1000};
@@ -91,6 +91,15 @@ uint16_t InstallationState(PrinterHandle printer) {
     const uint32_t rc = plat::GetPrinterDataEx(printer, plat::kPrinterDriverDataKey, u"kInstallCompleted", &type,
                                                nullptr, 0, &needed);
     return rc == plat::ERROR_FILE_NOT_FOUND ? uint16_t(PrintDriver::kInstallCompleted) : state;
+}
+
+// dmDefaultSource kept as attribute 11 of the devmode's block.
+void KeepDefaultSource(uint8_t* devmode, size_t size) {
+    KDevmode reader(devmode, size, false);
+    const uint16_t source = plat::DevModeView(devmode, size).Word(plat::DevModeLayout::kDefaultSource);
+    const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
+    if (reader.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
+        reader.WriteAttributesToOemBlock(true);
 }
 
 VirtualizedPDevJobDataMgr XpsRecord(PrinterHandle printer) {
@@ -246,7 +255,7 @@ void SetInstallationPollForTests(uint32_t milliseconds) noexcept { g_installatio
 
 }  // namespace docevents
 
-DocumentEvents::DocumentEvents(KovraUI& ui, ReusableDataSources* transient) : m_oUi(ui), m_pTransient(transient) {}
+DocumentEvents::DocumentEvents(KovraUI& ui, WorkflowObjectWithReusableDataModel* transient) : m_oUi(ui), m_pTransient(transient) {}
 
 DocumentEvents::~DocumentEvents() {
     FreePending();
@@ -304,7 +313,6 @@ HRESULT DocumentEvents::DocumentEvent(void* printerArg, HDC dc, int32_t event, u
 
 int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps, int32_t event, uint32_t inSize,
                                          void* in, uint32_t outSize, void* out, int32_t result) {
-    PrintDriver driver;
     if (InstallationState(printer) & PrintDriver::kInstallNo)
         return 0;
     for (int poll = 0; poll < kInstallationPolls && InstallationState(printer) == PrintDriver::kInstallPhase1Started;
@@ -317,11 +325,9 @@ int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps
         return OnCreateDcPre(printer, dc, inSize, in, outSize, out);
     case docevent::kCreateDcPost:
         if (xps) {
-            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode)) {
-                KDevmode wrapped(devmode, total, false);
+            if (uint8_t* devmode = PointedDevmode(inSize, in); const size_t total = TotalSize(devmode))
                 VirtualizedPDevJobDataMgr(dc, printer, 0u)
                     .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode, total));
-            }
         }
         return OnCreateDcPost(printer, dc, inSize, in);
     case docevent::kResetDcPre: {
@@ -490,7 +496,7 @@ void DocumentEvents::CommonOpening(PrinterHandle printer) {
         return;
     ProductData* product = m_pWorkflow->GetProductDataObj();
     if (product)
-        m_pTransient->GetMSDeviceCapabilities().InitializeWithProductData(
+        m_pTransient->GetProvider().GetMSDeviceCapabilities()->InitializeWithProductData(
             printer, false, m_oUi.GetPublishState(), m_pWorkflow->GetWorkFlowType(), false, *product);
 }
 
@@ -530,10 +536,12 @@ void DocumentEvents::Hook(int32_t event, void* in, void* out) {
     }
 }
 
-bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool informationContext,
+// Without the core driver's own devmode sizing, a device context and an
+// information context both start from the printer's per-user default.
+bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool,
                                                                   const uint8_t* applicationDevmode) {
     if (m_pTransient && DriverLoadedContext().IsApplicationOrSplWow64Context() &&
-        m_pTransient->GetMSDeviceCapabilities().LoadCapabilityCaches(false, false) < 0) {
+        m_pTransient->GetProvider().GetMSDeviceCapabilities()->LoadCapabilityCaches(false, false) < 0) {
         CKString name;
         if (Printer::GetPrinterName(printer, name))
             DevmodeMergeCache(printer).ClearCache();
@@ -582,7 +590,6 @@ bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle 
             out.SetWord(plat::DevModeLayout::kDriverExtra, extra);
         }
     }
-    (void)informationContext;
     return true;
 }
 
@@ -611,12 +618,7 @@ int32_t DocumentEvents::OnCreateDcPre(PrinterHandle printer, HDC, uint32_t inSiz
             SetDevmodeMarker(m_pPendingDevmode, m_nPendingSize);
         else
             ClearDevmodeMarker(m_pPendingDevmode, m_nPendingSize);
-        KDevmode devmode(m_pPendingDevmode, m_nPendingSize, false);
-        const uint16_t source =
-            plat::DevModeView(m_pPendingDevmode, m_nPendingSize).Word(plat::DevModeLayout::kDefaultSource);
-        const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
-        if (devmode.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
-            devmode.WriteAttributesToOemBlock(true);
+        KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kCreateDcPre, m_pPendingDevmode, nullptr);
     }
     HandOut(printer, out, outSize, docevent::kCreateDcPre);
@@ -632,12 +634,7 @@ int32_t DocumentEvents::OnResetDcPre(PrinterHandle printer, HDC, uint32_t inSize
         return 1;
     CommonOpening(printer);
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(printer, false, application) && m_pPendingDevmode) {
-        KDevmode devmode(m_pPendingDevmode, m_nPendingSize, false);
-        const uint16_t source =
-            plat::DevModeView(m_pPendingDevmode, m_nPendingSize).Word(plat::DevModeLayout::kDefaultSource);
-        const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
-        if (devmode.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
-            devmode.WriteAttributesToOemBlock(true);
+        KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kResetDcPre, m_pPendingDevmode, nullptr);
     }
     HandOut(printer, out, outSize, docevent::kResetDcPre);
@@ -688,8 +685,6 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
         if (source && source->size() >= 2)
             plat::DevModeView(bytes.data(), bytes.size())
                 .SetWord(plat::DevModeLayout::kDefaultSource, uint16_t(source->data()[0] | (source->data()[1] << 8)));
-        (void)kAttributeSavedSettingsName;
-        (void)kAttributeDriverDefaults;
         if (m_pWorkflow && m_pWorkflow->IsLoaded()) {
             JobAccountingVerticalFeature accounting;
             accounting.SetPrinterContext(printer, m_pWorkflow->GetProductDataObj(), m_pWorkflow.get());

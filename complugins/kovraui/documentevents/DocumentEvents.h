@@ -26,7 +26,7 @@
 
 class KovraUI;
 class LanFaxVerticalFeature;
-class ReusableDataSources;
+class WorkflowObjectWithReusableDataModel;
 class VirtualizedPDevJobDataMgr;
 class WatermarkVerticalFeature;
 class WorkflowObject;
@@ -83,7 +83,7 @@ void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
 
 class DocumentEvents {
 public:
-    DocumentEvents(KovraUI& ui, ReusableDataSources* transient);
+    DocumentEvents(KovraUI& ui, WorkflowObjectWithReusableDataModel* transient);
     ~DocumentEvents();
     DocumentEvents(const DocumentEvents&) = delete;
     DocumentEvents& operator=(const DocumentEvents&) = delete;
@@ -137,7 +137,7 @@ private:
     void FreePending() noexcept;
 
     KovraUI& m_oUi;
-    ReusableDataSources* m_pTransient;
+    WorkflowObjectWithReusableDataModel* m_pTransient;
     uint8_t* m_pPendingDevmode = nullptr;
     size_t m_nPendingSize = 0;
     std::vector<uint8_t*> m_vHandedOut;

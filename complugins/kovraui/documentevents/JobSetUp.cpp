@@ -130,9 +130,16 @@ bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
     f.kbdsSupport = known && !product.GetInfo(CKString(u"KBDS_SUPPORT")).IsEmpty();
     if (known)
         product.GetInfo(ProductData::eInfoProductId, f.productId);
-    CKString kind;
-    if (devmode && devmode->GetStringAttribute(15, kind) && kind != CKString(u"4"))
-        devmode->GetStringAttribute(14, f.address);
+    // The address the user gave (attribute 14) unless its kind (attribute
+    // 15, a number or its text) is 4.
+    if (devmode && devmode->HasAttribute(15)) {
+        uint32_t number = 0;
+        CKString text;
+        const bool four = (devmode->GetDwordAttribute(15, number) && number == 4) ||
+                          (devmode->GetStringAttribute(15, text) && text == CKString(u"4"));
+        if (!four)
+            devmode->GetStringAttribute(14, f.address);
+    }
     if (f.address.IsEmpty())
         f.address = Printer::GetCurrentPrinterIPOrHost(printer);
     VirtualizedPDevJobDataMgr record(dc, printer, 0u);

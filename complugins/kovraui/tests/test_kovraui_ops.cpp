@@ -11,6 +11,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
+#include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
@@ -66,6 +67,22 @@ TEST(KovraUIOps, CommonUIPropHidesByModeAndMarker) {
     for (OPTITEM& i : items)
         EXPECT_EQ(i.Flags, OPTIF_HIDE);
     ui->Release();
+}
+
+TEST(KovraUIOps, OnlyTheOutermostCallReleasesTheWrappersDataSources) {
+    WorkflowObjectWithReusableDataModel wrapper(nullptr);
+    {
+        WorkflowObjectWithReusableDataModelLock outer(&wrapper);
+        wrapper.GetDevmodeBuffer().resize(4, 0x55);
+        {
+            WorkflowObjectWithReusableDataModelLock inner(&wrapper);
+            EXPECT_EQ(wrapper.GetUseCount(), 2);
+        }
+        EXPECT_EQ(wrapper.GetUseCount(), 1);
+        EXPECT_EQ(wrapper.GetDevmodeBuffer().size(), 4u);
+    }
+    EXPECT_EQ(wrapper.GetUseCount(), 0);
+    EXPECT_TRUE(wrapper.GetDevmodeBuffer().empty());
 }
 
 TEST(KovraUIOps, ReconcilePaperCopiesOnlyForStandardIndexes) {

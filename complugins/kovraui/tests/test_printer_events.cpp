@@ -174,3 +174,29 @@ TEST_F(PrinterEvents, PendingPackUpdatesReachEveryQueueOfTheDriverOnce) {
     EXPECT_FALSE(dirty(other));
     EXPECT_TRUE(Raw(first, u"DCP_Updates_Present").empty());
 }
+
+TEST_F(PrinterEvents, PrepopulatingCopiesTheSpoolersPortCachesOnce) {
+    plat::PrinterHandle q = AddModelQueue(u"Ports", "Kovra Test Ports");
+    const CKString keyName = KovraUtilities::ConvertPrinterNameToRegistryKey(CKString(u"Ports"), q);
+    const CKString spoolers = User::GetSpoolersLowIntegrityRegKeyName() + keyName + u"\\PrinterPorts";
+    plat::HKEY root = plat::kNullKey;
+    CKString user;
+    ASSERT_TRUE(User::GetCurrentUsersRegKeyNameForPrinter(q, CKString(), root, user));
+    user += u"\\PrinterPorts";
+    ASSERT_NE(spoolers, user);
+    RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, spoolers + u"\\LPT1:", plat::KEY_ALL_ACCESS)
+        .SetStringValue(CKString(u"Address"), CKString(u"10.0.0.7"));
+    const auto userAddress = [&] {
+        RegistryKey key;
+        return RegistryKey::OpenRegistryKey(key, root, user + u"\\LPT1:", plat::KEY_READ)
+                   ? key.GetStringValue(CKString(u"Address"))
+                   : CKString(u"(none)");
+    };
+    printerevents::PrepopulateCaches(q);
+    EXPECT_EQ(userAddress(), CKString(u"10.0.0.7"));
+    // The user's own caches stay once they exist.
+    RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, spoolers + u"\\LPT1:", plat::KEY_ALL_ACCESS)
+        .SetStringValue(CKString(u"Address"), CKString(u"10.0.0.8"));
+    printerevents::PrepopulateCaches(q);
+    EXPECT_EQ(userAddress(), CKString(u"10.0.0.7"));
+}

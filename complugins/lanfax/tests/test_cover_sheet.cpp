@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
+#include "renderingutilities/WatermarkDefinitions.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
@@ -274,16 +276,22 @@ TEST_F(CoverSheetTest, PostScriptPagesAreGolden) {
         const char* golden;
         Sheet sheet;
     };
-    Sheet hiddenSender, custom, noNote, colour;
+    Sheet hiddenSender, custom, noNote, colour, watermark;
     hiddenSender.senderInfo = 8371;
     custom.recipientInfo = 8362;
     noNote.note = u"";
     colour.color = 2;
+    watermark.watermark = u"1";  // a stock text watermark of the user's file
+    std::string folder;
+    ASSERT_EQ(SimpleFile::ConvertToLinuxPath(feature.GetFaxWatermarkIniPath(), folder), 0u);
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    ASSERT_EQ(Add3PreExistingWm(feature.GetFaxWatermarkIniPath()), 1);
     const Case cases[] = {{"cover_sheet_ps_default.txt", Sheet()},
                           {"cover_sheet_ps_hidden_sender.txt", hiddenSender},
                           {"cover_sheet_ps_custom_recipients.txt", custom},
                           {"cover_sheet_ps_no_note.txt", noNote},
-                          {"cover_sheet_ps_colour.txt", colour}};
+                          {"cover_sheet_ps_colour.txt", colour},
+                          {"cover_sheet_ps_watermark.txt", watermark}};
     for (const Case& c : cases) {
         const std::string page = RunFax(c.sheet);
         ASSERT_FALSE(page.empty()) << c.golden;
@@ -294,8 +302,14 @@ TEST_F(CoverSheetTest, PostScriptPagesAreGolden) {
         EXPECT_NE(page.find("%%Begin LanFax Coversheet\r"), std::string::npos);
         EXPECT_EQ(page.find("%%EnDKvRLaNfAx"), std::string::npos);
         EXPECT_EQ(page.substr(page.size() - 9), "showpage\r");
+        // A job naming a watermark takes the device matrix whole, and the
+        // blended watermark's parts follow the page.
+        const bool marked = c.sheet.watermark != nullptr;
+        EXPECT_EQ(page.find("\rinitgraphics LFMatrix concat\r") != std::string::npos, marked) << c.golden;
+        EXPECT_EQ(page.find("/Pscript_WinNT_Min where") != std::string::npos, !marked) << c.golden;
+        EXPECT_EQ(page.find("%%End LanFax Coversheet\r\r") + 25 < page.size() - 9, marked) << c.golden;
     }
-    EXPECT_EQ(internalJobs, 5);
+    EXPECT_EQ(internalJobs, 6);
     // The internal job marked itself on its own context.
     EXPECT_EQ(sides.back()->GetItemCount(), 1u);
     EXPECT_TRUE(TempFiles().empty());
@@ -316,9 +330,13 @@ TEST_F(CoverSheetTest, TextAsPathsWritesFiguresInOrder) {
     plat::StartDocW(dc, plat::DOCINFOW{u"t", u"", u"raw"});
     plat::StartPage(dc);
     feature.WritePostScriptCoverSheet(dc, d.data(), d.size(), nullptr);
+    // Landscape: the matrix turns the page.
+    d.view().SetShort(plat::DevModeLayout::kOrientation, 2);
+    feature.WritePostScriptCoverSheet(dc, d.data(), d.size(), nullptr);
     plat::EndPage(dc);
     plat::EndDoc(dc);
     const std::string program(bytes.begin(), bytes.end());
+    EXPECT_NE(program.find("/LFMatrix [0 72 300 kV 72 300 kV 0 0 0] d\r"), std::string::npos);
     // The prolog's operator names and the portrait device matrix.
     EXPECT_NE(program.find("/d /def load def\r/, /load load d\r/kV /div , d\r"), std::string::npos);
     EXPECT_NE(program.find("/LFMatrix [72 300 kV 0 0 -72 300 kV 0 792] d\r"), std::string::npos);

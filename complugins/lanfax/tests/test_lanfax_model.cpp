@@ -21,7 +21,9 @@
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/core/DataEncrypter.h"
+#include "renderingutilities/WatermarkDefinitions.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/UiPrompts.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/DataCache.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -417,4 +419,57 @@ TEST_F(LanFaxModelTest, DialogOkWritesTheRecipientsAndAFaxJobTypeRestoresThem) {
     CKString note;
     model->GetStringFeature(Path({332, 363, 371})).GetValue(note);
     EXPECT_EQ(note, CKString(u"Call back"));
+}
+
+TEST_F(LanFaxModelTest, DialogCancelDeleteAndPreviewOfTheCoverSheetWatermark) {
+    Build(Facts(8431, u"PT99", "", kPs));
+    // Cancel writes nothing into the data file.
+    model->GetListOfFeatures(Path({332})).SetIsSpecified(true);
+    model->GetStringFeature(Path({332, 363, 371})).SetValue(CKString(u"Call back"));
+    model->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_CANCEL)));
+    EXPECT_FALSE(OperatingSystem().FileExists(feature->GetFaxDataFilePath()));
+
+    // The user's cover-sheet watermarks: the three stock text ones.
+    const CKString path = feature->GetFaxWatermarkIniPath();
+    std::string folder;
+    ASSERT_EQ(SimpleFile::ConvertToLinuxPath(path, folder), 0u);
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    ASSERT_EQ(Add3PreExistingWm(path), 1);
+    Build(Facts(8431, u"PT99", "", kPs));
+    const ValueId first =
+        model->GetCapabilitiesRef().GetValueIdForStringValue(FeatureId(tagFeatureEnum(365)), CKString(u"1"));
+    model->GetOptionFeature(Path({332, 363, 365})).SetValue(first, true, false);
+    ASSERT_EQ(Current({332, 363, 365}), first.GetValueEnum());
+
+    // The preview draws the watermark's text inside the rectangle.
+    HDC dc = plat::CreateDCW(u"Fax");
+    ASSERT_TRUE(plat::BeginPath(dc));
+    CoverSheetPreview request{dc, plat::RECT{10, 20, 180, 240}};
+    model->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_REQUEST_DRAW_COVERSHEET_WATERMARK), &request));
+    plat::EndPath(dc);
+    const int32_t n = plat::GetPath(dc, nullptr, nullptr, 0);
+    ASSERT_GT(n, 0);
+    std::vector<plat::POINT> points(static_cast<size_t>(n));
+    std::vector<uint8_t> types(static_cast<size_t>(n));
+    ASSERT_EQ(plat::GetPath(dc, points.data(), types.data(), n), n);
+    for (const plat::POINT& p : points) {
+        EXPECT_GE(p.y, 20);
+        EXPECT_LE(p.y, 240);
+    }
+    plat::DeleteDC(dc);
+
+    // Delete asks first: "no" keeps the watermark, "yes" removes it and
+    // selects none.
+    ScriptedUiPrompts prompts;
+    UiPrompts::SetCurrent(&prompts);
+    const EventWithFeatureNotification remove(EventId(EVENT_DRIVER_UI_REMOVE), Path({332, 363, 365}));
+    prompts.Script({UiPrompts::kIdNo});
+    model->ProcessEvent(remove);
+    EXPECT_EQ(kWmGetType(path, 1), 2);
+    prompts.Script({UiPrompts::kIdYes});
+    model->ProcessEvent(remove);
+    UiPrompts::SetCurrent(nullptr);
+    EXPECT_EQ(kWmGetType(path, 1), 0);
+    EXPECT_EQ(kWmGetType(path, 2), 2);
+    EXPECT_EQ(Current({332, 363, 365}), feature->GetWatermarkNoneValue());
 }

@@ -2,13 +2,19 @@
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
+#include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
+#include "complugins/tests/DevmodeFixtures.h"
 #include "toolbox/core/Hash32.h"
+#include "toolbox/core/KBase64.h"
 
 namespace {
 using namespace translatortest;
@@ -25,7 +31,7 @@ public:
         return true;
     }
     bool IsWorkflowLoaded() const override { return m_workflow != nullptr; }
-    ProductData* GetProductData() override { return nullptr; }
+    ProductData* GetProductData() override { return m_workflow ? m_workflow->GetProductDataObj() : nullptr; }
     FeatureServices* BuildDataModel(const ByteBuffer& devmode) override {
         if (!m_workflow->InstantiateDatamodel(1, 3))
             return nullptr;
@@ -317,4 +323,103 @@ TEST_F(ProviderTest, BuildsTheModelThroughTheWorkflowLibrary) {
     const std::string xml = ToTicket(dm);
     EXPECT_NE(xml.find("psk:JobNUpAllDocumentsContiguously"), std::string::npos) << xml;
     EXPECT_EQ(provider->GetDataModelBuildCount(), 1);
+}
+
+TEST_F(ProviderTest, EmbeddedSnapshotOfThisProductSeedsTheModel) {
+    Bind();
+    ProductData* product = provider->GetProductData();
+    ASSERT_NE(product, nullptr);
+    // A snapshot names its product in the stored document properties; its
+    // duplex stands for the settings it carries.
+    auto snapshotOf = [](const CKString& productId, uint16_t coreSize) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, coreSize);
+        AttributeBytesRawList doc;
+        doc.AddAttributeBytes(AttributeBytesFeatureId(543), AttributeBytesStringValue(productId, true));
+        devmodetest::WritePersistentAttributes(d, doc);
+        d.view().SetShort(plat::DevModeLayout::kDuplex, 3);
+        return d.bytes;
+    };
+    auto ticketWith = [](const std::vector<uint8_t>& snapshot) {
+        const std::u16string text = KBase64::Encode(snapshot.data(), snapshot.size());
+        return Load("<psf:ParameterInit name=\"kk:PageDevmodeSnapshot\"><psf:Value xsi:type=\"xsd:string\">" +
+                    CKString(text).ToUtf8() + "</psf:Value></psf:ParameterInit>");
+    };
+    const CKString id = product->GetPrinterProductUniqueId();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> snapshot;
+        int16_t duplex;
+    } cases[] = {
+        {"this product, the caller's size", snapshotOf(id, 200), 3},
+        {"another product", snapshotOf(id + u"-other", 200), 1},
+        {"another size", snapshotOf(id, 100), 1},
+        {"no Base64 devmode", std::vector<uint8_t>(100, 0x41), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devmodetest::Devmode caller = devmodetest::MakeDevmode();
+        caller.view().SetShort(plat::DevModeLayout::kDuplex, 1);
+        auto ticket = ticketWith(c.snapshot);
+        ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.get(), static_cast<uint32_t>(caller.size()),
+                                                        caller.data(), 0, nullptr),
+                  S_OK);
+        EXPECT_EQ(caller.view().Short(plat::DevModeLayout::kDuplex), c.duplex);
+    }
+}
+
+namespace {
+// The core driver's object: the provider keeps its print-core interface
+// pointer and calls only IUnknown's slots.
+class CoreObject : public IUnknown {
+public:
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+        *ppv = riid == IID_IPrintCoreHelper ? this : nullptr;
+        if (*ppv)
+            ++m_nRefs;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++m_nRefs; }
+    uint32_t Release() override { return --m_nRefs; }
+
+private:
+    std::atomic<int32_t> m_nRefs{1};
+};
+}  // namespace
+
+TEST_F(ProviderTest, BindingLeavesThePrintCoreInterfaceToApplicationJobsOnly) {
+    // An XPS queue: the job data of no device context lives in the process.
+    const std::vector<uint8_t> xps = plat::RegEncodeString(u"xps");
+    ASSERT_EQ(plat::SetPrinterData(queue, u"kPDL", plat::REG_SZ, xps.data(), static_cast<uint32_t>(xps.size())),
+              plat::ERROR_SUCCESS);
+    static CoreObject core;  // outlives the provider, which lets go of it last
+    const struct {
+        plat::PrintExecutionContext context;
+        bool published;
+    } cases[] = {
+        {plat::PrintExecutionContext::SpoolerService, false},
+        {plat::PrintExecutionContext::FilterPipeline, false},
+        {plat::PrintExecutionContext::Application, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.context));
+        plat::SetPrintExecutionContext(c.context);
+        Bind();
+        ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&core), S_OK);
+        Bind();  // the interface is held now
+        VirtualizedPDevJobDataMgr jobData(VirtualizedPDevJobDataMgr::kNoDeviceContext, queue, 1024);
+        std::vector<uint8_t> pointer;
+        uint32_t pid = 0;
+        // Absent items read as empty.
+        jobData.GetBinaryValue(40, pointer);
+        jobData.GetDwordValue(41, pid);
+        EXPECT_EQ(!pointer.empty(), c.published);
+        EXPECT_EQ(pid != 0, c.published);
+        if (c.published) {
+            const IPrintCoreHelper* expected = provider->GetIPrintCoreHelperPtr();
+            ASSERT_EQ(pointer.size(), sizeof expected);
+            EXPECT_EQ(std::memcmp(pointer.data(), &expected, sizeof expected), 0);
+            EXPECT_EQ(pid, static_cast<uint32_t>(::getpid()));
+        }
+    }
+    plat::ResetPrintExecutionContext();
 }

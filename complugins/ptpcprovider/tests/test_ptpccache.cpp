@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "complugins/ptpcprovider/PtPcCacheItems.h"
 #include "complugins/ptpcprovider/PtPcProviderCache.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
 #include "complugins/tests/DevmodeFixtures.h"
@@ -373,4 +374,38 @@ TEST(PtPcCacheChild, WritesOneItem) {
     cache.InitializeOrReinitialize(h, nullptr, nullptr);
     EXPECT_EQ(cache.WritePrintCapabilitiesXmlToCache(0x5EED, Ticket().get()), 1);
     plat::ClosePrinter(h);
+}
+
+TEST(PtPcCacheItems, ACachedDevmodeIsUsedOnlyWhenWholeAndOfTheCallersSize) {
+    auto devmode = [](size_t length, uint16_t size, uint16_t extra) {
+        ByteBuffer bytes(length, 0);
+        if (length >= plat::DevModeLayout::kFullSize) {
+            plat::DevModeView::InitializeFullSize(bytes.getLpbyte(), extra);
+            plat::DevModeView(bytes.getLpbyte(), length).SetWord(plat::DevModeLayout::kSize, size);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        ByteBuffer item;
+        size_t callerTotal;
+        bool usable;
+    } cases[] = {
+        {"whole, the caller's size", devmode(228, 220, 8), 228, true},
+        {"another size than the caller's", devmode(228, 220, 8), 236, false},
+        {"dmSize below 220", devmode(228, 100, 128), 228, false},
+        {"private part beyond the item", devmode(228, 220, 16), 228, false},
+        {"bytes after the private part", devmode(236, 220, 8), 236, false},
+        {"shorter than a devmode", ByteBuffer(100, 0), 100, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ptpc::IsUsableDevmodeItem(c.item, c.callerTotal), c.usable) << c.what;
+
+    // Document items: whole UTF-16 units only.
+    ptxml::ComPtr<IXMLDOMDocument2> doc(PtXmlDomDocument::Create());
+    const std::u16string text = u"<a/>";
+    ByteBuffer units(reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2);
+    EXPECT_TRUE(ptpc::LoadXmlItemIntoDocument(units, doc.get()));
+    ByteBuffer odd(units.data(), units.size() - 1);
+    EXPECT_FALSE(ptpc::LoadXmlItemIntoDocument(odd, doc.get()));
 }

@@ -7,6 +7,8 @@
 #include "complugins/ptxml/PrintCapabilitiesXmlDocument.h"
 #include "complugins/ptxml/PrintTicketXmlDocument.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
+#include "platform/win/DevMode.h"
+#include "toolbox/core/KBase64.h"
 
 namespace {
 
@@ -296,4 +298,41 @@ TEST(PtXml, RefusesBadTextAndForeignDocuments) {
     EXPECT_FALSE(none.IsValid());
     CKString prefix;
     EXPECT_EQ(none.GetKeywordsNsPrefix(prefix), E_FAIL);
+}
+
+TEST(PtXml, DevmodeSnapshotIsReadOnlyWhenItIsAWholeDevmode) {
+    auto ticketWith = [](const std::string& value) {
+        return Load("<psf:PrintTicket version=\"1\"" + kDeclarations + ">" + "<psf:ParameterInit name=\"ns0000:PageDevmodeSnapshot\" "
+                    "xmlns:ns0000=\"urn:core\"><psf:Value xsi:type=\"xsd:string\">" + value +
+                    "</psf:Value></psf:ParameterInit></psf:PrintTicket>");
+    };
+    // 220 bytes with 8 private ones, and 4 bytes beyond them.
+    std::vector<uint8_t> whole(232, 0);
+    plat::DevModeView::InitializeFullSize(whole.data(), 8);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + 226);
+    std::vector<uint8_t> small(whole);
+    plat::DevModeView(small.data(), small.size()).SetWord(plat::DevModeLayout::kSize, 100);
+    auto encode = [](const std::vector<uint8_t>& b) { return CKString(KBase64::Encode(b.data(), b.size())).ToUtf8(); };
+    const struct {
+        std::string value;
+        HRESULT result;
+        size_t size;
+    } cases[] = {
+        {encode(whole), S_OK, 228},
+        {encode(cut), E_FAIL, 0},    // private bytes missing
+        {encode(small), E_FAIL, 0},  // dmSize below 220
+        {"not*base64", E_FAIL, 0},
+        {std::string(PrintTicketXmlDocument::kMaximumSnapshotChars + 4, 'A'), E_FAIL, 0},
+    };
+    for (const auto& c : cases) {
+        auto doc = ticketWith(c.value);
+        PrintTicketXmlDocument ticket(doc.get());
+        ByteBuffer devmode;
+        EXPECT_EQ(ticket.GetDevmodeFromPrintTicket(devmode), c.result) << c.value.substr(0, 40);
+        EXPECT_EQ(devmode.size(), c.size);
+    }
+    auto none = Load("<psf:PrintTicket version=\"1\"" + kDeclarations + ">" + "</psf:PrintTicket>");
+    PrintTicketXmlDocument ticket(none.get());
+    ByteBuffer devmode;
+    EXPECT_EQ(ticket.GetDevmodeFromPrintTicket(devmode), kHrNotFound);
 }

@@ -190,3 +190,39 @@ TEST_F(ClientJobDataTest, BinaryFieldsAsBase64) {
     EXPECT_EQ(text.c_str()[77], u'\n');
     EXPECT_EQ(CKString(text.c_str() + 78), CKString(u"AA=="));
 }
+
+TEST_F(ClientJobDataTest, AStartDocumentScopeWritesTheJobOnceWhenItCloses) {
+    uint32_t other = 0;
+    ASSERT_EQ(plat::AddJob(m_queue, &other, nullptr), plat::ERROR_SUCCESS);
+    {
+        const StartDocumentJobScope scope(m_queue, m_job);
+        ClientJobDataVerticalFeature first(m_queue, m_dc, m_job);
+        first.SetStringParameter(33, CKString(u"Writer"));
+        ASSERT_TRUE(first.CommitAdditions());
+        // A later writer starts from what the earlier one committed.
+        ClientJobDataVerticalFeature second(m_queue, m_dc, m_job);
+        EXPECT_EQ(second.GetParameterList(), CKString(u"S33=Writer;"));
+        second.SetLongParameter(29, 2);
+        ASSERT_TRUE(second.CommitAdditions());
+        EXPECT_TRUE(Parameters().empty());  // not yet written
+        // Another job is none of the scope's business.
+        ClientJobDataVerticalFeature elsewhere(m_queue, m_dc, other);
+        elsewhere.SetStringParameter(46, CKString(u"host"));
+        ASSERT_TRUE(elsewhere.CommitAdditions());
+        plat::JobInfo info;
+        ASSERT_EQ(plat::GetJob(m_queue, other, 2, info), plat::ERROR_SUCCESS);
+        EXPECT_EQ(info.parameters, u"S46=host;");
+    }
+    EXPECT_EQ(Parameters(), u"S33=Writer;L29=2;");
+
+    // A job deleted while the scope is open: nothing written, nothing thrown.
+    {
+        const StartDocumentJobScope scope(m_queue, other);
+        ClientJobDataVerticalFeature data(m_queue, m_dc, other);
+        data.SetStringParameter(47, CKString(u"domain"));
+        data.CommitAdditions();
+        ASSERT_EQ(plat::SetJob(m_queue, other, 0, nullptr, plat::JOB_CONTROL_DELETE), plat::ERROR_SUCCESS);
+    }
+    plat::JobInfo gone;
+    EXPECT_NE(plat::GetJob(m_queue, other, 2, gone), plat::ERROR_SUCCESS);
+}

@@ -12,6 +12,7 @@
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -81,14 +82,7 @@ public:
     DataModelManager manager;
 };
 
-class ListReader : public AttributeBytesReader {
-public:
-    explicit ListReader(const AttributeBytesRawList& raw) : m_list(raw) {}
-    AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() override { return m_list; }
-
-private:
-    AttributeBytesIndexedList m_list;
-};
+using verticaltest::ListReader;
 
 struct Job {
     int32_t layout = 0;   // 0: not set

@@ -8,6 +8,7 @@
 
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -56,27 +57,17 @@ struct LdapModel {
     DataModelManager manager;
 };
 
-uint64_t g_now = 0;
-uint32_t g_ticks = 0;
-bool g_logonKnown = false;
-uint64_t g_logon = 0;
+using Clock = verticaltest::LdapClock;
 
 class LdapIdentity : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_now = 0x0102030405060708ull;
-        g_ticks = 0x11223344u;
-        g_logonKnown = false;
-        L::Clocks clocks;
-        clocks.now = [] { return g_now; };
-        clocks.ticks = [] { return g_ticks; };
-        clocks.logon = [](uint64_t& time) {
-            time = g_logon;
-            return g_logonKnown;
-        };
-        L::SetClocks(clocks);
+        Clock::now = 0x0102030405060708ull;
+        Clock::ticks = 0x11223344u;
+        Clock::logonKnown = false;
+        Clock::Install();
     }
-    void TearDown() override { L::SetClocks(L::Clocks()); }
+    void TearDown() override { Clock::Remove(); }
     static ByteBuffer Stored() {
         return User(CKString(u"PrinterDriver"))
             .GetUserDataBytesFromRegistry(CKString(u"UserPreferenceVerticalFeature"),
@@ -193,8 +184,8 @@ TEST_F(LdapIdentity, RecordBytes) {
                                      0xD4, 0xC3, 0xB2, 0xA1,                // checksum
                                      1, 0, 0, 0});                          // authenticated
     EXPECT_EQ(feature.Serialize(), golden);
-    g_logonKnown = true;
-    g_logon = 0x0A0B0C0D0E0F1011ull;
+    Clock::logonKnown = true;
+    Clock::logon = 0x0A0B0C0D0E0F1011ull;
     const ByteBuffer known = feature.Serialize();
     ASSERT_EQ(known.size(), golden.size());
     EXPECT_EQ(known.data()[14], 0x11);
@@ -203,9 +194,9 @@ TEST_F(LdapIdentity, RecordBytes) {
     L read;
     EXPECT_TRUE(read.Deserialize(known));
     EXPECT_EQ(read.GetUserName(), CKString(u"al"));
-    EXPECT_EQ(read.GetAuthenticationTime(), g_now);
-    EXPECT_EQ(read.GetLogonTime(), g_logon);
-    EXPECT_EQ(read.GetTickCount(), g_ticks);
+    EXPECT_EQ(read.GetAuthenticationTime(), Clock::now);
+    EXPECT_EQ(read.GetLogonTime(), Clock::logon);
+    EXPECT_EQ(read.GetTickCount(), Clock::ticks);
     EXPECT_EQ(read.GetSettingsChecksum(), 0xA1B2C3D4u);
 }
 

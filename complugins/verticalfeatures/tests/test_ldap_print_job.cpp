@@ -12,6 +12,7 @@
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/tests/QueueFixture.h"
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
+#include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "host/coredriver/JobDataStore.h"
 #include "modellib/lanfax/tests/slapd_fixture.h"
 #include "platform/gdi/DeviceContext.h"
@@ -29,10 +30,9 @@ namespace {
 
 constexpr uint64_t kMinute = 600000000ull;
 constexpr uint64_t kStart = 133000000000000000ull;
-uint64_t g_now = kStart;
-uint32_t g_ticks = 1000;
-bool g_logonKnown = true;
-uint64_t g_logon = 132000000000000000ull;
+constexpr uint64_t kLogon = 132000000000000000ull;
+using Clock = verticaltest::LdapClock;
+using verticaltest::ListReader;
 
 class ScriptedLdap : public PrintTimePromptProvider {
 public:
@@ -48,15 +48,6 @@ public:
         pass = password;
         return true;
     }
-};
-
-class ListReader : public AttributeBytesReader {
-public:
-    explicit ListReader(const AttributeBytesRawList& raw) : m_list(raw) {}
-    AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() override { return m_list; }
-
-private:
-    AttributeBytesIndexedList m_list;
 };
 
 AttributeBytesFeatureId F(int32_t f) { return AttributeBytesFeatureId(f); }
@@ -102,20 +93,14 @@ protected:
         m_store = coredriver::JobDataStore::AttachTo(m_dc);
         InstallPrintTimePromptProvider(&m_prompts);
         UiPrompts::SetCurrent(&m_ui);
-        g_now = kStart;
-        g_ticks = 1000;
-        g_logonKnown = true;
-        L::Clocks clocks;
-        clocks.now = [] { return g_now; };
-        clocks.ticks = [] { return g_ticks; };
-        clocks.logon = [](uint64_t& time) {
-            time = g_logon;
-            return g_logonKnown;
-        };
-        L::SetClocks(clocks);
+        Clock::now = kStart;
+        Clock::ticks = 1000;
+        Clock::logonKnown = true;
+        Clock::logon = kLogon;
+        Clock::Install();
     }
     void TearDown() override {
-        L::SetClocks(L::Clocks());
+        Clock::Remove();
         UiPrompts::SetCurrent(nullptr);
         InstallPrintTimePromptProvider(nullptr);
         plat::DeleteDC(m_dc);
@@ -168,7 +153,7 @@ TEST_F(LdapJob, FirstJobIdentifiesTheUserAndLaterJobsReuseTheIdentity) {
 
     // Expiring never: reused (not authenticated again), the field written.
     ClearParameters();
-    g_now = kStart + 600 * kMinute;
+    Clock::now = kStart + 600 * kMinute;
     EXPECT_TRUE(Print(s));
     EXPECT_EQ(AuthenticatedAt(), kStart);
     EXPECT_EQ(Field51(), User::GetUserNameW().ToUtf8());
@@ -203,7 +188,7 @@ TEST_F(LdapJob, AChangedSettingRenewsTheIdentity) {
     for (const auto& c : cases) {
         JobSettings changed = s;
         c.change(changed);
-        g_now += kMinute;
+        Clock::now += kMinute;
         const uint64_t before = AuthenticatedAt();
         EXPECT_TRUE(Print(changed)) << c.what;
         EXPECT_EQ(AuthenticatedAt() != before, c.renews) << c.what;
@@ -237,21 +222,21 @@ TEST_F(LdapJob, ExpirationByPeriodLogonAndTickCount) {
         JobSettings job = s;
         if (c.expiration)
             job.expiration = c.expiration;
-        g_now = kStart;
-        g_ticks = 1000;
-        g_logonKnown = true;
-        g_logon = 132000000000000000ull;
+        Clock::now = kStart;
+        Clock::ticks = 1000;
+        Clock::logonKnown = true;
+        Clock::logon = kLogon;
         // A fresh identity for these settings.
         JobSettings other = job;
         other.backupPort = 391;
         ASSERT_TRUE(Print(other));
         ASSERT_TRUE(Print(job));
         ASSERT_EQ(AuthenticatedAt(), kStart);
-        g_now = kStart + c.after;
-        g_ticks = c.ticks;
-        g_logonKnown = c.logonKnown;
+        Clock::now = kStart + c.after;
+        Clock::ticks = c.ticks;
+        Clock::logonKnown = c.logonKnown;
         if (c.newLogon)
-            g_logon += kMinute;
+            Clock::logon += kMinute;
         EXPECT_TRUE(Print(job));
         EXPECT_EQ(AuthenticatedAt() != kStart, c.renews);
     }

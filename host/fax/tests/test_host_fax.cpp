@@ -1,8 +1,11 @@
 // host fax: a two-recipient fax from the demo queue, end to end through host
 // print: the recipient and settings escapes in order, the data file gone
-// after the job; and the refused command lines.
+// after the job; the cover sheet's internal job and its escape; and the
+// refused command lines.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -42,6 +45,37 @@ TEST_F(HostFax, TwoRecipientFaxSendsRecipientsThenSettings) {
     EXPECT_LT(recipients, settings);
     EXPECT_FALSE(Has(run.out, "escape 0xF43575CD")) << run.out;  // no cover sheet
     EXPECT_TRUE(Has(run.out, "fax data file after the job: removed")) << run.out;
+}
+
+TEST_F(HostFax, CoverSheetIsPrintedAsAnInternalJobAndSentLast) {
+    const std::string code = root.Path() + "/fax-code.txt";
+    hosttest::WriteWhole(code, "8642\n");
+    ::chmod(code.c_str(), 0600);
+    const hosttest::Run run = RunHost({"fax", "-p", "Kovra Demo Printer", "--to", "Ann=0123", "--to", "Bob=555",
+                                       "--cover", "--note", "Call back", "--passcode-file", code, document});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "internal job \"LanFax Cover Sheet\": 1 page")) << run.out;
+    const size_t recipients = run.out.find("escape 0xF43575CC: 312 bytes");
+    const size_t settings = run.out.find("escape 0xF43575CF: 88 bytes");
+    const size_t cover = run.out.find("escape 0xF43575CD: ");
+    ASSERT_NE(cover, std::string::npos) << run.out;
+    EXPECT_LT(recipients, settings);
+    EXPECT_LT(settings, cover);
+    // The job is held while the cover sheet is made, then released.
+    const size_t paused = run.out.find(" paused\n"), resumed = run.out.find(" resumed\n");
+    ASSERT_NE(paused, std::string::npos) << run.out;
+    EXPECT_LT(paused, resumed);
+    EXPECT_LT(run.out.find("internal job"), resumed);
+    EXPECT_TRUE(Has(run.out, "pass code: from " + code + " (not shown)")) << run.out;
+    EXPECT_FALSE(Has(run.out + run.err, "8642"));
+
+    // A pass-code file others may read is refused before anything is sent.
+    ::chmod(code.c_str(), 0644);
+    const hosttest::Run open = RunHost({"fax", "-p", "Kovra Demo Printer", "--to", "Ann=0123", "--passcode-file",
+                                        code, document});
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_TRUE(Has(open.err, "chmod 600")) << open.err;
+    EXPECT_FALSE(Has(open.out, "escape")) << open.out;
 }
 
 TEST_F(HostFax, RefusedCommandLines) {

@@ -56,6 +56,11 @@ TEST_F(HostPt, Refusals) {
         {{"pt", "to-devmode"}, 2, "needs --ticket"},
         {{"pt", "validate", "--ticket", File("bad.xml")}, 2, "is not an XML document"},
         {{"pt", "No Such Queue", "to-ticket"}, 1, "unknown queue"},
+        // Settings: only print-schema names reach the ticket.
+        {{"pt", "to-ticket", "-o", "Page<Orientation=Landscape"}, 2, "needs NAME=VALUE with a print-schema name"},
+        {{"pt", "to-ticket", "-o", "PageOrientation"}, 2, "needs NAME=VALUE"},
+        {{"pt", "to-ticket", "-o", "PageOrientation=\"/><x"}, 2, "needs an option name or a number"},
+        {{"pt", "caps", "-o", "PageOrientation=Landscape"}, 2, "-o goes with to-ticket only"},
     };
     for (const auto& c : cases) {
         const hosttest::Run run = RunHost(c.args);
@@ -65,4 +70,26 @@ TEST_F(HostPt, Refusals) {
     const hosttest::Run help = RunHost({"pt", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Has(help.out, "usage: host pt"));
+}
+
+TEST_F(HostPt, TellsTheCacheAnswerAndAppliesSettingsFirst) {
+    const hosttest::Run first = RunHost({"pt", "to-ticket"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(Has(first.err, "cache: miss (written pt0001)")) << first.err;
+    const hosttest::Run again = RunHost({"pt", "to-ticket"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Has(again.err, "cache: hit")) << again.err;
+    // The same document (a cached one carries an XML declaration).
+    EXPECT_EQ(again.out.substr(again.out.find("<psf:PrintTicket")), first.out.substr(first.out.find("<psf:PrintTicket")));
+
+    // A setting goes through the provider's ticket-to-devmode side first.
+    const hosttest::Run set = RunHost({"pt", "to-ticket", "-o", "kk:JobKvrSomething=kk:on", "-o",
+                                       "JobCopiesAllDocuments=3", "-o", "PageOrientation=Landscape"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_TRUE(Has(set.out, "<psf:PrintTicket")) << set.out;
+    EXPECT_TRUE(Has(set.err, "cache: ")) << set.err;
+
+    const hosttest::Run caps = RunHost({"pt", "caps"});
+    ASSERT_EQ(caps.exitCode, 0) << caps.err;
+    EXPECT_TRUE(Has(caps.err, "cache: ")) << caps.err;
 }

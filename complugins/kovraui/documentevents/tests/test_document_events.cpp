@@ -259,6 +259,19 @@ TEST_F(DocumentEventTest, CreateDcPreHandsOutTheJobsDevmode) {
     handed = reinterpret_cast<uint8_t*>(&pre);
     EXPECT_EQ(Send(docevent::kCreateDcPre, 0, nullptr, sizeof(handed), &handed), 1);
     EXPECT_EQ(handed, nullptr);
+
+    // A default devmode whose public part is cut short cannot be the job's:
+    // the event fails (result 1, E_FAIL) and hands nothing out.
+    devmodetest::Devmode cut = devmodetest::MakeDevmode();
+    cut.view().SetWord(plat::DevModeLayout::kSize, 100);
+    info.devMode = cut.bytes;
+    ASSERT_EQ(plat::SetPrinter(m_queue, 9, &info, 0), plat::ERROR_SUCCESS);
+    DOCEVENT_CREATEDCPRE plain{nullptr, u"Events", defaults.data(), 1};
+    HRESULT hr = S_OK;
+    handed = nullptr;
+    EXPECT_EQ(Send(docevent::kCreateDcPre, sizeof(plain), &plain, sizeof(handed), &handed, &hr), 1);
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(handed, nullptr);
 }
 
 TEST_F(DocumentEventTest, StartDocPostReportsTheWorkWithinTheRoomGiven) {

@@ -376,3 +376,58 @@ TEST_F(JobSetUpQueue, EndDocCountsTheSheetsSavedForTheUser) {
     EXPECT_EQ(run({{798, 9781}, {215, 7241}}), 8);
     ui->Release();
 }
+
+TEST_F(JobSetUpQueue, TrackerGetsTheJobsFactsFromTheDevmodeAndItems) {
+    plat::JobInfo info;
+    ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 1, info), plat::ERROR_SUCCESS);
+    info.document = u"Minutes \"draft\" v2";
+    ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 1, &info, 0), plat::ERROR_SUCCESS);
+    std::vector<std::pair<CKString, std::vector<CKString>>> launched;
+    docevents::SetTrackerLauncherForTests([&](const CKString& program, const std::vector<CKString>& arguments) {
+        launched.emplace_back(program, arguments);
+        return true;
+    });
+    devmodetest::Devmode d = WithOptions({{974, 10302}, {36, 7890}});
+    KDevmode devmode(d.data(), d.size(), false);
+    ASSERT_TRUE(devmode.SetStringAttribute(15, CKString(u"1")));
+    ASSERT_TRUE(devmode.SetStringAttribute(14, CKString(u"192.0.2.9")));
+    ASSERT_TRUE(devmode.WriteAttributesToOemBlock(false));
+    KDevmode reader(d.data(), d.size(), false);
+
+    EXPECT_TRUE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &reader, nullptr, true, false));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_NE(launched[0].first.ToU16String().find(u"jobwatch.exe"), std::u16string::npos);
+    const std::vector<CKString>& a = launched[0].second;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a.front().ToU16String(), u"SetUp");
+    EXPECT_EQ(a.back().ToU16String(), u"192.0.2.9");
+    EXPECT_TRUE(a[1].ToU16String() == u"Minutes \"draft\" v2" || a[2].ToU16String() == u"Minutes \"draft\" v2");
+
+    // Not for a non-interactive process, a cancelled job, a job to "NUL" or
+    // to a file.
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &reader, nullptr, false, false));
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &reader, nullptr, true, true));
+    VirtualizedPDevJobDataMgr record(m_dc, m_queue, 0u);
+    record.SetStringValue(docevents::kItemOutputPort, CKString(u"nul"));
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &reader, nullptr, true, false));
+    record.SetStringValue(docevents::kItemOutputPort, CKString(u"LPT1:"));
+    record.SetStringValue(vertical::item::kPreparationText, CKString(u"C:\\out.prn"));
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &reader, nullptr, true, false));
+    ASSERT_EQ(launched.size(), 1u);
+    // Address kind 4: the address comes from the queue's port, which on a
+    // local port gives none, so nothing starts.
+    record.SetStringValue(vertical::item::kPreparationText, CKString());
+    {
+        KDevmode kind(d.data(), d.size(), false);
+        ASSERT_TRUE(kind.SetStringAttribute(15, CKString(u"4")));
+        ASSERT_TRUE(kind.WriteAttributesToOemBlock(false));
+    }
+    KDevmode portReader(d.data(), d.size(), false);
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &portReader, nullptr, true, false));
+    EXPECT_EQ(launched.size(), 1u);
+    // A document not tracked by its settings never starts it.
+    devmodetest::Devmode off = WithOptions({{974, 10303}});
+    KDevmode offReader(off.data(), off.size(), false);
+    EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &offReader, nullptr, true, false));
+    docevents::SetTrackerLauncherForTests(nullptr);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The demo queues of the benches that drive a real queue: made by the host
+// program beside the bench (`host demo`) when the queue is missing.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/spooler/Spooler.h"
+
+extern char** environ;
+
+namespace benchsupport {
+
+inline bool EnsureDemoQueue(const char16_t* queue) {
+    plat::PrinterHandle h = nullptr;
+    if (plat::OpenPrinter(queue, &h) == plat::ERROR_SUCCESS) {
+        plat::ClosePrinter(h);
+        return true;
+    }
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    std::string host(self, static_cast<size_t>(n));
+    host = host.substr(0, host.rfind('/') + 1) + "host";
+    char demo[] = "demo";
+    char* argv[] = {host.data(), demo, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int status = -1;
+    const bool ran = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ran;
+}
+
+}  // namespace benchsupport
