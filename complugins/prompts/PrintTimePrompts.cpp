@@ -29,7 +29,7 @@ bool MayShowPrintTimePrompts() {
 namespace {
 
 constexpr int32_t kEndOk = 1, kEndCancel = 2;
-constexpr uint32_t kBeepHertz = 1000, kBeepMs = 200;
+constexpr uint32_t kBeepHertz = 1000;
 constexpr int kLdapFieldLimit = 257;
 constexpr size_t kSmartCardCaptionLimit = 128, kSmartCardTextLimit = 511;
 // Accounting systems and their dialogs.
