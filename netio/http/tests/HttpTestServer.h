@@ -71,6 +71,17 @@ struct TestCertificates {
 
     static const TestCertificates& Get() {
         static TestCertificates certs = Make();
+        // The folder goes with the process that made it (a forked child
+        // leaves it to its parent).
+        static const struct Cleanup {
+            const std::string& dir;
+            pid_t owner;
+            ~Cleanup() {
+                std::error_code ignored;
+                if (::getpid() == owner)
+                    std::filesystem::remove_all(dir, ignored);
+            }
+        } cleanup{certs.dir, ::getpid()};
         return certs;
     }
 
