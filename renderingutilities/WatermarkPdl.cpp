@@ -1,6 +1,5 @@
 #include "renderingutilities/WatermarkPdl.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/AnsiCodePage.h"
 #include "platform/win/Text.h"
@@ -187,25 +187,7 @@ std::string FontFile(const Watermark& w) {
     auto known = files.find(key);
     if (known != files.end())
         return known->second;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return std::string();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, w.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    std::string file;
-    FcChar8* name = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
-        file = reinterpret_cast<const char*>(name);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
+    const std::string file = plat::MatchFontFile(family, bold, w.italic);
     if (files.size() < 64)
         files[key] = file;
     return file;

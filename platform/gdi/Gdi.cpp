@@ -19,18 +19,14 @@
 
 namespace plat {
 
-namespace {
-
-// ------------------------------------------------------------ FreeType fonts
-
-std::string MatchFontFile(const std::string& family, bool bold) {
+std::string MatchFontFile(const std::string& family, bool bold, bool italic) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return std::string();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -45,6 +41,11 @@ std::string MatchFontFile(const std::string& family, bool bold) {
     FcConfigDestroy(config);
     return file;
 }
+
+namespace {
+
+// ------------------------------------------------------------ FreeType fonts
+
 
 struct OutlineSink {
     std::vector<POINT>* points;
@@ -107,7 +108,7 @@ public:
             FT_Done_FreeType(m_library);
     }
     bool Open(const std::u16string& face, int32_t emHeight, int32_t weight) override {
-        const std::string file = MatchFontFile(Utf16ToUtf8(face), weight >= 600);
+        const std::string file = MatchFontFile(Utf16ToUtf8(face), weight >= 600, false);
         if (file.empty() || FT_Init_FreeType(&m_library) != 0)
             return false;
         if (FT_New_Face(m_library, file.c_str(), 0, &m_face) != 0 || !FT_IS_SCALABLE(m_face)) {

@@ -39,6 +39,10 @@ using HFONT = HFONT__*;
 
 namespace plat {
 
+// The font file fontconfig matches for a face, weight and slant (empty when
+// none); the configuration is loaded for the lookup and let go after it.
+std::string MatchFontFile(const std::string& family, bool bold, bool italic);
+
 struct RECT {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };

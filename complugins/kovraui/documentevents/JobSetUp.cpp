@@ -1,7 +1,6 @@
 #include "complugins/kovraui/documentevents/JobSetUp.h"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/paths/Paths.h"
 #include "platform/process/Process.h"
 #include "platform/spooler/Spooler.h"
@@ -231,24 +231,7 @@ void PrintBannerText(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
 
 // The font file fontconfig gives for a family.
 std::string BannerFontFile(const char* family) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return std::string();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    std::string file;
-    FcChar8* name = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
-        file = reinterpret_cast<const char*>(name);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return file;
+    return plat::MatchFontFile(family, false, false);
 }
 
 void PutWord32(ByteBuffer& out, int64_t value) {
