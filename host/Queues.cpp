@@ -180,6 +180,18 @@ uint32_t RemoveQueue(const std::u16string& name) {
     return rc;
 }
 
+OpenedQueue::OpenedQueue(const std::u16string& name) {
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    if (plat::OpenPrinter(name, &m_handle, &all) == plat::ERROR_SUCCESS && m_handle) return;
+    m_handle = nullptr;
+    if (plat::OpenPrinter(name, &m_handle) != plat::ERROR_SUCCESS) m_handle = nullptr;
+}
+
+OpenedQueue::~OpenedQueue() {
+    if (m_handle) plat::ClosePrinter(m_handle);
+}
+
 void PrintQueueRecord(const std::u16string& name) {
     Printer printer;
     if (!printer.CreateHandle(CKString(std::u16string_view(name)))) {

@@ -57,6 +57,21 @@ bool InstallProductCabinetForQueue(plat::PrinterHandle queue, const std::u16stri
 // Prints one queue's record (name, port, driver, driver files, data).
 void PrintQueueRecord(const std::u16string& name);
 
+// The queue opened with all access where the caller may, else for use;
+// closed with the object. Empty (get() null) for a queue that can't be
+// opened.
+class OpenedQueue {
+public:
+    explicit OpenedQueue(const std::u16string& name);
+    ~OpenedQueue();
+    OpenedQueue(const OpenedQueue&) = delete;
+    OpenedQueue& operator=(const OpenedQueue&) = delete;
+    plat::PrinterHandle get() const noexcept { return m_handle; }
+
+private:
+    plat::PrinterHandle m_handle = nullptr;
+};
+
 // The text of a platform error code with the code: "Access is denied. (5)".
 std::string ErrorText(uint32_t code);
 

@@ -189,18 +189,10 @@ int RunWorkflowCommand(int argc, char** argv) {
 
     const std::u16string queue =
         line.operands.empty() ? std::u16string(kDemoQueueName) : plat::Utf8ToUtf16(line.operands[0]);
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle handle = nullptr;
-    if (plat::OpenPrinter(queue, &handle, &all) != plat::ERROR_SUCCESS || !handle) {
-        handle = nullptr;
-        if (plat::OpenPrinter(queue, &handle) != plat::ERROR_SUCCESS || !handle)
-            return Fail("unknown queue \"" + plat::Utf16ToUtf8(queue) + "\"");
-    }
-    struct Closer {
-        plat::PrinterHandle h;
-        ~Closer() { plat::ClosePrinter(h); }
-    } closer{handle};
+    const OpenedQueue opened(queue);
+    const plat::PrinterHandle handle = opened.get();
+    if (!handle)
+        return Fail("unknown queue \"" + plat::Utf16ToUtf8(queue) + "\"");
 
     try {
         HostProvider provider;

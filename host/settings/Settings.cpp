@@ -298,18 +298,10 @@ int RunSettingsCommand(int argc, char** argv) {
     if (const std::string fault = CheckCommand(words); !fault.empty())
         return BadArguments(fault);
 
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle handle = nullptr;
-    if (plat::OpenPrinter(queue, &handle, &all) != plat::ERROR_SUCCESS || !handle) {
-        handle = nullptr;
-        if (plat::OpenPrinter(queue, &handle) != plat::ERROR_SUCCESS || !handle)
-            return Fail("unknown queue \"" + plat::Utf16ToUtf8(queue) + "\"");
-    }
-    struct Closer {
-        plat::PrinterHandle h;
-        ~Closer() { plat::ClosePrinter(h); }
-    } closer{handle};
+    const OpenedQueue opened(queue);
+    const plat::PrinterHandle handle = opened.get();
+    if (!handle)
+        return Fail("unknown queue \"" + plat::Utf16ToUtf8(queue) + "\"");
     if (PrintDriver().GetInstallationStateFromHandle(handle) != SavedSettingsMgr::kInstallationComplete)
         return Fail("the driver installation of \"" + plat::Utf16ToUtf8(queue) +
                     "\" is not complete: its saved settings are closed");
