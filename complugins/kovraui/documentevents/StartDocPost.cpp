@@ -14,6 +14,7 @@
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/CACVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/PasscodeRules.h"
 #include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
@@ -99,6 +100,21 @@ bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t sec
     if (securePrintOnly == kSecurePrintOnlyEnabled)
         return true;
     return option(kJobType) == kJobTypeSecurePrint;
+}
+
+bool PluginStartDocumentSteps::IsLdapPrintRequested(StartDocumentJob& job) {
+    if (!job.devmode || job.devmode->IsAttributeBytesListEmpty())
+        return false;
+    bool found = false;
+    const bool on = job.devmode->GetBooleanValueFromAttributeBytes(
+        AttributeBytesFeatureId(LDAPPrintVerticalFeature::kLdapPrint), &found);
+    return found && on;
+}
+
+bool PluginStartDocumentSteps::LdapPrint(StartDocumentJob& job) {
+    LDAPPrintVerticalFeature ldap;
+    ldap.SetPrinterContext(job.printer, &Product(job), nullptr);
+    return ldap.OnStartDoc(job.deviceContext, job.jobId, job.devmode, job.interactive && MayShowPrintTimePrompts());
 }
 
 bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& passCode) {

@@ -27,6 +27,11 @@ public:
     // card yet, so such a job does not go on.
     bool SmartCard(StartDocumentJob& job, bool& applies, CKString& identity) override;
     bool SecurePrint(StartDocumentJob& job, CKString& passCode) override;
+    // LDAP print when the job's devmode has the device switch (1029) on;
+    // the step identifies the user with the directory (a non-interactive
+    // process cannot, so its job does not go on).
+    bool IsLdapPrintRequested(StartDocumentJob& job) override;
+    bool LdapPrint(StartDocumentJob& job) override;
 
     // Whether secure print applies to the job: not when hold-for-
     // authentication (943) is user-id (10221); yes when the device setting

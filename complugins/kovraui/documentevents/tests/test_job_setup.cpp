@@ -18,6 +18,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/kovraui/documentevents/JobSetUp.h"
+#include "complugins/kovraui/documentevents/StartDocPost.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
@@ -430,4 +431,40 @@ TEST_F(JobSetUpQueue, TrackerGetsTheJobsFactsFromTheDevmodeAndItems) {
     KDevmode offReader(off.data(), off.size(), false);
     EXPECT_FALSE(docevents::StartJobTracker(m_queue, m_dc, m_jobId, &offReader, nullptr, true, false));
     docevents::SetTrackerLauncherForTests(nullptr);
+}
+
+// LDAP print is asked for by the devmode's device switch (1029); without an
+// interactive process the step cannot identify the user and the job stops.
+TEST_F(JobSetUpQueue, LdapPrintFollowsTheDevmodesSwitch) {
+    const auto devmodeWith = [](bool ldap) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode();
+        KDevmode dm(d.data(), d.size(), false);
+        AttributeBytesRawList raw;
+        raw.AddAttributeBytes(AttributeBytesFeatureId(1029), AttributeBytesBooleanValue(ldap, true));
+        PersistentAttributes container;
+        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
+        ByteBuffer state;
+        container.GetPersistentAttributesState(state);
+        EXPECT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
+        EXPECT_TRUE(dm.WriteAttributesToOemBlock(false));
+        return d;
+    };
+    PluginStartDocumentSteps steps;
+    for (const bool ldap : {false, true}) {
+        SCOPED_TRACE(ldap);
+        devmodetest::Devmode d = devmodeWith(ldap);
+        KDevmode devmode(d.data(), d.size(), false);
+        StartDocumentJob job;
+        job.printer = m_queue;
+        job.deviceContext = m_dc;
+        job.jobId = m_jobId;
+        job.interactive = false;
+        job.devmode = &devmode;
+        EXPECT_EQ(steps.IsLdapPrintRequested(job), ldap);
+        if (ldap) {
+            EXPECT_FALSE(steps.LdapPrint(job));
+        }
+    }
+    StartDocumentJob none;
+    EXPECT_FALSE(steps.IsLdapPrintRequested(none));
 }
