@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
@@ -119,33 +119,20 @@ TEST(VerticalFrame, InternalJobGateInProcess) {
     job.ReleaseJobRecord();
 }
 
-class ClientJobDataTest : public queuetest::QueueFixture {
+class ClientJobDataTest : public queuetest::JobQueueFixture {
 protected:
+    ClientJobDataTest() : JobQueueFixture(u"Office") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Office", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_job, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"Office");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
     }
     void TearDown() override {
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
-    }
-    std::u16string Parameters() {
-        plat::JobInfo info;
-        EXPECT_EQ(plat::GetJob(m_queue, m_job, 2, info), plat::ERROR_SUCCESS);
-        return info.parameters;
+        JobQueueFixture::TearDown();
     }
 
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_job = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
 };
 
 TEST_F(ClientJobDataTest, FieldsReplaceEarlierEntriesAndMirrorIntoJobData) {
-    ClientJobDataVerticalFeature data(m_queue, m_dc, m_job);
+    ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
     ASSERT_TRUE(data.IsJobRead());
     data.SetStringParameter(33, CKString(u"Writer"));
     data.SetLongParameter(29, 1);
@@ -168,7 +155,7 @@ TEST_F(ClientJobDataTest, FieldsReplaceEarlierEntriesAndMirrorIntoJobData) {
 }
 
 TEST_F(ClientJobDataTest, BinaryFieldsAsBase64) {
-    ClientJobDataVerticalFeature data(m_queue, m_dc, m_job);
+    ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
     VirtualizedPDevJobDataMgr reader(m_dc, nullptr, 0, 0);
     CKString text;
 
@@ -195,12 +182,12 @@ TEST_F(ClientJobDataTest, AStartDocumentScopeWritesTheJobOnceWhenItCloses) {
     uint32_t other = 0;
     ASSERT_EQ(plat::AddJob(m_queue, &other, nullptr), plat::ERROR_SUCCESS);
     {
-        const StartDocumentJobScope scope(m_queue, m_job);
-        ClientJobDataVerticalFeature first(m_queue, m_dc, m_job);
+        const StartDocumentJobScope scope(m_queue, m_jobId);
+        ClientJobDataVerticalFeature first(m_queue, m_dc, m_jobId);
         first.SetStringParameter(33, CKString(u"Writer"));
         ASSERT_TRUE(first.CommitAdditions());
         // A later writer starts from what the earlier one committed.
-        ClientJobDataVerticalFeature second(m_queue, m_dc, m_job);
+        ClientJobDataVerticalFeature second(m_queue, m_dc, m_jobId);
         EXPECT_EQ(second.GetParameterList(), CKString(u"S33=Writer;"));
         second.SetLongParameter(29, 2);
         ASSERT_TRUE(second.CommitAdditions());

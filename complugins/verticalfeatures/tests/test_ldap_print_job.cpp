@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "complugins/prompts/PrintTimePrompts.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "host/coredriver/JobDataStore.h"
@@ -83,14 +83,11 @@ ListReader Devmode(const JobSettings& s) {
     return ListReader(list);
 }
 
-class LdapJob : public queuetest::QueueFixture {
+class LdapJob : public queuetest::JobQueueFixture {
 protected:
+    LdapJob() : JobQueueFixture(u"Directory") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Directory", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_jobId, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"Directory");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
         InstallPrintTimePromptProvider(&m_prompts);
         UiPrompts::SetCurrent(&m_ui);
         Clock::now = kStart;
@@ -103,8 +100,7 @@ protected:
         Clock::Remove();
         UiPrompts::SetCurrent(nullptr);
         InstallPrintTimePromptProvider(nullptr);
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
     bool Print(const JobSettings& s, bool interactive = true) {
         const ListReader devmode = Devmode(s);
@@ -134,10 +130,6 @@ protected:
         plat::SetJob(m_queue, m_jobId, 2, &info, 0);
     }
 
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_jobId = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
     ScriptedLdap m_prompts;
     ScriptedUiPrompts m_ui;
 };

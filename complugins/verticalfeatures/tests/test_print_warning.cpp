@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/CACVerticalFeature.h"
 #include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
@@ -47,23 +47,17 @@ TEST(PrintWarningVersionKey, OnlyReaderVersions9To11WithThreeParts) {
 
 namespace {
 
-class CheckTest : public queuetest::QueueFixture {
+class CheckTest : public queuetest::JobQueueFixture {
 protected:
+    CheckTest() : JobQueueFixture(u"Checked", false) {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Checked", {});
-        m_dc = plat::CreateDCW(u"Checked");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
         UiPrompts::SetCurrent(&m_prompts);
     }
     void TearDown() override {
         UiPrompts::SetCurrent(nullptr);
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
-    plat::PrinterHandle m_queue = nullptr;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
     ScriptedUiPrompts m_prompts;
 };
 

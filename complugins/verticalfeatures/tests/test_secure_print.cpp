@@ -11,7 +11,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/prompts/PrintTimePrompts.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
@@ -43,14 +43,11 @@ public:
     }
 };
 
-class SecurePrintTest : public queuetest::QueueFixture {
+class SecurePrintTest : public queuetest::JobQueueFixture {
 protected:
+    SecurePrintTest() : JobQueueFixture(u"Secure") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Secure", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_jobId, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"Secure");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
         InstallPrintTimePromptProvider(&m_prompts);
         PasscodeDatabase::SetClock([] { return g_now; });
         g_now = kStoredAt;
@@ -59,8 +56,7 @@ protected:
     void TearDown() override {
         PasscodeDatabase::SetClock(nullptr);
         InstallPrintTimePromptProvider(nullptr);
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
     // Device settings: advanced secure print on, the prompt mode and expiry.
     void Device(bool advanced, int32_t prompt, int32_t expiration) {
@@ -84,10 +80,6 @@ protected:
         return info.parameters;
     }
 
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_jobId = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
     ScriptedSecurePrint m_prompts;
     AdvSecurePrintVerticalFeature m_feature;
 };

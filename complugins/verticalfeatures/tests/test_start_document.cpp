@@ -10,7 +10,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/tests/DevmodeFixtures.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/StartDocumentRunner.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
@@ -54,14 +54,11 @@ public:
     void LanFaxCleanUp(StartDocumentJob&) override { calls.emplace_back("cleanup"); }
 };
 
-class StartDocumentTest : public queuetest::QueueFixture {
+class StartDocumentTest : public queuetest::JobQueueFixture {
 protected:
+    StartDocumentTest() : JobQueueFixture(u"Office") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Office", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_jobId, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"Office");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
         m_job.printer = m_queue;
         m_job.deviceContext = m_dc;
         m_job.jobId = m_jobId;
@@ -69,8 +66,7 @@ protected:
     }
     void TearDown() override {
         UiPrompts::SetCurrent(nullptr);
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
     std::u16string Parameters() {
         plat::JobInfo info;
@@ -85,10 +81,6 @@ protected:
         return v;
     }
 
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_jobId = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
     StartDocumentJob m_job;
     ScriptedUiPrompts m_prompts;
 };

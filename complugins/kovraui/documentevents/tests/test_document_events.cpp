@@ -12,7 +12,7 @@
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/tests/DevmodeFixtures.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
 #include "complugins/kovraui/documentevents/StartDocPost.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
@@ -23,21 +23,17 @@
 
 namespace {
 
-class DocumentEventTest : public queuetest::QueueFixture {
+class DocumentEventTest : public queuetest::JobQueueFixture {
 protected:
+    DocumentEventTest() : JobQueueFixture(u"Events") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"Events", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_jobId, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"Events");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
         m_ui = plugintest::NewPlugin();
     }
     void TearDown() override {
         if (m_ui)
             m_ui->Release();
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
     int32_t Send(int32_t event, uint32_t inSize = 0, void* in = nullptr, uint32_t outSize = 0, void* out = nullptr,
                  HRESULT* hr = nullptr) {
@@ -72,10 +68,6 @@ protected:
         return h;
     }
 
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_jobId = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
     KovraUI* m_ui = nullptr;
 };
 

@@ -21,7 +21,7 @@
 #include "complugins/kovraui/documentevents/StartDocPost.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
-#include "complugins/tests/QueueFixture.h"
+#include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
@@ -249,28 +249,15 @@ TEST(LdapStep, OnlyAFailedPasswordCheckRefuses) {
         EXPECT_EQ(docevents::LdapStepPasses(c.mode, c.authenticated), c.passes) << c.mode << c.authenticated;
 }
 
-class JobSetUpQueue : public queuetest::QueueFixture {
+class JobSetUpQueue : public queuetest::JobQueueFixture {
 protected:
+    JobSetUpQueue() : JobQueueFixture(u"SetUp") {}
     void SetUp() override {
-        QueueFixture::SetUp();
-        m_queue = AddQueue(u"SetUp", {});
-        ASSERT_EQ(plat::AddJob(m_queue, &m_jobId, nullptr), plat::ERROR_SUCCESS);
-        m_dc = plat::CreateDCW(u"SetUp");
-        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        JobQueueFixture::SetUp();
     }
     void TearDown() override {
-        plat::DeleteDC(m_dc);
-        QueueFixture::TearDown();
+        JobQueueFixture::TearDown();
     }
-    std::u16string Parameters() {
-        plat::JobInfo info;
-        EXPECT_EQ(plat::GetJob(m_queue, m_jobId, 2, info), plat::ERROR_SUCCESS);
-        return info.parameters;
-    }
-    plat::PrinterHandle m_queue = nullptr;
-    uint32_t m_jobId = 0;
-    HDC m_dc = nullptr;
-    std::shared_ptr<coredriver::JobDataStore> m_store;
 };
 
 TEST_F(JobSetUpQueue, FaxDataFileUpToTenMebibytes) {
