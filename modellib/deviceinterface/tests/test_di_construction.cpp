@@ -27,6 +27,7 @@
 #include "modellib/deviceinterface/readers/DeviceDetection.h"
 #include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
 #include "modellib/deviceinterface/readers/JobStatus.h"
+#include "modellib/deviceinterface/readers/DeviceStatusKBDS.h"
 #include "modellib/deviceinterface/readers/tests/reader_test_support.h"
 #include "modellib/deviceinterface/readers/tests/status_test_support.h"
 #include "netio/common/NetioPorts.h"
@@ -46,14 +47,14 @@ namespace {
 constexpr char kAddress[] = "127.0.0.161";
 
 // A queue of the family D demo model (product "RLQV", system object id
-// 1.3.6.1.4.1.53900.1.7055), optionally under another product id.
+// 1.3.6.1.4.1.53900.1.7055) or another demo model, optionally under another
+// product id.
 class ConstructionRoot {
 public:
-    explicit ConstructionRoot(const char16_t* productId = nullptr)
+    explicit ConstructionRoot(const char16_t* productId = nullptr, const char16_t* model = u"Kovra Demo 7055")
     {
         CKString error;
-        EXPECT_TRUE(ProductDataDemo::InstallDemoProductDataForQueue(root.Queue(), CKString(u"Kovra Demo 7055"),
-                                                                     &error))
+        EXPECT_TRUE(ProductDataDemo::InstallDemoProductDataForQueue(root.Queue(), CKString(model), &error))
             << error.ToUtf8();
         if (productId != nullptr) {
             std::vector<uint8_t> bytes;
@@ -185,6 +186,28 @@ TEST(DeviceInterfaceConstruction, ProductsWithoutStatusReaderAndTheRefreshInterv
     EXPECT_EQ(device->SetRefreshInterval(6000, 6000), 30000);
     EXPECT_EQ(device->GetRefreshInterval(), 6000);
     NetioPorts::SetSnmpPortOverride(0);
+}
+
+// The demo product whose devices answer over their web services
+// ("KBDS_SUPPORT") gets the web-service status reader; the others the SNMP one.
+TEST(DeviceInterfaceConstruction, TheStatusReaderFollowsTheProductsWebServiceSupport)
+{
+    const struct {
+        const char16_t* model;
+        const char* sysObjectId;
+        bool webServices;
+    } cases[] = {{u"Kovra Demo 4060", "1.3.6.1.4.1.53900.1.4060", true},
+                 {u"Kovra Demo 4050", "1.3.6.1.4.1.53900.1.4050", false}};
+    for (const auto& c : cases) {
+        ConstructionRoot setup(nullptr, c.model);
+        const auto agent = StartAgent(c.sysObjectId);
+        std::unique_ptr<DeviceInterface> device = setup.Make(2, 2);
+        EXPECT_EQ(device->GetValidityState(), DeviceInterface::kValidityValid) << c.sysObjectId;
+        ASSERT_NE(device->GetDeviceStatusReader(), nullptr) << c.sysObjectId;
+        EXPECT_EQ(dynamic_cast<DeviceStatusKBDS*>(device->GetDeviceStatusReader()) != nullptr, c.webServices)
+            << c.sysObjectId;
+        NetioPorts::SetSnmpPortOverride(0);
+    }
 }
 
 TEST(DeviceInterfaceConstruction, TheUniversalDriverFetchesThePackOfAnUnknownDeviceOfOurs)
