@@ -126,7 +126,14 @@ void PrintDeviceStatus(DeviceStatus& reader, FeatureServices& services)
     FeatureIdWithContext connection;
     connection.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(421)));
     std::printf("connection:   %s\n", ValueName(services.GetOptionFeature(connection).GetValue().GetValueEnum()).c_str());
-    std::printf("location:     %s\n", U8(reader.GetPrinterLocation()).c_str());
+    // A reader that hands the device's whole document to the model keeps no
+    // location of its own: the model has it then.
+    CKString location = reader.GetPrinterLocation();
+    FeatureIdWithContext locationPath;
+    locationPath.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(907)));
+    if (location.IsBlank() && services.IsFeatureSupported(locationPath, true))
+        services.GetStringFeature(locationPath).GetValue(location, FeatureRef::E_DO_NOT_ASSERT_IF_UNSUPPORTED);
+    std::printf("location:     %s\n", U8(location).c_str());
     for (const _AlertInfo& a : reader.GetAlerts())
         std::printf("alert:        %-8s %s\n", ValueName(a.severity).c_str(), U8(a.text).c_str());
     int32_t k, c, m, y;

@@ -12,6 +12,7 @@
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
 #include "modellib/deviceinterface/readers/DeviceStatus.h"
+#include "modellib/deviceinterface/readers/DeviceStatusKBDS.h"
 #include "modellib/deviceinterface/readers/JobStatus.h"
 #include "toolbox/env/ProductData.h"
 
@@ -102,6 +103,13 @@ int DeviceInterfaceStatus(const std::u16string& queue, const CKString& community
     }, 5000);
     PrintDeviceStatus(*status, services);
     PrintWebLinks(services);
+    // The web-service reader's answer is all or nothing: a refused or
+    // unreadable one leaves nothing to show.
+    if (dynamic_cast<DeviceStatusKBDS*>(status) != nullptr && !status->GetLastUpdateSucceeded()) {
+        std::fprintf(stderr, "host status: the device gave no usable status answer to its web-service query "
+                             "(refused, or not a device's answer)\n");
+        return kExitSilent;
+    }
     if (request.jobs && device.GetJobStatusReader() != nullptr) {
         JobStatus& jobs = *device.GetJobStatusReader();
         PumpUntil(jobs, [&] { return jobs.GetDownloadsEnded() > 0; }, waitMs);

@@ -1,6 +1,7 @@
 // `host bidi`: the status reader on a queue's model against the simulator
 // (what it integrated, its cache), the command line's faults and exit codes;
-// `host model --refresh`: the installable options a device reports.
+// `host model --refresh`: the installable options a device reports;
+// `host status` of a device that answers over its web services.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/tests/host_run_support.h"
+#include "netio/http/tests/HttpTestServer.h"
 #include "netio/snmp/tests/snmp_peers.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -210,3 +212,65 @@ TEST(HostModelRefresh, FaultsAndExitCodes)
 }
 
 }  // namespace
+
+namespace {
+
+// The device's answer to the web-service status query.
+std::string WebServiceAnswer(const std::string& settings)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetPrinterElementsResponse cpss-version=\"2.07\" "
+           "version=\"3.0\">\n<date-time-at-creation syntax=\"dateTime\">2026-12-31T10:00:00"
+           "</date-time-at-creation>\n<current-settings>" +
+           settings + "</current-settings>\n</GetPrinterElementsResponse>\n";
+}
+
+}  // namespace
+
+// A queue of the demo product whose devices answer over their web services:
+// identified over SNMP, its status read over HTTPS (the test CA trusted by
+// the machine setting) from the device's own port. The answer's settings
+// reach the model; a refused or garbled answer is told and exits 3.
+TEST(HostStatusWebServices, TheDevicesAnswerReachesTheModelAndFailuresAreTold)
+{
+    plat::ScopedKovraRoot root;
+    // The test certificate names this address.
+    const std::string address = "127.0.0.3";
+    kovra_test::TrustTestCa();
+    kovra_test::HttpTestServer https;
+    try {
+        https.Start(address, kovra_test::HttpTestServer::Tls::Trusted, {}, 443);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "port 443 of " << address << " cannot be bound";
+    }
+    snmppeers::SnmpsimAgent agent(
+        address, {{"public", "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.53900.1.4060\n1.3.6.1.2.1.1.4.0|4|ops\n"
+                             "1.3.6.1.2.1.1.5.0|4|web-desk\n1.3.6.1.2.1.1.6.0|4|Hall\n"
+                             "1.3.6.1.2.1.25.3.2.1.3.1|4|Kovra Demo 4060\n"}});
+    ASSERT_NE(agent.Port(), 0);
+    AddQueue("Web Desk", "K_127_0_0_3", address, "Kovra Demo 4060");
+    const std::vector<std::string> status{"status", "--snmp-port", std::to_string(agent.Port()), "--wait", "20",
+                                          "Web Desk"};
+
+    https.SetRoute("/get-printer-attributes", 200,
+                   WebServiceAnswer("<printer-location syntax=\"text\">Annex 4</printer-location>"));
+    hosttest::Run r = RunHost(status);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line : {"\nvalidity:     valid (the device and its product data are known)\n",
+                             "\ndetected:     Kovra Demo 4060\n", "\nconnection:   device-connection-connected-with-data\n",
+                             "\nlocation:     Annex 4\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
+    EXPECT_NE(https.LastRequest().find("GET /get-printer-attributes?"), std::string::npos);
+
+    const struct {
+        int status;
+        std::string body;
+    } failures[] = {{503, "busy"}, {200, "<html>a login page</html>"}, {200, "<?xml version=\"1.0\"?><Get"}};
+    for (const auto& f : failures) {
+        https.SetRoute("/get-printer-attributes", f.status, f.body);
+        r = RunHost(status);
+        EXPECT_EQ(r.exitCode, 3) << f.body << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("\nconnection:   device-connection-disconnected\n"), std::string::npos) << f.body << "\n" << r.out;
+        EXPECT_NE(r.err.find("host status: the device gave no usable status answer"), std::string::npos)
+            << f.body << "\n" << r.err;
+    }
+}

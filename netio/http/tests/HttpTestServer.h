@@ -140,7 +140,9 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
     ~HttpTestServer() { Stop(); }
 
-    void Start(const std::string& host, Tls tls, const std::string& redirectTarget = std::string()) {
+    // port 0: a free port.
+    void Start(const std::string& host, Tls tls, const std::string& redirectTarget = std::string(),
+               uint16_t port = 0) {
         m_host = host;
         m_dir = MakeTempDir("kovra-httpd");
         const std::string portFile = m_dir + "/port";
@@ -153,6 +155,8 @@ public:
         }
         if (!redirectTarget.empty())
             args.insert(args.end(), {"--redirect-target", redirectTarget});
+        if (port != 0)
+            args.insert(args.end(), {"--port", std::to_string(port)});
         m_pid = fork();
         if (m_pid < 0)
             throw std::runtime_error("fork failed");
