@@ -114,7 +114,8 @@ void PrintStatusUsage(FILE* to) {
         "  --watch N         then print N further status cycles\n"
         "\n"
         "Exit codes: 0 the device answered, 1 unknown queue or no device address,\n"
-        "2 bad command line, 3 the device is silent, not identified or gave no usable answer,\n130 interrupted.\n",
+        "2 bad command line, 3 the device is silent, not identified or gave no usable answer,\n"
+        "130 interrupted.\n",
         to);
 }
 
