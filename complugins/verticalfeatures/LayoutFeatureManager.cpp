@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeValueMapper.h"
 #include "complugins/verticalfeatures/ImageableArea.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
@@ -387,4 +388,39 @@ void LayoutFeatureManager::AdjustDevmodeForDocumentForCapabilities(uint64_t capa
     if (fullSize)
         if (uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(publicDevmode, length))
             block[kSavedDuplexByteOffset] = 0;
+}
+
+// ====================================================== platform devmode features
+
+bool MsFeatureManagerAccess::IsPlatformFeatureSupported(int32_t feature) {
+    try {
+        const MsDevmodeBase* accessor = m_rManager.GetAccessor();
+        return accessor && accessor->HasMsFeature(feature) && m_rManager.IsMsFeatureSupported(feature);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        return false;
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        return false;
+    }
+}
+
+void MsFeatureManagerAccess::SetPlatformFeatureValue(int32_t feature, int32_t value) {
+    try {
+        m_rManager.SetMsFeatureValue(feature, value);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        // an unknown private layout is never written
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        // no place for it in this driver's devmode
+    }
+}
+
+int32_t MsFeatureManagerAccess::GetPlatformFeatureValue(int32_t feature) {
+    try {
+        return m_rManager.GetMsFeatureValue(feature);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        return kUnspecified;
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        return kUnspecified;
+    } catch (const ExceptionMicrosoftDevmodeValueMappingFailed&) {
+        return kUnspecified;  // a platform value no option of the model stands for
+    }
 }
