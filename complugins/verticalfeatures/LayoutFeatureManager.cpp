@@ -366,15 +366,18 @@ void LayoutFeatureManager::AdjustDevmodeForDocumentForCapabilities(uint64_t capa
     }
     if (m_uPdlFlags & kXps)
         return;
+    const bool advanced = features.IsPlatformFeatureSupported(kPfAdvancedFeatures);
+    const bool bookletByPlugin = advanced && m_bBookletByPlugin;
+    // Booklet and pages per sheet share one word of some drivers' devmodes:
+    // booklet off is written first, so that the pages per sheet stay.
+    if (!bookletByPlugin)
+        features.SetPlatformFeatureValue(kPfBooklet, kBookletOff);
     if (features.IsPlatformFeatureSupported(kPfPagesPerSheet))
         features.SetPlatformFeatureValue(kPfPagesPerSheet, m_iPagesPerSheet);
-    const bool advanced = features.IsPlatformFeatureSupported(kPfAdvancedFeatures);
-    if (advanced && m_bBookletByPlugin) {
+    if (bookletByPlugin) {
         features.SetPlatformFeatureValue(kPfDuplex, kTwoSidedShortEdge);
         features.SetPlatformFeatureValue(kPfBooklet, kBookletOn);
         features.SetPlatformFeatureValue(kPfCollation, kCollated);
-    } else {
-        features.SetPlatformFeatureValue(kPfBooklet, kBookletOff);
     }
     if (m_bBookletByPostScript || (m_bBookletByPlugin && (m_uPdlFlags & kPostScript) && m_bInboxMode)) {
         features.SetPlatformFeatureValue(kPfPortability, kMsPortability);

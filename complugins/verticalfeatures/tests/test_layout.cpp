@@ -313,6 +313,8 @@ TEST(LayoutFeature, DocumentAdjustmentReachesTheDevmodeThroughTheFeatureManager)
         {"booklet PCL XL", devmodetest::Core::Unidrv, 560, pclXl, kPclXl | kUnidrv, {0, true}, 3, 1, 24, 6, 7240},
         // 4-up stays 4-up: the booklet-off write leaves a word without booklet.
         {"4-up PCL XL", devmodetest::Core::Unidrv, 560, pclXl, kPclXl | kUnidrv, {7242}, 0, 0, 24, 2, 7242},
+        // 4-up on the PostScript driver: the pages-per-sheet word keeps 4-up.
+        {"4-up PS", devmodetest::Core::PostScript, 724, ps, kPs, {7242}, 0, 0, 136, 2, 7242},
         // The PostScript driver's booklet: portability output format.
         {"booklet PS", devmodetest::Core::PostScript, 724, ps, kPs, {0, true}, 3, 1, 124, 1, 7240},
         // A private part of unknown layout: only the public fields change,
