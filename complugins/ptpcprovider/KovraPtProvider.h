@@ -19,7 +19,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "complugins/ptpcprovider/PtPcDataModelSource.h"
@@ -128,7 +127,11 @@ private:
     std::unique_ptr<PtPcDataModelSource> m_pSource;
     std::unique_ptr<PageSizeDictionary> m_pPageSizes;  // without application feature services
     FeatureServices* m_pFeatureServices = nullptr;
-    std::thread::id m_oBuilderThread;
+    // The data-model serial of the thread that built the model (0: none).
+    // Not a thread id: an id may be given again to a later thread, which
+    // would then take the model for its own while the values the model
+    // holds are named only in the ended thread's vocabulary.
+    uint64_t m_uBuilderThreadSerial = 0;
     ByteBuffer m_oSavedDevmode;
     PtPcProviderCache m_oCache;
     std::recursive_mutex m_oLock;

@@ -200,19 +200,29 @@ TEST_F(ProviderTest, AnotherThreadRebuildsTheModel) {
     EXPECT_EQ(sourcesMade, 2);
     EXPECT_EQ(provider->GetDataModelBuildCount(), 2);
 
-    // Two threads at once: one provider serialises them. Under load a
-    // conversion on one thread now and then meets a value made on the
-    // other thread's vocabulary and fails (an open fault of the page
-    // translators): not run until it is mended.
-    if (!std::getenv("KOVRA_RUN_OPEN_FAULTS"))
-        GTEST_SKIP() << "two threads through one provider: a value of one thread's vocabulary read on the other";
+    // A later thread may be given the id of one that ended: it is still
+    // another thread, whose vocabulary lacks the values of the ended
+    // thread's model, so it builds its own.
+    for (int i = 0; i < 3; ++i) {
+        std::thread([&] {
+            std::vector<uint8_t> other = Devmode(2);  // another cache key each time
+            plat::DevModeView(other.data(), other.size()).SetShort(plat::DevModeLayout::kCopies, int16_t(10 + i));
+            const std::string xml = ToTicket(other);
+            EXPECT_NE(xml.find("psk:TwoSidedLongEdge"), std::string::npos) << xml;
+        }).join();
+        EXPECT_EQ(provider->GetDataModelBuildCount(), 3 + i);
+    }
+
+    // Two threads at once: one provider serialises them, each conversion
+    // on the model of its own thread.
     std::atomic<int> failures{0};
     auto work = [&](int16_t duplex) {
         for (int i = 0; i < 3; ++i) {
             std::vector<uint8_t> d = Devmode(static_cast<int16_t>(1 + (duplex + i) % 3));
             auto doc = Load("");
             if (provider->ConvertDevModeToPrintTicket(static_cast<uint32_t>(d.size()), d.data(), 0, nullptr,
-                                                      doc.get()) != S_OK)
+                                                      doc.get()) != S_OK ||
+                Xml(doc.get()).find("psk:JobDuplexAllDocumentsContiguously") == std::string::npos)
                 ++failures;
         }
     };
