@@ -556,6 +556,25 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
     });
 }
 
+HRESULT KovraPtProvider::ConvertPrintTicketStringToDevMode(const CKString& ticket, uint32_t devmodeSize,
+                                                           uint8_t* devmode) {
+    if (devmodeSize == 0 || !devmode || ticket.IsEmpty())
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::ConvertPrintTicketStringToDevMode", [&]() -> HRESULT {
+        ptxml::ComPtr<IXMLDOMDocument2> document(PtXmlDomDocument::Create());
+        if (!document)
+            return E_OUTOFMEMORY;
+        const plat::ScopedBstr text(ticket.View());
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        if (!text.get() || FAILED(document->loadXML(text.get(), &loaded)) || loaded != VARIANT_TRUE)
+            return E_FAIL;
+        const PrintTicketXmlDocument pt(document.get());
+        if (!pt.IsValid() || !pt.IsFrameworkElement(pt.GetRootElement(), u"PrintTicket"))
+            return E_FAIL;
+        return ConvertPrintTicketToDevMode(document.get(), devmodeSize, devmode, 0, nullptr);
+    });
+}
+
 std::unique_ptr<AttributeBytesIndexedList> KovraPtProvider::CreateDataModelDataAttributeBytesIndexedList(
     KDevmode& devmode) {
     if (!devmode.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))

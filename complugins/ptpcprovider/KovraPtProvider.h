@@ -50,6 +50,11 @@ public:
     HRESULT ExpandIntentOptions(IXMLDOMDocument2* ticket) override;
     HRESULT ValidatePrintTicket(IXMLDOMDocument2* ticket) override;
 
+    // The ticket's text into the devmode (devmodeSize bytes, read and
+    // written), through ConvertPrintTicketToDevMode; E_FAIL when the text is
+    // not a print ticket (the devmode is then left alone).
+    HRESULT ConvertPrintTicketStringToDevMode(const CKString& ticket, uint32_t devmodeSize, uint8_t* devmode);
+
     // ---- PtPcTranslatorHost
     FeatureServices* GetFeatureServicesPtr() override { return m_pFeatureServices; }
     CKString LoadProductString(uint32_t id) override;

@@ -12,6 +12,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
+#include "complugins/ptpcprovider/PrintTicketManager.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "toolbox/core/Hash32.h"
@@ -22,7 +23,7 @@ using namespace translatortest;
 
 // The demo queue's model as the provider's data-model source; the public
 // devmode's duplex field stands for the devmode settings the platform
-// feature manager maps (1 simplex, 2 long edge, 3 short edge).
+// feature manager maps (1 or none simplex, 2 long edge, 3 short edge).
 class DemoSource : public PtPcDataModelSource {
 public:
     explicit DemoSource(std::atomic<int>& made) { ++made; }
@@ -45,7 +46,9 @@ public:
     }
     void ReinitializeDataModel(const ByteBuffer& devmode) override {
         m_devmode = devmode;
-        const int16_t duplex = plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size()).Short(plat::DevModeLayout::kDuplex);
+        int16_t duplex = plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size()).Short(plat::DevModeLayout::kDuplex);
+        if (duplex == 0)
+            duplex = 1;
         if (duplex >= 1 && duplex <= 3)
             Services().GetOptionFeature(F(ptpc::kFeatureSides)).SetValue(V(5419 + duplex));
     }
@@ -185,6 +188,51 @@ TEST_F(ProviderTest, ConvertsBothWaysAndAnswersRepeatsFromTheCache) {
     EXPECT_EQ(provider->ConvertDevModeToPrintTicket(0, out.data(), 0, nullptr, ticket.get()), E_INVALIDARG);
     std::vector<uint8_t> shortDm(100, 0);
     ToTicket(shortDm, E_FAIL);
+}
+
+TEST_F(ProviderTest, TicketTextConvertsThroughTheSameConversion) {
+    // The print-schema helper's form: a provider of its own, bound to the
+    // queue, converts the queue's default devmode.
+    const CKString text = CKString::FromUtf8(Xml(Load(kLongEdge).get()));
+    std::vector<uint8_t> devmode;
+    ASSERT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(queue, text, devmode), S_OK);
+    ASSERT_GE(devmode.size(), plat::DevModeLayout::kFullSize);
+    const plat::DevModeView view(devmode.data(), devmode.size());
+    EXPECT_EQ(size_t(view.Size()) + view.DriverExtra(), devmode.size());
+    EXPECT_EQ(view.Short(plat::DevModeLayout::kDuplex), 2);
+    EXPECT_EQ(sourcesMade, 1);
+
+    // The C entry point the plug-in calls hands the same bytes out.
+    uint8_t* block = reinterpret_cast<uint8_t*>(&devmode);
+    uint32_t size = 7;
+    ASSERT_EQ(KovraGetDevmodeFromPrintTicketString(queue, text.c_str(), uint32_t(text.GetLength()), &block, &size),
+              S_OK);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + size), devmode);
+    CoTaskMemFree(block);
+
+    // What is not a print ticket converts nothing and leaves the devmode.
+    const std::vector<uint8_t> before = devmode;
+    const struct {
+        const char* text;
+        HRESULT expected;
+    } refused[] = {
+        {"", E_INVALIDARG},
+        {"<psf:PrintTicket", E_FAIL},
+        {"<PrintTicket/>", E_FAIL},  // no print-schema namespace
+        {"<psf:PrintCapabilities version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+         "printschemaframework\"/>",
+         E_FAIL},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(queue, CKString::FromUtf8(r.text), devmode),
+                  r.expected)
+            << r.text;
+        EXPECT_EQ(devmode, before) << r.text;
+    }
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(nullptr, text, devmode), E_INVALIDARG);
+    EXPECT_EQ(KovraGetDevmodeFromPrintTicketString(queue, u"<x", 2, &block, &size), E_FAIL);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
 }
 
 TEST_F(ProviderTest, AnotherThreadRebuildsTheModel) {
