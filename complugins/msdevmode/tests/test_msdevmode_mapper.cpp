@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
 #include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
 #include "complugins/msdevmode/MsDevmodeValueMapper.h"
 #include "complugins/msdevmode/tests/MsDevmodeFixtures.h"
+#include "complugins/tests/DevmodeFixtures.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/tests/test_productdata_support.h"
 
 using namespace msdevmodetest;
 using plat::DevModeLayout;
@@ -96,6 +103,58 @@ TEST(MsDevmodeValueMapper, ColourModesMirrorEachOther) {
     m.mapper.SetMsFeatureValue(34, 5970);
     EXPECT_EQ(m.mapper.GetMsFeatureValue(9), 5970);
     EXPECT_EQ(m.view().Short(DevModeLayout::kColor), 2);
+}
+
+TEST(MsDevmodeValueMapper, MonochromeIsTheCustomModeWithOwnHalftoningAndTheStandardTonerSaver) {
+    // Product data from a driver map (PCL 5 with its own halftoning, or PCL
+    // XL where the halftoning does not count), the toner saver in the
+    // plug-in's block, the colour modes through the core driver's helper.
+    productdata_test::ProductDataRoot root;
+    CoreModule core("unidrvui");
+    ASSERT_TRUE(core.ui());
+    const struct {
+        const char* language;
+        int32_t tonerSaver;  // 0: none stored
+        int32_t colourMode;
+        const char* expected;
+    } cases[] = {
+        {"pcl5", 7060, 5971, "CustomMono"}, {"pcl5", 7061, 5971, "Mono"}, {"pcl5", 0, 5971, "Mono"},
+        {"pcl6", 7060, 5971, "Mono"},       {"pcl5", 7060, 5970, "24bpp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.tonerSaver) + " " + std::to_string(c.colourMode));
+        const CKString folder(u"C:\\ProgramData\\maps");
+        const std::string linux = productdata_test::Linux(folder);
+        plat::EnsureDirectory(linux, 0755);
+        productdata_test::WriteFile(linux + "/test.map", std::string("Model: M\nPRINTERLANG: ") + c.language +
+                                                             "\nCUSTOMHALFTONING: yes\n");
+        ProductData::ResetProcessTablesForTests();
+        ProductData product;
+        product.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+        ASSERT_TRUE(product.UpdateRegistryMappings(folder, false));
+        ASSERT_TRUE(product.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
+        ProductStringLoader loader;
+        ApplicationFeatureServicesStandIn services(&loader, &product);
+
+        devmodetest::Devmode block = devmodetest::MakeDevmode();
+        AttributeBytesRawList doc;
+        if (c.tonerSaver)
+            doc.AddAttributeBytes(AttributeBytesFeatureId(150),
+                                  AttributeBytesOptionValue(AttributeBytesValueId(c.tonerSaver), true));
+        devmodetest::WritePersistentAttributes(block, doc);
+        KDevmode settings(block.data(), block.size(), false);
+
+        std::vector<uint8_t> dm = core.Devmode();
+        MsDevmodeUsingIPrintCoreHelper accessor(nullptr, core.ui()->GetCoreHelper(), dm.data(), dm.data(), dm.size(),
+                                                1, kPclXlColor);
+        MsDevmodeValueMapper mapper(&accessor, &settings, &services);
+        mapper.SetMsFeatureValue(9, c.colourMode);
+        EXPECT_EQ(core.ui()->GetCoreOption(dm, "ColorMode"), c.expected);
+        EXPECT_EQ(mapper.GetMsFeatureValue(9), c.colourMode);
+        // The custom mode set directly reads as monochrome in the public field.
+        mapper.SetMsFeatureValue(34, 5972);
+        EXPECT_EQ(mapper.GetMsFeatureValue(9), 5971);
+    }
 }
 
 TEST(MsDevmodeValueMapper, DefaultSourceWithoutAKnownBinBecomesTheFormSource) {
