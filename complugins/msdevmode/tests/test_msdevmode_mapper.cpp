@@ -13,8 +13,11 @@
 #include "complugins/msdevmode/tests/MsDevmodeFixtures.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
+#include "netio/discovery/NetworkInterfaces.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/tests/test_productdata_support.h"
 
@@ -202,4 +205,65 @@ TEST(MsDevmodeValueMapper, CopyTakesEverySettingButPaper) {
     EXPECT_EQ(to.mapper.GetMsFeatureValue(28), 5201);
     EXPECT_EQ(to.mapper.GetMsFeatureValue(10), 5421);
     EXPECT_EQ(to.view().Short(DevModeLayout::kPaperSize), 0);
+}
+
+TEST(MsDevmodeValueMapper, PersistentAttributesAreRebuiltWithLoginNameAndNetworkAddress) {
+    plat::ScopedKovraRoot root;
+    struct Addresses {
+        explicit Addresses(std::vector<NetworkInterfaces::RawAddress> raw) {
+            NetworkInterfaces::SetAddressSourceForTesting([raw](std::vector<NetworkInterfaces::RawAddress>& out) {
+                out = raw;
+                return true;
+            });
+            NetworkInterfaces::Refresh();
+        }
+        ~Addresses() {
+            NetworkInterfaces::SetAddressSourceForTesting(nullptr);
+            NetworkInterfaces::Refresh();
+        }
+    };
+    const NetworkInterfaces::RawAddress loopback{"lo", true, true, true, "127.0.0.1", "255.0.0.0"};
+    const NetworkInterfaces::RawAddress lan{"eth0", true, false, true, "10.1.2.3", "255.255.255.0"};
+    auto block = [](bool withAttributes) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 564);
+        if (withAttributes) {
+            AttributeBytesRawList doc;
+            doc.AddAttributeBytes(AttributeBytesFeatureId(46),
+                                  AttributeBytesOptionValue(AttributeBytesValueId(5421), true));
+            devmodetest::WritePersistentAttributes(d, doc);
+        }
+        return d;
+    };
+    const struct {
+        bool stored;
+        std::vector<NetworkInterfaces::RawAddress> addresses;
+        const char16_t* address;  // null: nothing written
+    } cases[] = {
+        {true, {loopback, lan}, u"10.1.2.3"},
+        {true, {loopback}, u""},
+        {false, {lan}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Addresses addresses(c.addresses);
+        devmodetest::Devmode d = block(c.stored);
+        KDevmode settings(d.data(), d.size(), false);
+        MsDevmodeUsingReverseEngineering accessor(nullptr, d.data(), d.size(), 1, kPclXlColor);
+        MsDevmodeValueMapper mapper(&accessor, &settings, nullptr);
+        EXPECT_EQ(mapper.UpdatePersistentAttributesInDevmode(nullptr, nullptr), c.address != nullptr);
+        // What the block holds now, read afresh.
+        KDevmode written(d.data(), d.size(), false);
+        CKString text;
+        if (!c.address) {
+            EXPECT_FALSE(written.HasAttribute(KDM_ATTR_NETWORK_INTERFACE));
+            EXPECT_FALSE(written.HasAttribute(KDM_ATTR_USER_PREFERENCES));
+            continue;
+        }
+        ASSERT_TRUE(written.GetStringAttribute(KDM_ATTR_NETWORK_INTERFACE, text));
+        EXPECT_EQ(text, CKString(c.address));
+        ASSERT_TRUE(written.GetStringAttribute(KDM_ATTR_USER_PREFERENCES, text));
+        EXPECT_EQ(text, User::GetUserNameW());
+        bool found = false;
+        EXPECT_EQ(written.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(46), &found), 5421);
+        EXPECT_TRUE(found);
+    }
 }
