@@ -595,6 +595,7 @@ using DrvDeviceCapabilitiesFunction = uint32_t (*)(PrinterHandle printer, const 
 // call fails with ERROR_MOD_NOT_FOUND.
 using ConfigModuleOpener = void* (*)(const std::u16string& configFile);
 void SetConfigModuleOpener(ConfigModuleOpener opener) noexcept;
+ConfigModuleOpener GetConfigModuleOpener() noexcept;
 // The DeviceCapabilitiesW call running on this thread (null outside one).
 struct DeviceCapabilitiesCall {
     size_t outputSize = 0;
