@@ -891,45 +891,56 @@ size_t CachedRuleTextCount()
     return ConditionCache().Size();
 }
 
-ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+namespace {
+
+using O = ConstraintMkIIOptions;
+
+const struct {
+    const char* name;
+    O (*make)();
+} kNamedRuleOptions[] = {
+    {"CT_INTERATTRIBUTE_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_RESTRICTION); }},
+    {"CT_INTERATTRIBUTE_PREFERENCE", [] { return O(O::CT_INTERATTRIBUTE_PREFERENCE); }},
+    {"CT_INTERATTRIBUTE_DEFAULT_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION); }},
+    {"CT_INTERATTRIBUTE_SYNCHRONIZATION", [] { return O(O::CT_INTERATTRIBUTE_SYNCHRONIZATION); }},
+    {"DBE_DISABLE_VALUES_ONLY", [] { return O(O::DBE_DISABLE_VALUES_ONLY); }},
+    {"DBE_DISABLE_CONTROLS", [] { return O(O::DBE_DISABLE_CONTROLS); }},
+    {"DBE_DISABLE_CONTROLS_AND_HIDE", [] { return O(O::DBE_DISABLE_CONTROLS_AND_HIDE); }},
+    {"DBE_DISABLE_CONTROLS_AND_CLEAR", [] { return O(O::DBE_DISABLE_CONTROLS_AND_CLEAR); }},
+    {"DBE_DISABLE_NOTHING", [] { return O(O::DBE_DISABLE_NOTHING); }},
+    {"CRE_ALLOW_CAPABILITY_REMOVAL", [] { return O(O::CRE_ALLOW_CAPABILITY_REMOVAL); }},
+    {"CRE_PREVENT_CAPABILITY_REMOVAL", [] { return O(O::CRE_PREVENT_CAPABILITY_REMOVAL); }},
+    {"RB_ALLOW_ROLLBACK", [] { return O(O::RB_ALLOW_ROLLBACK); }},
+    {"RB_PREVENT_ROLLBACK", [] { return O(O::RB_PREVENT_ROLLBACK); }},
+};
+
+// One rule option as read: a named option (its row above), a priority or
+// an information-button message.
+struct RuleOptionStep {
+    enum Kind : uint8_t { Named, Priority, InfoMessage } kind;
+    uint32_t value;
+};
+using RuleOptionSteps = std::vector<RuleOptionStep>;
+
+RuleOptionSteps ReadRuleOptions(std::string_view text)
 {
-    ConstraintMkIIOptions options;
+    RuleOptionSteps steps;
     std::string all = Trim(text);
     // The option names may stand in backticks, as the rule tables write them.
     std::erase(all, '`');
     all = Trim(all);
     if (all.empty() || all == "-")
-        return options;
+        return steps;
     size_t start = 0;
     while (start <= all.size()) {
         size_t comma = all.find(',', start);
         if (comma == std::string::npos)
             comma = all.size();
         const std::string item = Trim(std::string_view(all).substr(start, comma - start));
-        ConstraintMkIIOptions one;
-        using O = ConstraintMkIIOptions;
-        static const struct {
-            const char* name;
-            O (*make)();
-        } kNamed[] = {
-            {"CT_INTERATTRIBUTE_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_RESTRICTION); }},
-            {"CT_INTERATTRIBUTE_PREFERENCE", [] { return O(O::CT_INTERATTRIBUTE_PREFERENCE); }},
-            {"CT_INTERATTRIBUTE_DEFAULT_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION); }},
-            {"CT_INTERATTRIBUTE_SYNCHRONIZATION", [] { return O(O::CT_INTERATTRIBUTE_SYNCHRONIZATION); }},
-            {"DBE_DISABLE_VALUES_ONLY", [] { return O(O::DBE_DISABLE_VALUES_ONLY); }},
-            {"DBE_DISABLE_CONTROLS", [] { return O(O::DBE_DISABLE_CONTROLS); }},
-            {"DBE_DISABLE_CONTROLS_AND_HIDE", [] { return O(O::DBE_DISABLE_CONTROLS_AND_HIDE); }},
-            {"DBE_DISABLE_CONTROLS_AND_CLEAR", [] { return O(O::DBE_DISABLE_CONTROLS_AND_CLEAR); }},
-            {"DBE_DISABLE_NOTHING", [] { return O(O::DBE_DISABLE_NOTHING); }},
-            {"CRE_ALLOW_CAPABILITY_REMOVAL", [] { return O(O::CRE_ALLOW_CAPABILITY_REMOVAL); }},
-            {"CRE_PREVENT_CAPABILITY_REMOVAL", [] { return O(O::CRE_PREVENT_CAPABILITY_REMOVAL); }},
-            {"RB_ALLOW_ROLLBACK", [] { return O(O::RB_ALLOW_ROLLBACK); }},
-            {"RB_PREVENT_ROLLBACK", [] { return O(O::RB_PREVENT_ROLLBACK); }},
-        };
         bool known = false;
-        for (const auto& named : kNamed) {
-            if (item == named.name) {
-                one = named.make();
+        for (size_t i = 0; i < std::size(kNamedRuleOptions); ++i) {
+            if (item == kNamedRuleOptions[i].name) {
+                steps.push_back({RuleOptionStep::Named, static_cast<uint32_t>(i)});
                 known = true;
                 break;
             }
@@ -938,7 +949,7 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
             const std::string name = Trim(std::string_view(item).substr(9));
             for (const auto& priority : kPriorities) {
                 if (name == priority.name) {
-                    one = O(priority.value);
+                    steps.push_back({RuleOptionStep::Priority, static_cast<uint32_t>(priority.value)});
                     known = true;
                     break;
                 }
@@ -946,14 +957,46 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
         } else if (!known && item.rfind("information-button message ", 0) == 0) {
             const std::string number = Trim(std::string_view(item).substr(27));
             if (!number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos) {
-                one = O(static_cast<unsigned int>(std::stoul(number)));
+                steps.push_back({RuleOptionStep::InfoMessage, static_cast<uint32_t>(std::stoul(number))});
                 known = true;
             }
         }
         if (!known)
             Fail(text, "unknown rule option \"" + item + "\"");
-        options = options | one;
         start = comma + 1;
+    }
+    return steps;
+}
+
+ParsedTextCache<RuleOptionSteps>& RuleOptionsCache()
+{
+    static ParsedTextCache<RuleOptionSteps> cache;
+    return cache;
+}
+
+} // namespace
+
+ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+{
+    // Rule options name no feature or value: one reading serves every thread.
+    std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
+    if (!steps) {
+        steps = std::make_shared<const RuleOptionSteps>(ReadRuleOptions(text));
+        RuleOptionsCache().Keep(text, steps);
+    }
+    ConstraintMkIIOptions options;
+    for (const RuleOptionStep& step : *steps) {
+        switch (step.kind) {
+        case RuleOptionStep::Named:
+            options = options | kNamedRuleOptions[step.value].make();
+            break;
+        case RuleOptionStep::Priority:
+            options = options | O(static_cast<ObserverPriorityEnum>(step.value));
+            break;
+        case RuleOptionStep::InfoMessage:
+            options = options | O(static_cast<unsigned int>(step.value));
+            break;
+        }
     }
     return options;
 }
