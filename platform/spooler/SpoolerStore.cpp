@@ -418,15 +418,6 @@ uint32_t OpenJobsKey(const std::u16string& queueName, RegKey& out) {
     return RegCreateKeyEx(queue.get(), u"Jobs", 0, KEY_ALL_ACCESS, out.put());
 }
 
-uint32_t CountJobsOf(HKEY jobs) {
-    std::vector<std::u16string> names;
-    RegEnumKeyNames(jobs, names);
-    uint32_t count = 0;
-    uint32_t id = 0;
-    for (const std::u16string& n : names) count += ParseJobKeyName(n, id) ? 1 : 0;
-    return count;
-}
-
 // The claim of a job id: below "JobIds" for the machine's jobs, below the
 // user's own key of "UserJobIds" for a user's.
 void ReleaseJobId(const JobPlace& place, uint32_t id) {
@@ -534,13 +525,9 @@ void EnsureUserJobKeys() {
 }
 
 uint32_t CountJobs(HKEY queue) {
-    uint32_t count = 0;
-    for (const JobPlace& place : JobFolders(queue)) {
-        RegKey jobs;
-        if (RegOpenKeyEx(queue, place.folder, 0, KEY_READ, jobs.put()) == ERROR_SUCCESS)
-            count += CountJobsOf(jobs.get());
-    }
-    return count;
+    std::vector<JobInfo> jobs;
+    ReadJobs(queue, std::u16string(), 1, jobs, nullptr);
+    return static_cast<uint32_t>(jobs.size());
 }
 
 void PurgeJobs(HKEY queue) {
@@ -626,9 +613,15 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
         if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
         std::vector<std::u16string> names;
         RegEnumKeyNames(jobs.get(), names);
+        // A user writes its own keys: a record there with an id outside the
+        // user's range (one that could pass for somebody else's job) is not
+        // a job.
+        uint32_t first = 1, count = 99999;
+        if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
+        if (folder.userStore) count = kUserJobIdCount;
         for (const std::u16string& n : names) {
             JobInfo j;
-            if (!ParseJobKeyName(n, j.jobId)) continue;
+            if (!ParseJobKeyName(n, j.jobId) || j.jobId < first || j.jobId - first >= count) continue;
             RegKey key;
             if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
             j.printerName = queueName;

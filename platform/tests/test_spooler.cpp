@@ -959,6 +959,12 @@ TEST_F(SpoolerTest, JobRecords) {
     EXPECT_EQ(GetJob(m_admin, second, 3, j), ERROR_INVALID_LEVEL);
 }
 
+std::u16string JobKeyNameForTest(uint32_t id) {
+    std::string digits = std::to_string(id);
+    digits.insert(digits.begin(), 10 - digits.size(), '0');
+    return std::u16string(digits.begin(), digits.end());
+}
+
 // A user's jobs are the user's own: kept in that user's store with ids of
 // the user's range, invisible to and unchangeable by any other user, all
 // of them seen by the administrator. The administrator's jobs are seen by
@@ -998,10 +1004,17 @@ TEST_F(SpoolerTest, JobsOfUsersAreTheirOwn) {
         HKEY key = kNullKey;
         const std::u16string jobs = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kQueue) +
                                     u"\\UserJobs\\" + GetUserSidString(kOtherUid);
-        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, jobs, 0, KEY_READ, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, jobs, 0, KEY_READ | KEY_CREATE_SUB_KEY, &key), ERROR_SUCCESS);
         std::vector<std::u16string> names;
         EXPECT_EQ(RegEnumKeyNames(key, names), ERROR_SUCCESS);
         EXPECT_EQ(names.size(), 2u);
+        // A record the user plants there under the administrator's job id
+        // is no job.
+        HKEY planted = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(key, JobKeyNameForTest(adminJob), 0, KEY_ALL_ACCESS, &planted), ERROR_SUCCESS);
+        const std::vector<uint8_t> name = RegEncodeString(u"planted");
+        ASSERT_EQ(RegSetValueEx(planted, u"Document", REG_SZ, name.data(), uint32_t(name.size())), ERROR_SUCCESS);
+        RegCloseKey(planted);
         RegCloseKey(key);
     }
     struct stat st {};
@@ -1032,6 +1045,8 @@ TEST_F(SpoolerTest, JobsOfUsersAreTheirOwn) {
     std::vector<JobInfo> all;
     ASSERT_EQ(EnumJobs(m_admin, 0, 10, 2, all), ERROR_SUCCESS);
     ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].jobId, adminJob);
+    EXPECT_EQ(all[0].parameters, u"S30=1234;");
     EXPECT_EQ(all[1].jobId, theirs);
     EXPECT_EQ(all[1].parameters, u"S30=4711;");
     PrinterInfo printer;
