@@ -1129,13 +1129,16 @@ uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFile
     queue.reset();
     // The administrator's jobs are written as the spooler; a user's go to
     // the user's own keys, written as the user.
+    const bool machine = KeepsJobsInMachineStore();
     std::optional<AsSpooler> self;
-    if (KeepsJobsInMachineStore()) self.emplace();
+    if (machine) self.emplace();
     rc = CreateJobRecord(entry.name, job, owner, *jobId);
     self.reset();
     if (rc != ERROR_SUCCESS) return rc;
     if (spoolFilePath) {
-        const std::u16string folder = GetKnownFolderPath(KnownFolder::System) + u"\\spool\\PRINTERS";
+        // A user's spool files are in a folder of the user's own.
+        const std::u16string folder = machine ? GetKnownFolderPath(KnownFolder::System) + u"\\spool\\PRINTERS"
+                                              : GetKnownFolderPath(KnownFolder::LocalAppData, true) + u"\\Kovra\\Spool";
         std::string linuxFolder;
         if (MapWindowsPath(folder, linuxFolder) == ERROR_SUCCESS) EnsureDirectory(linuxFolder, 0700);
         char16_t number[16];

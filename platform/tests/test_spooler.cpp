@@ -982,9 +982,11 @@ TEST_F(SpoolerTest, JobsOfUsersAreTheirOwn) {
     {
         ScopedThreadIdentity user(kOtherUid);
         PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
-        ASSERT_EQ(AddJob(use, &theirs, nullptr), ERROR_SUCCESS);
+        std::u16string spool;
+        ASSERT_EQ(AddJob(use, &theirs, &spool), ERROR_SUCCESS);
         ASSERT_EQ(AddJob(use, &second, nullptr), ERROR_SUCCESS);
         EXPECT_EQ(theirs, 100000 + kOtherUid * 1000);
+        EXPECT_EQ(spool, GetKnownFolderPath(KnownFolder::LocalAppData) + u"\\Kovra\\Spool\\4342000.SPL");
         EXPECT_EQ(second, theirs + 1);
         JobInfo info;
         ASSERT_EQ(GetJob(use, theirs, 2, info), ERROR_SUCCESS);
