@@ -73,8 +73,9 @@ const char kUsage[] =
     "                     accounting-user-id=ID, accounting-account-id=ID,\n"
     "                     accounting-billing-id=ID, accounting-user-passcode=CODE,\n"
     "                     accounting-billing-passcode=CODE, print-warning=fix, go-on or\n"
-    "                     go-on-do-not-show-again, cancel=secure-print, accounting or\n"
-    "                     print-warning; a prompt without an answer is cancelled\n"
+    "                     go-on-do-not-show-again, ldap-email-address=ADDRESS,\n"
+    "                     ldap-password=PASSWORD, cancel=secure-print, accounting,\n"
+    "                     print-warning or ldap; a prompt without an answer is cancelled\n"
     "  --non-interactive  show no prompts: a job that needs one is cancelled\n"
     "exit codes: 0 printed; 1 unknown queue, unreadable FILE or answers file, a\n"
     "  language the queue does not print, or the queue's driver could not be\n"
@@ -376,7 +377,8 @@ public:
             if (equals == std::string::npos || !IsKnownAnswer(key))
                 return "line " + std::to_string(number) + " of the answers file is no answer (name=value; names: " +
                        "secure-print-passcode, accounting-user-id, accounting-account-id, accounting-billing-id, "
-                       "accounting-user-passcode, accounting-billing-passcode, print-warning, cancel)";
+                       "accounting-user-passcode, accounting-billing-passcode, print-warning, ldap-email-address, "
+                       "ldap-password, cancel)";
             if (key == "cancel")
                 m_vCancelled.push_back(entry.substr(equals + 1));
             else
@@ -422,6 +424,23 @@ public:
         return true;
     }
 
+    // The address is shown, the password never.
+    bool LdapIdentity(const CKString&, CKString& emailAddress, CKString& password) override {
+        const auto address = m_mAnswers.find("ldap-email-address");
+        const auto secret = m_mAnswers.find("ldap-password");
+        if (Cancelled("ldap") || (address == m_mAnswers.end() && emailAddress.IsEmpty()) ||
+            secret == m_mAnswers.end()) {
+            Tell("LDAP print", "cancelled");
+            return false;
+        }
+        if (address != m_mAnswers.end())
+            emailAddress = CKString::FromUtf8(address->second);
+        password = CKString::FromUtf8(secret->second);
+        const std::string text = "identity entered (" + emailAddress.ToUtf8() + ", password ********)";
+        Tell("LDAP print", text.c_str());
+        return true;
+    }
+
     bool PrintWarning(const CKString&, bool& fix, bool& doNotShowAgain) override {
         const auto answer = m_mAnswers.find("print-warning");
         fix = doNotShowAgain = false;
@@ -439,7 +458,7 @@ private:
     static bool IsKnownAnswer(const std::string& key) {
         for (const char* known : {"secure-print-passcode", "print-warning", "accounting-user-id", "accounting-account-id",
                                   "accounting-billing-id", "accounting-user-passcode", "accounting-billing-passcode",
-                                  "cancel"})
+                                  "ldap-email-address", "ldap-password", "cancel"})
             if (key == known)
                 return true;
         return false;
