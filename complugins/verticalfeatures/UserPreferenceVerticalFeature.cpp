@@ -4,7 +4,6 @@
 
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/EventNotification.h"
-#include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
@@ -60,15 +59,6 @@ constexpr NameRow kNameRows[] = {
     {U::kRecipientNamePreference, U::kLoginNameAsRecipientName, U::kRecipientName, u"RecipientNameFlag",
      u"RecipientName"},
 };
-
-// The feature a notification entry names when it is a change of the current
-// settings; 0 otherwise.
-int32_t CurrentSettingOf(const INotification& entry) {
-    const auto* change = dynamic_cast<const FeatureChangeNotification*>(&entry);
-    if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
-        return 0;
-    return FeatureIdWithContext(change->GetSettingIdWithContext()).GetFeatureId().GetFeatureEnum();
-}
 
 }  // namespace
 
@@ -307,7 +297,7 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& not
     if (!bundle || !m_pFeatureServices)
         return;
     for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
-        const int32_t feature = CurrentSettingOf(it.GetNext());
+        const int32_t feature = vertical::ChangedCurrentValue(it.GetNext());
         if (feature == 0)
             continue;
         if (feature == kControllerFamily) {

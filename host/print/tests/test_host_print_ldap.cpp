@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/tests/DevmodeFixtures.h"
 #include "host/tests/host_run_support.h"
 #include "modellib/lanfax/tests/slapd_fixture.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
-#include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/RegistryKey.h"
 
 using hosttest::RunHost;
@@ -58,9 +58,10 @@ protected:
     // directory server (every job prompts).
     void WriteLdapDevmode() {
         ASSERT_EQ(RunHost({"devmode", "Kovra Demo Printer", "--out", m_devmode}).exitCode, 0);
-        std::string bytes = hosttest::ReadWhole(m_devmode);
-        KDevmode dm(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), false);
-        ASSERT_TRUE(dm.HasOemBlock());
+        const std::string bytes = hosttest::ReadWhole(m_devmode);
+        devmodetest::Devmode dm;
+        dm.bytes.assign(bytes.begin(), bytes.end());
+        ASSERT_TRUE(KDevmode(dm.data(), dm.size(), false).HasOemBlock());
         AttributeBytesRawList server;
         server.AddAttributeBytes(F(388), S(s_directory->Address()));
         server.AddAttributeBytes(F(389), AttributeBytesIntegerValue(s_directory->Port(), true));
@@ -73,13 +74,8 @@ protected:
         raw.AddAttributeBytes(F(1027), AttributeBytesOptionValue(AttributeBytesValueId(10995), true));
         raw.AddAttributeBytes(F(1030),
                               AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes, server, true));
-        PersistentAttributes container;
-        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
-        ByteBuffer state;
-        container.GetPersistentAttributesState(state);
-        ASSERT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
-        ASSERT_TRUE(dm.WriteAttributesToOemBlock(false));
-        hosttest::WriteWhole(m_devmode, bytes);
+        devmodetest::WritePersistentAttributes(dm, raw);
+        hosttest::WriteWhole(m_devmode, std::string(dm.bytes.begin(), dm.bytes.end()));
     }
 
     hosttest::Run Print(const std::string& answers) {

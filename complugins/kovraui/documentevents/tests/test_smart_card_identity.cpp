@@ -24,7 +24,6 @@
 #include "platform/smartcard/SmartCardToken.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
-#include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/RegistryKey.h"
 
 namespace {
@@ -170,17 +169,9 @@ TEST_F(SmartCardIdentity, OnlyATrustedCardHoldingItsKeyGivesTheUser) {
 // card's user and domain; a job without a believed card does not go on.
 TEST_F(SmartCardIdentity, TheStepAskedByTheDevmodeReadsTheCard) {
     devmodetest::Devmode d = devmodetest::MakeDevmode();
-    {
-        KDevmode dm(d.data(), d.size(), false);
-        AttributeBytesRawList raw;
-        raw.AddAttributeBytes(AttributeBytesFeatureId(961), AttributeBytesBooleanValue(true, true));
-        PersistentAttributes container;
-        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
-        ByteBuffer state;
-        container.GetPersistentAttributesState(state);
-        ASSERT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
-        ASSERT_TRUE(dm.WriteAttributesToOemBlock(false));
-    }
+    AttributeBytesRawList raw;
+    raw.AddAttributeBytes(AttributeBytesFeatureId(961), AttributeBytesBooleanValue(true, true));
+    devmodetest::WritePersistentAttributes(d, raw);
     KDevmode devmode(d.data(), d.size(), false);
     PluginStartDocumentSteps steps;
     for (const bool card : {true, false}) {
