@@ -30,7 +30,8 @@ const std::string kDemoQueueList = "Kovra Accounting Demo\tKovra Universal Drive
                                    "Kovra Family C\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
                                    "Kovra Family D\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
                                    "Kovra Family E\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
-                                   "Kovra Settings Demo\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n";
+                                   "Kovra Settings Demo\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n"
+                                   "Kovra XPS Demo\tKovra Universal Driver\tK_127_0_0_1\t127.0.0.1\n";
 
 struct HostRun {
     int exitCode = -1;
