@@ -36,6 +36,8 @@
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/RegistryKey.h"
+#include "platform/com/ComMemory.h"
+#include "utilitiesstaticlib/DllDelayLoader.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 #include "workflow/WorkflowBase.h"
 
@@ -198,15 +200,34 @@ bool ReadsAsUtf8(const uint8_t* bytes, size_t size) {
     return name == "utf-8" || name == "utf8";
 }
 
-// The conversion the print-schema helper offers by default: none in this
-// process (the print-ticket provider converts its own tickets).
+// The print-schema helper's conversion: the print-ticket provider library's
+// (loaded the first time a job carries a ticket); false when it fails.
+bool ConvertTicketThroughProvider(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode) {
+    using Convert = HRESULT (*)(void*, const char16_t*, uint32_t, uint8_t**, uint32_t*);
+    try {
+        auto convert = reinterpret_cast<Convert>(DllDelayLoader::Instance().GetSiblingEntryPoint(
+            "libticketsvc.so", "KovraGetDevmodeFromPrintTicketString"));
+        uint8_t* block = nullptr;
+        uint32_t size = 0;
+        if (!convert || FAILED(convert(printer, ticket.c_str(), uint32_t(ticket.GetLength()), &block, &size)))
+            return false;
+        devmode.assign(block, block + size);
+        CoTaskMemFree(block);
+        return true;
+    } catch (const KovraException&) {
+        return false;
+    }
+}
+
+// The conversion of a ticket: the one set for the process, else the
+// print-schema helper's.
 bool ConvertTicket(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode) {
     docevents::PrintTicketConverter converter;
     {
         std::lock_guard<std::mutex> lock(g_converterLock);
         converter = g_converter;
     }
-    return converter && converter(printer, ticket, devmode);
+    return converter ? converter(printer, ticket, devmode) : ConvertTicketThroughProvider(printer, ticket, devmode);
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ XpsJobIdentity ReadXpsJobIdentity(const PrintPropertiesCollection* properties);
 // The bytes of the "PrintTicket" property (string or buffer); false when none.
 bool FindPrintTicketBytes(const PrintPropertiesCollection* properties, std::vector<uint8_t>& bytes);
 
-// The conversion of a print ticket into the printer's devmode (the print-
-// schema helper): true with the devmode's bytes.
+// The conversion of a print ticket into the printer's devmode: true with
+// the devmode's bytes. None set (the default): the print-schema helper's,
+// through the print-ticket provider library.
 using PrintTicketConverter =
     std::function<bool(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode)>;
 void SetPrintTicketConverter(PrintTicketConverter converter);
