@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -62,10 +63,11 @@ struct Setup {
     IPrintOemUI2* ui = nullptr;
     std::vector<uint8_t> devmode = MakeDevmode();
     bool ok = false;
+    std::string staging;
 
     Setup() {
         plat::SetSpoolerAdministratorOverride(true);
-        const std::string staging = std::filesystem::temp_directory_path() / ("kovra-bench-uiplug-" + std::to_string(::getpid()));
+        staging = std::filesystem::temp_directory_path() / ("kovra-bench-uiplug-" + std::to_string(::getpid()));
         std::filesystem::create_directories(staging);
         plat::DriverInfo d;
         d.name = u"Kovra Bench UI";
@@ -247,5 +249,7 @@ int main(int argc, char** argv) {
                              1, 10.0);
     if (Shared().ui)
         Shared().ui->Release();
+    std::error_code ignored;
+    std::filesystem::remove_all(Shared().staging, ignored);  // the driver files staged for the queue
     return 0;
 }

@@ -81,8 +81,12 @@ public:
     // A hit copies the bytes out, sets the entry's last use to the clock and
     // counts the hit. The first-level dirty flag of the printer empties the
     // store first (a miss then).
-    bool Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, std::vector<uint8_t>& out);
-    void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size);
+    // The printer's name, when the caller knows it, spares the dirty test
+    // asking the spooler for it.
+    bool Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, std::vector<uint8_t>& out,
+                const CKString& printerName = CKString());
+    void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size,
+               const CKString& printerName = CKString());
     void Clear(const CKString& entriesKey);
 
     // The score of an entry: lowest first out.
@@ -96,7 +100,7 @@ public:
 
 private:
     DevmodeInMemoryCache() = default;
-    void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey);
+    void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName);
 
     std::map<CKString, BoundedStore> m_mStores;
     std::map<CKString, uint64_t> m_mCreated;
@@ -106,8 +110,9 @@ private:
 class Devmode1stLevelCache {
 public:
     // Validates the stored fingerprints ("L1CacheDevSettingsHash",
-    // "L1CacheDriverInstallTimeLo") against the printer's.
-    explicit Devmode1stLevelCache(PrinterHandle printer);
+    // "L1CacheDriverInstallTimeLo") against the printer's. A caller that
+    // already holds the printer's name passes it (else the spooler is asked).
+    explicit Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName = CKString());
     virtual ~Devmode1stLevelCache();
 
     // Clears out, then looks up; a miss leaves it empty.

@@ -96,17 +96,18 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
     return instance;
 }
 
-void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey) {
-    if (devmodecache::TestAndClearDirtyFlag(printer, CKString(), CKString(devmodecache::kFirstLevelDirtyFlag)))
+void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey,
+                                           const CKString& printerName) {
+    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, CKString(devmodecache::kFirstLevelDirtyFlag)))
         Clear(entriesKey);
 }
 
 bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
-                                  std::vector<uint8_t>& out) {
+                                  std::vector<uint8_t>& out, const CKString& printerName) {
     out.clear();
     if (hash == 0)
         return false;
-    HandleDirtyFlag(printer, entriesKey);
+    HandleDirtyFlag(printer, entriesKey, printerName);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto store = m_mStores.find(entriesKey);
     if (store == m_mStores.end())
@@ -121,10 +122,10 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
 }
 
 void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
-                                 const uint8_t* bytes, size_t size) {
+                                 const uint8_t* bytes, size_t size, const CKString& printerName) {
     if (hash == 0 || !bytes)
         return;
-    HandleDirtyFlag(printer, entriesKey);
+    HandleDirtyFlag(printer, entriesKey, printerName);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto found = m_mStores.find(entriesKey);
     if (found == m_mStores.end()) {
@@ -249,9 +250,11 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 
 }  // namespace devmodecache
 
-Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer) : m_hPrinter(printer) {
+Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName)
+    : m_hPrinter(printer), m_csPrinterName(printerName) {
     try {
-        Printer::GetPrinterName(printer, m_csPrinterName);
+        if (m_csPrinterName.IsEmpty())
+            Printer::GetPrinterName(printer, m_csPrinterName);
         if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, m_csPrinterName, m_hRoot, m_csSubKey))
             return;
         m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
@@ -270,7 +273,7 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
     out.clear();
     if (m_csEntriesKey.IsEmpty())
         return false;
-    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out);
+    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName);
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {
@@ -279,5 +282,5 @@ void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* dev
     const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
     if (!devmodecache::IsCacheableDevmode(devmode, length, total))
         return;
-    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total);
+    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total, m_csPrinterName);
 }

@@ -192,8 +192,8 @@ DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
 
 void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
+    CKString name;
     if (!inSpooler) {
-        CKString name;
         Printer::GetPrinterName(param->hPrinter, name);
         const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
         if (CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(key)) {
@@ -219,7 +219,7 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     if (marked)
         SetDevmodeMarker(param->pPublicDMOut, param->cbPublicDMOut);
     if (!inSpooler && mediaTypeSet && !marked)
-        ApplicationSideMerge(param);
+        ApplicationSideMerge(param, name);
 }
 
 void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
@@ -283,10 +283,10 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
         cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
 }
 
-void KovraUI::ApplicationSideMerge(OEMDMPARAM* param) {
+void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName) {
     DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
-    Devmode1stLevelCache cache(param->hPrinter);
+    Devmode1stLevelCache cache(param->hPrinter, printerName);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
     std::vector<uint8_t> cached;
     if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&

@@ -103,7 +103,7 @@ private:
     DriverLoadedContext& GetDriverLoadedContext();
     void MergeDevmode(OEMDMPARAM* param);
     void SpoolerSideMerge(OEMDMPARAM* param);
-    void ApplicationSideMerge(OEMDMPARAM* param);
+    void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName);
     // The installation handling before the sheets open.
     void AwaitInstallation(void* printer);
     bool LoadPersistentWorkflow(void* printer);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int32_t kOutOfBounds = -1;
 constexpr int32_t kOptionWordsOffset = 48;
+constexpr int32_t kLayoutWordBooklet = 6;
 
 struct OptionWord {
     int32_t feature;
@@ -79,6 +80,31 @@ void MsDevmodeUsingReverseEngineering::SetMsPrivateDmFeatureValue_Helper(int32_t
     p[1] = static_cast<uint8_t>(word >> 8);
 }
 
+// Pages per sheet and booklet share one layout word: 0-5 are the pages per
+// sheet (1, 2, 4, 6, 9, 16 up) and 6 is a booklet. Booklet reads as (word = 6);
+// booklet on stores 6, booklet off clears only a booklet; pages per sheet read
+// 1-up under a booklet, and 1-up leaves a booklet as it is.
+int32_t MsDevmodeUsingReverseEngineering::GetLayoutWordFeature(int32_t feature, int32_t offset) const {
+    const int32_t w = GetMsPrivateDmFeatureValue_Helper(offset);
+    if (feature == FEAT_MS_INTERNAL_BOOKLET)
+        return w == kLayoutWordBooklet ? 1 : 0;
+    return w == kLayoutWordBooklet ? 0 : w;
+}
+
+void MsDevmodeUsingReverseEngineering::SetLayoutWordFeature(int32_t feature, int32_t offset, int32_t value) {
+    const bool booklet = GetMsPrivateDmFeatureValue_Helper(offset) == kLayoutWordBooklet;
+    if (feature == FEAT_MS_INTERNAL_BOOKLET) {
+        if (value == 1)
+            SetMsPrivateDmFeatureValue_Helper(offset, 0, kLayoutWordBooklet);
+        else if (value == 0 && booklet)
+            SetMsPrivateDmFeatureValue_Helper(offset, 0, 0);
+        return;
+    }
+    if (value == 0 && booklet)
+        return;
+    SetMsPrivateDmFeatureValue_Helper(offset, 0, value);
+}
+
 int32_t MsDevmodeUsingReverseEngineering::OptionWordOffset(int32_t feature) const noexcept {
     static constexpr OptionWord kHpglColor[] = {{31, 4}, {32, 6}, {35, 8}, {34, 10}};
     static constexpr OptionWord kHpglMono[] = {{31, 4}, {32, 6}, {35, 8}, {33, 10}};
@@ -111,7 +137,7 @@ int32_t MsDevmodeUsingReverseEngineering::GetPlatformValue(int32_t feature) {
                 return v;
             }
             case FEAT_MS_INTERNAL_NUP:
-            case FEAT_MS_INTERNAL_BOOKLET: return GetMsPrivateDmFeatureValue_Helper(136);
+            case FEAT_MS_INTERNAL_BOOKLET: return GetLayoutWordFeature(feature, 136);
             case FEAT_MS_PAGE_ORDER: return GetMsPrivateDmFeatureValue_Helper(132);
             case FEAT_MS_ADV_PRINTING_FEATURES: return GetMsPrivateDmFeatureValue_Helper(5, 0x20);
             case FEAT_MS_PS_OUTPUT_FORMAT: return GetMsPrivateDmFeatureValue_Helper(124);
@@ -126,11 +152,8 @@ int32_t MsDevmodeUsingReverseEngineering::GetPlatformValue(int32_t feature) {
         }
     }
     switch (feature) {
-        case FEAT_MS_INTERNAL_NUP: {
-            const int32_t w = GetMsPrivateDmFeatureValue_Helper(24);
-            return w == 6 ? 0 : w;
-        }
-        case FEAT_MS_INTERNAL_BOOKLET: return GetMsPrivateDmFeatureValue_Helper(24) == 6 ? 1 : 0;
+        case FEAT_MS_INTERNAL_NUP:
+        case FEAT_MS_INTERNAL_BOOKLET: return GetLayoutWordFeature(feature, 24);
         case FEAT_MS_PAGE_ORDER: return GetMsPrivateDmFeatureValue_Helper(20);
         case FEAT_MS_INTERNAL_UNI_QUALITY_MACRO: return static_cast<int16_t>(GetMsPrivateDmFeatureValue_Helper(28));
         case FEAT_MS_ADV_PRINTING_FEATURES: return GetMsPrivateDmFeatureValue_Helper(16, 0x10) ? 0 : 1;
@@ -162,7 +185,7 @@ void MsDevmodeUsingReverseEngineering::SetPlatformValue(int32_t feature, int32_t
                 SetPublicDmFeatureValue_Helper(m_oDevmode, feature, value, kPlatformValue);
                 return;
             case FEAT_MS_INTERNAL_NUP:
-            case FEAT_MS_INTERNAL_BOOKLET: SetMsPrivateDmFeatureValue_Helper(136, 0, value); return;
+            case FEAT_MS_INTERNAL_BOOKLET: SetLayoutWordFeature(feature, 136, value); return;
             case FEAT_MS_PAGE_ORDER: SetMsPrivateDmFeatureValue_Helper(132, 0, value); return;
             case FEAT_MS_ADV_PRINTING_FEATURES: SetMsPrivateDmFeatureValue_Helper(5, 0x20, value); return;
             case FEAT_MS_PS_OUTPUT_FORMAT: SetMsPrivateDmFeatureValue_Helper(124, 0, value); return;
@@ -178,16 +201,7 @@ void MsDevmodeUsingReverseEngineering::SetPlatformValue(int32_t feature, int32_t
     }
     switch (feature) {
         case FEAT_MS_INTERNAL_NUP:
-            if (value == 0 && GetMsPrivateDmFeatureValue_Helper(24) == 6)
-                return;
-            SetMsPrivateDmFeatureValue_Helper(24, 0, value);
-            return;
-        case FEAT_MS_INTERNAL_BOOKLET:
-            if (value == 1)
-                SetMsPrivateDmFeatureValue_Helper(24, 0, 6);
-            else if (value == 0 && GetMsPrivateDmFeatureValue_Helper(24) == 6)
-                SetMsPrivateDmFeatureValue_Helper(24, 0, 0);
-            return;
+        case FEAT_MS_INTERNAL_BOOKLET: SetLayoutWordFeature(feature, 24, value); return;
         case FEAT_MS_PAGE_ORDER: SetMsPrivateDmFeatureValue_Helper(20, 0, value); return;
         case FEAT_MS_INTERNAL_UNI_QUALITY_MACRO:
             SetMsPrivateDmFeatureValue_Helper(28, 0, value);

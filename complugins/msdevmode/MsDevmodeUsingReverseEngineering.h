@@ -41,6 +41,9 @@ private:
     int32_t GetPlatformValue(int32_t feature);
     void SetPlatformValue(int32_t feature, int32_t value);
     uint8_t* CheckedWord(int32_t offset) const;
+    // Pages per sheet or booklet through the layout word at the offset.
+    int32_t GetLayoutWordFeature(int32_t feature, int32_t offset) const;
+    void SetLayoutWordFeature(int32_t feature, int32_t offset, int32_t value);
 
     int32_t m_nWorkflowType;
     uint8_t* m_pPrivate = nullptr;

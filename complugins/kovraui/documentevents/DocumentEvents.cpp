@@ -365,11 +365,15 @@ HRESULT DocumentEvents::DocumentEvent(void* printerArg, HDC dc, int32_t event, u
 
 int32_t DocumentEvents::GdiOrXpsDispatch(PrinterHandle printer, HDC dc, bool xps, int32_t event, uint32_t inSize,
                                          void* in, uint32_t outSize, void* out, int32_t result) {
-    if (InstallationState(printer) & PrintDriver::kInstallNo)
+    // One read of the state per event; it is read again only while an
+    // installation is under way.
+    uint16_t state = InstallationState(printer);
+    if (state & PrintDriver::kInstallNo)
         return 0;
-    for (int poll = 0; poll < kInstallationPolls && InstallationState(printer) == PrintDriver::kInstallPhase1Started;
-         ++poll)
+    for (int poll = 0; poll < kInstallationPolls && state == PrintDriver::kInstallPhase1Started; ++poll) {
         plat::Sleep(g_installationPollMs.load());
+        state = InstallationState(printer);
+    }
     WorkflowObjectWithReusableDataModelLock lock(m_pTransient);
 
     switch (event) {

@@ -147,6 +147,17 @@ TEST_F(DevmodeCacheQueue, FirstLevelFingerprintChangeMarksTheStoreDirty) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(changed.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));  // emptied
     EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(CKString(devmodecache::kFirstLevelDirtyFlag)));  // read and deleted
+    // A caller that holds the printer's name gets the same key, fingerprints
+    // and dirty test.
+    changed.WriteDevmodeToCache(hash, d.data(), d.size());
+    SetInstallTime(m_printer, 7);
+    CKString name;
+    ASSERT_TRUE(Printer::GetPrinterName(m_printer, name));
+    Devmode1stLevelCache named(m_printer, name);
+    EXPECT_EQ(named.GetEntriesKeyName(), changed.GetEntriesKeyName());
+    EXPECT_EQ(PrinterKey(m_printer).GetLongValue(CKString(devmodecache::kFirstLevelDirtyFlag)), 1);
+    EXPECT_FALSE(named.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+    EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(CKString(devmodecache::kFirstLevelDirtyFlag)));
 }
 
 TEST(DevmodeMergeCacheFormat, NamesAndSlotValues) {

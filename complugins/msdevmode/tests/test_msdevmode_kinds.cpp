@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
@@ -266,6 +267,43 @@ TEST(MsDevmodeUsingReverseEngineering, PostScriptWordsAndRotatedLandscape) {
     a.SetMsFeatureValue(28, 5201, 1);
     EXPECT_EQ(PrivateWord(dm, 4), 0x2 | 0x10);
     EXPECT_THROW(a.GetMsFeatureValue(30, 1), ExceptionMicrosoftFeatureNotFound);
+}
+
+// Pages per sheet (19) and booklet (20) share one layout word on both kinds of
+// private part: a 4-up word reads as booklet off, booklet off leaves it, and
+// booklet on stores 6, which reads as 1-up.
+TEST(MsDevmodeUsingReverseEngineering, BookletAndPagesPerSheetShareTheLayoutWord) {
+    struct Case {
+        uint16_t before;
+        int32_t feature, model;  // the write, in model values
+        uint16_t after;
+        int32_t nup, booklet;  // the reads afterwards, in model values
+    } cases[] = {
+        {2, 20, 5110, 2, 7242, 5110},  // booklet off on a 4-up word: unchanged
+        {2, 20, 5111, 6, 7240, 5111},  // booklet on
+        {6, 20, 5110, 0, 7240, 5110},  // booklet off clears a booklet
+        {6, 19, 7240, 6, 7240, 5111},  // 1-up under a booklet: unchanged
+        {6, 19, 7243, 3, 7243, 5110},  // 6-up replaces a booklet
+        {0, 19, 7245, 5, 7245, 5110},
+    };
+    struct Kind {
+        bool postScript;
+        uint16_t size;
+        Classes classes;
+        size_t word;
+    } kinds[] = {{true, 724, kPsMono, 136}, {false, 564, kHpglColor, 24}};
+    for (const Kind& k : kinds)
+        for (const Case& c : cases) {
+            std::vector<uint8_t> dm = MakeDevmode(k.postScript, k.size, k.size);
+            SetPrivateWord(dm, k.word, c.before);
+            MsDevmodeUsingReverseEngineering a(nullptr, dm.data(), dm.size(), 1, k.classes);
+            const std::string at = "word " + std::to_string(k.word) + " from " + std::to_string(c.before) +
+                                   " writing " + std::to_string(c.feature) + "=" + std::to_string(c.model);
+            a.SetMsFeatureValue(c.feature, c.model, 1);
+            EXPECT_EQ(PrivateWord(dm, k.word), c.after) << at;
+            EXPECT_EQ(a.GetMsFeatureValue(19, 1), c.nup) << at;
+            EXPECT_EQ(a.GetMsFeatureValue(20, 1), c.booklet) << at;
+        }
 }
 
 TEST(MsDevmodeUsingReverseEngineering, UnknownLayoutsAndSizeWordsOutsideThePrivatePartThrow) {
