@@ -27,6 +27,9 @@
 #include "complugins/ptxml/PageMediaSizePtPcHelper.h"
 #include "platform/com/PrintTicketProvider.h"
 
+class ClientJobDataReaderWriter;
+class KOemPdevXps;
+
 class KovraPtProvider : public IPrintOemPrintTicketProvider, public PtPcTranslatorHost {
 public:
     KovraPtProvider();
@@ -105,6 +108,19 @@ public:
     // The data-model document-property list of the devmode's stored
     // attributes (attribute 1); null without them.
     static std::unique_ptr<AttributeBytesIndexedList> CreateDataModelDataAttributeBytesIndexedList(KDevmode& devmode);
+
+    // ---- render side
+    // The job ticket (KPIF) of a print job with the devmode's settings: the
+    // job's client job data, id and name, and its LAN-fax data file. S_OK
+    // when written, S_FALSE when not; a KovraComException's HRESULT.
+    HRESULT GetKovraKpifJobTicket(uint32_t jobId, KDevmode& devmode, ByteBuffer& out);
+    // The job's LAN-fax data (client job data field 44, a compressed buffer)
+    // into a new file as the spooler, named in the store's LAN-fax part;
+    // true without the field. False when the data does not decompress to
+    // its recorded size (at most 10 MiB) or cannot be written: then no file
+    // is left, and the name is set only when one was made.
+    bool GetLanFaxDataFileFromClientJobData(uint32_t jobId, const ClientJobDataReaderWriter& data,
+                                            KOemPdevXps& store);
 
     // Brings the data model up to date with the devmode (null: the saved
     // one) on the calling thread and answers its feature services.
