@@ -460,10 +460,12 @@ uint64_t KovraPtProvider::GetDriverCapability(uint64_t mask) {
     return m_hPrinter ? PrintDriver().GetDriverCapability(m_hPrinter, mask) : 0;
 }
 
-int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {
-    // The printer's own limit arrives with the spooler's device-capability
-    // queries; until then the public devmode's copy field allows 32767.
-    return 32767;
+int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView devmode) {
+    // The printer's own limit (DC_COPIES); when it cannot be asked, what the
+    // public devmode's copy field holds.
+    constexpr uint16_t kDcCopies = 18;
+    const int32_t maximum = QueryDeviceCapability(kDcCopies, devmode);
+    return maximum > 0 ? maximum : 32767;
 }
 
 // ---------------------------------------------------------------- data model

@@ -344,7 +344,8 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     custom.name = u"Custom";
     builder.SetGroupBlock(devcaps::Group::Papers, devcaps::MakePapersBlock(0, 0, {a4, custom}));
     devcaps::DeviceRecord device;
-    device.validity = devcaps::kDevExtents;
+    device.validity = devcaps::kDevExtents | devcaps::kDevCopies;
+    device.maxCopies = 999;
     device.minWidth = 760;
     device.minLength = 1270;
     device.maxWidth = 3300;
@@ -374,7 +375,9 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
           "name=\"psf:MinValue\"><psf:Value xsi:type=\"xsd:integer\">76000</psf:Value></psf:Property><psf:Property "
           "name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">330000</psf:Value>",
           "<psf:Option name=\"psk:Plain\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
-          "xsi:type=\"xsd:string\">Plain paper</psf:Value>"})
+          "xsi:type=\"xsd:string\">Plain paper</psf:Value>",
+          // The copies' range ends at the device's maximum.
+          "<psf:Property name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">999</psf:Value></psf:Property>"})
         EXPECT_NE(completed.find(expected), std::string::npos) << expected << "\n" << completed;
     // The core driver's GPD features go only with base capability bit 0.
     EXPECT_EQ(completed.find("JobKvrHalftone") == std::string::npos,
