@@ -13,21 +13,14 @@
 #include "complugins/ptpcprovider/renderside/RenderSideJobTicket.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "platform/paths/Paths.h"
-#include "toolbox/core/KBase64.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ClientJobDataReaderWriter.h"
 #include "toolbox/env/RevertToPrinterSelfWrapper.h"
-#include "toolbox/persist/CabCompressedBuffer.h"
 #include "toolbox/persist/SimpleFile.h"
 
 namespace {
 
 constexpr uint32_t kFieldLanFaxJobData = 44;
-// The sender reads at most this much of a fax data file.
-constexpr uint32_t kLargestFaxData = 10u * 1024 * 1024;
-// The Base64 text of a compressed buffer of that size, with room for its
-// footer and line breaks.
-constexpr size_t kLargestFaxDataText = (size_t(kLargestFaxData) + 1024) / 3 * 4 * 79 / 76 + 16;
 constexpr uint64_t kDriverCapability6144 = 6144;
 constexpr int32_t kFeatureEffectiveCol = 477;
 constexpr int32_t kFeatureMediaCol = 210;
@@ -112,24 +105,9 @@ bool KovraPtProvider::GetLanFaxDataFileFromClientJobData(uint32_t jobId, const C
     CKString text;
     if (!renderside::FindClientJobDataEntry(data.GetParameterList(), u'S', kFieldLanFaxJobData, text))
         return true;
-    if (text.GetLength() > int(kLargestFaxDataText))
-        return false;
-    std::vector<uint8_t> state;
-    if (!KBase64::Decode(text.c_str(), size_t(text.GetLength()), state) || state.empty())
-        return false;
     ByteBuffer original;
-    try {
-        std::unique_ptr<CabCompressedBuffer> buffer =
-            CabCompressedBuffer::CreateWithBufferState(ByteBuffer(state.data(), state.size()));
-        const uint32_t recorded = buffer ? buffer->GetOriginalDataSize() : 0;
-        if (recorded == 0 || recorded > kLargestFaxData)
-            return false;
-        buffer->GetOriginalData(original);
-        if (original.size() != recorded)
-            return false;
-    } catch (const KovraException&) {
+    if (!renderside::DecodeLanFaxJobData(text, original))
         return false;
-    }
     // The render side reads the file as the spooler.
     RevertToPrinterSelfWrapper self;
     self.RemoveImpersonationToken();

@@ -7,7 +7,9 @@
 #include "complugins/ptpcprovider/PtPcFeature.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/translators/KpifTranslator.h"
+#include "toolbox/core/KBase64.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/persist/CabCompressedBuffer.h"
 
 namespace {
 
@@ -99,6 +101,31 @@ bool FindClientJobDataEntry(const CKString& list, char16_t kind, uint32_t field,
         return false;
     });
     return found;
+}
+
+bool DecodeLanFaxJobData(const CKString& text, ByteBuffer& original) {
+    original.clear();
+    // The Base64 text of the largest buffer, with room for its footer and
+    // line breaks, is checked before anything is decoded.
+    constexpr size_t kLargestText = (size_t(kLargestFaxData) + 1024) / 3 * 4 * 79 / 76 + 16;
+    if (text.IsEmpty() || size_t(text.GetLength()) > kLargestText)
+        return false;
+    std::vector<uint8_t> state;
+    if (!KBase64::Decode(text.c_str(), size_t(text.GetLength()), state) || state.empty())
+        return false;
+    try {
+        std::unique_ptr<CabCompressedBuffer> buffer =
+            CabCompressedBuffer::CreateWithBufferState(ByteBuffer(state.data(), state.size()));
+        const uint32_t recorded = buffer ? buffer->GetOriginalDataSize() : 0;
+        if (recorded == 0 || recorded > kLargestFaxData)
+            return false;
+        buffer->GetOriginalData(original);
+        if (original.size() == recorded)
+            return true;
+    } catch (const KovraException&) {
+    }
+    original.clear();
+    return false;
 }
 
 int32_t CopyClientJobData(const CKString& list, KOemPdevXps& store) {

@@ -58,6 +58,14 @@ private:
 
 namespace renderside {
 
+// The sender reads at most this much of a fax data file.
+inline constexpr uint32_t kLargestFaxData = 10u * 1024 * 1024;
+
+// The LAN-fax job data of the client job data (the Base64 text of a
+// compressed buffer): false, original empty, unless it decompresses to the
+// size it records, at most kLargestFaxData bytes.
+bool DecodeLanFaxJobData(const CKString& text, ByteBuffer& original);
+
 // The client job data's field (parameter list "S<n>=text;L<n>=number;...")
 // of the kind ('S' or 'L') and number; false when the list has none.
 bool FindClientJobDataEntry(const CKString& list, char16_t kind, uint32_t field, CKString& value);
