@@ -107,6 +107,36 @@ extern "C" IUnknown* CreateKovraPtProvider() {
     return static_cast<IPrintOemPrintTicketProvider*>(new (std::nothrow) KovraPtProvider());
 }
 
+BoundKovraPtProvider::BoundKovraPtProvider(void* printer)
+    : p(static_cast<KovraPtProvider*>(static_cast<IPrintOemPrintTicketProvider*>(CreateKovraPtProvider()))) {
+    if (!p) {
+        hr = E_OUTOFMEMORY;
+        return;
+    }
+    int32_t options = 0, count = 0;
+    BSTR* namespaces = nullptr;
+    hr = p->BindPrinter(printer, 1, &options, &count, &namespaces);
+    for (int32_t i = 0; i < count; ++i)
+        SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+}
+
+BoundKovraPtProvider::~BoundKovraPtProvider() {
+    if (p)
+        p->Release();
+}
+
+HRESULT HandOutCoTaskMemBytes(const uint8_t* bytes, size_t size, uint8_t** out, uint32_t* outSize) noexcept {
+    auto* block = static_cast<uint8_t*>(CoTaskMemAlloc(size));
+    if (!block)
+        return E_OUTOFMEMORY;
+    if (size)
+        std::memcpy(block, bytes, size);
+    *out = block;
+    *outSize = static_cast<uint32_t>(size);
+    return S_OK;
+}
+
 void KovraPtProvider::SetDataModelSourceFactory(PtPcDataModelSourceFactory factory) {
     std::lock_guard<std::mutex> lock(g_factoryLock);
     Factory() = std::move(factory);

@@ -164,6 +164,22 @@ private:
 // side call: a new provider with a reference count of 1.
 extern "C" IUnknown* CreateKovraPtProvider();
 
+// A provider for the library's own entry points (the print-schema helper's
+// conversion, the render side's exports): made and bound to the printer as
+// the print system binds one, released when it goes.
+struct BoundKovraPtProvider {
+    explicit BoundKovraPtProvider(void* printer);
+    ~BoundKovraPtProvider();
+    BoundKovraPtProvider(const BoundKovraPtProvider&) = delete;
+    BoundKovraPtProvider& operator=(const BoundKovraPtProvider&) = delete;
+
+    KovraPtProvider* p = nullptr;
+    HRESULT hr = E_FAIL;  // the binding's answer (E_OUTOFMEMORY: none made)
+};
+
+// Hands bytes to a caller as a CoTaskMemAlloc block (*out, *outSize).
+HRESULT HandOutCoTaskMemBytes(const uint8_t* bytes, size_t size, uint8_t** out, uint32_t* outSize) noexcept;
+
 // The cache's answer to the last conversion this thread made through any
 // provider: "hit", "miss (written pt0001)" (the entry written), "miss (not
 // written)", or empty when the last call reached no cache (diagnostics for

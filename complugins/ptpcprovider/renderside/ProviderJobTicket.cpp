@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "complugins/ptpcprovider/KovraPtProvider.h"
@@ -67,35 +66,22 @@ CKString WriteNewFaxDataFile(uint32_t jobId, const ByteBuffer& bytes) {
     return CKString();
 }
 
-// A provider of the exports, bound to the printer; released at the end.
-struct BoundProvider {
-    explicit BoundProvider(void* printer) {
-        p = static_cast<KovraPtProvider*>(static_cast<IPrintOemPrintTicketProvider*>(CreateKovraPtProvider()));
-        if (!p) {
-            hr = E_OUTOFMEMORY;
-            return;
-        }
-        int32_t options = 0, count = 0;
-        BSTR* namespaces = nullptr;
-        hr = p->BindPrinter(printer, 1, &options, &count, &namespaces);
-        for (int32_t i = 0; i < count; ++i)
-            SysFreeString(namespaces[i]);
-        CoTaskMemFree(namespaces);
+// Runs body(provider, whole devmode size) on a provider bound to the
+// printer, for a whole devmode (dmSize + dmDriverExtra inside size).
+template <class F>
+HRESULT WithBoundProvider(void* printer, const uint8_t* devmode, uint32_t size, F&& body) {
+    const plat::DevModeView view(const_cast<uint8_t*>(devmode), devmode ? size : 0);
+    const size_t total = devmode && view.IsFullSize() ? size_t(view.Size()) + view.DriverExtra() : 0;
+    if (!printer || total == 0)
+        return E_INVALIDARG;
+    try {
+        BoundKovraPtProvider provider(printer);
+        return FAILED(provider.hr) ? provider.hr : body(*provider.p, total);
+    } catch (const KovraComException& e) {
+        return e.GetHresult();
+    } catch (...) {
+        return E_FAIL;
     }
-    ~BoundProvider() {
-        if (p)
-            p->Release();
-    }
-    KovraPtProvider* p = nullptr;
-    HRESULT hr = E_FAIL;
-};
-
-// dmSize + dmDriverExtra of a devmode inside size bytes; 0 otherwise.
-size_t WholeDevmode(const uint8_t* devmode, uint32_t size) {
-    if (!devmode)
-        return 0;
-    const plat::DevModeView view(const_cast<uint8_t*>(devmode), size);
-    return view.IsFullSize() ? size_t(view.Size()) + view.DriverExtra() : 0;
 }
 
 }  // namespace
@@ -155,29 +141,13 @@ extern "C" HRESULT GenerateKpifFromXpsFilter(void* printer, uint32_t jobId, cons
         return E_POINTER;
     *ticket = nullptr;
     *ticketSize = 0;
-    const size_t total = WholeDevmode(devmode, size);
-    if (!printer || total == 0)
-        return E_INVALIDARG;
-    try {
-        BoundProvider provider(printer);
-        if (FAILED(provider.hr))
-            return provider.hr;
+    return WithBoundProvider(printer, devmode, size, [&](KovraPtProvider& provider, size_t total) -> HRESULT {
         std::vector<uint8_t> copy(devmode, devmode + total);
         KDevmode kdm(copy.data(), copy.size(), false);
         ByteBuffer out;
-        const HRESULT hr = provider.p->GetKovraKpifJobTicket(jobId, kdm, out);
-        if (hr != S_OK)
-            return hr;
-        auto* block = static_cast<uint8_t*>(CoTaskMemAlloc(out.size()));
-        if (!block)
-            return E_OUTOFMEMORY;
-        std::memcpy(block, out.data(), out.size());
-        *ticket = block;
-        *ticketSize = static_cast<uint32_t>(out.size());
-        return S_OK;
-    } catch (...) {
-        return E_FAIL;
-    }
+        const HRESULT hr = provider.GetKovraKpifJobTicket(jobId, kdm, out);
+        return hr != S_OK ? hr : HandOutCoTaskMemBytes(out.data(), out.size(), ticket, ticketSize);
+    });
 }
 
 extern "C" HRESULT GetMediaTypeFromXpsFilter(void* printer, const uint8_t* devmode, uint32_t size,
@@ -185,22 +155,12 @@ extern "C" HRESULT GetMediaTypeFromXpsFilter(void* printer, const uint8_t* devmo
     if (!mediaType)
         return E_POINTER;
     *mediaType = 0;
-    const size_t total = WholeDevmode(devmode, size);
-    if (!printer || total == 0)
-        return E_INVALIDARG;
-    try {
-        BoundProvider provider(printer);
-        if (FAILED(provider.hr))
-            return provider.hr;
-        FeatureServices* services = provider.p->InitializeOrReInitializeDataModel(devmode, total);
+    return WithBoundProvider(printer, devmode, size, [&](KovraPtProvider& provider, size_t total) -> HRESULT {
+        FeatureServices* services = provider.InitializeOrReInitializeDataModel(devmode, total);
         FeatureIdWithContext path;
         for (int32_t f : {kFeatureEffectiveCol, kFeatureMediaCol, kFeatureMediaType})
             path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
         *mediaType = static_cast<int32_t>(services->GetOptionFeature(path).GetValue().GetValueEnum());
         return S_OK;
-    } catch (const KovraComException& e) {
-        return e.GetHresult();
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
