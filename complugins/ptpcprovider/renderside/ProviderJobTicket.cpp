@@ -9,6 +9,7 @@
 #include <string>
 
 #include "complugins/ptpcprovider/KovraPtProvider.h"
+#include "complugins/ptpcprovider/PtPcVocabulary.h"
 #include "complugins/ptpcprovider/renderside/RenderSideJobTicket.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "platform/paths/Paths.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr uint32_t kFieldLanFaxJobData = 44;
 constexpr uint64_t kDriverCapability6144 = 6144;
-constexpr int32_t kFeatureEffectiveCol = 477;
-constexpr int32_t kFeatureMediaCol = 210;
-constexpr int32_t kFeatureMediaType = 175;
 
 // Makes a new file for the spooler only, under an unguessable name with
 // the prefix "TFD" and the job id, in the spooler's temporary folder, and
@@ -158,7 +156,7 @@ extern "C" HRESULT GetMediaTypeFromXpsFilter(void* printer, const uint8_t* devmo
     return WithBoundProvider(printer, devmode, size, [&](KovraPtProvider& provider, size_t total) -> HRESULT {
         FeatureServices* services = provider.InitializeOrReInitializeDataModel(devmode, total);
         FeatureIdWithContext path;
-        for (int32_t f : {kFeatureEffectiveCol, kFeatureMediaCol, kFeatureMediaType})
+        for (int32_t f : {ptpc::kFeatureEffectiveCol, ptpc::kFeatureMediaCol, ptpc::kFeatureMediaType})
             path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(f)));
         *mediaType = static_cast<int32_t>(services->GetOptionFeature(path).GetValue().GetValueEnum());
         return S_OK;
