@@ -107,6 +107,36 @@ extern "C" IUnknown* CreateKovraPtProvider() {
     return static_cast<IPrintOemPrintTicketProvider*>(new (std::nothrow) KovraPtProvider());
 }
 
+BoundKovraPtProvider::BoundKovraPtProvider(void* printer)
+    : p(static_cast<KovraPtProvider*>(static_cast<IPrintOemPrintTicketProvider*>(CreateKovraPtProvider()))) {
+    if (!p) {
+        hr = E_OUTOFMEMORY;
+        return;
+    }
+    int32_t options = 0, count = 0;
+    BSTR* namespaces = nullptr;
+    hr = p->BindPrinter(printer, 1, &options, &count, &namespaces);
+    for (int32_t i = 0; i < count; ++i)
+        SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+}
+
+BoundKovraPtProvider::~BoundKovraPtProvider() {
+    if (p)
+        p->Release();
+}
+
+HRESULT HandOutCoTaskMemBytes(const uint8_t* bytes, size_t size, uint8_t** out, uint32_t* outSize) noexcept {
+    auto* block = static_cast<uint8_t*>(CoTaskMemAlloc(size));
+    if (!block)
+        return E_OUTOFMEMORY;
+    if (size)
+        std::memcpy(block, bytes, size);
+    *out = block;
+    *outSize = static_cast<uint32_t>(size);
+    return S_OK;
+}
+
 void KovraPtProvider::SetDataModelSourceFactory(PtPcDataModelSourceFactory factory) {
     std::lock_guard<std::mutex> lock(g_factoryLock);
     Factory() = std::move(factory);
@@ -460,10 +490,12 @@ uint64_t KovraPtProvider::GetDriverCapability(uint64_t mask) {
     return m_hPrinter ? PrintDriver().GetDriverCapability(m_hPrinter, mask) : 0;
 }
 
-int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {
-    // The printer's own limit arrives with the spooler's device-capability
-    // queries; until then the public devmode's copy field allows 32767.
-    return 32767;
+int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView devmode) {
+    // The printer's own limit (DC_COPIES); when it cannot be asked, what the
+    // public devmode's copy field holds.
+    constexpr uint16_t kDcCopies = 18;
+    const int32_t maximum = QueryDeviceCapability(kDcCopies, devmode);
+    return maximum > 0 ? maximum : 32767;
 }
 
 // ---------------------------------------------------------------- data model

@@ -27,6 +27,9 @@
 #include "complugins/ptxml/PageMediaSizePtPcHelper.h"
 #include "platform/com/PrintTicketProvider.h"
 
+class ClientJobDataReaderWriter;
+class KOemPdevXps;
+
 class KovraPtProvider : public IPrintOemPrintTicketProvider, public PtPcTranslatorHost {
 public:
     KovraPtProvider();
@@ -106,6 +109,19 @@ public:
     // attributes (attribute 1); null without them.
     static std::unique_ptr<AttributeBytesIndexedList> CreateDataModelDataAttributeBytesIndexedList(KDevmode& devmode);
 
+    // ---- render side
+    // The job ticket (KPIF) of a print job with the devmode's settings: the
+    // job's client job data, id and name, and its LAN-fax data file. S_OK
+    // when written, S_FALSE when not; a KovraComException's HRESULT.
+    HRESULT GetKovraKpifJobTicket(uint32_t jobId, KDevmode& devmode, ByteBuffer& out);
+    // The job's LAN-fax data (client job data field 44, a compressed buffer)
+    // into a new file as the spooler, named in the store's LAN-fax part;
+    // true without the field. False when the data does not decompress to
+    // its recorded size (at most 10 MiB) or cannot be written: then no file
+    // is left, and the name is set only when one was made.
+    bool GetLanFaxDataFileFromClientJobData(uint32_t jobId, const ClientJobDataReaderWriter& data,
+                                            KOemPdevXps& store);
+
     // Brings the data model up to date with the devmode (null: the saved
     // one) on the calling thread and answers its feature services.
     FeatureServices* InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size);
@@ -147,6 +163,22 @@ private:
 // The exported constructor the UI plug-in's class factory and the render
 // side call: a new provider with a reference count of 1.
 extern "C" IUnknown* CreateKovraPtProvider();
+
+// A provider for the library's own entry points (the print-schema helper's
+// conversion, the render side's exports): made and bound to the printer as
+// the print system binds one, released when it goes.
+struct BoundKovraPtProvider {
+    explicit BoundKovraPtProvider(void* printer);
+    ~BoundKovraPtProvider();
+    BoundKovraPtProvider(const BoundKovraPtProvider&) = delete;
+    BoundKovraPtProvider& operator=(const BoundKovraPtProvider&) = delete;
+
+    KovraPtProvider* p = nullptr;
+    HRESULT hr = E_FAIL;  // the binding's answer (E_OUTOFMEMORY: none made)
+};
+
+// Hands bytes to a caller as a CoTaskMemAlloc block (*out, *outSize).
+HRESULT HandOutCoTaskMemBytes(const uint8_t* bytes, size_t size, uint8_t** out, uint32_t* outSize) noexcept;
 
 // The cache's answer to the last conversion this thread made through any
 // provider: "hit", "miss (written pt0001)" (the entry written), "miss (not

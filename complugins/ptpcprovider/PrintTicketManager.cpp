@@ -1,6 +1,5 @@
 #include "complugins/ptpcprovider/PrintTicketManager.h"
 
-#include <cstring>
 #include <new>
 
 #include "complugins/KDevmode.h"
@@ -45,14 +44,6 @@ std::vector<uint8_t> DefaultDevmode(plat::PrinterHandle printer) {
     return bytes;
 }
 
-struct ProviderRef {
-    KovraPtProvider* p = nullptr;
-    ~ProviderRef() {
-        if (p)
-            p->Release();
-    }
-};
-
 }  // namespace
 
 HRESULT PrintTicketManager::GetDevmodeFromPrintTicketString(plat::PrinterHandle printer, const CKString& ticket,
@@ -60,21 +51,12 @@ HRESULT PrintTicketManager::GetDevmodeFromPrintTicketString(plat::PrinterHandle 
     if (!printer || ticket.IsEmpty())
         return E_INVALIDARG;
     try {
-        ProviderRef provider{static_cast<KovraPtProvider*>(
-            static_cast<IPrintOemPrintTicketProvider*>(CreateKovraPtProvider()))};
-        if (!provider.p)
-            return E_OUTOFMEMORY;
-        int32_t options = 0, count = 0;
-        BSTR* namespaces = nullptr;
-        HRESULT hr = provider.p->BindPrinter(printer, 1, &options, &count, &namespaces);
-        for (int32_t i = 0; i < count; ++i)
-            SysFreeString(namespaces[i]);
-        CoTaskMemFree(namespaces);
-        if (FAILED(hr))
-            return hr;
+        BoundKovraPtProvider provider(printer);
+        if (FAILED(provider.hr))
+            return provider.hr;
         std::vector<uint8_t> converted = DefaultDevmode(printer);
-        hr = provider.p->ConvertPrintTicketStringToDevMode(ticket, static_cast<uint32_t>(converted.size()),
-                                                           converted.data());
+        const HRESULT hr = provider.p->ConvertPrintTicketStringToDevMode(
+            ticket, static_cast<uint32_t>(converted.size()), converted.data());
         if (FAILED(hr))
             return hr;
         devmode = std::move(converted);
@@ -98,15 +80,7 @@ extern "C" HRESULT KovraGetDevmodeFromPrintTicketString(void* printer, const cha
         std::vector<uint8_t> bytes;
         const HRESULT hr = PrintTicketManager::GetDevmodeFromPrintTicketString(
             static_cast<plat::PrinterHandle>(printer), CKString(std::u16string_view(ticket, length)), bytes);
-        if (FAILED(hr))
-            return hr;
-        auto* block = static_cast<uint8_t*>(CoTaskMemAlloc(bytes.size()));
-        if (!block)
-            return E_OUTOFMEMORY;
-        std::memcpy(block, bytes.data(), bytes.size());
-        *devmode = block;
-        *size = static_cast<uint32_t>(bytes.size());
-        return S_OK;
+        return FAILED(hr) ? hr : HandOutCoTaskMemBytes(bytes.data(), bytes.size(), devmode, size);
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -7,8 +7,6 @@
 namespace {
 
 constexpr uint32_t kStringMediaType = 816;
-constexpr int32_t kFeatureEffectiveCol = 477;
-constexpr int32_t kFeatureMediaType = 175;
 constexpr int32_t kFeatureMediaOrderCount = 176;
 constexpr int32_t kFeatureMediaPrePrinted = 184;
 constexpr int32_t kFeatureMediaRecycled = 185;
@@ -64,7 +62,7 @@ std::vector<MediaTypeDataEntry> PtPcPageMediaType::BuildMediaTypeList() {
     recent.Initialize(Services().GetOptionFeature(Feature(kFeaturePrinterName)).GetValue().GetDisplayString(),
                       Provider().GetPrinterHandle());
     std::vector<CKString> names;
-    recent.GetMostRecentlyUsedStrings(kFeatureMediaType, names);
+    recent.GetMostRecentlyUsedStrings(ptpc::kFeatureMediaType, names);
     for (const CKString& name : names) {
         MediaTypeDataEntry entry;
         entry.displayName = name;
@@ -123,7 +121,7 @@ HRESULT PtPcPageMediaType::ConvertPrintTicketToDevmode(PrintTicketXmlDocument& t
         const bool orderCount = services.IsFeatureSupported(Path({ptpc::kFeatureMediaCol, kFeatureMediaOrderCount}), true);
         const bool recycled = services.IsFeatureSupported(Path({ptpc::kFeatureMediaCol, kFeatureMediaRecycled}), true);
         OptionFeatureRef effective =
-            services.GetOptionFeature(Path({kFeatureEffectiveCol, ptpc::kFeatureMediaCol, kFeatureMediaType}));
+            services.GetOptionFeature(Path({ptpc::kFeatureEffectiveCol, ptpc::kFeatureMediaCol, ptpc::kFeatureMediaType}));
         const int32_t value = chosen->value;
         if (static_cast<int32_t>(effective.GetValue().GetValueEnum()) == value) {
             massSet.End();
@@ -137,7 +135,7 @@ HRESULT PtPcPageMediaType::ConvertPrintTicketToDevmode(PrintTicketXmlDocument& t
                 feature.SetValue(Value(v), true, false);
         };
         setType(effective, value);
-        OptionFeatureRef type = services.GetOptionFeature(Path({ptpc::kFeatureMediaCol, kFeatureMediaType}));
+        OptionFeatureRef type = services.GetOptionFeature(Path({ptpc::kFeatureMediaCol, ptpc::kFeatureMediaType}));
         OptionFeatureRef printed = services.GetOptionFeature(Path({ptpc::kFeatureMediaCol, kFeatureMediaPrePrinted}));
         OptionFeatureRef recycledRef = services.GetOptionFeature(Path({ptpc::kFeatureMediaCol, kFeatureMediaRecycled}));
         IntegerFeatureRef count = services.GetIntegerFeature(Path({ptpc::kFeatureMediaCol, kFeatureMediaOrderCount}));
@@ -192,7 +190,7 @@ HRESULT PtPcPageMediaType::ConvertDevmodeToPrintTicket(PrintTicketXmlDocument& t
     return RunTranslator([&]() -> HRESULT {
         const char* where = "PtPcPageMediaType::ConvertDevmodeToPrintTicket";
         const ValueId current =
-            Services().GetOptionFeature(Path({kFeatureEffectiveCol, ptpc::kFeatureMediaCol, kFeatureMediaType})).GetValue();
+            Services().GetOptionFeature(Path({ptpc::kFeatureEffectiveCol, ptpc::kFeatureMediaCol, ptpc::kFeatureMediaType})).GetValue();
         CKString customKey;
         if (current.IsDynamicallyGeneratedAttributeId()) {
             // A run-time value this thread's vocabulary does not know has no

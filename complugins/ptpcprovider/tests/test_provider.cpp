@@ -2,17 +2,26 @@
 
 #include "complugins/devcaps/MSDeviceCapabilities.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
 #include "complugins/ptpcprovider/PrintTicketManager.h"
+#include "complugins/ptpcprovider/renderside/RenderSideJobTicket.h"
+#include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
+#include "platform/paths/Paths.h"
+#include "toolbox/env/ClientJobDataReaderWriter.h"
+#include "toolbox/persist/CabCompressedBuffer.h"
+#include "toolbox/persist/SimpleFile.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "toolbox/core/Hash32.h"
@@ -335,7 +344,8 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
     custom.name = u"Custom";
     builder.SetGroupBlock(devcaps::Group::Papers, devcaps::MakePapersBlock(0, 0, {a4, custom}));
     devcaps::DeviceRecord device;
-    device.validity = devcaps::kDevExtents;
+    device.validity = devcaps::kDevExtents | devcaps::kDevCopies;
+    device.maxCopies = 999;
     device.minWidth = 760;
     device.minLength = 1270;
     device.maxWidth = 3300;
@@ -365,7 +375,9 @@ TEST_F(ProviderTest, CapabilitiesKeyAndCaching) {
           "name=\"psf:MinValue\"><psf:Value xsi:type=\"xsd:integer\">76000</psf:Value></psf:Property><psf:Property "
           "name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">330000</psf:Value>",
           "<psf:Option name=\"psk:Plain\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
-          "xsi:type=\"xsd:string\">Plain paper</psf:Value>"})
+          "xsi:type=\"xsd:string\">Plain paper</psf:Value>",
+          // The copies' range ends at the device's maximum.
+          "<psf:Property name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">999</psf:Value></psf:Property>"})
         EXPECT_NE(completed.find(expected), std::string::npos) << expected << "\n" << completed;
     // The core driver's GPD features go only with base capability bit 0.
     EXPECT_EQ(completed.find("JobKvrHalftone") == std::string::npos,
@@ -492,4 +504,157 @@ TEST_F(ProviderTest, BindingLeavesThePrintCoreInterfaceToApplicationJobsOnly) {
         }
     }
     plat::ResetPrintExecutionContext();
+}
+
+TEST(RenderSideClientJobData, CopiesNumberedLongsAndStrings) {
+    KOemPdevXps store;
+    const CKString list(u"S7=Quarterly;L16=42;X3=a;S0=zero;L5=five;L9=-7;S12=;=x;S=y;L4294967296=1;L8=2147483648;S7=Later");
+    EXPECT_EQ(renderside::CopyClientJobData(list, store), 5);
+    CKString text;
+    int32_t value = 0;
+    ASSERT_TRUE(store.GetStringValue(7, text));
+    EXPECT_EQ(text.ToU16String(), u"Later");  // the last entry of a field wins
+    ASSERT_TRUE(store.GetLongValue(16, value));
+    EXPECT_EQ(value, 42);
+    ASSERT_TRUE(store.GetLongValue(9, value));
+    EXPECT_EQ(value, -7);
+    ASSERT_TRUE(store.GetStringValue(12, text));
+    EXPECT_TRUE(text.IsEmpty());
+    for (uint32_t absent : {3u, 0u, 5u, 8u})
+        EXPECT_FALSE(store.GetLongValue(absent, value) || store.GetStringValue(absent, text)) << absent;
+    EXPECT_EQ(store.GetValueCount(), 4u);
+    EXPECT_TRUE(renderside::FindClientJobDataEntry(list, u'L', 9, text));
+    EXPECT_EQ(text.ToU16String(), u"-7");
+    EXPECT_FALSE(renderside::FindClientJobDataEntry(list, u'S', 16, text));
+}
+
+namespace {
+
+// The client job data's text of the LAN-fax job data: a compressed
+// buffer's state, Base64.
+CKString FaxJobData(const ByteBuffer& original) {
+    ByteBuffer state;
+    CabCompressedBuffer::CompressBuffer(original.data(), original.size(), state);
+    return ClientJobDataVerticalFeature::EncodeBinary(state);
+}
+
+std::set<std::string> FaxFiles() {
+    std::set<std::string> files;
+    std::string folder;
+    SimpleFile::ConvertToLinuxPath(CKString(plat::GetTempPath()), folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("TFD", 0) == 0)
+            files.insert(entry.path().string());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(ProviderTest, LanFaxDataBecomesAPrivateFileOfItsRecordedSize) {
+    Bind();
+    uint32_t job = 0;
+    ASSERT_EQ(plat::AddJob(queue, &job, nullptr), plat::ERROR_SUCCESS);
+    ByteBuffer fax;
+    for (int i = 0; i < 5000; ++i)
+        fax.appendByte(static_cast<uint8_t>(i * 7));
+
+    // Without the field: nothing to do.
+    KOemPdevXps store;
+    EXPECT_TRUE(provider->GetLanFaxDataFileFromClientJobData(job, ClientJobDataReaderWriter(queue, job), store));
+    EXPECT_TRUE(store.GetFaxDataFile().IsEmpty());
+
+    const std::set<std::string> before = FaxFiles();
+    {
+        ClientJobDataReaderWriter data(queue, job);
+        data.AddToParameterList(44, FaxJobData(fax));
+        ASSERT_TRUE(data.CommitAdditions());
+    }
+    store.SetFaxDataStates(true, true);
+    ASSERT_TRUE(provider->GetLanFaxDataFileFromClientJobData(job, ClientJobDataReaderWriter(queue, job), store));
+    EXPECT_FALSE(store.IsFaxDataRead() || store.IsFaxDataSent());
+    std::string path;
+    ASSERT_EQ(SimpleFile::ConvertToLinuxPath(store.GetFaxDataFile(), path), 0);
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("TFD", 0), 0u) << path;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ByteBuffer written;
+    SimpleFile(store.GetFaxDataFile()).ReadTheFile(written, 1u << 20);
+    EXPECT_EQ(written, fax);
+    // A second job's file has another, unguessable name.
+    KOemPdevXps other;
+    ASSERT_TRUE(provider->GetLanFaxDataFileFromClientJobData(job, ClientJobDataReaderWriter(queue, job), other));
+    EXPECT_NE(other.GetFaxDataFile(), store.GetFaxDataFile());
+    std::set<std::string> made = FaxFiles();
+    for (const std::string& f : before)
+        made.erase(f);
+    EXPECT_EQ(made.size(), 2u);
+
+    // Damaged, not Base64, or larger than the sender reads: no file.
+    ByteBuffer large(10u * 1024 * 1024 + 1, 0);
+    CKString damaged = FaxJobData(fax);
+    damaged = damaged.Left(damaged.GetLength() / 2);
+    for (const CKString& text : {damaged, CKString(u"!!!"), FaxJobData(large)}) {
+        ClientJobDataReaderWriter data(queue, job);
+        data.RemoveFromParameterList(44);
+        data.AddToParameterList(44, text);
+        ASSERT_TRUE(data.CommitAdditions());
+        KOemPdevXps refused;
+        EXPECT_FALSE(provider->GetLanFaxDataFileFromClientJobData(job, ClientJobDataReaderWriter(queue, job), refused));
+        EXPECT_TRUE(refused.GetFaxDataFile().IsEmpty());
+    }
+    std::set<std::string> after = FaxFiles();
+    for (const std::string& f : before)
+        after.erase(f);
+    EXPECT_EQ(after.size(), 2u);
+    for (const std::string& f : after)
+        std::filesystem::remove(f);
+}
+
+TEST_F(ProviderTest, JobTicketOfAPrintJob) {
+    Bind();
+    uint32_t job = 0;
+    ASSERT_EQ(plat::AddJob(queue, &job, nullptr), plat::ERROR_SUCCESS);
+    {
+        ClientJobDataReaderWriter data(queue, job);
+        data.AddToParameterList(7, CKString(u"From-the-client"));
+        ASSERT_TRUE(data.CommitAdditions());
+    }
+    std::vector<uint8_t> dm = Devmode(2);
+    KDevmode kdm(dm.data(), dm.size(), false);
+    auto Ticket = [&](uint32_t id) {
+        ByteBuffer ticket;
+        EXPECT_EQ(provider->GetKovraKpifJobTicket(id, kdm, ticket), S_OK);
+        return std::string(reinterpret_cast<const char*>(ticket.data()), ticket.size());
+    };
+    // The client job data's job name, the devmode's settings, as the PJL
+    // comment lines of a job (the queue's jobs carry no XML ticket).
+    std::string text = Ticket(job);
+    EXPECT_EQ(text.rfind("@PJL KCPT <?xml", 0), 0u) << text;
+    EXPECT_NE(text.find("<sides syntax=\"keyword\">two-sided-long-edge</sides>"), std::string::npos) << text;
+    EXPECT_NE(text.find(">From-the-client</job-name>"), std::string::npos) << text;
+
+    // The spooler's document name wins over the client's.
+    plat::JobInfo info;
+    ASSERT_EQ(plat::GetJob(queue, job, 1, info), plat::ERROR_SUCCESS);
+    info.document = u"Quarterly report";
+    ASSERT_EQ(plat::SetJob(queue, job, 1, &info, 0), plat::ERROR_SUCCESS);
+    text = Ticket(job);
+    EXPECT_NE(text.find(">Quarterly report</job-name>"), std::string::npos) << text;
+
+    // The C export binds a provider of its own.
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(GenerateKpifFromXpsFilter(queue, job, dm.data(), uint32_t(dm.size()), &bytes, &size), S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), text);
+    CoTaskMemFree(bytes);
+    EXPECT_EQ(GenerateKpifFromXpsFilter(queue, job, dm.data(), 100, &bytes, &size), E_INVALIDARG);
+    EXPECT_EQ(bytes, nullptr);
+    int32_t media = -1;
+    EXPECT_EQ(GetMediaTypeFromXpsFilter(queue, dm.data(), uint32_t(dm.size()), &media), S_OK);
+    EXPECT_EQ(GetMediaTypeFromXpsFilter(nullptr, dm.data(), uint32_t(dm.size()), &media), E_INVALIDARG);
+
+    KDevmode none;
+    ByteBuffer ticket;
+    EXPECT_EQ(provider->GetKovraKpifJobTicket(job, none, ticket), E_INVALIDARG);
 }
