@@ -261,6 +261,15 @@ std::vector<int16_t> MsDevmodeBase::GetSupportedBins(PrinterHandle printer) {
 
 std::vector<int16_t> MsDevmodeBase::GetPlatformBins(PrinterHandle printer) {
     constexpr uint16_t kDcBins = 6;
+    // The platform's answer may come back into this plug-in; a query from
+    // inside it gives none rather than asking again.
+    static thread_local bool t_querying = false;
+    if (t_querying)
+        return {};
+    struct Querying {
+        Querying() { t_querying = true; }
+        ~Querying() { t_querying = false; }
+    } querying;
     plat::PrinterInfo info;
     if (plat::GetPrinter(printer, 5, info) != plat::ERROR_SUCCESS)
         return {};

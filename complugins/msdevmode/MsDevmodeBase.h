@@ -93,7 +93,7 @@ public:
     // the platform's device capabilities over the bin-query devmode.
     static std::vector<int16_t> GetSupportedBins(PrinterHandle printer);
     // The platform's DC_BINS answer for the printer (count, then values),
-    // empty when it has none or fails.
+    // empty when it has none, fails, or is asked again from inside its answer.
     static std::vector<int16_t> GetPlatformBins(PrinterHandle printer);
     // 220 bytes, all zero but the spec version, the size, DM_MEDIATYPE and
     // the marker media type.

@@ -15,11 +15,11 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
-#include "modellib/datamodel/PageSize.h"
-#include "modellib/datamodel/handlers/MediaHandler.h"
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/NotificationBundle.h"
+#include "modellib/datamodel/PageSize.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
+#include "modellib/datamodel/handlers/MediaHandler.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -243,9 +243,9 @@ void MsFeatureManager::SetDefaultSourceFromInputTray(FeatureServices& features) 
     if (specified && tray.GetValueEnum() != kUnspecified && tray.GetValueEnum() != kAutomatic)
         if (MediaHandler* media = features.GetMediaHandlerRef())
             bin = media->GetMsTrayId(tray, true);
+    const int32_t source = bin ? static_cast<int32_t>(bin) : MsDevmodeBase::kFormSourceBin;
     try {
-        m_pAccessor->SetMsFeatureValue(FEAT_MS_INTERNAL_INPUT_TRAY_DEFSOURCE,
-                                       bin ? static_cast<int32_t>(bin) : MsDevmodeBase::kFormSourceBin, MsDevmodeBase::kPlatformValue);
+        m_pAccessor->SetMsFeatureValue(FEAT_MS_INTERNAL_INPUT_TRAY_DEFSOURCE, source, MsDevmodeBase::kPlatformValue);
     } catch (const ExceptionMicrosoftFeatureNotFound&) {
         // no place for it in this driver's devmode
     }

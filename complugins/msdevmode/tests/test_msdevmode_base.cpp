@@ -198,6 +198,8 @@ namespace {
 struct BinQueries {
     int calls = 0;
     int marked = 0;
+    plat::PrinterHandle printer = nullptr;  // asked again from inside the answer
+    size_t innerBins = 99;
 } g_binQueries;
 void* OpenThisProgram(const std::u16string&) { return dlopen(nullptr, RTLD_NOW); }
 }  // namespace
@@ -208,6 +210,8 @@ extern "C" __attribute__((visibility("default"))) uint32_t DrvDeviceCapabilities
     if (index != 6)
         return 0;
     ++g_binQueries.calls;
+    if (g_binQueries.printer)
+        g_binQueries.innerBins = MsDevmodeBase::GetSupportedBins(g_binQueries.printer).size();
     if (MsDevmodeBase::IsDevmodeMediaTypeUnset(devmode, DevModeLayout::kFullSize))
         ++g_binQueries.marked;
     constexpr uint16_t kBins[] = {1, 4, 260};
@@ -234,6 +238,13 @@ TEST_F(MsDevmodeBinsOfAQueue, WithoutAnOwnAnswerThePlatformIsAskedOverTheMarkedD
     EXPECT_EQ(bins, (std::vector<int16_t>{1, 4, 260}));
     EXPECT_EQ(g_binQueries.calls, 2);  // the count, then the bins
     EXPECT_EQ(g_binQueries.marked, 2);
+    // A query that comes back from inside the answer asks no further.
+    g_binQueries = {};
+    g_binQueries.printer = printer;
+    EXPECT_EQ(MsDevmodeBase::GetSupportedBins(printer).size(), 3u);
+    EXPECT_EQ(g_binQueries.calls, 2);
+    EXPECT_EQ(g_binQueries.innerBins, 0u);
+    g_binQueries.printer = nullptr;
     // No configuration module to ask: no bins, no failure.
     plat::SetConfigModuleOpener(nullptr);
     EXPECT_TRUE(MsDevmodeBase::GetSupportedBins(printer).empty());
