@@ -156,6 +156,25 @@ TEST(KovraUIOps, CachedDevmodeReplacesOutputOnlyAtItsSize) {
     EXPECT_FALSE(KovraUI::CopyCachedDevmode(damaged, small.data(), small.size()));
 }
 
+namespace {
+
+// The merge's parameter block for two devmodes of the plug-in's layout.
+OEMDMPARAM MergeParam(plat::PrinterHandle printer, devmodetest::Devmode& in, devmodetest::Devmode& out) {
+    OEMDMPARAM param;
+    param.hPrinter = printer;
+    param.pPublicDMIn = in.data();
+    param.cbPublicDMIn = in.size();
+    param.pPublicDMOut = out.data();
+    param.cbPublicDMOut = out.size();
+    param.pOEMDMIn = in.block();
+    param.cbOEMDMIn = KDevmode::kBlockSize;
+    param.pOEMDMOut = out.block();
+    param.cbOEMDMOut = KDevmode::kBlockSize;
+    return param;
+}
+
+}  // namespace
+
 class KovraUIQueue : public queuetest::QueueFixture {
 protected:
     void SetUp() override {
@@ -256,16 +275,7 @@ TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
         SetDevmodeMarker(in.data(), in.size());
         out.view().SetFields(DM_PAPERSIZE);
         out.view().SetShort(plat::DevModeLayout::kPaperSize, 1);
-        OEMDMPARAM param;
-        param.hPrinter = m_printer;
-        param.pPublicDMIn = in.data();
-        param.cbPublicDMIn = in.size();
-        param.pPublicDMOut = out.data();
-        param.cbPublicDMOut = out.size();
-        param.pOEMDMIn = in.block();
-        param.cbOEMDMIn = KDevmode::kBlockSize;
-        param.pOEMDMOut = out.block();
-        param.cbOEMDMOut = KDevmode::kBlockSize;
+        OEMDMPARAM param = MergeParam(m_printer, in, out);
         EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
         EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperSize), c.afterCore ? 9 : 1) << CKString(c.state).ToUtf8();
         EXPECT_EQ(HasDevmodeMarker(out.data(), out.size()), c.afterCore) << CKString(c.state).ToUtf8();
@@ -306,16 +316,7 @@ TEST_F(KovraUIQueue, AnApplicationsFirstMergeEntersTheUsersDefaultDevmodeInTheMe
     devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
     in.view().SetFields(DM_PAPERSIZE | DM_MEDIATYPE);
     in.view().SetDword(plat::DevModeLayout::kMediaType, 1);
-    OEMDMPARAM param;
-    param.hPrinter = m_printer;
-    param.pPublicDMIn = in.data();
-    param.cbPublicDMIn = in.size();
-    param.pPublicDMOut = out.data();
-    param.cbPublicDMOut = out.size();
-    param.pOEMDMIn = in.block();
-    param.cbOEMDMIn = KDevmode::kBlockSize;
-    param.pOEMDMOut = out.block();
-    param.cbOEMDMOut = KDevmode::kBlockSize;
+    OEMDMPARAM param = MergeParam(m_printer, in, out);
     EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
     const std::vector<CKString> names = entries();
     ASSERT_EQ(names.size(), 1u);
