@@ -193,10 +193,12 @@ DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
 void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
     CKString name;
+    bool newConfiguration = false;
     if (!inSpooler) {
         Printer::GetPrinterName(param->hPrinter, name);
         const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
         if (CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(key)) {
+            newConfiguration = true;
             Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(param->hPrinter);
             CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(key);
         }
@@ -219,7 +221,7 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     if (marked)
         SetDevmodeMarker(param->pPublicDMOut, param->cbPublicDMOut);
     if (!inSpooler && mediaTypeSet && !marked)
-        ApplicationSideMerge(param, name);
+        ApplicationSideMerge(param, name, newConfiguration);
 }
 
 void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
@@ -283,7 +285,7 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
         cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
 }
 
-void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName) {
+void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
     DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
     Devmode1stLevelCache cache(param->hPrinter, printerName);
@@ -294,6 +296,19 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
         return;
     KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
     StampApplication(devmode);
+    // A merge cache that starts anew (a new installation or driver) gets
+    // the user's default devmode first, unless new common configuration
+    // data or the devmode's stored settings make that entry stale at once.
+    {
+        DevmodeMergeCache merge(param->hPrinter);
+        if (merge.WasInvalidated() && !newConfiguration && devmode.GetStoredSettingsHash() == 0) {
+            if (ProductData* product = m_oTransient.IsLoaded() ? m_oTransient.GetProductDataObj() : nullptr)
+                m_oTransient.GetProvider().GetMSDeviceCapabilities()->InitializeWithProductData(
+                    param->hPrinter, false, m_nPublishState, m_oTransient.GetWorkFlowType(), false, *product);
+            printerevents::PrepopulateCaches(param->hPrinter, &m_oTransient, &merge);
+            DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
+        }
+    }
     // The data-model steps (saved settings, the merge cache under the
     // devmode settings hash) come with the transient workflow wrapper.
     cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);

@@ -103,7 +103,9 @@ private:
     DriverLoadedContext& GetDriverLoadedContext();
     void MergeDevmode(OEMDMPARAM* param);
     void SpoolerSideMerge(OEMDMPARAM* param);
-    void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName);
+    // `newConfiguration`: new common-configuration data was found at the
+    // start of the merge.
+    void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration);
     // The installation handling before the sheets open.
     void AwaitInstallation(void* printer);
     bool LoadPersistentWorkflow(void* printer);

@@ -8,14 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "complugins/ApplicationFeatureServices.h"
 #include "complugins/CapabilityCachePreparer.h"
 #include "complugins/DataSourceProviderWithDataSources.h"
 #include "complugins/KDevmode.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/WorkflowObjectWithReusableDataModel.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
 #include "modellib/datamodel/AttributeFilter.h"
 #include "modellib/datamodel/FeatureServices.h"
@@ -592,7 +595,42 @@ HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapa
     return answer;
 }
 
-void PrepopulateCaches(PrinterHandle printer) {
+namespace {
+
+// The merge cache's entry for the user's default devmode: the devmode
+// without its stored-settings and common-configuration hashes, its paper
+// made consistent with the forms, under its settings hash.
+void PrefillMergeCache(PrinterHandle printer, WorkflowObjectWithReusableDataModel& workflow,
+                       DevmodeMergeCache& cache) {
+    KDevmode devmode;
+    if (!devmode.LoadFromUserDefaultDevmode(printer, true) || !devmode.HasOemBlock())
+        return;
+    if (devmode.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES)) {
+        devmode.SetDwordAttribute(KDM_ATTR_COMMON_CONFIGURATION_HASH, 0);
+        devmode.SetDwordAttribute(KDM_ATTR_STORED_SETTINGS_HASH, 0);
+        devmode.WriteAttributesToOemBlock(false);
+    }
+    std::unique_ptr<MsFeatureManager> manager;
+    CreateMsFeatureManagerForDevmode(manager, printer, devmode, workflow.IsLoaded() ? workflow.GetWorkFlowType() : 1,
+                                     nullptr,
+                                     workflow.GetProvider().GetApplicationFeatureServices());
+    if (!manager)
+        return;
+    manager->ReconcilePaperSize();
+    const ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : nullptr;
+    const uint32_t before = manager->ComputeDevmodeSettingsHash(product);
+    // The persistent attributes stay as the devmode carries them: the
+    // refresh from the workflow's data sources belongs to the mapper's
+    // model path.
+    const uint32_t after = manager->ComputeDevmodeSettingsHash(product);
+    const plat::DevModeView view = devmode.GetPublicDevmode();
+    cache.WriteDevmodeToCache(before, after, view.Bytes(), view.Length());
+}
+
+}  // namespace
+
+void PrepopulateCaches(PrinterHandle printer, WorkflowObjectWithReusableDataModel* workflow,
+                       DevmodeMergeCache* mergeCache) {
     PRINTEREVENTS_CONTEXT(ECIE_PREPOPULATE_CACHES, u"KovraUI::PrepopulateCaches");
     if (Printer::IsRemotePrinterConnection(printer))
         return;
@@ -632,6 +670,14 @@ void PrepopulateCaches(PrinterHandle printer) {
                 if (const std::unique_ptr<RegistryKey> target = RegistryKey::CreateRegistryKey(
                         plat::HKEY_LOCAL_MACHINE, base + shareKey, plat::KEY_ALL_ACCESS, error))
                     target->CopyKeyAndSubkeysFrom(plat::HKEY_LOCAL_MACHINE, base + keyName);
+        }
+    }
+    // A devmode the entry can't be made of leaves the merge cache as it is.
+    if (workflow && mergeCache) {
+        try {
+            PrefillMergeCache(printer, *workflow, *mergeCache);
+        } catch (const std::exception& e) {
+            Report(&e, u"KovraUI::PrepopulateCaches", CKString(u"The merge cache's entry can't be made."));
         }
     }
 }

@@ -17,8 +17,10 @@
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
+class DevmodeMergeCache;
 class MSDeviceCapabilities;
 class Printer;
+class WorkflowObjectWithReusableDataModel;
 
 namespace printerevents {
 
@@ -54,10 +56,12 @@ HRESULT SetupForDeviceCapabilitiesCollection(PrinterHandle printer, MSDeviceCapa
 void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
 // The user's caches of a local queue before its first merge: the port
 // caches copied from the spooler's, and for a shared queue known by its
-// share name, the printer's keys under that name too. The merge cache's
-// entry for the user's default devmode comes with the merge's data-model
-// path.
-void PrepopulateCaches(PrinterHandle printer);
+// share name, the printer's keys under that name too. Given the merge
+// cache, the user's default devmode (its stored-settings and
+// common-configuration hashes cleared, its paper reconciled) becomes the
+// cache's entry under its devmode settings hash.
+void PrepopulateCaches(PrinterHandle printer, WorkflowObjectWithReusableDataModel* workflow = nullptr,
+                       DevmodeMergeCache* mergeCache = nullptr);
 // Reports a caught failure of the printer-event code (force: shown also
 // outside interactive processes).
 void Report(const std::exception* e, const char16_t* function, const CKString& text, bool force = false) noexcept;

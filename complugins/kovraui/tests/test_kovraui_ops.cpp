@@ -18,6 +18,8 @@
 #include "platform/com/PropSheet.h"
 #include "toolbox/env/Application.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/RegistryKey.h"
 
 using plugintest::NewPlugin;
 
@@ -154,6 +156,25 @@ TEST(KovraUIOps, CachedDevmodeReplacesOutputOnlyAtItsSize) {
     EXPECT_FALSE(KovraUI::CopyCachedDevmode(damaged, small.data(), small.size()));
 }
 
+namespace {
+
+// The merge's parameter block for two devmodes of the plug-in's layout.
+OEMDMPARAM MergeParam(plat::PrinterHandle printer, devmodetest::Devmode& in, devmodetest::Devmode& out) {
+    OEMDMPARAM param;
+    param.hPrinter = printer;
+    param.pPublicDMIn = in.data();
+    param.cbPublicDMIn = in.size();
+    param.pPublicDMOut = out.data();
+    param.cbPublicDMOut = out.size();
+    param.pOEMDMIn = in.block();
+    param.cbOEMDMIn = KDevmode::kBlockSize;
+    param.pOEMDMOut = out.block();
+    param.cbOEMDMOut = KDevmode::kBlockSize;
+    return param;
+}
+
+}  // namespace
+
 class KovraUIQueue : public queuetest::QueueFixture {
 protected:
     void SetUp() override {
@@ -254,20 +275,67 @@ TEST_F(KovraUIQueue, MergeCopiesPaperIndexAndStopsBeforeInstallation) {
         SetDevmodeMarker(in.data(), in.size());
         out.view().SetFields(DM_PAPERSIZE);
         out.view().SetShort(plat::DevModeLayout::kPaperSize, 1);
-        OEMDMPARAM param;
-        param.hPrinter = m_printer;
-        param.pPublicDMIn = in.data();
-        param.cbPublicDMIn = in.size();
-        param.pPublicDMOut = out.data();
-        param.cbPublicDMOut = out.size();
-        param.pOEMDMIn = in.block();
-        param.cbOEMDMIn = KDevmode::kBlockSize;
-        param.pOEMDMOut = out.block();
-        param.cbOEMDMOut = KDevmode::kBlockSize;
+        OEMDMPARAM param = MergeParam(m_printer, in, out);
         EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
         EXPECT_EQ(out.view().Short(plat::DevModeLayout::kPaperSize), c.afterCore ? 9 : 1) << CKString(c.state).ToUtf8();
         EXPECT_EQ(HasDevmodeMarker(out.data(), out.size()), c.afterCore) << CKString(c.state).ToUtf8();
     }
+    ui->Release();
+}
+
+TEST_F(KovraUIQueue, AnApplicationsFirstMergeEntersTheUsersDefaultDevmodeInTheMergeCache) {
+    KovraUI* ui = NewPlugin();
+    SetInstallState(m_printer, u"phase1done");
+    devmodetest::Devmode user = devmodetest::MakeDevmode();
+    AttributeBytesRawList doc;
+    doc.AddAttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(4, true));
+    devmodetest::WritePersistentAttributes(user, doc);
+    plat::PrinterInfo info;
+    info.devMode = user.bytes;
+    ASSERT_EQ(plat::SetPrinter(m_printer, 9, &info, 0), plat::ERROR_SUCCESS);
+    const auto entries = [&] {
+        std::vector<CKString> names;
+        RegistryKey key;
+        if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, DevmodeMergeCache(m_printer).GetEntriesKeyName(),
+                                         plat::KEY_READ))
+            key.EnumKeyNames(names);
+        return names;
+    };
+
+    // The merge cache knew the queue before its driver was installed anew.
+    const auto installTime = [&](uint32_t value) {
+        uint8_t b[4];
+        devmodetest::PutDword(b, value);
+        ASSERT_EQ(plat::SetPrinterDataEx(m_printer, plat::kPrinterDriverDataKey, u"tkInstallTimeLo", plat::REG_DWORD, b, 4),
+                  plat::ERROR_SUCCESS);
+    };
+    installTime(1);
+    DevmodeMergeCache{m_printer};
+    installTime(2);
+
+    devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+    in.view().SetFields(DM_PAPERSIZE | DM_MEDIATYPE);
+    in.view().SetDword(plat::DevModeLayout::kMediaType, 1);
+    OEMDMPARAM param = MergeParam(m_printer, in, out);
+    EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+    const std::vector<CKString> names = entries();
+    ASSERT_EQ(names.size(), 1u);
+    uint32_t first = 0, second = 0;
+    ASSERT_TRUE(DevmodeMergeCache::ParseEntryName(names[0], first, second));
+    std::vector<uint8_t> entered;
+    ASSERT_TRUE(DevmodeMergeCache(m_printer).TryToGetAppIndependentMergedDevmodeFromCache(first, user.size(), entered));
+    KDevmode read(entered.data(), entered.size(), false);
+    AttributeBytesRawList kept;
+    const ByteBuffer* stored = read.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(PersistentAttributes(*stored, false, nullptr)
+                    .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept));
+    EXPECT_EQ(AttributeBytesIndexedList(kept).GetIntegerValue(AttributeBytesFeatureId(5)), 4);
+
+    // The cache is valid from now on: a later merge adds no entry of the
+    // user's defaults.
+    EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+    EXPECT_EQ(entries().size(), 1u);
     ui->Release();
 }
 

@@ -6,9 +6,13 @@
 
 #include <fstream>
 
+#include "complugins/KDevmode.h"
+#include "complugins/WorkflowObjectWithReusableDataModel.h"
+#include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/kovraui/PrinterEvents.h"
+#include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "platform/os/OsVersion.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -199,4 +203,49 @@ TEST_F(PrinterEvents, PrepopulatingCopiesTheSpoolersPortCachesOnce) {
         .SetStringValue(CKString(u"Address"), CKString(u"10.0.0.8"));
     printerevents::PrepopulateCaches(q);
     EXPECT_EQ(userAddress(), CKString(u"10.0.0.7"));
+}
+
+TEST_F(PrinterEvents, PrepopulatingEntersTheUsersDefaultDevmodeInTheMergeCache) {
+    plat::PrinterHandle q = AddModelQueue(u"Merged", "Kovra Test Merged");
+    devmodetest::Devmode d = devmodetest::MakeDevmode();
+    AttributeBytesRawList doc;
+    doc.AddAttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(2, true));
+    devmodetest::WritePersistentAttributes(d, doc);
+    {
+        KDevmode w(d.data(), d.size(), false);
+        w.SetDwordAttribute(KDM_ATTR_STORED_SETTINGS_HASH, 0x1111);
+        w.SetDwordAttribute(KDM_ATTR_COMMON_CONFIGURATION_HASH, 0x2222);
+        w.WriteAttributesToOemBlock(false);
+    }
+    plat::PrinterInfo info;
+    info.devMode = d.bytes;
+    ASSERT_EQ(plat::SetPrinter(q, 9, &info, 0), plat::ERROR_SUCCESS);
+
+    DevmodeMergeCache::SetTimeForTests(1'000'000);
+    WorkflowObjectWithReusableDataModel workflow(q);
+    DevmodeMergeCache cache(q);
+    ASSERT_FALSE(cache.IsReadOnly());
+    const auto entries = [&] {
+        std::vector<CKString> names;
+        RegistryKey key;
+        if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, cache.GetEntriesKeyName(), plat::KEY_READ))
+            key.EnumKeyNames(names);
+        return names;
+    };
+    // Without the merge cache only the registry caches are made.
+    printerevents::PrepopulateCaches(q);
+    EXPECT_TRUE(entries().empty());
+
+    printerevents::PrepopulateCaches(q, &workflow, &cache);
+    const std::vector<CKString> names = entries();
+    ASSERT_EQ(names.size(), 1u);
+    uint32_t first = 0, second = 0;
+    ASSERT_TRUE(DevmodeMergeCache::ParseEntryName(names[0], first, second));
+    std::vector<uint8_t> entered;
+    ASSERT_TRUE(cache.TryToGetAppIndependentMergedDevmodeFromCache(first, d.size(), entered));
+    KDevmode read(entered.data(), entered.size(), false);
+    EXPECT_EQ(read.GetStoredSettingsHash(), 0u);
+    EXPECT_EQ(read.GetCommonConfigurationHash(), 0u);
+    EXPECT_TRUE(read.HasNonEmptyAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES));
+    DevmodeMergeCache::SetTimeForTests(0);
 }
