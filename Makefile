@@ -79,6 +79,7 @@ demo: build
 	(umask 077; printf 'accounting-user-id=demo\naccounting-account-id=demo-account\n' > build/demo-answers.txt)
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --answers build/demo-answers.txt build/demo-letter.txt
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra Accounting Demo" --non-interactive build/demo-letter.txt
+	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host print -p "Kovra XPS Demo" --xps-path --pages 2 build/demo-letter.txt
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host passcode -p "Kovra Demo Printer" status
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host fax -p "Kovra Demo Printer" --to "Ann=0123" --to "Bob=555" --cover --note "Call back" build/demo-letter.txt
 	KOVRA_ROOT=$(CURDIR)/build/demo-scratch $(RELEASE_DIR)/bin/host settings -o kdrv-intelligent-rotation=intelligent-rotation-disable save Quiet

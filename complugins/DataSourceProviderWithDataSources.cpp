@@ -151,9 +151,9 @@ InterimVerticalFeature* DataSourceProviderWithDataSources::GetLanFaxVerticalFeat
     return Interim(m_pLanFax, u"LanFaxVerticalFeature");
 }
 
-InterimVerticalFeature* DataSourceProviderWithDataSources::CreateUserPreferenceVerticalFeature(
+UserPreferenceVerticalFeature* DataSourceProviderWithDataSources::CreateUserPreferenceVerticalFeature(
     int32_t controllerFamily) {
-    m_pUserPreference = std::make_unique<InterimVerticalFeature>(u"UserPreferenceVerticalFeature", controllerFamily);
+    m_pUserPreference = std::make_unique<UserPreferenceVerticalFeature>(controllerFamily);
     return m_pUserPreference.get();
 }
 

@@ -28,6 +28,7 @@
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
+#include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "toolbox/core/CKString.h"
 
 class ApplicationFeatureServices;
@@ -69,9 +70,9 @@ public:
     InterimVerticalFeature* GetPrintWarningVerticalFeature();
     InterimVerticalFeature* GetLanFaxVerticalFeature();
     // Always a new one for the controller family, replacing the old.
-    InterimVerticalFeature* CreateUserPreferenceVerticalFeature(int32_t controllerFamily);
+    UserPreferenceVerticalFeature* CreateUserPreferenceVerticalFeature(int32_t controllerFamily);
     // ---- members that only return (null until created)
-    InterimVerticalFeature* GetUserPreferenceVerticalFeature() const noexcept { return m_pUserPreference.get(); }
+    UserPreferenceVerticalFeature* GetUserPreferenceVerticalFeature() const noexcept { return m_pUserPreference.get(); }
     MsFeatureManager* GetMsFeatureManager() const noexcept { return m_pMsFeatureManager; }
     SavedSettingsMgr* GetSavedSettingsMgr() const noexcept { return m_pSavedSettingsMgr; }
     ApplicationFeatureServices* GetApplicationFeatureServices() const noexcept { return m_pServices.get(); }
@@ -118,7 +119,7 @@ private:
     KDevmode* m_pKDevmode = nullptr;                  // owned; its address is given to the workflow
     std::unique_ptr<DataSource> m_pSavedSettingsSource;
     SavedSettingsMgr* m_pSavedSettingsMgr = nullptr;  // view of m_pSavedSettingsSource
-    std::unique_ptr<InterimVerticalFeature> m_pUserPreference;
+    std::unique_ptr<UserPreferenceVerticalFeature> m_pUserPreference;
     std::unique_ptr<InterimVerticalFeature> m_pCAC;
     std::unique_ptr<MSDeviceCapabilities> m_pDeviceCapabilities;
     std::unique_ptr<LayoutFeatureManager> m_pLayout;

@@ -81,8 +81,7 @@ void WorkflowObjectWithReusableDataModel::InitializeVerticalFeatures(PrinterHand
     m_provider.GetJobAccountingVerticalFeature()->SetPrinterContext(printer, product, this);
     m_provider.GetFinishingVerticalFeature()->SetPrinterHandle(printer);
     m_provider.GetLayoutFeatureManager()->SetPrinterContext(printer, platformAnswer, product);
-    m_provider.CreateUserPreferenceVerticalFeature(product ? product->GetControllerFamily() : 0)
-        ->SetPrinterContext(printer, product);
+    m_provider.CreateUserPreferenceVerticalFeature(product ? product->GetControllerFamily() : 0);
     m_provider.GetLDAPPrintVerticalFeature()->SetPrinterContext(printer, product, this);
     m_provider.GetWatermarkVerticalFeature()->Initialize(printer, platformAnswer);
     m_provider.GetLanFaxVerticalFeature()->SetPrinterContext(printer, product, nullptr, platformAnswer);
@@ -139,4 +138,9 @@ void WorkflowObjectWithReusableDataModel::AdoptMsFeatureManager(std::unique_ptr<
 
 bool WorkflowObjectWithReusableDataModel::LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize) {
     return m_provider.GetKDevmode()->LoadFromDevmode(devmode, devmodeSize, true);
+}
+
+FeatureServices* WorkflowObjectWithReusableDataModel::GetModelFeatureServices() {
+    WorkflowBase* workflow = GetWorkflowPtr();
+    return workflow ? workflow->GetFeatureServices() : nullptr;
 }

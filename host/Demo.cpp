@@ -160,6 +160,29 @@ bool AddSettingsQueue() {
     return ok && marked;
 }
 
+// A queue of the demo model whose driver is an XPS driver (the XPS
+// document writer with the unidriver's interface, XPS its language): host
+// print takes its jobs through the XPS events and the XPS print path.
+bool AddXpsQueue() {
+    plat::PrinterHandle h = OpenOrAddDemoQueue(kDemoXpsQueueName, kDemoModelName, u"Demo queue with an XPS driver");
+    if (!h)
+        return false;
+    SetDemoPrinterData(h);
+    const std::vector<uint8_t> xps = plat::RegEncodeString(u"xps");
+    bool ok = plat::SetPrinterData(h, u"kPDL", plat::REG_SZ, xps.data(), static_cast<uint32_t>(xps.size())) ==
+              plat::ERROR_SUCCESS;
+    const uint64_t caps = 0x428;  // XPS language, unidriver interface, version 3 or later
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(caps >> (8 * i));
+    ok = plat::SetPrinterDataEx(h, plat::kPrinterDriverDataKey, u"kBaseDriverCaps", plat::REG_BINARY, bytes,
+                                sizeof bytes) == plat::ERROR_SUCCESS && ok;
+    ok = InstallProductCabinetForQueue(h, kDemoModelName) && ok;
+    plat::ClosePrinter(h);
+    std::printf("XPS queue: %s\n", plat::Utf16ToUtf8(kDemoXpsQueueName).c_str());
+    return ok;
+}
+
 }  // namespace
 
 int RunDemo() {
@@ -193,6 +216,8 @@ int RunDemo() {
         std::fprintf(stderr, "host demo: the accounting queue could not be set up\n");
     if (!AddSettingsQueue())
         std::fprintf(stderr, "host demo: the settings queue could not be set up\n");
+    if (!AddXpsQueue())
+        std::fprintf(stderr, "host demo: the XPS queue could not be set up\n");
     return 0;
 }
 

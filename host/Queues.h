@@ -23,6 +23,7 @@ namespace host {
 inline constexpr char16_t kDemoQueueName[] = u"Kovra Demo Printer";
 inline constexpr char16_t kDemoAccountingQueueName[] = u"Kovra Accounting Demo";
 inline constexpr char16_t kDemoSettingsQueueName[] = u"Kovra Settings Demo";
+inline constexpr char16_t kDemoXpsQueueName[] = u"Kovra XPS Demo";
 inline constexpr char16_t kDemoDriverName[] = u"Kovra Universal Driver";
 inline constexpr char16_t kDemoModelName[] = u"Kovra H10 Copier-Printer";
 inline constexpr char16_t kDemoPortName[] = u"K_127_0_0_1";

@@ -1,13 +1,24 @@
 #include "complugins/prompts/PrintTimePrompts.h"
 
+#include <sys/stat.h>
+
 #include <exception>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "modellib/lanfax/LDAPPhonebook.h"
+#include "netio/discovery/NetworkInterfaces.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/ThreadMessages.h"
+#include "platform/process/Process.h"
+#include "platform/win/Text.h"
 #include "platform/win/WinError.h"
+#include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/HotKeyHandler.h"
+#include "toolbox/env/KProcess.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/PromptProviderSlot.h"
 #include "toolbox/env/TextResourceLoader.h"
@@ -39,6 +50,19 @@ constexpr int32_t kSystemStandard = 7621, kVontaUserOnly = 7623, kVontaAccountOn
 
 enum class Wait { Unbounded, InSteps };
 
+// A hot key pressed in an open dialog: its own brings it forward.
+void HandleHotKey(PrintTimePromptProvider& provider, const PromptThreadRecord& record) {
+    const int32_t key = provider.PressedHotKey(record);
+    if (key != 0 && key == record.hotKeyId)
+        HotKeyHandler::HandleSetForegroundHotKey(nullptr, static_cast<uint16_t>(key));
+}
+
+// The help button of a dialog that has one, when the user presses it.
+void OfferHelp(PrintTimePromptProvider& provider, const PromptThreadRecord& record, const char16_t* topic) {
+    if (!record.helpLocation.IsEmpty() && provider.PressesHelp(record))
+        ShowPromptHelp(record.helpLocation, topic);
+}
+
 // Runs the dialog (answering 1 for OK, 2 for cancel) on a thread of its own
 // and waits for it; an exception in the dialog counts as a cancel.
 bool RunOnOwnThread(PromptThreadRecord& record, Wait wait, const std::function<int32_t()>& dialog) {
@@ -46,8 +70,10 @@ bool RunOnOwnThread(PromptThreadRecord& record, Wait wait, const std::function<i
     const bool started = thread.Start([&]() -> uint32_t {
         int32_t end = kEndCancel;
         try {
-            if (PrintTimePromptProvider* provider = GetPrintTimePromptProvider())
+            if (PrintTimePromptProvider* provider = GetPrintTimePromptProvider()) {
                 provider->PromptStarted(record);
+                HandleHotKey(*provider, record);
+            }
             end = dialog();
         } catch (const std::exception&) {
             end = kEndCancel;
@@ -117,6 +143,7 @@ PromptThreadRecord MakeRecord(const char16_t* name, int32_t dialogTemplate, void
     record.dialogModule = dialogModule;
     record.helpLocation = helpLocation;
     record.promptData = promptData;
+    record.hotKeyId = HotKeyHandler::GetForegroundWindowHotKey();
     return record;
 }
 
@@ -124,7 +151,63 @@ CKString Limited(const CKString& text, int limit) {
     return limit > 0 && text.GetLength() > limit ? text.Left(limit) : text;
 }
 
+std::mutex g_helpLock;
+PromptHelpOpener g_helpOpener;
+
+bool OpenWithDesktop(const CKString& target) {
+    constexpr char16_t kOpener[] = u"/usr/bin/xdg-open";
+    struct stat st {};
+    if (::stat(plat::Utf16ToUtf8(kOpener).c_str(), &st) != 0)
+        return false;
+    try {
+        KProcessHandle process = KProcess().SpawnProcess(CKString(kOpener), {target}, 0, nullptr);
+        if (process)
+            plat::CloseHandle(process);
+        return process != nullptr;
+    } catch (const KovraException&) {
+        return false;
+    }
+}
+
+bool StartsWithNoCase(const std::u16string& text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && plat::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
+
+void SetPromptHelpOpener(PromptHelpOpener opener) {
+    std::lock_guard<std::mutex> hold(g_helpLock);
+    g_helpOpener = std::move(opener);
+}
+
+PromptHelp ShowPromptHelp(const CKString& location, const char16_t* topic) {
+    std::u16string target = location.ToU16String();
+    if (const size_t at = target.find(u"%s"); at != std::u16string::npos)
+        target.replace(at, 2, topic);
+    std::u16string open;
+    if (StartsWithNoCase(target, u"https:")) {
+        if (!NetworkInterfaces::CanUserAccessInternet()) {
+            Warn(1312, TextResourceLoader::LoadStringW(1768));
+            return PromptHelp::kNoInternet;
+        }
+        open = target;
+    } else {
+        std::u16string path = target;
+        if (StartsWithNoCase(path, u"file://"))
+            path = path.substr(7);
+        struct stat st {};
+        if (path.empty() || path[0] != u'/' || ::stat(plat::Utf16ToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return PromptHelp::kRefused;
+        open = path;
+    }
+    PromptHelpOpener opener;
+    {
+        std::lock_guard<std::mutex> hold(g_helpLock);
+        opener = g_helpOpener;
+    }
+    const bool opened = opener ? opener(CKString(open)) : OpenWithDesktop(CKString(open));
+    return opened ? PromptHelp::kOpened : PromptHelp::kNotOpened;
+}
 
 int32_t ChooseAccountingPromptKind(int32_t accountingSystem, bool deviceInstalled) noexcept {
     switch (accountingSystem) {
@@ -153,6 +236,7 @@ bool RunSecurePrintPromptThread(PrinterHandle printer, void* module, void* textM
     };
     const bool ok = provider && RunOnOwnThread(thread, Wait::InSteps, [&]() -> int32_t {
         for (int answer = 0; answer < kMaximumPromptAnswers; ++answer) {
+            OfferHelp(*provider, thread, u"db_secure_print");
             SecurePrintPromptRecord typed = record;
             if (!provider->SecurePrint(printerName, typed))
                 break;
@@ -192,6 +276,7 @@ bool RunAccountingPromptThread(PrinterHandle printer, void* module, void* textMo
     const int idLimit = record.idFieldLength > 1 ? int(record.idFieldLength) - 1 : 0;
     const bool ok = provider && RunOnOwnThread(thread, Wait::Unbounded, [&]() -> int32_t {
         for (int answer = 0; answer < kMaximumPromptAnswers; ++answer) {
+            OfferHelp(*provider, thread, u"db_accounting");
             AccountingEntryData typed = record;
             if (!provider->Accounting(printerName, typed))
                 break;
@@ -251,6 +336,7 @@ bool RunPrintWarningPrompt(PrinterHandle printer, bool& fix, bool& doNotShowAgai
     const PromptThreadRecord record = MakeRecord(kPrintWarningRecordName, kPrintWarningTemplate);
     try {
         provider->PromptStarted(record);
+        HandleHotKey(*provider, record);
         bool tickedFix = true, tickedNotAgain = false;
         if (!provider->PrintWarning(NameOf(printer), tickedFix, tickedNotAgain))
             return false;

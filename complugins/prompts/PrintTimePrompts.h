@@ -51,7 +51,7 @@ struct PromptThreadRecord {
     CKString helpLocation;         // secure print and accounting; else empty
     void* promptData = nullptr;    // the caller's record that takes the answer
     bool cancelled = false;        // the dialog ended with 2
-    int32_t hotKeyId = 0;
+    int32_t hotKeyId = 0;          // the process's foreground hot key when the dialog opened
     int32_t dialogTemplate = 0;    // 8, 104, 1027, or 1 to 7 for accounting
     int32_t accountingKind = 0;    // accounting: the field set shown (1 to 7)
 };
@@ -130,7 +130,32 @@ public:
     }
     // The dialog of the record opens (on the thread that runs it).
     virtual void PromptStarted(const PromptThreadRecord& record) { (void)record; }
+    // The dialogs with a help button (secure print, accounting; shown only
+    // with a help location): whether the user presses it before answering.
+    virtual bool PressesHelp(const PromptThreadRecord& record) {
+        (void)record;
+        return false;
+    }
+    // The hot key the user presses while the dialog is open (0: none); the
+    // dialog's own foreground hot key brings it to the front.
+    virtual int32_t PressedHotKey(const PromptThreadRecord& record) {
+        (void)record;
+        return 0;
+    }
 };
+
+// What the help button did.
+enum class PromptHelp { kOpened, kNoInternet, kRefused, kNotOpened };
+// The help button: the help location with "%s" replaced by the topic
+// ("db_secure_print", "db_accounting"; no other directive is read), opened
+// only when it is an https: address and the internet can be reached (else
+// warning 1312/1768) or a local file that exists (an absolute path or a
+// file: address); any other location is refused and nothing is opened.
+PromptHelp ShowPromptHelp(const CKString& location, const char16_t* topic);
+// What opens the help (an https: address or a local path); the default runs
+// "xdg-open" with it as the one argument, never through a shell.
+using PromptHelpOpener = std::function<bool(const CKString& target)>;
+void SetPromptHelpOpener(PromptHelpOpener opener);
 
 void InstallPrintTimePromptProvider(PrintTimePromptProvider* provider) noexcept;
 PrintTimePromptProvider* GetPrintTimePromptProvider() noexcept;

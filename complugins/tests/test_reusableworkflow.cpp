@@ -56,7 +56,7 @@ TEST(DataSourceList, FixedOrderWithOptionalSourcesOnlyWhenTheyExist) {
     auto saved = std::make_unique<Stub>();
     DataSource* savedSource = saved.get();
     provider.AdoptSavedSettingsMgr(std::move(saved), reinterpret_cast<SavedSettingsMgr*>(savedSource));
-    InterimVerticalFeature* preference = provider.CreateUserPreferenceVerticalFeature(8432);
+    UserPreferenceVerticalFeature* preference = provider.CreateUserPreferenceVerticalFeature(8432);
     list.clear();
     provider.GetDataSources(list);
     // The feature manager second; the saved settings held back by the
@@ -67,7 +67,7 @@ TEST(DataSourceList, FixedOrderWithOptionalSourcesOnlyWhenTheyExist) {
     EXPECT_EQ(list[8].second, savedSource);
     // A new user-preference feature replaces the old one.
     EXPECT_NE(provider.CreateUserPreferenceVerticalFeature(8430), nullptr);
-    EXPECT_EQ(provider.GetUserPreferenceVerticalFeature()->GetControllerFamily(), 8430);
+    EXPECT_EQ(provider.GetUserPreferenceVerticalFeature()->GetFamily(), 8430);
     // Members are created once and kept.
     EXPECT_EQ(provider.GetKDevmode(), provider.GetKDevmode());
     EXPECT_EQ(*provider.GetKDevmodeSlot(), provider.GetKDevmode());
@@ -101,7 +101,6 @@ TEST_F(ReusableWorkflow, ModeOneBuildsTheModelWithThePluginsServices) {
     EXPECT_EQ(provider.GetLDAPPrintVerticalFeature()->GetPrinter(), q);
     const InterimVerticalFeature* order[] = {provider.GetCACVerticalFeature(),
                                              provider.GetPrintWarningVerticalFeature(),
-                                             provider.GetUserPreferenceVerticalFeature(),
                                              provider.GetLanFaxVerticalFeature()};
     uint64_t last = 0;
     for (const InterimVerticalFeature* feature : order) {

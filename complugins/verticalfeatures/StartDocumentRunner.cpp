@@ -131,7 +131,7 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
     if (smartCard)
         data.SetStringParameter(kFieldIdentity, identity);
     data.SetStringParameter(kFieldComputer, GetComputerName());
-    data.SetStringParameter(kFieldDomain, GetUserDomain());
+    data.SetStringParameter(kFieldDomain, smartCard && !job.cardDomain.IsEmpty() ? job.cardDomain : GetUserDomain());
     CKString passCode;
     if (!answer("secure print", steps.SecurePrint(job, passCode)))
         return refuse("secure print");

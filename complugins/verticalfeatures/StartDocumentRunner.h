@@ -41,6 +41,7 @@ struct StartDocumentJob {
     uint64_t pdlFlags = 0;
     bool spooledAsEmf = false;
     KDevmode* devmode = nullptr;   // the document's devmode (item 1), may be null
+    CKString cardDomain;           // the smart card's domain (field 47) when the step read one
 };
 
 class StartDocumentSteps {

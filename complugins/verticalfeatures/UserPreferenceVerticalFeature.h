@@ -7,6 +7,18 @@
 // This class holds the preferences read at construction, the login name and
 // the pass-code operations the print-time steps use: the stored pass code
 // to offer, its time, and storing what the user entered.
+//
+// In the printer's data model it declares the preference features in the job
+// context (the name preferences 473/472/471 only for the kdrv-lumtar family),
+// their options and defaults, writes the held preferences into the current
+// settings, and on the dialog's OK or Apply writes each preference that
+// changed back (only when the user may write to the user's hive).
+//
+// "NamedPaperColumns" holds one bit per column boolean (0x1 size 580, 0x2
+// colour 582, 0x4 type 581, 0x8 weight 584, 0x10 punch 583, 0x20 sides 585,
+// 0x40 coating 586, 0x80 uncoated 587, 0x100 grain 588, 0x200 description
+// 589, 0x400 comment 590); "NamedPaperOptions" 0x1 attribute 982, 0x2 value
+// 983, other bits ignored.
 
 #include <cstdint>
 #include <memory>
@@ -14,16 +26,45 @@
 #include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/verticalfeatures/PasscodeRules.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/DataSource.h"
+#include "toolbox/core/Observer.h"
 #include "toolbox/env/EnvTypes.h"
 
 class FeatureServices;
+class SourceDataIntegratorInterfaces;
+class User;
 
-class UserPreferenceVerticalFeature {
+class UserPreferenceVerticalFeature : public IObserver, public DataSource {
 public:
     static constexpr int32_t kFamilyLumtar = 8432;
+    // Features.
+    static constexpr int32_t kUnits = 237, kMediaSizeUnits = 238, kMediaCol = 210, kPsPassThrough = 50,
+                             kDocNameAsJobName = 438, kLoginNameAsSenderName = 439,
+                             kLoginNameAsRecipientName = 440, kLoginName = 441, kDocName = 442,
+                             kJobNamePreference = 473, kSenderNamePreference = 472, kRecipientNamePreference = 471,
+                             kRefreshRate = 571, kFirstColumn = 580, kLastColumn = 590, kNamedPaperList = 591,
+                             kAttributePreference = 982, kValuePreference = 983, kActiveNamedPaperList = 575,
+                             kMedia = 162, kControllerFamily = 285, kJobName = 78, kRequestingUserName = 82,
+                             kRecipientName = 83, kJobPassword = 638, kJobSaveDisposition = 202, kSaveInfo = 203,
+                             kSavePassword = 640;
+    // Values.
+    static constexpr int32_t kUnitsSystemDefault = 7490, kMillimeters = 7491, kInches = 7492, kDisabled = 8120,
+                             kEnabled = 8121, kNamedPaperPrinter = 8710, kNamedPaperUser = 8711,
+                             kUnspecified = 5001;
+    // The bit of a column boolean (580 to 590) in "NamedPaperColumns".
+    static uint32_t ColumnBit(int32_t feature) noexcept;
 
     explicit UserPreferenceVerticalFeature(int32_t family);
-    ~UserPreferenceVerticalFeature();
+    ~UserPreferenceVerticalFeature() override;
+
+    // ---- data source
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    void UpdateCurrentSettings(FeatureServices& featureServices) override;
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    bool ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&) override { return false; }
+    // ---- observer
+    void ProcessNotification(const INotification& notification, unsigned priority) override;
 
     CKString GetLoginName() const { return m_sLoginName; }
     int32_t GetFamily() const noexcept { return m_iFamily; }
@@ -59,6 +100,14 @@ public:
 
 private:
     void EnsureDatabase(const PasscodeRules& rules);
+    void WriteLongPreference(User& user, const char16_t* name, int32_t value);
+    void StoreOptionPreference(User& user, int32_t& held, const char16_t* name, int32_t feature);
+    void StoreIntegerPreference(User& user, int32_t& held, const char16_t* name, int32_t feature);
+    void StoreNamedPaperPreferences(User& user);
+    void StoreNamePreferences(User& user);
+    void ApplyNamedPaperPreferences();
+    void ApplyNameFeatures();
+    void ApplyNamePreference(int32_t feature);
 
     int32_t m_iFamily;
     int32_t m_iUnit = 0, m_iPaperUnit = 0, m_iPsPassThrough = 0, m_iRefreshRate = 0;
@@ -68,7 +117,10 @@ private:
     uint32_t m_uNamedPaperColumns = 0, m_uNamedPaperOptions = 4;
     CKString m_sSecurePrintPasscode;
     CKString m_sLoginName;
+    CKString m_sDocumentName;
+    bool m_bJobNameOn = false, m_bSenderNameOn = false, m_bRecipientNameOn = false;
     FeatureServices* m_pFeatureServices = nullptr;
+    SourceDataIntegratorInterfaces* m_pIntegrator = nullptr;
     std::unique_ptr<PasscodeDatabase> m_pDatabase;
     bool m_bNamePreferencesApply;
     bool m_bMayWrite;

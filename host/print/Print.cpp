@@ -52,7 +52,8 @@ namespace {
 
 const char kUsage[] =
     "usage: host print -p QUEUE [-o name=value]... [--pdl ps|pcl5|pclxl|xps] [--pages N]\n"
-    "                  [--devmode FILE] [--name NAME] [--show-escapes] FILE\n"
+    "                  [--devmode FILE] [--name NAME] [--show-escapes]\n"
+    "                  [--gdi|--xps|--xps-path] [--ticket FILE] FILE\n"
     "Prints FILE on the queue as an application does: the spooler makes a job,\n"
     "the core driver a device context, and the document events run through the\n"
     "queue's UI plug-in. Shows each event and its answer, the start-document\n"
@@ -68,20 +69,29 @@ const char kUsage[] =
     "                     writes it) instead of the queue's; -o settings apply to it\n"
     "  --name NAME        the document's name (default: the FILE's name)\n"
     "  --show-escapes     also the escapes of the per-job data\n"
+    "  --gdi, --xps       an application's device context on a queue with a GDI\n"
+    "                     or an XPS driver (default: as the queue's driver is)\n"
+    "  --xps-path         the XPS print path: the document sent as XPS to a queue\n"
+    "                     with an XPS driver (the start of the document runs at\n"
+    "                     its first page)\n"
+    "  --ticket FILE      the job's print ticket (XPS print path), sent with the\n"
+    "                     sequence's print-ticket event\n"
     "  --answers FILE     the answers to the print-time prompts, one name=value a line\n"
     "                     (a file only its owner may read): secure-print-passcode=CODE,\n"
     "                     accounting-user-id=ID, accounting-account-id=ID,\n"
     "                     accounting-billing-id=ID, accounting-user-passcode=CODE,\n"
     "                     accounting-billing-passcode=CODE, print-warning=fix, go-on or\n"
-    "                     go-on-do-not-show-again, cancel=secure-print, accounting or\n"
-    "                     print-warning; a prompt without an answer is cancelled\n"
+    "                     go-on-do-not-show-again, ldap-email-address=ADDRESS,\n"
+    "                     ldap-password=PASSWORD, cancel=secure-print, accounting,\n"
+    "                     print-warning or ldap; a prompt without an answer is cancelled\n"
     "  --non-interactive  show no prompts: a job that needs one is cancelled\n"
     "exit codes: 0 printed; 1 unknown queue, unreadable FILE or answers file, a\n"
-    "  language the queue does not print, or the queue's driver could not be\n"
-    "  loaded; 2 bad arguments;\n"
+    "  language the queue does not print, a path its driver does not take, or\n"
+    "  the queue's driver could not be loaded; 2 bad arguments;\n"
     "  3 the job was cancelled by a step (named)\n";
 
-enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes, kAnswers, kNonInteractive, kDevmode, kName };
+enum { kQueue = 1, kSet, kPdl, kPages, kShowEscapes, kAnswers, kNonInteractive, kDevmode, kName, kGdi, kXps, kXpsPath,
+       kTicket };
 
 std::string U8(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
 
@@ -318,7 +328,7 @@ void PrintItems(plat::PrinterHandle printer, HDC dc) {
                                       {16, "job id", 'd'},          {19, "LAN-fax marker", 'd'}};
     for (const Item& item : kItems) {
         std::vector<uint8_t> bytes;
-        if (!data.GetBinaryValue(item.id, bytes))
+        if (!data.GetBinaryValue(item.id, bytes) || bytes.empty())
             continue;
         if (item.kind == 'd' && bytes.size() == 4) {
             uint32_t v = 0;
@@ -376,7 +386,8 @@ public:
             if (equals == std::string::npos || !IsKnownAnswer(key))
                 return "line " + std::to_string(number) + " of the answers file is no answer (name=value; names: " +
                        "secure-print-passcode, accounting-user-id, accounting-account-id, accounting-billing-id, "
-                       "accounting-user-passcode, accounting-billing-passcode, print-warning, cancel)";
+                       "accounting-user-passcode, accounting-billing-passcode, print-warning, ldap-email-address, "
+                       "ldap-password, cancel)";
             if (key == "cancel")
                 m_vCancelled.push_back(entry.substr(equals + 1));
             else
@@ -422,6 +433,23 @@ public:
         return true;
     }
 
+    // The address is shown, the password never.
+    bool LdapIdentity(const CKString&, CKString& emailAddress, CKString& password) override {
+        const auto address = m_mAnswers.find("ldap-email-address");
+        const auto secret = m_mAnswers.find("ldap-password");
+        if (Cancelled("ldap") || (address == m_mAnswers.end() && emailAddress.IsEmpty()) ||
+            secret == m_mAnswers.end()) {
+            Tell("LDAP print", "cancelled");
+            return false;
+        }
+        if (address != m_mAnswers.end())
+            emailAddress = CKString::FromUtf8(address->second);
+        password = CKString::FromUtf8(secret->second);
+        const std::string text = "identity entered (" + emailAddress.ToUtf8() + ", password ********)";
+        Tell("LDAP print", text.c_str());
+        return true;
+    }
+
     bool PrintWarning(const CKString&, bool& fix, bool& doNotShowAgain) override {
         const auto answer = m_mAnswers.find("print-warning");
         fix = doNotShowAgain = false;
@@ -439,7 +467,7 @@ private:
     static bool IsKnownAnswer(const std::string& key) {
         for (const char* known : {"secure-print-passcode", "print-warning", "accounting-user-id", "accounting-account-id",
                                   "accounting-billing-id", "accounting-user-passcode", "accounting-billing-passcode",
-                                  "cancel"})
+                                  "ldap-email-address", "ldap-password", "cancel"})
             if (key == known)
                 return true;
         return false;
@@ -481,6 +509,100 @@ const char* EventName(int32_t event) {
     }
 }
 
+const char* XpsEventName(int32_t event) {
+    switch (event) {
+    case docevent::kXpsSequencePre: return "SEQUENCE-PRE";
+    case docevent::kXpsSequencePrintTicketPre: return "SEQUENCE-TICKET-PRE";
+    case docevent::kXpsDocumentPre: return "DOCUMENT-PRE";
+    case docevent::kXpsDocumentPrintTicketPre: return "DOCUMENT-TICKET-PRE";
+    case docevent::kXpsPagePrintTicketPre: return "PAGE-TICKET-PRE";
+    case docevent::kXpsFixedPagePre: return "PAGE-PRE";
+    case docevent::kXpsFixedPagePost: return "PAGE-POST";
+    case docevent::kXpsDocumentPost: return "DOCUMENT-POST";
+    case docevent::kXpsSequencePost: return "SEQUENCE-POST";
+    case docevent::kXpsCancelJob: return "CANCEL";
+    default: return "event";
+    }
+}
+
+// The XPS print path of one job: the sequence, its print ticket, the
+// document and its pages; the start of the document runs at the first page.
+int RunXpsPrintPath(QueueCoreDriver& core, plat::PrinterHandle handle, uint32_t jobId, const std::u16string& jobName,
+                    const std::string& ticket, const std::vector<uint8_t>& devmode, long pages) {
+    const HDC path = docevent::XpsPrintPathContext();
+    auto event = [&](int32_t code, PrintPropertiesCollection* properties) {
+        int32_t result = 0;
+        const HRESULT hr = core.ui->DocumentEvent(handle, path, code, properties ? sizeof(*properties) : 0,
+                                                  properties, 0, nullptr, &result);
+        std::printf("event %-19s result %d%s\n", XpsEventName(code), result, FAILED(hr) ? " (failed)" : "");
+    };
+    std::u16string idName = u"JobIdentifier", nameName = u"JobName", ticketName = u"PrintTicket";
+    std::u16string name = jobName;
+    std::string ticketBytes = ticket;
+    std::vector<PrintNamedProperty> properties(3);
+    properties[0].propertyName = idName.data();
+    properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
+    properties[0].propertyValue.value.propertyInt32 = static_cast<int32_t>(jobId);
+    properties[1].propertyName = nameName.data();
+    properties[1].propertyValue.ePropertyType = kPropertyTypeString;
+    properties[1].propertyValue.value.propertyString = name.data();
+    properties[2].propertyName = ticketName.data();
+    properties[2].propertyValue.ePropertyType = kPropertyTypeBuffer;
+    properties[2].propertyValue.value.propertyBlob.cbBuf = static_cast<uint32_t>(ticketBytes.size());
+    properties[2].propertyValue.value.propertyBlob.pBuf = ticketBytes.data();
+    PrintPropertiesCollection identity{2, properties.data()};
+    PrintPropertiesCollection withTicket{ticketBytes.empty() ? 2u : 3u, properties.data()};
+    PrintPropertiesCollection none{0, nullptr};
+
+    event(docevent::kXpsSequencePre, &identity);
+    event(docevent::kXpsSequencePrintTicketPre, &withTicket);
+    {
+        // The application's ticket stands for the job's devmode (the
+        // queue's or --devmode, with the -o settings) unless a ticket of
+        // its own was taken.
+        VirtualizedPDevJobDataMgr record(path, handle, VirtualizedPDevJobDataMgr::kXpsPdlFlag, 0u);
+        std::vector<uint8_t> held;
+        if ((!record.GetBinaryValue(vertical::item::kDocumentDevmode, held) || held.empty()) && !devmode.empty())
+            record.SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(devmode.data(), devmode.size()));
+    }
+    event(docevent::kXpsDocumentPre, &none);
+    event(docevent::kXpsDocumentPrintTicketPre, &none);
+    {
+        // What the job's record holds before its first page.
+        VirtualizedPDevJobDataMgr record(path, handle, VirtualizedPDevJobDataMgr::kXpsPdlFlag, 0u);
+        std::vector<uint8_t> held;
+        if (record.GetBinaryValue(vertical::item::kDocumentDevmode, held) && !held.empty())
+            std::printf("item 1 (document devmode): %zu bytes\n", held.size());
+        for (const auto& [id, label] : {std::pair<uint32_t, const char*>{16, "job id"}, {35, "start of document pending"},
+                                        {36, "ticket level"}}) {
+            uint32_t v = 0;
+            if (record.GetDwordValue(id, v))
+                std::printf("item %u (%s): %u\n", id, label, v);
+        }
+    }
+    bool cancelled = false;
+    for (long page = 0; page < pages && !cancelled; ++page) {
+        event(docevent::kXpsPagePrintTicketPre, &none);
+        event(docevent::kXpsFixedPagePre, &none);
+        plat::JobInfo still;
+        cancelled = plat::GetJob(handle, jobId, 1, still) != plat::ERROR_SUCCESS;
+        if (!cancelled)
+            event(docevent::kXpsFixedPagePost, &none);
+    }
+    if (cancelled) {
+        event(docevent::kXpsCancelJob, &none);
+        std::printf("job %u cancelled at the start of the document (deleted)\n", jobId);
+        return 3;
+    }
+    event(docevent::kXpsDocumentPost, &none);
+    event(docevent::kXpsSequencePost, &none);
+    plat::JobInfo job;
+    if (plat::GetJob(handle, jobId, 2, job) == plat::ERROR_SUCCESS)
+        PrintFields(job.parameters);
+    std::printf("job %u printed\n", jobId);
+    return 0;
+}
+
 int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const AttributeBytes*>& extra) {
     CommandLine line;
     if (const int rc = ParseCommandLine("print", argc, argv,
@@ -492,7 +614,11 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
                                          {kAnswers, "answers", 0, "a file"},
                                          {kNonInteractive, "non-interactive", 0, nullptr},
                                          {kDevmode, "devmode", 0, "a file"},
-                                         {kName, "name", 0, "a name"}},
+                                         {kName, "name", 0, "a name"},
+                                         {kGdi, "gdi", 0, nullptr},
+                                         {kXps, "xps", 0, nullptr},
+                                         {kXpsPath, "xps-path", 0, nullptr},
+                                         {kTicket, "ticket", 0, "a file"}},
                                         kUsage, line, 1);
         rc >= 0)
         return rc;
@@ -516,6 +642,10 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
         if (control)
             return UsageFault("print", "--name needs a name without control characters", kUsage);
     }
+    if (int(line.Has(kGdi)) + int(line.Has(kXps)) + int(line.Has(kXpsPath)) > 1)
+        return UsageFault("print", "--gdi, --xps and --xps-path exclude each other", kUsage);
+    if (line.Has(kTicket) && !line.Has(kXpsPath))
+        return UsageFault("print", "--ticket needs --xps-path", kUsage);
     long pages = 1;
     if (const std::string* text = line.Last(kPages)) {
         char* end = nullptr;
@@ -561,6 +691,23 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     if (language && !(queueLanguage & language))
         return Fail("the queue \"" + *queueName + "\" prints " + LanguageName(queueLanguage) + ", not " +
                     LanguageName(language));
+    bool xpsDriver = false;
+    try {
+        xpsDriver = (PrintDriver().GetDriverCapability(handle, PrintDriver::kBaseTypeGroup) & 0xC) != 0;
+    } catch (const KovraException&) {
+        xpsDriver = false;
+    }
+    if (line.Has(kGdi) && xpsDriver)
+        return Fail("the queue \"" + *queueName + "\" has an XPS driver: its jobs take --xps or --xps-path");
+    if ((line.Has(kXps) || line.Has(kXpsPath)) && !xpsDriver)
+        return Fail("the queue \"" + *queueName + "\" has a GDI driver: its jobs take --gdi");
+    std::string ticket;
+    if (const std::string* ticketFile = line.Last(kTicket)) {
+        std::ifstream given(*ticketFile, std::ios::binary);
+        if (!given)
+            return Fail("cannot read \"" + *ticketFile + "\"");
+        ticket.assign(std::istreambuf_iterator<char>(given), std::istreambuf_iterator<char>());
+    }
 
     if (const std::string why = LoadQueueCoreDriver(handle, core); !why.empty())
         return Fail(why);
@@ -592,8 +739,10 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     if (const uint32_t rc = plat::AddJob(handle, &jobId, nullptr); rc != plat::ERROR_SUCCESS)
     {
         if (rc == plat::ERROR_CANTWRITE || rc == plat::ERROR_ACCESS_DENIED)
-            return Fail("the spooler refused the job: jobs are kept in the machine's store (" +
-                        plat::GetRegistryStorePath() + "), which only its owner writes");
+            return Fail("the spooler refused the job: the queue takes no jobs of other users yet (the "
+                        "administrator's next command on " + plat::GetRegistryStorePath() + " prepares it)");
+        if (rc == plat::ERROR_NOT_SUPPORTED)
+            return Fail("the spooler refused the job: user ids above 2147382 get no job ids");
         return Fail("the spooler refused the job (error " + std::to_string(rc) + ")");
     }
     plat::JobInfo info;
@@ -609,6 +758,9 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     if (const std::string* name = line.Last(kName))
         std::printf("name:     %s\n", name->c_str());
     std::printf("job:      %u\n", jobId);
+    std::printf("path:     %s\n", line.Has(kXpsPath) ? "XPS print path" : xpsDriver ? "XPS" : "GDI");
+    if (line.Has(kXpsPath))
+        return RunXpsPrintPath(core, handle, jobId, info.document, ticket, devmode, pages);
 
     // The application's device context, with the render side's per-job
     // store behind its escapes and every escape recorded.

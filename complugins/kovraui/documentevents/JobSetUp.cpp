@@ -367,11 +367,55 @@ bool AttachFaxDataFile(ClientJobDataVerticalFeature& data, const CKString& file)
     return true;
 }
 
+CKString DescribeLanFaxJob(const AttributeBytesReader& devmode) {
+    constexpr int32_t kFaxOutCol = 332, kRecipientInfo = 335, kSenderInfo = 336, kCoverSheetCol = 363,
+                      kCsText = 364, kCsName = 366, kCsOrganization = 367, kCsVoiceNumber = 368,
+                      kCsFaxNumber = 369, kCsEmail = 370, kCsSizeX = 375, kCsSizeY = 376;
+    AttributeBytesIndexedList fax, sheet;
+    if (!devmode.IsAttributeBytesListEmpty())
+        devmode.GetCollectionFromAttributeBytes(AttributeBytesFeatureId(kFaxOutCol), fax);
+    fax.GetCollection(AttributeBytesFeatureId(kCoverSheetCol), sheet);
+    // show, hide, custom: 1, 0, 2.
+    auto shown = [&fax](int32_t feature, int32_t show) {
+        bool found = false;
+        const int32_t v = fax.GetOptionValue(AttributeBytesFeatureId(feature), &found);
+        return !found ? 0 : v == show ? 1 : v == show + 2 ? 2 : 0;
+    };
+    auto size = [&sheet](int32_t feature) {
+        bool found = false;
+        const int64_t tenths = sheet.GetIntegerValue(AttributeBytesFeatureId(feature), &found);
+        return found && tenths > 0 ? int32_t((tenths * 96 + 127) / 254) : 0;
+    };
+    auto text = [&sheet](int32_t feature) {
+        bool found = false;
+        return sheet.GetStringValue(AttributeBytesFeatureId(feature), &found);
+    };
+    JobDescription d;
+    d.Add(u"PaperSizeX", size(kCsSizeX));
+    d.Add(u"PaperSizeY", size(kCsSizeY));
+    const int32_t sender = shown(kSenderInfo, 8370);
+    d.Add(u"SenderInfo", sender);
+    if (sender != 0) {
+        d.Add(u"Name", text(kCsName), 32);
+        d.Add(u"Email", text(kCsEmail), 60);
+        d.Add(u"Organization", text(kCsOrganization), 60);
+        d.Add(u"FaxNumber", text(kCsFaxNumber), 47);
+        d.Add(u"VoiceNumber", text(kCsVoiceNumber), 47);
+    }
+    const int32_t recipient = shown(kRecipientInfo, 8360);
+    d.Add(u"RecipientInfo", recipient);
+    if (recipient == 2)
+        d.Add(u"CustomRecipientText", text(kCsText));
+    return CKString(d.Text());
+}
+
 void WriteJobDescription(ClientJobDataVerticalFeature& data, KDevmode& devmode, PrinterHandle,
                          const CKString& watermarkIni, const CKString& faxWatermarkIni, const CKString& faxDataFile) {
     const bool fax = Option(&devmode, kJobTypeFeature) == kJobTypeFax;
-    if (fax)
+    if (fax) {
+        data.SetStringParameter(kFieldFaxDescription, DescribeLanFaxJob(devmode));
         AttachFaxDataFile(data, faxDataFile);
+    }
     int32_t watermarkId = 0;
     if (!devmode.IsAttributeBytesListEmpty()) {
         bool found = false;

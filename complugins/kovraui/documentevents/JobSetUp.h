@@ -14,6 +14,7 @@
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
+class AttributeBytesReader;
 class ClientJobDataVerticalFeature;
 class KDevmode;
 class ProductData;
@@ -86,6 +87,13 @@ private:
 // The description of one watermark pass: data type, draw mode and, when a
 // watermark is chosen, its keys from the definitions file.
 CKString DescribeWatermark(int32_t dataType, int32_t drawMode, int32_t watermarkId, const CKString& iniPath);
+// The description of a LAN-fax job (field 39) from the devmode's fax-out
+// collection: <PaperSizeX>, <PaperSizeY> (the cover sheet's paper in 1/96
+// inch, rounded), <SenderInfo> (0 hidden, 1 shown, 2 custom) and, unless
+// hidden, <Name>, <Email>, <Organization>, <FaxNumber>, <VoiceNumber> (cut to
+// 32, 60, 60, 47 and 47 characters), <RecipientInfo> (the same three values)
+// and for custom recipient information <CustomRecipientText>.
+CKString DescribeLanFaxJob(const AttributeBytesReader& devmode);
 // Fields 37 (and for LAN-fax jobs 39, 44 and 38).
 void WriteJobDescription(ClientJobDataVerticalFeature& data, KDevmode& devmode, PrinterHandle printer,
                          const CKString& watermarkIni, const CKString& faxWatermarkIni, const CKString& faxDataFile);

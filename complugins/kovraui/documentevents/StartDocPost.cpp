@@ -14,6 +14,7 @@
 #include "complugins/verticalfeatures/AdvSecurePrintVerticalFeature.h"
 #include "complugins/verticalfeatures/CACVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/kovraui/documentevents/SmartCardIdentity.h"
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/PasscodeRules.h"
 #include "complugins/verticalfeatures/PrintWarningVerticalFeature.h"
@@ -83,8 +84,7 @@ bool PluginStartDocumentSteps::SmartCard(StartDocumentJob& job, bool& applies, C
     card.SetPrinterContext(job.printer, Product(job));
     if (!card.CheckReaderAtStartDoc(job.deviceContext, nullptr, job.interactive))
         return false;
-    identity = CKString();
-    return true;
+    return ReadSmartCardUserIdentity(identity, job.cardDomain);
 }
 
 bool PluginStartDocumentSteps::SecurePrintApplies(KDevmode* devmode, int32_t securePrintOnly) {

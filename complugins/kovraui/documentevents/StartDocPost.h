@@ -23,8 +23,8 @@ public:
     bool JobAccounting(StartDocumentJob& job) override;
     bool PrintWarning(StartDocumentJob& job) override;
     // With the devmode's kdrv-access-and-verification (961) true: the reader
-    // check, then the card's identity. This system reads no identity from a
-    // card yet, so such a job does not go on.
+    // check, then the card's identity (SmartCardIdentity.h) with its domain
+    // in the job's cardDomain; without a believed card the job does not go on.
     bool SmartCard(StartDocumentJob& job, bool& applies, CKString& identity) override;
     bool SecurePrint(StartDocumentJob& job, CKString& passCode) override;
     // LDAP print when the job's devmode has the device switch (1029) on;

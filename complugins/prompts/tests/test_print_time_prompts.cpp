@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "complugins/prompts/PrintTimePrompts.h"
+#include "netio/discovery/NetworkInterfaces.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/ThreadMessages.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/persist/RegistryKey.h"
+#include "toolbox/env/HotKeyHandler.h"
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/UiPrompts.h"
 
@@ -32,6 +36,10 @@ public:
     std::vector<uint32_t> startedOn;
     bool fixOffered = false;
     std::function<void()> whileSecurePrintIsOpen;
+    bool pressHelp = false;
+    int helpAsked = 0;
+    bool pressOwnHotKey = false;
+    int32_t otherHotKey = 0;
 
     void PromptStarted(const PromptThreadRecord& record) override {
         started.push_back(record);
@@ -66,6 +74,13 @@ public:
         record.enterAtDevice = a.enterAtDevice;
         accounting.pop_front();
         return true;
+    }
+    bool PressesHelp(const PromptThreadRecord&) override {
+        ++helpAsked;
+        return pressHelp;
+    }
+    int32_t PressedHotKey(const PromptThreadRecord& record) override {
+        return pressOwnHotKey ? record.hotKeyId : otherHotKey;
     }
     bool PrintWarning(const CKString&, bool& fix, bool& doNotShowAgain) override {
         fixOffered = fix;
@@ -327,4 +342,105 @@ TEST_F(Prompts, PrintWarningOnTheCallingThreadSmartCardOnItsOwn) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first.GetLength(), 128);
     EXPECT_EQ(shown[0].second.GetLength(), 511);
+}
+
+// The help button opens only https: addresses (with the internet within
+// reach) and local files; the topic fills "%s" and nothing else is read
+// from the location.
+TEST_F(Prompts, HelpOpensOnlyHttpsOrLocalFiles) {
+    plat::ScopedKovraRoot root;
+    std::vector<CKString> opened;
+    SetPromptHelpOpener([&opened](const CKString& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const std::string file = std::string(std::getenv("KOVRA_ROOT")) + "/help-db_secure_print.html";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string pattern = std::string(std::getenv("KOVRA_ROOT")) + "/help-%s.html";
+    RegistryKey probe = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, NetworkInterfaces::kSettingsKey,
+                                                       plat::KEY_ALL_ACCESS);
+    const struct {
+        std::string location;
+        bool online;
+        PromptHelp result;
+        std::string target;  // empty: nothing opened
+    } cases[] = {
+        {"https://help.example.test/%s.html", true, PromptHelp::kOpened, "https://help.example.test/db_secure_print.html"},
+        {"HTTPS://help.example.test/%s", true, PromptHelp::kOpened, "HTTPS://help.example.test/db_secure_print"},
+        {"https://help.example.test/%s.html", false, PromptHelp::kNoInternet, ""},
+        {"http://help.example.test/%s.html", true, PromptHelp::kRefused, ""},
+        {pattern, true, PromptHelp::kOpened, file},
+        {"file://" + pattern, true, PromptHelp::kOpened, file},
+        {"/nonexistent/%s.html", true, PromptHelp::kRefused, ""},
+        {"help/%s.html", true, PromptHelp::kRefused, ""},
+        {"javascript:alert(%s)", true, PromptHelp::kRefused, ""},
+        {"https://help.example.test/%n%x%s%s", true, PromptHelp::kOpened,
+         "https://help.example.test/%n%xdb_secure_print%s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        probe.SetStringValue(NetworkInterfaces::kProbeHostValue, c.online ? u"localhost" : u"bad name!");
+        opened.clear();
+        EXPECT_EQ(ShowPromptHelp(CKString::FromUtf8(c.location), u"db_secure_print"), c.result);
+        if (c.target.empty()) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].ToUtf8(), c.target);
+        }
+        const BoxList shown = Boxes();
+        const BoxList expected =
+            c.result == PromptHelp::kNoInternet ? BoxList{{Text(1312), Text(1768)}} : BoxList{};
+        EXPECT_EQ(shown, expected);
+    }
+    SetPromptHelpOpener(nullptr);
+}
+
+// The dialogs' help buttons with their topics (none without a location), and
+// the dialog's own foreground hot key.
+TEST_F(Prompts, HelpButtonsAndTheForegroundHotKey) {
+    plat::ScopedKovraRoot root;
+    RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, NetworkInterfaces::kSettingsKey, plat::KEY_ALL_ACCESS)
+        .SetStringValue(NetworkInterfaces::kProbeHostValue, u"localhost");
+    std::vector<CKString> opened;
+    SetPromptHelpOpener([&opened](const CKString& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const CKString help(u"https://help.example.test/%s");
+    script.pressHelp = true;
+    script.passcodes = {CKString(u"1234")};
+    SecurePrintPromptRecord secure;
+    secure.minimumLength = secure.maximumLength = 4;
+    EXPECT_TRUE(RunSecurePrintPromptThread(nullptr, nullptr, nullptr, help, secure));
+    script.passcodes = {CKString(u"1234")};
+    EXPECT_TRUE(RunSecurePrintPromptThread(nullptr, nullptr, nullptr, CKString(), secure));
+    AccountingEntryData ids;
+    ids.accountingSystem = 7621;
+    AccountingEntryData typed;
+    typed.userId = CKString(u"ann");
+    script.accounting = {typed};
+    EXPECT_TRUE(RunAccountingPromptThread(nullptr, nullptr, nullptr, help, ids));
+    EXPECT_EQ(script.helpAsked, 2);  // the dialog without a location has no button
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].ToUtf8(), "https://help.example.test/db_secure_print");
+    EXPECT_EQ(opened[1].ToUtf8(), "https://help.example.test/db_accounting");
+    SetPromptHelpOpener(nullptr);
+
+    // Another hot key leaves the foreground key; the dialog's own is used up.
+    const uint16_t atom = HotKeyHandler::GetForegroundWindowHotKey();
+    ASSERT_NE(atom, 0);
+    ASSERT_FALSE(script.started.empty());
+    EXPECT_EQ(script.started.back().hotKeyId, atom);
+    script.otherHotKey = atom + 1;
+    script.ldap = {{CKString(u"ann@example.test"), CKString(u"secret")}};
+    LdapIdentityRequest request;
+    RunLdapPromptThread(nullptr, nullptr, nullptr, request, nullptr);
+    EXPECT_EQ(HotKeyHandler::GetForegroundWindowHotKey(), atom);
+    script.pressOwnHotKey = true;
+    bool fix = false, again = false;
+    RunPrintWarningPrompt(nullptr, fix, again);
+    EXPECT_EQ(HotKeyHandler::GetForegroundWindowHotKey(), 0);
 }

@@ -24,6 +24,7 @@ public:
     std::vector<std::string> calls;
     std::string refuse;
     bool ldap = false, printTime = false, faxReady = true, smartCard = false;
+    CKString cardDomain;
     CKString identity, passCode;
 
     bool Step(const char* name) {
@@ -42,9 +43,10 @@ public:
     bool LanFaxJob(StartDocumentJob&) override { return Step("lanfax"); }
     bool Watermark(StartDocumentJob&) override { return Step("watermark"); }
     bool PrintWarning(StartDocumentJob&) override { return Step("warning"); }
-    bool SmartCard(StartDocumentJob&, bool& applies, CKString& out) override {
+    bool SmartCard(StartDocumentJob& job, bool& applies, CKString& out) override {
         applies = smartCard;
         out = identity;
+        job.cardDomain = cardDomain;
         return Step("smartcard");
     }
     bool SecurePrint(StartDocumentJob&, CKString& out) override {
@@ -107,6 +109,32 @@ TEST_F(StartDocumentTest, StepsRunInOrderAndWriteTheFields) {
     EXPECT_NE(p.find(u"S46="), std::u16string::npos);
     EXPECT_NE(p.find(u"S47="), std::u16string::npos);
     EXPECT_NE(p.find(u"S31="), std::u16string::npos);
+}
+
+// Field 47 is the card's domain when the card gave one, else the user's.
+TEST_F(StartDocumentTest, TheCardsDomainGoesToTheDomainField) {
+    const std::u16string userDomain = u"S47=" + StartDocumentRunner::GetUserDomain().ToU16String() + u";";
+    const struct {
+        bool card;
+        const char16_t* domain;
+        std::u16string field;
+    } cases[] = {{true, u"corp.example.test.", u"S47=corp.example.test.;"},
+                 {true, u"", userDomain},
+                 {false, u"corp.example.test.", userDomain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::Utf16ToUtf8(c.field));
+        plat::JobInfo info;
+        plat::GetJob(m_queue, m_jobId, 2, info);
+        info.parameters.clear();
+        plat::SetJob(m_queue, m_jobId, 2, &info, 0);
+        RecordingSteps steps;
+        steps.smartCard = c.card;
+        steps.identity = CKString(u"ann");
+        steps.cardDomain = CKString(c.domain);
+        StartDocumentJob job = m_job;
+        EXPECT_EQ(StartDocumentRunner().Run(job, steps).outcome, StartDocumentRunner::Outcome::kPrinted);
+        EXPECT_NE(Parameters().find(c.field), std::u16string::npos) << plat::Utf16ToUtf8(Parameters());
+    }
 }
 
 TEST_F(StartDocumentTest, ApplicationFieldsOnlyForANamedApplication) {

@@ -105,6 +105,13 @@ TEST_F(HostPrint, RefusalsAndBadArguments) {
         {{"print", "-p", q, "--devmode", "/nonexistent/dm", "DOC"}, 1, "cannot read \"/nonexistent/dm\""},
         {{"print", "-p", q, "--devmode", "DOC", "DOC"}, 1, "is not a whole devmode"},
         {{"print", "-p", q, "--name", "", "DOC"}, 2, "--name needs a name"},
+        {{"print", "-p", q, "--xps", "DOC"}, 1, "has a GDI driver: its jobs take --gdi"},
+        {{"print", "-p", q, "--xps-path", "DOC"}, 1, "has a GDI driver"},
+        {{"print", "-p", "Kovra XPS Demo", "--gdi", "DOC"}, 1, "has an XPS driver: its jobs take --xps or --xps-path"},
+        {{"print", "-p", q, "--gdi", "--xps", "DOC"}, 2, "exclude each other"},
+        {{"print", "-p", q, "--ticket", "DOC", "DOC"}, 2, "--ticket needs --xps-path"},
+        {{"print", "-p", "Kovra XPS Demo", "--xps-path", "--ticket", "/nonexistent/t", "DOC"}, 1,
+         "cannot read \"/nonexistent/t\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -183,4 +190,39 @@ TEST_F(HostPrint, AccountingPromptedOnceThenTheIdsAreRemembered) {
     EXPECT_FALSE(Has(second.out, "prompt job accounting"));
     EXPECT_TRUE(Has(second.out, "field 14 (account id): sales"));
     EXPECT_FALSE(Has(second.out + second.err, "8642"));
+}
+
+// A queue with an XPS driver: an application's device context takes the XPS
+// events (pages answer 0); the XPS print path runs the start of the document
+// at the first page, once, and a refused step deletes the job there.
+TEST_F(HostPrint, XpsDriverTakesTheXpsEventsAndThePrintPath) {
+    const std::string q = "Kovra XPS Demo";
+    const hosttest::Run xps = RunHost({"print", "-p", q, m_document});
+    ASSERT_EQ(xps.exitCode, 0) << xps.err << xps.out;
+    for (const char* line : {"path:     XPS", "event STARTDOCPOST result 1", "  step secure print: passed",
+                             "event STARTPAGE    result 0", "event ENDDOC       result 1", "job 1 printed"})
+        EXPECT_TRUE(Has(xps.out, line)) << line << "\n" << xps.out;
+
+    const hosttest::Run path = RunHost({"print", "-p", q, "--xps-path", "--pages", "2", m_document});
+    ASSERT_EQ(path.exitCode, 0) << path.err << path.out;
+    const std::vector<std::string> order = {
+        "path:     XPS print path",         "event SEQUENCE-PRE        result 1", "event SEQUENCE-TICKET-PRE result 1",
+        "item 16 (job id): 2",              "item 35 (start of document pending): 1", "item 36 (ticket level): 15",
+        "event PAGE-PRE            result 1", "event PAGE-POST           result 1", "event PAGE-PRE            result 1",
+        "event SEQUENCE-POST       result 1", "field 46 (computer): ",      "job 2 printed"};
+    size_t from = 0;
+    for (const std::string& line : order) {
+        const size_t at = path.out.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << path.out;
+        from = at;
+    }
+    // The start of the document ran once: one set of fields.
+    EXPECT_EQ(path.out.find("field 46", At(path.out, "field 46") + 1), std::string::npos);
+
+    const hosttest::Run refused =
+        RunHost({"print", "-p", q, "--xps-path", "-o", "kdrv-job-type=secure-print", "--non-interactive", m_document});
+    EXPECT_EQ(refused.exitCode, 3) << refused.err << refused.out;
+    EXPECT_TRUE(Has(refused.out, "event CANCEL")) << refused.out;
+    EXPECT_TRUE(Has(refused.out, "job 3 cancelled at the start of the document (deleted)"));
+    EXPECT_FALSE(Has(refused.out, "PAGE-POST"));
 }

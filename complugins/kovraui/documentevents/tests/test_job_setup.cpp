@@ -24,6 +24,7 @@
 #include "complugins/tests/JobQueueFixture.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
+#include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "host/coredriver/JobDataStore.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytesId.h"
@@ -236,6 +237,55 @@ TEST(JobDescription, ElementsAreEscapedAndCut) {
     // Without a chosen watermark only the data type and draw mode.
     EXPECT_EQ(docevents::DescribeWatermark(37, 7171, 0, CKString(u"/nonexistent.ini")).ToU16String(),
               u"<IniDataType>37</IniDataType><DrawMode>7171</DrawMode>");
+}
+
+// The LAN-fax description of field 39: the cover sheet's paper in 1/96
+// inch, the sender's texts only when the sender is shown (cut to their
+// lengths), the custom recipient text only for custom recipient information.
+TEST(JobDescription, LanFaxJobDescribesTheCoverSheet) {
+    const auto devmode = [](int32_t sender, int32_t recipient) {
+        auto text = [](const std::u16string& s) { return AttributeBytesStringValue(CKString(s), true); };
+        AttributeBytesRawList sheet;
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(375), AttributeBytesIntegerValue(2159, true));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(376), AttributeBytesIntegerValue(2794, true));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(366), text(u"Ann <Sales> " + std::u16string(40, u'n')));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(370), text(u"ann@example.test"));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(367), text(u"Example & Co"));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(369), text(u"0123"));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(368), text(u"0456"));
+        sheet.AddAttributeBytes(AttributeBytesFeatureId(364), text(u"For the board"));
+        AttributeBytesRawList fax;
+        fax.AddAttributeBytes(AttributeBytesFeatureId(336), AttributeBytesOptionValue(AttributeBytesValueId(sender), true));
+        fax.AddAttributeBytes(AttributeBytesFeatureId(335),
+                              AttributeBytesOptionValue(AttributeBytesValueId(recipient), true));
+        fax.AddAttributeBytes(AttributeBytesFeatureId(363),
+                              AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes, sheet, true));
+        AttributeBytesRawList list;
+        list.AddAttributeBytes(AttributeBytesFeatureId(332),
+                               AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes, fax, true));
+        return verticaltest::ListReader(list);
+    };
+    const std::u16string paper = u"<PaperSizeX>816</PaperSizeX><PaperSizeY>1056</PaperSizeY>";
+    const std::u16string senderTexts = u"<Name>Ann &lt;Sales&gt; nnnnnnnnnnnnnnnnnnnn</Name><Email>ann@example.test</Email>"
+                                       u"<Organization>Example &amp; Co</Organization><FaxNumber>0123</FaxNumber>"
+                                       u"<VoiceNumber>0456</VoiceNumber>";
+    const struct {
+        int32_t sender, recipient;
+        std::u16string text;
+    } cases[] = {
+        {8370, 8360, paper + u"<SenderInfo>1</SenderInfo>" + senderTexts + u"<RecipientInfo>1</RecipientInfo>"},
+        {8371, 8361, paper + u"<SenderInfo>0</SenderInfo><RecipientInfo>0</RecipientInfo>"},
+        {8372, 8362, paper + u"<SenderInfo>2</SenderInfo>" + senderTexts +
+                         u"<RecipientInfo>2</RecipientInfo><CustomRecipientText>For the board</CustomRecipientText>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        EXPECT_EQ(docevents::DescribeLanFaxJob(devmode(c.sender, c.recipient)).ToU16String(), c.text);
+    }
+    // No fax settings at all.
+    EXPECT_EQ(docevents::DescribeLanFaxJob(verticaltest::ListReader(AttributeBytesRawList())).ToU16String(),
+              u"<PaperSizeX>0</PaperSizeX><PaperSizeY>0</PaperSizeY><SenderInfo>0</SenderInfo>"
+              u"<RecipientInfo>0</RecipientInfo>");
 }
 
 TEST(LdapStep, OnlyAFailedPasswordCheckRefuses) {
