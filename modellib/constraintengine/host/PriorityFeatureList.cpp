@@ -4,6 +4,8 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "toolbox/core/KovraException.h"
 
+#include <vector>
+
 namespace {
 
 // In numbering order.
@@ -511,10 +513,64 @@ bool AddPath(std::vector<FeatureIdWithContext>& features, const CKString* names,
 
 }  // namespace
 
+namespace {
+
+// An entry's feature numbers, when all its names are in the fixed
+// vocabulary (the same numbers in every thread's dictionary).
+struct ResolvedEntry {
+    bool fixed = false;
+    DataModelIds::tagFeatureEnum features[4] = {};
+};
+
+bool IsFixedFeature(DataModelIds::tagFeatureEnum feature)
+{
+    const int32_t number = static_cast<int32_t>(feature);
+    return number < DataModelIds::kFirstDynamicPublicFeatureEnum ||
+           (number >= DataModelIds::kFirstGeneratedPrivateFeatureEnum &&
+            number < DataModelIds::kFirstDynamicPrivateFeatureEnum);
+}
+
+// Resolved once per process; an entry with a name outside the fixed
+// vocabulary is looked up by name on every build (a thread may have made
+// that feature at run time).
+const ResolvedEntry* ResolvedEntries()
+{
+    static const std::vector<ResolvedEntry> resolved = [] {
+        std::vector<ResolvedEntry> entries(PriorityFeatureList::kNumberOfEntries);
+        for (size_t i = 0; i < PriorityFeatureList::kNumberOfEntries; ++i) {
+            const PriorityFeaturePath& path = kPriorityFeatures[i];
+            bool fixed = true;
+            for (int n = 0; n < path.count && fixed; ++n) {
+                const CKString name(path.names[n]);
+                if (!FeatureId::DoesFeatureIdExist(name)) {
+                    fixed = false;
+                    break;
+                }
+                entries[i].features[n] = FeatureId(name).GetFeatureEnum();
+                fixed = IsFixedFeature(entries[i].features[n]);
+            }
+            entries[i].fixed = fixed;
+        }
+        return entries;
+    }();
+    return resolved.data();
+}
+
+}  // namespace
+
 void PriorityFeatureList::BuildPriorityFeatureList(std::vector<FeatureIdWithContext>& features)
 {
     features.reserve(features.size() + kNumberOfEntries);
-    for (const PriorityFeaturePath& entry : kPriorityFeatures) {
+    const ResolvedEntry* resolved = ResolvedEntries();
+    for (size_t i = 0; i < kNumberOfEntries; ++i) {
+        const PriorityFeaturePath& entry = kPriorityFeatures[i];
+        if (resolved[i].fixed) {
+            FeatureIdWithContext key{FeatureId(resolved[i].features[0])};
+            for (int n = 1; n < entry.count; ++n)
+                key.PushFeature(FeatureId(resolved[i].features[n]));
+            features.push_back(std::move(key));
+            continue;
+        }
         switch (entry.count) {
         case 1: AddPriorityFeature(features, CKString(entry.names[0])); break;
         case 2: AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1])); break;

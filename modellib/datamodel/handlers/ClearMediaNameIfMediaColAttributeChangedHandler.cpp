@@ -50,6 +50,9 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::RegisterForAttributes()
 void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(const INotification& notification, unsigned)
 {
     PathSet changed;
+    // A context whose media name changed is left as it is, so a bundle of
+    // name changes only needs no pass.
+    bool attributeChanged = false;
     ForEachChange(notification, [&](const FeatureChangeNotification& change, const FeatureIdWithContext* path) {
         if (change.GetFeatureChangeId().GetFeatureChangeEnum() == FEAT_CHANGE_SUPPORTED_CHANGED) {
             if (m_pObservers && Supported(Path({FEATURE_MEDIA})))
@@ -59,11 +62,14 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(const 
         if (!path || ContextContains(*path, FEATURE_KDRV_EFFECTIVE_COL) ||
             ContextContains(*path, FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME))
             return;
+        if (Leaf(*path) != FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME)
+            attributeChanged = true;
         changed.insert(*path);
     });
     if (changed.empty() || !m_pFeatureServices)
         return;
-    WorkPass(changed);
+    if (attributeChanged)
+        WorkPass(changed);
     m_pFeatureServices->GetOptionFeature(Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL,
                                                FEATURE_KDRV_MEDIA_SIZE_OPTION}))
         .SetIsSpecified(true, false);

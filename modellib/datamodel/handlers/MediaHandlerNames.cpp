@@ -87,27 +87,35 @@ void MediaHandler::SynchronizeMediaNameFeatures(SettingSet settings)
             std::unique_ptr<FeatureRef> collection = services.GetFeature(colPath);
             std::unique_ptr<FeatureRef> output = services.GetFeature(Under(owner, {kEffectiveCol, kMediaCol}));
             bool colSpecified = collection->IsSpecified();
+            // Each of the collections and the media name is made unspecified
+            // at most once per change: a second write would find nothing to do.
+            bool colCleared = false, mediaCleared = false;
             if (mediaChanged && !IsValue(media.GetValue(), kUnspecified)) {
                 byName = true;
                 collection->SetIsSpecified(false, false);
                 output->SetIsSpecified(false, false);
                 colSpecified = false;
+                colCleared = true;
             }
             if (colChanged && colSpecified) {
                 byName = false;
                 media.SetIsSpecified(false, false);
+                mediaCleared = true;
             }
             if (byNameChanged || mediaChanged || colChanged) {
                 byNameFeature.SetValue(byName);
                 if (byName) {
-                    collection->SetIsSpecified(false, false);
-                    output->SetIsSpecified(false, false);
+                    if (!colCleared) {
+                        collection->SetIsSpecified(false, false);
+                        output->SetIsSpecified(false, false);
+                    }
                     if (!IsValue(media.GetValue(), kUnspecified))
                         media.SetIsSpecified(true, false);
                     if (m_bMirrorName)
                         name.SetValue(media.GetValue(), true, false);
                 } else {
-                    media.SetIsSpecified(false, false);
+                    if (!mediaCleared)
+                        media.SetIsSpecified(false, false);
                     collection->SetIsSpecified(true, false);
                     output->SetIsSpecified(true, false);
                     if (m_bMirrorName)

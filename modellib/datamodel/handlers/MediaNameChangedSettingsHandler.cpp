@@ -109,12 +109,16 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
             const OptionFeatureRef key = services.GetOptionFeature(pathK);
             const OptionFeatureRef name = services.GetOptionFeature(pathN);
             bool s = mc.IsSpecified();
+            // What this pass already made unspecified is not written again:
+            // the second write would find nothing to change.
+            bool collectionsCleared = false, mediaCleared = false;
             if (m) {
-                if (!IsUnspecified(media.GetValue()) && mc.IsSpecified()) {
+                if (!IsUnspecified(media.GetValue()) && s) {
                     byName.SetValue(true);
                     mc.SetIsSpecified(false, false);
                     emc.SetIsSpecified(false, false);
                     s = false;
+                    collectionsCleared = true;
                 }
                 u = true;
             }
@@ -122,6 +126,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
                 if (s) {
                     byName.SetValue(false);
                     media.SetIsSpecified(false, false);
+                    mediaCleared = true;
                 }
                 u = true;
             }
@@ -129,15 +134,18 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
             byName.GetValue(b);
             if (u) {
                 if (b) {
-                    mc.SetIsSpecified(false, false);
-                    emc.SetIsSpecified(false, false);
+                    if (!collectionsCleared) {
+                        mc.SetIsSpecified(false, false);
+                        emc.SetIsSpecified(false, false);
+                    }
                     const ValueId value = media.GetValue();
                     if (!IsUnspecified(value))
                         media.SetIsSpecified(true, false);
                     if (m_bMediaSupported)
                         Assign(name, value);
                 } else {
-                    media.SetIsSpecified(false, false);
+                    if (!mediaCleared)
+                        media.SetIsSpecified(false, false);
                     mc.SetIsSpecified(true, false);
                     emc.SetIsSpecified(true, false);
                     if (m_bMediaSupported)

@@ -504,12 +504,14 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
     bool changed = false;
     Attribute* target = parentList.GetAttribute(*id);
     if (target && target->GetValuePtr()) {
-        std::unique_ptr<AttributeValue> copy = target->GetValue().Clone();
+        // Compared where it is held: a value the preparation made
+        // unspecified counts as specified again, and is replaced below.
+        AttributeValue& held = target->GetValue();
         const bool restored = state.UnspecifiedByPreparation().RemoveSetting(setting);
         if (restored)
-            copy->SetIsSpecified(true);
-        const bool before = copy->IsSpecified();
-        const bool differ = !copy->IsEqual(*value);
+            held.SetIsSpecified(true);
+        const bool before = held.IsSpecified();
+        const bool differ = !held.IsEqual(*value);
         const bool specifiedAfter = value->IsSpecified();
         if (differ || restored)
             target->SetValue(std::move(value));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
 #include "modellib/constraintengine/host/PriorityFeatureList.h"
 #include "toolbox/core/KovraException.h"
@@ -81,6 +83,40 @@ TEST(PriorityFeatureListTest, SkipsEntriesWithUnknownNames)
     EXPECT_TRUE(PriorityFeatureList::AddPriorityFeature(list, CKString(u"media-col"), CKString(u"media-type")));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(NamesOf(list[0]).size(), 2u);
+}
+
+// The table is resolved once per process, but a name missing from the
+// fixed vocabulary is looked up on each build: a thread that made that
+// feature at run time has its entry, in its place.
+TEST(PriorityFeatureListTest, AFeatureMadeAtRunTimeJoinsTheListOfItsThread)
+{
+    std::vector<FeatureIdWithContext> before;
+    PriorityFeatureList::BuildPriorityFeatureList(before);
+    ASSERT_EQ(before.size(), 485u);
+    std::vector<FeatureIdWithContext> withFeature;
+    std::vector<CKString> entry94;
+    std::thread thread([&] {
+        using AV = AttributeValueKinds;
+        FeatureId::CreateNewFeature(CKString(u"kdrv-vonta-features"), AV::AVTE_OPTION, DM_MODE_DOCUMENT,
+                                    E_CAPSOURCE_OTHER, E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE,
+                                    E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
+                                    E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION,
+                                    E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION,
+                                    E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY,
+                                    E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+                                    CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+        PriorityFeatureList::BuildPriorityFeatureList(withFeature);
+        if (withFeature.size() > 93)
+            entry94 = NamesOf(withFeature[93]);
+    });
+    thread.join();
+    ASSERT_EQ(withFeature.size(), 486u);
+    EXPECT_EQ(entry94, (std::vector<CKString>{CKString(u"kdrv-vonta-features")}));
+    EXPECT_EQ(withFeature[92], before[92]);
+    EXPECT_EQ(withFeature[94], before[93]);
+    std::vector<FeatureIdWithContext> after;
+    PriorityFeatureList::BuildPriorityFeatureList(after);
+    EXPECT_EQ(after.size(), 485u);
 }
 
 class PriorityNumbersTest : public EngineFixture {};

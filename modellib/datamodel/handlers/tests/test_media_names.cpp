@@ -109,3 +109,46 @@ TEST_F(MediaNamesTest, ImportedNamedPapersAreCompleted)
     EXPECT_EQ("two-sided", NameOf(b.GetOptionFeature(P({210, 443})).GetValue()));
     EXPECT_EQ("glossy", NameOf(b.GetOptionFeature(P({210, 444})).GetValue()));
 }
+
+namespace {
+
+class CountingWatcher : public IObserver {
+public:
+    int changes = 0;
+    void ProcessNotification(const INotification& notification, unsigned) override
+    {
+        if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification))
+            changes += static_cast<int>(bundle->GetNumberOfNotifications());
+        else
+            ++changes;
+    }
+};
+
+}  // namespace
+
+// Choosing the media by name clears the media collection: its observer hears
+// that once; choosing the same media again changes nothing and is not heard.
+TEST_F(MediaNamesTest, TheCollectionClearedByNameIsReportedOnceAndNotAgain)
+{
+    CountingWatcher watcher;
+    device.watcher = &watcher;
+    device.watched = P({210});
+    media = std::make_unique<MediaModel>(device);
+    MediaHandler& handler = *media->handler;
+    FeatureChangeObserverManager& changes = media->model->Changes();
+    changes.NotifyObservers();
+    ASSERT_TRUE(Specified(P({210})));
+
+    watcher.changes = 0;
+    media->Services().GetOptionFeature(P({162})).SetValue(plain, true, false);
+    handler.SynchronizeMediaNameFeatures({P({162})});
+    changes.NotifyObservers();
+    EXPECT_FALSE(Specified(P({210})));
+    EXPECT_EQ(watcher.changes, 1);
+
+    watcher.changes = 0;
+    handler.SynchronizeMediaNameFeatures({P({162})});
+    changes.NotifyObservers();
+    EXPECT_FALSE(Specified(P({210})));
+    EXPECT_EQ(watcher.changes, 0);
+}
