@@ -167,6 +167,11 @@ uint32_t AddQueue(const QueueRequest& request) {
     InstallProductCabinetForQueue(handle, request.model);
     plat::ClosePrinter(handle);
     EnsureSnmpv3Credentials();
+    return PrepareStoreForUsers();
+}
+
+uint32_t PrepareStoreForUsers() {
+    if (!plat::IsSpoolerAdministrator()) return plat::ERROR_ACCESS_DENIED;
     // The users' own caches of the driver sit below a shared key that the
     // installation makes, as the system.
     plat::ScopedThreadIdentity system(0);

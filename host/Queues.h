@@ -46,6 +46,11 @@ uint32_t EnsureDemoDriver();
 // Adds the queue (ERROR_PRINTER_ALREADY_EXISTS when it exists) and gives it
 // its model's printer data.
 uint32_t AddQueue(const QueueRequest& request);
+// What every user of the machine's print system needs of the store and only
+// the administrator may make (the shared key of the users' driver caches);
+// made where a store of an earlier version lacks it. ERROR_SUCCESS, or why
+// not.
+uint32_t PrepareStoreForUsers();
 uint32_t RemoveQueue(const std::u16string& name);
 
 // Where the product data of a queue's model comes from: the model's product

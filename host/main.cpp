@@ -55,6 +55,7 @@
 #include "host/print/Print.h"
 #include "host/pt/Pt.h"
 #include "host/settings/Settings.h"
+#include "platform/spooler/Spooler.h"
 
 namespace {
 void PrintUsage(FILE* to) {
@@ -111,6 +112,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A store set up before the users' shared keys existed gets them from
+    // the administrator's next command.
+    if (!help && host::MissingStore().empty() && plat::IsSpoolerAdministrator())
+        host::PrepareStoreForUsers();
     if (command == "demo") {
         host::CommandLine line;
         if (const int rc = host::ParseCommandLine("demo", argc - 1, argv + 1, {}, kDemoUsage, line, 0); rc >= 0)

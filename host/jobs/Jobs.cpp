@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/Options.h"
+#include "host/Root.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
 
@@ -27,7 +28,7 @@ bool ListJobs(const std::u16string& queue) {
     plat::PrinterHandle printer = nullptr;
     uint32_t rc = plat::OpenPrinter(queue, &printer, nullptr);
     if (rc == plat::ERROR_INVALID_PRINTER_NAME) {
-        std::fprintf(stderr, "host jobs: unknown queue \"%s\"\n", plat::Utf16ToUtf8(queue).c_str());
+        std::fprintf(stderr, "host jobs: %s\n", NoSuchQueue(queue).c_str());
         return false;
     }
     std::vector<plat::JobInfo> jobs;

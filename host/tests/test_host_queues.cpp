@@ -191,6 +191,13 @@ TEST(HostQueues, ASecondUserReadsTheQueuesAndKeepsItsOwnSettings) {
     const HostRun mine = RunHost({"model", "-l"});
     ASSERT_EQ(mine.exitCode, 0) << mine.output;
     ShareRootWith(dir);
+    // A store set up before the users' shared key existed gets it from the
+    // administrator's next command, not from a user's.
+    const std::string low = "HKLM\\Software\\Kovra\\PrinterDriver\\V5.0\\Low";
+    ASSERT_EQ(RunHost({"reg", "delete", low}).exitCode, 0);
+    EXPECT_EQ(RunHost({"reg", "query", low}, {}, other).exitCode, 1);
+    ASSERT_EQ(RunHost({"queue", "list"}).exitCode, 0);
+    EXPECT_EQ(RunHost({"reg", "query", low}, {}, other).exitCode, 0);
 
     HostRun r = RunHost({"model", "-l"}, {}, other);
     EXPECT_EQ(r.exitCode, 0) << r.output;

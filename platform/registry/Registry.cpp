@@ -709,8 +709,14 @@ uint32_t DetachUnusedUserStore(Connection& c) {
         RebuildKeysView(c);
         return ERROR_TOO_MANY_OPEN_FILES;
     }
+    // The store's own entry among the users' counters (after the machine's):
+    // a counter that could not be opened is null, and any one null entry of
+    // a user's store stands for it.
     const std::shared_ptr<ChangeCounter> counter = c.userCounters[*victim];
-    c.counters.erase(std::remove(c.counters.begin(), c.counters.end(), counter), c.counters.end());
+    const auto entry = c.counters.empty() ? c.counters.end()
+                                          : std::find(c.counters.begin() + 1, c.counters.end(), counter);
+    if (entry != c.counters.end())
+        c.counters.erase(entry);
     c.userCounters.erase(*victim);
     c.users.erase(*victim);
     c.lastUse.erase(*victim);

@@ -482,27 +482,23 @@ bool UserJobIdRange(uint32_t uid, uint32_t& first) {
     return true;
 }
 
-uint32_t OpenUserJobKeys(HKEY queue) {
-    RegKey users;
+namespace {
+// Makes the key (when missing) and opens it up for every user.
+uint32_t MakeKeyOpenToEveryone(HKEY parent, const std::u16string& path) {
+    RegKey key;
     uint32_t disposition = 0;
-    uint32_t rc = RegCreateKeyEx(queue, kUserJobsKey, 0, KEY_ALL_ACCESS, users.put(), &disposition);
+    uint32_t rc = RegCreateKeyEx(parent, path, 0, KEY_ALL_ACCESS, key.put(), &disposition);
     if (rc != ERROR_SUCCESS) return rc;
     bool open = false;
-    if (disposition == REG_CREATED_NEW_KEY || (RegIsKeyWritableByEveryone(users.get(), open) == ERROR_SUCCESS && !open))
-        rc = RegSetKeyWritableByEveryone(users.get(), true);
+    if (disposition == REG_CREATED_NEW_KEY || (RegIsKeyWritableByEveryone(key.get(), open) == ERROR_SUCCESS && !open))
+        rc = RegSetKeyWritableByEveryone(key.get(), true);
     return rc;
 }
+}  // namespace
 
-uint32_t OpenUserJobIdsKey() {
-    RegKey ids;
-    uint32_t disposition = 0;
-    uint32_t rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, UserJobIdsPath(), 0, KEY_ALL_ACCESS, ids.put(), &disposition);
-    if (rc != ERROR_SUCCESS) return rc;
-    bool open = false;
-    if (disposition == REG_CREATED_NEW_KEY || (RegIsKeyWritableByEveryone(ids.get(), open) == ERROR_SUCCESS && !open))
-        rc = RegSetKeyWritableByEveryone(ids.get(), true);
-    return rc;
-}
+uint32_t OpenUserJobKeys(HKEY queue) { return MakeKeyOpenToEveryone(queue, kUserJobsKey); }
+
+uint32_t OpenUserJobIdsKey() { return MakeKeyOpenToEveryone(HKEY_LOCAL_MACHINE, UserJobIdsPath()); }
 
 void EnsureUserJobKeys() {
     RegKey ids;
