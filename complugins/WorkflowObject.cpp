@@ -10,6 +10,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/TestAutomationSupport.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/TextResourceLoader.h"
@@ -111,8 +112,10 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
         if (module) {
             if (auto get = reinterpret_cast<GetWorkflowObjectFunction>(dlsym(module, "GetWorkflowObject"))) {
                 workflow = get(provider);
-                if (workflow)
+                if (workflow) {
                     workflow->SetPrinter(printer);
+                    RecordPrinterBuildType(printer);
+                }
             }
         }
     } catch (const ExceptionPrinterFailure&) {
@@ -128,6 +131,20 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
         module = nullptr;
     }
     return workflow != nullptr;
+}
+
+void WorkflowObject::RecordPrinterBuildType(PrinterHandle printer) {
+    if (!TestAutomationSupport::IsAutomationEnabled())
+        return;
+    // The build of the printer's driver: its version, four 16-bit parts.
+    plat::DriverInfo driver;
+    if (plat::GetPrinterDriver(printer, u"", 6, driver) != plat::ERROR_SUCCESS)
+        return;
+    const uint64_t v = driver.driverVersion;
+    CKString text;
+    text.Format(u"%u.%u.%u.%u", unsigned(v >> 48 & 0xFFFF), unsigned(v >> 32 & 0xFFFF), unsigned(v >> 16 & 0xFFFF),
+                unsigned(v & 0xFFFF));
+    TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnable(text);
 }
 
 int32_t WorkflowObject::DetermineWorkflowLibraryChoice(PrinterHandle printer) {

@@ -53,6 +53,9 @@ public:
     static bool ReadIniSectionPairs(PrinterHandle printer, const CKString& section, const CKString& profileFile);
     // The file name a choice stands for ("" outside 1 to 3).
     static CKString GetWorkflowLibraryFileName(int32_t choice);
+    // With test automation switched on, the version of the printer's driver
+    // as the recorded printer build type ("a.b.c.d").
+    static void RecordPrinterBuildType(PrinterHandle printer);
 
     // ---- forwarding; ExceptionWorkflowObjectNotInitialized without a workflow
     ProductData* GetProductDataObj();

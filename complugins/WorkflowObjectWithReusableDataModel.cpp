@@ -139,3 +139,8 @@ void WorkflowObjectWithReusableDataModel::AdoptMsFeatureManager(std::unique_ptr<
 bool WorkflowObjectWithReusableDataModel::LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize) {
     return m_provider.GetKDevmode()->LoadFromDevmode(devmode, devmodeSize, true);
 }
+
+FeatureServices* WorkflowObjectWithReusableDataModel::GetModelFeatureServices() {
+    WorkflowBase* workflow = GetWorkflowPtr();
+    return workflow ? workflow->GetFeatureServices() : nullptr;
+}

@@ -22,6 +22,7 @@
 #include "toolbox/core/ByteBuffer.h"
 
 class ApplicationFeatureServices;
+class FeatureServices;
 class IPrintCoreHelper;
 class IPrintOemDriverUI;
 class MSDeviceCapabilities;
@@ -75,6 +76,9 @@ public:
     }
 
     DataSourceProviderWithDataSources& GetProvider() noexcept { return m_provider; }
+    // The feature services of the workflow's data model; null before the
+    // model is instantiated.
+    FeatureServices* GetModelFeatureServices();
     int32_t GetMode() const noexcept { return m_nMode; }
     std::thread::id GetInitializingThreadId() const noexcept { return m_threadId; }
     // The last public devmode copied in.

@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/Bidi.h"
 #include "host/ModelSource.h"
 #include "host/Options.h"
 #include "host/Queues.h"
 #include "host/Root.h"
+#include "host/Status.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
@@ -35,6 +37,7 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/readers/AutoConfig.h"
 #include "netio/fax/KQuillmarsh.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
@@ -70,13 +73,26 @@ const char kUsage[] =
     "usage: host model [-p QUEUE] -l\n"
     "       host model [-p QUEUE] -o name=value [-o name=value ...] [--next -o ...]\n"
     "       host model [-p QUEUE] --rules FILE (-l | -o name=value ...)\n"
+    "       host model [-p QUEUE] --refresh [device options] [-l | -o name=value ...]\n"
     "  -l            list the features of the queue's model with their values\n"
     "                ([value]: disabled by the rules)\n"
     "  -o name=value set a value (several -o in one transaction); the media type\n"
     "                is media-type or media-col.media-type\n"
     "  --next        the -o that follow go into a further transaction\n"
     "  --rules FILE  import a further XML constraint document\n"
-    "  -p QUEUE      the queue (default: the demo queue)\n";
+    "  --refresh     ask the queue's device for its installable options first (the\n"
+    "                product's installable-option rules, over SNMP); alone, it lists\n"
+    "  -p QUEUE      the queue (default: the demo queue)\n"
+    "device options (with --refresh):\n"
+    "  --wait S          wait at most S seconds for the device's answers (default 10)\n"
+    "  --community NAME  SNMP community (default \"public\")\n"
+    "  --snmp-port PORT  the agent's UDP port (default 161)\n"
+    "  -t SECONDS        one SNMP try's wait (default 1); -r N  retries (default 1)\n"
+    "Exit codes: 0 done, 1 unknown queue or unreadable rules (or, with --refresh, no\n"
+    "device address, no product data or no installable-option rules for the device),\n"
+    "2 usage fault, 3 the device is silent (--refresh).\n";
+
+constexpr int kExitSilentDevice = 3;
 
 std::string Utf8(const CKString& text)
 {
@@ -898,26 +914,89 @@ void ApplyTransaction(DataModelManager& manager, const std::vector<HostFeature>&
         std::puts("no setting changed");
 }
 
+// --refresh, after the model's build with bidirectional communication on:
+// waits for the auto-configuration reader's answers to the product's
+// installable-option rules (the reader caches them), then brings them into
+// the model. 0, or the exit code after a message.
+int RefreshInstallableOptions(QueueModel& model, const CKString& address, long waitSeconds)
+{
+    const std::string where = Utf8(address);
+    if (!model.device || !model.product) {
+        std::fprintf(stderr, "host model: the queue's model is not in its product data; nothing to ask the device\n");
+        return 1;
+    }
+    if (!model.source->HasInstallableOptions()) {
+        std::fprintf(stderr, "host model: the product of \"%s\" has no installable-option rules\n",
+                     Utf8(model.product->GetModelName()).c_str());
+        return 1;
+    }
+    DeviceInterface& device = *model.device;
+    if (device.GetValidityState() == DeviceInterface::kValidityUndecided) {
+        std::fprintf(stderr, "host model: the device at %s does not answer\n", where.c_str());
+        return kExitSilentDevice;
+    }
+    if (device.GetValidityState() == DeviceInterface::kValidityNoProductData) {
+        std::fprintf(stderr, "host model: the device at %s (\"%s\") is no model of the queue's product data\n",
+                     where.c_str(), Utf8(device.GetModelName()).c_str());
+        return 1;
+    }
+    AutoConfig& reader = *device.GetAutoConfigReader();
+    // The reader's control thread ends once the answer is in and cached.
+    const bool ended = PumpUntil(
+        reader, [&reader] { return reader.GetDownloadsEnded() > 0 && !reader.IsControlThreadRunning(); },
+        static_cast<int>(waitSeconds * 1000));
+    if (!ended || !reader.GetBidiSuccessStatus()) {
+        std::fprintf(stderr, "host model: the device at %s gave no answer to the installable-option rules\n",
+                     where.c_str());
+        return kExitSilentDevice;
+    }
+    device.UpdateDataModelWithAutoConfigInfo();
+    std::fprintf(stderr, "host model: installable options read from %s\n", where.c_str());
+    return 0;
+}
+
 int Run(int argc, char** argv)
 {
-    enum { kQueue, kList, kSet, kNext, kRules };
+    enum { kQueue, kList, kSet, kNext, kRules, kRefresh, kWait };
+    std::vector<Option> table = DeviceOptionTable();
+    for (const Option& option : std::initializer_list<Option>{{kQueue, "queue", 'p', "a queue"},
+                                                              {kList, "list", 'l', nullptr},
+                                                              {kSet, "option", 'o', "a name=value setting"},
+                                                              {kNext, "next", 0, nullptr},
+                                                              {kRules, "rules", 0, "a file"},
+                                                              {kRefresh, "refresh", 0, nullptr},
+                                                              {kWait, "wait", 0, "a number of seconds"}})
+        table.push_back(option);
     CommandLine line;
-    if (const int rc = ParseCommandLine("model", argc, argv,
-                                        {{kQueue, "queue", 'p', "a queue"},
-                                         {kList, "list", 'l', nullptr},
-                                         {kSet, "option", 'o', "a name=value setting"},
-                                         {kNext, "next", 0, nullptr},
-                                         {kRules, "rules", 0, "a file"}},
-                                        kUsage, line, 0);
-        rc >= 0)
+    if (const int rc = ParseCommandLine("model", argc, argv, table, kUsage, line, 0); rc >= 0)
         return rc;
     std::u16string queue = kDemoQueueName;
     bool list = false;
+    bool refresh = false;
+    bool deviceOption = false;
+    long waitSeconds = 10;
+    DeviceOptions device;
     // The -o of each transaction.
     std::vector<std::vector<std::string>> transactions(1);
     std::vector<std::string> rules;
     for (const OptionValue& o : line.options) {
+        const int taken = TakeDeviceOption(o, device, "model");
+        if (taken < 0)
+            return 2;
+        if (taken) {
+            deviceOption = true;
+            continue;
+        }
         switch (o.id) {
+        case kRefresh: refresh = true; break;
+        case kWait: {
+            char* end = nullptr;
+            waitSeconds = std::strtol(o.value.c_str(), &end, 10);
+            if (o.value.empty() || *end || waitSeconds < 1 || waitSeconds > 3600)
+                return UsageFault("model", "--wait needs a number of seconds from 1 to 3600", kUsage);
+            deviceOption = true;
+            break;
+        }
         case kQueue: queue = plat::Utf8ToUtf16(o.value); break;
         case kList: list = true; break;
         case kSet: transactions.back().push_back(o.value); break;
@@ -930,17 +1009,48 @@ int Run(int argc, char** argv)
         }
     }
     const bool setting = !transactions.front().empty();
+    if (refresh && !setting)
+        list = true;
     if (list == setting || (setting && transactions.back().empty())) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (deviceOption && !refresh)
+        return UsageFault("model", "the device options go with --refresh", kUsage);
     if (!rules.empty() && !GetDataModelConstraintEngineFactory()) {
         std::fprintf(stderr, "host model: rules are not available yet (this build has no constraint engine)\n");
         return 1;
     }
     QueueModel model;
+    CKString address;
+    if (refresh) {
+        // The device is asked at the address its port names, with
+        // bidirectional communication on.
+        Printer printer;
+        const plat::PrinterInfo* info =
+            printer.CreateHandle(CKString(std::u16string_view(queue))) ? printer.GetPrinterInfo(2) : nullptr;
+        if (!info) {
+            std::fprintf(stderr, "host model: %s\n", NoSuchQueue(queue).c_str());
+            return 1;
+        }
+        address = DeviceInterface::ReaderAddressOfPort(CKString(std::u16string_view(info->portName)));
+        if (!DeviceInterface::IsPlainDeviceAddress(address)) {
+            std::fprintf(stderr, "host model: the port \"%s\" of queue \"%s\" names no device address\n",
+                         plat::Utf16ToUtf8(info->portName).c_str(), plat::Utf16ToUtf8(queue).c_str());
+            return 1;
+        }
+        ApplyDeviceOptions(device);
+        ForgetEarlierFailure(address);
+        model.bidi = 1;
+        if (!device.community.empty())
+            model.community = CKString::FromUtf8(device.community);
+        std::fprintf(stderr, "host model: asking %s\n", Utf8(address).c_str());
+    }
     if (const int rc = BuildQueueModel(queue, rules, model, "host model"))
         return rc;
+    if (refresh)
+        if (const int rc = RefreshInstallableOptions(model, address, waitSeconds))
+            return rc;
     DataModelManager& manager = *model.manager;
     const std::vector<HostFeature>& features = model.source->GetFeatures();
     if (list) {

@@ -18,14 +18,25 @@
 //       "media-col.media-type".
 //   host model --rules FILE ...   a further XML constraint document, read
 //       after the product's constraint file.
+//   host model --refresh [--community NAME] [--snmp-port PORT] [-t S] [-r N]
+//       [--wait S] [-l | -o ...]
+//       builds the model with bidirectional communication on, waits for the
+//       auto-configuration reader's answers to the product's
+//       installable-option rules (cached by the reader as "KAutoConfig"),
+//       brings them into the model, then lists (alone or with -l) or sets.
+//       Without --refresh the installable options show the device's last
+//       answers, else the rules' defaults.
 //   host model --help
 // The queue is the demo queue unless -p names another.
 //
 // Exit codes: 0 done; 1 unknown queue, a rules file that cannot be read, a
 // document the reader refuses (its code 077:000 or 078:000, document and
 // line are printed), or rules asked for while no constraint engine is
-// available; 2 a usage fault: unknown option or value (the valid ones are
-// listed), a malformed -o.
+// available; with --refresh also a port without a device address, a device
+// or queue model the product data do not know, a product without
+// installable-option rules; 2 a usage fault: unknown option or value (the
+// valid ones are listed), a malformed -o, a device option without
+// --refresh; 3 (--refresh) the device does not answer.
 
 #include <cstdint>
 #include <memory>

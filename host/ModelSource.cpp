@@ -1,5 +1,7 @@
 #include "host/ModelSource.h"
 
+#include <algorithm>
+
 #include "host/DemoRules.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/IDefaultSettings.h"
@@ -7,9 +9,14 @@
 #include "modellib/datamodel/PageSizeDictionaryEntry.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/deviceinterface/DeviceInterface.h"
+#include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "modellib/deviceinterface/readers/AutoConfig.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/Printer.h"
+#include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
 
 using namespace DataModelIds;
@@ -60,6 +67,32 @@ std::u16string ReadString(plat::PrinterHandle queue, const char16_t* name)
     return plat::RegDecodeString(data.data(), data.size());
 }
 
+const FeatureId kInstallableOptionsCol(static_cast<tagFeatureEnum>(DeviceInterfaceIds::kInstallableOptionsActualCol));
+
+// The product's installable-option rules and the device's last answers to
+// them (nothing when the product has no rules or its data do not validate).
+void ReadInstallableOptionRules(plat::PrinterHandle handle, QueueFacts& facts)
+{
+    try {
+        ProductData product(handle, CKString(), ProductData::eModelTypeQueueModelId);
+        if (!product.IsValidated() || !product.LoadFile(ProductData::eInfoAuto, facts.autoRules))
+            facts.autoRules.clear();
+    } catch (const KovraException&) {
+        facts.autoRules.clear();
+    }
+    if (facts.autoRules.empty())
+        return;
+    Printer printer(handle, false);
+    const plat::PrinterInfo* info = printer.GetPrinterInfo(2);
+    if (!info)
+        return;
+    std::vector<AutoConfigInfo> answers;
+    const CKString port = DeviceInterface::ReaderAddressOfPort(CKString(std::u16string_view(info->portName)));
+    if (AutoConfig::ReadCachedResults(CKString(std::u16string_view(facts.queue)), port, answers))
+        for (const AutoConfigInfo& answer : answers)
+            facts.lastAnswers.emplace_back(answer.feature, answer.result);
+}
+
 }  // namespace
 
 bool ReadQueueFacts(const std::u16string& queue, QueueFacts& facts)
@@ -71,6 +104,7 @@ bool ReadQueueFacts(const std::u16string& queue, QueueFacts& facts)
     facts.color = ReadString(handle, u"kColor");
     facts.model = ReadString(handle, u"kModelId");
     facts.rulesFile = FindProductRulesFile(handle);
+    ReadInstallableOptionRules(handle, facts);
     plat::ClosePrinter(handle);
     return true;
 }
@@ -90,6 +124,49 @@ HostModelSource::HostModelSource(QueueFacts facts)
             entry.path = FeatureId(FEATURE_MEDIA_COL).GetUniqueName().ToUtf8() + "." + entry.name;
         m_vFeatures.push_back(entry);
     }
+    // The option features the installable-option rules set, in rule order,
+    // with the values the rules can give that the vocabulary has.
+    for (const AutoConfigInfo& rule : AutoConfig::ParseAutoConfigMappings(m_oFacts.autoRules, false, CKString())) {
+        if (rule.feature.Find(u"*VAR") >= 0 || !FeatureId::DoesFeatureIdExist(rule.feature))
+            continue;
+        const FeatureId feature(rule.feature);
+        if (feature.GetSyntax() != AttributeValueKinds::AVTE_OPTION)
+            continue;
+        InstallableOption option;
+        option.feature = feature;
+        option.key.PushFeature(kInstallableOptionsCol);
+        option.key.PushFeature(feature);
+        if (std::any_of(m_vInstallable.begin(), m_vInstallable.end(),
+                        [&option](const InstallableOption& o) { return o.key.IsEqual(option.key); }))
+            continue;
+        const auto offer = [&](const CKString& name) {
+            if (!name.IsEmpty() && ValueId::DoesValueIdExist(feature, name) &&
+                std::find(option.values.begin(), option.values.end(), ValueId(feature, name)) == option.values.end())
+                option.values.emplace_back(feature, name);
+        };
+        for (const auto& mapping : rule.mappings)
+            offer(mapping.second);
+        offer(rule.result);
+        if (option.values.empty())
+            continue;
+        // The device's last answer, else the rule's default, else the first.
+        option.defaultValue = option.values.front();
+        const auto answer = std::find_if(m_oFacts.lastAnswers.begin(), m_oFacts.lastAnswers.end(),
+                                         [&rule](const auto& a) { return a.first == rule.feature; });
+        for (const CKString& name : {answer != m_oFacts.lastAnswers.end() ? answer->second : CKString(), rule.result})
+            if (!name.IsEmpty() && ValueId::DoesValueIdExist(feature, name) &&
+                std::find(option.values.begin(), option.values.end(), ValueId(feature, name)) != option.values.end()) {
+                option.defaultValue = ValueId(feature, name);
+                break;
+            }
+        HostFeature entry;
+        entry.feature = feature;
+        entry.key = option.key;
+        entry.name = feature.GetUniqueName().ToUtf8();
+        entry.path = kInstallableOptionsCol.GetUniqueName().ToUtf8() + "." + entry.name;
+        m_vFeatures.push_back(entry);
+        m_vInstallable.push_back(std::move(option));
+    }
 }
 
 FeatureIdWithContext HostModelSource::KeyOf(tagFeatureEnum feature) const
@@ -106,9 +183,13 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     Settings& defaults = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
     // The root has the media collection in place of the media type; the
     // collection holds the media type.
+    // The installable options are in their collection.
     std::vector<FeatureId> root;
     for (const HostFeature& f : m_vFeatures)
-        root.push_back(f.feature == FeatureId(FEATURE_MEDIA_TYPE) ? FeatureId(FEATURE_MEDIA_COL) : f.feature);
+        if (f.key.GetNumberOfEntries() == 1 || f.feature == FeatureId(FEATURE_MEDIA_TYPE))
+            root.push_back(f.feature == FeatureId(FEATURE_MEDIA_TYPE) ? FeatureId(FEATURE_MEDIA_COL) : f.feature);
+    if (!m_vInstallable.empty())
+        root.push_back(kInstallableOptionsCol);
     capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
     capabilities.AddListOfFeaturesSupportedCapability(
         FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
@@ -141,6 +222,16 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
     for (const ValueId& size : MediaSizes())
         sizeOptions.emplace_back(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), size.GetValueName());
     capabilities.AddOptionsCapability(sizeOption, sizeOptions, true);
+    if (!m_vInstallable.empty()) {
+        std::vector<FeatureId> members;
+        for (const InstallableOption& option : m_vInstallable)
+            members.push_back(option.feature);
+        capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(kInstallableOptionsCol), members, true);
+        for (const InstallableOption& option : m_vInstallable) {
+            capabilities.AddOptionsCapability(option.key, option.values, false);
+            defaults.SetOptionValue(option.key, option.defaultValue, true);
+        }
+    }
     const FeatureIdWithContext copies{FeatureId(FEATURE_COPIES)};
     capabilities.AddIntegerRangeCapability(copies, 1, 999);
     defaults.SetIntegerValue(copies, 1);

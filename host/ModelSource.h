@@ -18,7 +18,12 @@
 //   copies             1 to 999, default 1;
 //   color-effects-type color and monochrome-grayscale when the queue's
 //                      "kColor" is "color" (default color), else
-//                      monochrome-grayscale alone.
+//                      monochrome-grayscale alone;
+//   installable options for a product with installable-option rules: in
+//                      installable-options-actual-col, each option feature
+//                      the rules set, with the values the rules can give;
+//                      its default is the device's last answer, else the
+//                      rule's default.
 //
 // It imports the product's XML constraint file and any further documents
 // through the model's constraint engine, each under its file name.
@@ -26,6 +31,7 @@
 // THREADING: the thread that builds the model.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/FeatureId.h"
@@ -41,6 +47,11 @@ struct QueueFacts {
     std::u16string color;  // the printer data "kColor"
     std::u16string model;  // the printer data "kModelId"
     std::string rulesFile;  // the product's XML constraint file ("" none)
+    // The product's installable-option rules (its "AUTO" file; empty: none)
+    // and the answers the device last gave them (feature, value), as the
+    // auto-configuration reader cached them for the queue's device.
+    ByteBuffer autoRules;
+    std::vector<std::pair<CKString, CKString>> lastAnswers;
 };
 
 // One feature as `host model` shows it: the user-facing name (the
@@ -70,12 +81,22 @@ public:
     // The features in the order `host model` lists them.
     const std::vector<HostFeature>& GetFeatures() const noexcept { return m_vFeatures; }
     const QueueFacts& GetFacts() const noexcept { return m_oFacts; }
+    // Whether the product's installable-option rules gave any feature.
+    bool HasInstallableOptions() const noexcept { return !m_vInstallable.empty(); }
 
 private:
     FeatureIdWithContext KeyOf(DataModelIds::tagFeatureEnum feature) const;
 
     QueueFacts m_oFacts;
     std::vector<HostFeature> m_vFeatures;
+    // The installable options: their keys, the values offered, the default.
+    struct InstallableOption {
+        FeatureId feature;
+        FeatureIdWithContext key;
+        std::vector<ValueId> values;
+        ValueId defaultValue;
+    };
+    std::vector<InstallableOption> m_vInstallable;
     struct Document {
         ByteBuffer bytes;
         std::string name;

@@ -12,12 +12,14 @@
 #include <fstream>
 
 #include "platform/paths/Paths.h"
+#include "platform/win/Identity.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/ProductDataDemo.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/persist/DataCache.h"
 
 namespace host {
 
@@ -165,7 +167,10 @@ uint32_t AddQueue(const QueueRequest& request) {
     InstallProductCabinetForQueue(handle, request.model);
     plat::ClosePrinter(handle);
     EnsureSnmpv3Credentials();
-    return plat::ERROR_SUCCESS;
+    // The users' own caches of the driver sit below a shared key that the
+    // installation makes, as the system.
+    plat::ScopedThreadIdentity system(0);
+    return DataCache::PrepareLowIntegrityBase();
 }
 
 uint32_t RemoveQueue(const std::u16string& name) {

@@ -283,6 +283,8 @@ int32_t PrinterDeviceIndex(Agent& agent) {
     return index;
 }
 
+}  // namespace
+
 // A status request is an explicit ask: an earlier failure of the address
 // (which the library would answer from memory for 10 minutes) is forgotten
 // first. A new failure is remembered as usual.
@@ -295,6 +297,8 @@ void ForgetEarlierFailure(const CKString& address) {
     } catch (...) {
     }
 }
+
+namespace {
 
 // Which protocol the device answers, tried in the device library's order
 // (SNMPv1, then SNMPv3 with SHA and with MD5 where the machine has SNMPv3

@@ -61,6 +61,11 @@ int TakeDeviceOption(const OptionValue& option, DeviceOptions& options, const ch
 // Points the communications library at the options' port and roots.
 void ApplyDeviceOptions(const DeviceOptions& options);
 
+// Forgets an earlier failed identification of the device address (which
+// the communications library would answer from memory for 10 minutes):
+// for a command the user asks of the device now.
+void ForgetEarlierFailure(const CKString& address);
+
 // The device-interface half of `host status`.
 struct DeviceStatusRequest {
     bool jobs = false;

@@ -22,6 +22,7 @@
 //   host pt       converts through the queue's print-ticket provider (host/pt/Pt.h)
 //   host settings a queue's saved settings as the property sheets keep them (host/settings/Settings.h)
 //   host event    hands a printer event to a queue's plug-in (host/event/Event.h)
+//   host jobs     the print jobs the user may see (host/jobs/Jobs.h)
 //   host help     this text
 
 #include <cstdio>
@@ -49,6 +50,7 @@
 #include "host/fax/Fax.h"
 #include "host/printerevent/PrinterEvent.h"
 #include "host/Root.h"
+#include "host/jobs/Jobs.h"
 #include "host/passcode/Passcode.h"
 #include "host/print/Print.h"
 #include "host/pt/Pt.h"
@@ -65,7 +67,7 @@ void PrintUsage(FILE* to) {
                "       host print -p QUEUE [-o name=value]... FILE | host passcode -p QUEUE status\n"
                "       host pt [QUEUE] to-ticket|to-devmode|caps|validate ...\n"
                "       host settings [QUEUE] list|save|load|rename|delete|share|unshare|defaults ...\n"
-               "       host event [QUEUE] install|upgrade|add-connection|remove\n"
+               "       host event [QUEUE] install|upgrade|add-connection|remove | host jobs [-p QUEUE]\n"
                "       (--help for each)\n",
                to);
 }
@@ -100,11 +102,11 @@ int main(int argc, char** argv) {
     }
     // A command that only reads a queue makes no store where there is none.
     const bool readsQueues = command == "model" || command == "ticket" || command == "cbr" ||
-                             command == "customsize" || command == "status" ||
+                             command == "customsize" || command == "status" || command == "jobs" ||
                              (command == "queue" && argc > 2 && std::strcmp(argv[2], "list") == 0);
     if (!help && readsQueues) {
         if (const std::string missing = host::MissingStore(); !missing.empty()) {
-            if (command == "queue") return 0;  // no queues
+            if (command == "queue" || command == "jobs") return 0;  // no queues, no jobs
             std::fprintf(stderr, "host %s: %s\n", argv[1], missing.c_str());
             return 1;
         }
@@ -153,6 +155,8 @@ int main(int argc, char** argv) {
         return host::RunPrintCommand(argc - 1, argv + 1);
     if (command == "passcode")
         return host::RunPasscodeCommand(argc - 1, argv + 1);
+    if (command == "jobs")
+        return host::RunJobsCommand(argc - 1, argv + 1);
     if (command == "helper")
         return host::RunHelperCommand(argc - 1, argv + 1);
     if (command == "pt")

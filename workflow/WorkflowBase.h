@@ -49,8 +49,9 @@ class ProductData;
 class ProductStringLoader;
 class SourceDataIntegratorInterfaces;
 
-// One entry of the common feature configuration.
-struct CommonFeatureEntry {
+// One setting of the common feature configuration as the workflow applies it
+// (the configuration manager's own records pair names only).
+struct CommonFeatureSetting {
     enum Kind : int32_t { kCommonlyUsed = 1, kByNumber = 2, kByAttributeName = 3 };
     enum ValueType : int32_t { kOption = 2, kInteger = 3, kString = 5, kListOfValues = 11 };
     int32_t kind = kByNumber;
@@ -62,7 +63,7 @@ struct CommonFeatureEntry {
 // The common feature configuration for (model key, printer registry key,
 // workflow type).
 using CommonFeatureConfigLoader =
-    std::function<std::vector<CommonFeatureEntry>(const CKString& modelKey, const CKString& registryKey, int32_t)>;
+    std::function<std::vector<CommonFeatureSetting>(const CKString& modelKey, const CKString& registryKey, int32_t)>;
 
 
 // Told of the active devmode wrapper each time the workflow has initialised
@@ -211,7 +212,7 @@ public:
     std::function<PasscodeRules(bool jobPassword)> m_fnPasscodeRules;
     // Where the common feature configuration comes from (none by default).
     void SetCommonFeatureConfigLoader(CommonFeatureConfigLoader loader) { m_fnConfigLoader = std::move(loader); }
-    std::vector<CommonFeatureEntry> LoadCommonFeatureConfig(const CKString& modelKey);
+    std::vector<CommonFeatureSetting> LoadCommonFeatureConfig(const CKString& modelKey);
     // The Word paper record (devmode attribute 21), little-endian: paper
     // size, width, length (16 bits each), 2 zero bytes, the paper fields
     // (32 bits), the writer's process id (32 bits), 4 zero bytes.

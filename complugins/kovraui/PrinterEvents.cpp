@@ -17,6 +17,9 @@
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
+#include "modellib/datamodel/AttributeFilter.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/deviceinterface/DCPUpdateHandler.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsVersion.h"
@@ -358,6 +361,63 @@ void BindDefaultDevmodeAndRefreshCapabilities(const CKString& printerName, Print
     PrintDriver::SetInstallationState(handle, PrintDriver::kInstallCompleted);
 }
 
+// The user's own defaults for the queue ("UserDefaults" in the user's key
+// for the printer): the data model bound to the queue's default devmode,
+// with the document part of the full-feature-set defaults imported into
+// it, exported as document settings. Nothing when the queue's devmode has
+// no private part to bind to.
+void StoreUserDefaults(const CKString& printerName, Printer& printer) {
+    const PrinterHandle handle = printer.GetPrinterHandle();
+    ByteBuffer devmode = UsableDefaultDevmode(printer);
+    if (devmode.empty())
+        return;
+    WorkflowObjectWithReusableDataModel object(handle);
+    object.InitializeForPrinter(kDeviceCapabilitiesOnly, handle, devmode.getLpbyte(), devmode.size(), false);
+    DataSourceProviderWithDataSources& provider = object.GetProvider();
+    FeatureServices* services = nullptr;
+    if (object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(handle, kDeviceCapabilitiesOnly,
+                                                                   devmode.getLpbyte(), devmode.size(),
+                                                                   provider.GetApplicationFeatureServices(), false))
+        services = object.GetModelFeatureServices();
+    if (!services)
+        throw ExceptionWorkflowObjectNotInitialized(CKString(u"The data model of the queue can't be built."),
+                                                    CKString(kSource), __LINE__, CKString(u"StoreUserDefaults"),
+                                                    KovraException::GetThreadContextStack());
+    const auto translator = [services] {
+        return services->GetAttributeBytesListTranslator(DataModelIds::FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+                                                         DataModelIds::IOECONTEXT_INCLUSIVE,
+                                                         DataModelIds::IOEFE_INCLUSIVE);
+    };
+    ByteBuffer defaults;
+    if (FindFullFeatureSetDefaults(handle, printerName, defaults) && defaults.size() > kSmallestDefaults) {
+        const PersistentAttributes read(defaults, false, nullptr);
+        AttributeBytesRawList list;
+        if (read.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list) &&
+            !list.IsEmpty()) {
+            PRINTEREVENTS_CONTEXT(ECIE_WORKFLOW_APPLY_ADMIN_DOCUMENT_DEFAULTS, u"PrinterEvent_Phase2Initialization");
+            ScopedMassSet massSet(*services);
+            translator()->ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                         AttributeTranslator::E_ACTION_REPLACE);
+            massSet.End();
+        }
+    }
+    PersistentAttributes container;
+    container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                                translator()->ExportSettings());
+    ByteBuffer state;
+    container.GetPersistentAttributesState(state);
+    uint32_t error = 0;
+    const std::unique_ptr<RegistryKey> key = RegistryKey::CreateRegistryKey(
+        plat::HKEY_CURRENT_USER,
+        User::GetUserBasePathFromRegistry(true) + KovraUtilities::ConvertPrinterNameToRegistryKey(printerName, handle),
+        plat::KEY_ALL_ACCESS, error);
+    if (!key || !key->IsKeyValid())
+        throw ExceptionRegistryRequest(CKString(u"The user's key for the printer can't be created."), CKString(kSource),
+                                       __LINE__, CKString(u"StoreUserDefaults"),
+                                       KovraException::GetThreadContextStack());
+    key->SetBytesValue(CKString(u"UserDefaults"), state);
+}
+
 }  // namespace
 
 void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& printer, int32_t event) {
@@ -371,9 +431,12 @@ void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& pri
             if (installation && loaded && workflow.GetWorkFlowType() != 2)
                 WriteAdministratorDefaults(handle, printerName);
         }
-        if (installation) {
+        if (installation || IsOneOf(event, {kAddConnection, kAddConnectionNoUi, kTerminalServerUserInstall})) {
             try {
-                BindDefaultDevmodeAndRefreshCapabilities(printerName, printer, event);
+                if (installation)
+                    BindDefaultDevmodeAndRefreshCapabilities(printerName, printer, event);
+                else
+                    StoreUserDefaults(printerName, printer);
             } catch (const std::exception& e) {
                 if (!OperatingSystem::IsThreadWithLowPermissions())
                     Report(&e, u"PrinterEvent_Phase2Initialization",
@@ -390,6 +453,15 @@ void PrinterEvent_Phase2Initialization(const CKString& printerName, Printer& pri
 namespace {
 
 constexpr int32_t kNothingToDo = -1;
+
+// The spooler's own user data ("PrinterDriver", value "Hive") names the
+// hive the spooler works in: ".default".
+void SetSpoolerUsersHiveToDefault() {
+    User spooler(plat::HKEY_CURRENT_USER, CKString(u"PrinterDriver"));
+    const CKString hive(u".default");
+    if (spooler.GetUserDataStringFromRegistry(CKString(), CKString(u"Hive"), CKString(), false) != hive)
+        spooler.StoreUserDataStringInRegistry(CKString(), CKString(u"Hive"), false, hive, false);
+}
 constexpr const char16_t* kDcpUpdatesPresent = u"DCP_Updates_Present";
 
 // An all-access handle, else a normal one; a failure of either is reported
@@ -610,6 +682,14 @@ void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const CKString& printer
             return;
         if (event == kCacheRefresh && PrintDriver().HasProductCabBeenExtracted(handle))
             return;
+        if (IsOneOf(event, {kInitialize, kCacheRefresh, kUpgradePrinter}) && DriverLoadedContext().IsSpoolerContext()) {
+            RevertToPrinterSelfWrapper self;
+            self.RemoveImpersonationTokenOnlyIfInSpooler();
+            ReportAndPassOn(u"PrinterEventInitalizeDeleteAndPrinterUpgradeHandler",
+                            EventText(u"Exception thrown while preparing printer handle, etc. Event=(%u) %s, Printer=%s",
+                                      event, printerName),
+                            [] { SetSpoolerUsersHiveToDefault(); });
+        }
         {
             RevertToPrinterSelfWrapper self;
             self.RemoveImpersonationTokenOnlyIfInSpooler();

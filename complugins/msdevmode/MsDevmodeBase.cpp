@@ -2,7 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/PrintDriver.h"
 
@@ -250,6 +254,31 @@ std::vector<int16_t> MsDevmodeBase::GetSupportedBins(PrinterHandle printer) {
     } catch (const KovraException&) {
         bins.clear();
     }
+    if (bins.empty() && printer)
+        bins = GetPlatformBins(printer);
+    return bins;
+}
+
+std::vector<int16_t> MsDevmodeBase::GetPlatformBins(PrinterHandle printer) {
+    constexpr uint16_t kDcBins = 6;
+    plat::PrinterInfo info;
+    if (plat::GetPrinter(printer, 5, info) != plat::ERROR_SUCCESS)
+        return {};
+    // The call comes back into this plug-in's devmode handling, which
+    // leaves a devmode with the marker media type alone.
+    const std::vector<uint8_t> query = CreateBinQueryDevmode();
+    const int32_t count = plat::DeviceCapabilitiesW(info.printerName, info.portName, kDcBins, nullptr, 0,
+                                                    query.data(), query.size());
+    if (count <= 0)
+        return {};
+    std::vector<uint16_t> words(static_cast<size_t>(count));
+    const int32_t written = plat::DeviceCapabilitiesW(info.printerName, info.portName, kDcBins, words.data(),
+                                                      words.size() * sizeof(uint16_t), query.data(), query.size());
+    if (written <= 0)
+        return {};
+    std::vector<int16_t> bins;
+    for (size_t i = 0; i < std::min(words.size(), static_cast<size_t>(written)); ++i)
+        bins.push_back(static_cast<int16_t>(words[i]));
     return bins;
 }
 

@@ -92,6 +92,9 @@ public:
     // The printer's bin numbers: the plug-in's own capability answer, else
     // the platform's device capabilities over the bin-query devmode.
     static std::vector<int16_t> GetSupportedBins(PrinterHandle printer);
+    // The platform's DC_BINS answer for the printer (count, then values),
+    // empty when it has none or fails.
+    static std::vector<int16_t> GetPlatformBins(PrinterHandle printer);
     // 220 bytes, all zero but the spec version, the size, DM_MEDIATYPE and
     // the marker media type.
     static std::vector<uint8_t> CreateBinQueryDevmode();

@@ -1,11 +1,16 @@
 #include "complugins/msdevmode/MsDevmodeValueMapper.h"
 
 #include "complugins/KDevmode.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
+#include "netio/discovery/NetworkInterfaces.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/AttributeBytesNameSpaces.h"
+#include "toolbox/persist/PersistentAttributes.h"
 
 using plat::DevModeLayout;
 
@@ -188,4 +193,36 @@ void MsDevmodeValueMapper::CopyMsFeatureValuesFrom(MsDevmodeValueMapper& other, 
             continue;
         SetMsFeatureValue(s.first, other.GetMsFeatureValue(s.first));
     }
+}
+
+bool MsDevmodeValueMapper::UpdatePersistentAttributesInDevmode(MSDeviceCapabilities* capabilities,
+                                                               ProductData* product) {
+    ReconcilePaperSize();
+    if (!m_pKDevmode)
+        return false;
+    const ByteBuffer* stored = m_pKDevmode->GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+    if (!stored || stored->empty())
+        return false;
+    AttributeBytesRawList documentProperties;
+    PersistentAttributes(*stored, false, nullptr)
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), documentProperties);
+    // The user's preferences of the printer's controller family.
+    const UserPreferenceVerticalFeature preferences(product ? product->GetControllerFamily() : 0);
+    m_pKDevmode->SetStringAttribute(KDM_ATTR_USER_PREFERENCES, preferences.GetLoginName());
+    const std::vector<_NetworkAttributes> interfaces = NetworkInterfaces::GetInterfaces();
+    m_pKDevmode->SetStringAttribute(KDM_ATTR_NETWORK_INTERFACE,
+                                    interfaces.empty() ? CKString() : interfaces.front().m_csIPAddress);
+    AttributeBytesNameSpaces nameSpaces;
+    nameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), documentProperties);
+    AttributeBytesRawList deviceCapabilities;
+    AttributeBytesNameSpacesId capabilitiesNameSpace = PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId();
+    if (capabilities)
+        capabilities->ExportSettings(capabilitiesNameSpace, deviceCapabilities);
+    nameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), deviceCapabilities);
+    ByteBuffer state;
+    PersistentAttributes(nameSpaces).GetPersistentAttributesState(state);
+    if (state.size() > KDevmode::kMaximumPersistentAttributesSize)
+        return false;
+    m_pKDevmode->SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state);
+    return m_pKDevmode->WriteAttributesToOemBlock(false);
 }

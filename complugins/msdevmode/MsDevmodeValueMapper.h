@@ -17,6 +17,7 @@
 
 class ApplicationFeatureServicesBase;
 class KDevmode;
+class MSDeviceCapabilities;
 class ProductData;
 
 class MsDevmodeValueMapper {
@@ -70,6 +71,15 @@ public:
     uint32_t ComputeDevmodeSettingsHash(const ProductData* product);
     // This mapper's settings (without the paper features) from the other's.
     void CopyMsFeatureValuesFrom(MsDevmodeValueMapper& other, const ProductData* product);
+
+    // The persistent attributes the block holds (attribute 1) rebuilt: the
+    // document properties as they are, the device capabilities the given
+    // object exports (none without one), with the user's login name
+    // (attribute 4) and the first network interface's address (attribute
+    // 22, empty without one) beside them; the paper is reconciled first.
+    // False, the block unwritten, without stored attributes or when the
+    // rebuilt attributes would not fit.
+    bool UpdatePersistentAttributesInDevmode(MSDeviceCapabilities* capabilities, ProductData* product);
 
     MsDevmodeBase* GetAccessor() const noexcept { return m_pAccessor; }
 

@@ -15,6 +15,8 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
+#include "modellib/datamodel/PageSize.h"
+#include "modellib/datamodel/handlers/MediaHandler.h"
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
@@ -29,13 +31,40 @@ namespace {
 
 constexpr int32_t kJob = 2, kCopies = 43, kSides = 46, kMediaCol = 210, kInputTray = 193;
 constexpr int32_t kColorSupported = 247, kMargins = 311, kBooklet = 216;
+constexpr int32_t kMediaSize = 164, kSizeOption = 168, kX = 172, kY = 173;
+constexpr int32_t kPclPaperSourceCol = 201, kFitForceToPage = 219, kEffectiveCol = 477, kApplicationCol = 478;
 constexpr int32_t kNegativeImageOff = 5200;
-constexpr int32_t kUnspecified = 5001, kMarginsNone = 8011;
+constexpr int32_t kUnspecified = 5001, kMixedSizes = 6732, kAutomatic = 7165, kNoScale = 7261;
+constexpr int32_t kMarginsNone = 8011;
 constexpr int32_t kEdgeToEdgeOff = 5260, kEdgeToEdgeOn = 5261;
 constexpr int32_t kColor = 5970, kGrayscale = 5971;
 constexpr int32_t kMaxCopies = 9999, kMinScale = 10, kMaxScale = 400;
 
 bool IsIntegerFeature(const MsFeatureTableRow& row) { return row.values == nullptr; }
+
+// A dimension in whole units, rounded as the devmode's paper fields are.
+int16_t WholeUnits(const Dimension& d, Dimension::UnitsEnum units) {
+    return static_cast<int16_t>(d.GetValue(units).GetDoubleValue() + 0.499999);
+}
+
+int32_t OptionOf(FeatureServices& features, const FeatureIdWithContext& path) {
+    ValueId value;
+    return features.GetOptionFeature(path).GetValue(value) ? value.GetValueEnum() : kUnspecified;
+}
+
+// A feature of the job itself that the job's list of supported features
+// names (the model's support test passes every path of one feature).
+bool IsJobFeatureSupported(SourceDataIntegratorInterfaces* integrators, FeatureServices& features, int32_t feature) {
+    if (!integrators)
+        return features.IsFeatureSupported(Path({feature}), true);
+    return integrators->GetCapabilitiesIntegrator().IsFeatureSupportedInParent(FeatureIdWithContext(),
+                                                                                vertical::Feature(feature), true, true);
+}
+
+bool IsUnscaled(SourceDataIntegratorInterfaces* integrators, FeatureServices& features) {
+    return IsJobFeatureSupported(integrators, features, kFitForceToPage) &&
+           OptionOf(features, Path({kFitForceToPage})) == kNoScale;
+}
 
 bool IsWantedKind(const MsFeatureTableRow& row, int32_t kind) {
     switch (kind) {
@@ -158,9 +187,7 @@ void MsFeatureManager::ProcessNotification(const INotification& notification, un
         } else if (settings == SETTINGS_CURRENT && feature == kInputTray && m_pFeatureServices) {
             if (m_pCurrentObservers)
                 UnregisterForCurrentSettingsChanges(*m_pCurrentObservers);
-            // The tray follows the devmode's default source (the media
-            // handler's tray numbers are not reachable here: the source
-            // stays as it is when it names no tray).
+            SetInputTrayFromDefaultSource(*m_pFeatureServices);
         }
     }
 }
@@ -189,8 +216,10 @@ void MsFeatureManager::SetMsDevmodeFromDataModel(FeatureServices& features, int3
         }
         SetReachableFeature(row.feature, model);
     }
+    if (kind != kPrivateRows && !IsJobFeatureSupported(m_pIntegrators, features, kPclPaperSourceCol))
+        SetDefaultSourceFromInputTray(features);
     if (kind != kPublicRows && m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_UNI_EDGE_TO_EDGE) &&
-        features.IsFeatureSupported(Path({kMargins}), true)) {
+        IsJobFeatureSupported(m_pIntegrators, features, kMargins)) {
         ValueId margins;
         features.GetOptionFeature(Path({kMargins})).GetValue(margins);
         SetMsFeatureValue(FEAT_MS_INTERNAL_UNI_EDGE_TO_EDGE,
@@ -201,6 +230,46 @@ void MsFeatureManager::SetMsDevmodeFromDataModel(FeatureServices& features, int3
         if (features.GetOptionFeature(Path({kSides})).GetValue(sides) && sides.GetValueEnum() != kUnspecified)
             SetMsFeatureValue(FEAT_MS_INTERNAL_SIDES_IMAGED, sides.GetValueEnum());
     }
+    if (kind == kAllRows || kind == kPublicRows)
+        SetPaperFromDataModel(features);
+}
+
+void MsFeatureManager::SetDefaultSourceFromInputTray(FeatureServices& features) {
+    if (!m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_INPUT_TRAY_DEFSOURCE))
+        return;
+    ValueId tray;
+    const bool specified = features.GetOptionFeature(Path({kMediaCol, kInputTray})).GetValue(tray);
+    uint32_t bin = 0;
+    if (specified && tray.GetValueEnum() != kUnspecified && tray.GetValueEnum() != kAutomatic)
+        if (MediaHandler* media = features.GetMediaHandlerRef())
+            bin = media->GetMsTrayId(tray, true);
+    try {
+        m_pAccessor->SetMsFeatureValue(FEAT_MS_INTERNAL_INPUT_TRAY_DEFSOURCE,
+                                       bin ? static_cast<int32_t>(bin) : MsDevmodeBase::kFormSourceBin, MsDevmodeBase::kPlatformValue);
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        // no place for it in this driver's devmode
+    }
+}
+
+void MsFeatureManager::SetPaperFromDataModel(FeatureServices& features) {
+    MediaHandler* media = features.GetMediaHandlerRef();
+    if (!media)
+        return;
+    // The application's size; with the size open and no scaling the job
+    // prints on the output size.
+    int32_t option = OptionOf(features, Path({kApplicationCol, kMediaCol, kSizeOption}));
+    if (option == kUnspecified && IsUnscaled(m_pIntegrators, features))
+        option = OptionOf(features, Path({kEffectiveCol, kMediaCol, kSizeOption}));
+    if (option == kUnspecified || option == kMixedSizes)
+        return;
+    const PageSize size = media->GetPageSize(vertical::Value(option));
+    if (!size.HasEntry())
+        return;
+    const plat::DevModeView dm = m_pAccessor->GetDevmode();
+    SetMsPaperSize(size.GetType(), static_cast<int16_t>(size.GetMsId()),
+                   WholeUnits(size.GetWidth(), Dimension::UNITS_10THS_OF_MMS),
+                   WholeUnits(size.GetLength(), Dimension::UNITS_10THS_OF_MMS),
+                   dm.Name(plat::DevModeLayout::kFormName));
 }
 
 void MsFeatureManager::SetReachableFeature(int32_t feature, int32_t modelValue) {
@@ -245,7 +314,11 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
                 ref.SetValue(vertical::Value(value), true, false);
         }
     }
-    if (kind == kPublicRows || !m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED))
+    SetPaperInDataModel(features);
+    if (kind == kPublicRows)
+        return;
+    SetInputTrayFromDefaultSource(features);
+    if (!m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_SIDES_IMAGED))
         return;
     ValueId sides;
     const bool specified = features.GetOptionFeature(Path({kSides})).GetValue(sides);
@@ -267,4 +340,81 @@ void CreateMsFeatureManagerForDevmode(std::unique_ptr<MsFeatureManager>& out, Pr
         accessor = std::make_unique<MsDevmodeUsingReverseEngineering>(printer, devmode.Bytes(), devmode.Length(),
                                                                       workflowType);
     out = std::make_unique<MsFeatureManager>(printer, std::move(accessor), &kdevmode, services);
+}
+
+void MsFeatureManager::SetInputTrayFromDefaultSource(FeatureServices& features) {
+    MediaHandler* media = features.GetMediaHandlerRef();
+    if (!media || !m_pAccessor->HasMsFeature(FEAT_MS_INTERNAL_INPUT_TRAY_DEFSOURCE))
+        return;
+    const int16_t source = m_pAccessor->GetDevmode().Short(plat::DevModeLayout::kDefaultSource);
+    const ValueId tray = media->GetTrayValueId(static_cast<unsigned>(static_cast<uint16_t>(source)));
+    OptionFeatureRef ref = features.GetOptionFeature(Path({kMediaCol, kInputTray}));
+    ValueId current;
+    if (ref.GetValue(current) && current == tray)
+        return;
+    if (tray.GetValueEnum() == kUnspecified)
+        ref.SetIsSpecified(false, false);
+    else
+        ref.SetValue(tray, true, false);
+}
+
+void MsFeatureManager::SetPaperInDataModel(FeatureServices& features) {
+    MediaHandler* media = features.GetMediaHandlerRef();
+    if (!media)
+        return;
+    const plat::DevModeView dm = m_pAccessor->GetDevmode();
+    const int16_t paper = dm.Short(plat::DevModeLayout::kPaperSize);
+    Dimension width(dm.Short(plat::DevModeLayout::kPaperWidth), Dimension::UNITS_10THS_OF_MMS);
+    Dimension length(dm.Short(plat::DevModeLayout::kPaperLength), Dimension::UNITS_10THS_OF_MMS);
+    if (dm.Short(plat::DevModeLayout::kPaperWidth) <= 0 || dm.Short(plat::DevModeLayout::kPaperLength) <= 0) {
+        // A standard paper named by number alone.
+        const std::vector<PageSize> sizes = paper > 0 ? media->GetPageSizes(paper, false) : std::vector<PageSize>();
+        if (sizes.empty())
+            return;
+        width = sizes.front().GetWidth();
+        length = sizes.front().GetLength();
+    }
+    const FeatureIdWithContext optionPath = Path({kApplicationCol, kMediaCol, kSizeOption});
+    const FeatureIdWithContext xPath = Path({kApplicationCol, kMediaCol, kMediaSize, kX});
+    const FeatureIdWithContext yPath = Path({kApplicationCol, kMediaCol, kMediaSize, kY});
+    // The model's size when it is the devmode's already (within rounding),
+    // else the best match.
+    Dimension x, y;
+    const bool sameSize = features.GetDimensionFeature(xPath).GetValue(x) &&
+                          features.GetDimensionFeature(yPath).GetValue(y) &&
+                          Dimension::IsEquivalent(x, width, Dimension::UNITS_MMS, 0.499999) &&
+                          Dimension::IsEquivalent(y, length, Dimension::UNITS_MMS, 0.499999);
+    const int32_t currentOption = OptionOf(features, optionPath);
+    PageSize size;
+    if (sameSize && currentOption != kUnspecified)
+        size = media->GetPageSize(vertical::Value(currentOption));
+    if (!size.HasEntry())
+        size = media->GetBestMatchPageSize(width, length, ValueId(), false, nullptr);
+    if (!size.HasEntry())
+        return;
+    const bool unscaled = IsUnscaled(m_pIntegrators, features);
+    ScopedMassSet massSet(features);
+    WritePaper(features, kApplicationCol, size);
+    // Printed unscaled, the devmode's paper is the output size too: the
+    // output collection is written after the application's.
+    if (unscaled)
+        WritePaper(features, kEffectiveCol, size);
+    massSet.End();
+}
+
+void MsFeatureManager::WritePaper(FeatureServices& features, int32_t collection, const PageSize& size) {
+    const int32_t option = size.GetValueId().GetValueEnum();
+    OptionFeatureRef ref = features.GetOptionFeature(Path({collection, kMediaCol, kSizeOption}));
+    ValueId current;
+    if (!ref.GetValue(current) || current.GetValueEnum() != option)
+        ref.SetValue(size.GetValueId(), true, false);
+    DimensionFeatureRef x = features.GetDimensionFeature(Path({collection, kMediaCol, kMediaSize, kX}));
+    DimensionFeatureRef y = features.GetDimensionFeature(Path({collection, kMediaCol, kMediaSize, kY}));
+    if (option == kMixedSizes) {
+        x.SetIsSpecified(false, false);
+        y.SetIsSpecified(false, false);
+        return;
+    }
+    x.SetValue(size.GetWidth());
+    y.SetValue(size.GetLength());
 }

@@ -15,6 +15,7 @@
 #include "toolbox/core/Observer.h"
 
 class FeatureServices;
+class PageSize;
 
 class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public IObserver {
 public:
@@ -64,6 +65,17 @@ private:
     // A write the devmode has no place for (an unknown private layout, a
     // feature this driver keeps nowhere) is left out.
     void SetReachableFeature(int32_t feature, int32_t modelValue);
+    // The default source from the media's tray (15, the form's source, when
+    // the tray is open, automatic or has no bin), and back.
+    void SetDefaultSourceFromInputTray(FeatureServices& features);
+    void SetInputTrayFromDefaultSource(FeatureServices& features);
+    // The paper fields from the application's page size, and back: the
+    // model keeps its page size while it is the devmode's size, else takes
+    // the best match of the devmode's size.
+    void SetPaperFromDataModel(FeatureServices& features);
+    void SetPaperInDataModel(FeatureServices& features);
+    // A page size into the media collection of the given size collection.
+    static void WritePaper(FeatureServices& features, int32_t collection, const PageSize& size);
 
     std::unique_ptr<MsDevmodeBase> m_pOwnedAccessor;
     SourceDataIntegratorInterfaces* m_pIntegrators = nullptr;

@@ -13,6 +13,7 @@
 #include "complugins/ptpcprovider/PtPcPageTranslators.h"
 #include "complugins/ptpcprovider/WorkflowDataModelSource.h"
 #include "complugins/ptxml/PtXmlDomDocument.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
 #include "toolbox/core/Hash32.h"
@@ -231,7 +232,7 @@ void KovraPtProvider::CreateOrRecreateWorkflowInstanceAndPtPcCache() {
     m_pFeatureServices = nullptr;
     // The page sizes belong to the thread that uses them, as the model does.
     m_pPageSizes.reset();
-    m_oBuilderThread = std::thread::id();
+    m_uBuilderThreadSerial = 0;
     m_pSource.reset();
     {
         std::lock_guard<std::mutex> lock(g_factoryLock);
@@ -468,7 +469,7 @@ int32_t KovraPtProvider::GetMaximumCopies(plat::DevModeView) {
 // ---------------------------------------------------------------- data model
 
 FeatureServices* KovraPtProvider::InitializeOrReInitializeDataModel(const uint8_t* devmode, size_t size) {
-    if (m_pFeatureServices && std::this_thread::get_id() != m_oBuilderThread) {
+    if (m_pFeatureServices && DataModelPool::GetCallingThreadSerial() != m_uBuilderThreadSerial) {
         CreateOrRecreateWorkflowInstanceAndPtPcCache();
         m_oSavedDevmode.clear();
     }
@@ -503,7 +504,7 @@ FeatureServices* KovraPtProvider::InitializeOrReInitializeDataModel(const uint8_
     }
     if (!m_pFeatureServices) {
         m_pFeatureServices = m_pSource->BuildDataModel(m_oSavedDevmode);
-        m_oBuilderThread = std::this_thread::get_id();
+        m_uBuilderThreadSerial = DataModelPool::GetCallingThreadSerial();
         ++m_nBuilds;
     } else if (changed) {
         m_pSource->ReinitializeDataModel(m_oSavedDevmode);
@@ -552,6 +553,25 @@ HRESULT KovraPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, u
         NoteCacheWrite(m_oCache.WriteDevmodeToCache(ticket, m_oSavedDevmode), m_oCache,
                        PtPcProviderCache::eItemTypeDevmode);
         return S_OK;
+    });
+}
+
+HRESULT KovraPtProvider::ConvertPrintTicketStringToDevMode(const CKString& ticket, uint32_t devmodeSize,
+                                                           uint8_t* devmode) {
+    if (devmodeSize == 0 || !devmode || ticket.IsEmpty())
+        return E_INVALIDARG;
+    return Guard(u"KovraPtProvider::ConvertPrintTicketStringToDevMode", [&]() -> HRESULT {
+        ptxml::ComPtr<IXMLDOMDocument2> document(PtXmlDomDocument::Create());
+        if (!document)
+            return E_OUTOFMEMORY;
+        const plat::ScopedBstr text(ticket.View());
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        if (!text.get() || FAILED(document->loadXML(text.get(), &loaded)) || loaded != VARIANT_TRUE)
+            return E_FAIL;
+        const PrintTicketXmlDocument pt(document.get());
+        if (!pt.IsValid() || !pt.IsFrameworkElement(pt.GetRootElement(), u"PrintTicket"))
+            return E_FAIL;
+        return ConvertPrintTicketToDevMode(document.get(), devmodeSize, devmode, 0, nullptr);
     });
 }
 
@@ -674,7 +694,7 @@ HRESULT KovraPtProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
         pt.DebugDumpXmlToFileInTempDirectory(u"BeforeValidatePrintTicket");
         HRESULT result = S_PT_NO_CONFLICT;
         // Translators read the model that exists; validation builds none.
-        if (m_pFeatureServices && std::this_thread::get_id() == m_oBuilderThread)
+        if (m_pFeatureServices && DataModelPool::GetCallingThreadSerial() == m_uBuilderThreadSerial)
             for (auto& t : m_vTranslators)
                 result = CombineValidationResult(result, t->ValidatePrintTicket(pt));
         pt.DebugDumpXmlToFileInTempDirectory(u"AfterValidatePrintTicket");

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "complugins/ptpcprovider/PtPcDataModelSource.h"
@@ -50,6 +49,11 @@ public:
     HRESULT CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) override;
     HRESULT ExpandIntentOptions(IXMLDOMDocument2* ticket) override;
     HRESULT ValidatePrintTicket(IXMLDOMDocument2* ticket) override;
+
+    // The ticket's text into the devmode (devmodeSize bytes, read and
+    // written), through ConvertPrintTicketToDevMode; E_FAIL when the text is
+    // not a print ticket (the devmode is then left alone).
+    HRESULT ConvertPrintTicketStringToDevMode(const CKString& ticket, uint32_t devmodeSize, uint8_t* devmode);
 
     // ---- PtPcTranslatorHost
     FeatureServices* GetFeatureServicesPtr() override { return m_pFeatureServices; }
@@ -128,7 +132,11 @@ private:
     std::unique_ptr<PtPcDataModelSource> m_pSource;
     std::unique_ptr<PageSizeDictionary> m_pPageSizes;  // without application feature services
     FeatureServices* m_pFeatureServices = nullptr;
-    std::thread::id m_oBuilderThread;
+    // The data-model serial of the thread that built the model (0: none).
+    // Not a thread id: an id may be given again to a later thread, which
+    // would then take the model for its own while the values the model
+    // holds are named only in the ended thread's vocabulary.
+    uint64_t m_uBuilderThreadSerial = 0;
     ByteBuffer m_oSavedDevmode;
     PtPcProviderCache m_oCache;
     std::recursive_mutex m_oLock;

@@ -39,6 +39,7 @@
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesNameSpaces.h"
 #include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/DataCache.h"
 #include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/XMLConfigFileManager.h"
 
@@ -895,6 +896,7 @@ bool SavedSettingsMgr::DeleteNamedSetting(const CKString& name, int32_t feature)
     RemoveNamedSettingValue(name, feature);
     if (feature == kUserNamedSettings && m_pFeatureServices)
         SetOptionFeatureValue(V(kDefaultSettingsValue), kUserNamedSettings);
+    DeleteApplicationDataCache();
     return true;
 }
 
@@ -920,6 +922,7 @@ bool SavedSettingsMgr::ShareNamedSetting(const CKString& name) {
     container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept);
     ByteBuffer sharedBytes;
     container.GetPersistentAttributesState(sharedBytes);
+    DeleteApplicationDataCache();
     WriteShared(name, sharedBytes);
     const ValueId value = AddNamedSettingValue(name, kSharedNamedSettings);
     if (ownSelected || replacedSelected) {
@@ -952,6 +955,7 @@ bool SavedSettingsMgr::UnshareNamedSetting(const CKString& name) {
         if (m_pFeatureServices)
             m_pFeatureServices->ProcessEvent(EventNotification(EventId(EVENT_SAVED_SETTINGS_LOADED)));
     }
+    DeleteApplicationDataCache();
     return true;
 }
 
@@ -983,7 +987,22 @@ bool SavedSettingsMgr::RenameNamedSetting(const CKString& oldName, const CKStrin
     const ValueId value = AddNamedSettingValue(newName, feature);
     if (selected)
         SetOptionFeatureValue(value, feature);
+    DeleteApplicationDataCache();
     return true;
+}
+
+void SavedSettingsMgr::DeleteApplicationDataCache() {
+    // What the application's devmode cached for this printer was built from
+    // the settings as they were.
+    if (m_sApplicationName.IsEmpty() || m_sPrinterName.IsEmpty())
+        return;
+    try {
+        DataCache cache(m_sPrinterName, kApplicationDataCacheSeed, true);
+        if (cache.DoesCacheExist(m_sApplicationName))
+            cache.DeleteCache(m_sApplicationName, false);
+    } catch (const ExceptionDataCacheFailure&) {
+        // No cache of this user's to open: nothing cached to go stale.
+    }
 }
 
 CKString SavedSettingsMgr::GetUserPrinterKeyPath() const {

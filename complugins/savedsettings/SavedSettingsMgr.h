@@ -56,6 +56,9 @@ public:
     // Participation classes of the stores.
     static constexpr int32_t kSavedSettingsClass = 203;
     static constexpr int32_t kDefaultSettingsClass = 207;
+    // The seed of the per-user data cache whose entry named by the
+    // application goes when a named setting changes.
+    static constexpr uint32_t kApplicationDataCacheSeed = 0xFFFFFFFFu;
 
     SavedSettingsMgr(const CKString& applicationName, plat::PrinterHandle printer, int32_t workflowType,
                      bool documentUi);
@@ -226,6 +229,8 @@ private:
     ValueId CurrentValue(int32_t feature) const;
     CKString GetUserPrinterKeyPath() const;
     void UpdatePresenceMask() noexcept;
+    // Deletes the application's entry of the printer's per-user data cache.
+    void DeleteApplicationDataCache();
 
     CKString m_sApplicationName;
     plat::PrinterHandle m_hPrinter = nullptr;

@@ -5,6 +5,7 @@
 
 #include "complugins/settingshelper/DriverDefaultDevmode.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/EventId.h"
 #include "modellib/datamodel/EventNotification.h"
 #include "modellib/datamodel/FeatureServices.h"
@@ -99,7 +100,7 @@ KovraPrintDriverApiHandler::KovraPrintDriverApiHandler()
 }
 
 KovraPrintDriverApiHandler::~KovraPrintDriverApiHandler() {
-    if (m_bSessionOpen && m_pFeatureServices && std::this_thread::get_id() == m_oModelThread) {
+    if (m_bSessionOpen && m_pFeatureServices && DataModelPool::GetCallingThreadSerial() == m_uModelThreadSerial) {
         try {
             m_pFeatureServices->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL)));
         } catch (const std::exception& e) {
@@ -270,7 +271,7 @@ HRESULT KovraPrintDriverApiHandler::SetUpDataModel() {
     if (!m_bSessionOpen)
         return E_KVR_NO_SESSION;
     if (m_pFeatureServices) {
-        if (std::this_thread::get_id() == m_oModelThread)
+        if (DataModelPool::GetCallingThreadSerial() == m_uModelThreadSerial)
             return S_OK;
         DebugMessageManager::Output(DebugMessageCategoryHelper::kWorkflow,
                                     CKString(u"Kovra: the driver settings object was called on a thread other than "
@@ -321,7 +322,7 @@ HRESULT KovraPrintDriverApiHandler::SetUpDataModel() {
         m_pFeatureServices = workflow.GetFeatureServices();
         if (!m_pFeatureServices)
             return E_KVR_SETUP;
-        m_oModelThread = std::this_thread::get_id();
+        m_uModelThreadSerial = DataModelPool::GetCallingThreadSerial();
         return S_OK;
     } catch (const KovraException&) {
         m_pFeatureServices = nullptr;

@@ -221,7 +221,9 @@ private:
     // Made when the session opens (its data sources belong to the printer).
     std::unique_ptr<WorkflowObjectWithReusableDataModel> m_pWorkflow;
     FeatureServices* m_pFeatureServices = nullptr;
-    std::thread::id m_oModelThread;
+    // The data-model serial of the thread that built the model (never given
+    // to a later thread, as a thread id may be).
+    uint64_t m_uModelThreadSerial = 0;
     bool m_bSessionOpen = false;
 };
 

@@ -14,7 +14,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/LoadedModules.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
+#include "toolbox/core/DebugMessageConfig.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/TestAutomationSupport.h"
 #include "workflow/WorkflowBase.h"
 
 namespace {
@@ -115,6 +117,31 @@ TEST_F(WorkflowLoader, LoadsOnceForwardsAndReleases) {
         EXPECT_TRUE(IsMapped("libflowlib.so"));
     }
     EXPECT_FALSE(IsMapped("libflowlib.so"));
+}
+
+TEST_F(WorkflowLoader, ALoadRecordsTheDriversBuildOnlyForTestAutomation) {
+    plat::PrinterHandle q = AddQueue(u"Office", {u"flowlib.dll"});
+    auto recorded = [] {
+        CKString text;
+        return DebugMessageConfig::ReadString(TestAutomationSupport::kKeyPath, u"PrinterBuildType", text)
+                   ? text
+                   : CKString(u"(none)");
+    };
+    {
+        WorkflowObject wf(q);
+        ASSERT_TRUE(wf.IsLoaded());
+    }
+    EXPECT_EQ(recorded(), CKString(u"(none)"));
+    plat::DriverInfo driver;
+    ASSERT_EQ(plat::GetPrinterDriver(q, u"", 6, driver), plat::ERROR_SUCCESS);
+    driver.driverVersion = uint64_t(5) << 48 | uint64_t(1) << 32 | 2u << 16 | 30u;
+    ASSERT_EQ(plat::AddPrinterDriverEx(u"", 6, driver, 0), plat::ERROR_SUCCESS);
+    ASSERT_TRUE(DebugMessageConfig::WriteDword(TestAutomationSupport::kKeyPath, u"AutomationEnabled", 1));
+    {
+        WorkflowObject wf(q);
+        ASSERT_TRUE(wf.IsLoaded());
+    }
+    EXPECT_EQ(recorded(), CKString(u"5.1.2.30"));
 }
 
 TEST_F(WorkflowLoader, NoObjectOrNoExportUnloadsAndOneReleasePerObject) {

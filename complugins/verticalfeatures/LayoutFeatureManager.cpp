@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeValueMapper.h"
 #include "complugins/verticalfeatures/ImageableArea.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
@@ -365,15 +366,18 @@ void LayoutFeatureManager::AdjustDevmodeForDocumentForCapabilities(uint64_t capa
     }
     if (m_uPdlFlags & kXps)
         return;
+    const bool advanced = features.IsPlatformFeatureSupported(kPfAdvancedFeatures);
+    const bool bookletByPlugin = advanced && m_bBookletByPlugin;
+    // Booklet and pages per sheet share one word of some drivers' devmodes:
+    // booklet off is written first, so that the pages per sheet stay.
+    if (!bookletByPlugin)
+        features.SetPlatformFeatureValue(kPfBooklet, kBookletOff);
     if (features.IsPlatformFeatureSupported(kPfPagesPerSheet))
         features.SetPlatformFeatureValue(kPfPagesPerSheet, m_iPagesPerSheet);
-    const bool advanced = features.IsPlatformFeatureSupported(kPfAdvancedFeatures);
-    if (advanced && m_bBookletByPlugin) {
+    if (bookletByPlugin) {
         features.SetPlatformFeatureValue(kPfDuplex, kTwoSidedShortEdge);
         features.SetPlatformFeatureValue(kPfBooklet, kBookletOn);
         features.SetPlatformFeatureValue(kPfCollation, kCollated);
-    } else {
-        features.SetPlatformFeatureValue(kPfBooklet, kBookletOff);
     }
     if (m_bBookletByPostScript || (m_bBookletByPlugin && (m_uPdlFlags & kPostScript) && m_bInboxMode)) {
         features.SetPlatformFeatureValue(kPfPortability, kMsPortability);
@@ -387,4 +391,39 @@ void LayoutFeatureManager::AdjustDevmodeForDocumentForCapabilities(uint64_t capa
     if (fullSize)
         if (uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(publicDevmode, length))
             block[kSavedDuplexByteOffset] = 0;
+}
+
+// ====================================================== platform devmode features
+
+bool MsFeatureManagerAccess::IsPlatformFeatureSupported(int32_t feature) {
+    try {
+        const MsDevmodeBase* accessor = m_rManager.GetAccessor();
+        return accessor && accessor->HasMsFeature(feature) && m_rManager.IsMsFeatureSupported(feature);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        return false;
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        return false;
+    }
+}
+
+void MsFeatureManagerAccess::SetPlatformFeatureValue(int32_t feature, int32_t value) {
+    try {
+        m_rManager.SetMsFeatureValue(feature, value);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        // an unknown private layout is never written
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        // no place for it in this driver's devmode
+    }
+}
+
+int32_t MsFeatureManagerAccess::GetPlatformFeatureValue(int32_t feature) {
+    try {
+        return m_rManager.GetMsFeatureValue(feature);
+    } catch (const ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds&) {
+        return kUnspecified;
+    } catch (const ExceptionMicrosoftFeatureNotFound&) {
+        return kUnspecified;
+    } catch (const ExceptionMicrosoftDevmodeValueMappingFailed&) {
+        return kUnspecified;  // a platform value no option of the model stands for
+    }
 }

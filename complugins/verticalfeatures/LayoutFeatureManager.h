@@ -20,6 +20,7 @@
 class AttributeBytesReader;
 class FeatureServices;
 class KDevmode;
+class MsDevmodeValueMapper;
 class ProductData;
 
 // The platform devmode's features by number (pages per sheet 19, booklet 20,
@@ -33,6 +34,28 @@ public:
     virtual int32_t GetPlatformFeatureValue(int32_t feature) = 0;
     // The job's devmode the features are read from and written to.
     virtual KDevmode& GetDevmode() = 0;
+};
+
+// The platform devmode's features through the plug-in's platform-devmode
+// feature manager, in the data model's value numbers. A feature is
+// supported when the driver's class has it and the manager says so. A read
+// or write the devmode has no place for (an unknown private layout, a
+// feature this driver keeps nowhere) reads as unspecified (5001) or is left
+// out, and a platform value no model value stands for reads as unspecified;
+// the manager's other failures reach the caller. Neither the manager nor
+// the KDevmode is owned; both work on the same devmode.
+class MsFeatureManagerAccess : public PlatformFeatureAccess {
+public:
+    MsFeatureManagerAccess(MsDevmodeValueMapper& manager, KDevmode& devmode) noexcept
+        : m_rManager(manager), m_rDevmode(devmode) {}
+    bool IsPlatformFeatureSupported(int32_t feature) override;
+    void SetPlatformFeatureValue(int32_t feature, int32_t value) override;
+    int32_t GetPlatformFeatureValue(int32_t feature) override;
+    KDevmode& GetDevmode() override { return m_rDevmode; }
+
+private:
+    MsDevmodeValueMapper& m_rManager;
+    KDevmode& m_rDevmode;
 };
 
 // Whether the driver makes the copies and the collation for a devmode (the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "complugins/PclHalftone.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkTypeCondition.h"
@@ -71,6 +73,8 @@ constexpr int32_t kLandscape = 5011, kRotatedLandscape = 5012, k16Up = 7245, kMa
 constexpr int32_t kFamilyA = 8430, kFamilyB = 8431;
 // Platform features.
 constexpr int32_t kPfGraphicsMode = 31, kPfOrientation = 3, kPfHalftone = 33, kPfResolution = 8;
+// The workflow type the feature manager of a job's devmode is made for.
+constexpr int32_t kJobDevmodeKind = 5;
 constexpr uint64_t kPostScript = 0x200, kPcl5 = 0x80, kPclXl = 0x40, kXps = 0x400;
 constexpr int32_t kInfoButtonMessage = 40975;
 constexpr int16_t kMonochrome = 1;
@@ -708,6 +712,21 @@ int32_t WatermarkVerticalFeature::CreateWatermark(PrinterHandle printer, HDC dev
         m_uPdlFlags = vertical::ReadPdlFlags(printer);
         if (!(m_uPdlFlags & (kPostScript | kPcl5 | kPclXl)))
             return 0;
+        // Without the caller's access the platform settings are read from the
+        // devmode itself, through a feature manager of its own (none when the
+        // devmode's layout gives it none: they read as unspecified).
+        KDevmode own(devmode, length, false);
+        std::unique_ptr<MsFeatureManager> manager;
+        std::unique_ptr<MsFeatureManagerAccess> access;
+        if (!features) {
+            try {
+                CreateMsFeatureManagerForDevmode(manager, printer, own, kJobDevmodeKind, nullptr, nullptr);
+                access = std::make_unique<MsFeatureManagerAccess>(*manager, own);
+                features = access.get();
+            } catch (const KovraException&) {
+                manager.reset();
+            }
+        }
         ReadSettingsFromDevmode(printer, devmode, length, features);
         if (m_iWatermarkId <= 0)
             return 0;

@@ -107,7 +107,8 @@ public:
     // 0, or E_FAIL when the watermark could not be made or handed over. The
     // devmode's dmFields, dmPaperSize, dmPaperWidth and dmPaperLength are as
     // on entry when it returns, on every path. `features` reads the platform
-    // settings (graphics mode, orientation); null reads them as unspecified.
+    // settings (graphics mode, orientation, halftone, resolution); null reads
+    // them from the devmode through a feature manager made for it.
     int32_t CreateWatermark(PrinterHandle printer, HDC deviceContext, uint8_t* devmode, size_t length,
                             PlatformFeatureAccess* features);
     void ReadSettingsFromDevmode(PrinterHandle printer, uint8_t* devmode, size_t length,

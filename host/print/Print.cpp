@@ -769,8 +769,10 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     if (const uint32_t rc = plat::AddJob(handle, &jobId, nullptr); rc != plat::ERROR_SUCCESS)
     {
         if (rc == plat::ERROR_CANTWRITE || rc == plat::ERROR_ACCESS_DENIED)
-            return Fail("the spooler refused the job: jobs are kept in the machine's store (" +
-                        plat::GetRegistryStorePath() + "), which only its owner writes");
+            return Fail("the spooler refused the job: the queue takes no jobs of other users yet (the "
+                        "administrator's next command on " + plat::GetRegistryStorePath() + " prepares it)");
+        if (rc == plat::ERROR_NOT_SUPPORTED)
+            return Fail("the spooler refused the job: user ids above 2147382 get no job ids");
         return Fail("the spooler refused the job (error " + std::to_string(rc) + ")");
     }
     plat::JobInfo info;

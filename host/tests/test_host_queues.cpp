@@ -203,16 +203,43 @@ TEST(HostQueues, ASecondUserReadsTheQueuesAndKeepsItsOwnSettings) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Access is denied. (5)"), std::string::npos) << r.output;
     EXPECT_EQ(RunHost({"queue", "list"}, {}, other).output, kDemoQueueList);
-    // Jobs are machine state: the second user's job is refused, saying why.
+    // The second user prints: the job and its data are that user's own,
+    // numbered from the user's range.
     const std::string document = dir + "/letter.txt";
     std::ofstream(document) << "Dear reader\n";
     ASSERT_EQ(::chmod(document.c_str(), 0644), 0);
     r = RunHost({"print", "-p", "Kovra Demo Printer", document}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("job:      65634000\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("event STARTDOCPOST result 1\n  step job accounting: passed\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("job 65634000 printed\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("(failed)"), std::string::npos) << r.output;
+    // Each user sees the administrator's jobs and its own; the
+    // administrator sees every user's.
+    ASSERT_EQ(RunHost({"print", "-p", "Kovra Demo Printer", "--name", "minutes", document}).exitCode, 0);
+    const std::string theirJob = "Kovra Demo Printer-65634000\tnobody\t1 page\t";
+    const std::string adminJob = "Kovra Demo Printer-1\troot\t1 page\t";
+    for (const uid_t who : {uid_t(0), other, uid_t(65533)}) {
+        r = RunHost({"jobs", "-p", "Kovra Demo Printer"}, {}, who == 0 ? kNoAccount : who);
+        EXPECT_EQ(r.exitCode, 0) << who << r.output;
+        EXPECT_NE(r.output.find(adminJob), std::string::npos) << who << r.output;
+        EXPECT_NE(r.output.find("\tminutes\n"), std::string::npos) << who << r.output;
+        EXPECT_EQ(r.output.find(theirJob) != std::string::npos, who != 65533) << who << r.output;
+    }
+    // The second user's saved settings (and the plug-in's caches behind
+    // them) are the user's own; sharing one is the administrator's.
+    r = RunHost({"settings", "save", "Theirs"}, {}, other);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\n  Theirs "), std::string::npos) << r.output;
+    r = RunHost({"settings", "share", "Theirs"}, {}, other);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("the spooler refused the job: jobs are kept in the machine's store (" + dir +
-                            "/registry.db), which only its owner writes"),
+    EXPECT_NE(r.output.find("not shared: changing the queue's shared settings needs the right to administer it"),
               std::string::npos)
         << r.output;
+    r = RunHost({"settings", "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Theirs"), std::string::npos) << r.output;
 
     // Everything the second user wrote is that user's, and private.
     const std::string own = dir + "/users/S-1-22-1-" + std::to_string(other);

@@ -135,11 +135,7 @@ DeviceInterface::DeviceInterface(const CKString& printerName, const CKString& po
                                                                CKString()));
     m_sName = printerName;
     m_sPort = port;
-    // The readers ask the device at the address the port monitor keeps for
-    // the port ("K_" ports), else at the port name itself.
-    m_sReaderAddress = DeviceAddress();
-    if (m_sReaderAddress.IsEmpty())
-        m_sReaderAddress = m_sPort;
+    m_sReaderAddress = ReaderAddressOfPort(m_sPort);
     const auto handle = static_cast<PrinterHandle>(m_hPrinter);
     if (Printer::IsValidHandle(handle)) {
         PrintDriver driver;
@@ -511,13 +507,25 @@ void DeviceInterface::UpdateWebLinks(FeatureServices& services)
     }
 }
 
-CKString DeviceInterface::DeviceAddress() const
+namespace {
+
+// The port names the device: the address the port monitor keeps for a port
+// of that name, or the name itself; empty unless it is a plain address.
+CKString PlainAddressOfPort(const CKString& port)
 {
-    // The port names the device: the address the port monitor keeps for a
-    // port of that name, or the name itself.
-    CKString address = Printer::GetPrinterIPOrHostFromPort(m_sPort);
+    CKString address = Printer::GetPrinterIPOrHostFromPort(port);
     address.Trim();
-    return IsPlainDeviceAddress(address) ? address : CKString();
+    return DeviceInterface::IsPlainDeviceAddress(address) ? address : CKString();
+}
+
+}  // namespace
+
+CKString DeviceInterface::DeviceAddress() const { return PlainAddressOfPort(m_sPort); }
+
+CKString DeviceInterface::ReaderAddressOfPort(const CKString& port)
+{
+    const CKString address = PlainAddressOfPort(port);
+    return address.IsEmpty() ? port : address;
 }
 
 void DeviceInterface::UpdateCurrentSettings(FeatureServices& featureServices)

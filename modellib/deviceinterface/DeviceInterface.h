@@ -151,6 +151,10 @@ public:
 
     // An IP address or a plain host name (letters, digits, '-', '.').
     static bool IsPlainDeviceAddress(const CKString& address);
+    // What the readers of a printer on the port are given: the device
+    // address the port monitor keeps for the port ("K_" ports) when it is
+    // an IP address or a plain host name, else the port name itself.
+    static CKString ReaderAddressOfPort(const CKString& port);
 
     // The machine settings of the IPP client that fetches the stock
     // library: the Java runtime and the folder of the client's archives,

@@ -1,5 +1,7 @@
 #include "modellib/deviceinterface/FinisherDatabase.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -34,45 +36,69 @@ bool LookUpValue(tagFeatureEnum feature, const CKString& name, tagValueEnum& val
 }
 
 
+// The document is read straight from the parser's tree: names compared in
+// UTF-8 as they stand, text converted only where a value is looked up.
+
+// An element of that name (no prefix).
+bool IsElement(const xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && (node->ns == nullptr || node->ns->prefix == nullptr) &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// The text of every text and CDATA node below the element, in document
+// order, unchanged.
+std::string TextOf(const xmlNode* element)
+{
+    std::string text;
+    xmlChar* content = xmlNodeGetContent(element);
+    if (content != nullptr) {
+        text = reinterpret_cast<const char*>(content);
+        xmlFree(content);
+    }
+    return text;
+}
+
 // The finishing values by name, looked up once per name of a document (a
 // few dozen names recur across its units); unknown names map to none.
 class FinishingNames {
 public:
-    bool Find(const CKString& name, tagValueEnum& value)
+    bool Find(const std::string& name, tagValueEnum& value)
     {
-        const auto it = m_known.find(name.ToU16String());
+        const auto it = m_known.find(name);
         if (it != m_known.end()) {
             value = it->second;
             return it->second != VALUE_ANY;
         }
-        const bool found = LookUpValue(FEATURE_FINISHINGS, name, value);
-        m_known.emplace(name.ToU16String(), found ? value : VALUE_ANY);
+        const bool found = LookUpValue(FEATURE_FINISHINGS, CKString::FromUtf8(name), value);
+        m_known.emplace(name, found ? value : VALUE_ANY);
         return found;
     }
 
 private:
-    std::unordered_map<std::u16string, tagValueEnum> m_known;
+    std::unordered_map<std::string, tagValueEnum> m_known;
 };
 
 // The children of one unit element that the database reads.
 struct UnitParts {
-    XmlDomNode name, finishings;
+    const xmlNode* name = nullptr;
+    const xmlNode* finishings = nullptr;
     bool finishingTemplate = false;
 };
 
-UnitParts ReadUnit(const XmlDomNode& unit)
+UnitParts ReadUnit(const xmlNode* unit)
 {
     UnitParts parts;
-    for (XmlDomNode child = unit.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        if (!child.isElement())
-            continue;
-        const CKString name = child.getNodeName();
-        if (name == u"name" && !parts.name.isValid())
-            parts.name = child;
-        else if (name == u"finishings" && !parts.finishings.isValid())
-            parts.finishings = child;
-        else if (name == u"finishing-template")
+    for (const xmlNode* child = unit->children; child != nullptr; child = child->next) {
+        if (IsElement(child, "name")) {
+            if (parts.name == nullptr)
+                parts.name = child;
+        } else if (IsElement(child, "finishings")) {
+            if (parts.finishings == nullptr)
+                parts.finishings = child;
+        } else if (IsElement(child, "finishing-template")) {
             parts.finishingTemplate = true;
+        }
     }
     return parts;
 }
@@ -80,13 +106,13 @@ UnitParts ReadUnit(const XmlDomNode& unit)
 // Calls f with the value of every "value" child of the unit's "finishings"
 // that names a finishing.
 template <class F>
-void ForEachFinishing(const XmlDomNode& finishings, FinishingNames& names, F&& f)
+void ForEachFinishing(const xmlNode* finishings, FinishingNames& names, F&& f)
 {
-    if (!finishings.isValid())
+    if (finishings == nullptr)
         return;
-    for (XmlDomNode child = finishings.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (const xmlNode* child = finishings->children; child != nullptr; child = child->next) {
         tagValueEnum value;
-        if (child.isElement() && child.getNodeName() == u"value" && names.Find(child.GetTextValue(), value))
+        if (IsElement(child, "value") && names.Find(TextOf(child), value))
             f(value);
     }
 }
@@ -212,19 +238,17 @@ bool FinisherDatabase::ParseandBuildFinisherDBEntries(const void* bytes, size_t 
 void FinisherDatabase::buildFinisherDBEntries(const XmlDomElement& documentElement)
 {
     FinishingNames names;
-    for (XmlDomNode unit = documentElement.getFirstChild(); unit.isValid(); unit = unit.getNextSibling()) {
-        if (!unit.isElement())
-            continue;
-        const CKString kind = unit.getNodeName();
-        const bool output = kind == u"installable-output-delivery-unit-actual";
-        if (!output && kind != u"installable-hole-punch-unit-actual")
+    const xmlNode* root = documentElement.GetRawNode();
+    for (const xmlNode* unit = root != nullptr ? root->children : nullptr; unit != nullptr; unit = unit->next) {
+        const bool output = IsElement(unit, "installable-output-delivery-unit-actual");
+        if (!output && !IsElement(unit, "installable-hole-punch-unit-actual"))
             continue;
         const UnitParts parts = ReadUnit(unit);
         tagValueEnum value;
-        if (!parts.name.isValid() ||
+        if (parts.name == nullptr ||
             !LookUpValue(output ? FEATURE_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL
                                 : FEATURE_INSTALLABLE_HOLE_PUNCH_UNIT_ACTUAL,
-                         parts.name.GetTextValue(), value))
+                         CKString::FromUtf8(TextOf(parts.name)), value))
             continue;
         if (output) {
             auto entry = std::make_unique<FinisherDBEntry>(value);

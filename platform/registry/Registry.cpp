@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -388,9 +389,15 @@ struct Connection {
 
     // The machine store's counter, then those of the attached users' stores.
     std::vector<std::shared_ptr<ChangeCounter>> counters;
+    std::map<uint32_t, std::shared_ptr<ChangeCounter>> userCounters;
     // The users' stores tried on this connection: ERROR_SUCCESS when
     // attached, else why not.
     std::map<uint32_t, uint32_t> users;
+    // Calls on this connection, and the last call that needed each attached
+    // user's store (SQLite attaches only a few stores at once: the one
+    // unused longest makes room).
+    uint64_t calls = 0;
+    std::map<uint32_t, uint64_t> lastUse;
     // Values read by this thread, keyed by key id and folded name; see
     // ChangeCounter.
     std::unordered_map<std::string, CachedValue> cache;
@@ -671,15 +678,59 @@ uint32_t PrepareUserStoreFile(const std::string& machinePath, uint32_t uid, bool
     return rc;
 }
 
+// Makes room for one more user's store: forgets a store that could not be
+// attached, else detaches the attached one unused longest that neither the
+// current call nor the thread's own user needs (outside any transaction).
+// Handles to its keys attach it again when they are used.
+uint32_t DetachUnusedUserStore(Connection& c) {
+    for (auto it = c.users.begin(); it != c.users.end(); ++it)
+        if (it->second != ERROR_SUCCESS) {
+            c.users.erase(it);
+            return ERROR_SUCCESS;
+        }
+    if (!sqlite3_get_autocommit(c.db))
+        return ERROR_TOO_MANY_OPEN_FILES;
+    const uint32_t own = GetThreadUid();
+    std::optional<uint32_t> victim;
+    for (const auto& [uid, used] : c.lastUse)
+        if (uid != own && used < c.calls && (!victim || used < c.lastUse[*victim]))
+            victim = uid;
+    if (!victim)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    const auto statements = c.userStmts.find(*victim);
+    if (statements != c.userStmts.end()) {
+        for (sqlite3_stmt*& stmt : statements->second)
+            if (stmt)
+                sqlite3_finalize(stmt);
+        c.userStmts.erase(statements);
+    }
+    Exec(c.db, "DROP VIEW IF EXISTS temp.allkeys");
+    if (Exec(c.db, ("DETACH DATABASE " + SchemaName(*victim)).c_str()) != SQLITE_OK) {
+        RebuildKeysView(c);
+        return ERROR_TOO_MANY_OPEN_FILES;
+    }
+    const std::shared_ptr<ChangeCounter> counter = c.userCounters[*victim];
+    c.counters.erase(std::remove(c.counters.begin(), c.counters.end(), counter), c.counters.end());
+    c.userCounters.erase(*victim);
+    c.users.erase(*victim);
+    c.lastUse.erase(*victim);
+    c.cache.clear();
+    return RebuildKeysView(c);
+}
+
 // Attaches the user's store to the connection (outside any transaction);
 // with create it is made when it does not exist. A store that could not be
 // attached is not tried again on this connection, except to make it.
 uint32_t AttachUserStore(Connection& c, uint32_t uid, bool create) {
     const auto known = c.users.find(uid);
+    if (known != c.users.end() && known->second == ERROR_SUCCESS)
+        c.lastUse[uid] = c.calls;
     if (known != c.users.end() && (known->second == ERROR_SUCCESS || !create || known->second != ERROR_FILE_NOT_FOUND))
         return known->second;
-    if (known == c.users.end() && c.users.size() >= kMaxAttachedStores)
-        return ERROR_TOO_MANY_OPEN_FILES;
+    if (known == c.users.end() && c.users.size() >= kMaxAttachedStores) {
+        if (const uint32_t rc = DetachUnusedUserStore(c); rc != ERROR_SUCCESS)
+            return rc;
+    }
     std::string machinePath;
     {
         Store& store = GetStore();
@@ -716,7 +767,9 @@ uint32_t AttachUserStore(Connection& c, uint32_t uid, bool create) {
     c.users[uid] = rc;
     if (rc != ERROR_SUCCESS)
         return rc;
-    c.counters.push_back(OpenChangeCounter(path, false, 0600, uid));
+    c.userCounters[uid] = OpenChangeCounter(path, false, 0600, uid);
+    c.counters.push_back(c.userCounters[uid]);
+    c.lastUse[uid] = c.calls;
     return RebuildKeysView(c);
 }
 
@@ -906,6 +959,7 @@ public:
         Connection* c = t_connection;
         if (c && c->generation == generation && c->forkGeneration == fork) {
             m_conn = c;
+            ++c->calls;
             return AttachOwnStore();
         }
         if (c) {
@@ -1372,6 +1426,22 @@ bool HasWriteRight(uint32_t granted) { return (granted & kWriteRights) != 0; }
 // Public calls
 
 std::string GetRegistryStorePath() { return GetKovraRoot() + "/registry.db"; }
+
+std::vector<uint32_t> ListUserStoreUids() {
+    std::vector<uint32_t> uids;
+    const std::string users = GetKovraRoot() + "/users";
+    DIR* dir = ::opendir(users.c_str());
+    if (!dir)
+        return uids;
+    while (const dirent* entry = ::readdir(dir)) {
+        uint32_t uid = 0;
+        if (ParseUserSidString(Utf8ToUtf16(entry->d_name), uid))
+            uids.push_back(uid);
+    }
+    ::closedir(dir);
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
 
 void ResetRegistryForTests() {
     {

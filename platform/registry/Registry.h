@@ -239,6 +239,10 @@ bool RegDecodeQword(const uint8_t* data, size_t size, uint64_t& value);
 
 // The machine's store file for the current Kovra root.
 std::string GetRegistryStorePath();
+// The uids that have a store of their own below the Kovra root, as far as
+// the calling process may list them (uid 0 every one; others, whom the
+// users' folder lets list nobody, none), in ascending order.
+std::vector<uint32_t> ListUserStoreUids();
 // Forgets the open store and every open handle; the next call opens the
 // store of the Kovra root as it is then. For tests that switch roots.
 void ResetRegistryForTests();

@@ -95,6 +95,17 @@ bool IsSpoolerAdministrator() noexcept {
 
 void SetSpoolerAdministratorOverride(bool enabled) noexcept { g_adminOverride.store(enabled); }
 
+namespace spooler_detail {
+// uid 0 and the store's owner write the machine's store; a member of the
+// administrators' group may not, and keeps its jobs as every user does.
+bool KeepsJobsInMachineStore() noexcept {
+    if (IsThreadLowIntegrity()) return false;
+    if (IsThreadAdministrator() || g_adminOverride.load()) return true;
+    const int64_t owner = StoreOwnerUid();
+    return owner >= 0 && static_cast<uint32_t>(owner) == GetThreadUid();
+}
+}  // namespace spooler_detail
+
 // ====================================================================== execution data
 
 bool GetPrintExecutionData(PrintExecutionData& out) noexcept {
@@ -526,6 +537,11 @@ uint32_t AddPrinter(const PrinterInfo& info, PrinterHandle* handle) {
     WriteString(dsDriver.get(), u"driverName", driver.name);
     WriteDword(dsDriver.get(), u"driverVersion", driver.version);
     WriteDsSpooler(queue.get());
+    if ((rc = OpenUserJobKeys(queue.get())) != ERROR_SUCCESS) {
+        queue.reset();
+        RegDeleteTree(printers.get(), QueueKeyName(name));
+        return rc;
+    }
 
     if (handle) {
         HandleEntry entry;
@@ -1111,11 +1127,18 @@ uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFile
     job.status = JOB_STATUS_SPOOLING;
     const uint32_t owner = GetThreadUid();
     queue.reset();
-    AsSpooler self;
+    // The administrator's jobs are written as the spooler; a user's go to
+    // the user's own keys, written as the user.
+    const bool machine = KeepsJobsInMachineStore();
+    std::optional<AsSpooler> self;
+    if (machine) self.emplace();
     rc = CreateJobRecord(entry.name, job, owner, *jobId);
+    self.reset();
     if (rc != ERROR_SUCCESS) return rc;
     if (spoolFilePath) {
-        const std::u16string folder = GetKnownFolderPath(KnownFolder::System) + u"\\spool\\PRINTERS";
+        // A user's spool files are in a folder of the user's own.
+        const std::u16string folder = machine ? GetKnownFolderPath(KnownFolder::System) + u"\\spool\\PRINTERS"
+                                              : GetKnownFolderPath(KnownFolder::LocalAppData, true) + u"\\Kovra\\Spool";
         std::string linuxFolder;
         if (MapWindowsPath(folder, linuxFolder) == ERROR_SUCCESS) EnsureDirectory(linuxFolder, 0700);
         char16_t number[16];
@@ -1130,11 +1153,11 @@ uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFile
 
 // A job's parameter text carries what the driver hands its render side,
 // pass codes among it: only the job's owner and the administrator read it.
-void HideOthersParameters(const HandleEntry& entry, std::vector<JobInfo>& jobs, const std::vector<uint32_t>& owners) {
+void HideOthersParameters(const HandleEntry& entry, std::vector<JobInfo>& jobs, const std::vector<JobPlace>& places) {
     if (CanAdminister(entry) || IsSpoolerAdministrator())
         return;
-    for (size_t i = 0; i < jobs.size() && i < owners.size(); ++i)
-        if (owners[i] != GetThreadUid())
+    for (size_t i = 0; i < jobs.size() && i < places.size(); ++i)
+        if (places[i].owner != GetThreadUid())
             jobs[i].parameters.clear();
 }
 
@@ -1145,9 +1168,9 @@ uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& o
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     std::vector<JobInfo> jobs;
-    std::vector<uint32_t> owners;
-    ReadJobs(queue.get(), entry.name, level, jobs, &owners);
-    HideOthersParameters(entry, jobs, owners);
+    std::vector<JobPlace> places;
+    ReadJobs(queue.get(), entry.name, level, jobs, &places);
+    HideOthersParameters(entry, jobs, places);
     for (JobInfo& j : jobs) {
         if (j.jobId == jobId) {
             out = std::move(j);
@@ -1185,17 +1208,20 @@ uint32_t SetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, const JobI
     if (level != 0 && level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     if (level != 0 && !info) return ERROR_INVALID_PARAMETER;
     std::vector<JobInfo> jobs;
-    std::vector<uint32_t> owners;
-    ReadJobs(queue.get(), entry.name, 2, jobs, &owners);
+    std::vector<JobPlace> places;
+    ReadJobs(queue.get(), entry.name, 2, jobs, &places);
     size_t index = jobs.size();
     for (size_t i = 0; i < jobs.size(); ++i)
         if (jobs[i].jobId == jobId) index = i;
     if (index == jobs.size()) return ERROR_INVALID_PARAMETER;
-    if (owners[index] != GetThreadUid() && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
+    if (places[index].owner != GetThreadUid() && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
     queue.reset();
     rc = [&] {
-        AsSpooler self;
-        return UpdateJobRecord(entry.name, jobs, index, level, info, command);
+        // The machine's records are written as the spooler; the caller's
+        // own keys (and, for uid 0, the users' keys) as the caller.
+        std::optional<AsSpooler> self;
+        if (!places[index].userStore) self.emplace();
+        return UpdateJobRecord(entry.name, jobs, places, index, level, info, command);
     }();
     if (rc == ERROR_SUCCESS && command != 0) {
         std::shared_ptr<JobControlHook> hook;
@@ -1219,9 +1245,9 @@ uint32_t EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint3
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     std::vector<JobInfo> jobs;
-    std::vector<uint32_t> owners;
-    ReadJobs(queue.get(), entry.name, level, jobs, &owners);
-    HideOthersParameters(entry, jobs, owners);
+    std::vector<JobPlace> places;
+    ReadJobs(queue.get(), entry.name, level, jobs, &places);
+    HideOthersParameters(entry, jobs, places);
     for (size_t i = firstJob; i < jobs.size() && out.size() < count; ++i) out.push_back(std::move(jobs[i]));
     return ERROR_SUCCESS;
 }

@@ -524,7 +524,15 @@ uint32_t XcvData(PrinterHandle xcvHandle, std::u16string_view dataName, const ui
 // Adds a job to the queue: the caller is its owner; document, data type
 // (the queue's default) and the rest may be set with SetJob. The spool file
 // path is a Windows-form path in the spool folder, "<id>.SPL" in
-// "C:\Windows\System32\spool\PRINTERS"; the folder is created.
+// "C:\Windows\System32\spool\PRINTERS" (for a user other than the
+// administrator, in "<LocalAppData>\Kovra\Spool", the user's own); the
+// folder is created.
+// The administrator's jobs are kept in the machine's store with ids 1-99999;
+// every other user's in that user's own store, with the ids 100000 + 1000 *
+// uid onwards (1000 of them; a uid whose range would pass 2^31 - 1 gets
+// ERROR_NOT_SUPPORTED). A user sees (GetJob, EnumJobs, the queue's job
+// count) the administrator's jobs and its own, never another user's; uid 0
+// sees every user's.
 uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFilePath);
 // Levels 1 and 2. ERROR_INVALID_PARAMETER for a job the queue doesn't have.
 uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& out);
@@ -595,6 +603,7 @@ using DrvDeviceCapabilitiesFunction = uint32_t (*)(PrinterHandle printer, const 
 // call fails with ERROR_MOD_NOT_FOUND.
 using ConfigModuleOpener = void* (*)(const std::u16string& configFile);
 void SetConfigModuleOpener(ConfigModuleOpener opener) noexcept;
+ConfigModuleOpener GetConfigModuleOpener() noexcept;
 // The DeviceCapabilitiesW call running on this thread (null outside one).
 struct DeviceCapabilitiesCall {
     size_t outputSize = 0;

@@ -30,6 +30,8 @@ int32_t Fail(uint32_t code) {
 
 void SetConfigModuleOpener(ConfigModuleOpener opener) noexcept { g_opener.store(opener); }
 
+ConfigModuleOpener GetConfigModuleOpener() noexcept { return g_opener.load(); }
+
 const DeviceCapabilitiesCall* GetCurrentDeviceCapabilitiesCall() noexcept { return t_call; }
 
 int32_t DeviceCapabilitiesW(std::u16string_view printerName, std::u16string_view, uint16_t index, void* output,

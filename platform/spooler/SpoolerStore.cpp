@@ -145,6 +145,7 @@ void EnsureSpoolerInitialized() {
         RegKey tcp;
         RegCreateKeyEx(HKEY_LOCAL_MACHINE, MonitorPortsPath(kTcpPortMonitor), 0, KEY_ALL_ACCESS, tcp.put());
     }
+    if (KeepsJobsInMachineStore()) EnsureUserJobKeys();
     g_initializedStore = store;
 }
 
@@ -359,27 +360,54 @@ SystemTime NowUtc() {
     return t;
 }
 
-void WriteJob(HKEY key, const JobInfo& job) {
-    WriteString(key, u"Document", job.document);
-    WriteString(key, u"User", job.userName);
-    WriteString(key, u"Machine", job.machineName);
-    WriteString(key, u"NotifyName", job.notifyName);
-    WriteString(key, u"Datatype", job.dataType);
-    WriteString(key, u"PrintProcessor", job.printProcessor);
-    WriteString(key, u"Parameters", job.parameters);
-    WriteString(key, u"Driver", job.driverName);
-    WriteBinary(key, u"DevMode", job.devMode);
-    WriteString(key, u"StatusText", job.statusText);
-    WriteDword(key, u"Status", job.status);
-    WriteDword(key, u"Priority", job.priority);
-    WriteDword(key, u"Position", job.position);
-    WriteDword(key, u"StartTime", job.startTime);
-    WriteDword(key, u"UntilTime", job.untilTime);
-    WriteDword(key, u"TotalPages", job.totalPages);
-    WriteDword(key, u"Size", job.size);
-    WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted));
-    WriteDword(key, u"Time", job.time);
-    WriteDword(key, u"PagesPrinted", job.pagesPrinted);
+uint32_t WriteJob(HKEY key, const JobInfo& job) {
+    uint32_t rc = ERROR_SUCCESS;
+    const auto keep = [&rc](uint32_t r) {
+        if (rc == ERROR_SUCCESS) rc = r;
+    };
+    keep(WriteString(key, u"Document", job.document));
+    keep(WriteString(key, u"User", job.userName));
+    keep(WriteString(key, u"Machine", job.machineName));
+    keep(WriteString(key, u"NotifyName", job.notifyName));
+    keep(WriteString(key, u"Datatype", job.dataType));
+    keep(WriteString(key, u"PrintProcessor", job.printProcessor));
+    keep(WriteString(key, u"Parameters", job.parameters));
+    keep(WriteString(key, u"Driver", job.driverName));
+    keep(WriteBinary(key, u"DevMode", job.devMode));
+    keep(WriteString(key, u"StatusText", job.statusText));
+    keep(WriteDword(key, u"Status", job.status));
+    keep(WriteDword(key, u"Priority", job.priority));
+    keep(WriteDword(key, u"Position", job.position));
+    keep(WriteDword(key, u"StartTime", job.startTime));
+    keep(WriteDword(key, u"UntilTime", job.untilTime));
+    keep(WriteDword(key, u"TotalPages", job.totalPages));
+    keep(WriteDword(key, u"Size", job.size));
+    keep(WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted)));
+    keep(WriteDword(key, u"Time", job.time));
+    keep(WriteDword(key, u"PagesPrinted", job.pagesPrinted));
+    return rc;
+}
+
+std::u16string UserJobIdsPath() { return PrintRootPath() + u"\\UserJobIds"; }
+
+std::u16string UserJobsFolder(uint32_t uid) { return std::u16string(kUserJobsKey) + u"\\" + GetUserSidString(uid); }
+
+// A job key's name back to its id; false for any other name.
+bool ParseJobKeyName(std::u16string_view name, uint32_t& id) {
+    if (name.empty() || name.size() > 10) return false;
+    uint64_t v = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - u'0');
+    }
+    if (v == 0 || v > 0x7FFFFFFF) return false;
+    id = static_cast<uint32_t>(v);
+    return true;
+}
+
+uint32_t OpenQueueForJobs(const std::u16string& queueName, RegKey& queue) {
+    const uint32_t rc = OpenQueueKey(queueName, KEY_READ, queue);
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_PRINTER_DELETED : rc;
 }
 
 uint32_t OpenJobsKey(const std::u16string& queueName, RegKey& out) {
@@ -390,36 +418,132 @@ uint32_t OpenJobsKey(const std::u16string& queueName, RegKey& out) {
     return RegCreateKeyEx(queue.get(), u"Jobs", 0, KEY_ALL_ACCESS, out.put());
 }
 
-uint32_t CountJobsOf(HKEY jobs) {
-    std::vector<std::u16string> names;
-    RegEnumKeyNames(jobs, names);
-    return static_cast<uint32_t>(names.size());
+// The claim of a job id: below "JobIds" for the machine's jobs, below the
+// user's own key of "UserJobIds" for a user's.
+void ReleaseJobId(const JobPlace& place, uint32_t id) {
+    RegKey ids;
+    const std::u16string path =
+        place.userStore ? UserJobIdsPath() + u"\\" + GetUserSidString(place.owner) : JobIdsPath();
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, ids.put()) == ERROR_SUCCESS)
+        RegDeleteKey(ids.get(), JobKeyName(id));
 }
 
-void ReleaseJobId(uint32_t id) {
-    RegKey ids;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, JobIdsPath(), 0, KEY_ALL_ACCESS, ids.put()) == ERROR_SUCCESS)
-        RegDeleteKey(ids.get(), JobKeyName(id));
+// The job folders of the queue the caller may read: the machine's, then the
+// users' in uid order (the caller's own, and for uid 0 every user's store).
+std::vector<JobPlace> JobFolders(HKEY queue) {
+    std::vector<JobPlace> folders{JobPlace{0, u"Jobs", false}};
+    std::set<uint32_t> uids;
+    RegKey users;
+    if (RegOpenKeyEx(queue, kUserJobsKey, 0, KEY_READ, users.put()) != ERROR_SUCCESS) return folders;
+    std::vector<std::u16string> names;
+    RegEnumKeyNames(users.get(), names);
+    for (const std::u16string& n : names) {
+        uint32_t uid = 0;
+        if (ParseUserSidString(n, uid)) uids.insert(uid);
+    }
+    uids.insert(GetThreadUid());
+    for (uint32_t uid : ListUserStoreUids()) uids.insert(uid);
+    for (uint32_t uid : uids) {
+        RegKey probe;
+        if (RegOpenKeyEx(users.get(), GetUserSidString(uid), 0, KEY_READ, probe.put()) == ERROR_SUCCESS)
+            folders.push_back(JobPlace{uid, UserJobsFolder(uid), true});
+    }
+    return folders;
+}
+
+// A claimed id: the claim's key is new to this call. The machine's ids run
+// 1-99999 and wrap; a user's run through the user's range and wrap.
+uint32_t ClaimJobId(HKEY counter, HKEY ids, uint32_t first, uint32_t count, const std::u16string& queueKey,
+                    uint32_t& id) {
+    const uint32_t last = first + count - 1;
+    id = ReadDword(counter, u"NextJobId").value_or(first);
+    if (id < first || id > last) id = first;
+    for (uint32_t attempt = 0;; ++attempt) {
+        if (attempt >= count) return ERROR_NOT_ENOUGH_MEMORY;  // every id of the range is in use
+        RegKey claim;
+        uint32_t disposition = 0;
+        const uint32_t rc = RegCreateKeyEx(ids, JobKeyName(id), 0, KEY_ALL_ACCESS, claim.put(), &disposition);
+        if (rc != ERROR_SUCCESS) return rc;
+        if (disposition == REG_CREATED_NEW_KEY) {
+            WriteString(claim.get(), u"Queue", queueKey);
+            break;
+        }
+        id = id >= last ? first : id + 1;
+    }
+    return WriteDword(counter, u"NextJobId", id >= last ? first : id + 1);
 }
 
 }  // namespace
 
+bool UserJobIdRange(uint32_t uid, uint32_t& first) {
+    const uint64_t start = kFirstUserJobId + static_cast<uint64_t>(uid) * kUserJobIdCount;
+    if (start + kUserJobIdCount - 1 > 0x7FFFFFFF) return false;
+    first = static_cast<uint32_t>(start);
+    return true;
+}
+
+uint32_t OpenUserJobKeys(HKEY queue) {
+    RegKey users;
+    uint32_t disposition = 0;
+    uint32_t rc = RegCreateKeyEx(queue, kUserJobsKey, 0, KEY_ALL_ACCESS, users.put(), &disposition);
+    if (rc != ERROR_SUCCESS) return rc;
+    bool open = false;
+    if (disposition == REG_CREATED_NEW_KEY || (RegIsKeyWritableByEveryone(users.get(), open) == ERROR_SUCCESS && !open))
+        rc = RegSetKeyWritableByEveryone(users.get(), true);
+    return rc;
+}
+
+uint32_t OpenUserJobIdsKey() {
+    RegKey ids;
+    uint32_t disposition = 0;
+    uint32_t rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, UserJobIdsPath(), 0, KEY_ALL_ACCESS, ids.put(), &disposition);
+    if (rc != ERROR_SUCCESS) return rc;
+    bool open = false;
+    if (disposition == REG_CREATED_NEW_KEY || (RegIsKeyWritableByEveryone(ids.get(), open) == ERROR_SUCCESS && !open))
+        rc = RegSetKeyWritableByEveryone(ids.get(), true);
+    return rc;
+}
+
+void EnsureUserJobKeys() {
+    RegKey ids;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, UserJobIdsPath(), 0, KEY_READ, ids.put()) == ERROR_SUCCESS) return;
+    // A store of an earlier version: every queue gets its key for the
+    // users' jobs, then the ids' key marks the store as done.
+    AsSpooler self;
+    RegKey printers;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, PrintersPath(), 0, KEY_READ, printers.put()) == ERROR_SUCCESS) {
+        std::vector<std::u16string> queues;
+        RegEnumKeyNames(printers.get(), queues);
+        for (const std::u16string& q : queues) {
+            RegKey queue;
+            if (RegOpenKeyEx(printers.get(), q, 0, KEY_ALL_ACCESS, queue.put()) != ERROR_SUCCESS ||
+                OpenUserJobKeys(queue.get()) != ERROR_SUCCESS)
+                return;
+        }
+    }
+    OpenUserJobIdsKey();
+}
+
 uint32_t CountJobs(HKEY queue) {
-    RegKey jobs;
-    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) return 0;
-    return CountJobsOf(jobs.get());
+    std::vector<JobInfo> jobs;
+    ReadJobs(queue, std::u16string(), 1, jobs, nullptr);
+    return static_cast<uint32_t>(jobs.size());
 }
 
 void PurgeJobs(HKEY queue) {
-    RegKey jobs;
-    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_ALL_ACCESS, jobs.put()) != ERROR_SUCCESS) return;
-    std::vector<std::u16string> names;
-    RegEnumKeyNames(jobs.get(), names);
-    for (const std::u16string& n : names) {
-        const std::string digits(n.begin(), n.end());
-        ReleaseJobId(static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10)));
+    for (const JobPlace& place : JobFolders(queue)) {
+        RegKey jobs;
+        if (RegOpenKeyEx(queue, place.folder, 0, KEY_ALL_ACCESS, jobs.put()) != ERROR_SUCCESS) continue;
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(jobs.get(), names);
+        uint32_t id = 0;
+        for (const std::u16string& n : names)
+            if (ParseJobKeyName(n, id)) ReleaseJobId(place, id);
+        if (place.userStore)
+            RegDeleteTree(queue, place.folder);
+        else
+            RegDeleteTree(jobs.get(), nullptr);
     }
-    RegDeleteTree(jobs.get(), nullptr);
 }
 
 void ReleaseJobIdsOfQueue(HKEY printers, const std::u16string& queueKey) {
@@ -428,38 +552,45 @@ void ReleaseJobIdsOfQueue(HKEY printers, const std::u16string& queueKey) {
 }
 
 uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& jobIn, uint32_t ownerUid, uint32_t& jobId) {
+    const bool machine = KeepsJobsInMachineStore();
+    RegKey queue;
+    uint32_t rc = OpenQueueForJobs(queueName, queue);
+    if (rc != ERROR_SUCCESS) return rc;
     RegKey jobs;
-    uint32_t rc = OpenJobsKey(queueName, jobs);
-    if (rc != ERROR_SUCCESS) return rc;
-    RegKey root;
-    rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, PrintRootPath(), 0, KEY_ALL_ACCESS, root.put());
-    if (rc != ERROR_SUCCESS) return rc;
+    RegKey counter;
     RegKey ids;
-    rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, JobIdsPath(), 0, KEY_ALL_ACCESS, ids.put());
-    if (rc != ERROR_SUCCESS) return rc;
-    // Ids are server-wide: one creates a key for its id, and the process
-    // whose create made the key owns the id.
-    uint32_t id = std::max<uint32_t>(ReadDword(root.get(), u"NextJobId").value_or(1), 1);
-    for (int attempt = 0;; ++attempt) {
-        if (attempt > 100000) return ERROR_NOT_ENOUGH_MEMORY;
-        RegKey claim;
-        uint32_t disposition = 0;
-        rc = RegCreateKeyEx(ids.get(), JobKeyName(id), 0, KEY_ALL_ACCESS, claim.put(), &disposition);
-        if (rc != ERROR_SUCCESS) return rc;
-        if (disposition == REG_CREATED_NEW_KEY) {
-            WriteString(claim.get(), u"Queue", QueueKeyName(queueName));
-            break;
-        }
-        id = id >= 99999 ? 1 : id + 1;
+    uint32_t first = 1, count = 99999;
+    JobPlace place{ownerUid, u"Jobs", false};
+    if (machine) {
+        queue.reset();
+        if ((rc = OpenJobsKey(queueName, jobs)) != ERROR_SUCCESS) return rc;
+        if ((rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, PrintRootPath(), 0, KEY_ALL_ACCESS, counter.put())) !=
+            ERROR_SUCCESS)
+            return rc;
+        if ((rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, JobIdsPath(), 0, KEY_ALL_ACCESS, ids.put())) != ERROR_SUCCESS)
+            return rc;
+    } else {
+        // The user's own keys below the keys open to every user; the
+        // registry keeps them in the user's store.
+        if (!UserJobIdRange(ownerUid, first)) return ERROR_NOT_SUPPORTED;
+        count = kUserJobIdCount;
+        place = JobPlace{ownerUid, UserJobsFolder(ownerUid), true};
+        if ((rc = RegCreateKeyEx(queue.get(), place.folder, 0, KEY_ALL_ACCESS, jobs.put())) != ERROR_SUCCESS)
+            return rc;
+        if ((rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, UserJobIdsPath() + u"\\" + GetUserSidString(ownerUid), 0,
+                                 KEY_ALL_ACCESS, ids.put())) != ERROR_SUCCESS)
+            return rc;
     }
-    WriteDword(root.get(), u"NextJobId", id >= 99999 ? 1 : id + 1);
+    uint32_t id = 0;
+    if ((rc = ClaimJobId(counter.get() != kNullKey ? counter.get() : ids.get(), ids.get(), first, count, QueueKeyName(queueName), id)) != ERROR_SUCCESS) return rc;
     JobInfo job = jobIn;
-    job.position = CountJobsOf(jobs.get()) + 1;
+    RegKey readable;
+    if (OpenQueueForJobs(queueName, readable) == ERROR_SUCCESS) job.position = CountJobs(readable.get()) + 1;
     job.submitted = NowUtc();
     RegKey key;
     rc = RegCreateKeyEx(jobs.get(), JobKeyName(id), 0, KEY_ALL_ACCESS, key.put());
     if (rc != ERROR_SUCCESS) {
-        ReleaseJobId(id);
+        ReleaseJobId(place, id);
         return rc;
     }
     WriteJob(key.get(), job);
@@ -469,48 +600,59 @@ uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& jobIn, 
 }
 
 void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::vector<JobInfo>& out,
-              std::vector<uint32_t>* owners) {
+              std::vector<JobPlace>* places) {
     out.clear();
-    if (owners) owners->clear();
-    RegKey jobs;
-    if (RegOpenKeyEx(queue, u"Jobs", 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) return;
-    std::vector<std::u16string> names;
-    RegEnumKeyNames(jobs.get(), names);
+    if (places) places->clear();
     struct Entry {
         JobInfo job;
-        uint32_t owner;
+        JobPlace place;
     };
     std::vector<Entry> entries;
-    for (const std::u16string& n : names) {
-        RegKey key;
-        if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
-        JobInfo j;
-        const std::string digits(n.begin(), n.end());
-        j.jobId = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
-        j.printerName = queueName;
-        j.machineName = ReadString(key.get(), u"Machine").value_or(u"");
-        j.userName = ReadString(key.get(), u"User").value_or(u"");
-        j.document = ReadString(key.get(), u"Document").value_or(u"");
-        j.dataType = ReadString(key.get(), u"Datatype").value_or(u"");
-        j.statusText = ReadString(key.get(), u"StatusText").value_or(u"");
-        j.status = ReadDword(key.get(), u"Status").value_or(0);
-        j.priority = ReadDword(key.get(), u"Priority").value_or(1);
-        j.position = ReadDword(key.get(), u"Position").value_or(0);
-        j.totalPages = ReadDword(key.get(), u"TotalPages").value_or(0);
-        j.pagesPrinted = ReadDword(key.get(), u"PagesPrinted").value_or(0);
-        j.submitted = DecodeSystemTime(ReadBinary(key.get(), u"Submitted").value_or(std::vector<uint8_t>()));
-        if (level >= 2) {
-            j.notifyName = ReadString(key.get(), u"NotifyName").value_or(u"");
-            j.printProcessor = ReadString(key.get(), u"PrintProcessor").value_or(u"");
-            j.parameters = ReadString(key.get(), u"Parameters").value_or(u"");
-            j.driverName = ReadString(key.get(), u"Driver").value_or(u"");
-            j.devMode = ReadBinary(key.get(), u"DevMode").value_or(std::vector<uint8_t>());
-            j.startTime = ReadDword(key.get(), u"StartTime").value_or(0);
-            j.untilTime = ReadDword(key.get(), u"UntilTime").value_or(0);
-            j.size = ReadDword(key.get(), u"Size").value_or(0);
-            j.time = ReadDword(key.get(), u"Time").value_or(0);
+    for (const JobPlace& folder : JobFolders(queue)) {
+        RegKey jobs;
+        if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(jobs.get(), names);
+        // A user writes its own keys: a record there with an id outside the
+        // user's range (one that could pass for somebody else's job) is not
+        // a job.
+        uint32_t first = 1, count = 99999;
+        if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
+        if (folder.userStore) count = kUserJobIdCount;
+        for (const std::u16string& n : names) {
+            JobInfo j;
+            if (!ParseJobKeyName(n, j.jobId) || j.jobId < first || j.jobId - first >= count) continue;
+            RegKey key;
+            if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
+            j.printerName = queueName;
+            j.machineName = ReadString(key.get(), u"Machine").value_or(u"");
+            j.userName = ReadString(key.get(), u"User").value_or(u"");
+            j.document = ReadString(key.get(), u"Document").value_or(u"");
+            j.dataType = ReadString(key.get(), u"Datatype").value_or(u"");
+            j.statusText = ReadString(key.get(), u"StatusText").value_or(u"");
+            j.status = ReadDword(key.get(), u"Status").value_or(0);
+            j.priority = ReadDword(key.get(), u"Priority").value_or(1);
+            j.position = ReadDword(key.get(), u"Position").value_or(0);
+            j.totalPages = ReadDword(key.get(), u"TotalPages").value_or(0);
+            j.pagesPrinted = ReadDword(key.get(), u"PagesPrinted").value_or(0);
+            j.submitted = DecodeSystemTime(ReadBinary(key.get(), u"Submitted").value_or(std::vector<uint8_t>()));
+            if (level >= 2) {
+                j.notifyName = ReadString(key.get(), u"NotifyName").value_or(u"");
+                j.printProcessor = ReadString(key.get(), u"PrintProcessor").value_or(u"");
+                j.parameters = ReadString(key.get(), u"Parameters").value_or(u"");
+                j.driverName = ReadString(key.get(), u"Driver").value_or(u"");
+                j.devMode = ReadBinary(key.get(), u"DevMode").value_or(std::vector<uint8_t>());
+                j.startTime = ReadDword(key.get(), u"StartTime").value_or(0);
+                j.untilTime = ReadDword(key.get(), u"UntilTime").value_or(0);
+                j.size = ReadDword(key.get(), u"Size").value_or(0);
+                j.time = ReadDword(key.get(), u"Time").value_or(0);
+            }
+            // A user's job is the user's whose key holds it, whatever its
+            // record says.
+            JobPlace place = folder;
+            if (!folder.userStore) place.owner = ReadDword(key.get(), u"OwnerUid").value_or(0);
+            entries.push_back(Entry{std::move(j), std::move(place)});
         }
-        entries.push_back(Entry{std::move(j), ReadDword(key.get(), u"OwnerUid").value_or(0)});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.job.position != b.job.position ? a.job.position < b.job.position : a.job.jobId < b.job.jobId;
@@ -518,17 +660,20 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
     uint32_t position = 1;
     for (Entry& e : entries) {
         e.job.position = position++;
-        if (owners) owners->push_back(e.owner);
+        if (places) places->push_back(std::move(e.place));
         out.push_back(std::move(e.job));
     }
 }
 
-uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs, size_t index, uint32_t level,
-                         const JobInfo* info, uint32_t command) {
-    RegKey jobsKey;
-    uint32_t rc = OpenJobsKey(queueName, jobsKey);
+uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs,
+                         const std::vector<JobPlace>& placesIn, size_t index, uint32_t level, const JobInfo* info,
+                         uint32_t command) {
+    RegKey queue;
+    uint32_t rc = OpenQueueForJobs(queueName, queue);
     if (rc != ERROR_SUCCESS) return rc;
+    std::vector<JobPlace> places = placesIn;
     JobInfo& job = jobs[index];
+    const auto jobPath = [&](size_t i) { return places[i].folder + u"\\" + JobKeyName(jobs[i].jobId); };
     if (level == 0) {
         switch (command) {
             case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
@@ -536,9 +681,13 @@ uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& 
             case JOB_CONTROL_RESTART: job.status &= ~JOB_STATUS_PRINTED; job.pagesPrinted = 0; break;
             case JOB_CONTROL_CANCEL:
             case JOB_CONTROL_DELETE:
-                rc = RegDeleteTree(jobsKey.get(), JobKeyName(job.jobId));
-                if (rc == ERROR_SUCCESS) ReleaseJobId(job.jobId);
+            {
+                RegKey folder;
+                rc = RegOpenKeyEx(queue.get(), places[index].folder, 0, KEY_ALL_ACCESS, folder.put());
+                if (rc == ERROR_SUCCESS) rc = RegDeleteTree(folder.get(), JobKeyName(job.jobId));
+                if (rc == ERROR_SUCCESS) ReleaseJobId(places[index], job.jobId);
                 return rc;
+            }
             default: return ERROR_INVALID_PARAMETER;
         }
     } else {
@@ -558,21 +707,29 @@ uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& 
         }
         if (info->position != JOB_POSITION_UNSPECIFIED) {
             JobInfo moved = job;
+            JobPlace movedPlace = places[index];
             jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(index));
+            places.erase(places.begin() + static_cast<ptrdiff_t>(index));
             const size_t to = std::min<size_t>(info->position - 1, jobs.size());
             jobs.insert(jobs.begin() + static_cast<ptrdiff_t>(to), moved);
+            places.insert(places.begin() + static_cast<ptrdiff_t>(to), movedPlace);
             index = to;
         }
     }
+    // The job itself must take the change; the others' places follow where
+    // the caller may write them.
     for (size_t i = 0; i < jobs.size(); ++i) {
         RegKey key;
-        if (RegOpenKeyEx(jobsKey.get(), JobKeyName(jobs[i].jobId), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
+        rc = RegOpenKeyEx(queue.get(), jobPath(i), 0, KEY_ALL_ACCESS, key.put());
+        if (rc != ERROR_SUCCESS) {
+            if (i == index) return rc;
             continue;
+        }
         WriteDword(key.get(), u"Position", static_cast<uint32_t>(i + 1));
         if (i == index) {
             JobInfo stored = jobs[i];
             stored.position = static_cast<uint32_t>(i + 1);
-            WriteJob(key.get(), stored);
+            if ((rc = WriteJob(key.get(), stored)) != ERROR_SUCCESS) return rc;
         }
     }
     return ERROR_SUCCESS;

@@ -104,14 +104,50 @@ uint32_t StoreUserForm(const FormInfo& form, bool replace);
 uint32_t DeleteUserForm(std::u16string_view name);
 
 // ---- jobs
+// Where jobs are kept. The jobs of the administrator (uid 0, the store's
+// owner) are in the queue's "Jobs" key of the machine's store, their ids
+// (1-99999) claimed below the print root's "JobIds". Every other user's
+// jobs are in a subkey named by that user's SID below the queue's
+// "UserJobs" key, which is open to every user: the registry keeps such a
+// subkey in the user's own store, readable and writable by that user and by
+// uid 0 only. Their ids come from a range of the user's own (below),
+// claimed below "UserJobIds"\<SID> of the print root, open to every user
+// in the same way.
+inline constexpr char16_t kUserJobsKey[] = u"UserJobs";
+inline constexpr uint32_t kFirstUserJobId = 100000;
+inline constexpr uint32_t kUserJobIdCount = 1000;
+// The first id of the user's range; false for a uid whose range would not
+// fit below 2^31 (job ids are signed 32-bit numbers for the callers).
+bool UserJobIdRange(uint32_t uid, uint32_t& first);
+// Whether the calling thread's jobs go to the machine's store.
+bool KeepsJobsInMachineStore() noexcept;
+// Makes the keys open to every user that the users' jobs need (a queue's
+// "UserJobs", the print root's "UserJobIds"), where they are missing.
+uint32_t OpenUserJobKeys(HKEY queue);
+uint32_t OpenUserJobIdsKey();
+// Both for every queue of a store made before them (by whoever may write
+// the machine's store).
+void EnsureUserJobKeys();
+
+// A job's owner and the key that holds its record, relative to the queue's
+// key ("Jobs" or "UserJobs\<SID>").
+struct JobPlace {
+    uint32_t owner = 0;
+    std::u16string folder;
+    bool userStore = false;
+};
+
 uint32_t CountJobs(HKEY queue);
 void PurgeJobs(HKEY queue);
 void ReleaseJobIdsOfQueue(HKEY printers, const std::u16string& queueKey);
 uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& job, uint32_t ownerUid, uint32_t& jobId);
-// In queue order; owners (when given) receives each job's owner uid.
+// In queue order, the caller's view: the administrator's jobs, the caller's
+// own and (for uid 0) those of every user whose store it can read. places
+// (when given) receives where each job is.
 void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::vector<JobInfo>& out,
-              std::vector<uint32_t>* owners);
-uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs, size_t index, uint32_t level,
-                         const JobInfo* info, uint32_t command);
+              std::vector<JobPlace>* places);
+uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs,
+                         const std::vector<JobPlace>& places, size_t index, uint32_t level, const JobInfo* info,
+                         uint32_t command);
 
 }  // namespace plat::spooler_detail

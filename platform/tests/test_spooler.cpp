@@ -959,41 +959,144 @@ TEST_F(SpoolerTest, JobRecords) {
     EXPECT_EQ(GetJob(m_admin, second, 3, j), ERROR_INVALID_LEVEL);
 }
 
-// The parameter text of a job (where the driver leaves pass codes for the
-// render side) is read by the job's owner and the administrator only.
-TEST_F(SpoolerTest, JobParametersOnlyForTheOwnerAndTheAdministrator) {
+std::u16string JobKeyNameForTest(uint32_t id) {
+    std::string digits = std::to_string(id);
+    digits.insert(digits.begin(), 10 - digits.size(), '0');
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A user's jobs are the user's own: kept in that user's store with ids of
+// the user's range, invisible to and unchangeable by any other user, all
+// of them seen by the administrator. The administrator's jobs are seen by
+// every user, their parameter text (where the driver leaves pass codes for
+// the render side) only by the administrator.
+TEST_F(SpoolerTest, JobsOfUsersAreTheirOwn) {
+    uint32_t adminJob = 0;
+    ASSERT_EQ(AddJob(m_admin, &adminJob, nullptr), ERROR_SUCCESS);
+    JobInfo record;
+    ASSERT_EQ(GetJob(m_admin, adminJob, 2, record), ERROR_SUCCESS);
+    record.parameters = u"S30=1234;";
+    ASSERT_EQ(SetJob(m_admin, adminJob, 2, &record, 0), ERROR_SUCCESS);
     SetSpoolerAdministratorOverride(false);
-    uint32_t theirs = 0;
+    uint32_t theirs = 0, second = 0;
     {
         ScopedThreadIdentity user(kOtherUid);
         PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
-        ASSERT_EQ(AddJob(use, &theirs, nullptr), ERROR_SUCCESS);
+        std::u16string spool;
+        ASSERT_EQ(AddJob(use, &theirs, &spool), ERROR_SUCCESS);
+        ASSERT_EQ(AddJob(use, &second, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(theirs, 100000 + kOtherUid * 1000);
+        EXPECT_EQ(spool, GetKnownFolderPath(KnownFolder::LocalAppData) + u"\\Kovra\\Spool\\4342000.SPL");
+        EXPECT_EQ(second, theirs + 1);
         JobInfo info;
         ASSERT_EQ(GetJob(use, theirs, 2, info), ERROR_SUCCESS);
         info.parameters = u"S30=4711;";
         ASSERT_EQ(SetJob(use, theirs, 2, &info, 0), ERROR_SUCCESS);
-        JobInfo back;
-        ASSERT_EQ(GetJob(use, theirs, 2, back), ERROR_SUCCESS);
-        EXPECT_EQ(back.parameters, u"S30=4711;");
+        std::vector<JobInfo> mine;
+        ASSERT_EQ(EnumJobs(use, 0, 10, 2, mine), ERROR_SUCCESS);
+        ASSERT_EQ(mine.size(), 3u);
+        EXPECT_EQ(mine[0].jobId, adminJob);
+        EXPECT_TRUE(mine[0].parameters.empty());
+        EXPECT_EQ(mine[1].jobId, theirs);
+        EXPECT_EQ(mine[1].parameters, u"S30=4711;");
+        EXPECT_EQ(mine[2].jobId, second);
+        EXPECT_EQ(SetJob(use, adminJob, 0, nullptr, JOB_CONTROL_PAUSE), ERROR_ACCESS_DENIED);
         ClosePrinter(use);
+        // The records are in the user's own store, not the machine's.
+        HKEY key = kNullKey;
+        const std::u16string jobs = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kQueue) +
+                                    u"\\UserJobs\\" + GetUserSidString(kOtherUid);
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, jobs, 0, KEY_READ | KEY_CREATE_SUB_KEY, &key), ERROR_SUCCESS);
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumKeyNames(key, names), ERROR_SUCCESS);
+        EXPECT_EQ(names.size(), 2u);
+        // A record the user plants there under the administrator's job id
+        // is no job.
+        HKEY planted = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(key, JobKeyNameForTest(adminJob), 0, KEY_ALL_ACCESS, &planted), ERROR_SUCCESS);
+        const std::vector<uint8_t> name = RegEncodeString(u"planted");
+        ASSERT_EQ(RegSetValueEx(planted, u"Document", REG_SZ, name.data(), uint32_t(name.size())), ERROR_SUCCESS);
+        RegCloseKey(planted);
+        RegCloseKey(key);
     }
+    struct stat st {};
+    const std::string own = std::string(std::getenv("KOVRA_ROOT")) + "/users/S-1-22-1-" + std::to_string(kOtherUid);
+    ASSERT_EQ(::stat((own + "/registry.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUid);
     {
         ScopedThreadIdentity someoneElse(kOtherUid + 1);
         PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
         JobInfo info;
-        ASSERT_EQ(GetJob(use, theirs, 2, info), ERROR_SUCCESS);
-        EXPECT_TRUE(info.parameters.empty());
+        EXPECT_EQ(GetJob(use, theirs, 2, info), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(SetJob(use, theirs, 0, nullptr, JOB_CONTROL_DELETE), ERROR_INVALID_PARAMETER);
         std::vector<JobInfo> all;
         ASSERT_EQ(EnumJobs(use, 0, 10, 2, all), ERROR_SUCCESS);
-        ASSERT_FALSE(all.empty());
-        for (const JobInfo& j : all)
-            EXPECT_TRUE(j.parameters.empty());
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].jobId, adminJob);
+        EXPECT_TRUE(all[0].parameters.empty());
+        // Nor can it make keys in the user's name.
+        HKEY key = kNullKey;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE,
+                                 u"SYSTEM\\CurrentControlSet\\Control\\Print\\UserJobIds\\" +
+                                     GetUserSidString(kOtherUid) + u"\\0000000001",
+                                 0, KEY_ALL_ACCESS, &key),
+                  ERROR_ACCESS_DENIED);
         ClosePrinter(use);
     }
-    JobInfo admin;
-    ASSERT_EQ(GetJob(m_admin, theirs, 2, admin), ERROR_SUCCESS);
-    EXPECT_EQ(admin.parameters, u"S30=4711;");
     SetSpoolerAdministratorOverride(true);
+    std::vector<JobInfo> all;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 10, 2, all), ERROR_SUCCESS);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].jobId, adminJob);
+    EXPECT_EQ(all[0].parameters, u"S30=1234;");
+    EXPECT_EQ(all[1].jobId, theirs);
+    EXPECT_EQ(all[1].parameters, u"S30=4711;");
+    PrinterInfo printer;
+    ASSERT_EQ(GetPrinter(m_admin, 2, printer), ERROR_SUCCESS);
+    EXPECT_EQ(printer.jobs, 3u);
+    // The administrator cancels a user's job.
+    ASSERT_EQ(SetJob(m_admin, theirs, 0, nullptr, JOB_CONTROL_DELETE), ERROR_SUCCESS);
+    EXPECT_EQ(GetJob(m_admin, theirs, 1, record), ERROR_INVALID_PARAMETER);
+    SetSpoolerAdministratorOverride(false);
+    {
+        ScopedThreadIdentity user(kOtherUid);
+        PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
+        uint32_t again = 0;
+        ASSERT_EQ(AddJob(use, &again, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(again, second + 1);
+        ClosePrinter(use);
+    }
+    SetSpoolerAdministratorOverride(true);
+    // Purging the queue takes the users' jobs too.
+    ASSERT_EQ(SetPrinter(m_admin, 0, nullptr, PRINTER_CONTROL_PURGE), ERROR_SUCCESS);
+    ASSERT_EQ(EnumJobs(m_admin, 0, 10, 1, all), ERROR_SUCCESS);
+    EXPECT_TRUE(all.empty());
+}
+
+// More users' stores than one connection attaches at once: every user still
+// adds its jobs, and the administrator still sees them all, on one thread.
+TEST_F(SpoolerTest, TheAdministratorSeesTheJobsOfManyUsers) {
+    constexpr uint32_t kUsers = 12;
+    SetSpoolerAdministratorOverride(false);
+    std::set<uint32_t> ids;
+    for (uint32_t n = 0; n < kUsers; ++n) {
+        ScopedThreadIdentity user(kOtherUid + 10 + n);
+        PrinterHandle use = Open(kQueue, PRINTER_ACCESS_USE);
+        uint32_t id = 0;
+        ASSERT_EQ(AddJob(use, &id, nullptr), ERROR_SUCCESS) << n;
+        ids.insert(id);
+        ClosePrinter(use);
+    }
+    SetSpoolerAdministratorOverride(true);
+    std::vector<JobInfo> all;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 100, 1, all), ERROR_SUCCESS);
+    std::set<uint32_t> seen;
+    for (const JobInfo& j : all) seen.insert(j.jobId);
+    EXPECT_EQ(seen, ids);
+    // Cancelled one by one, on the same thread.
+    for (uint32_t id : ids) EXPECT_EQ(SetJob(m_admin, id, 0, nullptr, JOB_CONTROL_CANCEL), ERROR_SUCCESS) << id;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 100, 1, all), ERROR_SUCCESS);
+    EXPECT_TRUE(all.empty());
 }
 
 // ---------------------------------------------------------------- execution data

@@ -72,7 +72,46 @@ const char kDemoMap[] =
     "COLORCAPABLE: color\r\n"
     "FAMPATH: RLQV\r\n"
     "PRINTERLANG: pcl6,pscript\r\n"
-    "RATEDSPEED: 55\r\n";
+    "RATEDSPEED: 55\r\n"
+    "\r\n"
+    "comment; a model whose installable options its device reports over SNMP\r\n"
+    "Model: Kovra Demo 4050, 1.3.6.1.4.1.53900.1.4050\r\n"
+    "CONTROLLERFAMILY: J\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: DM01\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "RATEDSPEED: 50\r\n"
+    "AUTO: DM01\\DM01auto.txt\r\n"
+    "comment; a model whose device answers status and options over its web services\r\n"
+    "Model: Kovra Demo 4060, 1.3.6.1.4.1.53900.1.4060\r\n"
+    "CONTROLLERFAMILY: J\r\n"
+    "COLORCAPABLE: color\r\n"
+    "FAMPATH: DM01\r\n"
+    "PRINTERLANG: pcl6,pscript\r\n"
+    "RATEDSPEED: 60\r\n"
+    "KBDS_SUPPORT: 1\r\n";
+
+// The installable-option rules of Kovra Demo 4050: the duplex unit from the
+// product's own object, the extra trays from the names of the input trays
+// (the last tray that names one wins), the hard drive from the storage
+// descriptions.
+const char kDemoAutoRules[] =
+    "comment; installable options of the demo product, read over SNMP\n"
+    "ACF_VALUE_EQUALS_MAP;installable-duplex-unit-actual;1.3.6.1.4.1.53900.2.1.1.0;\n"
+    "  1;installed;\n"
+    "  0;not-installed;\n"
+    "  default;not-installed;\n"
+    "end;\n"
+    "ACF_SEQUENCE_CONTAINS;installable-input-paper-trays-actual;1.3.6.1.2.1.43.8.2.1.13.1;\n"
+    "  Tray 5;3-extra-trays;\n"
+    "  Tray 4;2-extra-trays;\n"
+    "  Tray 3;1-extra-tray;\n"
+    "  default;extra-trays-not-installed;\n"
+    "end;\n"
+    "ACF_SEQUENCE_CONTAINS;installable-hard-drive-actual;1.3.6.1.2.1.25.2.3.1.3;\n"
+    "  Hard Disk;installed;\n"
+    "  default;not-installed;\n"
+    "end;\n";
 
 // A further model of the product, in a mapping file of its own.
 const char kDemoOptionsMap[] =
@@ -141,6 +180,7 @@ std::vector<CabFileMember> GetDemoCabinetMembers(const ByteBuffer& nested) {
             CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01options.map"), Ansi(kDemoOptionsMap)),
             CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01cap.xml"), Ansi(kDemoCapabilities)),
             CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DCPVersion.txt"), Ansi("5.303.24.1")),
+            CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01auto.txt"), Ansi(kDemoAutoRules)),
             CabFileMember::FromBytes(CKString(u"V5.0\\DM01\\DM01data.cab"), nested)};
 }
 

@@ -47,7 +47,9 @@ bool InstallDemoProductData(const CKString& queueName, CKString* error = nullptr
 // The same for an open queue handle; model (empty: kModelName) becomes the
 // queue's "kModelId" and must be one of the demo product's models ("Kovra
 // Demo 4020", "Kovra Demo 4020 Plus", "Kovra Demo 3010", "Kovra H10
-// Copier-Printer" or a family model of GetFamilyDemos); the queue's
+// Copier-Printer", "Kovra Demo 4050" (installable options read over SNMP by
+// its rule file "AUTO"), "Kovra Demo 4060" (a "KBDS_SUPPORT" device) or a
+// family model of GetFamilyDemos); the queue's
 // "kProdUID" becomes ProductIdOfModel(model).
 bool InstallDemoProductDataForQueue(void* queueHandle, const CKString& model, CKString* error = nullptr);
 

@@ -170,19 +170,27 @@ bool DataCache::OpenForReading(RegistryKey& key) const {
     return true;
 }
 
-void DataCache::EnsureLowIntegrityBase() const {
+uint32_t DataCache::PrepareLowIntegrityBase() {
     std::unique_ptr<RegistryKey> base;
     if (RegistryKey::OpenRegistryKey(base, HKEY_LOCAL_MACHINE, kLowIntegrityBaseKey, KEY_READ))
-        return;
-    // Normally made at installation. Whoever may create it (the
-    // administrator) opens it up for every user and low-integrity threads.
+        return ERROR_SUCCESS;
     uint32_t status = ERROR_SUCCESS;
     std::unique_ptr<RegistryKey> created =
         RegistryKey::CreateRegistryKey(HKEY_LOCAL_MACHINE, kLowIntegrityBaseKey, KEY_ALL_ACCESS, status);
     if (created)
         status = created->SetWritableByEveryone(true);
+    return status;
+}
+
+void DataCache::EnsureLowIntegrityBase() const {
+    // Normally made at installation; else whoever may create it (the
+    // administrator) makes it here.
+    const uint32_t status = PrepareLowIntegrityBase();
     if (status != ERROR_SUCCESS)
-        KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: the low-integrity key can't be made: %lu", status);
+        KOVRA_THROW(ExceptionDataCacheFailure,
+                    u"DataCache: the shared key \"HKEY_LOCAL_MACHINE\\%s\" does not exist and this user may not "
+                    u"make it (%lu); adding a queue as the administrator makes it",
+                    CKString(kLowIntegrityBaseKey), status);
 }
 
 RegistryKey DataCache::OpenForWriting() const {

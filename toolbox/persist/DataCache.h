@@ -113,6 +113,11 @@ public:
     // The driver CRC that seeds the CRC of every value.
     uint32_t GetCurrentCRC() const noexcept { return m_driverCrc; }
 
+    // Makes the shared "Low" key of the low-integrity caches and opens it up
+    // for every user, unless it exists: what installing a queue does, as
+    // only the administrator may. ERROR_SUCCESS, or why not.
+    static uint32_t PrepareLowIntegrityBase();
+
     // ---- hooks (process-wide; null restores the default)
     using PrinterNameResolver = bool (*)(void* printerHandle, CKString& printerName);
     using DriverIdentityResolver = bool (*)(const CKString& printerName, ByteBuffer& identity);

@@ -227,14 +227,14 @@ TEST_F(WorkflowFixture, ConfiguredBidiOffAndCustomMediaSource) {
     wf.SetCommonFeatureConfigLoader([&keys](const CKString& model, const CKString&, int32_t type) {
         keys.push_back(model);
         EXPECT_EQ(type, 1);
-        CommonFeatureEntry bidi;
+        CommonFeatureSetting bidi;
         bidi.feature = F(u"kdrv-device-bidi-communication");
         bidi.value = CKString(u"bidi-communication-off");
-        CommonFeatureEntry media;
+        CommonFeatureSetting media;
         media.feature = F(u"kdrv-custom_media-types-source");
-        media.valueType = CommonFeatureEntry::kString;
+        media.valueType = CommonFeatureSetting::kString;
         media.value = CKString(u"  ");
-        return std::vector<CommonFeatureEntry>{bidi, media};
+        return std::vector<CommonFeatureSetting>{bidi, media};
     });
     ASSERT_TRUE(wf.InstantiateDatamodel(2, 3));
     EXPECT_EQ(wf.GetLastBidiFlag(), 0);

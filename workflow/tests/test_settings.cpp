@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 
 #include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
 #include "complugins/msdevmode/MsFeatureManager.h"
@@ -16,6 +18,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "toolbox/persist/AttributeBytesNameSpaces.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/persist/PersistentAttributes.h"
 #include "workflow/tests/WorkflowFixture.h"
@@ -43,6 +46,17 @@ ByteBuffer Noise(size_t n) {
     for (size_t i = 0; i < n; ++i)
         out.getLpbyte()[i] = static_cast<uint8_t>(random());
     return out;
+}
+
+// The golden file's bytes; KOVRA_UPDATE_GOLDENS=1 writes them first.
+ByteBuffer Golden(const char* name, const ByteBuffer& actual) {
+    const std::string path = std::string(KOVRA_TEST_DATA_DIR) + "/" + name;
+    if (const char* update = std::getenv("KOVRA_UPDATE_GOLDENS"); update && std::string(update) == "1")
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(actual.data()), static_cast<std::streamsize>(actual.size()));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return ByteBuffer(bytes.data(), bytes.size());
 }
 
 bool HasPrinterData(plat::PrinterHandle queue, const char16_t* name) {
@@ -90,6 +104,65 @@ TEST_F(WorkflowFixture, DevmodeSettingsBoundIsFiveThousandFourHundredBytes) {
         } else {
             EXPECT_FALSE(written);
             EXPECT_EQ(*stored, ByteBuffer(3, 0xAB));  // unchanged
+        }
+    }
+}
+
+TEST_F(WorkflowFixture, DevmodeSettingsAtTheBoundMatchTheirGoldens) {
+    // Two sources make the whole container: one replaces the model's own
+    // namespace 1 with a fixed list, the other fills namespace 3.
+    Provider sources({2, 3});
+    StubSource& own = *sources.sources[0];
+    own.exportNameSpace = 1;
+    own.exported.AddAttributeBytes(AttributeBytesFeatureId(36),
+                                   AttributeBytesOptionValue(AttributeBytesValueId(7891), true));
+    own.exported.AddAttributeBytes(AttributeBytesFeatureId(43), AttributeBytesIntegerValue(2, true));
+    StubSource& bulk = *sources.sources[1];
+    bulk.exportNameSpace = 3;
+    TraditionalWorkflow& wf = Make(&sources);
+    ASSERT_TRUE(wf.InstantiateDatamodel(1, 0));
+    // The devmode written into: a core driver's part, then the block.
+    devmodetest::Devmode job = devmodetest::MakeDevmode();
+    KDevmode& devmode = wf.GetActiveKDevmode();
+    devmode.LoadFromDevmode(job.data(), job.size(), true);
+    struct Case {
+        size_t size;
+        const char* golden;
+    };
+    for (Case c : {Case{5400, "devmode_settings_5400.bin"}, Case{5401, "devmode_settings_5401.bin"}}) {
+        SCOPED_TRACE(c.size);
+        size_t blob = 5000;
+        for (int step = 0; step < 40 && wf.GetLastDevmodeSettingsSize() != c.size; ++step) {
+            bulk.exported = AttributeBytesRawList();
+            bulk.exported.AddAttributeBytes(AttributeBytesFeatureId(1), AttributeBytesDataBlobValue(Noise(blob), true));
+            wf.UpdateDevmodeWithDataModelData();
+            const size_t size = wf.GetLastDevmodeSettingsSize();
+            blob = size < c.size ? blob + (c.size - size) : blob - (size - c.size);
+        }
+        ASSERT_EQ(wf.GetLastDevmodeSettingsSize(), c.size);
+        // The container of the two lists, byte for byte.
+        AttributeBytesNameSpaces nameSpaces;
+        nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(1), own.exported);
+        nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(3), bulk.exported);
+        ByteBuffer container;
+        PersistentAttributes(nameSpaces).GetPersistentAttributesState(container);
+        ASSERT_EQ(container.size(), c.size);
+        EXPECT_EQ(container, Golden(c.golden, container));
+
+        devmode.SetAttribute(1, ByteBuffer(3, 0xAB));
+        ASSERT_TRUE(devmode.WriteAttributesToOemBlock(false));
+        const std::vector<uint8_t> before = job.bytes;
+        const bool written = wf.UpdateDevmodeWithDataModelData();
+        if (c.size == 5400) {
+            EXPECT_TRUE(written);
+            // The block of the devmode holds the container.
+            KDevmode back(job.data(), job.size(), false);
+            const ByteBuffer* stored = back.GetAttribute(1);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(*stored, container);
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(job.bytes, before);  // the devmode is left as it was
         }
     }
 }

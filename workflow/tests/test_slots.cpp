@@ -28,8 +28,8 @@ public:
 
 // Every configuration entry sets bidirectional communication off, so that
 // no device is asked.
-std::vector<CommonFeatureEntry> BidiOff(const CKString&, const CKString&, int32_t) {
-    CommonFeatureEntry entry;
+std::vector<CommonFeatureSetting> BidiOff(const CKString&, const CKString&, int32_t) {
+    CommonFeatureSetting entry;
     entry.feature = F(u"kdrv-device-bidi-communication");
     entry.value = CKString(u"bidi-communication-off");
     return {entry};

@@ -88,7 +88,7 @@ CKString TraditionalWorkflow::CommonConfigKey(const CKString& modelName, uint64_
     return modelName;
 }
 
-std::vector<CommonFeatureEntry> WorkflowBase::LoadCommonFeatureConfig(const CKString& modelKey) {
+std::vector<CommonFeatureSetting> WorkflowBase::LoadCommonFeatureConfig(const CKString& modelKey) {
     if (!m_fnConfigLoader)
         return {};
     CKString registryKey;
@@ -125,11 +125,11 @@ bool TraditionalWorkflow::InstantiateDatamodel(int32_t mode, int32_t level) {
     m_bHaveDeviceSettings = !m_oDeviceSettings.IsEmpty();
 
     const uint64_t capabilities = GetDriverCapabilities();
-    const std::vector<CommonFeatureEntry> config =
+    const std::vector<CommonFeatureSetting> config =
         LoadCommonFeatureConfig(CommonConfigKey(GetProductDataObj()->GetModelName(), capabilities));
     bool configuredBidiOff = false;
-    const CommonFeatureEntry* customMediaSource = nullptr;
-    for (const CommonFeatureEntry& entry : config) {
+    const CommonFeatureSetting* customMediaSource = nullptr;
+    for (const CommonFeatureSetting& entry : config) {
         if (entry.feature == FeatureId(FEATURE_KDRV_DEVICE_BIDI_COMMUNICATION) &&
             entry.value == u"bidi-communication-off")
             configuredBidiOff = true;

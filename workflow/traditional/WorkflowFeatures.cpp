@@ -72,8 +72,8 @@ void TraditionalWorkflow::IntegrateWorkflowSourceData(SourceDataIntegratorInterf
     SetOption(integrator.GetDefaultSettings(), u"kdrv-language", u"kdrv-language-use-system");
 
     if (m_nUiKind == 2) {
-        for (const CommonFeatureEntry& entry : LoadCommonFeatureConfig(DriverName())) {
-            if (entry.kind != CommonFeatureEntry::kByNumber && entry.kind != CommonFeatureEntry::kByAttributeName)
+        for (const CommonFeatureSetting& entry : LoadCommonFeatureConfig(DriverName())) {
+            if (entry.kind != CommonFeatureSetting::kByNumber && entry.kind != CommonFeatureSetting::kByAttributeName)
                 continue;
             // A disable condition (include, empty set: the feature itself).
             const RuleSets::NotationEnvironment environment;

@@ -265,15 +265,15 @@ bool WorkflowBase::ApplyCommonFeatureConfiguration(bool) {
         return false;
     FeatureServices& services = *m_pFeatureServices;
     bool applied = false;
-    for (const CommonFeatureEntry& entry : LoadCommonFeatureConfig(CommonConfigModelKey())) {
-        if (entry.kind != CommonFeatureEntry::kByNumber && entry.kind != CommonFeatureEntry::kByAttributeName)
+    for (const CommonFeatureSetting& entry : LoadCommonFeatureConfig(CommonConfigModelKey())) {
+        if (entry.kind != CommonFeatureSetting::kByNumber && entry.kind != CommonFeatureSetting::kByAttributeName)
             continue;
         const FeatureIdWithContext key(entry.feature);
         if (!services.IsFeatureSupported(key, true))
             continue;
         try {
             switch (entry.valueType) {
-            case CommonFeatureEntry::kOption: {
+            case CommonFeatureSetting::kOption: {
                 const OptionFeatureRef option = services.GetOptionFeature(key);
                 std::vector<ValueId> allowed;
                 m_pDataModel->GetCapabilitiesIntegrator().GetOptions(key, allowed);
@@ -284,11 +284,11 @@ bool WorkflowBase::ApplyCommonFeatureConfiguration(bool) {
                     }
                 break;
             }
-            case CommonFeatureEntry::kInteger:
+            case CommonFeatureSetting::kInteger:
                 services.GetIntegerFeature(key).SetValue(std::atoi(entry.value.ToUtf8().c_str()));
                 applied = true;
                 break;
-            case CommonFeatureEntry::kString:
+            case CommonFeatureSetting::kString:
                 services.GetStringFeature(key).SetValue(entry.value);
                 applied = true;
                 break;
@@ -307,8 +307,8 @@ bool WorkflowBase::LoadCommonlyUsedFeaturesFromXmlConfigFile(int32_t featureKey)
         return false;
     FeatureServices& services = *m_pFeatureServices;
     bool result = false;
-    for (const CommonFeatureEntry& entry : LoadCommonFeatureConfig(CommonConfigModelKey())) {
-        if (entry.kind != CommonFeatureEntry::kCommonlyUsed)
+    for (const CommonFeatureSetting& entry : LoadCommonFeatureConfig(CommonConfigModelKey())) {
+        if (entry.kind != CommonFeatureSetting::kCommonlyUsed)
             continue;
         const FeatureIdWithContext key(entry.feature);
         if (!services.IsFeatureSupported(key, true))
@@ -316,13 +316,13 @@ bool WorkflowBase::LoadCommonlyUsedFeaturesFromXmlConfigFile(int32_t featureKey)
         if (featureKey == 1 || featureKey == static_cast<int32_t>(entry.feature.GetFeatureEnum()))
             result = true;
         try {
-            if (entry.valueType == CommonFeatureEntry::kListOfValues) {
+            if (entry.valueType == CommonFeatureSetting::kListOfValues) {
                 ListOfValuesRef list = services.GetListOfValues(key);
                 list.DeleteAllItems();
                 list.CreateOptionFeature(0).SetValue(
                     m_pDataModel->GetCapabilitiesIntegrator().GetValueIdForStringValue(entry.feature, entry.value), true, false);
                 list.SetIsSpecified(true);
-            } else if (entry.valueType == CommonFeatureEntry::kOption) {
+            } else if (entry.valueType == CommonFeatureSetting::kOption) {
                 std::vector<ValueId> allowed;
                 m_pDataModel->GetCapabilitiesIntegrator().GetOptions(key, allowed);
                 for (const ValueId& value : allowed)

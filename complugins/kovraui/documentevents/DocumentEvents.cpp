@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 
+#include "complugins/ApplicationFeatureServices.h"
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
@@ -16,6 +17,7 @@
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
 #include "complugins/kovraui/documentevents/JobSetUp.h"
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -27,10 +29,15 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/DriverLoadedContext.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/Spooler.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/RegistryKey.h"
+#include "platform/com/ComMemory.h"
+#include "utilitiesstaticlib/DllDelayLoader.h"
 #include "utilitiesstaticlib/DllManagerThread.h"
 #include "workflow/WorkflowBase.h"
 
@@ -42,6 +49,12 @@ constexpr int kInstallationPolls = 31;
 constexpr size_t kFullPublicDevmode = plat::DevModeLayout::kFullSize;  // 220
 constexpr uint16_t kAttributeDefaultSource = 11;
 constexpr int32_t kEcoFeature = 798, kEcoCountersOn = 9780;
+// The workflow type the feature manager of a job's devmode is made for.
+constexpr int32_t kJobDevmodeKind = 5;
+// The devmode's saved-settings name (the application's) and the attribute
+// that, when present, keeps the job from its saved settings.
+constexpr uint16_t kAttributeSavedSettingsName = 2, kAttributeNoSavedSettings = 6;
+constexpr uint32_t kRegistryReadWrite = 0x2001F;
 
 std::atomic<uint32_t> g_installationPollMs{1000};
 
@@ -100,6 +113,26 @@ void KeepDefaultSource(uint8_t* devmode, size_t size) {
     const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
     if (reader.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
         reader.WriteAttributesToOemBlock(true);
+}
+
+// A remote session keeps the session it last cleaned up after in the
+// user's base key; in a new one the per-printer keys and files of printers
+// that are gone are removed (a remote session's printers come and go with
+// it). Registry failures only skip the step.
+void CleanUpAfterANewRemoteSession() {
+    if (!OperatingSystem::IsTerminalServicesOrCitrixSession() || OperatingSystem::IsRdpTerminalServicesConsoleSession())
+        return;
+    const int32_t session = OperatingSystem::GetTerminalServicesSessionId();
+    try {
+        RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER,
+                                                         User::GetUserBasePathFromRegistry(false), kRegistryReadWrite);
+        if (key.GetLongValue(CKString(u"GC_TS_Session"), -1) == session)
+            return;
+        ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix();
+        key.SetLongValue(CKString(u"GC_TS_Session"), session);
+    } catch (const KovraException&) {
+        // the clean-up waits for the next document
+    }
 }
 
 VirtualizedPDevJobDataMgr XpsRecord(PrinterHandle printer) {
@@ -167,15 +200,34 @@ bool ReadsAsUtf8(const uint8_t* bytes, size_t size) {
     return name == "utf-8" || name == "utf8";
 }
 
-// The conversion the print-schema helper offers by default: none in this
-// process (the print-ticket provider converts its own tickets).
+// The print-schema helper's conversion: the print-ticket provider library's
+// (loaded the first time a job carries a ticket); false when it fails.
+bool ConvertTicketThroughProvider(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode) {
+    using Convert = HRESULT (*)(void*, const char16_t*, uint32_t, uint8_t**, uint32_t*);
+    try {
+        auto convert = reinterpret_cast<Convert>(DllDelayLoader::Instance().GetSiblingEntryPoint(
+            "libticketsvc.so", "KovraGetDevmodeFromPrintTicketString"));
+        uint8_t* block = nullptr;
+        uint32_t size = 0;
+        if (!convert || FAILED(convert(printer, ticket.c_str(), uint32_t(ticket.GetLength()), &block, &size)))
+            return false;
+        devmode.assign(block, block + size);
+        CoTaskMemFree(block);
+        return true;
+    } catch (const KovraException&) {
+        return false;
+    }
+}
+
+// The conversion of a ticket: the one set for the process, else the
+// print-schema helper's.
 bool ConvertTicket(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode) {
     docevents::PrintTicketConverter converter;
     {
         std::lock_guard<std::mutex> lock(g_converterLock);
         converter = g_converter;
     }
-    return converter && converter(printer, ticket, devmode);
+    return converter ? converter(printer, ticket, devmode) : ConvertTicketThroughProvider(printer, ticket, devmode);
 }
 
 }  // namespace
@@ -565,6 +617,7 @@ bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle 
         KDevmode reader;
         if (reader.LoadFromDevmode(copy.data(), copy.size(), true) && reader.HasAttribute(1)) {
             std::memcpy(allocate(applicationTotal), applicationDevmode, applicationTotal);
+            MergeNewDevmode(printer);
             return true;
         }
     }
@@ -590,7 +643,45 @@ bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle 
             out.SetWord(plat::DevModeLayout::kDriverExtra, extra);
         }
     }
+    MergeNewDevmode(printer);
     return true;
+}
+
+void DocumentEvents::MergeNewDevmode(PrinterHandle printer) {
+    if (!m_pTransient || !m_pPendingDevmode || !m_pTransient->LoadWorkflowForPrinter(printer))
+        return;
+    DataSourceProviderWithDataSources& provider = m_pTransient->GetProvider();
+    ApplicationFeatureServices* services = m_pTransient->CreateApplicationFeatureServices(
+        printer, m_pPendingDevmode, m_nPendingSize, provider.GetMSDeviceCapabilities());
+    m_pTransient->CreateMsFeatureManagerFromDevmode(printer, m_pPendingDevmode, m_nPendingSize, kJobDevmodeKind, false,
+                                                    services);
+    MsFeatureManager* manager = provider.GetMsFeatureManager();
+    manager->ValidateDefaultSource();
+    manager->ReconcilePaperSize();
+    provider.GetKDevmode()->UpdateResolutionFromDataModel(services);
+}
+
+void DocumentEvents::AdjustNewDevmodeForDocument(PrinterHandle printer) {
+    if (!m_pTransient || !m_pPendingDevmode)
+        return;
+    DataSourceProviderWithDataSources& provider = m_pTransient->GetProvider();
+    MsFeatureManager* manager = provider.GetMsFeatureManager();
+    KDevmode* kdevmode = provider.GetKDevmode();
+    if (!manager || !kdevmode || kdevmode->GetPublicDevmode().Bytes() != m_pPendingDevmode)
+        return;
+    MsFeatureManagerAccess features(*manager, *kdevmode);
+    MSDeviceCapabilities* capabilities = provider.GetMSDeviceCapabilities();
+    uint8_t* devmode = m_pPendingDevmode;
+    const size_t size = m_nPendingSize;
+    // The private capability 0xFFFD: 1 when the driver makes the copies and
+    // the collation for this devmode.
+    const DriverCopiesQuery driverCopies = [&] {
+        uint32_t answer = 0;
+        return SUCCEEDED(capabilities->DeviceCapabilitiesHandler(nullptr, printer, nullptr, 0xFFFD, nullptr, 0, devmode,
+                                                                 size, nullptr, 0, answer)) &&
+               answer == 1;
+    };
+    provider.GetLayoutFeatureManager()->AdjustDevmodeForDocument(printer, devmode, size, features, driverCopies);
 }
 
 void DocumentEvents::HandOut(PrinterHandle, void* out, uint32_t outSize, int32_t) {
@@ -620,6 +711,7 @@ int32_t DocumentEvents::OnCreateDcPre(PrinterHandle printer, HDC, uint32_t inSiz
             ClearDevmodeMarker(m_pPendingDevmode, m_nPendingSize);
         KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kCreateDcPre, m_pPendingDevmode, nullptr);
+        AdjustNewDevmodeForDocument(printer);
     }
     HandOut(printer, out, outSize, docevent::kCreateDcPre);
     return 1;
@@ -636,6 +728,7 @@ int32_t DocumentEvents::OnResetDcPre(PrinterHandle printer, HDC, uint32_t inSize
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(printer, false, application) && m_pPendingDevmode) {
         KeepDefaultSource(m_pPendingDevmode, m_nPendingSize);
         Hook(docevent::kResetDcPre, m_pPendingDevmode, nullptr);
+        AdjustNewDevmodeForDocument(printer);
     }
     HandOut(printer, out, outSize, docevent::kResetDcPre);
     return 1;
@@ -675,6 +768,7 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
     WatermarkVerticalFeature& watermark = Watermark(printer);
     SetUpLanFax(printer, false);
     m_bJobCancelled = false;
+    CleanUpAfterANewRemoteSession();
 
     VirtualizedPDevJobDataMgr record(dc, printer, 0u);
     std::vector<uint8_t> bytes;
@@ -685,9 +779,29 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
         if (source && source->size() >= 2)
             plat::DevModeView(bytes.data(), bytes.size())
                 .SetWord(plat::DevModeLayout::kDefaultSource, uint16_t(source->data()[0] | (source->data()[1] << 8)));
-        if (m_pWorkflow && m_pWorkflow->IsLoaded()) {
+        const bool loaded = m_pWorkflow && m_pWorkflow->IsLoaded();
+        // The application's saved settings for the job's data model.
+        CKString application;
+        if (m_pTransient && loaded && devmode.GetStringAttribute(kAttributeSavedSettingsName, application) &&
+            !devmode.HasAttribute(kAttributeNoSavedSettings)) {
+            try {
+                m_pTransient->GetProvider().CreateSavedSettingsMgr(application, printer,
+                                                                  m_pWorkflow->GetWorkFlowType(), 0);
+            } catch (const ExceptionUserFailure&) {
+                // no saved settings for this user
+            }
+        }
+        if (loaded) {
             JobAccountingVerticalFeature accounting;
             accounting.SetPrinterContext(printer, m_pWorkflow->GetProductDataObj(), m_pWorkflow.get());
+            if (m_pTransient && m_pTransient->LoadWorkflowForPrinter(printer)) {
+                // The manager works on a copy that lives as long as the
+                // data sources do.
+                ByteBuffer& kept = m_pTransient->GetDevmodeBuffer();
+                kept = ByteBuffer(bytes.data(), bytes.size());
+                m_pTransient->CreateMsFeatureManagerFromDevmode(printer, kept.getLpbyte(), kept.size(),
+                                                                kJobDevmodeKind, false, nullptr);
+            }
             Hook(docevent::kStartDoc, bytes.data(), nullptr);
         }
     }

@@ -69,8 +69,9 @@ XpsJobIdentity ReadXpsJobIdentity(const PrintPropertiesCollection* properties);
 // The bytes of the "PrintTicket" property (string or buffer); false when none.
 bool FindPrintTicketBytes(const PrintPropertiesCollection* properties, std::vector<uint8_t>& bytes);
 
-// The conversion of a print ticket into the printer's devmode (the print-
-// schema helper): true with the devmode's bytes.
+// The conversion of a print ticket into the printer's devmode: true with
+// the devmode's bytes. None set (the default): the print-schema helper's,
+// through the print-ticket provider library.
 using PrintTicketConverter =
     std::function<bool(PrinterHandle printer, const CKString& ticket, std::vector<uint8_t>& devmode)>;
 void SetPrintTicketConverter(PrintTicketConverter converter);
@@ -133,6 +134,14 @@ private:
     // handed out); false when none was made.
     bool AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle printer, bool informationContext,
                                                       const uint8_t* applicationDevmode);
+    // Binds the pending devmode to the document workflow object's data
+    // sources: application feature services and the platform feature
+    // manager over it, its default source and paper made valid, its
+    // resolution taken from the model. Nothing without a loaded workflow.
+    void MergeNewDevmode(PrinterHandle printer);
+    // The layout feature's per-document changes of the pending devmode
+    // (copies and collation, the platform's layout features).
+    void AdjustNewDevmodeForDocument(PrinterHandle printer);
     // Hands the pending devmode out through the output pointer.
     void HandOut(PrinterHandle printer, void* out, uint32_t outSize, int32_t event);
     // Frees a devmode handed out before, when `pointer` is one.

@@ -1,13 +1,17 @@
 // The feature table, the value tables and the public fields, through the
 // reverse-engineering accessor (which drops no row).
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
 #include "complugins/msdevmode/tests/MsDevmodeFixtures.h"
+#include "complugins/tests/QueueFixture.h"
+#include "platform/spooler/Spooler.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace msdevmodetest;
@@ -185,4 +189,52 @@ TEST(MsDevmodeBins, BinQueryDevmodeIsMarked) {
     EXPECT_FALSE(MsDevmodeBase::IsDevmodeMediaTypeUnset(nullptr, 0));
     v.SetDword(DevModeLayout::kMediaType, 1);
     EXPECT_FALSE(MsDevmodeBase::IsDevmodeMediaTypeUnset(dm.data(), dm.size()));
+}
+
+// The queue's configuration module, as the spooler stand-in reaches it: this
+// test program (exported), answering DC_BINS with three bins and noting the
+// devmodes it was handed.
+namespace {
+struct BinQueries {
+    int calls = 0;
+    int marked = 0;
+} g_binQueries;
+void* OpenThisProgram(const std::u16string&) { return dlopen(nullptr, RTLD_NOW); }
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) uint32_t DrvDeviceCapabilities(plat::PrinterHandle, const char16_t*,
+                                                                                  uint16_t index, void* output,
+                                                                                  const uint8_t* devmode) {
+    if (index != 6)
+        return 0;
+    ++g_binQueries.calls;
+    if (MsDevmodeBase::IsDevmodeMediaTypeUnset(devmode, DevModeLayout::kFullSize))
+        ++g_binQueries.marked;
+    constexpr uint16_t kBins[] = {1, 4, 260};
+    const plat::DeviceCapabilitiesCall* call = plat::GetCurrentDeviceCapabilitiesCall();
+    if (output && call && call->outputSize >= sizeof kBins)
+        std::memcpy(output, kBins, sizeof kBins);
+    return 3;
+}
+
+class MsDevmodeBinsOfAQueue : public queuetest::QueueFixture {
+protected:
+    void TearDown() override {
+        plat::SetConfigModuleOpener(m_previousOpener);
+        QueueFixture::TearDown();
+    }
+    const plat::ConfigModuleOpener m_previousOpener = plat::GetConfigModuleOpener();
+};
+
+TEST_F(MsDevmodeBinsOfAQueue, WithoutAnOwnAnswerThePlatformIsAskedOverTheMarkedDevmode) {
+    plat::PrinterHandle printer = AddQueue(u"BinsQueue", {});
+    plat::SetConfigModuleOpener(&OpenThisProgram);
+    g_binQueries = {};
+    const std::vector<int16_t> bins = MsDevmodeBase::GetSupportedBins(printer);
+    EXPECT_EQ(bins, (std::vector<int16_t>{1, 4, 260}));
+    EXPECT_EQ(g_binQueries.calls, 2);  // the count, then the bins
+    EXPECT_EQ(g_binQueries.marked, 2);
+    // No configuration module to ask: no bins, no failure.
+    plat::SetConfigModuleOpener(nullptr);
+    EXPECT_TRUE(MsDevmodeBase::GetSupportedBins(printer).empty());
 }

@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeUsingIPrintCoreHelper.h"
 #include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
 #include "complugins/msdevmode/MsDevmodeValueMapper.h"
 #include "complugins/msdevmode/tests/MsDevmodeFixtures.h"
+#include "complugins/tests/DevmodeFixtures.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
+#include "netio/discovery/NetworkInterfaces.h"
+#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/env/User.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/tests/test_productdata_support.h"
 
 using namespace msdevmodetest;
 using plat::DevModeLayout;
@@ -98,6 +108,58 @@ TEST(MsDevmodeValueMapper, ColourModesMirrorEachOther) {
     EXPECT_EQ(m.view().Short(DevModeLayout::kColor), 2);
 }
 
+TEST(MsDevmodeValueMapper, MonochromeIsTheCustomModeWithOwnHalftoningAndTheStandardTonerSaver) {
+    // Product data from a driver map (PCL 5 with its own halftoning, or PCL
+    // XL where the halftoning does not count), the toner saver in the
+    // plug-in's block, the colour modes through the core driver's helper.
+    productdata_test::ProductDataRoot root;
+    CoreModule core("unidrvui");
+    ASSERT_TRUE(core.ui());
+    const struct {
+        const char* language;
+        int32_t tonerSaver;  // 0: none stored
+        int32_t colourMode;
+        const char* expected;
+    } cases[] = {
+        {"pcl5", 7060, 5971, "CustomMono"}, {"pcl5", 7061, 5971, "Mono"}, {"pcl5", 0, 5971, "Mono"},
+        {"pcl6", 7060, 5971, "Mono"},       {"pcl5", 7060, 5970, "24bpp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.tonerSaver) + " " + std::to_string(c.colourMode));
+        const CKString folder(u"C:\\ProgramData\\maps");
+        const std::string linux = productdata_test::Linux(folder);
+        plat::EnsureDirectory(linux, 0755);
+        productdata_test::WriteFile(linux + "/test.map", std::string("Model: M\nPRINTERLANG: ") + c.language +
+                                                             "\nCUSTOMHALFTONING: yes\n");
+        ProductData::ResetProcessTablesForTests();
+        ProductData product;
+        product.Initialize(nullptr, CKString(), ProductData::eModelTypeProductId);
+        ASSERT_TRUE(product.UpdateRegistryMappings(folder, false));
+        ASSERT_TRUE(product.Initialize(nullptr, CKString(u"M"), ProductData::eModelTypeModelNameOnly));
+        ProductStringLoader loader;
+        ApplicationFeatureServicesStandIn services(&loader, &product);
+
+        devmodetest::Devmode block = devmodetest::MakeDevmode();
+        AttributeBytesRawList doc;
+        if (c.tonerSaver)
+            doc.AddAttributeBytes(AttributeBytesFeatureId(150),
+                                  AttributeBytesOptionValue(AttributeBytesValueId(c.tonerSaver), true));
+        devmodetest::WritePersistentAttributes(block, doc);
+        KDevmode settings(block.data(), block.size(), false);
+
+        std::vector<uint8_t> dm = core.Devmode();
+        MsDevmodeUsingIPrintCoreHelper accessor(nullptr, core.ui()->GetCoreHelper(), dm.data(), dm.data(), dm.size(),
+                                                1, kPclXlColor);
+        MsDevmodeValueMapper mapper(&accessor, &settings, &services);
+        mapper.SetMsFeatureValue(9, c.colourMode);
+        EXPECT_EQ(core.ui()->GetCoreOption(dm, "ColorMode"), c.expected);
+        EXPECT_EQ(mapper.GetMsFeatureValue(9), c.colourMode);
+        // The custom mode set directly reads as monochrome in the public field.
+        mapper.SetMsFeatureValue(34, 5972);
+        EXPECT_EQ(mapper.GetMsFeatureValue(9), 5971);
+    }
+}
+
 TEST(MsDevmodeValueMapper, DefaultSourceWithoutAKnownBinBecomesTheFormSource) {
     Mapped m(kPclXlColor);
     m.view().SetShort(DevModeLayout::kDefaultSource, 15);
@@ -143,4 +205,65 @@ TEST(MsDevmodeValueMapper, CopyTakesEverySettingButPaper) {
     EXPECT_EQ(to.mapper.GetMsFeatureValue(28), 5201);
     EXPECT_EQ(to.mapper.GetMsFeatureValue(10), 5421);
     EXPECT_EQ(to.view().Short(DevModeLayout::kPaperSize), 0);
+}
+
+TEST(MsDevmodeValueMapper, PersistentAttributesAreRebuiltWithLoginNameAndNetworkAddress) {
+    plat::ScopedKovraRoot root;
+    struct Addresses {
+        explicit Addresses(std::vector<NetworkInterfaces::RawAddress> raw) {
+            NetworkInterfaces::SetAddressSourceForTesting([raw](std::vector<NetworkInterfaces::RawAddress>& out) {
+                out = raw;
+                return true;
+            });
+            NetworkInterfaces::Refresh();
+        }
+        ~Addresses() {
+            NetworkInterfaces::SetAddressSourceForTesting(nullptr);
+            NetworkInterfaces::Refresh();
+        }
+    };
+    const NetworkInterfaces::RawAddress loopback{"lo", true, true, true, "127.0.0.1", "255.0.0.0"};
+    const NetworkInterfaces::RawAddress lan{"eth0", true, false, true, "10.1.2.3", "255.255.255.0"};
+    auto block = [](bool withAttributes) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 564);
+        if (withAttributes) {
+            AttributeBytesRawList doc;
+            doc.AddAttributeBytes(AttributeBytesFeatureId(46),
+                                  AttributeBytesOptionValue(AttributeBytesValueId(5421), true));
+            devmodetest::WritePersistentAttributes(d, doc);
+        }
+        return d;
+    };
+    const struct {
+        bool stored;
+        std::vector<NetworkInterfaces::RawAddress> addresses;
+        const char16_t* address;  // null: nothing written
+    } cases[] = {
+        {true, {loopback, lan}, u"10.1.2.3"},
+        {true, {loopback}, u""},
+        {false, {lan}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Addresses addresses(c.addresses);
+        devmodetest::Devmode d = block(c.stored);
+        KDevmode settings(d.data(), d.size(), false);
+        MsDevmodeUsingReverseEngineering accessor(nullptr, d.data(), d.size(), 1, kPclXlColor);
+        MsDevmodeValueMapper mapper(&accessor, &settings, nullptr);
+        EXPECT_EQ(mapper.UpdatePersistentAttributesInDevmode(nullptr, nullptr), c.address != nullptr);
+        // What the block holds now, read afresh.
+        KDevmode written(d.data(), d.size(), false);
+        CKString text;
+        if (!c.address) {
+            EXPECT_FALSE(written.HasAttribute(KDM_ATTR_NETWORK_INTERFACE));
+            EXPECT_FALSE(written.HasAttribute(KDM_ATTR_USER_PREFERENCES));
+            continue;
+        }
+        ASSERT_TRUE(written.GetStringAttribute(KDM_ATTR_NETWORK_INTERFACE, text));
+        EXPECT_EQ(text, CKString(c.address));
+        ASSERT_TRUE(written.GetStringAttribute(KDM_ATTR_USER_PREFERENCES, text));
+        EXPECT_EQ(text, User::GetUserNameW());
+        bool found = false;
+        EXPECT_EQ(written.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(46), &found), 5421);
+        EXPECT_TRUE(found);
+    }
 }

@@ -21,6 +21,8 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/datamodel/handlers/ApplicationFeatureServicesBaseStandIn.h"
+#include "modellib/datamodel/handlers/MediaHandler.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/env/ProductStringLoader.h"
 
@@ -35,13 +37,27 @@ ValueId V(int32_t v) { return vertical::Value(v); }
 // Copies with a range and colour support, as the device would give them.
 class Device : public DataSource {
 public:
-    explicit Device(bool colour) : m_colour(colour) {}
+    Device(bool colour, bool sizes) : m_colour(colour), m_sizes(sizes) {}
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
                                                   {vertical::Feature(43), vertical::Feature(247), vertical::Feature(46),
-                                                   vertical::Feature(216)},
+                                                   vertical::Feature(216), vertical::Feature(219)},
                                                   true);
+        caps.AddOptionsCapability(Path({219}), {V(7260), V(7261)}, false);
+        if (m_sizes) {
+            // The job's media with A4, A5 and B5 of the built-in page sizes.
+            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), {vertical::Feature(210)}, true);
+            caps.AddListOfFeaturesSupportedCapability(Path({210}), {vertical::Feature(164), vertical::Feature(168)},
+                                                      true);
+            caps.AddListOfFeaturesSupportedCapability(Path({210, 164}), {vertical::Feature(172), vertical::Feature(173)},
+                                                      true);
+            caps.AddOptionsCapability(Path({210, 168}), {V(6436), V(6437), V(6439)}, false);
+            caps.AddDimensionRangeCapability(Path({210, 164, 172}), Dimension(10.0, Dimension::UNITS_MMS),
+                                             Dimension(500.0, Dimension::UNITS_MMS));
+            caps.AddDimensionRangeCapability(Path({210, 164, 173}), Dimension(10.0, Dimension::UNITS_MMS),
+                                             Dimension(500.0, Dimension::UNITS_MMS));
+        }
         caps.AddIntegerRangeCapability(Path({43}), 1, 999);
         caps.AddOptionsCapability(Path({46}), {V(5420), V(5421), V(5422)}, false);
         integrator.GetDefaultSettings().GetBooleanFeature(Path({247})).SetValue(m_colour);
@@ -53,18 +69,23 @@ public:
 
 private:
     bool m_colour;
+    bool m_sizes;
 };
 
 struct Model {
-    Model(const Classes& classes, bool postScript, bool colour, std::vector<uint8_t> devmode)
+    // With pageSizes the model's media handler knows the built-in page sizes.
+    Model(const Classes& classes, bool postScript, bool colour, std::vector<uint8_t> devmode, bool pageSizes = false)
         : dm(std::move(devmode)),
-          device(colour),
+          device(colour, pageSizes),
           features(nullptr, std::make_unique<MsDevmodeUsingReverseEngineering>(nullptr, dm.data(), dm.size(), 1, classes),
                    nullptr, nullptr),
-          manager(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr, false, false) {
+          services(pageSizes ? std::make_unique<ApplicationFeatureServicesStandIn>(&loader) : nullptr),
+          manager(DataModelIds::DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, services.get(), false,
+                  false) {
         (void)postScript;
+        features.SetApplicationFeatureServices(services.get());
         std::vector<DataSource*> sources{&device, &features};
-        manager.PopulateFromSourceData(sources, false);
+        manager.PopulateFromSourceData(sources, pageSizes);  // the media handler among the model's own
     }
     int32_t Option(int32_t feature) {
         ValueId v;
@@ -83,6 +104,7 @@ struct Model {
     Device device;
     MsFeatureManager features;
     ProductStringLoader loader;
+    std::unique_ptr<ApplicationFeatureServicesStandIn> services;
     DataModelManager manager;
 };
 
@@ -92,6 +114,7 @@ std::vector<uint8_t> PostScriptDevmode() {
     v.SetShort(DevModeLayout::kCopies, 3);
     v.SetShort(DevModeLayout::kScale, 80);
     v.SetShort(DevModeLayout::kDuplex, 3);
+    v.SetShort(DevModeLayout::kDefaultSource, 15);
     SetPrivateWord(dm, 124, 2);  // EPS
     SetPrivateWord(dm, 140, 2);  // level 2
     return dm;
@@ -124,12 +147,17 @@ TEST(MsFeatureManager, ModelSettingsGoBackIntoTheDevmodeByKind) {
     m.manager.GetOptionFeature(Path({3})).SetValue(V(5012), true, false);
     m.manager.GetOptionFeature(Path({46})).SetValue(V(5421), true, false);
     // Private rows only: the orientation (public) and sides stay.
+    m.view().SetShort(DevModeLayout::kDefaultSource, 7);
     m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kPrivateRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kDefaultSource), 7);
     EXPECT_EQ(PrivateWord(m.dm, 140), 1);
     EXPECT_EQ(m.view().Short(DevModeLayout::kOrientation), 0);
     EXPECT_EQ(m.view().Short(DevModeLayout::kDuplex), 3);
-    // Public rows: orientation (rotated landscape: 2 and the private bit) and sides.
+    // Public rows: orientation (rotated landscape: 2 and the private bit),
+    // sides and the default source (the form's, for a tray without a bin).
+    m.view().SetShort(DevModeLayout::kDefaultSource, 7);
     m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kPublicRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kDefaultSource), 15);
     EXPECT_EQ(m.view().Short(DevModeLayout::kOrientation), 2);
     EXPECT_EQ(PrivateWord(m.dm, 5) & 0x2, 0x2);
     EXPECT_EQ(m.view().Short(DevModeLayout::kDuplex), 2);
@@ -174,4 +202,63 @@ TEST(MsFeatureManager, ABookletIsNeverANegativeImage) {
     EXPECT_EQ(disabled(), (std::vector<bool>{true, false}));
     m.manager.GetBooleanFeature(Path({216})).SetValue(false);
     EXPECT_EQ(disabled(), (std::vector<bool>{false, false}));
+}
+
+TEST(MsFeatureManager, PaperAndTrayGoBothWays) {
+    std::vector<uint8_t> devmode = MakeDevmode(false, 564, 564);
+    plat::DevModeView v(devmode.data(), devmode.size());
+    v.SetShort(DevModeLayout::kPaperSize, 11);  // A5, by number alone
+    v.SetShort(DevModeLayout::kDefaultSource, 7);
+    v.SetFields(DM_PAPERSIZE | DM_DEFAULTSOURCE);
+    Model m(kPclXlColor, false, true, std::move(devmode), true);
+    MediaHandler& media = m.manager.GetMediaHandler();
+    auto sizeOf = [&](int16_t paper) { return media.GetPageSizes(paper, false).at(0).GetValueId().GetValueEnum(); };
+    const FeatureIdWithContext appOption = Path({478, 210, 168}), effectiveOption = Path({477, 210, 168});
+    auto option = [&](const FeatureIdWithContext& path) {
+        ValueId value;
+        return m.manager.GetOptionFeature(path).GetValue(value) ? value.GetValueEnum() : 5001;
+    };
+    // The devmode's paper became the application's size, with its dimensions.
+    EXPECT_EQ(option(appOption), sizeOf(11));
+    Dimension x, y;
+    ASSERT_TRUE(m.manager.GetDimensionFeature(Path({478, 210, 164, 172})).GetValue(x));
+    ASSERT_TRUE(m.manager.GetDimensionFeature(Path({478, 210, 164, 173})).GetValue(y));
+    EXPECT_NEAR(x.GetValue(Dimension::UNITS_MMS).GetDoubleValue(), 148.0, 0.5);
+    EXPECT_NEAR(y.GetValue(Dimension::UNITS_MMS).GetDoubleValue(), 210.0, 0.5);
+
+    // The application's size into the paper fields (tenths of a millimetre).
+    m.manager.GetOptionFeature(appOption).SetValue(vertical::Value(sizeOf(13)), true, false);
+    m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kPublicRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), 13);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperWidth), 1820);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperLength), 2570);
+    // The private rows leave paper and source alone.
+    m.manager.GetOptionFeature(appOption).SetValue(vertical::Value(sizeOf(9)), true, false);
+    m.view().SetShort(DevModeLayout::kDefaultSource, 7);
+    m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kPrivateRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), 13);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kDefaultSource), 7);
+    // A tray without a bin (the stand-in services map none) is the form's source.
+    m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kAllRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), 9);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kDefaultSource), 15);
+    // Mixed sizes name no paper: the fields stay.
+    m.manager.GetOptionFeature(appOption).SetValue(vertical::Value(6732), true, false);
+    m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kAllRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), 9);
+
+    // Fitted to an output size with the application's size open: the output
+    // size prints, and comes back into both collections.
+    m.manager.GetOptionFeature(Path({219})).SetValue(vertical::Value(7261), true, false);
+    m.manager.GetOptionFeature(appOption).SetIsSpecified(false, false);
+    m.manager.GetOptionFeature(effectiveOption).SetValue(vertical::Value(sizeOf(11)), true, false);
+    m.features.SetMsDevmodeFromDataModel(m.manager, MsFeatureManager::kAllRows, false);
+    EXPECT_EQ(m.view().Short(DevModeLayout::kPaperSize), 11);
+    m.manager.GetOptionFeature(appOption).SetValue(vertical::Value(sizeOf(9)), true, false);
+    m.view().SetShort(DevModeLayout::kPaperSize, 13);
+    m.view().SetShort(DevModeLayout::kPaperWidth, 1820);
+    m.view().SetShort(DevModeLayout::kPaperLength, 2570);
+    m.features.SetCurrentMsPublicAndPrivateDmSettingsInDataModel(m.manager, MsFeatureManager::kAllRows);
+    EXPECT_EQ(option(appOption), sizeOf(13));
+    EXPECT_EQ(option(effectiveOption), sizeOf(13));
 }

@@ -12,6 +12,7 @@
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
 #include "complugins/ptpcprovider/KovraPtProvider.h"
+#include "complugins/ptpcprovider/PrintTicketManager.h"
 #include "complugins/ptpcprovider/tests/TranslatorFixture.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "toolbox/core/Hash32.h"
@@ -22,7 +23,7 @@ using namespace translatortest;
 
 // The demo queue's model as the provider's data-model source; the public
 // devmode's duplex field stands for the devmode settings the platform
-// feature manager maps (1 simplex, 2 long edge, 3 short edge).
+// feature manager maps (1 or none simplex, 2 long edge, 3 short edge).
 class DemoSource : public PtPcDataModelSource {
 public:
     explicit DemoSource(std::atomic<int>& made) { ++made; }
@@ -45,7 +46,9 @@ public:
     }
     void ReinitializeDataModel(const ByteBuffer& devmode) override {
         m_devmode = devmode;
-        const int16_t duplex = plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size()).Short(plat::DevModeLayout::kDuplex);
+        int16_t duplex = plat::DevModeView(m_devmode.getLpbyte(), m_devmode.size()).Short(plat::DevModeLayout::kDuplex);
+        if (duplex == 0)
+            duplex = 1;
         if (duplex >= 1 && duplex <= 3)
             Services().GetOptionFeature(F(ptpc::kFeatureSides)).SetValue(V(5419 + duplex));
     }
@@ -187,6 +190,51 @@ TEST_F(ProviderTest, ConvertsBothWaysAndAnswersRepeatsFromTheCache) {
     ToTicket(shortDm, E_FAIL);
 }
 
+TEST_F(ProviderTest, TicketTextConvertsThroughTheSameConversion) {
+    // The print-schema helper's form: a provider of its own, bound to the
+    // queue, converts the queue's default devmode.
+    const CKString text = CKString::FromUtf8(Xml(Load(kLongEdge).get()));
+    std::vector<uint8_t> devmode;
+    ASSERT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(queue, text, devmode), S_OK);
+    ASSERT_GE(devmode.size(), plat::DevModeLayout::kFullSize);
+    const plat::DevModeView view(devmode.data(), devmode.size());
+    EXPECT_EQ(size_t(view.Size()) + view.DriverExtra(), devmode.size());
+    EXPECT_EQ(view.Short(plat::DevModeLayout::kDuplex), 2);
+    EXPECT_EQ(sourcesMade, 1);
+
+    // The C entry point the plug-in calls hands the same bytes out.
+    uint8_t* block = reinterpret_cast<uint8_t*>(&devmode);
+    uint32_t size = 7;
+    ASSERT_EQ(KovraGetDevmodeFromPrintTicketString(queue, text.c_str(), uint32_t(text.GetLength()), &block, &size),
+              S_OK);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + size), devmode);
+    CoTaskMemFree(block);
+
+    // What is not a print ticket converts nothing and leaves the devmode.
+    const std::vector<uint8_t> before = devmode;
+    const struct {
+        const char* text;
+        HRESULT expected;
+    } refused[] = {
+        {"", E_INVALIDARG},
+        {"<psf:PrintTicket", E_FAIL},
+        {"<PrintTicket/>", E_FAIL},  // no print-schema namespace
+        {"<psf:PrintCapabilities version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+         "printschemaframework\"/>",
+         E_FAIL},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(queue, CKString::FromUtf8(r.text), devmode),
+                  r.expected)
+            << r.text;
+        EXPECT_EQ(devmode, before) << r.text;
+    }
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(nullptr, text, devmode), E_INVALIDARG);
+    EXPECT_EQ(KovraGetDevmodeFromPrintTicketString(queue, u"<x", 2, &block, &size), E_FAIL);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
 TEST_F(ProviderTest, AnotherThreadRebuildsTheModel) {
     Bind();
     std::vector<uint8_t> dm = Devmode(3);
@@ -200,19 +248,29 @@ TEST_F(ProviderTest, AnotherThreadRebuildsTheModel) {
     EXPECT_EQ(sourcesMade, 2);
     EXPECT_EQ(provider->GetDataModelBuildCount(), 2);
 
-    // Two threads at once: one provider serialises them. Under load a
-    // conversion on one thread now and then meets a value made on the
-    // other thread's vocabulary and fails (an open fault of the page
-    // translators): not run until it is mended.
-    if (!std::getenv("KOVRA_RUN_OPEN_FAULTS"))
-        GTEST_SKIP() << "two threads through one provider: a value of one thread's vocabulary read on the other";
+    // A later thread may be given the id of one that ended: it is still
+    // another thread, whose vocabulary lacks the values of the ended
+    // thread's model, so it builds its own.
+    for (int i = 0; i < 3; ++i) {
+        std::thread([&] {
+            std::vector<uint8_t> other = Devmode(2);  // another cache key each time
+            plat::DevModeView(other.data(), other.size()).SetShort(plat::DevModeLayout::kCopies, int16_t(10 + i));
+            const std::string xml = ToTicket(other);
+            EXPECT_NE(xml.find("psk:TwoSidedLongEdge"), std::string::npos) << xml;
+        }).join();
+        EXPECT_EQ(provider->GetDataModelBuildCount(), 3 + i);
+    }
+
+    // Two threads at once: one provider serialises them, each conversion
+    // on the model of its own thread.
     std::atomic<int> failures{0};
     auto work = [&](int16_t duplex) {
         for (int i = 0; i < 3; ++i) {
             std::vector<uint8_t> d = Devmode(static_cast<int16_t>(1 + (duplex + i) % 3));
             auto doc = Load("");
             if (provider->ConvertDevModeToPrintTicket(static_cast<uint32_t>(d.size()), d.data(), 0, nullptr,
-                                                      doc.get()) != S_OK)
+                                                      doc.get()) != S_OK ||
+                Xml(doc.get()).find("psk:JobDuplexAllDocumentsContiguously") == std::string::npos)
                 ++failures;
         }
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytesId.h"
+#include "toolbox/persist/DataCache.h"
 #include "toolbox/persist/PersistentAttributes.h"
 
 using namespace sat;
@@ -287,6 +289,34 @@ TEST_F(SavedSettings, RenameRefusesAnotherSettingsNameBeforeAnyChange) {
         EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"New"), feature));
         EXPECT_TRUE(manager->DeleteNamedSetting(CKString(u"Other"), feature));
     }
+}
+
+TEST_F(SavedSettings, ChangingANamedSettingDropsTheApplicationsCachedEntryOnly) {
+    DataCache cache(CKString(u"Office"), SavedSettingsMgr::kApplicationDataCacheSeed, true);
+    const CKString app(u"WORD.EXE"), other(u"CALC.EXE");
+    ASSERT_TRUE(cache.SetCachedValue(other, Text("another application's")));
+    SetSides(5421);
+    ASSERT_TRUE(manager->SaveNamedSetting(CKString(u"A"), kUser));
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } steps[] = {
+        {"rename", [&] { return manager->RenameNamedSetting(CKString(u"A"), CKString(u"B"), kUser); }},
+        {"share", [&] { return manager->ShareNamedSetting(CKString(u"B")); }},
+        {"unshare", [&] { return manager->UnshareNamedSetting(CKString(u"B")); }},
+        {"delete", [&] { return manager->DeleteNamedSetting(CKString(u"B"), kUser); }},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(cache.SetCachedValue(app, Text("the application's devmode")));
+        EXPECT_TRUE(step.run()) << step.what;
+        EXPECT_FALSE(cache.DoesCacheExist(app)) << step.what;
+    }
+    // A refused change leaves the entry; no change touches another's.
+    ASSERT_TRUE(cache.SetCachedValue(app, Text("the application's devmode")));
+    EXPECT_FALSE(manager->DeleteNamedSetting(CKString(u"B"), kUser));
+    EXPECT_FALSE(manager->RenameNamedSetting(CKString(u"Missing"), CKString(u"C"), kUser));
+    EXPECT_TRUE(cache.DoesCacheExist(app));
+    EXPECT_TRUE(cache.DoesCacheExist(other));
 }
 
 TEST(SavedSettingsRules, WhichCommonConfigurationEntriesApply) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "complugins/settingshelper/KovraPrintDriverApiHandler.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/FeatureServices.h"
 
 class KovraPrintDriverApiHandlerTestAccess {
@@ -18,7 +19,7 @@ public:
         h.m_bReadOnly = false;
         h.m_eSession = kind;
         h.m_pFeatureServices = services;
-        h.m_oModelThread = std::this_thread::get_id();
+        h.m_uModelThreadSerial = DataModelPool::GetCallingThreadSerial();
         if (!h.m_pWorkflow)
             h.m_pWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>(nullptr);
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "complugins/KDevmode.h"
+#include "complugins/msdevmode/MsDevmodeUsingReverseEngineering.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -31,7 +33,7 @@ using vertical::Path;
 ValueId V(int v) { return vertical::Value(v); }
 
 
-constexpr uint64_t kPs = 0x200, kXps = 0x400, kPcl5 = 0x80, kUnidrv = 0x1, kInbox = 0x4000;
+constexpr uint64_t kPs = 0x200, kXps = 0x400, kPcl5 = 0x80, kPclXl = 0x40, kUnidrv = 0x1, kInbox = 0x4000;
 
 // The driver language and controller family defaults of a device.
 class Device : public DataSource {
@@ -287,4 +289,81 @@ TEST(LayoutFeature, DocumentCopiesAndCollation) {
         EXPECT_EQ(view.Short(plat::DevModeLayout::kCopies), c.outCopies) << c.selection;
         EXPECT_EQ(view.Short(plat::DevModeLayout::kCollate), c.outCollate) << c.selection;
     }
+}
+
+TEST(LayoutFeature, DocumentAdjustmentReachesTheDevmodeThroughTheFeatureManager) {
+    using Classes = MsDevmodeBase::DriverClasses;
+    const Classes pclXl{msdm::kPdlPclXl, msdm::kColor, msdm::kBaseUnidrv};
+    const Classes ps{msdm::kPdlPostScript, msdm::kColor, msdm::kBasePScript};
+    struct Case {
+        const char* name;
+        devmodetest::Core core;
+        uint16_t coreSize;  // 560 and 724 are the core drivers' known layouts
+        Classes classes;
+        uint64_t caps;
+        Job job;
+        int16_t duplex, collate;              // public fields after
+        size_t word;                          // a private word of the core driver's part (0: none)
+        uint16_t wordValue;
+        int32_t pagesPerSheetRead;            // feature 19 read back through the access
+    };
+    const Case cases[] = {
+        // The plug-in's booklet: short-edge duplex, collated, the core's
+        // booklet word.
+        {"booklet PCL XL", devmodetest::Core::Unidrv, 560, pclXl, kPclXl | kUnidrv, {0, true}, 3, 1, 24, 6, 7240},
+        // 4-up stays 4-up: the booklet-off write leaves a word without booklet.
+        {"4-up PCL XL", devmodetest::Core::Unidrv, 560, pclXl, kPclXl | kUnidrv, {7242}, 0, 0, 24, 2, 7242},
+        // 4-up on the PostScript driver: the pages-per-sheet word keeps 4-up.
+        {"4-up PS", devmodetest::Core::PostScript, 724, ps, kPs, {7242}, 0, 0, 136, 2, 7242},
+        // The PostScript driver's booklet: portability output format.
+        {"booklet PS", devmodetest::Core::PostScript, 724, ps, kPs, {0, true}, 3, 1, 124, 1, 7240},
+        // A private part of unknown layout: only the public fields change,
+        // the private features read as unspecified.
+        {"booklet, unknown layout", devmodetest::Core::Unidrv, 200, pclXl, kPclXl | kUnidrv, {0, true}, 3, 1, 0, 0,
+         5001},
+    };
+    for (const Case& c : cases) {
+        devmodetest::Devmode d = devmodetest::MakeDevmode(c.core, c.coreSize);
+        devmodetest::WritePersistentAttributes(d, Attributes(c.job));
+        uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(d.data(), d.size());
+        ASSERT_NE(block, nullptr) << c.name;
+        block[LayoutFeatureManager::kSavedDuplexByteOffset] = 0x55;
+        uint8_t* priv = d.data() + plat::DevModeLayout::kFullSize;
+        const bool unidrvLayout = c.core == devmodetest::Core::Unidrv && c.coreSize == 560;
+        if (unidrvLayout)
+            priv[16] |= 0x10;  // advanced features off
+        KDevmode devmode(d.data(), d.size(), false);
+        MsFeatureManager manager(nullptr,
+                                 std::make_unique<MsDevmodeUsingReverseEngineering>(nullptr, d.data(), d.size(), 5,
+                                                                                    c.classes),
+                                 &devmode, nullptr);
+        MsFeatureManagerAccess features(manager, devmode);
+        LayoutFeatureManager layout;
+        layout.AdjustDevmodeForDocumentForCapabilities(c.caps, d.data(), d.size(), features, nullptr, true);
+        const plat::DevModeView view(d.data(), d.size());
+        EXPECT_EQ(view.Short(plat::DevModeLayout::kDuplex), c.duplex) << c.name;
+        EXPECT_EQ(view.Short(plat::DevModeLayout::kCollate), c.collate) << c.name;
+        if (c.word) {
+            EXPECT_EQ(priv[c.word] | priv[c.word + 1] << 8, c.wordValue) << c.name;
+        }
+        if (unidrvLayout) {
+            EXPECT_EQ(priv[16] & 0x10, 0) << c.name;  // the layout changed: advanced features on
+        }
+        EXPECT_EQ(features.GetPlatformFeatureValue(19), c.pagesPerSheetRead) << c.name;
+        EXPECT_EQ(block[LayoutFeatureManager::kSavedDuplexByteOffset], 0) << c.name;
+    }
+    // A feature the driver's class does not have is not supported, and
+    // writing it changes nothing.
+    devmodetest::Devmode d = devmodetest::MakeDevmode(devmodetest::Core::Unidrv, 560);
+    const std::vector<uint8_t> before = d.bytes;
+    KDevmode devmode(d.data(), d.size(), false);
+    MsFeatureManager manager(
+        nullptr, std::make_unique<MsDevmodeUsingReverseEngineering>(nullptr, d.data(), d.size(), 5, pclXl), &devmode,
+        nullptr);
+    MsFeatureManagerAccess features(manager, devmode);
+    EXPECT_FALSE(features.IsPlatformFeatureSupported(24));
+    EXPECT_TRUE(features.IsPlatformFeatureSupported(23));
+    features.SetPlatformFeatureValue(24, 5161);
+    EXPECT_EQ(d.bytes, before);
+    EXPECT_EQ(&features.GetDevmode(), &devmode);
 }

@@ -414,6 +414,26 @@ TEST_F(WatermarkJobTest, PostScriptJobGetsItsWatermarkAndKeepsItsDevmode) {
     EXPECT_EQ(Watermarks().size(), 1u);
 }
 
+TEST_F(WatermarkJobTest, OrientationIsReadFromTheJobsDevmode) {
+    Queue(u"WmOrientation", u"postscript");
+    feature.Initialize(m_queue, true);
+    ASSERT_EQ(Add3PreExistingWm(feature.GetWatermarkIniPath()), 0);
+    struct Case {
+        int16_t orientation;
+        uint32_t bits;
+    };
+    for (Case c : {Case{2, 0x1000u}, Case{1, 0x800u}}) {
+        devmodetest::Devmode d = Devmode(u"2");
+        plat::DevModeView(d.data(), d.size()).SetShort(plat::DevModeLayout::kOrientation, c.orientation);
+        const std::vector<uint8_t> before(d.data(), d.data() + 220);
+        feature.DocumentEvent(m_queue, m_dc);
+        EXPECT_EQ(feature.CreateWatermark(m_queue, m_dc, d.data(), d.size(), nullptr), 0);
+        EXPECT_EQ(WatermarkVerticalFeature::BuildFlagWord(feature.GetFlagInputs()) & 0x3800u, c.bits)
+            << c.orientation;
+        EXPECT_EQ(std::vector<uint8_t>(d.data(), d.data() + 220), before);
+    }
+}
+
 TEST_F(WatermarkJobTest, JobsWithoutAWatermark) {
     struct Case {
         const char16_t* queue;

@@ -16,9 +16,11 @@
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
+#include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/RegistryKey.h"
 
 using hosttest::RunHost;
 
@@ -183,4 +185,85 @@ TEST_F(HostEvent, AQueryOfAnInstalledQueueWithoutCachesBuildsThemFirst) {
     ASSERT_EQ(ready.exitCode, 0) << ready.err;
     EXPECT_TRUE(Has(ready.out, "index 29: 1\n")) << ready.out << ready.err;
     EXPECT_TRUE(Has(ready.out, "4C 00 65 00 74 00 74 00 65 00 72")) << ready.out;  // "Letter"
+}
+
+TEST_F(HostEvent, AConnectionStoresTheUsersDefaultsWithTheShippedDocumentDefaults) {
+    // Shipped defaults whose document part sets the copies; the queue's own
+    // default devmode carries the driver's private part.
+    AttributeBytesRawList document;
+    document.AddAttributeBytes(AttributeBytesFeatureId(43), AttributeBytesIntegerValue(3, true));
+    std::string text(300, 'x');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = char('a' + (i * 7 + i / 5) % 26);
+    document.AddAttributeBytes(AttributeBytesFeatureId(46), AttributeBytesStringValue(CKString::FromUtf8(text), true));
+    PersistentAttributes shipped;
+    shipped.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), document);
+    ByteBuffer state;
+    shipped.GetPersistentAttributesState(state);
+    std::string folder;
+    ASSERT_EQ(plat::MapWindowsPath(PrintDriver::GetKovraDriverDataFilePath().View(), folder), plat::ERROR_SUCCESS);
+    std::filesystem::create_directories(folder);
+    std::string file = "<DefaultsConfiguration version=\"1\">";
+    for (const char* suffix : {" PS", " PCL6", " XPS"})
+        file += std::string("<Defaults model=\"Kovra H10 Copier-Printer") + suffix + "\">" + Base64(state) + "</Defaults>";
+    std::ofstream(folder + "/KDefaultsConfig.xml", std::ios::binary) << file + "</DefaultsConfiguration>";
+    ASSERT_EQ(RunHost({"event", "install"}).exitCode, 0);
+
+    const CKString userKey = User::GetUserBasePathFromRegistry(true) +
+                             KovraUtilities::ConvertPrinterNameToRegistryKey(CKString(u"Kovra Demo Printer"));
+    const auto stored = [&] {
+        RegistryKey key;
+        if (!RegistryKey::OpenRegistryKey(key, plat::HKEY_CURRENT_USER, userKey, plat::KEY_READ) ||
+            !key.DoesValueExist(CKString(u"UserDefaults")))
+            return ByteBuffer();
+        return key.GetBytesValue(CKString(u"UserDefaults"));
+    };
+    // Without a private part in the queue's devmode there is nothing to bind.
+    ASSERT_EQ(RunHost({"event", "add-connection"}).exitCode, 0);
+    EXPECT_TRUE(stored().empty());
+
+    const std::string devmodeFile = root.Path() + "/driver-devmode.bin";
+    ASSERT_EQ(RunHost({"devmode", "--out", devmodeFile}).exitCode, 0);
+    std::ifstream in(devmodeFile, std::ios::binary);
+    plat::PrinterInfo info;
+    info.devMode.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(info.devMode.size(), 220u);
+    plat::SetSpoolerAdministratorOverride(true);
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"Kovra Demo Printer", &h, &all), plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::SetPrinter(h, 8, &info, 0), plat::ERROR_SUCCESS);
+    plat::ClosePrinter(h);
+    plat::SetSpoolerAdministratorOverride(false);
+
+    const hosttest::Run connect = RunHost({"event", "add-connection"});
+    ASSERT_EQ(connect.exitCode, 0) << connect.err;
+    const ByteBuffer bytes = stored();
+    ASSERT_FALSE(bytes.empty()) << connect.out << connect.err;
+    const PersistentAttributes read(bytes, false, nullptr);
+    AttributeBytesRawList list;
+    ASSERT_TRUE(read.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list));
+    bool found = false;
+    EXPECT_EQ(AttributeBytesIndexedList(list).GetIntegerValue(AttributeBytesFeatureId(43), &found), 3);
+    EXPECT_TRUE(found) << "the shipped copies reach the user's defaults";
+    EXPECT_FALSE(read.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDevicePropNameSpaceId(), list));
+}
+
+TEST_F(HostEvent, AnInstallInTheSpoolerNamesTheDefaultHiveInItsUserData) {
+    const CKString base = User::GetUserBasePathFromRegistry(false);
+    RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, base, plat::KEY_ALL_ACCESS)
+        .SetStringValue(CKString(u"Hive"), CKString(u"S-1-5-21-7"));
+    const auto hive = [&] {
+        RegistryKey key;
+        return RegistryKey::OpenRegistryKey(key, plat::HKEY_CURRENT_USER, base, plat::KEY_READ)
+                   ? key.GetStringValue(CKString(u"Hive"))
+                   : CKString(u"(none)");
+    };
+    // An application's install leaves the spooler's user data alone.
+    ASSERT_EQ(RunHost({"event", "install"}).exitCode, 0);
+    EXPECT_EQ(hive(), CKString(u"S-1-5-21-7"));
+    const hosttest::Run spooler = RunHost({"event", "install"}, {"KOVRA_PROCESS_ROLE=spooler"});
+    ASSERT_EQ(spooler.exitCode, 0) << spooler.out << spooler.err;
+    EXPECT_EQ(hive(), CKString(u".default"));
 }

@@ -17,6 +17,7 @@ using namespace DataModelIds;
 namespace {
 
 constexpr char16_t kHasRunValue[] = u"AutoConfigHasRun";
+constexpr char16_t kCacheName[] = u"KAutoConfig";
 constexpr size_t kMaximumRuleFile = 1024 * 1024;
 constexpr int kInstallableOptionsActualCol = 926;
 
@@ -199,11 +200,18 @@ bool AutoConfig::UnpackResults(const ByteBuffer& bytes, std::vector<AutoConfigIn
     return true;
 }
 
+bool AutoConfig::ReadCachedResults(const CKString& printerName, const CKString& port,
+                                   std::vector<AutoConfigInfo>& results)
+{
+    const ByteBuffer bytes = ReadStoredCacheBytes(printerName, port, kCacheSeed, CKString(kCacheName));
+    return !bytes.empty() && UnpackResults(bytes, results);
+}
+
 // ---------------------------------------------------------------------------
 // The reader.
 // ---------------------------------------------------------------------------
 AutoConfig::AutoConfig(const CKString& community)
-    : ThreadedBidi(EVENT_UPDATE_AUTOCONFIG_DATA, DATA_MODEL_CONNECTED, CKString(u"KAutoConfig"), kCacheSeed, -1),
+    : ThreadedBidi(EVENT_UPDATE_AUTOCONFIG_DATA, DATA_MODEL_CONNECTED, CKString(kCacheName), kCacheSeed, -1),
       m_community(community)
 {
 }

@@ -77,6 +77,11 @@ public:
     // The cache bytes of the rules, and their reverse (false for damaged bytes).
     static ByteBuffer PackResults(const std::vector<AutoConfigInfo>& rules);
     static bool UnpackResults(const ByteBuffer& bytes, std::vector<AutoConfigInfo>& results);
+    // The results the reader cached for the printer's device at `port`
+    // (the address the reader is given); false when none are cached or the
+    // cached bytes are damaged.
+    static bool ReadCachedResults(const CKString& printerName, const CKString& port,
+                                  std::vector<AutoConfigInfo>& results);
 
 protected:
     bool ProceedWithBidi() override;

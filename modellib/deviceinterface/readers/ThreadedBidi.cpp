@@ -546,18 +546,33 @@ ThreadedBidi::ProductFacts ThreadedBidi::ReadProductFacts()
     return facts;
 }
 
-ByteBuffer ThreadedBidi::ReadStoredCacheBytes()
+namespace {
+
+ByteBuffer ReadCacheBytes(const CKString& printerName, const CKString& key, uint32_t seed, const CKString& name)
 {
     ByteBuffer bytes;
-    if (IsNoPrinter(m_printer))
-        return bytes;
     try {
-        DataCache cache(m_product.GetPrinterName(), plat::kNullKey, m_cacheKey, m_cacheSeed, false);
-        cache.GetCachedBytesValue(m_cacheName, bytes);
+        DataCache cache(printerName, plat::kNullKey, key, seed, false);
+        cache.GetCachedBytesValue(name, bytes);
     } catch (const KovraException&) {
         bytes.clear();
     }
     return bytes;
+}
+
+}  // namespace
+
+ByteBuffer ThreadedBidi::ReadStoredCacheBytes()
+{
+    if (IsNoPrinter(m_printer))
+        return ByteBuffer();
+    return ReadCacheBytes(m_product.GetPrinterName(), m_cacheKey, m_cacheSeed, m_cacheName);
+}
+
+ByteBuffer ThreadedBidi::ReadStoredCacheBytes(const CKString& printerName, const CKString& port, uint32_t seed,
+                                              const CKString& cacheName)
+{
+    return ReadCacheBytes(printerName, MakeCacheKey(port), seed, cacheName);
 }
 
 void ThreadedBidi::InvalidateProviderCachesIfChanged(const ByteBuffer& bytes)

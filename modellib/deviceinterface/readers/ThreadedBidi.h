@@ -132,6 +132,10 @@ public:
     bool IsControlThreadRunning() const;
     // The bytes stored now under the cache name (empty when none).
     ByteBuffer ReadStoredCacheBytes();
+    // The same for a reader of that cache name and seed that would ask the
+    // device at `port` for the printer, without making the reader.
+    static ByteBuffer ReadStoredCacheBytes(const CKString& printerName, const CKString& port, uint32_t seed,
+                                           const CKString& cacheName);
     // The owning-thread deadline now in force.
     static uint32_t GetOwnerWaitMilliseconds();
 

@@ -604,3 +604,68 @@ TEST_F(RulesTest, ForcedChangeTakesThePreviousValueBeforeTheDefault)
 }
 
 } // namespace
+
+namespace {
+
+// The enforcing contest with both sides blocked: x = a wants y = b, while
+// z = a holds y at c and w = a holds x at a. The contest rule's target (y)
+// and trigger (x) both answer "blocked", with the blocking priority of the
+// rule that holds them (P for y, Q for x); a simple condition names no
+// blocking condition, so the loser is the contested feature itself. When Q
+// ranks higher, y is forced to b; otherwise x is forced off a. Either way the
+// loser's holder takes it back in its next run: the cycle ends at the run
+// limit, and the contest's last forced change stands.
+class BlockedContestTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlockedContestTest, TheHigherHolderWinsEachRunUntilTheRunLimit)
+{
+    const bool targetHolderFirst = GetParam();  // z ranks above w: P above Q
+    const int32_t x = f[0], y = f[1], z = f[2], w = f[3];
+    host->priorityFeatures = targetHolderFirst
+                                 ? std::vector<FeatureIdWithContext>{Key(z), Key(w), Key(x), Key(y)}
+                                 : std::vector<FeatureIdWithContext>{Key(w), Key(z), Key(x), Key(y)};
+    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(w, a[w]), Is(x, a[x]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, b[x]);
+    host->writes.clear();
+    {
+        // Both holders changed by the user in one transaction: only their
+        // numbers rank P and Q.
+        std::unique_ptr<TransactionRef> t = model.services.GetOpenTransactionRef();
+        model.settings.SetOptionValue(Key(z), a[z], true);
+        model.settings.SetOptionValue(Key(w), a[w], true);
+        model.services.NotifyObservers();
+        t->Close(true);
+    }
+    EXPECT_GT(host->maxRunCount, ConstraintMkII::kMaxRunsPerCycle);
+    EXPECT_EQ(host->massSetDepth, 0);
+    EXPECT_EQ(Get(z), a[z]);
+    EXPECT_EQ(Get(w), a[w]);
+    // The loser was forced and taken back in every run; the winner's feature
+    // was written once, by its holder.
+    std::map<uint32_t, uint32_t> writesBy;
+    std::map<int32_t, uint32_t> writesOf;
+    for (const auto& write : host->writes) {
+        ++writesBy[write.second];
+        ++writesOf[write.first];
+    }
+    const int32_t loser = targetHolderFirst ? x : y;
+    const int32_t winner = targetHolderFirst ? y : x;
+    EXPECT_GT(writesOf[loser], ConstraintMkII::kMaxRunsPerCycle);
+    EXPECT_EQ(writesOf[winner], 1u);
+    for (const auto& [constraint, count] : writesBy)
+        EXPECT_LE(count, ConstraintMkII::kMaxRunsPerCycle) << constraint;
+    if (targetHolderFirst)
+        EXPECT_EQ(std::make_pair(Get(x), Get(y)), std::make_pair(b[x], c[y]));
+    else
+        EXPECT_EQ(std::make_pair(Get(x), Get(y)), std::make_pair(a[x], b[y]));
+    // The next cycle starts with fresh counts.
+    for (const auto& constraint : engine->GetConstraints())
+        EXPECT_EQ(constraint->GetRunCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BlockedContestTest, ::testing::Bool());
+
+} // namespace

@@ -1,7 +1,14 @@
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <shared_mutex>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
@@ -13,6 +20,8 @@
 #include "modellib/datamodel/RangeOfInteger.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/FeatureTable.h"
+#include "modellib/vocabulary/ValueTable.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace DataModelIds;
@@ -101,13 +110,6 @@ std::vector<Token> Tokenize(std::string_view text)
     return tokens;
 }
 
-// A parsed feature: the constrainable feature and the feature whose values
-// it compares (the innermost one of a path).
-struct ParsedFeature {
-    ConstrainableFeature feature;
-    tagFeatureEnum leaf = FEATURE_ANY;
-};
-
 const ContextSet* FindNamedContextSet(std::string_view name, const NotationEnvironment& environment)
 {
     for (const auto& local : environment.localContextSets) {
@@ -138,25 +140,91 @@ const struct {
     {"OBSERVER_PRIORITY_CONSTRAINTS_DEFAULT_RESTRICTION", OBSERVER_PRIORITY_CONSTRAINTS_DEFAULT_RESTRICTION},
 };
 
+// ---------------------------------------------------------------------------
+// The parsed form of a rule text: plain data (numbers, names, no engine
+// object), immutable once made and shared by every model and thread that
+// builds from the same text. The Conditions are built from it on each call
+// with the caller's environment, so a row naming a handler or a builder's
+// own context set binds to the caller's model, and no two models ever share
+// a Condition (their specialisation writes into them).
+// ---------------------------------------------------------------------------
+
+// A feature as the text names it.
+struct FeaturePattern {
+    enum class Kind : uint8_t { Plain, Path, ListedContexts, NamedSets };
+    Kind kind = Kind::Plain;
+    // Plain, ListedContexts, NamedSets: the one feature; Path: the chain.
+    std::vector<tagFeatureEnum> path;
+    // ListedContexts: each context path, in order.
+    std::vector<std::vector<tagFeatureEnum>> contexts;
+    // NamedSets: joined by union, left to right; resolved when built.
+    std::vector<std::string> setNames;
+
+    tagFeatureEnum Leaf() const { return path.back(); }
+};
+
+struct ConditionOptionPattern {
+    enum class Kind : uint8_t { UnsupportedFeature, Unspecified, AllValuesUnsupported, SpecialPages, PreferredValue, MixedSize };
+    Kind kind;
+    int32_t value;
+};
+
+struct LengthPattern {
+    double value = 0;
+    Dimension::UnitsEnum units = Dimension::UNITS_MMS;
+};
+
+struct SimplePattern {
+    enum class Kind : uint8_t { Compare, Disable, PageSizeType, SizeRange, TrayType };
+    Kind kind = Kind::Compare;
+    FeaturePattern feature;
+    tagComparisonEnum comparison = EQUAL_TO;
+    // Compare: the right side (a value set for "{...}"); Disable: the
+    // disabled values, if any (a value set).
+    std::variant<tagValueEnum, std::vector<tagValueEnum>, RangeOfInteger, int32_t, std::string, bool, FeaturePattern>
+        operand;
+    int32_t number = 0;           // page-size type, tray type
+    LengthPattern lengths[4];     // size range: process from/to, cross-process from/to
+    std::vector<ConditionOptionPattern> options;
+};
+
+struct ConditionPattern {
+    std::string text;                  // for the messages of a build
+    std::vector<SimplePattern> terms;  // joined by "and", left to right
+    // The parse took a name's absence from a feature's values as its answer
+    // (a relation, or a value of every feature such as "unspecified"): a
+    // value added at run time could change that answer.
+    bool reliesOnAbsentValues = false;
+    // Everything resolved to the fixed vocabulary, the same in every
+    // thread's dictionaries.
+    bool fixedVocabularyOnly = true;
+};
+
+bool IsRunTimeFeature(tagFeatureEnum feature)
+{
+    const int32_t number = static_cast<int32_t>(feature);
+    return (number >= kFirstDynamicPublicFeatureEnum && number < kFirstGeneratedPrivateFeatureEnum) ||
+           number >= kFirstDynamicPrivateFeatureEnum;
+}
+
 class Parser {
 public:
-    Parser(std::string_view text, const NotationEnvironment& environment)
-        : m_text(text), m_tokens(Tokenize(text)), m_environment(environment)
-    {
-    }
+    explicit Parser(std::string_view text) : m_tokens(Tokenize(text)) { m_pattern.text = std::string(text); }
 
-    Condition ParseConjunction()
+    ConditionPattern ParseConjunction()
     {
-        Condition condition = ParseSimple();
+        m_pattern.terms.push_back(ParseSimple());
         while (IsWord("and")) {
             Next();
-            condition = condition | ParseSimple();
+            m_pattern.terms.push_back(ParseSimple());
         }
         Expect(TokenKind::End, "end of text");
-        return condition;
+        return std::move(m_pattern);
     }
 
 private:
+    using Options = std::vector<ConditionOptionPattern>;
+
     const Token& Peek(size_t ahead = 0) const { return m_tokens[std::min(m_pos + ahead, m_tokens.size() - 1)]; }
     const Token& Next() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
     bool IsWord(const char* word, size_t ahead = 0) const
@@ -167,65 +235,76 @@ private:
     {
         return Peek(ahead).kind == TokenKind::Symbol && Peek(ahead).text == symbol;
     }
+    [[noreturn]] void Fail(const std::string& why) const { RuleSets::Fail(m_pattern.text, why); }
     const Token& Expect(TokenKind kind, const char* what)
     {
         if (Peek().kind != kind)
-            Fail(m_text, std::string("expected ") + what + " before \"" + std::string(Peek().text) + "\"");
+            Fail(std::string("expected ") + what + " before \"" + std::string(Peek().text) + "\"");
         return Next();
     }
     void ExpectWord(const char* word)
     {
         if (!IsWord(word))
-            Fail(m_text, std::string("expected \"") + word + "\" before \"" + std::string(Peek().text) + "\"");
+            Fail(std::string("expected \"") + word + "\" before \"" + std::string(Peek().text) + "\"");
         Next();
     }
     void ExpectSymbol(const char* symbol)
     {
         if (!IsSymbol(symbol))
-            Fail(m_text, std::string("expected \"") + symbol + "\" before \"" + std::string(Peek().text) + "\"");
+            Fail(std::string("expected \"") + symbol + "\" before \"" + std::string(Peek().text) + "\"");
         Next();
     }
 
-    tagFeatureEnum ResolveFeature(std::string_view name) const
+    tagFeatureEnum ResolveFeature(std::string_view name)
     {
+        tagFeatureEnum feature;
         try {
-            return FeatureId::GetFeatureDictionaryInstance()
-                .GetEntryByName(CKString::FromUtf8(name).View())
-                .GetFeatureEnum();
+            feature = FeatureId::GetFeatureDictionaryInstance()
+                          .GetEntryByName(CKString::FromUtf8(name).View())
+                          .GetFeatureEnum();
         } catch (const KovraException&) {
-            Fail(m_text, "unknown feature `" + std::string(name) + "`");
+            Fail("unknown feature `" + std::string(name) + "`");
         }
+        if (IsRunTimeFeature(feature))
+            m_pattern.fixedVocabularyOnly = false;
+        return feature;
     }
 
     // A value among the values of its owning feature; "unspecified" belongs
     // to every feature.
-    static const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, std::string_view name)
+    const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, std::string_view name)
     {
         const CKString text = CKString::FromUtf8(name);
         ValueDictionary& values = ValueId::GetValueDictionaryInstance();
-        if (const ValueDictionaryEntry* entry = values.FindEntryByName(owner, text.View()))
-            return entry;
-        return values.FindEntryByName(FEATURE_ANY, text.View());
+        const ValueDictionaryEntry* entry = values.FindEntryByName(owner, text.View());
+        if (!entry) {
+            m_pattern.reliesOnAbsentValues = true;
+            entry = values.FindEntryByName(FEATURE_ANY, text.View());
+        }
+        if (entry && entry->GetValueEnum() >= kFirstDynamicValueEnum)
+            m_pattern.fixedVocabularyOnly = false;
+        return entry;
     }
 
-    tagValueEnum ResolveValue(tagFeatureEnum owner, std::string_view name) const
+    tagValueEnum ResolveValue(tagFeatureEnum owner, std::string_view name)
     {
         if (const ValueDictionaryEntry* entry = FindValue(owner, name))
             return entry->GetValueEnum();
-        Fail(m_text, "`" + std::string(name) + "` is no value of feature " + std::to_string(owner));
+        Fail("`" + std::string(name) + "` is no value of feature " + std::to_string(owner));
     }
 
-    FeatureIdWithContext ParseContextPath()
+    std::vector<tagFeatureEnum> ParsePath()
     {
-        FeatureIdWithContext chain(FeatureId(ResolveFeature(Expect(TokenKind::Name, "a feature").text)));
+        std::vector<tagFeatureEnum> path;
+        path.push_back(ResolveFeature(Expect(TokenKind::Name, "a feature").text));
         while (IsSymbol("/")) {
             Next();
-            chain.PushFeature(FeatureId(ResolveFeature(Expect(TokenKind::Name, "a feature").text)));
+            path.push_back(ResolveFeature(Expect(TokenKind::Name, "a feature").text));
         }
-        return chain;
+        return path;
     }
 
-    ParsedFeature ParseFeature()
+    FeaturePattern ParseFeature()
     {
         // "path `f`": a context path of that one feature, not the plain feature.
         bool forcePath = false;
@@ -233,23 +312,17 @@ private:
             Next();
             forcePath = true;
         }
-        std::vector<tagFeatureEnum> path;
-        path.push_back(ResolveFeature(Expect(TokenKind::Name, "a feature").text));
-        while (IsSymbol("/")) {
-            Next();
-            path.push_back(ResolveFeature(Expect(TokenKind::Name, "a feature").text));
-        }
-        ParsedFeature parsed;
-        parsed.leaf = path.back();
+        FeaturePattern parsed;
+        parsed.path = ParsePath();
         if (IsWord("in") && IsSymbol("{", 1)) {
             // A context set of its own: the listed contexts, in order.
             Next();
             Next();
-            if (path.size() != 1 || forcePath)
-                Fail(m_text, "a path cannot take a context set");
-            ContextSet contexts;
+            if (parsed.path.size() != 1 || forcePath)
+                Fail("a path cannot take a context set");
+            parsed.kind = FeaturePattern::Kind::ListedContexts;
             for (;;) {
-                contexts.Add(ParseContextPath());
+                parsed.contexts.push_back(ParsePath());
                 if (IsSymbol(",")) {
                     Next();
                     continue;
@@ -257,46 +330,33 @@ private:
                 ExpectSymbol("}");
                 break;
             }
-            parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), contexts, SET_INCLUDE);
         } else if (IsWord("in")) {
             if (forcePath)
-                Fail(m_text, "a path cannot take a context set");
+                Fail("a path cannot take a context set");
             Next();
-            ContextSet set = ParseContextSetName();
-            // `A` ∪ `B`: the union of two sets (ContextSet::operator|), left to right.
+            parsed.kind = FeaturePattern::Kind::NamedSets;
+            parsed.setNames.emplace_back(Expect(TokenKind::Name, "a context set").text);
+            // `A` ∪ `B`: the union of two sets, left to right.
             while (IsSymbol("\xE2\x88\xAA")) {
                 Next();
-                set = set | ParseContextSetName();
+                parsed.setNames.emplace_back(Expect(TokenKind::Name, "a context set").text);
             }
-            if (path.size() != 1)
-                Fail(m_text, "a path cannot take a context set");
-            parsed.feature = ConstrainableFeature(FeatureId(parsed.leaf), set, SET_INCLUDE);
-        } else if (path.size() == 1 && !forcePath) {
-            parsed.feature = ConstrainableFeature(parsed.leaf);
+            if (parsed.path.size() != 1)
+                Fail("a path cannot take a context set");
+        } else if (parsed.path.size() == 1 && !forcePath) {
+            parsed.kind = FeaturePattern::Kind::Plain;
         } else {
-            FeatureIdWithContext chain(FeatureId(path.front()));
-            for (size_t i = 1; i < path.size(); ++i)
-                chain.PushFeature(FeatureId(path[i]));
-            parsed.feature = ConstrainableFeature(chain);
+            parsed.kind = FeaturePattern::Kind::Path;
         }
         return parsed;
     }
 
-    const ContextSet& ParseContextSetName()
-    {
-        const std::string_view setName = Expect(TokenKind::Name, "a context set").text;
-        const ContextSet* set = FindNamedContextSet(setName, m_environment);
-        if (!set)
-            Fail(m_text, "unknown context set `" + std::string(setName) + "`");
-        return *set;
-    }
-
-    ValSet ParseValueSet(tagFeatureEnum owner)
+    std::vector<tagValueEnum> ParseValueSet(tagFeatureEnum owner)
     {
         ExpectSymbol("{");
-        ValSet values;
+        std::vector<tagValueEnum> values;
         for (;;) {
-            values.Add(ValueId(ResolveValue(owner, Expect(TokenKind::Name, "a value").text)));
+            values.push_back(ResolveValue(owner, Expect(TokenKind::Name, "a value").text));
             if (IsSymbol(",")) {
                 Next();
                 continue;
@@ -307,52 +367,56 @@ private:
     }
 
     // "[option, option]" after a condition; joined left to right.
-    ConditionOptions ParseConditionOptions(tagFeatureEnum owner)
+    Options ParseConditionOptions(tagFeatureEnum owner)
     {
-        ConditionOptions options;
+        using K = ConditionOptionPattern::Kind;
+        static const struct {
+            const char* name;
+            ConditionOptionPattern option;
+        } kNamed[] = {
+            {"CONDITION_INVALID_IF_FEATURE_UNSUPPORTED",
+             {K::UnsupportedFeature, ConditionOptions::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED}},
+            {"CONDITION_TRUE_IF_FEATURE_UNSUPPORTED",
+             {K::UnsupportedFeature, ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED}},
+            {"CONDITION_FALSE_IF_FEATURE_UNSUPPORTED",
+             {K::UnsupportedFeature, ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED}},
+            {"AND_VALUE_IS_NOT_UNSPECIFIED", {K::Unspecified, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED}},
+            {"OR_VALUE_IS_UNSPECIFIED", {K::Unspecified, ConditionOptions::OR_VALUE_IS_UNSPECIFIED}},
+            {"CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED",
+             {K::AllValuesUnsupported, ConditionOptions::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED}},
+            {"CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED",
+             {K::AllValuesUnsupported, ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED}},
+            {"CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED",
+             {K::AllValuesUnsupported, ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED}},
+            {"USE_UNSPECIFIED", {K::SpecialPages, ConditionOptions::USE_UNSPECIFIED}},
+            {"USE_JOB_LEVEL_VALUE", {K::SpecialPages, ConditionOptions::USE_JOB_LEVEL_VALUE}},
+        };
+        Options options;
         if (!IsSymbol("["))
             return options;
         Next();
         for (;;) {
             const Token& word = Expect(TokenKind::Word, "a condition option");
-            ConditionOptions one;
-            if (word.text == "CONDITION_INVALID_IF_FEATURE_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED);
-            else if (word.text == "CONDITION_TRUE_IF_FEATURE_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED);
-            else if (word.text == "CONDITION_FALSE_IF_FEATURE_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED);
-            else if (word.text == "AND_VALUE_IS_NOT_UNSPECIFIED")
-                one = ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
-            else if (word.text == "OR_VALUE_IS_UNSPECIFIED")
-                one = ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
-            else if (word.text == "CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED);
-            else if (word.text == "CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
-            else if (word.text == "CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED")
-                one = ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED);
-            else if (word.text == "USE_UNSPECIFIED")
-                one = ConditionOptions(ConditionOptions::USE_UNSPECIFIED);
-            else if (word.text == "USE_JOB_LEVEL_VALUE")
-                one = ConditionOptions(ConditionOptions::USE_JOB_LEVEL_VALUE);
-            else if (word.text == "preferred") {
+            const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                            [&](const auto& entry) { return word.text == entry.name; });
+            if (named != std::end(kNamed)) {
+                options.push_back(named->option);
+            } else if (word.text == "preferred") {
                 ExpectWord("alternate");
                 ExpectWord("value");
-                one = ConditionOptions(ResolveValue(owner, Expect(TokenKind::Name, "a value").text));
+                options.push_back({K::PreferredValue, ResolveValue(owner, Expect(TokenKind::Name, "a value").text)});
             } else if (word.text == "treatment") {
                 ExpectWord("of");
                 ExpectWord("mixed-size");
                 ExpectWord("value");
-                const std::string number(Expect(TokenKind::Number, "0 or 1").text);
+                const std::string_view number = Expect(TokenKind::Number, "0 or 1").text;
                 if (number != "0" && number != "1")
-                    Fail(m_text, "the mixed-size treatment is 0 or 1");
-                one = ConditionOptions(number == "0" ? ConditionOptions::MIXED_SIZE_VALUE_0
-                                                     : ConditionOptions::MIXED_SIZE_VALUE_1);
+                    Fail("the mixed-size treatment is 0 or 1");
+                options.push_back({K::MixedSize, number == "0" ? ConditionOptions::MIXED_SIZE_VALUE_0
+                                                               : ConditionOptions::MIXED_SIZE_VALUE_1});
             } else {
-                Fail(m_text, "unknown condition option \"" + std::string(word.text) + "\"");
+                Fail("unknown condition option \"" + std::string(word.text) + "\"");
             }
-            options = options | one;
             if (IsSymbol(",")) {
                 Next();
                 continue;
@@ -366,9 +430,9 @@ private:
     {
         const std::string text(Expect(TokenKind::Number, "a number").text);
         if (text.find('.') != std::string::npos)
-            Fail(m_text, "expected a whole number, not " + text);
+            Fail("expected a whole number, not " + text);
         if (text.size() > 9)
-            Fail(m_text, "number out of range");
+            Fail("number out of range");
         return static_cast<int32_t>(std::stol(text));
     }
 
@@ -379,91 +443,91 @@ private:
             return;
         while (!IsSymbol(")")) {
             if (Peek().kind == TokenKind::End)
-                Fail(m_text, "unterminated remark");
+                Fail("unterminated remark");
             Next();
         }
         Next();
     }
 
-    Condition PageSizeTypeCondition(const ParsedFeature& feature, tagComparisonEnum comparison)
+    SimplePattern PageSizeType(FeaturePattern feature, tagComparisonEnum comparison)
     {
         ExpectWord("page-size");
         ExpectWord("type");
-        const int32_t type = ParseNumber();
-        if (type < 25001 || type > 25012)
-            Fail(m_text, "unknown page-size type " + std::to_string(type));
+        SimplePattern simple;
+        simple.kind = SimplePattern::Kind::PageSizeType;
+        simple.number = ParseNumber();
+        if (simple.number < 25001 || simple.number > 25012)
+            Fail("unknown page-size type " + std::to_string(simple.number));
         SkipRemark();
-        if (!m_environment.mediaSizeTypeHandler)
-            Fail(m_text, "a page-size type condition needs the media-size-type handler");
-        const ConditionOptions options = ParseConditionOptions(feature.leaf);
-        const MediaSizeTypeCondition condition(feature.feature, comparison, static_cast<PageSizeTypeEnum>(type),
-                                               *m_environment.mediaSizeTypeHandler, options);
-        return Condition(static_cast<const IConditionMkII&>(condition));
+        simple.options = ParseConditionOptions(feature.Leaf());
+        simple.feature = std::move(feature);
+        simple.comparison = comparison;
+        return simple;
     }
 
     // "182 mm", "139.7 mm", "1397 tenths of a mm" or "32004 hundredths of a mm".
-    Dimension ParseLength()
+    LengthPattern ParseLength()
     {
         const std::string number(Expect(TokenKind::Number, "a length").text);
         if (number.size() > 12)
-            Fail(m_text, "length out of range");
-        const double value = std::stod(number);
+            Fail("length out of range");
+        LengthPattern length;
+        length.value = std::stod(number);
         if (IsWord("tenths") || IsWord("hundredths")) {
             const bool tenths = Next().text == "tenths";
             ExpectWord("of");
             ExpectWord("a");
             ExpectWord("mm");
-            return Dimension(value, tenths ? Dimension::UNITS_10THS_OF_MMS : Dimension::UNITS_100THS_OF_MMS);
+            length.units = tenths ? Dimension::UNITS_10THS_OF_MMS : Dimension::UNITS_100THS_OF_MMS;
+            return length;
         }
         ExpectWord("mm");
-        return Dimension(value, Dimension::UNITS_MMS);
+        length.units = Dimension::UNITS_MMS;
+        return length;
     }
 
     // "size of `f` ≠ range (process a to b, cross-process c to d) [options]"
-    Condition ParseSizeRange()
+    SimplePattern ParseSizeRange()
     {
         ExpectWord("of");
-        const ParsedFeature feature = ParseFeature();
-        tagComparisonEnum comparison = EQUAL_TO;
+        SimplePattern simple;
+        simple.kind = SimplePattern::Kind::SizeRange;
+        simple.feature = ParseFeature();
         if (IsSymbol("\xE2\x89\xA0"))
-            comparison = NOT_EQUAL_TO;
+            simple.comparison = NOT_EQUAL_TO;
         else if (!IsSymbol("="))
-            Fail(m_text, "a size range takes = or \xE2\x89\xA0");
+            Fail("a size range takes = or \xE2\x89\xA0");
         Next();
         ExpectWord("range");
         ExpectSymbol("(");
         ExpectWord("process");
-        const Dimension minProcess = ParseLength();
+        simple.lengths[0] = ParseLength();
         ExpectWord("to");
-        const Dimension maxProcess = ParseLength();
+        simple.lengths[1] = ParseLength();
         ExpectSymbol(",");
         ExpectWord("cross-process");
-        const Dimension minCrossProcess = ParseLength();
+        simple.lengths[2] = ParseLength();
         ExpectWord("to");
-        const Dimension maxCrossProcess = ParseLength();
+        simple.lengths[3] = ParseLength();
         ExpectSymbol(")");
-        if (!m_environment.mediaSizeRangeHandler)
-            Fail(m_text, "a size-range condition needs the media-size-range handler");
-        const ConditionOptions options = ParseConditionOptions(feature.leaf);
-        const MediaSizeRangeCondition condition(feature.feature, comparison, minProcess, maxProcess, minCrossProcess,
-                                                maxCrossProcess, *m_environment.mediaSizeRangeHandler, options);
-        return Condition(static_cast<const IConditionMkII&>(condition));
+        simple.options = ParseConditionOptions(simple.feature.Leaf());
+        return simple;
     }
 
-    Condition TrayTypeOf(const ParsedFeature& feature, tagComparisonEnum comparison)
+    SimplePattern TrayTypeOf(FeaturePattern feature, tagComparisonEnum comparison)
     {
         ExpectWord("tray");
         ExpectWord("type");
-        const int32_t type = ParseNumber();
-        if (!m_environment.trayMediaTypeHandler)
-            Fail(m_text, "a tray-type condition needs the tray-media-type handler");
-        const ConditionOptions options = ParseConditionOptions(feature.leaf);
-        const TrayTypeCondition condition(feature.feature, comparison, static_cast<tagValueEnum>(type),
-                                          *m_environment.trayMediaTypeHandler, options);
-        return Condition(static_cast<const IConditionMkII&>(condition));
+        SimplePattern simple;
+        simple.kind = SimplePattern::Kind::TrayType;
+        simple.number = ParseNumber();
+        simple.options = ParseConditionOptions(feature.Leaf());
+        simple.feature = std::move(feature);
+        simple.comparison = comparison;
+        return simple;
     }
 
-    Condition ParseSimple()
+    SimplePattern ParseSimple()
     {
         if (IsWord("size") && IsWord("of", 1)) {
             Next();
@@ -471,27 +535,33 @@ private:
         }
         if (IsWord("disable")) {
             Next();
-            const ParsedFeature feature = ParseFeature();
-            ValSet values;
+            SimplePattern simple;
+            simple.kind = SimplePattern::Kind::Disable;
+            simple.feature = ParseFeature();
             if (IsWord("values")) {
                 Next();
-                values = ParseValueSet(feature.leaf);
+                simple.operand = ParseValueSet(simple.feature.Leaf());
+            } else {
+                simple.operand = std::vector<tagValueEnum>();
             }
-            const DisableCondition condition(feature.feature, SET_INCLUDE, values);
-            return Condition(static_cast<const IConditionMkII&>(condition));
+            return simple;
         }
-        const ParsedFeature feature = ParseFeature();
+        FeaturePattern feature = ParseFeature();
         if (IsWord("is")) {
             Next();
             ExpectWord("unsupported");
-            return Condition(feature.feature, EQUAL_TO, static_cast<tagValueEnum>(kUnsupportedMarkerValue),
-                             ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
+            SimplePattern simple;
+            simple.feature = std::move(feature);
+            simple.operand = static_cast<tagValueEnum>(kUnsupportedMarkerValue);
+            simple.options.push_back({ConditionOptionPattern::Kind::UnsupportedFeature,
+                                      ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED});
+            return simple;
         }
         if (IsWord("has")) {
             Next();
             if (IsWord("tray"))
-                return TrayTypeOf(feature, EQUAL_TO);
-            return PageSizeTypeCondition(feature, EQUAL_TO);
+                return TrayTypeOf(std::move(feature), EQUAL_TO);
+            return PageSizeType(std::move(feature), EQUAL_TO);
         }
         tagComparisonEnum comparison;
         if (IsWord("does") && IsWord("not", 1)) {
@@ -500,8 +570,8 @@ private:
             if (IsWord("have")) {
                 Next();
                 if (IsWord("tray"))
-                    return TrayTypeOf(feature, NOT_EQUAL_TO);
-                return PageSizeTypeCondition(feature, NOT_EQUAL_TO);
+                    return TrayTypeOf(std::move(feature), NOT_EQUAL_TO);
+                return PageSizeType(std::move(feature), NOT_EQUAL_TO);
             }
             ExpectWord("contain");
             comparison = DOES_NOT_CONTAIN;
@@ -523,69 +593,280 @@ private:
             else if (symbol.text == "\xE2\x89\xA5")
                 comparison = GREATER_THAN_OR_EQUAL_TO;
             else
-                Fail(m_text, "unknown comparison \"" + std::string(symbol.text) + "\"");
+                Fail("unknown comparison \"" + std::string(symbol.text) + "\"");
         }
-        return ParseOperand(feature, comparison);
+        SimplePattern simple;
+        simple.feature = std::move(feature);
+        simple.comparison = comparison;
+        ParseOperand(simple);
+        return simple;
     }
 
-    Condition ParseOperand(const ParsedFeature& feature, tagComparisonEnum comparison)
+    void ParseOperand(SimplePattern& simple)
     {
+        const tagFeatureEnum leaf = simple.feature.Leaf();
         if (IsSymbol("{")) {
-            const ValSet values = ParseValueSet(feature.leaf);
-            return Condition(feature.feature, comparison, values, ParseConditionOptions(feature.leaf));
-        }
-        if (Peek().kind == TokenKind::Number && IsSymbol("..", 1)) {
+            simple.operand = ParseValueSet(leaf);
+        } else if (Peek().kind == TokenKind::Number && IsSymbol("..", 1)) {
             const int32_t lower = ParseNumber();
             Next();
             const int32_t upper = ParseNumber();
             if (upper < lower)
-                Fail(m_text, "an integer range runs from its lower bound to its upper bound");
-            return Condition(feature.feature, comparison, RangeOfInteger(lower, upper),
-                             ParseConditionOptions(feature.leaf));
-        }
-        if (Peek().kind == TokenKind::Number) {
-            const int32_t number = ParseNumber();
-            return Condition(feature.feature, comparison, number, ParseConditionOptions(feature.leaf));
-        }
-        if (Peek().kind == TokenKind::Text) {
-            const CKString value = CKString::FromUtf8(Next().text);
-            return Condition(feature.feature, comparison, value, ParseConditionOptions(feature.leaf));
-        }
-        if (IsWord("true") || IsWord("false")) {
-            const bool value = Next().text == "true";
-            return Condition(feature.feature, comparison, value, ParseConditionOptions(feature.leaf));
-        }
-        if (IsWord("inverse")) {
+                Fail("an integer range runs from its lower bound to its upper bound");
+            simple.operand = RangeOfInteger(lower, upper);
+        } else if (Peek().kind == TokenKind::Number) {
+            simple.operand = ParseNumber();
+        } else if (Peek().kind == TokenKind::Text) {
+            simple.operand = std::string(Next().text);
+        } else if (IsWord("true") || IsWord("false")) {
+            simple.operand = Next().text == "true";
+        } else if (IsWord("inverse")) {
             Next();
             ExpectWord("of");
-            if (comparison != EQUAL_TO && comparison != NOT_EQUAL_TO)
-                Fail(m_text, "inverse of takes = or \xE2\x89\xA0");
-            const ParsedFeature right = ParseFeature();
-            return Condition(feature.feature, comparison == EQUAL_TO ? EQUAL_TO_INVERSE_OF : NOT_EQUAL_TO_INVERSE_OF,
-                             right.feature, ParseConditionOptions(feature.leaf));
+            if (simple.comparison != EQUAL_TO && simple.comparison != NOT_EQUAL_TO)
+                Fail("inverse of takes = or \xE2\x89\xA0");
+            simple.comparison = simple.comparison == EQUAL_TO ? EQUAL_TO_INVERSE_OF : NOT_EQUAL_TO_INVERSE_OF;
+            simple.operand = ParseFeature();
+        } else if (IsWord("path")) {
+            simple.operand = ParseFeature();
+        } else {
+            const Token& name = Peek();
+            if (name.kind != TokenKind::Name)
+                Fail("expected a value or a feature before \"" + std::string(name.text) + "\"");
+            // A value of the compared feature, else a second feature (a relation).
+            const bool relation = IsSymbol("/", 1) || IsWord("in", 1) || !FindValue(leaf, name.text);
+            if (relation)
+                simple.operand = ParseFeature();
+            else
+                simple.operand = ResolveValue(leaf, Next().text);
         }
-        if (IsWord("path")) {
-            const ParsedFeature right = ParseFeature();
-            return Condition(feature.feature, comparison, right.feature, ParseConditionOptions(feature.leaf));
-        }
-        const Token& name = Peek();
-        if (name.kind != TokenKind::Name)
-            Fail(m_text, "expected a value or a feature before \"" + std::string(name.text) + "\"");
-        // A value of the compared feature, else a second feature (a relation).
-        const bool relation = IsSymbol("/", 1) || IsWord("in", 1) || !FindValue(feature.leaf, name.text);
-        if (relation) {
-            const ParsedFeature right = ParseFeature();
-            return Condition(feature.feature, comparison, right.feature, ParseConditionOptions(feature.leaf));
-        }
-        const tagValueEnum value = ResolveValue(feature.leaf, Next().text);
-        return Condition(feature.feature, comparison, value, ParseConditionOptions(feature.leaf));
+        simple.options = ParseConditionOptions(leaf);
     }
 
-    std::string_view m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    ConditionPattern m_pattern;
+};
+
+// Builds fresh Conditions from a parsed text with one caller's environment.
+class Builder {
+public:
+    Builder(const ConditionPattern& pattern, const NotationEnvironment& environment)
+        : m_pattern(pattern), m_environment(environment)
+    {
+    }
+
+    Condition Build() const
+    {
+        Condition condition = BuildSimple(m_pattern.terms.front());
+        for (size_t i = 1; i < m_pattern.terms.size(); ++i)
+            condition = condition | BuildSimple(m_pattern.terms[i]);
+        return condition;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& why) const { RuleSets::Fail(m_pattern.text, why); }
+
+    static FeatureIdWithContext Chain(const std::vector<tagFeatureEnum>& path)
+    {
+        FeatureIdWithContext chain{FeatureId(path.front())};
+        for (size_t i = 1; i < path.size(); ++i)
+            chain.PushFeature(FeatureId(path[i]));
+        return chain;
+    }
+
+    const ContextSet& NamedSet(const std::string& name) const
+    {
+        const ContextSet* set = FindNamedContextSet(name, m_environment);
+        if (!set)
+            Fail("unknown context set `" + name + "`");
+        return *set;
+    }
+
+    ConstrainableFeature BuildFeature(const FeaturePattern& feature) const
+    {
+        switch (feature.kind) {
+        case FeaturePattern::Kind::Plain:
+            return ConstrainableFeature(feature.Leaf());
+        case FeaturePattern::Kind::Path:
+            return ConstrainableFeature(Chain(feature.path));
+        case FeaturePattern::Kind::ListedContexts: {
+            ContextSet contexts;
+            for (const auto& path : feature.contexts)
+                contexts.Add(Chain(path));
+            return ConstrainableFeature(FeatureId(feature.Leaf()), contexts, SET_INCLUDE);
+        }
+        case FeaturePattern::Kind::NamedSets: {
+            ContextSet set = NamedSet(feature.setNames.front());
+            for (size_t i = 1; i < feature.setNames.size(); ++i)
+                set = set | NamedSet(feature.setNames[i]);
+            return ConstrainableFeature(FeatureId(feature.Leaf()), set, SET_INCLUDE);
+        }
+        }
+        Fail("unknown feature form");
+    }
+
+    static ValSet Values(const std::vector<tagValueEnum>& values)
+    {
+        ValSet set;
+        for (const tagValueEnum value : values)
+            set.Add(ValueId(value));
+        return set;
+    }
+
+    static ConditionOptions BuildOptions(const std::vector<ConditionOptionPattern>& items)
+    {
+        using K = ConditionOptionPattern::Kind;
+        ConditionOptions options;
+        for (const ConditionOptionPattern& item : items) {
+            ConditionOptions one;
+            switch (item.kind) {
+            case K::UnsupportedFeature:
+                one = ConditionOptions(static_cast<ConditionOptions::TreatmentOfUnsupportedFeatureEnum>(item.value));
+                break;
+            case K::Unspecified:
+                one = ConditionOptions(static_cast<ConditionOptions::TreatmentOfUnspecifiedEnum>(item.value));
+                break;
+            case K::AllValuesUnsupported:
+                one = ConditionOptions(
+                    static_cast<ConditionOptions::TreatmentIfOnlyInvolvesUnsupportedValuesEnum>(item.value));
+                break;
+            case K::SpecialPages:
+                one = ConditionOptions(
+                    static_cast<ConditionOptions::TreatmentOfUnspecifiedInSpecialPagesEnum>(item.value));
+                break;
+            case K::PreferredValue:
+                one = ConditionOptions(static_cast<tagValueEnum>(item.value));
+                break;
+            case K::MixedSize:
+                one = ConditionOptions(static_cast<ConditionOptions::TreatmentOfMixedSizeValueEnum>(item.value));
+                break;
+            }
+            options = options | one;
+        }
+        return options;
+    }
+
+    static Dimension Length(const LengthPattern& length) { return Dimension(length.value, length.units); }
+
+    Condition BuildSimple(const SimplePattern& simple) const
+    {
+        const ConstrainableFeature feature = BuildFeature(simple.feature);
+        switch (simple.kind) {
+        case SimplePattern::Kind::Disable: {
+            const DisableCondition condition(feature, SET_INCLUDE,
+                                             Values(std::get<std::vector<tagValueEnum>>(simple.operand)));
+            return Condition(static_cast<const IConditionMkII&>(condition));
+        }
+        case SimplePattern::Kind::PageSizeType: {
+            if (!m_environment.mediaSizeTypeHandler)
+                Fail("a page-size type condition needs the media-size-type handler");
+            const MediaSizeTypeCondition condition(feature, simple.comparison,
+                                                   static_cast<PageSizeTypeEnum>(simple.number),
+                                                   *m_environment.mediaSizeTypeHandler, BuildOptions(simple.options));
+            return Condition(static_cast<const IConditionMkII&>(condition));
+        }
+        case SimplePattern::Kind::SizeRange: {
+            if (!m_environment.mediaSizeRangeHandler)
+                Fail("a size-range condition needs the media-size-range handler");
+            const MediaSizeRangeCondition condition(feature, simple.comparison, Length(simple.lengths[0]),
+                                                    Length(simple.lengths[1]), Length(simple.lengths[2]),
+                                                    Length(simple.lengths[3]), *m_environment.mediaSizeRangeHandler,
+                                                    BuildOptions(simple.options));
+            return Condition(static_cast<const IConditionMkII&>(condition));
+        }
+        case SimplePattern::Kind::TrayType: {
+            if (!m_environment.trayMediaTypeHandler)
+                Fail("a tray-type condition needs the tray-media-type handler");
+            const TrayTypeCondition condition(feature, simple.comparison, static_cast<tagValueEnum>(simple.number),
+                                              *m_environment.trayMediaTypeHandler, BuildOptions(simple.options));
+            return Condition(static_cast<const IConditionMkII&>(condition));
+        }
+        case SimplePattern::Kind::Compare:
+            break;
+        }
+        const ConditionOptions options = BuildOptions(simple.options);
+        return std::visit(
+            [&](const auto& operand) -> Condition {
+                using T = std::decay_t<decltype(operand)>;
+                if constexpr (std::is_same_v<T, std::vector<tagValueEnum>>)
+                    return Condition(feature, simple.comparison, Values(operand), options);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    return Condition(feature, simple.comparison, CKString::FromUtf8(operand), options);
+                else if constexpr (std::is_same_v<T, FeaturePattern>)
+                    return Condition(feature, simple.comparison, BuildFeature(operand), options);
+                else
+                    return Condition(feature, simple.comparison, operand, options);
+            },
+            simple.operand);
+    }
+
+    const ConditionPattern& m_pattern;
     const NotationEnvironment& m_environment;
 };
+
+// Parsed texts by their text, for every thread. Bounded: a caller that
+// makes up texts at run time past the bound parses each time.
+template <class Parsed>
+class ParsedTextCache {
+public:
+    std::shared_ptr<const Parsed> Find(std::string_view text) const
+    {
+        std::shared_lock lock(m_mutex);
+        const auto found = m_entries.find(text);
+        return found == m_entries.end() ? nullptr : found->second;
+    }
+
+    void Keep(std::string_view text, std::shared_ptr<const Parsed> parsed)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_entries.size() < kMaxEntries)
+            m_entries.emplace(std::string(text), std::move(parsed));
+    }
+
+    size_t Size() const
+    {
+        std::shared_lock lock(m_mutex);
+        return m_entries.size();
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 32768;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::shared_mutex m_mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Parsed>, Hash, std::equal_to<>> m_entries;
+};
+
+ParsedTextCache<ConditionPattern>& ConditionCache()
+{
+    static ParsedTextCache<ConditionPattern> cache;
+    return cache;
+}
+
+// This thread's dictionaries hold the fixed vocabulary only: nothing added
+// at run time could answer a name differently from the thread that parsed.
+bool ThreadHasFixedVocabularyOnly()
+{
+    return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
+           FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
+}
+
+// The parsed form of a text, from the cache where it may be shared.
+std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
+{
+    ParsedTextCache<ConditionPattern>& cache = ConditionCache();
+    if (std::shared_ptr<const ConditionPattern> cached = cache.Find(text)) {
+        if (!cached->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly())
+            return cached;
+    }
+    auto parsed = std::make_shared<const ConditionPattern>(Parser(text).ParseConjunction());
+    if (parsed->fixedVocabularyOnly && (!parsed->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly()))
+        cache.Keep(text, parsed);
+    return parsed;
+}
 
 std::string Trim(std::string_view text)
 {
@@ -601,49 +882,65 @@ std::string Trim(std::string_view text)
 
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment)
 {
-    Parser parser(text, environment);
-    return parser.ParseConjunction();
+    const std::shared_ptr<const ConditionPattern> parsed = ParsedCondition(text);
+    return Builder(*parsed, environment).Build();
 }
 
-ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+size_t CachedRuleTextCount()
 {
-    ConstraintMkIIOptions options;
+    return ConditionCache().Size();
+}
+
+namespace {
+
+using O = ConstraintMkIIOptions;
+
+const struct {
+    const char* name;
+    O (*make)();
+} kNamedRuleOptions[] = {
+    {"CT_INTERATTRIBUTE_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_RESTRICTION); }},
+    {"CT_INTERATTRIBUTE_PREFERENCE", [] { return O(O::CT_INTERATTRIBUTE_PREFERENCE); }},
+    {"CT_INTERATTRIBUTE_DEFAULT_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION); }},
+    {"CT_INTERATTRIBUTE_SYNCHRONIZATION", [] { return O(O::CT_INTERATTRIBUTE_SYNCHRONIZATION); }},
+    {"DBE_DISABLE_VALUES_ONLY", [] { return O(O::DBE_DISABLE_VALUES_ONLY); }},
+    {"DBE_DISABLE_CONTROLS", [] { return O(O::DBE_DISABLE_CONTROLS); }},
+    {"DBE_DISABLE_CONTROLS_AND_HIDE", [] { return O(O::DBE_DISABLE_CONTROLS_AND_HIDE); }},
+    {"DBE_DISABLE_CONTROLS_AND_CLEAR", [] { return O(O::DBE_DISABLE_CONTROLS_AND_CLEAR); }},
+    {"DBE_DISABLE_NOTHING", [] { return O(O::DBE_DISABLE_NOTHING); }},
+    {"CRE_ALLOW_CAPABILITY_REMOVAL", [] { return O(O::CRE_ALLOW_CAPABILITY_REMOVAL); }},
+    {"CRE_PREVENT_CAPABILITY_REMOVAL", [] { return O(O::CRE_PREVENT_CAPABILITY_REMOVAL); }},
+    {"RB_ALLOW_ROLLBACK", [] { return O(O::RB_ALLOW_ROLLBACK); }},
+    {"RB_PREVENT_ROLLBACK", [] { return O(O::RB_PREVENT_ROLLBACK); }},
+};
+
+// One rule option as read: a named option (its row above), a priority or
+// an information-button message.
+struct RuleOptionStep {
+    enum Kind : uint8_t { Named, Priority, InfoMessage } kind;
+    uint32_t value;
+};
+using RuleOptionSteps = std::vector<RuleOptionStep>;
+
+RuleOptionSteps ReadRuleOptions(std::string_view text)
+{
+    RuleOptionSteps steps;
     std::string all = Trim(text);
     // The option names may stand in backticks, as the rule tables write them.
     std::erase(all, '`');
     all = Trim(all);
     if (all.empty() || all == "-")
-        return options;
+        return steps;
     size_t start = 0;
     while (start <= all.size()) {
         size_t comma = all.find(',', start);
         if (comma == std::string::npos)
             comma = all.size();
         const std::string item = Trim(std::string_view(all).substr(start, comma - start));
-        ConstraintMkIIOptions one;
-        using O = ConstraintMkIIOptions;
-        static const struct {
-            const char* name;
-            O (*make)();
-        } kNamed[] = {
-            {"CT_INTERATTRIBUTE_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_RESTRICTION); }},
-            {"CT_INTERATTRIBUTE_PREFERENCE", [] { return O(O::CT_INTERATTRIBUTE_PREFERENCE); }},
-            {"CT_INTERATTRIBUTE_DEFAULT_RESTRICTION", [] { return O(O::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION); }},
-            {"CT_INTERATTRIBUTE_SYNCHRONIZATION", [] { return O(O::CT_INTERATTRIBUTE_SYNCHRONIZATION); }},
-            {"DBE_DISABLE_VALUES_ONLY", [] { return O(O::DBE_DISABLE_VALUES_ONLY); }},
-            {"DBE_DISABLE_CONTROLS", [] { return O(O::DBE_DISABLE_CONTROLS); }},
-            {"DBE_DISABLE_CONTROLS_AND_HIDE", [] { return O(O::DBE_DISABLE_CONTROLS_AND_HIDE); }},
-            {"DBE_DISABLE_CONTROLS_AND_CLEAR", [] { return O(O::DBE_DISABLE_CONTROLS_AND_CLEAR); }},
-            {"DBE_DISABLE_NOTHING", [] { return O(O::DBE_DISABLE_NOTHING); }},
-            {"CRE_ALLOW_CAPABILITY_REMOVAL", [] { return O(O::CRE_ALLOW_CAPABILITY_REMOVAL); }},
-            {"CRE_PREVENT_CAPABILITY_REMOVAL", [] { return O(O::CRE_PREVENT_CAPABILITY_REMOVAL); }},
-            {"RB_ALLOW_ROLLBACK", [] { return O(O::RB_ALLOW_ROLLBACK); }},
-            {"RB_PREVENT_ROLLBACK", [] { return O(O::RB_PREVENT_ROLLBACK); }},
-        };
         bool known = false;
-        for (const auto& named : kNamed) {
-            if (item == named.name) {
-                one = named.make();
+        for (size_t i = 0; i < std::size(kNamedRuleOptions); ++i) {
+            if (item == kNamedRuleOptions[i].name) {
+                steps.push_back({RuleOptionStep::Named, static_cast<uint32_t>(i)});
                 known = true;
                 break;
             }
@@ -652,7 +949,7 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
             const std::string name = Trim(std::string_view(item).substr(9));
             for (const auto& priority : kPriorities) {
                 if (name == priority.name) {
-                    one = O(priority.value);
+                    steps.push_back({RuleOptionStep::Priority, static_cast<uint32_t>(priority.value)});
                     known = true;
                     break;
                 }
@@ -660,14 +957,46 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
         } else if (!known && item.rfind("information-button message ", 0) == 0) {
             const std::string number = Trim(std::string_view(item).substr(27));
             if (!number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos) {
-                one = O(static_cast<unsigned int>(std::stoul(number)));
+                steps.push_back({RuleOptionStep::InfoMessage, static_cast<uint32_t>(std::stoul(number))});
                 known = true;
             }
         }
         if (!known)
             Fail(text, "unknown rule option \"" + item + "\"");
-        options = options | one;
         start = comma + 1;
+    }
+    return steps;
+}
+
+ParsedTextCache<RuleOptionSteps>& RuleOptionsCache()
+{
+    static ParsedTextCache<RuleOptionSteps> cache;
+    return cache;
+}
+
+} // namespace
+
+ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+{
+    // Rule options name no feature or value: one reading serves every thread.
+    std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
+    if (!steps) {
+        steps = std::make_shared<const RuleOptionSteps>(ReadRuleOptions(text));
+        RuleOptionsCache().Keep(text, steps);
+    }
+    ConstraintMkIIOptions options;
+    for (const RuleOptionStep& step : *steps) {
+        switch (step.kind) {
+        case RuleOptionStep::Named:
+            options = options | kNamedRuleOptions[step.value].make();
+            break;
+        case RuleOptionStep::Priority:
+            options = options | O(static_cast<ObserverPriorityEnum>(step.value));
+            break;
+        case RuleOptionStep::InfoMessage:
+            options = options | O(static_cast<unsigned int>(step.value));
+            break;
+        }
     }
     return options;
 }

@@ -45,7 +45,14 @@ struct NotationEnvironment {
     std::vector<std::pair<std::string, const ContextSet*>> localContextSets;
 };
 
+// A text is parsed once per process into plain data, kept by its text and
+// shared by every thread; each call builds fresh Conditions from it with the
+// caller's environment, so no two callers share a Condition. Texts whose
+// meaning depends on values added at run time are parsed on every call
+// where such values exist.
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);
+// How many texts are kept parsed (for tests and benches).
+size_t CachedRuleTextCount();
 // "-" (or empty) for the default options.
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text);
 

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/datamodel/ValueId.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 #include "toolbox/core/KovraException.h"
@@ -29,49 +34,51 @@ size_t StackDepth()
     return UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetSize();
 }
 
+struct NotationCase {
+    const char* text;
+    const char* expected;
+};
+const NotationCase kNotationCases[] = {
+    {"`kdrv-send-kovra-job-ticket` = `Off`", "kdrv-send-kovra-job-ticket(58) = Off(5501)"},
+    {"`kdrv-send-kovra-job-ticket` \xE2\x89\xA0 `On`", "kdrv-send-kovra-job-ticket(58) \xE2\x89\xA0 On(5500)"},
+    {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
+    {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
+    {"`kdrv-device-printrateppm` = 65..75", "kdrv-device-printrateppm(250) = 65..75"},
+    // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
+    {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
+    {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
+    {"`sides` = `unspecified`", "sides(46) = unspecified(5001)"},
+    {"`kdrv-collation-selection` = {`selected-printer-default`, `selected-application-collation`}",
+     "kdrv-collation-selection(415) = {selected-application-collation(8090), selected-printer-default(8091)}"},
+    {"disable `kdrv-job-type`", "disable kdrv-job-type(36)"},
+    {"disable `media-col` / `media-color`", "disable media-col(210) / media-color(174)"},
+    {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` \xE2\x89\xA0 {`Mixed_Sizes`} [treatment of mixed-size value 0]",
+     "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) \xE2\x89\xA0 {Mixed_Sizes(6732)} "
+     "[treatment of mixed-size value 0]"},
+    {"`kdrv-driver-pdl` \xE2\x89\xA0 `unspecified` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]",
+     "kdrv-driver-pdl(231) \xE2\x89\xA0 unspecified(5001) [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
+    {"`kdrv-driver-pdl` = {`pdl-pcl5`, `pdl-pclxl`} and `kdrv-colorcapability` \xE2\x89\xA0 `drv-colorcap-mono`",
+     "kdrv-driver-pdl(231) = {pdl-pclxl(7360), pdl-pcl5(7361)} and kdrv-colorcapability(233) \xE2\x89\xA0 "
+     "drv-colorcap-mono(7421)"},
+    // A second feature on the right is a relation.
+    {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` = `kdrv-application-col` / `media-col` / "
+     "`kdrv-media-size-option`",
+     "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) = kdrv-application-col(478) / "
+     "media-col(210) / kdrv-media-size-option(168)"},
+    {"`media-type` in `AnyEditableEffectiveMediaCol` = {`envelope`, `cardstock`} [preferred alternate value `cardstock`]",
+     "media-type(175) in AnyEditableEffectiveMediaCol = {envelope(6806), cardstock(6822)} "
+     "[preferred alternate value cardstock(6822)]"},
+    {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002 (envelope)",
+     "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol has page-size type 25002"},
+    {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` does not have page-size type 25002",
+     "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol does not have page-size type 25002"},
+    {"`kdrv-page-layout` is unsupported", "kdrv-page-layout(215) = 11035 [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
+};
+
 TEST(RuleNotation, ConditionsReadAsTheTablesWriteThem)
 {
     MediaSizeTypeConditionHandler handler(nullptr, nullptr);
-    const struct {
-        const char* text;
-        const char* expected;
-    } cases[] = {
-        {"`kdrv-send-kovra-job-ticket` = `Off`", "kdrv-send-kovra-job-ticket(58) = Off(5501)"},
-        {"`kdrv-send-kovra-job-ticket` \xE2\x89\xA0 `On`", "kdrv-send-kovra-job-ticket(58) \xE2\x89\xA0 On(5500)"},
-        {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
-        {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
-        {"`kdrv-device-printrateppm` = 65..75", "kdrv-device-printrateppm(250) = 65..75"},
-        // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
-        {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
-        {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
-        {"`sides` = `unspecified`", "sides(46) = unspecified(5001)"},
-        {"`kdrv-collation-selection` = {`selected-printer-default`, `selected-application-collation`}",
-         "kdrv-collation-selection(415) = {selected-application-collation(8090), selected-printer-default(8091)}"},
-        {"disable `kdrv-job-type`", "disable kdrv-job-type(36)"},
-        {"disable `media-col` / `media-color`", "disable media-col(210) / media-color(174)"},
-        {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` \xE2\x89\xA0 {`Mixed_Sizes`} [treatment of mixed-size value 0]",
-         "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) \xE2\x89\xA0 {Mixed_Sizes(6732)} "
-         "[treatment of mixed-size value 0]"},
-        {"`kdrv-driver-pdl` \xE2\x89\xA0 `unspecified` [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]",
-         "kdrv-driver-pdl(231) \xE2\x89\xA0 unspecified(5001) [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
-        {"`kdrv-driver-pdl` = {`pdl-pcl5`, `pdl-pclxl`} and `kdrv-colorcapability` \xE2\x89\xA0 `drv-colorcap-mono`",
-         "kdrv-driver-pdl(231) = {pdl-pclxl(7360), pdl-pcl5(7361)} and kdrv-colorcapability(233) \xE2\x89\xA0 "
-         "drv-colorcap-mono(7421)"},
-        // A second feature on the right is a relation.
-        {"`kdrv-effective-col` / `media-col` / `kdrv-media-size-option` = `kdrv-application-col` / `media-col` / "
-         "`kdrv-media-size-option`",
-         "kdrv-effective-col(477) / media-col(210) / kdrv-media-size-option(168) = kdrv-application-col(478) / "
-         "media-col(210) / kdrv-media-size-option(168)"},
-        {"`media-type` in `AnyEditableEffectiveMediaCol` = {`envelope`, `cardstock`} [preferred alternate value `cardstock`]",
-         "media-type(175) in AnyEditableEffectiveMediaCol = {envelope(6806), cardstock(6822)} "
-         "[preferred alternate value cardstock(6822)]"},
-        {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002 (envelope)",
-         "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol has page-size type 25002"},
-        {"`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` does not have page-size type 25002",
-         "kdrv-media-size-option(168) in AnyEditableEffectiveMediaCol does not have page-size type 25002"},
-        {"`kdrv-page-layout` is unsupported", "kdrv-page-layout(215) = 11035 [CONDITION_TRUE_IF_FEATURE_UNSUPPORTED]"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kNotationCases)
         EXPECT_EQ(Describe(c.text, &handler), c.expected) << c.text;
 }
 
@@ -115,6 +122,108 @@ TEST(RuleNotation, UnresolvedOrUnknownTextFails)
                  ExceptionInvalidArgument);
     EXPECT_THROW(ParseRuleOptions("DBE_DISABLE_SOMETHING"), ExceptionInvalidArgument);
     EXPECT_THROW(ParseRuleOptions("information-button message x"), ExceptionInvalidArgument);
+}
+
+// A text is parsed once and kept; every call builds Conditions of its own
+// and binds what the caller's environment names.
+TEST(RuleNotation, AKeptTextBuildsFreshConditionsBoundToEachCaller)
+{
+    // Two callers name different sets `Own`; the second reads the kept text.
+    const char* text = "`media-type` in `Own` = `envelope` [AND_VALUE_IS_NOT_UNSPECIFIED]";
+    int first = -1, second = -1;
+    for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key) {
+        if (ContextSet::GetNamedSet(key).GetSize() < 2)
+            continue;
+        if (first < 0)
+            first = key;
+        else if (!(ContextSet::GetNamedSet(key) == ContextSet::GetNamedSet(first))) {
+            second = key;
+            break;
+        }
+    }
+    ASSERT_GE(second, 0);
+    NotationEnvironment a, b;
+    a.localContextSets.emplace_back("Own", &ContextSet::GetNamedSet(first));
+    b.localContextSets.emplace_back("Own", &ContextSet::GetNamedSet(second));
+    const size_t kept = CachedRuleTextCount();
+    const Condition fromA = ParseRuleCondition(text, a);
+    EXPECT_EQ(CachedRuleTextCount(), kept + 1);
+    const Condition fromB = ParseRuleCondition(text, b);
+    EXPECT_EQ(CachedRuleTextCount(), kept + 1);
+    const std::string tail = " = envelope(6806) [AND_VALUE_IS_NOT_UNSPECIFIED]";
+    EXPECT_EQ(DescribeCondition(*fromA.GetICondition()),
+              std::string("media-type(175) in ") + ContextSet::GetNamedSetName(first) + tail);
+    EXPECT_EQ(DescribeCondition(*fromB.GetICondition()),
+              std::string("media-type(175) in ") + ContextSet::GetNamedSetName(second) + tail);
+    // A caller without the set fails even though the text is kept.
+    EXPECT_THROW(ParseRuleCondition(text, NotationEnvironment()), ExceptionInvalidArgument);
+
+    // What one model's specialisation writes into its condition stays there.
+    const Condition one = ParseRuleCondition(text, a);
+    const Condition two = ParseRuleCondition(text, a);
+    const auto* simpleOne = dynamic_cast<const SimpleCondition*>(one.GetICondition());
+    const auto* simpleTwo = dynamic_cast<const SimpleCondition*>(two.GetICondition());
+    ASSERT_TRUE(simpleOne && simpleTwo);
+    EXPECT_NE(simpleOne->GetSharedConditionOptions().get(), simpleTwo->GetSharedConditionOptions().get());
+    EXPECT_NE(simpleOne->GetConstrainableFeature().get(), simpleTwo->GetConstrainableFeature().get());
+    simpleOne->GetSharedConditionOptions()->SetTreatmentOfUnspecifiedEnum(ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+    EXPECT_EQ(simpleTwo->GetConditionOptions().GetInterpretedTreatmentOfUnspecified(),
+              ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+    EXPECT_EQ(DescribeCondition(*ParseRuleCondition(text, a).GetICondition()),
+              std::string("media-type(175) in ") + ContextSet::GetNamedSetName(first) + tail);
+
+    // A handler is bound on each call: a kept page-size type text still
+    // needs the caller's handler.
+    MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+    const char* typed = "`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25003";
+    EXPECT_NO_THROW(Describe(typed, &handler));
+    EXPECT_THROW(Describe(typed), ExceptionInvalidArgument);
+}
+
+// A name that was no value of its feature when the text was kept may become
+// one at run time on some thread: that thread reads the text afresh.
+TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
+{
+    const char* text = "`kdrv-send-kovra-job-ticket` = `sides`";
+    EXPECT_EQ(Describe(text), "kdrv-send-kovra-job-ticket(58) = sides(46)");
+    std::string before, after;
+    std::thread thread([&] {
+        before = Describe(text);
+        const ValueId added = ValueId::CreateNewValue(FeatureId(CKString(u"kdrv-send-kovra-job-ticket")), CKString(u"sides"),
+                                                      DataModelIds::VALUE_ANY);
+        after = Describe(text);
+        // The run-time value, not the feature (its name is not in the fixed vocabulary's table).
+        EXPECT_EQ(after, "kdrv-send-kovra-job-ticket(58) = " + std::to_string(added.GetValueEnum()));
+    });
+    thread.join();
+    EXPECT_EQ(before, "kdrv-send-kovra-job-ticket(58) = sides(46)");
+    EXPECT_NE(after, before);
+    // Other threads keep the fixed vocabulary's reading.
+    EXPECT_EQ(Describe(text), "kdrv-send-kovra-job-ticket(58) = sides(46)");
+}
+
+TEST(RuleNotation, ThreadsBuildTheSameTextsAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 25;
+    std::vector<std::vector<std::string>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&seen, t] {
+            MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+            for (int round = 0; round < kRounds; ++round) {
+                for (const auto& c : kNotationCases) {
+                    const std::string text = Describe(c.text, &handler);
+                    if (text != c.expected)
+                        seen[t].push_back(text);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& wrong : seen)
+        EXPECT_TRUE(wrong.empty()) << wrong.front();
 }
 
 // A rule table whose third row names a value the feature does not have.

@@ -1,0 +1,251 @@
+// The document events on the demo queue, whose workflow and data model are
+// real: the devmode handed out at CREATEDCPRE and RESETDCPRE is bound to the
+// data sources and carries the layout's platform settings; STARTDOC makes
+// the application's saved-settings manager and, in a new remote session,
+// cleans up after printers that are gone.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/kovraui/tests/PluginObjects.h"
+#include "complugins/tests/DevmodeFixtures.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
+#include "host/coredriver/JobDataStore.h"
+#include "host/tests/host_run_support.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/spooler/DocumentEvents.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/testing/ScopedKovraRoot.h"
+#include "platform/win/DevMode.h"
+#include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/RegistryKey.h"
+
+namespace {
+
+constexpr char16_t kDemoQueue[] = u"Kovra Demo Printer";
+
+class DemoQueueEvents : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_root = new plat::ScopedKovraRoot;
+        const hosttest::Run run = hosttest::RunHost({"demo"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // The devmode the core driver and the plug-in make for the queue.
+        const std::string file = s_root->Path() + "/demo-devmode.bin";
+        const hosttest::Run devmode = hosttest::RunHost({"devmode", "--out", file});
+        ASSERT_EQ(devmode.exitCode, 0) << devmode.err;
+        const std::string bytes = hosttest::ReadWhole(file);
+        s_devmode.assign(bytes.begin(), bytes.end());
+    }
+    static void TearDownTestSuite() {
+        delete s_root;
+        s_root = nullptr;
+    }
+    void SetUp() override {
+        plat::SetSpoolerAdministratorOverride(true);
+        plat::PrinterDefaults all;
+        all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+        ASSERT_EQ(plat::OpenPrinter(kDemoQueue, &m_queue, &all), plat::ERROR_SUCCESS);
+        m_dc = plat::CreateDCW(kDemoQueue);
+        m_store = coredriver::JobDataStore::AttachTo(m_dc);
+        m_ui = plugintest::NewPlugin();
+    }
+    void TearDown() override {
+        if (m_ui)
+            m_ui->Release();
+        plat::DeleteDC(m_dc);
+        plat::ClosePrinter(m_queue);
+        plat::SetSpoolerAdministratorOverride(false);
+    }
+    int32_t Send(int32_t event, uint32_t inSize = 0, void* in = nullptr, uint32_t outSize = 0, void* out = nullptr) {
+        int32_t result = 77;
+        EXPECT_EQ(m_ui->DocumentEvent(m_queue, m_dc, event, inSize, in, outSize, out, &result), S_OK) << event;
+        return result;
+    }
+    // The queue's default devmode (the core driver's private part, then
+    // the plug-in's block) with the job's settings as persistent attributes.
+    devmodetest::Devmode JobDevmode(const AttributeBytesRawList& settings) {
+        devmodetest::Devmode d;
+        d.bytes = s_devmode;
+        uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(d.data(), d.size());
+        if (!block) {
+            ADD_FAILURE() << "the demo devmode has no block of the plug-in";
+            return d;
+        }
+        d.blockOffset = block ? size_t(block - d.data()) : 0;
+        devmodetest::WritePersistentAttributes(d, settings);
+        return d;
+    }
+    uint16_t CorePrivateWord(const uint8_t* devmode, size_t offset) {
+        const uint8_t* p = devmode + plat::DevModeLayout::kFullSize + offset;
+        return uint16_t(p[0] | p[1] << 8);
+    }
+
+    static inline plat::ScopedKovraRoot* s_root = nullptr;
+    static inline std::vector<uint8_t> s_devmode;
+    plat::PrinterHandle m_queue = nullptr;
+    HDC m_dc = nullptr;
+    std::shared_ptr<coredriver::JobDataStore> m_store;
+    KovraUI* m_ui = nullptr;
+};
+
+// Unsets an environment variable for a scope, then puts it back.
+class ScopedUnset {
+public:
+    explicit ScopedUnset(const char* name) : m_name(name) {
+        if (const char* v = std::getenv(name)) {
+            m_had = true;
+            m_value = v;
+        }
+        unsetenv(name);
+    }
+    ~ScopedUnset() {
+        if (m_had)
+            setenv(m_name, m_value.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_value;
+};
+
+AttributeBytesRawList Layout(int32_t pagesPerSheet, bool booklet) {
+    AttributeBytesRawList raw;
+    if (pagesPerSheet)
+        raw.AddAttributeBytes(AttributeBytesFeatureId(215),
+                              AttributeBytesOptionValue(AttributeBytesValueId(pagesPerSheet), true));
+    if (booklet)
+        raw.AddAttributeBytes(AttributeBytesFeatureId(216), AttributeBytesBooleanValue(true, true));
+    return raw;
+}
+
+}  // namespace
+
+TEST_F(DemoQueueEvents, NewDevmodeIsBoundToTheModelAndCarriesTheLayout) {
+    // The demo queue's driver keeps booklet and pages per sheet in word 24
+    // of its private part (6: booklet); dmDuplex 3 is short-edge.
+    struct Case {
+        const char* name;
+        int32_t event;
+        int32_t pagesPerSheet;
+        bool booklet;
+        int16_t duplex, collate;
+        uint16_t layoutWord;
+    };
+    const Case cases[] = {
+        {"booklet at CREATEDCPRE", docevent::kCreateDcPre, 0, true, 3, 1, 6},
+        {"4-up at CREATEDCPRE", docevent::kCreateDcPre, 7242, false, 1, 0, 2},
+        {"booklet at RESETDCPRE", docevent::kResetDcPre, 0, true, 3, 1, 6},
+    };
+    for (const Case& c : cases) {
+        devmodetest::Devmode application = JobDevmode(Layout(c.pagesPerSheet, c.booklet));
+        plat::DevModeView app = application.view();
+        app.SetShort(plat::DevModeLayout::kDuplex, 1);
+        app.SetShort(plat::DevModeLayout::kCollate, 0);
+        app.SetShort(plat::DevModeLayout::kDefaultSource, 999);  // a bin the printer does not have
+        uint8_t* handed = nullptr;
+        uint8_t* pointer = application.data();
+        DOCEVENT_CREATEDCPRE pre{nullptr, kDemoQueue, application.data(), 0};
+        if (c.event == docevent::kCreateDcPre)
+            ASSERT_EQ(Send(c.event, sizeof(pre), &pre, sizeof(handed), &handed), 1) << c.name;
+        else
+            ASSERT_EQ(Send(c.event, sizeof(pointer), &pointer, sizeof(handed), &handed), 1) << c.name;
+        ASSERT_NE(handed, nullptr) << c.name;
+        const plat::DevModeView view(handed, plat::DevModeLayout::kFullSize);
+        const size_t total = size_t(view.Size()) + view.DriverExtra();
+        ASSERT_EQ(total, application.size()) << c.name;
+        // Bound to the model: an unknown default source becomes the form's.
+        EXPECT_EQ(view.Short(plat::DevModeLayout::kDefaultSource), 15) << c.name;
+        KDevmode k(handed, total, false);
+        const ByteBuffer* source = k.GetAttribute(11);
+        ASSERT_NE(source, nullptr) << c.name;
+        EXPECT_EQ(source->data()[0], 15) << c.name;
+        // The layout's platform settings.
+        EXPECT_EQ(view.Short(plat::DevModeLayout::kDuplex), c.duplex) << c.name;
+        EXPECT_EQ(view.Short(plat::DevModeLayout::kCollate), c.collate) << c.name;
+        EXPECT_EQ(CorePrivateWord(handed, 24), c.layoutWord) << c.name;
+        // The application's devmode is the application's.
+        EXPECT_EQ(app.Short(plat::DevModeLayout::kDuplex), 1) << c.name;
+        EXPECT_EQ(app.Short(plat::DevModeLayout::kDefaultSource), 999) << c.name;
+        const int32_t post = c.event == docevent::kCreateDcPre ? docevent::kCreateDcPost : docevent::kResetDcPost;
+        EXPECT_EQ(Send(post, sizeof(handed), &handed), 1) << c.name;
+    }
+}
+
+TEST_F(DemoQueueEvents, StartDocMakesTheApplicationsSavedSettings) {
+    // The saved-settings manager of an installed queue records that the
+    // queue supports named settings.
+    PrintDriver::SetInstallationState(m_queue, PrintDriver::kInstallCompleted);
+    struct Case {
+        const char* name;
+        bool keptFromSavedSettings;  // attribute 6
+        bool made;
+    };
+    for (Case c : {Case{"application's settings", false, true}, Case{"kept from them", true, false}}) {
+        plat::DeletePrinterDataEx(m_queue, u"PrinterDriverData", u"NamedSettingsSupported");
+        devmodetest::Devmode d = JobDevmode(Layout(0, false));
+        {
+            KDevmode k(d.data(), d.size(), false);
+            ASSERT_TRUE(k.SetStringAttribute(2, CKString(u"WINWORD.EXE")));
+            if (c.keptFromSavedSettings) {
+                const uint8_t one[4] = {1, 0, 0, 0};
+                ASSERT_TRUE(k.SetAttribute(6, ByteBuffer(one, sizeof one)));
+            }
+            ASSERT_TRUE(k.WriteAttributesToOemBlock(false));
+        }
+        VirtualizedPDevJobDataMgr(m_dc, m_queue, 0u)
+            .SetBinaryValue(vertical::item::kDocumentDevmode, ByteBuffer(d.data(), d.size()));
+        EXPECT_EQ(Send(docevent::kStartDoc), 1) << c.name;
+        uint32_t type = 0, needed = 0;
+        const uint32_t rc = plat::GetPrinterDataEx(m_queue, u"PrinterDriverData", u"NamedSettingsSupported", &type,
+                                                   nullptr, 0, &needed);
+        EXPECT_EQ(rc != plat::ERROR_FILE_NOT_FOUND, c.made) << c.name;
+    }
+}
+
+TEST_F(DemoQueueEvents, RemoteSessionCleansUpAfterGonePrintersOncePerSession) {
+    const CKString base(u"Software\\Kovra\\PrinterDriver\\");
+    const CKString orphan = base + u"V5.0\\Gone Printer\\PrinterPorts";
+    auto plantOrphan = [&] { RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, orphan, plat::KEY_ALL_ACCESS); };
+    auto orphanThere = [&] {
+        RegistryKey k;
+        return RegistryKey::OpenRegistryKey(k, plat::HKEY_CURRENT_USER, orphan, plat::KEY_READ);
+    };
+    auto lastSession = [&] {
+        RegistryKey k = RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, base, plat::KEY_ALL_ACCESS);
+        return k.GetLongValue(CKString(u"GC_TS_Session"), -1);
+    };
+    // This process's session is remote when it names an SSH connection.
+    const ScopedUnset client("SSH_CLIENT"), connection("SSH_CONNECTION");
+
+    // At the console: nothing is removed.
+    plantOrphan();
+    EXPECT_EQ(Send(docevent::kStartDoc), 1);
+    EXPECT_TRUE(orphanThere());
+    EXPECT_EQ(lastSession(), -1);
+
+    // The first document of a remote session removes it and notes the session.
+    setenv("SSH_CONNECTION", "127.0.0.1 50000 127.0.0.1 22", 1);
+    EXPECT_EQ(Send(docevent::kStartDoc), 1);
+    EXPECT_FALSE(orphanThere());
+    EXPECT_EQ(lastSession(), OperatingSystem::GetTerminalServicesSessionId());
+    RegistryKey live;
+    EXPECT_TRUE(RegistryKey::OpenRegistryKey(live, plat::HKEY_CURRENT_USER, base + u"V5.0", plat::KEY_READ));
+
+    // Later documents of the same session leave things be.
+    plantOrphan();
+    EXPECT_EQ(Send(docevent::kStartDoc), 1);
+    EXPECT_TRUE(orphanThere());
+}
