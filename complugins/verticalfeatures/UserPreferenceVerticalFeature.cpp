@@ -11,6 +11,8 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/User.h"
 
@@ -42,6 +44,14 @@ FeatureIdWithContext SavePassword() {
 std::vector<FeatureIdWithContext> BuildTimeSettings() {
     return {Path({U::kJobPassword}), SavePassword(), Path({U::kJobSaveDisposition, U::kSaveInfo}),
             Path({U::kControllerFamily})};
+}
+
+// A pass code as the device takes it: ASCII bytes (other units as '?').
+ByteBuffer AsciiBytes(const CKString& text) {
+    std::vector<uint8_t> bytes;
+    for (char16_t unit : text.View())
+        bytes.push_back(unit < 0x80 ? static_cast<uint8_t>(unit) : static_cast<uint8_t>('?'));
+    return ByteBuffer(bytes);
 }
 
 constexpr int32_t kOptionBits[] = {U::kAttributePreference, U::kValuePreference};
@@ -85,12 +95,7 @@ UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(int32_t family)
         m_iPaperUnit = number(u"PaperUnit", 7490);
         m_iPsPassThrough = number(u"PSPassThrough", 8121);
         m_iRefreshRate = number(u"RefreshRate", 5);
-        m_iJobNameMode = number(u"JobNameFlag", 0);
-        m_iSenderNameMode = number(u"SenderNameFlag", 0);
-        m_iRecipientNameMode = number(u"RecipientNameFlag", 0);
-        m_sJobName = user.GetUserDataStringFromRegistry(subKey, CKString(u"JobName"), CKString(), true);
-        m_sSenderName = user.GetUserDataStringFromRegistry(subKey, CKString(u"SenderName"), CKString(), true);
-        m_sRecipientName = user.GetUserDataStringFromRegistry(subKey, CKString(u"RecipientName"), CKString(), true);
+        ReadNamePreferences(user);
         m_uNamedPaperColumns = static_cast<uint32_t>(number(u"NamedPaperColumns", 0));
         m_uNamedPaperOptions = static_cast<uint32_t>(number(u"NamedPaperOptions", 4));
         m_iNamedPaperList = number(u"NamedPaperList", 8710);
@@ -103,6 +108,22 @@ UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(int32_t family)
 }
 
 UserPreferenceVerticalFeature::~UserPreferenceVerticalFeature() = default;
+
+void UserPreferenceVerticalFeature::ReadNamePreferences(const User& user) {
+    const CKString subKey(kSubKey);
+    auto number = [&](const char16_t* name) {
+        return user.GetUserDataLongFromRegistry(subKey, CKString(name), 0, true);
+    };
+    auto text = [&](const char16_t* name) {
+        return user.GetUserDataStringFromRegistry(subKey, CKString(name), CKString(), true);
+    };
+    m_iJobNameMode = number(u"JobNameFlag");
+    m_iSenderNameMode = number(u"SenderNameFlag");
+    m_iRecipientNameMode = number(u"RecipientNameFlag");
+    m_sJobName = text(u"JobName");
+    m_sSenderName = text(u"SenderName");
+    m_sRecipientName = text(u"RecipientName");
+}
 
 PasscodeDatabase* UserPreferenceVerticalFeature::GetPasscodeDatabase() {
     if (!m_pDatabase && m_pFeatureServices)
@@ -134,6 +155,136 @@ void UserPreferenceVerticalFeature::StorePasscode(const CKString& passcode, cons
         return;
     m_pDatabase->StorePasscode(CKString(), DataEncrypter::EncryptString(passcode), PasscodeDatabase::kNotLoaded,
                                PasscodeRules::kJobPassword, true, true);
+}
+
+int32_t UserPreferenceVerticalFeature::DeterminePasscodeMode() {
+    m_iPasscodeMode = kNoPasscodes;
+    if (!m_pFeatureServices)
+        return m_iPasscodeMode;
+    FeatureServices& fs = *m_pFeatureServices;
+    const bool secure = fs.IsFeatureSupported(Path({kJobPassword}), true);
+    const bool saved = fs.IsFeatureSupported(SavePassword(), true);
+    if (secure && saved) {
+        const PasscodeRules rules(m_pFeatureServices);
+        bool constrained = false;
+        const bool same =
+            rules.GetMinimumLength(kSavePassword, constrained) == rules.GetMinimumLength(kJobPassword, constrained) &&
+            rules.GetMaximumLength(kSavePassword, constrained) == rules.GetMaximumLength(kJobPassword, constrained) &&
+            rules.GetSupportedCharacters(kSavePassword, constrained) ==
+                rules.GetSupportedCharacters(kJobPassword, constrained);
+        m_iPasscodeMode = same ? kOnePasscode : kTwoPasscodes;
+    } else if (secure) {
+        m_iPasscodeMode = kSecurePrintOnly;
+    } else if (saved) {
+        m_iPasscodeMode = kSavedJobOnly;
+    }
+    return m_iPasscodeMode;
+}
+
+// job-password takes the stored secure-print code; one that was not
+// specified before stays unspecified.
+void UserPreferenceVerticalFeature::ApplySecurePrintPasscode() {
+    m_sSecurePrintPasscode = GetPasscodeDatabase()->GetSecurePrintPasscode(m_iFamily);
+    FeatureServices& fs = *m_pFeatureServices;
+    const BytesFeatureRef password = fs.GetBytesFeature(Path({kJobPassword}));
+    const bool specified = password.IsSpecified();
+    ScopedMassSet massSet(fs);
+    password.SetValue(AsciiBytes(m_sSecurePrintPasscode));
+    if (!specified)
+        password.SetIsSpecified(false, false);
+    massSet.End();
+}
+
+void UserPreferenceVerticalFeature::SetSavePassword(const ByteBuffer& passcode) {
+    m_pFeatureServices->GetBytesFeature(SavePassword()).SetValue(passcode);
+}
+
+// At model build: the store read afresh over the model, the mode chosen and
+// the stored codes put into job-password and save-password (and the latter's
+// default).
+void UserPreferenceVerticalFeature::ApplyStoredPasscodes() {
+    m_pDatabase.reset();
+    const int32_t mode = DeterminePasscodeMode();
+    if (mode == kNoPasscodes)
+        return;
+    if (mode != kSavedJobOnly)
+        ApplySecurePrintPasscode();
+    if (mode == kSecurePrintOnly)
+        return;
+    m_sSavedJobPasscode =
+        mode == kOnePasscode ? m_sSecurePrintPasscode : GetPasscodeDatabase()->GetSavedJobPasscode(m_iFamily);
+    const ByteBuffer saved = AsciiBytes(m_sSavedJobPasscode);
+    SetSavePassword(saved);
+    const std::unique_ptr<FeatureIdWithContext> defaults =
+        m_pFeatureServices->GetAppropriateFeatureForDefaults(SavePassword());
+    if (defaults && m_pIntegrator)
+        m_pIntegrator->GetDefaultSettings().GetBytesFeature(*defaults).SetValue(saved);
+}
+
+bool UserPreferenceVerticalFeature::BuildUserPreferenceAttributes(AttributeBytesIndexedList& list,
+                                                                  SavedDataModelInformation* workflow,
+                                                                  void* printer) {
+    try {
+        ReadNamePreferences(User(CKString(u"PrinterDriver")));
+    } catch (const ExceptionUserFailure&) {
+        // The held name preferences stay.
+    }
+    if (!m_pDatabase)
+        m_pDatabase = std::make_unique<PasscodeDatabase>(workflow, printer);
+    constexpr int32_t kJobType = 36, kSecurePrint = 7891, kPersonalSavedPrint = 7898, kSavedPrint = 7900,
+                      kSave = 7895, kPasswordBackup = 965;
+    const int32_t jobType = list.GetOptionValue(AttributeBytesFeatureId(kJobType));
+    const CKString secure = m_pDatabase->GetSecurePrintPasscode(m_iFamily);
+    const AttributeBytesFeatureId jobPassword(kJobPassword);
+    if (jobType == kSecurePrint && list.GetAttributeBytesPtr(jobPassword))
+        list.SetAttributeBytes(jobPassword, AttributeBytesDataBlobValue(AsciiBytes(secure), true));
+    if (jobType == kPersonalSavedPrint || jobType == kSavedPrint || jobType == kSave) {
+        const CKString savedJob = m_pDatabase->GetSavedJobPasscode(m_iFamily);
+        // job-save-disposition > save-info > item 0 > save-password, each
+        // level written back in turn.
+        AttributeBytesIndexedList disposition, saveInfo, item;
+        const AttributeBytesFeatureId dispositionId(kJobSaveDisposition), saveInfoId(kSaveInfo),
+            savePassword(kSavePassword);
+        const AttributeBytesListOfValuesItemId itemId(0);
+        if (list.GetCollection(dispositionId, disposition) && disposition.GetCollection(saveInfoId, saveInfo) &&
+            saveInfo.GetCollection(itemId, item) && item.GetAttributeBytesPtr(savePassword)) {
+            item.SetAttributeBytes(savePassword, AttributeBytesDataBlobValue(AsciiBytes(savedJob), true));
+            auto kindOf = [](const AttributeBytesIndexedList& parent, const AttributeBytesId& id) {
+                return static_cast<const AttributeBytesListValue*>(parent.GetAttributeBytesValuePtr(id))
+                    ->GetKindOfList();
+            };
+            saveInfo.SetAttributeBytes(itemId, AttributeBytesListValue(kindOf(saveInfo, itemId), item, true));
+            disposition.SetAttributeBytes(saveInfoId,
+                                          AttributeBytesListValue(kindOf(disposition, saveInfoId), saveInfo, true));
+            list.SetAttributeBytes(dispositionId,
+                                   AttributeBytesListValue(kindOf(list, dispositionId), disposition, true));
+        }
+    }
+    list.SetAttributeBytes(AttributeBytesFeatureId(kPasswordBackup), AttributeBytesStringValue(secure, true));
+    if (!m_bNamePreferencesApply)
+        return false;
+    auto present = [&](int32_t f) { return list.GetAttributeBytesPtr(AttributeBytesFeatureId(f)) != nullptr; };
+    const bool jobName = present(kJobName), docName = present(kDocNameAsJobName),
+               sender = present(kRequestingUserName), senderLogin = present(kLoginNameAsSenderName),
+               recipient = present(kRecipientName), recipientLogin = present(kLoginNameAsRecipientName);
+    auto text = [&](bool there, int32_t mode, int32_t f, const CKString& value) {
+        if (there && mode != 0)
+            list.SetAttributeBytes(AttributeBytesFeatureId(f), AttributeBytesStringValue(value, true));
+    };
+    bool written = false;
+    auto flag = [&](bool there, int32_t mode, int32_t f) {
+        if (!there || mode == 0)
+            return;
+        list.SetAttributeBytes(AttributeBytesFeatureId(f), AttributeBytesBooleanValue(mode == 1, true));
+        written = true;
+    };
+    text(jobName, m_iJobNameMode, kJobName, m_sJobName);
+    text(sender, m_iSenderNameMode, kRequestingUserName, m_sSenderName);
+    text(recipient, m_iRecipientNameMode, kRecipientName, m_sRecipientName);
+    flag(docName, m_iJobNameMode, kDocNameAsJobName);
+    flag(senderLogin, m_iSenderNameMode, kLoginNameAsSenderName);
+    flag(recipientLogin, m_iRecipientNameMode, kLoginNameAsRecipientName);
+    return written;
 }
 
 // ---------------------------------------------------------------------------
@@ -222,8 +373,7 @@ void UserPreferenceVerticalFeature::UpdateCurrentSettings(FeatureServices& featu
     fs.GetIntegerFeature(Path({kRefreshRate})).SetValue(m_iRefreshRate);
     fs.GetStringFeature(Path({kDocName})).SetValue(m_sDocumentName);
     fs.GetStringFeature(Path({kLoginName})).SetValue(m_sLoginName);
-    // The pass-code store is made again over these services on next use.
-    m_pDatabase.reset();
+    ApplyStoredPasscodes();
     ApplyNamedPaperPreferences();
     if (m_bNamePreferencesApply)
         ApplyNameFeatures();
@@ -307,8 +457,14 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& not
                 continue;
             m_iFamily = family;
         }
-        // The stored pass codes reach job-password and save-password with
-        // the pass-code work of the model, not here yet.
+        if (feature == kJobPassword && !m_bSecurePrintApplied) {
+            ApplySecurePrintPasscode();
+            m_bSecurePrintApplied = true;
+        } else if ((feature == kSaveInfo || feature == kSavePassword) && !m_bSavedJobApplied) {
+            m_sSavedJobPasscode = GetPasscodeDatabase()->GetSavedJobPasscode(m_iFamily);
+            SetSavePassword(AsciiBytes(m_sSavedJobPasscode));
+            m_bSavedJobApplied = true;
+        }
         ApplyNamePreference(feature);
     }
 }

@@ -14,6 +14,13 @@
 // settings, and on the dialog's OK or Apply writes each preference that
 // changed back (only when the user may write to the user's hive).
 //
+// Pass codes: the printer takes no pass code (mode 1), only the secure-print
+// one (2, job-password 638), only the saved-job one (3, save-password 640 in
+// job-save-disposition > save-info), both under the same rules (4, one code
+// serves both) or under different rules (5, each its own). The stored codes
+// are put into the model when it is built, without making an unspecified
+// job-password specified.
+//
 // "NamedPaperColumns" holds one bit per column boolean (0x1 size 580, 0x2
 // colour 582, 0x4 type 581, 0x8 weight 584, 0x10 punch 583, 0x20 sides 585,
 // 0x40 coating 586, 0x80 uncoated 587, 0x100 grain 588, 0x200 description
@@ -30,6 +37,8 @@
 #include "toolbox/core/Observer.h"
 #include "toolbox/env/EnvTypes.h"
 
+class AttributeBytesIndexedList;
+class ByteBuffer;
 class FeatureServices;
 class SourceDataIntegratorInterfaces;
 class User;
@@ -77,6 +86,20 @@ public:
     FileTime GetPasscodeTime(const PasscodeRules& rules);
     // Stores a non-empty pass code, encrypted, in the current mode, with its time.
     void StorePasscode(const CKString& passcode, const PasscodeRules& rules);
+    enum PasscodeMode : int32_t { kNoPasscodes = 1, kSecurePrintOnly = 2, kSavedJobOnly = 3, kOnePasscode = 4,
+                                  kTwoPasscodes = 5 };
+    // Sets the mode from the held feature services (1 without them).
+    int32_t DeterminePasscodeMode();
+    int32_t GetPasscodeMode() const noexcept { return m_iPasscodeMode; }
+
+    // Writes the stored pass codes and the name preferences into a
+    // document's attribute list: job-password for a secure-print job,
+    // save-password (job-save-disposition > save-info > item 0) for the
+    // saved-job types, the backup secure-print code (965) always, and for the
+    // kdrv-lumtar family the name texts and their use booleans. True when a
+    // use boolean was written.
+    bool BuildUserPreferenceAttributes(AttributeBytesIndexedList& list, SavedDataModelInformation* workflow,
+                                       void* printer);
 
     // Preferences as read.
     int32_t GetUnit() const noexcept { return m_iUnit; }
@@ -100,6 +123,10 @@ public:
 
 private:
     void EnsureDatabase(const PasscodeRules& rules);
+    void ReadNamePreferences(const User& user);
+    void ApplyStoredPasscodes();
+    void ApplySecurePrintPasscode();
+    void SetSavePassword(const ByteBuffer& passcode);
     void WriteLongPreference(User& user, const char16_t* name, int32_t value);
     void StoreOptionPreference(User& user, int32_t& held, const char16_t* name, int32_t feature);
     void StoreIntegerPreference(User& user, int32_t& held, const char16_t* name, int32_t feature);
@@ -115,7 +142,9 @@ private:
     CKString m_sJobName, m_sSenderName, m_sRecipientName;
     int32_t m_iNamedPaperList = 8710;
     uint32_t m_uNamedPaperColumns = 0, m_uNamedPaperOptions = 4;
-    CKString m_sSecurePrintPasscode;
+    CKString m_sSecurePrintPasscode, m_sSavedJobPasscode;
+    int32_t m_iPasscodeMode = kNoPasscodes;
+    bool m_bSecurePrintApplied = false, m_bSavedJobApplied = false;
     CKString m_sLoginName;
     CKString m_sDocumentName;
     bool m_bJobNameOn = false, m_bSenderNameOn = false, m_bRecipientNameOn = false;

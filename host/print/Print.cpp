@@ -525,15 +525,35 @@ const char* XpsEventName(int32_t event) {
     }
 }
 
+// Shows the steps of the start-document work's report and answers the step
+// that cancelled the job (empty when it printed).
+std::string ShowStartOfDocumentReport(const std::string& report) {
+    std::string cancelledBy;
+    size_t from = 0;
+    while (from < report.size()) {
+        size_t to = report.find('\n', from);
+        if (to == std::string::npos)
+            to = report.size();
+        const std::string text = report.substr(from, to - from);
+        from = to + 1;
+        if (text.rfind("cancelled by ", 0) == 0)
+            cancelledBy = text.substr(13);
+        else if (text != "printed")
+            std::printf("  step %s\n", text.c_str());
+    }
+    return cancelledBy;
+}
+
 // The XPS print path of one job: the sequence, its print ticket, the
 // document and its pages; the start of the document runs at the first page.
 int RunXpsPrintPath(QueueCoreDriver& core, plat::PrinterHandle handle, uint32_t jobId, const std::u16string& jobName,
                     const std::string& ticket, const std::vector<uint8_t>& devmode, long pages) {
     const HDC path = docevent::XpsPrintPathContext();
-    auto event = [&](int32_t code, PrintPropertiesCollection* properties) {
+    auto event = [&](int32_t code, PrintPropertiesCollection* properties, std::vector<char>* report = nullptr) {
         int32_t result = 0;
         const HRESULT hr = core.ui->DocumentEvent(handle, path, code, properties ? sizeof(*properties) : 0,
-                                                  properties, 0, nullptr, &result);
+                                                  properties, report ? static_cast<uint32_t>(report->size()) : 0,
+                                                  report ? report->data() : nullptr, &result);
         std::printf("event %-19s result %d%s\n", XpsEventName(code), result, FAILED(hr) ? " (failed)" : "");
     };
     std::u16string idName = u"JobIdentifier", nameName = u"JobName", ticketName = u"PrintTicket";
@@ -581,17 +601,27 @@ int RunXpsPrintPath(QueueCoreDriver& core, plat::PrinterHandle handle, uint32_t 
         }
     }
     bool cancelled = false;
+    std::string cancelledBy;
     for (long page = 0; page < pages && !cancelled; ++page) {
         event(docevent::kXpsPagePrintTicketPre, &none);
-        event(docevent::kXpsFixedPagePre, &none);
+        // The first page runs the start of the document and reports it.
+        std::vector<char> report(page == 0 ? 4096 : 0);
+        event(docevent::kXpsFixedPagePre, &none, page == 0 ? &report : nullptr);
+        if (page == 0)
+            cancelledBy = ShowStartOfDocumentReport(report.data());
         plat::JobInfo still;
-        cancelled = plat::GetJob(handle, jobId, 1, still) != plat::ERROR_SUCCESS;
+        cancelled = !cancelledBy.empty() || plat::GetJob(handle, jobId, 1, still) != plat::ERROR_SUCCESS;
         if (!cancelled)
             event(docevent::kXpsFixedPagePost, &none);
     }
     if (cancelled) {
         event(docevent::kXpsCancelJob, &none);
-        std::printf("job %u cancelled at the start of the document (deleted)\n", jobId);
+        plat::JobInfo still;
+        const bool kept = plat::GetJob(handle, jobId, 1, still) == plat::ERROR_SUCCESS;
+        if (cancelledBy.empty())
+            std::printf("job %u cancelled at the start of the document%s\n", jobId, kept ? "" : " (deleted)");
+        else
+            std::printf("job %u cancelled by %s%s\n", jobId, cancelledBy.c_str(), kept ? "" : " (deleted)");
         return 3;
     }
     event(docevent::kXpsDocumentPost, &none);
@@ -837,20 +867,7 @@ int Run(int argc, char** argv, QueueCoreDriver& core, const std::vector<const At
     DOCINFOW docInfo{int32_t(sizeof(DOCINFOW)), documentName.c_str(), nullptr, nullptr, 0};
     event(docevent::kStartDoc, sizeof(docInfo), &docInfo);
     event(docevent::kStartDocPost, sizeof(jobId), &jobId);
-    // The steps of the start-document work, then how it ended.
-    std::string cancelledBy;
-    size_t from = 0;
-    while (from < work.size()) {
-        size_t to = work.find('\n', from);
-        if (to == std::string::npos)
-            to = work.size();
-        const std::string text = work.substr(from, to - from);
-        from = to + 1;
-        if (text.rfind("cancelled by ", 0) == 0)
-            cancelledBy = text.substr(13);
-        else if (text != "printed")
-            std::printf("  step %s\n", text.c_str());
-    }
+    const std::string cancelledBy = ShowStartOfDocumentReport(work);
     if (cancelledBy.empty()) {
         for (long page = 0; page < pages; ++page) {
             event(docevent::kStartPage, 0, nullptr);

@@ -436,7 +436,7 @@ int32_t DocumentEvents::XpsPrintPathDispatch(PrinterHandle printer, int32_t even
         RecordXpsJobIdentity(printer, properties);
         break;
     case docevent::kXpsFixedPagePre:
-        OnXpsFirstPage(printer);
+        OnXpsFirstPage(printer, outSize, out);
         break;
     case docevent::kXpsCancelJob:
         XpsRecord(printer).ReleaseJobRecord();
@@ -499,14 +499,14 @@ void DocumentEvents::TakeDevmodeFromPrintTicket(PrinterHandle printer, int32_t e
     record.SetDwordValue(docevents::kItemTicketLevel, uint32_t(event));
 }
 
-void DocumentEvents::OnXpsFirstPage(PrinterHandle printer) {
+void DocumentEvents::OnXpsFirstPage(PrinterHandle printer, uint32_t reportSize, void* report) {
     uint32_t pending = 0;
     if (XpsRecord(printer).GetDwordValue(docevents::kItemStartPending, pending) && pending == 1)
-        ReplayStartOfDocument(docevent::XpsPrintPathContext(), printer);
+        ReplayStartOfDocument(docevent::XpsPrintPathContext(), printer, reportSize, report);
     XpsRecord(printer).ReleaseJobRecord();
 }
 
-bool DocumentEvents::ReplayStartOfDocument(HDC dc, PrinterHandle printer) {
+bool DocumentEvents::ReplayStartOfDocument(HDC dc, PrinterHandle printer, uint32_t reportSize, void* report) {
     VirtualizedPDevJobDataMgr record(dc, printer, VirtualizedPDevJobDataMgr::kXpsPdlFlag, 0u);
     std::vector<uint8_t> devmode;
     if (!record.GetBinaryValue(vertical::item::kDocumentDevmode, devmode) || devmode.empty()) {
@@ -536,7 +536,7 @@ bool DocumentEvents::ReplayStartOfDocument(HDC dc, PrinterHandle printer) {
     OnStartDoc(printer, dc, kDocInfoInputSize, &info);
     if (m_pTransient)
         m_pTransient->ReleaseDataSources();
-    OnStartDocPost(printer, dc, sizeof(jobId), &jobId, 0, nullptr);
+    OnStartDocPost(printer, dc, sizeof(jobId), &jobId, reportSize, report);
     if (m_pTransient)
         m_pTransient->ReleaseDataSources();
     return true;

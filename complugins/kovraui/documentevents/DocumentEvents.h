@@ -98,8 +98,11 @@ public:
     // ---- the XPS print path's steps (the record is ((HDC)-1, printer))
     void RecordXpsJobIdentity(PrinterHandle printer, const PrintPropertiesCollection* properties);
     void TakeDevmodeFromPrintTicket(PrinterHandle printer, int32_t event, const PrintPropertiesCollection* properties);
-    void OnXpsFirstPage(PrinterHandle printer);
-    bool ReplayStartOfDocument(HDC dc, PrinterHandle printer);
+    // The start of the document's report (as STARTDOCPOST writes it: the
+    // steps, then "printed" or "cancelled by <step>") goes to `report` when
+    // the first page replays it.
+    void OnXpsFirstPage(PrinterHandle printer, uint32_t reportSize = 0, void* report = nullptr);
+    bool ReplayStartOfDocument(HDC dc, PrinterHandle printer, uint32_t reportSize = 0, void* report = nullptr);
 
     // ---- start of the document (StartDocPost.cpp)
     int32_t OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t inSize, const void* in, uint32_t outSize,

@@ -14,7 +14,7 @@
 #include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/tests/VerticalTestSupport.h"
 #include "host/coredriver/JobDataStore.h"
-#include "modellib/lanfax/tests/slapd_fixture.h"
+#include "complugins/verticalfeatures/tests/LdapPrintDirectory.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/win/Text.h"
 #include "toolbox/env/UiPrompts.h"
@@ -22,7 +22,6 @@
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesReader.h"
 #include "toolbox/persist/AttributeBytesValue.h"
-#include "toolbox/persist/RegistryKey.h"
 
 using L = LDAPPrintVerticalFeature;
 
@@ -252,33 +251,22 @@ TEST_F(LdapJob, WithoutTheInteractiveFlagNoJobGoesOn) {
 // Mode 1: the dialog's address and password checked by the directory.
 class LdapJobDirectory : public LdapJob {
 protected:
-    static void SetUpTestSuite() {
-        setenv("LDAPNOINIT", "1", 1);
-        s_directory = new slapdfix::Slapd(slapdfix::Persona{});
-    }
-    static void TearDownTestSuite() {
-        delete s_directory;
-        s_directory = nullptr;
-    }
+    static void SetUpTestSuite() { ldapprinttest::Directory::Start(); }
+    static void TearDownTestSuite() { ldapprinttest::Directory::Stop(); }
     void SetUp() override {
         LdapJob::SetUp();
-        ASSERT_TRUE(s_directory->Ready());
-        RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE,
-                                                         u"Software\\Kovra\\utility\\ldap", plat::KEY_ALL_ACCESS);
-        key.SetStringValue(u"TrustedCAFile", CKString::FromUtf8(slapdfix::Certificates::Get().CaFile()));
-        key.SetLongValue(u"ConnectTimeout", 30);
-        key.SetLongValue(u"OperationTimeout", 30);
+        ASSERT_TRUE(Directory().Ready());
+        ldapprinttest::Directory::TrustIt();
     }
     JobSettings Server() const {
         JobSettings s;
         s.authentication = L::kAuthenticationServer;
-        s.host = s_directory->Address();
-        s.port = s_directory->Port();
+        s.host = Directory().Address();
+        s.port = Directory().Port();
         return s;
     }
-    static slapdfix::Slapd* s_directory;
+    static slapdfix::Slapd& Directory() { return ldapprinttest::Directory::Get(); }
 };
-slapdfix::Slapd* LdapJobDirectory::s_directory = nullptr;
 
 TEST_F(LdapJobDirectory, ModeOneChecksThePasswordWithTheDirectory) {
     const JobSettings s = Server();
@@ -303,7 +291,7 @@ TEST_F(LdapJobDirectory, ModeOneChecksThePasswordWithTheDirectory) {
     EXPECT_TRUE(Print(s));
     EXPECT_EQ(m_prompts.shown, 3);
     // No password went out in clear text or into the directory's log.
-    EXPECT_EQ(s_directory->Log().find("right-password"), std::string::npos);
+    EXPECT_EQ(Directory().Log().find("right-password"), std::string::npos);
     // A cancelled dialog stops the job.
     JobSettings moved = s;
     moved.backupPort = 636;

@@ -194,7 +194,7 @@ TEST_F(HostPrint, AccountingPromptedOnceThenTheIdsAreRemembered) {
 
 // A queue with an XPS driver: an application's device context takes the XPS
 // events (pages answer 0); the XPS print path runs the start of the document
-// at the first page, once, and a refused step deletes the job there.
+// at the first page, once, and a refused step (named) deletes the job there.
 TEST_F(HostPrint, XpsDriverTakesTheXpsEventsAndThePrintPath) {
     const std::string q = "Kovra XPS Demo";
     const hosttest::Run xps = RunHost({"print", "-p", q, m_document});
@@ -223,6 +223,8 @@ TEST_F(HostPrint, XpsDriverTakesTheXpsEventsAndThePrintPath) {
         RunHost({"print", "-p", q, "--xps-path", "-o", "kdrv-job-type=secure-print", "--non-interactive", m_document});
     EXPECT_EQ(refused.exitCode, 3) << refused.err << refused.out;
     EXPECT_TRUE(Has(refused.out, "event CANCEL")) << refused.out;
-    EXPECT_TRUE(Has(refused.out, "job 3 cancelled at the start of the document (deleted)"));
+    // The refusing step is named, as on the GDI path.
+    EXPECT_TRUE(Has(refused.out, "  step secure print: ")) << refused.out;
+    EXPECT_TRUE(Has(refused.out, "job 3 cancelled by secure print (deleted)")) << refused.out;
     EXPECT_FALSE(Has(refused.out, "PAGE-POST"));
 }

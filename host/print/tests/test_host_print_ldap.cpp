@@ -13,11 +13,10 @@
 #include "complugins/KDevmode.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "host/tests/host_run_support.h"
-#include "modellib/lanfax/tests/slapd_fixture.h"
+#include "complugins/verticalfeatures/tests/LdapPrintDirectory.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesValue.h"
-#include "toolbox/persist/RegistryKey.h"
 
 using hosttest::RunHost;
 
@@ -30,27 +29,17 @@ AttributeBytesStringValue S(const std::string& s) { return AttributeBytesStringV
 
 class HostPrintLdap : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("LDAPNOINIT", "1", 1);
-        s_directory = new slapdfix::Slapd(slapdfix::Persona{});
-    }
-    static void TearDownTestSuite() {
-        delete s_directory;
-        s_directory = nullptr;
-    }
+    static void SetUpTestSuite() { ldapprinttest::Directory::Start(); }
+    static void TearDownTestSuite() { ldapprinttest::Directory::Stop(); }
     void SetUp() override {
-        ASSERT_TRUE(s_directory->Ready());
+        ASSERT_TRUE(Directory().Ready());
         ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
         const std::string dir = std::getenv("KOVRA_ROOT");
         m_document = dir + "/letter.txt";
         m_devmode = dir + "/ldap.dm";
         m_answers = dir + "/answers.txt";
         hosttest::WriteWhole(m_document, "Dear reader,\n");
-        RegistryKey key = RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Kovra\\utility\\ldap",
-                                                         plat::KEY_ALL_ACCESS);
-        key.SetStringValue(u"TrustedCAFile", CKString::FromUtf8(slapdfix::Certificates::Get().CaFile()));
-        key.SetLongValue(u"ConnectTimeout", 30);
-        key.SetLongValue(u"OperationTimeout", 30);
+        ldapprinttest::Directory::TrustIt();
         WriteLdapDevmode();
     }
 
@@ -63,8 +52,8 @@ protected:
         dm.bytes.assign(bytes.begin(), bytes.end());
         ASSERT_TRUE(KDevmode(dm.data(), dm.size(), false).HasOemBlock());
         AttributeBytesRawList server;
-        server.AddAttributeBytes(F(388), S(s_directory->Address()));
-        server.AddAttributeBytes(F(389), AttributeBytesIntegerValue(s_directory->Port(), true));
+        server.AddAttributeBytes(F(388), S(Directory().Address()));
+        server.AddAttributeBytes(F(389), AttributeBytesIntegerValue(Directory().Port(), true));
         server.AddAttributeBytes(F(394), S("dc=example,dc=test"));
         server.AddAttributeBytes(F(395), S("uid"));
         server.AddAttributeBytes(F(397), S("mail"));
@@ -85,11 +74,10 @@ protected:
                         m_document});
     }
 
-    static slapdfix::Slapd* s_directory;
+    static slapdfix::Slapd& Directory() { return ldapprinttest::Directory::Get(); }
     plat::ScopedKovraRoot root;
     std::string m_document, m_devmode, m_answers;
 };
-slapdfix::Slapd* HostPrintLdap::s_directory = nullptr;
 
 }  // namespace
 
@@ -119,5 +107,5 @@ TEST_F(HostPrintLdap, AnswersAreCheckedByTheDirectoryAndThePasswordIsNeverShown)
             EXPECT_TRUE(Has(run.out, "field 51 (LDAP identity): auser@example.test")) << run.out;
         }
     }
-    EXPECT_FALSE(Has(s_directory->Log(), "right-password"));
+    EXPECT_FALSE(Has(Directory().Log(), "right-password"));
 }
