@@ -19,6 +19,7 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/translators/AttributeTranslatorForXml.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "platform/os/Files.h"
 #include "platform/win/Text.h"
 #include "toolbox/core/KovraException.h"
 
@@ -140,16 +141,7 @@ bool ReadInput(const std::string& path, std::vector<uint8_t>& bytes, std::string
 
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return plat::WriteToDescriptor(fd, bytes.data(), bytes.size()) == bytes.size();
 }
 
 // Writes the bytes to a temporary file beside the path and puts it in the

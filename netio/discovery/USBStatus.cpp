@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "netio/discovery/USBUtilities.h"
+#include "platform/os/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/AnsiCodePage.h"
@@ -370,16 +371,7 @@ int USBStatus::RequestXMLToFile(const CKString& body, const CKString& filePath) 
         result = ReadExactly(payload.data(), payload.size());
         if (result != USB_STATUS_SUCCESS)
             break;
-        size_t written = 0;
-        while (written < payload.size()) {
-            const ssize_t n = ::write(fd, payload.data() + written, payload.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += static_cast<size_t>(n);
-        }
-        if (written < payload.size()) {
+        if (plat::WriteToDescriptor(fd, payload.data(), payload.size()) < payload.size()) {
             result = USB_STATUS_PIPES_NOT_OPEN;
             break;
         }

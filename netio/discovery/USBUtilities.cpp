@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/os/Files.h"
 #include "netio/device/PrintingDevice.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -228,15 +229,7 @@ int USBPrint::WriteFile(const CKString& filePath) {
     const int fd = OpenNode(m_interfacePath.ToUtf8(), O_WRONLY);
     if (fd < 0)
         return 0;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
+    const size_t written = plat::WriteToDescriptor(fd, bytes.data(), bytes.size());
     ::close(fd);
     return static_cast<int>(std::min<size_t>(written, INT_MAX));
 }

@@ -15,6 +15,7 @@
 
 #include "netio/common/IPAddress.h"
 #include "netio/common/NetioPorts.h"
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/core/AnsiCodePage.h"
 
@@ -255,13 +256,7 @@ bool CKvrSNMPV3::StoreCredentials(const SnmpV3Credentials& c) {
     if (fd < 0) return false;
     std::string text = "user=" + c.user + "\nauth=" + c.authPassphrase + "\npriv=" + c.privPassphrase + "\n";
     bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
+    ok = ok && plat::WriteToDescriptor(fd, text.data(), text.size()) == text.size();
     std::fill(text.begin(), text.end(), '\0');
     ok = ::fsync(fd) == 0 && ok;
     ::close(fd);

@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "platform/os/Files.h"
 #include "platform/win/Text.h"
 
 namespace plat {
@@ -539,13 +540,7 @@ int32_t EndDoc(HDC dc) {
     const int fd = ::open(Utf16ToUtf8(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    const size_t done = WriteToDescriptor(fd, bytes.data(), bytes.size());
     const bool ok = ::close(fd) == 0 && done == bytes.size();
     return ok ? 1 : -1;
 }

@@ -457,6 +457,20 @@ uint32_t RemoveDirectory(std::u16string_view path) {
     return ERROR_SUCCESS;
 }
 
+size_t WriteToDescriptor(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 uint32_t DeleteFile(std::u16string_view path) {
     std::string linuxPath;
     struct stat st {};

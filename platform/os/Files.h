@@ -73,6 +73,10 @@ uint32_t RemoveDirectory(std::u16string_view path);
 // A file or link; ERROR_ACCESS_DENIED for a folder or a read-only file.
 uint32_t DeleteFile(std::u16string_view path);
 
+// Writes `size` bytes to an open descriptor, again after a short or
+// interrupted write; answers how many were written (`size` when all were).
+size_t WriteToDescriptor(int fd, const void* data, size_t size);
+
 struct FindData {
     std::u16string name;
     uint32_t attributes = 0;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/core/DebugMessageConfig.h"
 #include "toolbox/core/ElapsedTime.h"
@@ -181,13 +182,7 @@ void CloseFile() {
 }
 
 void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    plat::WriteToDescriptor(fd, text.data(), text.size());
 }
 
 std::string TimeStamp() {

@@ -14,6 +14,7 @@
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/ActivationContext.h"
@@ -47,15 +48,10 @@ bool WriteFileSafely(const std::string& path, const ByteBuffer& bytes) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (plat::WriteToDescriptor(fd, bytes.data(), bytes.size()) != bytes.size()) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -12,6 +12,7 @@
 #include "complugins/ptpcprovider/PtPcVocabulary.h"
 #include "complugins/ptpcprovider/renderside/RenderSideJobTicket.h"
 #include "modellib/datamodel/FeatureServices.h"
+#include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ClientJobDataReaderWriter.h"
@@ -45,16 +46,9 @@ CKString WriteNewFaxDataFile(uint32_t jobId, const ByteBuffer& bytes) {
                 continue;
             return CKString();
         }
-        size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += size_t(n);
-        }
-        const bool whole = written == bytes.size() && ::close(fd) == 0;
+        const size_t written = plat::WriteToDescriptor(fd, bytes.data(), bytes.size());
+        const bool closed = ::close(fd) == 0;
+        const bool whole = written == bytes.size() && closed;
         if (!whole) {
             ::unlink(linux.c_str());
             return CKString();
