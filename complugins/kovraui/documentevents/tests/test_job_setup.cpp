@@ -369,14 +369,10 @@ TEST_F(JobSetUpQueue, CancelJobByDataType) {
 
 namespace {
 
-// A devmode whose document settings hold the options (feature, value).
-devmodetest::Devmode WithOptions(std::initializer_list<std::pair<int32_t, int32_t>> options) {
+// A devmode whose document settings are the list's.
+devmodetest::Devmode WithDocumentSettings(const AttributeBytesRawList& raw) {
     devmodetest::Devmode d = devmodetest::MakeDevmode();
     KDevmode dm(d.data(), d.size(), false);
-    AttributeBytesRawList raw;
-    for (const auto& [feature, value] : options)
-        raw.AddAttributeBytes(AttributeBytesFeatureId(feature),
-                              AttributeBytesOptionValue(AttributeBytesValueId(value), true));
     PersistentAttributes container;
     container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
     ByteBuffer state;
@@ -384,6 +380,15 @@ devmodetest::Devmode WithOptions(std::initializer_list<std::pair<int32_t, int32_
     EXPECT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
     EXPECT_TRUE(dm.WriteAttributesToOemBlock(false));
     return d;
+}
+
+// A devmode whose document settings hold the options (feature, value).
+devmodetest::Devmode WithOptions(std::initializer_list<std::pair<int32_t, int32_t>> options) {
+    AttributeBytesRawList raw;
+    for (const auto& [feature, value] : options)
+        raw.AddAttributeBytes(AttributeBytesFeatureId(feature),
+                              AttributeBytesOptionValue(AttributeBytesValueId(value), true));
+    return WithDocumentSettings(raw);
 }
 
 }  // namespace
@@ -474,17 +479,9 @@ TEST_F(JobSetUpQueue, TrackerGetsTheJobsFactsFromTheDevmodeAndItems) {
 // interactive process the step cannot identify the user and the job stops.
 TEST_F(JobSetUpQueue, LdapPrintFollowsTheDevmodesSwitch) {
     const auto devmodeWith = [](bool ldap) {
-        devmodetest::Devmode d = devmodetest::MakeDevmode();
-        KDevmode dm(d.data(), d.size(), false);
         AttributeBytesRawList raw;
         raw.AddAttributeBytes(AttributeBytesFeatureId(1029), AttributeBytesBooleanValue(ldap, true));
-        PersistentAttributes container;
-        container.SetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
-        ByteBuffer state;
-        container.GetPersistentAttributesState(state);
-        EXPECT_TRUE(dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state));
-        EXPECT_TRUE(dm.WriteAttributesToOemBlock(false));
-        return d;
+        return WithDocumentSettings(raw);
     };
     PluginStartDocumentSteps steps;
     for (const bool ldap : {false, true}) {
