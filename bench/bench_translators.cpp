@@ -3,7 +3,8 @@
 //     file) through the attribute-bytes translator (export, stored state,
 //     read back, import into a second instance) against the same records stored and
 //     read by the persistence layer alone (goal: at most 3x) and against
-//     memcpy of the stored bytes (for information);
+//     memcpy of the stored bytes (for information), with the export, the
+//     import and the stored state timed alone as its phases;
 //   - Settings::operator= of a full tree (every scalar feature of the
 //     vocabulary that takes a value at the top) against copying a std::map
 //     of as many entries (for information);
@@ -114,6 +115,30 @@ void BM_DemoRoundTrip(benchmark::State& state)
         ByteBuffer stored;
         out.GetAttributeBytesRawListState(stored);
         const AttributeBytesRawList in(stored);
+        AttributeBytesListTranslator(Model().All(), *target)
+            .ImportSettings(in, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                            AttributeTranslator::E_ACTION_REPLACE);
+        benchmark::DoNotOptimize(target.get());
+    });
+}
+
+// The round trip's phases, each alone: the export, the stored state
+// written and read back, the import of the read records.
+void BM_DemoExportPhase(benchmark::State& state)
+{
+    benchsupport::Time(state, "phase export", [&] {
+        const AttributeBytesRawList out = AttributeBytesListTranslator(Model().All(), Demo()).ExportSettings();
+        benchmark::DoNotOptimize(out.GetNumberOfAttributeBytes());
+    });
+}
+
+void BM_DemoImportPhase(benchmark::State& state)
+{
+    ByteBuffer stored;
+    DemoRecords().GetAttributeBytesRawListState(stored);
+    const AttributeBytesRawList in(stored);
+    std::unique_ptr<Settings> target = Model().Fresh();
+    benchsupport::Time(state, "phase import", [&] {
         AttributeBytesListTranslator(Model().All(), *target)
             .ImportSettings(in, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                             AttributeTranslator::E_ACTION_REPLACE);
@@ -273,6 +298,8 @@ void BM_FullyPopulateCapabilities(benchmark::State& state)
 }
 
 BENCHMARK(BM_DemoRoundTrip);
+BENCHMARK(BM_DemoExportPhase);
+BENCHMARK(BM_DemoImportPhase);
 BENCHMARK(BM_DemoLayerOnly);
 BENCHMARK(BM_DemoMemcpy);
 BENCHMARK(BM_SettingsAssign);
@@ -292,6 +319,9 @@ int main(int argc, char** argv)
                 stored.size());
     benchsupport::PrintRatio("round trip / persistence layer", "translator round trip", "persistence layer",
                              benchsupport::Goal::AtMost, 3.0);
+    for (const char* phase : {"phase export", "phase import", "persistence layer"})
+        if (const double t = benchsupport::Median(phase); t > 0)
+            std::printf("round trip, %-17s %8.1f ns\n", phase, t * 1e9);
     benchsupport::PrintRatio("round trip / memcpy", "translator round trip", "memcpy", benchsupport::Goal::None, 0);
     std::printf("full tree: %zu settings\n", g_fullTreeEntries);
     benchsupport::PrintRatio("Settings::operator= / std::map copy", "Settings::operator=", "std::map copy",
