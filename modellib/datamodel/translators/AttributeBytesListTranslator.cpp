@@ -173,7 +173,7 @@ bool IsSealedAttribute(const Attribute& attribute)
 // The sealed form of a secret's record: a list record of the sealed kind
 // with one item, the sealed bytes. False when the value is not a block of
 // bytes or the user's key cannot serve.
-bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytes>& out)
+bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytesSharedPtr>& out)
 {
     const AttributeBytesValue& value = plain.GetAttributeBytesValue();
     if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
@@ -186,9 +186,10 @@ bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytes>& out)
     }
     AttributeBytesRawList item;
     item.AddAttributeBytes(AttributeBytesListOfValuesItemId(0), AttributeBytesDataBlobValue(sealed, true));
-    out.emplace_back(plain.GetAttributeBytesId().Clone(),
-                     std::make_unique<AttributeBytesListValue>(AttributeBytesListTranslator::kKindOfListSealed,
-                                                               std::move(item), value.IsSpecified()));
+    out.push_back(AttributeBytesSharedPtr(new AttributeBytes(
+        plain.GetAttributeBytesId().Clone(),
+        std::make_unique<AttributeBytesListValue>(AttributeBytesListTranslator::kKindOfListSealed, std::move(item),
+                                                  value.IsSpecified()))));
     return true;
 }
 
@@ -422,29 +423,30 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
                                                        const SettingIdWithContext& path, AttributeBytesList& out,
                                                        bool& anySpecified) const
 {
-    std::vector<AttributeBytes> records;
+    // Each record is made once, in its shared form, and handed to the list
+    // as it is.
+    std::vector<AttributeBytesSharedPtr> records;
     records.reserve(list.GetSize());
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
             ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
     // A collection's members have no order of their own: id order keeps the
     // bytes stable. Members held in that order already (the common case) are
-    // left as they are, without the sort's scratch buffer.
+    // left as they are; the others are put in order by their handles.
     if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-        const auto byId = [](const AttributeBytes& a, const AttributeBytes& b) {
-            return a.GetAttributeBytesId().LessThan(b.GetAttributeBytesId());
+        const auto byId = [](const AttributeBytesSharedPtr& a, const AttributeBytesSharedPtr& b) {
+            return a->GetAttributeBytesId().LessThan(b->GetAttributeBytesId());
         };
         if (!std::is_sorted(records.begin(), records.end(), byId))
             std::stable_sort(records.begin(), records.end(), byId);
     }
-    // The records are this export's own: the list takes them over.
-    for (AttributeBytes& record : records)
-        out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(std::move(record))));
+    for (const AttributeBytesSharedPtr& record : records)
+        out.AddAttributeBytes(record);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
                                                            const SettingIdWithContext& path,
-                                                           std::vector<AttributeBytes>& out,
+                                                           std::vector<AttributeBytesSharedPtr>& out,
                                                            bool& anySpecified) const
 {
     const AttributeValue* value = attribute.GetValuePtr();
@@ -473,8 +475,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         const uint8_t kind = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
-        out.emplace_back(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                         std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified));
+        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                            std::make_unique<AttributeBytesListValue>(kind, std::move(members),
+                                                                                      specified))));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -492,7 +495,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
             return;
         }
     } else {
-        out.push_back(ConvertToAttributeBytes(attribute));
+        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                            ScalarToBytes(attribute.GetValue()))));
     }
     anySpecified = anySpecified || specified;
 }

@@ -99,7 +99,7 @@ private:
     void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,
                              AttributeBytesList& out, bool& anySpecified) const;
     void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                 const SettingIdWithContext& path, std::vector<AttributeBytes>& out,
+                                 const SettingIdWithContext& path, std::vector<AttributeBytesSharedPtr>& out,
                                  bool& anySpecified) const;
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                   SingleSettingsImportState& state, const SettingIdWithContext& path,
