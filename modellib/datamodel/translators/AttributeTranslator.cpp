@@ -102,6 +102,28 @@ SingleSettingsImportState::~SingleSettingsImportState()
     }
 }
 
+void PreparedValues::Insert(const AttributeValue* value, std::unique_ptr<SettingIdWithContext> setting)
+{
+    m_oValues.emplace(value, SetOfSettingIds::KeyPtr(setting.release()));
+}
+
+bool PreparedValues::Remove(const AttributeValue* value, const SettingIdWithContext& setting)
+{
+    if (m_oValues.empty())
+        return false;
+    const auto found = m_oValues.find(value);
+    if (found == m_oValues.end() || !found->second->IsEqual(setting))
+        return false;
+    m_oValues.erase(found);
+    return true;
+}
+
+void PreparedValues::InsertIdsInto(SetOfSettingIds& set) const
+{
+    for (const auto& entry : m_oValues)
+        set.InsertSetting(entry.second);
+}
+
 bool SingleSettingsImportState::PassesRecordingTest(const SettingIdWithContext& setting) const
 {
     const SettingsNotificationManager& notifications = m_rDestination.GetSettingsNotificationManager();
@@ -390,7 +412,7 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
         return;
     value->SetIsSpecified(false);
     if (state.PassesRecordingTest(*setting))
-        state.UnspecifiedByPreparation().InsertSetting(*setting);
+        state.UnspecifiedByPreparation().Insert(value, std::move(setting));
 }
 
 void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& state,
@@ -416,7 +438,7 @@ void AttributeTranslator::ProcessListValueSpecifiedState(SingleSettingsImportSta
                                                          bool& isUnspecified)
 {
     bool before = list.IsSpecified();
-    if (state.UnspecifiedByPreparation().RemoveSetting(setting))
+    if (state.UnspecifiedByPreparation().Remove(&list, setting))
         before = true;
     wasUnspecified = oldCountsUnspecified || !before;
     isUnspecified = newCountsUnspecified || !specified;
@@ -507,7 +529,7 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
         // Compared where it is held: a value the preparation made
         // unspecified counts as specified again, and is replaced below.
         AttributeValue& held = target->GetValue();
-        const bool restored = state.UnspecifiedByPreparation().RemoveSetting(setting);
+        const bool restored = state.UnspecifiedByPreparation().Remove(&held, setting);
         if (restored)
             held.SetIsSpecified(true);
         const bool before = held.IsSpecified();
@@ -610,5 +632,5 @@ void AttributeTranslator::FinishImport(SingleSettingsImportState& state)
     if (state.HasSupportedFeatureNotificationManager())
         UseSupportedFeatureNotificationManagerToAddNotifications(state.GetFilter(), state);
     else
-        state.ValueChanged().InsertSettings(state.UnspecifiedByPreparation());
+        state.UnspecifiedByPreparation().InsertIdsInto(state.ValueChanged());
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/datamodel/AttributeFilter.h"
@@ -65,6 +66,22 @@ private:
     const AttributeFilter& m_rFilter;
 };
 
+// The scalar values that preparation made unspecified, found again by
+// where they are held (and their setting's id, which the import compares
+// on a hit and reports for those left unspecified at the end).
+class PreparedValues {
+public:
+    void Insert(const AttributeValue* value, std::unique_ptr<SettingIdWithContext> setting);
+    // Forgets the value held there for this setting; true when preparation
+    // had unspecified it.
+    bool Remove(const AttributeValue* value, const SettingIdWithContext& setting);
+    // The ids of the values still held, inserted into the set.
+    void InsertIdsInto(SetOfSettingIds& set) const;
+
+private:
+    std::unordered_map<const AttributeValue*, SetOfSettingIds::KeyPtr> m_oValues;
+};
+
 class SingleSettingsImportState : public ImportState {
 public:
     using ChangeMap = IListOfFeaturesNotifier::ChangeMap;
@@ -97,7 +114,7 @@ public:
         return m_oChanges[FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)];
     }
     ChangeMap& GetChanges() noexcept { return m_oChanges; }
-    SetOfSettingIds& UnspecifiedByPreparation() noexcept { return m_oUnspecifiedByPreparation; }
+    PreparedValues& UnspecifiedByPreparation() noexcept { return m_oUnspecifiedByPreparation; }
     ParentMap& GetParentMap() noexcept { return m_oParentMap; }
     ListOfFeaturesSetCache& GetOriginalFeatureLists() noexcept { return m_oOriginalFeatureLists; }
     ListOfFeaturesSetCache& GetNewFeatureLists() noexcept { return m_oNewFeatureLists; }
@@ -120,7 +137,7 @@ private:
     TranslatorSupportedFeatureFilter m_oSupportedFilter;
     AttributeTranslator* m_pTranslator;
     ChangeMap m_oChanges;
-    SetOfSettingIds m_oUnspecifiedByPreparation;
+    PreparedValues m_oUnspecifiedByPreparation;
     ParentMap m_oParentMap;
     ListOfFeaturesSetCache m_oOriginalFeatureLists{CKString(u"Original Feature List Cache")};
     ListOfFeaturesSetCache m_oNewFeatureLists{CKString(u"New Features Cache")};
