@@ -169,8 +169,10 @@ HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
             KOVRAUI_CONTEXT(ECIE_OEMDM_MERGE, u"KovraUI::DevMode");
             if (!param->hPrinter)
                 KDevmode::HandleDevModeConvertAndMerge(mode, param);  // no printer: the block alone
-            else if (Printer::IsValidHandle(param->hPrinter))
+            else if (Printer::IsValidHandle(param->hPrinter)) {
+                const PrintDriver::OperationScope driverReads(param->hPrinter);
                 MergeDevmode(param);
+            }
         } else {
             KOVRAUI_CONTEXT(ECIE_OEMDM_CONVERT, u"KovraUI::DevMode");
             if (!param->hPrinter || Printer::IsValidHandle(param->hPrinter))
