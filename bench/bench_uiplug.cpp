@@ -195,20 +195,24 @@ void PrintMergeHitPhases(Setup& s) {
     phases.push_back({"installation state", MedianMicroseconds(kRuns, [&] {
                           benchmark::DoNotOptimize(PrintDriver().GetInstallationStateFromHandle(s.printer));
                       })});
+    phases.push_back({"device settings read", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(devmodecache::ReadDeviceSettings(s.printer));
+                      })});
+    const ByteBuffer settings = devmodecache::ReadDeviceSettings(s.printer);
     phases.push_back({"colour permission refresh", MedianMicroseconds(kRuns, [&] {
-                          DevmodeMergeCache::RefreshColorPermission(s.printer);
+                          DevmodeMergeCache::RefreshColorPermission(s.printer, &settings);
                       })});
     phases.push_back({"first-level cache opening", MedianMicroseconds(kRuns, [&] {
-                          Devmode1stLevelCache cache(s.printer, name);
+                          Devmode1stLevelCache cache(s.printer, name, &settings);
                       })});
-    Devmode1stLevelCache cache(s.printer, name);
+    Devmode1stLevelCache cache(s.printer, name, &settings);
     phases.push_back({"first-level lookup and copy", MedianMicroseconds(kRuns, [&] {
                           benchmark::DoNotOptimize(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached));
                       })});
     phases.push_back({"devmode hash", MedianMicroseconds(kRuns, [&] {
                           benchmark::DoNotOptimize(devmodecache::ComputeDevmodeHash(out.data(), out.size()));
                       })});
-    PrintPhases("its steps one by one", phases);
+    PrintPhases("its steps one by one (each outside a merge: no read shared)", phases);
 }
 
 void BM_MergeFirstLevelHit(benchmark::State& state) {

@@ -288,9 +288,12 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
-    DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
+    // One read of the device settings serves the colour permission and the
+    // first-level cache's fingerprint.
+    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(param->hPrinter);
+    DevmodeMergeCache::RefreshColorPermission(param->hPrinter, &deviceSettings);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
-    Devmode1stLevelCache cache(param->hPrinter, printerName);
+    Devmode1stLevelCache cache(param->hPrinter, printerName, &deviceSettings);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
     std::vector<uint8_t> cached;
     if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&

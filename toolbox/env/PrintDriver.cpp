@@ -31,8 +31,10 @@ struct OperationMemo {
         int scopes = 0;
         bool hasName = false;
         bool hasState = false;
+        bool hasQueue = false;
         uint16_t state = 0;
         CKString name;
+        plat::PrinterInfo queue;  // level 4
     };
     std::vector<Entry> entries;
 
@@ -192,6 +194,21 @@ PrintDriver::OperationScope::~OperationScope() {
                 memo.entries.erase(it);
             return;
         }
+}
+
+uint32_t PrintDriver::OperationScope::GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasQueue) {
+        info = known->queue;
+        return plat::ERROR_SUCCESS;
+    }
+    const uint32_t rc = plat::GetPrinter(handle, 4, info);
+    if (rc != plat::ERROR_SUCCESS)
+        return rc;
+    if (OperationMemo::Entry* known = Memo().Find(handle)) {
+        known->queue = info;
+        known->hasQueue = true;
+    }
+    return rc;
 }
 
 CKString PrintDriver::GetDriverName(PrinterHandle handle) {

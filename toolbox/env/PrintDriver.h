@@ -172,12 +172,17 @@ public:
     // scope lives; other handles are read as always. Scopes nest; what was
     // read is forgotten when the last scope of the handle ends. Only for
     // work that does not change the queue's driver.
+    // The queue's name, server and attributes (the level-4 record, which
+    // Printer's name and connection tests read) are kept the same way.
     class OperationScope {
     public:
         explicit OperationScope(PrinterHandle handle);
         ~OperationScope();
         OperationScope(const OperationScope&) = delete;
         OperationScope& operator=(const OperationScope&) = delete;
+
+        // plat::GetPrinter level 4, once per operation of the handle.
+        static uint32_t GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info);
 
     private:
         PrinterHandle m_handle;
