@@ -470,6 +470,81 @@ TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {
     RegCloseKey(key);
 }
 
+// Opening a key again is answered from the thread's memory of opened keys:
+// it must still follow the names' case, the caller's identity and rights,
+// and changes made on other threads.
+TEST_F(RegistryTest, OpeningAgainFollowsIdentityRightsAndChanges) {
+    if (GetThreadUid() != 0) ImpersonateUid(0);
+    HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Opened");
+    ASSERT_EQ(SetString(machine, u"v", u"machine"), ERROR_SUCCESS);
+    RevertThreadIdentity();
+    const auto openedValue = [](HKEY parent, std::u16string_view path, uint32_t access, uint32_t& rc) {
+        HKEY key = kNullKey;
+        rc = RegOpenKeyEx(parent, path, 0, access, &key);
+        const std::u16string v = rc == ERROR_SUCCESS ? GetString(key, u"v") : u"<not opened>";
+        RegCloseKey(key);
+        return v;
+    };
+    uint32_t rc = 0;
+    {
+        ScopedThreadIdentity as(kOtherUid);
+        HKEY mine = Create(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf");
+        ASSERT_EQ(SetString(mine, u"v", u"other's"), ERROR_SUCCESS);
+        RegCloseKey(mine);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"software\\MINE\\leaf", KEY_READ, rc), u"other's");
+            EXPECT_EQ(openedValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\kovra\\opened", KEY_READ, rc), u"machine");
+            // The rights are the caller's, however often the key was opened.
+            EXPECT_EQ(openedValue(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Opened", KEY_WRITE, rc), u"<not opened>");
+            EXPECT_EQ(rc, ERROR_ACCESS_DENIED);
+        }
+    }
+    {
+        // Another user's HKEY_CURRENT_USER is that user's own hive.
+        ScopedThreadIdentity as(kThirdUid);
+        EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", KEY_READ, rc), u"<not opened>");
+        EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+        HKEY created = kNullKey;
+        uint32_t disposition = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", 0, KEY_ALL_ACCESS, &created,
+                                 &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<uint32_t>(REG_CREATED_NEW_KEY));
+        RegCloseKey(created);
+    }
+    {
+        ScopedThreadIdentity as(kOtherUid);
+        EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", KEY_READ, rc), u"other's");
+    }
+
+    // Deleted and made again on another thread: the new key, or none.
+    HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\Renewed");
+    HKEY leaf = Create(parent, u"Leaf");
+    ASSERT_EQ(SetString(leaf, u"v", u"first"), ERROR_SUCCESS);
+    EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Renewed\\Leaf", KEY_READ, rc), u"first");
+    EXPECT_EQ(openedValue(parent, u"leaf", KEY_READ, rc), u"first");
+    std::thread([&] {
+        ASSERT_EQ(RegDeleteTree(parent, u"Leaf"), ERROR_SUCCESS);
+        HKEY again = Create(parent, u"LEAF");
+        ASSERT_EQ(SetString(again, u"v", u"second"), ERROR_SUCCESS);
+        RegCloseKey(again);
+    }).join();
+    EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Renewed\\Leaf", KEY_READ, rc), u"second");
+    EXPECT_EQ(openedValue(parent, u"leaf", KEY_READ, rc), u"second");
+    EXPECT_EQ(SetString(leaf, u"v", u"x"), ERROR_KEY_DELETED);
+    std::thread([&] { ASSERT_EQ(RegDeleteKey(parent, u"Leaf"), ERROR_SUCCESS); }).join();
+    EXPECT_EQ(openedValue(parent, u"Leaf", KEY_READ, rc), u"<not opened>");
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    uint32_t disposition = 0;
+    HKEY created = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(parent, u"Leaf", 0, KEY_ALL_ACCESS, &created, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<uint32_t>(REG_CREATED_NEW_KEY));
+    RegCloseKey(created);
+    RegCloseKey(leaf);
+    RegCloseKey(parent);
+    RegCloseKey(machine);
+}
+
 // The machine's store is readable by every user; each user's keys are in a
 // store of that user's own that nobody else may read.
 TEST_F(RegistryTest, MachineStoreIsReadableByAllAndEachUsersStoreIsItsOwn) {
