@@ -35,7 +35,9 @@ void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkI
 {
     if (!definition || !m_constraints.empty() || m_bInitialized)
         return;
-    m_definitions.insert(definition);
+    // Definitions take rising ids as they are made, and most arrive in that
+    // order: the end is the hint.
+    m_definitions.insert(m_definitions.end(), definition);
 }
 
 void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal)
@@ -185,7 +187,8 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    m_constraints.insert(constraint);
+    // Constraints take rising ids as they are made: each goes to the end.
+    m_constraints.insert(m_constraints.end(), constraint);
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
