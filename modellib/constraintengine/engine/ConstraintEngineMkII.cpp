@@ -1,6 +1,7 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
@@ -64,13 +65,21 @@ void ConstraintEngineMkII::Initialize()
 {
     if (m_bInitialized)
         return;
+    using Clock = std::chrono::steady_clock;
+    const auto nanos = [](Clock::duration d) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
+    const Clock::time_point start = Clock::now();
     m_pHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
     m_pHost->ProvidePriorityFeatures(*this);
     for (const auto& definition : m_definitions)
         definition->Initialize(this);
     if (!m_removals.empty())
         ApplyConstraintRemovals();
+    const Clock::time_point initialised = Clock::now();
     AddAllConstraints();
+    m_initializeTimes.definitions = nanos(initialised - start);
+    m_initializeTimes.specialisation = nanos(Clock::now() - initialised);
 }
 
 void ConstraintEngineMkII::ApplyConstraintRemovals()
