@@ -121,7 +121,7 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
     size_t n = 1;
     bool fixed = false;
     for (const auto& entry : entries) {
-        const size_t s = entry.first.size();
+        const size_t s = entry.States().size();
         if (s <= n)
             continue;
         if (fixed || n != 1)
@@ -134,21 +134,23 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
         vectors.emplace_back();
         return vectors;
     }
+    vectors.reserve(n);
     for (auto& entry : entries)
-        entry.second = entry.first.begin();
+        entry.cursor = 0;
     for (size_t i = 0; i < n; ++i) {
-        FeatureInfoVector states;
+        FeatureInfoVector& states = vectors.emplace_back();
+        states.reserve(entries.size());
         for (auto& entry : entries) {
-            if (entry.first.empty()) {
+            const FeatureInfoVector& all = entry.States();
+            if (all.empty()) {
                 states.emplace_back();
                 continue;
             }
-            states.push_back(*entry.second);
+            states.push_back(all[entry.cursor]);
             // The last state repeats in the later repetitions.
-            if (std::next(entry.second) != entry.first.end())
-                ++entry.second;
+            if (entry.cursor + 1 < all.size())
+                ++entry.cursor;
         }
-        vectors.push_back(std::move(states));
     }
     return vectors;
 }
