@@ -72,6 +72,14 @@ public:
     // removals and specialises what remains. Once only.
     void Initialize();
     bool IsInitialized() const noexcept { return m_bInitialized; }
+    // How long Initialize took: the definitions' own initialisation (their
+    // features interned, the removals applied) and the specialisation of
+    // what remains (nanoseconds; for benches and diagnostics).
+    struct InitializeTimes {
+        uint64_t definitions = 0;
+        uint64_t specialisation = 0;
+    };
+    const InitializeTimes& GetInitializeTimes() const noexcept { return m_initializeTimes; }
 
     SharedPtr<IStateInfoManager> GetStateInfoManager();
     IConstraintEngineMkIIHost& GetHost() const { return *m_pHost; }
@@ -138,4 +146,5 @@ private:
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
     std::vector<ConstraintMkII*> m_ranInCycle;
     std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
+    InitializeTimes m_initializeTimes;
 };
