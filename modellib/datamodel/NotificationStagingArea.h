@@ -12,10 +12,15 @@
 // Loop guard: one observer receives at most 21 bundles in a row and at most
 // 12 equal bundles in a row; the next one is dropped and the drop is
 // written to the debug facility (data-model category).
+//
+// The map nodes, bundles and bundle members of delivered bundles are kept
+// for the next ones (a few dozen at most), emptied at once: a delivery
+// allocates nothing once the area has served a round of its observers.
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/Observer.h"
@@ -65,11 +70,27 @@ private:
     NotificationStagingArea(const NotificationStagingArea&);
     NotificationStagingArea& operator=(const NotificationStagingArea&);
 
+    using Node = BundleMap::node_type;
+    class DeliveryGuard;
+
     void RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing);
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
+    // A pending node for the ref with an empty bundle, from the spares when there is one.
+    Node MakeNode(const RefPtr& ref);
+    // Keeps a delivered or dropped node for reuse: its ref and its bundle's
+    // members are let go at once; a bundle someone else still holds is
+    // left to them.
+    void Recycle(Node&& node) noexcept;
 
     BundleMap m_pending;
-    BundleMap m_inDelivery;
+    // The bundles being delivered, innermost last: a nested delivery serves
+    // only refs ordered before all of them, so the last is the lowest.
+    std::vector<Node> m_inDelivery;
+    std::vector<Node> m_vSpareNodes;
+    std::vector<NotificationBundle::NotificationSet::node_type> m_vSpareMembers;
+    // What the spare nodes hold in place of a ref or a notification.
+    RefPtr m_nullRef;
+    SharedPtr<Notification> m_nullNotification;
     // Whether NotifyObservers can deliver anything depends only on the keys
     // of the two maps: a count of their changes, and the count at which the
     // last call found nothing to deliver.
