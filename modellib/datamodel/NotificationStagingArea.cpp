@@ -1,8 +1,17 @@
 #include "modellib/datamodel/NotificationStagingArea.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "toolbox/core/DebugMessageManager.h"
+
+namespace {
+
+// Enough for the observers of one data model served in a round.
+constexpr size_t kMaxSpareBundles = 64;
+constexpr size_t kMaxSpareMembers = 256;
+
+} // namespace
 
 void NotificationStagingArea::AddNotification(const RefPtr& ref, const Notification& notification)
 {
@@ -13,38 +22,84 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
 {
     if (m_bReplacing && m_replacementSet.find(ref) == m_replacementSet.end())
         return;
-    auto it = m_pending.lower_bound(ref);
-    if (it == m_pending.end() || *ref < *it->first) {
-        it = m_pending.insert(it, MakeNode(ref));
-        ++m_uKeyChanges;
-    }
-    it->second->AddNotification(notification, m_vSpareMembers);
+    FindOrAddPending(ref).AddNotification(notification, m_vSpareMembers);
 }
 
-NotificationStagingArea::Node NotificationStagingArea::MakeNode(const RefPtr& ref)
+NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
 {
-    if (m_vSpareNodes.empty()) {
-        BundleMap one;
-        one.emplace(ref, BundlePtr(new NotificationBundle()));
-        return one.extract(one.begin());
-    }
-    Node node = std::move(m_vSpareNodes.back());
-    m_vSpareNodes.pop_back();
-    node.key() = ref;
-    return node;
+    if (m_vSpareBundles.empty())
+        return BundlePtr(new NotificationBundle());
+    BundlePtr bundle = m_vSpareBundles.back();
+    m_vSpareBundles.pop_back();
+    return bundle;
 }
 
-void NotificationStagingArea::Recycle(Node&& node) noexcept
+NotificationBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
 {
-    // Enough for the observers of one data model served in a round.
-    constexpr size_t kMaxSpareNodes = 64;
-    constexpr size_t kMaxSpareMembers = 256;
-    if (node.empty())
+    if (m_uHead == m_pending.size()) {
+        m_pending.clear();
+        m_uHead = 0;
+    }
+    if (!m_pending.empty()) {
+        // Mostly the last one, or after it.
+        PendingBundle& last = m_pending.back();
+        if (*last.first == *ref)
+            return *last.second;
+        if (*ref < *last.first) {
+            const auto position = std::lower_bound(
+                m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
+                [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
+            if (*position->first == *ref)
+                return *position->second;
+            BundlePtr bundle = NewBundle();
+            ++m_uKeyChanges;
+            if (m_uHead > 0 && position == m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead)) {
+                // Before every pending one: the place in front is free.
+                --m_uHead;
+                m_pending[m_uHead] = PendingBundle(ref, bundle);
+                return *m_pending[m_uHead].second;
+            }
+            return *m_pending.insert(position, PendingBundle(ref, bundle))->second;
+        }
+    }
+    if (m_pending.size() == m_pending.capacity() && m_uHead > 0) {
+        // Room from the delivered places before growing.
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead));
+        m_uHead = 0;
+    }
+    BundlePtr bundle = NewBundle();
+    m_pending.emplace_back(ref, bundle);
+    ++m_uKeyChanges;
+    return *m_pending.back().second;
+}
+
+NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
+{
+    PendingBundle& first = m_pending[m_uHead];
+    PendingBundle taken = first;
+    first.first = m_nullRef;
+    first.second = m_nullBundle;
+    if (++m_uHead == m_pending.size()) {
+        m_pending.clear();
+        m_uHead = 0;
+    }
+    ++m_uKeyChanges;
+    return taken;
+}
+
+void NotificationStagingArea::DropFirstPending()
+{
+    PendingBundle dropped = TakeFirstPending();
+    Recycle(dropped.second);
+}
+
+void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
+{
+    if (!bundle || bundle.IsShared() || m_vSpareBundles.size() >= kMaxSpareBundles) {
+        bundle = m_nullBundle;
         return;
-    Node kept = std::move(node);
-    if (kept.mapped().IsShared() || m_vSpareNodes.size() >= kMaxSpareNodes)
-        return;
-    NotificationBundle::NotificationSet& members = kept.mapped()->GetNotificationSet();
+    }
+    NotificationBundle::NotificationSet& members = bundle->GetNotificationSet();
     try {
         while (!members.empty()) {
             if (m_vSpareMembers.size() >= kMaxSpareMembers) {
@@ -54,16 +109,18 @@ void NotificationStagingArea::Recycle(Node&& node) noexcept
             m_vSpareMembers.push_back(members.extract(members.begin()));
             m_vSpareMembers.back().value() = m_nullNotification;
         }
-        kept.key() = m_nullRef;
-        m_vSpareNodes.push_back(std::move(kept));
+        m_vSpareBundles.push_back(bundle);
     } catch (...) {
         // No room to keep it: it goes as it would have without reuse.
+        members.clear();
     }
+    bundle = m_nullBundle;
 }
 
 void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing)
 {
-    for (auto& pending : m_pending) {
+    for (size_t i = m_uHead; i < m_pending.size(); ++i) {
+        PendingBundle& pending = m_pending[i];
         NotificationBundle::NotificationSet& set = pending.second->GetNotificationSet();
         bool lostOne = false;
         for (auto it = set.begin(); it != set.end();) {
@@ -98,8 +155,18 @@ void NotificationStagingArea::EndNotificationReplacement() noexcept
 
 void NotificationStagingArea::RemoveObserver(const RefPtr& ref)
 {
-    if (m_pending.erase(ref))
-        ++m_uKeyChanges;
+    const auto begin = m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead);
+    const auto position = std::lower_bound(begin, m_pending.end(), ref, [](const PendingBundle& entry, const RefPtr& key) {
+        return *entry.first < *key;
+    });
+    if (position == m_pending.end() || !(*position->first == *ref))
+        return;
+    m_pending.erase(position);
+    if (m_uHead == m_pending.size()) {
+        m_pending.clear();
+        m_uHead = 0;
+    }
+    ++m_uKeyChanges;
 }
 
 void NotificationStagingArea::ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle,
@@ -118,13 +185,9 @@ void NotificationStagingArea::ReportDroppedBundle(const ObserverRef& ref, const 
 // a stale record would hold back every later delivery.
 class NotificationStagingArea::DeliveryGuard {
 public:
-    DeliveryGuard(NotificationStagingArea& area, Node&& node) : m_area(area)
+    DeliveryGuard(NotificationStagingArea& area, const PendingBundle& delivered) : m_area(area)
     {
-        // Room first, so that the node is never lost between the maps.
-        std::vector<Node>& records = area.m_inDelivery;
-        if (records.size() == records.capacity())
-            records.reserve(records.size() < 4 ? 4 : records.size() * 2);
-        area.m_inDelivery.push_back(std::move(node));
+        area.m_inDelivery.push_back(delivered);
         ++area.m_uKeyChanges;
     }
     ~DeliveryGuard()
@@ -135,9 +198,6 @@ public:
     DeliveryGuard(const DeliveryGuard&) = delete;
     DeliveryGuard& operator=(const DeliveryGuard&) = delete;
 
-    // The node, taken out of the record (which then ends with the guard).
-    Node Take() noexcept { return std::move(m_area.m_inDelivery.back()); }
-
 private:
     NotificationStagingArea& m_area;
 };
@@ -146,41 +206,43 @@ void NotificationStagingArea::NotifyObservers()
 {
     // Nothing to deliver, or nothing a nested delivery may serve: the common
     // case of every mass set's end, answered before any pointer is made (and
-    // without comparing refs again while neither map's keys changed).
+    // without comparing refs again while no ref was added or taken).
     if (m_uIdleAtKeyChanges == m_uKeyChanges)
         return;
-    if (m_pending.empty() ||
-        (!m_inDelivery.empty() && !(*m_pending.begin()->first < *m_inDelivery.back().key()))) {
+    if (m_uHead == m_pending.size() ||
+        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back().first))) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
-    // The bundle delivered last (its ref and bundle), kept for the loop guard.
+    // The bundle delivered last and its ref, kept for the loop guard.
     struct Last {
         NotificationStagingArea& area;
-        Node node;
-        ~Last() { area.Recycle(std::move(node)); }
-    } last{*this, Node()};
+        PendingBundle entry;
+        ~Last() { area.Recycle(entry.second); }
+    } last{*this, PendingBundle(m_nullRef, m_nullBundle)};
     uint32_t sameObserverCount = 0;
     uint32_t identicalBundleCount = 0;
+    // Room for the records first, so that a bundle taken out is never lost
+    // between the pending and the delivered ones.
+    if (m_inDelivery.size() == m_inDelivery.capacity())
+        m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
 
     for (;;) {
-        if (m_pending.empty())
+        if (m_uHead == m_pending.size())
             return;
-        auto entry = m_pending.begin();
+        const PendingBundle& entry = m_pending[m_uHead];
 
-        if (!last.node.empty()) {
-            if (*entry->first == *last.node.key()) {
+        if (last.entry.second) {
+            if (*entry.first == *last.entry.first) {
                 if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
-                    ReportDroppedBundle(*entry->first, *entry->second, u"too many bundles in a row");
-                    Recycle(m_pending.extract(entry));
-                    ++m_uKeyChanges;
+                    ReportDroppedBundle(*entry.first, *entry.second, u"too many bundles in a row");
+                    DropFirstPending();
                     continue;
                 }
-                if (entry->second->IsEqual(*last.node.mapped())) {
+                if (entry.second->IsEqual(*last.entry.second)) {
                     if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
-                        ReportDroppedBundle(*entry->first, *entry->second, u"too many equal bundles in a row");
-                        Recycle(m_pending.extract(entry));
-                        ++m_uKeyChanges;
+                        ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
+                        DropFirstPending();
                         continue;
                     }
                 } else {
@@ -192,19 +254,14 @@ void NotificationStagingArea::NotifyObservers()
         }
 
         // Nested delivery serves only refs ordered before every ref being served.
-        if (!m_inDelivery.empty() && !(*entry->first < *m_inDelivery.back().key()))
+        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back().first))
             return;
 
-        Node delivered;
+        PendingBundle delivered = TakeFirstPending();
         {
-            DeliveryGuard record(*this, m_pending.extract(entry));
-            ++m_uKeyChanges;
-            // The node itself stays where it is while the record's vector
-            // grows in a nested delivery; it holds the ref and the bundle.
-            ObserverRef& ref = *m_inDelivery.back().key();
-            const NotificationBundle& bundle = *m_inDelivery.back().mapped();
+            DeliveryGuard record(*this, delivered);
             try {
-                ref.ProcessNotification(bundle, 0);
+                delivered.first->ProcessNotification(*delivered.second, 0);
             } catch (const std::exception&) {
                 throw;
             } catch (...) {
@@ -212,13 +269,12 @@ void NotificationStagingArea::NotifyObservers()
                     DebugMessageCategoryHelper::kDataModel,
                     u"NotificationStagingArea: observer %ld (priority %s) failed on a bundle of %ld notifications "
                     u"with an exception outside the standard family",
-                    static_cast<int32_t>(ref.GetObserverId()),
-                    DataModelIds::GetObserverPriorityDebugDisplayString(ref.GetObserverPriority()),
-                    static_cast<int32_t>(bundle.GetNumberOfNotifications()));
+                    static_cast<int32_t>(delivered.first->GetObserverId()),
+                    DataModelIds::GetObserverPriorityDebugDisplayString(delivered.first->GetObserverPriority()),
+                    static_cast<int32_t>(delivered.second->GetNumberOfNotifications()));
             }
-            delivered = record.Take();
         }
-        Recycle(std::move(last.node));
-        last.node = std::move(delivered);
+        Recycle(last.entry.second);
+        last.entry = delivered;
     }
 }
