@@ -32,6 +32,9 @@ TEST_F(HostCaps, FirstRunBuildsTheCachesTheNextAnswersFromThem) {
                               "MediaTypes/Media types:", "MediaReady/Media ready:", "duplex: ", "collate: ",
                               "color: ", "copies: ", "staple: ", "extents: "})
         EXPECT_TRUE(Has(first.out, label)) << label << "\n" << first.out;
+    // host demo leaves the demo queue installed: the plug-in answers from
+    // the queue's data model, not with the spooler's minimum.
+    EXPECT_TRUE(Has(first.out, "MediaReady/Media ready: Letter\n")) << first.out;
 
     const hosttest::Run second = RunHost({"caps"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
