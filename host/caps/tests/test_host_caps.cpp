@@ -46,6 +46,23 @@ TEST_F(HostCaps, FirstRunBuildsTheCachesTheNextAnswersFromThem) {
     EXPECT_TRUE(Has(spooler.out, "caches: not used")) << spooler.out;
 }
 
+// The lists of the product's capability document, through the plug-in's
+// data model: names, platform numbers, the devmode's paper marked.
+TEST_F(HostCaps, TheDemoQueueListsTheCapabilityDocumentsPapersAndBins) {
+    const std::string devmode = root.Path() + "/letter.devmode";
+    ASSERT_EQ(RunHost({"devmode", "--out", devmode}).exitCode, 0);
+    const hosttest::Run run = RunHost({"caps", "--devmode", devmode});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Inch sizes, then millimetre sizes in their rank order (A4 first), the
+    // user-defined size last.
+    EXPECT_TRUE(Has(run.out, "Papers/Paper sizes: *Letter(1 2159x2794) Legal(5 2159x3556) A4(9 2100x2970) "
+                             "A3(8 2970x4200) A5(11 1480x2100) User-Defined Size(256 2159x2794)\n"))
+        << run.out;
+    // The paper sources, automatic first, then last to first, numbered from
+    // 257 up (they have no platform bin of their own).
+    EXPECT_TRUE(Has(run.out, "InputBins/Input bins: Automatically Select(15) tray-2(257) tray-1(258)\n")) << run.out;
+}
+
 TEST_F(HostCaps, RawAnswerOfOneIndex) {
     // DC_COPIES answers its maximum; nothing is listed, so no bytes follow.
     const hosttest::Run copies = RunHost({"caps", "--index", "18"});
