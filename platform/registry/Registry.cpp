@@ -447,10 +447,40 @@ struct Connection {
         cache.clear();
         keys.clear();
     }
+    // The values the write transaction under way changed and nothing else
+    // (see NoteCommit); cleared when a transaction begins.
+    std::vector<std::string> changedValues;
+    bool changedValuesOnly = false;
+    void NoteValueChange(int64_t key, const FoldedName& name) {
+        std::string entry(reinterpret_cast<const char*>(&key), sizeof(key));
+        entry.append(name.data(), static_cast<size_t>(name.size()));
+        changedValues.push_back(std::move(entry));
+        changedValuesOnly = true;
+    }
+    // After a write's commit: raises the counters. When the caches were
+    // current up to this very write (nobody else raised a counter since)
+    // and it changed only values, they stay, less those values.
     void NoteCommit() {
-        for (const auto& counter : counters)
-            if (counter && counter->writable)
-                counter->value->fetch_add(1, std::memory_order_acq_rel);
+        uint64_t before = 0;
+        uint64_t raised = 0;
+        bool known = !counters.empty();
+        for (const auto& counter : counters) {
+            if (!counter) {
+                known = false;
+            } else if (counter->writable) {
+                before += counter->value->fetch_add(1, std::memory_order_acq_rel);
+                ++raised;
+            } else {
+                before += counter->value->load(std::memory_order_acquire);
+            }
+        }
+        if (known && changedValuesOnly && before == cacheVersion) {
+            for (const std::string& entry : changedValues)
+                cache.erase(entry);
+            cacheVersion = before + raised;
+        }
+        changedValues.clear();
+        changedValuesOnly = false;
     }
 
     ~Connection() {
@@ -1083,6 +1113,8 @@ public:
         }
     }
     uint32_t Begin(bool write) {
+        m_conn.changedValues.clear();
+        m_conn.changedValuesOnly = false;
         Query q(m_conn, write ? kBeginImmediate : kBegin);
         const int rc = q.Step();
         if (rc != SQLITE_DONE)
@@ -1873,6 +1905,7 @@ uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, fold);
     return call.txn->Commit();
 }
 
@@ -1896,6 +1929,7 @@ uint32_t RegDeleteValue(HKEY key, RegName valueName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, fold);
     return call.txn->Commit();
 }
 
@@ -1943,6 +1977,8 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, oldFold);
+    c.NoteValueChange(row.id, newFold);
     return call.txn->Commit();
 }
 

@@ -360,33 +360,44 @@ SystemTime NowUtc() {
     return t;
 }
 
-uint32_t WriteJob(HKEY key, const JobInfo& job) {
+// Writes the job's record; with before (the record as read), only the
+// fields that differ from it.
+uint32_t WriteJobFields(HKEY key, const JobInfo& job, const JobInfo* before) {
     uint32_t rc = ERROR_SUCCESS;
     const auto keep = [&rc](uint32_t r) {
         if (rc == ERROR_SUCCESS) rc = r;
     };
-    keep(WriteString(key, u"Document", job.document));
-    keep(WriteString(key, u"User", job.userName));
-    keep(WriteString(key, u"Machine", job.machineName));
-    keep(WriteString(key, u"NotifyName", job.notifyName));
-    keep(WriteString(key, u"Datatype", job.dataType));
-    keep(WriteString(key, u"PrintProcessor", job.printProcessor));
-    keep(WriteString(key, u"Parameters", job.parameters));
-    keep(WriteString(key, u"Driver", job.driverName));
-    keep(WriteBinary(key, u"DevMode", job.devMode));
-    keep(WriteString(key, u"StatusText", job.statusText));
-    keep(WriteDword(key, u"Status", job.status));
-    keep(WriteDword(key, u"Priority", job.priority));
-    keep(WriteDword(key, u"Position", job.position));
-    keep(WriteDword(key, u"StartTime", job.startTime));
-    keep(WriteDword(key, u"UntilTime", job.untilTime));
-    keep(WriteDword(key, u"TotalPages", job.totalPages));
-    keep(WriteDword(key, u"Size", job.size));
-    keep(WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted)));
-    keep(WriteDword(key, u"Time", job.time));
-    keep(WriteDword(key, u"PagesPrinted", job.pagesPrinted));
+    const auto text = [&](const char16_t* name, std::u16string JobInfo::*field) {
+        if (!before || before->*field != job.*field) keep(WriteString(key, name, job.*field));
+    };
+    const auto number = [&](const char16_t* name, uint32_t JobInfo::*field) {
+        if (!before || before->*field != job.*field) keep(WriteDword(key, name, job.*field));
+    };
+    text(u"Document", &JobInfo::document);
+    text(u"User", &JobInfo::userName);
+    text(u"Machine", &JobInfo::machineName);
+    text(u"NotifyName", &JobInfo::notifyName);
+    text(u"Datatype", &JobInfo::dataType);
+    text(u"PrintProcessor", &JobInfo::printProcessor);
+    text(u"Parameters", &JobInfo::parameters);
+    text(u"Driver", &JobInfo::driverName);
+    if (!before || before->devMode != job.devMode) keep(WriteBinary(key, u"DevMode", job.devMode));
+    text(u"StatusText", &JobInfo::statusText);
+    number(u"Status", &JobInfo::status);
+    number(u"Priority", &JobInfo::priority);
+    number(u"Position", &JobInfo::position);
+    number(u"StartTime", &JobInfo::startTime);
+    number(u"UntilTime", &JobInfo::untilTime);
+    number(u"TotalPages", &JobInfo::totalPages);
+    number(u"Size", &JobInfo::size);
+    const std::vector<uint8_t> submitted = EncodeSystemTime(job.submitted);
+    if (!before || EncodeSystemTime(before->submitted) != submitted) keep(WriteBinary(key, u"Submitted", submitted));
+    number(u"Time", &JobInfo::time);
+    number(u"PagesPrinted", &JobInfo::pagesPrinted);
     return rc;
 }
+
+uint32_t WriteJob(HKEY key, const JobInfo& job) { return WriteJobFields(key, job, nullptr); }
 
 std::u16string UserJobIdsPath() { return PrintRootPath() + u"\\UserJobIds"; }
 
@@ -562,26 +573,37 @@ bool JobPlaceOfId(uint32_t jobId, JobPlace& place) {
     return true;
 }
 
-// Calls visit(id, stored position) for every job of the caller's view of
-// the queue, as ReadJobs lists them.
+// Calls visit(folder, id, key) for the record of every job of the caller's
+// view of the queue, folder by folder.
 template <class Visit>
-void VisitJobPositions(HKEY queue, Visit visit) {
+void VisitJobRecords(HKEY queue, Visit visit) {
     for (const JobPlace& folder : JobFolders(queue)) {
         RegKey jobs;
         if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(jobs.get(), names);
+        // A user writes its own keys: a record there with an id outside the
+        // user's range (one that could pass for somebody else's job) is not
+        // a job.
         uint32_t first = 1, count = 99999;
         if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
         if (folder.userStore) count = kUserJobIdCount;
-        std::vector<std::u16string> names;
-        RegEnumKeyNames(jobs.get(), names);
         for (const std::u16string& n : names) {
             uint32_t id = 0;
             if (!ParseJobKeyName(n, id) || id < first || id - first >= count) continue;
             RegKey key;
             if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
-            visit(id, ReadDword(key.get(), u"Position").value_or(0));
+            visit(folder, id, key.get());
         }
     }
+}
+
+// Calls visit(id, stored position) for every job of the caller's view.
+template <class Visit>
+void VisitJobPositions(HKEY queue, Visit visit) {
+    VisitJobRecords(queue, [&](const JobPlace&, uint32_t id, HKEY key) {
+        visit(id, ReadDword(key, u"Position").value_or(0));
+    });
 }
 
 // What SetJob at level 1 or 2 changes of a job.
@@ -601,41 +623,6 @@ void ApplyJobFields(uint32_t level, const JobInfo& info, JobInfo& job) {
     }
 }
 
-// Writes the fields of the record that differ from what was read.
-uint32_t WriteJobChanges(HKEY key, const JobInfo& before, const JobInfo& job) {
-    uint32_t rc = ERROR_SUCCESS;
-    const auto keep = [&rc](uint32_t r) {
-        if (rc == ERROR_SUCCESS) rc = r;
-    };
-    const auto text = [&](const char16_t* name, const std::u16string& old, const std::u16string& now) {
-        if (old != now) keep(WriteString(key, name, now));
-    };
-    const auto number = [&](const char16_t* name, uint32_t old, uint32_t now) {
-        if (old != now) keep(WriteDword(key, name, now));
-    };
-    text(u"Document", before.document, job.document);
-    text(u"User", before.userName, job.userName);
-    text(u"Machine", before.machineName, job.machineName);
-    text(u"NotifyName", before.notifyName, job.notifyName);
-    text(u"Datatype", before.dataType, job.dataType);
-    text(u"PrintProcessor", before.printProcessor, job.printProcessor);
-    text(u"Parameters", before.parameters, job.parameters);
-    text(u"Driver", before.driverName, job.driverName);
-    if (before.devMode != job.devMode) keep(WriteBinary(key, u"DevMode", job.devMode));
-    text(u"StatusText", before.statusText, job.statusText);
-    number(u"Status", before.status, job.status);
-    number(u"Priority", before.priority, job.priority);
-    number(u"Position", before.position, job.position);
-    number(u"StartTime", before.startTime, job.startTime);
-    number(u"UntilTime", before.untilTime, job.untilTime);
-    number(u"TotalPages", before.totalPages, job.totalPages);
-    number(u"Size", before.size, job.size);
-    if (EncodeSystemTime(before.submitted) != EncodeSystemTime(job.submitted))
-        keep(WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted)));
-    number(u"Time", before.time, job.time);
-    number(u"PagesPrinted", before.pagesPrinted, job.pagesPrinted);
-    return rc;
-}
 }  // namespace
 
 uint32_t CountJobs(HKEY queue) {
@@ -732,31 +719,17 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
         JobPlace place;
     };
     std::vector<Entry> entries;
-    for (const JobPlace& folder : JobFolders(queue)) {
-        RegKey jobs;
-        if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
-        std::vector<std::u16string> names;
-        RegEnumKeyNames(jobs.get(), names);
-        // A user writes its own keys: a record there with an id outside the
-        // user's range (one that could pass for somebody else's job) is not
-        // a job.
-        uint32_t first = 1, count = 99999;
-        if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
-        if (folder.userStore) count = kUserJobIdCount;
-        for (const std::u16string& n : names) {
-            JobInfo j;
-            if (!ParseJobKeyName(n, j.jobId) || j.jobId < first || j.jobId - first >= count) continue;
-            RegKey key;
-            if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
-            j.printerName = queueName;
-            ReadJobFields(key.get(), level, j);
-            // A user's job is the user's whose key holds it, whatever its
-            // record says.
-            JobPlace place = folder;
-            if (!folder.userStore) place.owner = ReadDword(key.get(), u"OwnerUid").value_or(0);
-            entries.push_back(Entry{std::move(j), std::move(place)});
-        }
-    }
+    VisitJobRecords(queue, [&](const JobPlace& folder, uint32_t id, HKEY key) {
+        JobInfo j;
+        j.jobId = id;
+        j.printerName = queueName;
+        ReadJobFields(key, level, j);
+        // A user's job is the user's whose key holds it, whatever its
+        // record says.
+        JobPlace place = folder;
+        if (!folder.userStore) place.owner = ReadDword(key, u"OwnerUid").value_or(0);
+        entries.push_back(Entry{std::move(j), std::move(place)});
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.job.position != b.job.position ? a.job.position < b.job.position : a.job.jobId < b.job.jobId;
     });
@@ -822,7 +795,7 @@ uint32_t UpdateJobInPlace(const std::u16string& queueName, uint32_t jobId, const
     } else {
         ApplyJobFields(level, *info, job);
     }
-    return WriteJobChanges(key.get(), before, job);
+    return WriteJobFields(key.get(), job, &before);
 }
 
 uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs,

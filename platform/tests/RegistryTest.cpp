@@ -54,6 +54,8 @@ protected:
 
 using Names = std::vector<std::u16string>;
 
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase) {
     HKEY a = Create(HKEY_CURRENT_USER, u"Software\\Kovra\\MixedCase");
     HKEY b = kNullKey;
@@ -466,6 +468,33 @@ TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {
         std::thread deleter([&] { EXPECT_EQ(RegDeleteValue(key, u"absent"), ERROR_SUCCESS); });
         deleter.join();
         EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
+    }
+    RegCloseKey(key);
+}
+
+// A thread's own value writes leave what it read of other values in its
+// memory; a write of another thread in between never stays hidden behind
+// them.
+TEST_F(RegistryTest, OwnWritesAndOthersWritesInBetween) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\OwnWrites");
+    ASSERT_EQ(SetString(key, u"mine", u"m0"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"theirs", u"t0"), ERROR_SUCCESS);
+    for (int round = 1; round <= 5; ++round) {
+        const std::u16string n = Ascii(std::to_string(round));
+        EXPECT_EQ(GetString(key, u"theirs"), u"t" + Ascii(std::to_string(round - 1)));
+        EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
+        std::thread([&] { EXPECT_EQ(SetString(key, u"theirs", u"t" + n), ERROR_SUCCESS); }).join();
+        ASSERT_EQ(SetString(key, u"mine", u"m" + n), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"mine"), u"m" + n);
+        EXPECT_EQ(GetString(key, u"theirs"), u"t" + n);
+        // Own writes alone: the changed values read anew.
+        ASSERT_EQ(SetString(key, u"absent", u"now"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"absent"), u"now");
+        ASSERT_EQ(RegRenameValue(key, u"absent", u"renamed"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
+        EXPECT_EQ(GetString(key, u"renamed"), u"now");
+        ASSERT_EQ(RegDeleteValue(key, u"renamed"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"renamed"), u"<missing>");
     }
     RegCloseKey(key);
 }
