@@ -67,6 +67,13 @@ SharedPtr<AttributeValue> CurrentOrUnspecified(FeatureInfo& state)
     return SharedPtr<AttributeValue>(new OptionValue(ValueId(DataModelIds::VALUE_UNSPECIFIED)));
 }
 
+// No state: the pattern's own empty pointer where it has no state (an
+// empty pointer shared costs nothing), else a new empty one.
+SharedPtr<FeatureInfo> NoStateLike(const SharedPtr<FeatureInfo>& pattern)
+{
+    return pattern ? SharedPtr<FeatureInfo>() : pattern;
+}
+
 bool IsOptionFeature(const FeatureId& feature)
 {
     try {
@@ -97,7 +104,8 @@ SimpleCondition& SimpleCondition::operator=(const SimpleCondition& other) = defa
 SimpleCondition::~SimpleCondition() = default;
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
-    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pOptions(pattern.m_pOptions),
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature),
+      m_pFeatureInfo(NoStateLike(pattern.m_pFeatureInfo)), m_pOptions(pattern.m_pOptions),
       m_eComparison(pattern.m_eComparison)
 {
     if (!pattern.m_pSpecialisedOptions)
@@ -649,7 +657,8 @@ FeatureRelationCondition::FeatureRelationCondition(const ConstrainableFeature& l
 
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& other) = default;
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern, PatternCopy tag)
-    : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature)
+    : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature),
+      m_pRightFeatureInfo(NoStateLike(pattern.m_pRightFeatureInfo))
 {
 }
 FeatureRelationCondition& FeatureRelationCondition::operator=(const FeatureRelationCondition& other) = default;

@@ -198,8 +198,15 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    // Constraints take rising ids as they are made: each goes to the end.
-    m_constraints.insert(m_constraints.end(), constraint);
+    const uint32_t id = constraint->GetConstraintId();
+    if (m_constraints.empty() || m_constraints.back()->GetConstraintId() < id) {
+        m_constraints.push_back(constraint);
+        return;
+    }
+    const auto at = std::lower_bound(m_constraints.begin(), m_constraints.end(), constraint, ConstraintSharedIdLess());
+    if (at != m_constraints.end() && (*at)->GetConstraintId() == id)
+        return;
+    m_constraints.insert(at, constraint);
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()

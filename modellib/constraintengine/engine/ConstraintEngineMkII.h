@@ -53,7 +53,9 @@ struct SharedFeatureIdWithContextLess {
 class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
 public:
     using DefinitionSet = std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionIdLess>;
-    using ConstraintSetById = std::set<SharedPtr<ConstraintMkII>, ConstraintSharedIdLess>;
+    // The specialised constraints in the order of their ids, each once
+    // (they take rising ids as they are made, so they arrive in that order).
+    using ConstraintSetById = std::vector<SharedPtr<ConstraintMkII>>;
 
     explicit ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host);
     ~ConstraintEngineMkII() override;
