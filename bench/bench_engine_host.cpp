@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_model_phases.h"
 #include "bench/bench_ppd_rules.h"
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -115,11 +116,15 @@ struct HostModel {
     RulesSource source;
     std::unique_ptr<DataModelManager> manager;
 
-    void Build()
+    // With `authoring`, the source's IntegrateSourceData adds its time there.
+    void Build(benchphases::Clock::duration* authoring = nullptr)
     {
         manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader,
                                                      nullptr, false, false);
-        std::vector<DataSource*> sources{&source};
+        std::unique_ptr<benchphases::TimedSource> timed;
+        if (authoring)
+            timed = std::make_unique<benchphases::TimedSource>(source, *authoring);
+        std::vector<DataSource*> sources{timed ? static_cast<DataSource*>(timed.get()) : &source};
         manager->PopulateFromSourceData(sources, false);
     }
 };
@@ -203,5 +208,13 @@ int main(int argc, char** argv)
     if (build > 0)
         std::printf("data model with %d definitions built and its engine initialised: %.2f ms\n", kRules,
                     build * 1e3);
+    benchphases::Print("host_build_model",
+                       benchphases::Measure(7,
+                                            [](benchphases::Clock::duration& authoring) {
+                                                auto m = std::make_shared<HostModel>();
+                                                m->Build(&authoring);
+                                                return std::shared_ptr<DataModelManager>(m, m->manager.get());
+                                            }),
+                       7);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include <cups/ppd.h>
 #pragma GCC diagnostic pop
 
+#include "bench/bench_model_phases.h"
 #include "bench/bench_support.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/Settings.h"
@@ -149,16 +151,32 @@ private:
     bool m_bRules;
 };
 
+// A ready model and its string loader; with `authoring`, the source's
+// IntegrateSourceData adds its time there.
+std::shared_ptr<DataModelManager> ReadyModel(bool rules, benchphases::Clock::duration* authoring = nullptr)
+{
+    struct Ready {
+        ProductStringLoader loader;
+        std::unique_ptr<DataModelManager> model;
+    };
+    auto ready = std::make_shared<Ready>();
+    ready->model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"),
+                                                      ready->loader, nullptr, false, false);
+    BenchSource source(rules);
+    std::unique_ptr<benchphases::TimedSource> timed;
+    if (authoring)
+        timed = std::make_unique<benchphases::TimedSource>(source, *authoring);
+    std::vector<DataSource*> sources{timed ? static_cast<DataSource*>(timed.get()) : &source};
+    ready->model->PopulateFromSourceData(sources, true);
+    benchmark::DoNotOptimize(ready->model->GetCurrentSettingsRef().GetRootListOfAttributes().GetSize());
+    return std::shared_ptr<DataModelManager>(ready, ready->model.get());
+}
+
 // Builds the ready model; answers the rule definitions its engine holds.
 uint32_t BuildReadyModel(bool rules = true)
 {
-    ProductStringLoader loader;
-    DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\Kovra\\Driver"), loader, nullptr, false, false);
-    BenchSource source(rules);
-    std::vector<DataSource*> sources{&source};
-    model.PopulateFromSourceData(sources, true);
-    benchmark::DoNotOptimize(model.GetCurrentSettingsRef().GetRootListOfAttributes().GetSize());
-    DataModelConstraintEngine* engine = model.GetConstraintEnginePtr();
+    const auto model = ReadyModel(rules);
+    DataModelConstraintEngine* engine = model->GetConstraintEnginePtr();
     return engine ? engine->GetNumberOfConstraintDefinitions() : 0;
 }
 
@@ -272,5 +290,10 @@ int main(int argc, char** argv)
         return 1;
     Report("model_warm", "cups_ppd");
     Report("model_new_thread", "cups_ppd_new_thread");
+    benchphases::Print("model_warm",
+                       benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
+                           return ReadyModel(true, &authoring);
+                       }),
+                       7);
     return 0;
 }

@@ -96,6 +96,36 @@ void BM_RegistryWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryWrite);
 
+// Opening a key four levels below the hive and closing it again, against
+// finding the same path (case-folded) in a map.
+const std::u16string kOpenPath = u"Software\\Kovra\\PrinterDriver\\V5.0\\Bench";
+
+void BM_MapPathLookup(benchmark::State& state) {
+    std::unordered_map<std::u16string, int64_t> paths;
+    std::u16string folded;
+    for (int i = 0; i < 64; ++i) paths[u"software\\kovra\\printerdriver\\v5.0\\bench" + ValueName(i)] = i;
+    paths[u"software\\kovra\\printerdriver\\v5.0\\bench"] = 1000;
+    for (auto _ : state) {
+        folded = kOpenPath;
+        for (char16_t& c : folded)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        auto it = paths.find(folded);
+        benchmark::DoNotOptimize(it);
+    }
+}
+BENCHMARK(BM_MapPathLookup);
+
+void BM_RegistryOpen(benchmark::State& state) {
+    GetFixture();
+    for (auto _ : state) {
+        plat::HKEY key = plat::kNullKey;
+        if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, kOpenPath, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
+            state.SkipWithError("open failed");
+        plat::RegCloseKey(key);
+    }
+}
+BENCHMARK(BM_RegistryOpen);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +138,10 @@ int main(int argc, char** argv) {
                              benchsupport::Goal::AtMost, 10.0);
     benchsupport::PrintRatio("value write: registry / unordered_map", "BM_RegistryWrite", "BM_MapWrite",
                              benchsupport::Goal::None, 0);
+    // Opening a key while nothing changed is a look-up in the thread's cache
+    // of opened paths: at most 20 times the map.
+    benchsupport::PrintRatio("key open: registry / unordered_map of paths", "BM_RegistryOpen", "BM_MapPathLookup",
+                             benchsupport::Goal::AtMost, 20.0);
     delete &GetFixture();
     return 0;
 }

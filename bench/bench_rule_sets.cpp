@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_model_phases.h"
 #include "bench/bench_ppd_rules.h"
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -109,14 +110,18 @@ Environment& Env()
 
 const char* const kFamilyD = "CONTROLLERFAMILY: J\nFAMPATH: RTNQ\nKCPT_SUPPORT: 1.0\nKBDS_SUPPORT: 1\n";
 
-// A ready model of the product, built with the device interface.
-std::unique_ptr<DataModelManager> ReadyModel(ProductData& product)
+// A ready model of the product, built with the device interface; with
+// `authoring`, the device's IntegrateSourceData adds its time there.
+std::unique_ptr<DataModelManager> ReadyModel(ProductData& product, benchphases::Clock::duration* authoring = nullptr)
 {
     auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), Env().loader,
                                                     nullptr, false, false);
     DeviceInterface device(CKString(u"Bench"), CKString(), nullptr, 0, 2, &product, nullptr, CKString(u"public"),
                            CKString(u"private"), false);
-    std::vector<DataSource*> sources{&device};
+    std::unique_ptr<benchphases::TimedSource> timed;
+    if (authoring)
+        timed = std::make_unique<benchphases::TimedSource>(device, *authoring);
+    std::vector<DataSource*> sources{timed ? static_cast<DataSource*>(timed.get()) : &device};
     model->PopulateFromSourceData(sources, true);
     return model;
 }
@@ -128,28 +133,20 @@ size_t BuildModel(ProductData& product)
     return model->GetConstraintEnginePtr() ? model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions() : 0;
 }
 
-// The build's two phases apart, from seven builds after the timed runs:
-// queue to ready model (population with the rule sets and the engine's
-// initialisation), and the model's teardown (medians, milliseconds).
+// The build's phases apart, from seven builds after the timed runs, and the
+// allocations one build and teardown make.
 void PrintBuildPhases(const char* label, const char* lines)
 {
     ProductData product;
     if (!LoadProduct(product, lines))
         return;
-    std::vector<double> build;
-    std::vector<double> teardown;
-    for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        auto model = ReadyModel(product);
-        const auto built = std::chrono::steady_clock::now();
-        model.reset();
-        const auto gone = std::chrono::steady_clock::now();
-        build.push_back(std::chrono::duration<double, std::milli>(built - start).count());
-        teardown.push_back(std::chrono::duration<double, std::milli>(gone - built).count());
-    }
-    std::sort(build.begin(), build.end());
-    std::sort(teardown.begin(), teardown.end());
-    std::printf("%s phases: ready model %.2f ms, teardown %.2f ms (medians of 7)\n", label, build[3], teardown[3]);
+    const benchphases::Phases phases =
+        benchphases::Measure(7, [&](benchphases::Clock::duration& authoring) { return ReadyModel(product, &authoring); });
+    benchphases::Print(label, phases, 7);
+    const uint64_t before = g_allocations.load();
+    BuildModel(product);
+    std::printf("%s: %llu allocations per build and teardown\n", label,
+                static_cast<unsigned long long>(g_allocations.load() - before));
 }
 
 size_t g_modelRules = 0;

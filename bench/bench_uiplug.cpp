@@ -7,11 +7,16 @@
 // DELETEDC, the start-document work included) against what a CUPS filter
 // does with the job's options: cupsParseOptions, cupsMarkOptions on a PPD
 // and cupsEncodeOptions into a request (goal <= 10x).
+// Last, where the time goes: the steps of a first-level merge hit one by one
+// and each document event of the GDI job (medians, for information).
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +32,10 @@
 #include "platform/spooler/DocumentEvents.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/Text.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/CommonConfigurationDataManager.h"
+#include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/persist/PersistentAttributes.h"
 
 extern "C" HRESULT DllGetClassObject(const GUID& clsid, const GUID& riid, void** ppv);
@@ -105,7 +114,7 @@ Setup& Shared() {
     return setup;
 }
 
-void Merge(Setup& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+OEMDMPARAM MergeParam(Setup& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
     const size_t block = plat::DevModeLayout::kFullSize + 200;
     OEMDMPARAM param;
     param.hPrinter = s.printer;
@@ -117,7 +126,93 @@ void Merge(Setup& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
     param.cbOEMDMIn = KDevmode::kBlockSize;
     param.pOEMDMOut = out.data() + block;
     param.cbOEMDMOut = KDevmode::kBlockSize;
+    return param;
+}
+
+void Merge(Setup& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    OEMDMPARAM param = MergeParam(s, in, out);
     s.ui->DevMode(OEMDM_MERGE, &param);
+}
+
+// Median microseconds of `runs` calls of f.
+template <class F>
+double MedianMicroseconds(int runs, F f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+struct Phase {
+    const char* name;
+    double us;
+};
+
+void PrintPhases(const char* title, const std::vector<Phase>& phases) {
+    double total = 0;
+    for (const Phase& p : phases)
+        total += p.us;
+    std::printf("%s (medians, us):\n", title);
+    for (const Phase& p : phases)
+        std::printf("  %-44s %10.1f  %5.1f %%\n", p.name, p.us, total > 0 ? 100.0 * p.us / total : 0.0);
+}
+
+// The steps of a first-level merge hit, each on its own.
+void PrintMergeHitPhases(Setup& s) {
+    constexpr int kRuns = 301;
+    std::vector<uint8_t> in = s.devmode, out = s.devmode;
+    Merge(s, in, out);
+    CKString name;
+    Printer::GetPrinterName(s.printer, name);
+    const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, s.printer);
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(out.data(), out.size());
+    std::vector<uint8_t> cached;
+    std::vector<Phase> phases;
+    phases.push_back({"whole merge hit", MedianMicroseconds(kRuns, [&] {
+                          out = s.devmode;
+                          Merge(s, in, out);
+                      })});
+    std::printf("\n");
+    PrintPhases("first-level merge hit", phases);
+    phases.clear();
+    phases.push_back({"core merge (HandleDevModeConvertAndMerge)", MedianMicroseconds(kRuns, [&] {
+                          out = s.devmode;
+                          OEMDMPARAM param = MergeParam(s, in, out);
+                          KDevmode::HandleDevModeConvertAndMerge(OEMDM_MERGE, &param);
+                      })});
+    phases.push_back({"printer name", MedianMicroseconds(kRuns, [&] {
+                          CKString n;
+                          Printer::GetPrinterName(s.printer, n);
+                      })});
+    phases.push_back({"new common configuration check", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(
+                              CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(key));
+                      })});
+    phases.push_back({"installation state", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(PrintDriver().GetInstallationStateFromHandle(s.printer));
+                      })});
+    phases.push_back({"device settings read", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(devmodecache::ReadDeviceSettings(s.printer));
+                      })});
+    const ByteBuffer settings = devmodecache::ReadDeviceSettings(s.printer);
+    phases.push_back({"colour permission refresh", MedianMicroseconds(kRuns, [&] {
+                          DevmodeMergeCache::RefreshColorPermission(s.printer, &settings);
+                      })});
+    phases.push_back({"first-level cache opening", MedianMicroseconds(kRuns, [&] {
+                          Devmode1stLevelCache cache(s.printer, name, &settings);
+                      })});
+    Devmode1stLevelCache cache(s.printer, name, &settings);
+    phases.push_back({"first-level lookup and copy", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached));
+                      })});
+    phases.push_back({"devmode hash", MedianMicroseconds(kRuns, [&] {
+                          benchmark::DoNotOptimize(devmodecache::ComputeDevmodeHash(out.data(), out.size()));
+                      })});
+    PrintPhases("its steps one by one (each outside a merge: no read shared)", phases);
 }
 
 void BM_MergeFirstLevelHit(benchmark::State& state) {
@@ -173,8 +268,39 @@ void BM_Memcpy(benchmark::State& state) {
     });
 }
 
+const std::vector<const char*> kGdiEvents = {"CREATEDCPRE", "CREATEDCPOST", "STARTDOC", "STARTDOCPOST", "STARTPAGE",
+                                              "ENDPAGE",     "ENDDOC",       "ENDDOCPOST", "DELETEDC"};
+
 // One job's events on a device context of its own, as an application's
-// print run sends them.
+// print run sends them; with `times`, each event's microseconds in order.
+void RunGdiJob(Setup& s, uint32_t jobId, std::vector<double>* times) {
+    std::vector<uint8_t> application = s.devmode;
+    HDC dc = plat::CreateDCW(u"Bench UI Queue");
+    auto store = coredriver::JobDataStore::AttachTo(dc);
+    int32_t result = 0;
+    auto send = [&](int32_t event, uint32_t inSize, void* in, uint32_t outSize = 0, void* out = nullptr) {
+        const auto begin = std::chrono::steady_clock::now();
+        s.ui->DocumentEvent(s.printer, dc, event, inSize, in, outSize, out, &result);
+        if (times)
+            times->push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    };
+    DOCEVENT_CREATEDCPRE pre{nullptr, u"Bench UI Queue", application.data(), 0};
+    uint8_t* handed = nullptr;
+    send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed);
+    send(docevent::kCreateDcPost, sizeof(handed), &handed);
+    DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Bench document", nullptr, nullptr, 0};
+    send(docevent::kStartDoc, sizeof(info), &info);
+    send(docevent::kStartDocPost, sizeof(jobId), &jobId);
+    send(docevent::kStartPage, 0, nullptr);
+    send(docevent::kEndPage, 0, nullptr);
+    send(docevent::kEndDoc, 0, nullptr);
+    send(docevent::kEndDocPost, 0, nullptr);
+    send(docevent::kDeleteDc, 0, nullptr);
+    plat::DeleteDC(dc);
+    benchmark::DoNotOptimize(result);
+}
+
 void BM_GdiJobEvents(benchmark::State& state) {
     Setup& s = Shared();
     uint32_t jobId = 0;
@@ -182,29 +308,29 @@ void BM_GdiJobEvents(benchmark::State& state) {
         state.SkipWithError("no queue");
         return;
     }
-    std::vector<uint8_t> application = s.devmode;
-    benchsupport::Time(state, "one GDI job's document events", [&] {
-        HDC dc = plat::CreateDCW(u"Bench UI Queue");
-        auto store = coredriver::JobDataStore::AttachTo(dc);
-        int32_t result = 0;
-        auto send = [&](int32_t event, uint32_t inSize, void* in, uint32_t outSize = 0, void* out = nullptr) {
-            s.ui->DocumentEvent(s.printer, dc, event, inSize, in, outSize, out, &result);
-        };
-        DOCEVENT_CREATEDCPRE pre{nullptr, u"Bench UI Queue", application.data(), 0};
-        uint8_t* handed = nullptr;
-        send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed);
-        send(docevent::kCreateDcPost, sizeof(handed), &handed);
-        DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Bench document", nullptr, nullptr, 0};
-        send(docevent::kStartDoc, sizeof(info), &info);
-        send(docevent::kStartDocPost, sizeof(jobId), &jobId);
-        send(docevent::kStartPage, 0, nullptr);
-        send(docevent::kEndPage, 0, nullptr);
-        send(docevent::kEndDoc, 0, nullptr);
-        send(docevent::kEndDocPost, 0, nullptr);
-        send(docevent::kDeleteDc, 0, nullptr);
-        plat::DeleteDC(dc);
-        benchmark::DoNotOptimize(result);
-    });
+    benchsupport::Time(state, "one GDI job's document events", [&] { RunGdiJob(s, jobId, nullptr); });
+}
+
+// Each event of the GDI job (one job's figures per entry of `times`).
+void PrintGdiEventPhases(Setup& s) {
+    uint32_t jobId = 0;
+    if (plat::AddJob(s.printer, &jobId, nullptr) != plat::ERROR_SUCCESS)
+        return;
+    constexpr int kJobs = 31;
+    std::vector<std::vector<double>> times(kGdiEvents.size());
+    for (int job = 0; job < kJobs; ++job) {
+        std::vector<double> one;
+        RunGdiJob(s, jobId, &one);
+        for (size_t i = 0; i < one.size() && i < times.size(); ++i)
+            times[i].push_back(one[i]);
+    }
+    std::vector<Phase> phases;
+    for (size_t i = 0; i < times.size(); ++i) {
+        std::vector<double>& t = times[i];
+        std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+        phases.push_back({kGdiEvents[i], t[t.size() / 2]});
+    }
+    PrintPhases("one GDI job's document events, by event", phases);
 }
 
 void BM_CupsJobOptions(benchmark::State& state) {
@@ -247,6 +373,10 @@ int main(int argc, char** argv) {
     benchsupport::PrintRatio("merge-cache hit", "memcpy of the devmode", 1, 0);
     benchsupport::PrintRatio("one GDI job's document events", "cupsParseOptions + cupsMarkOptions + cupsEncodeOptions",
                              1, 10.0);
+    if (Shared().ok) {
+        PrintMergeHitPhases(Shared());
+        PrintGdiEventPhases(Shared());
+    }
     if (Shared().ui)
         Shared().ui->Release();
     std::error_code ignored;

@@ -144,6 +144,14 @@ bool AddAccountingQueue() {
     return ok && saved;
 }
 
+// Marks the queue's driver installation completed, as the installer leaves
+// it (the printer event that installs writes the rest of its data later).
+bool MarkInstallationCompleted(plat::PrinterHandle h) {
+    const std::vector<uint8_t> done = plat::RegEncodeString(u"Yes");
+    return plat::SetPrinterDataEx(h, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ, done.data(),
+                                  static_cast<uint32_t>(done.size())) == plat::ERROR_SUCCESS;
+}
+
 // A queue of the demo model whose driver installation has completed, as the
 // installer leaves it: its saved settings are open (host settings).
 bool AddSettingsQueue() {
@@ -152,9 +160,7 @@ bool AddSettingsQueue() {
         return false;
     SetDemoPrinterData(h);
     const bool ok = InstallProductCabinetForQueue(h, kDemoModelName);
-    const std::vector<uint8_t> done = plat::RegEncodeString(u"Yes");
-    const bool marked = plat::SetPrinterDataEx(h, plat::kPrinterDriverDataKey, u"kInstallCompleted", plat::REG_SZ,
-                                               done.data(), static_cast<uint32_t>(done.size())) == plat::ERROR_SUCCESS;
+    const bool marked = MarkInstallationCompleted(h);
     plat::ClosePrinter(h);
     std::printf("settings queue: %s\n", plat::Utf16ToUtf8(kDemoSettingsQueueName).c_str());
     return ok && marked;
@@ -207,6 +213,11 @@ int RunDemo() {
     EnsureSnmpv3Credentials();
     InstallProductCabinetForQueue(h, kDemoModelName);
     InstallDemoRules(h);
+    // Installed, so that the plug-in answers the device capabilities from
+    // the queue's data model (host caps) rather than with the spooler's
+    // minimum.
+    if (!MarkInstallationCompleted(h))
+        std::fprintf(stderr, "host demo: the demo queue could not be marked installed\n");
     plat::ClosePrinter(h);
     PrintQueueRecord(kDemoQueueName);
     std::printf("%s", ProductDataDemo::DescribeProductFacts(CKString(kDemoQueueName)).ToUtf8().c_str());

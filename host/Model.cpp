@@ -330,8 +330,13 @@ const char* ComparisonText(DataModelIds::tagComparisonEnum comparison)
 
 std::string ValueText(const AttributeValue& value)
 {
-    if (const auto* option = dynamic_cast<const ::OptionValue*>(&value))
-        return Utf8(option->GetValueIdValueIncludeUnspecified().GetValueName());
+    // A value the dictionary does not name (the placeholder of a support
+    // test) reads as the condition's own text.
+    if (const auto* option = dynamic_cast<const ::OptionValue*>(&value)) {
+        const ValueId id = option->GetValueIdValueIncludeUnspecified();
+        if (ValueId::DoesValueIdExist(id.GetValueEnum()))
+            return Utf8(id.GetValueName());
+    }
     if (const auto* integer = dynamic_cast<const ::IntegerValue*>(&value))
         return std::to_string(integer->GetValue());
     return Utf8(value.GetDumpDisplayString(false));
@@ -815,8 +820,20 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
                                                        model.loader, nullptr, false, false, &MakePasscodeClient);
     model.handlerFeatures = std::make_unique<HandlerFeaturesSource>();
     AddDeviceInterface(queue, model);
-    std::vector<DataSource*> sources{model.source.get(), model.handlerFeatures.get()};
-    if (model.device)
+    // A product's capability document replaces the capabilities it names
+    // when the device interface imports it: the device interface of such a
+    // product goes first, so that the host's own source and the handlers
+    // keep their lists whole on top of the document's. Without a document
+    // the device interface follows them (its rule sets read what they made
+    // supported).
+    CKString documentPath;
+    const bool document = model.product && model.product->GetPath(ProductData::eInfoKcap, documentPath);
+    std::vector<DataSource*> sources;
+    if (model.device && document)
+        sources.push_back(model.device.get());
+    sources.push_back(model.source.get());
+    sources.push_back(model.handlerFeatures.get());
+    if (model.device && !document)
         sources.push_back(model.device.get());
     model.manager->PopulateFromSourceData(sources, true);
     // A document that failed to import: its code, name and line.

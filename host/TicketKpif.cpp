@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "host/TicketFormats.h"
+#include "modellib/datamodel/FeatureServices.h"
+#include "modellib/datamodel/TransactionRef.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/translators/KpifTranslator.h"
 #include "toolbox/core/KovraException.h"
@@ -171,8 +173,15 @@ int ImportKpif(TicketModel& model, const TicketOptions& options, const TicketInp
         return kTicketBadInput;
     }
     try {
+        // One transaction and one bundle of changes, as a user's change: the
+        // model's handlers and rules see what the ticket brought and answer
+        // it (a size into its collections, a value a rule rules out).
+        std::unique_ptr<TransactionRef> transaction = model.manager.GetOpenTransactionRef();
+        ScopedMassSet massSet(model.manager);
         Translator(model)->ImportFromBuffer(document, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                             AttributeTranslator::E_ACTION_REPLACE);
+        massSet.End();
+        transaction->Close(true);
     } catch (const KpifParseException& e) {
         error = "the job ticket cannot be read (code " + std::to_string(e.GetParseCode()) + ")";
         return kTicketBadInput;

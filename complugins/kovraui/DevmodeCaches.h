@@ -23,10 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
@@ -35,9 +37,11 @@ class RegistryKey;
 namespace devmodecache {
 
 // The dirty test of both levels: opens the current user's key of the
-// printer, reads the 32-bit flag (missing = 0), deletes it and reports
-// whether it was non-zero. Any registry failure reports false.
-bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName);
+// printer (or takes the caller's open one, with read and write access),
+// reads the 32-bit flag (missing = 0), deletes it and reports whether it was
+// non-zero. Any registry failure reports false.
+bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
+                           RegistryKey* printerKey = nullptr);
 // Sets the flag to 1 (what the invalidation of the printer's caches does).
 bool SetDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName);
 
@@ -54,6 +58,21 @@ size_t DevmodeTotalSize(const uint8_t* devmode, size_t length);
 // The devmode is full-size, exactly `size` bytes in total, and its private
 // block holds persistent attributes (attribute 1).
 bool IsCacheableDevmode(const uint8_t* devmode, size_t length, size_t size);
+
+// The printer's device settings as stored (empty when none are), read once
+// by a caller that hands them to several steps.
+ByteBuffer ReadDeviceSettings(PrinterHandle printer);
+// What tells that a cache's entries are stale: the Hash32 of the stored
+// device settings (0 without them; `deviceSettings` when the caller read
+// them, else read here) and the driver's install time ("tkInstallTimeLo").
+void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint32_t& installTimeLo,
+                             const ByteBuffer* deviceSettings = nullptr);
+// Compares the two fingerprints with those stored under the names given in
+// key (read through `opened` when the caller holds that key open); stores
+// the new ones. True when an earlier stored value differed.
+bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const CKString& key,
+                                 const CKString& hashName, const CKString& timeName, RegistryKey* opened = nullptr,
+                                 const ByteBuffer* deviceSettings = nullptr);
 
 }  // namespace devmodecache
 
@@ -83,10 +102,11 @@ public:
     // store first (a miss then).
     // The printer's name, when the caller knows it, spares the dirty test
     // asking the spooler for it.
+    // The printer's key, when the caller holds it open, serves the dirty test.
     bool Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, std::vector<uint8_t>& out,
-                const CKString& printerName = CKString());
+                const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size,
-               const CKString& printerName = CKString());
+               const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Clear(const CKString& entriesKey);
 
     // The score of an entry: lowest first out.
@@ -100,7 +120,8 @@ public:
 
 private:
     DevmodeInMemoryCache() = default;
-    void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName);
+    void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName,
+                         RegistryKey* printerKey);
 
     std::map<CKString, BoundedStore> m_mStores;
     std::map<CKString, uint64_t> m_mCreated;
@@ -111,8 +132,11 @@ class Devmode1stLevelCache {
 public:
     // Validates the stored fingerprints ("L1CacheDevSettingsHash",
     // "L1CacheDriverInstallTimeLo") against the printer's. A caller that
-    // already holds the printer's name passes it (else the spooler is asked).
-    explicit Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName = CKString());
+    // already holds the printer's name passes it (else the spooler is asked),
+    // and the device settings it read (ReadDeviceSettings) when it has them.
+    // The printer's key stays open for the object's lookups and stores.
+    explicit Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName = CKString(),
+                                  const ByteBuffer* deviceSettings = nullptr);
     virtual ~Devmode1stLevelCache();
 
     // Clears out, then looks up; a miss leaves it empty.
@@ -128,6 +152,7 @@ private:
     plat::HKEY m_hRoot = plat::kNullKey;
     CKString m_csSubKey;
     CKString m_csEntriesKey;
+    std::unique_ptr<RegistryKey> m_pKey;  // the printer's key, when it exists
 };
 
 class DevmodeMergeCache {
@@ -161,7 +186,8 @@ public:
     // printer's devmode and print-ticket caches invalidated; the membership
     // is stored as "LastGroupMembership" (0 or 1). A membership that can't
     // be checked changes nothing.
-    static void RefreshColorPermission(PrinterHandle printer);
+    // A caller that read the device settings (ReadDeviceSettings) passes them.
+    static void RefreshColorPermission(PrinterHandle printer, const ByteBuffer* deviceSettings = nullptr);
 
     // ---- the record format (docs/formats.md)
     static std::vector<uint8_t> BuildRecord(uint32_t index, uint32_t time, const uint8_t* devmode, size_t size);

@@ -30,13 +30,19 @@ bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, Registry
 
 }  // namespace
 
-bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName) {
+bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
+                           RegistryKey* printerKey) {
     try {
-        RegistryKey key;
-        if (!OpenPrinterKey(printer, printerName, key) || !key.DoesValueExist(flagName))
+        RegistryKey opened;
+        if (!printerKey) {
+            if (!OpenPrinterKey(printer, printerName, opened))
+                return false;
+            printerKey = &opened;
+        }
+        if (!printerKey->DoesValueExist(flagName))
             return false;
-        const int32_t value = key.GetLongValue(flagName, 0);
-        key.DeleteValue(flagName);
+        const int32_t value = printerKey->GetLongValue(flagName, 0);
+        printerKey->DeleteValue(flagName);
         return value != 0;
     } catch (const std::exception&) {
         return false;
@@ -97,17 +103,18 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
 }
 
 void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey,
-                                           const CKString& printerName) {
-    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, CKString(devmodecache::kFirstLevelDirtyFlag)))
+                                           const CKString& printerName, RegistryKey* printerKey) {
+    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, CKString(devmodecache::kFirstLevelDirtyFlag),
+                                            printerKey))
         Clear(entriesKey);
 }
 
 bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
-                                  std::vector<uint8_t>& out, const CKString& printerName) {
+                                  std::vector<uint8_t>& out, const CKString& printerName, RegistryKey* printerKey) {
     out.clear();
     if (hash == 0)
         return false;
-    HandleDirtyFlag(printer, entriesKey, printerName);
+    HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto store = m_mStores.find(entriesKey);
     if (store == m_mStores.end())
@@ -122,10 +129,11 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
 }
 
 void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
-                                 const uint8_t* bytes, size_t size, const CKString& printerName) {
+                                 const uint8_t* bytes, size_t size, const CKString& printerName,
+                                 RegistryKey* printerKey) {
     if (hash == 0 || !bytes)
         return;
-    HandleDirtyFlag(printer, entriesKey, printerName);
+    HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto found = m_mStores.find(entriesKey);
     if (found == m_mStores.end()) {
@@ -205,14 +213,22 @@ namespace devmodecache {
 
 // The device-settings fingerprint and the driver's install time, as both
 // levels compare them.
-void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint32_t& installTimeLo) {
-    settingsHash = 0;
-    installTimeLo = 0;
+ByteBuffer ReadDeviceSettings(PrinterHandle printer) {
     Printer p(printer);
     DeviceSettingsManager settings(p);
     ByteBuffer data;
     uint32_t crc = 0;
-    if (settings.GetDeviceSettingsDataFromStorage(data, crc) && !data.empty())
+    if (!settings.GetDeviceSettingsDataFromStorage(data, crc))
+        data.clear();
+    return data;
+}
+
+void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint32_t& installTimeLo,
+                             const ByteBuffer* deviceSettings) {
+    settingsHash = 0;
+    installTimeLo = 0;
+    const ByteBuffer data = deviceSettings ? *deviceSettings : ReadDeviceSettings(printer);
+    if (!data.empty())
         settingsHash = Hash32::GetHash32(data);
     uint32_t type = 0, needed = 0;
     uint8_t word[4] = {0, 0, 0, 0};
@@ -222,23 +238,26 @@ void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint
         installTimeLo = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
 }
 
-// Compares the two fingerprints with those stored under the names given;
-// stores the new ones. True when an earlier stored value differed.
 bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const CKString& key,
-                                 const CKString& hashName, const CKString& timeName) {
+                                 const CKString& hashName, const CKString& timeName, RegistryKey* opened,
+                                 const ByteBuffer* deviceSettings) {
     uint32_t settingsHash = 0, installTimeLo = 0;
-    ReadPrinterFingerprints(printer, settingsHash, installTimeLo);
+    ReadPrinterFingerprints(printer, settingsHash, installTimeLo, deviceSettings);
+    RegistryKey own;
+    RegistryKey* reader = opened;
+    if (!reader && (settingsHash != 0 || installTimeLo != 0) &&
+        RegistryKey::OpenRegistryKey(own, root, key, plat::KEY_READ))
+        reader = &own;
     bool changed = false;
     const std::pair<const CKString*, uint32_t> checks[] = {{&hashName, settingsHash}, {&timeName, installTimeLo}};
     for (const auto& [name, current] : checks) {
         if (current == 0)
             continue;
-        RegistryKey reader;
         bool had = false;
         uint32_t stored = 0;
-        if (RegistryKey::OpenRegistryKey(reader, root, key, plat::KEY_READ) && reader.DoesValueExist(*name)) {
+        if (reader && reader->DoesValueExist(*name)) {
             had = true;
-            stored = uint32_t(reader.GetLongValue(*name, 0));
+            stored = uint32_t(reader->GetLongValue(*name, 0));
         }
         if (had && stored == current)
             continue;
@@ -250,7 +269,8 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 
 }  // namespace devmodecache
 
-Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName)
+Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName,
+                                           const ByteBuffer* deviceSettings)
     : m_hPrinter(printer), m_csPrinterName(printerName) {
     try {
         if (m_csPrinterName.IsEmpty())
@@ -258,9 +278,13 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
         if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, m_csPrinterName, m_hRoot, m_csSubKey))
             return;
         m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
+        // The fingerprints and the dirty flag live in this one key.
+        if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ | plat::KEY_WRITE))
+            m_pKey.reset();
         if (devmodecache::CompareAndStoreFingerprints(printer, m_hRoot, m_csSubKey,
                                                       CKString(u"L1CacheDevSettingsHash"),
-                                                      CKString(u"L1CacheDriverInstallTimeLo")))
+                                                      CKString(u"L1CacheDriverInstallTimeLo"), m_pKey.get(),
+                                                      deviceSettings))
             devmodecache::SetDirtyFlag(printer, m_csPrinterName, CKString(devmodecache::kFirstLevelDirtyFlag));
     } catch (const std::exception& e) {
         ReportSuppressed(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kContentionNote);
@@ -273,7 +297,8 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
     out.clear();
     if (m_csEntriesKey.IsEmpty())
         return false;
-    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName);
+    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName,
+                                                      m_pKey.get());
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {
@@ -282,5 +307,6 @@ void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* dev
     const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
     if (!devmodecache::IsCacheableDevmode(devmode, length, total))
         return;
-    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total, m_csPrinterName);
+    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total, m_csPrinterName,
+                                              m_pKey.get());
 }

@@ -24,12 +24,6 @@
 #include "toolbox/persist/RegistryKey.h"
 #include "toolbox/persist/SimpleFile.h"
 
-namespace devmodecache {
-void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint32_t& installTimeLo);
-bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const CKString& key,
-                                 const CKString& hashName, const CKString& timeName);
-}  // namespace devmodecache
-
 namespace {
 
 constexpr const char16_t* kSource = u"complugins\\kovraui\\devmodemergecache";
@@ -237,13 +231,16 @@ bool DevmodeMergeCache::ReadEntries(std::vector<EntryInfo>& entries) const {
     return true;
 }
 
-void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer) {
+void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer, const ByteBuffer* deviceSettings) {
     constexpr int32_t kColorRestrictionSetting = 658, kColorGroupsSetting = 659, kRestrictedToGroups = 9466;
     try {
-        Printer p(printer);
-        DeviceSettingsManager settings(p);
+        AttributeBytesRawList raw;
+        const ByteBuffer stored = deviceSettings ? *deviceSettings : devmodecache::ReadDeviceSettings(printer);
+        if (!stored.empty())
+            DeviceSettingsManager::ParseDeviceSettingsData(stored, raw);
+        const AttributeBytesIndexedList settings(std::move(raw));
         bool found = false;
-        if (settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kColorRestrictionSetting), &found) !=
+        if (settings.GetOptionValue(AttributeBytesFeatureId(kColorRestrictionSetting), &found) !=
                 kRestrictedToGroups ||
             !found)
             return;
@@ -254,8 +251,7 @@ void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer) {
         RegistryKey reader;
         const bool wasMember = RegistryKey::OpenRegistryKey(reader, root, key, plat::KEY_READ) &&
                                reader.GetLongValue(CKString(u"LastGroupMembership"), 0) == 1;
-        const CKString groups =
-            settings.GetStringValueFromAttributeBytes(AttributeBytesFeatureId(kColorGroupsSetting), &found);
+        const CKString groups = settings.GetStringValue(AttributeBytesFeatureId(kColorGroupsSetting), &found);
         if (groups.IsEmpty())
             return;
         const KCA_RESULT answer = IsLoggedInUserAuthorizedToPrintColor(groups);

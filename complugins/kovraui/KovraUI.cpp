@@ -169,8 +169,10 @@ HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
             KOVRAUI_CONTEXT(ECIE_OEMDM_MERGE, u"KovraUI::DevMode");
             if (!param->hPrinter)
                 KDevmode::HandleDevModeConvertAndMerge(mode, param);  // no printer: the block alone
-            else if (Printer::IsValidHandle(param->hPrinter))
+            else if (Printer::IsValidHandle(param->hPrinter)) {
+                const PrintDriver::OperationScope driverReads(param->hPrinter);
                 MergeDevmode(param);
+            }
         } else {
             KOVRAUI_CONTEXT(ECIE_OEMDM_CONVERT, u"KovraUI::DevMode");
             if (!param->hPrinter || Printer::IsValidHandle(param->hPrinter))
@@ -286,9 +288,12 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
-    DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
+    // One read of the device settings serves the colour permission and the
+    // first-level cache's fingerprint.
+    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(param->hPrinter);
+    DevmodeMergeCache::RefreshColorPermission(param->hPrinter, &deviceSettings);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
-    Devmode1stLevelCache cache(param->hPrinter, printerName);
+    Devmode1stLevelCache cache(param->hPrinter, printerName, &deviceSettings);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
     std::vector<uint8_t> cached;
     if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&

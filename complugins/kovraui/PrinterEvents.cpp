@@ -617,11 +617,14 @@ void PrefillMergeCache(PrinterHandle printer, WorkflowObjectWithReusableDataMode
     if (!manager)
         return;
     manager->ReconcilePaperSize();
-    const ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : nullptr;
+    ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : nullptr;
     const uint32_t before = manager->ComputeDevmodeSettingsHash(product);
-    // The persistent attributes stay as the devmode carries them: the
-    // refresh from the workflow's data sources belongs to the mapper's
-    // model path.
+    // The persistent attributes as the workflow's data sources and the
+    // user's stored preferences make them now: an application's devmode
+    // that still carries the old ones finds the refreshed devmode under the
+    // first hash.
+    manager->UpdatePersistentAttributesInDevmode(workflow.GetProvider().GetMSDeviceCapabilities(), product, nullptr,
+                                                 printer);
     const uint32_t after = manager->ComputeDevmodeSettingsHash(product);
     const plat::DevModeView view = devmode.GetPublicDevmode();
     cache.WriteDevmodeToCache(before, after, view.Bytes(), view.Length());

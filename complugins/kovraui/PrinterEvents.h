@@ -59,7 +59,9 @@ void SetInstallationPollForTests(uint32_t milliseconds) noexcept;
 // share name, the printer's keys under that name too. Given the merge
 // cache, the user's default devmode (its stored-settings and
 // common-configuration hashes cleared, its paper reconciled) becomes the
-// cache's entry under its devmode settings hash.
+// cache's entry under its devmode settings hash, holding the persistent
+// attributes refreshed from the workflow's data sources and the user's
+// stored preferences (the entry's second hash is the refreshed devmode's).
 void PrepopulateCaches(PrinterHandle printer, WorkflowObjectWithReusableDataModel* workflow = nullptr,
                        DevmodeMergeCache* mergeCache = nullptr);
 // Reports a caught failure of the printer-event code (force: shown also

@@ -8,6 +8,7 @@
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductData.h"
+#include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/AttributeBytesNameSpaces.h"
 #include "toolbox/persist/PersistentAttributes.h"
@@ -196,18 +197,25 @@ void MsDevmodeValueMapper::CopyMsFeatureValuesFrom(MsDevmodeValueMapper& other, 
 }
 
 bool MsDevmodeValueMapper::UpdatePersistentAttributesInDevmode(MSDeviceCapabilities* capabilities,
-                                                               ProductData* product) {
+                                                               ProductData* product,
+                                                               SavedDataModelInformation* workflow,
+                                                               void* printer) {
     ReconcilePaperSize();
     if (!m_pKDevmode)
         return false;
     const ByteBuffer* stored = m_pKDevmode->GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
     if (!stored || stored->empty())
         return false;
-    AttributeBytesRawList documentProperties;
+    AttributeBytesRawList storedList;
     PersistentAttributes(*stored, false, nullptr)
-        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), documentProperties);
-    // The user's preferences of the printer's controller family.
-    const UserPreferenceVerticalFeature preferences(product ? product->GetControllerFamily() : 0);
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), storedList);
+    // The user's preferences of the printer's controller family as they are
+    // stored now: the pass codes and the name preferences.
+    UserPreferenceVerticalFeature preferences(product ? product->GetControllerFamily() : 0);
+    AttributeBytesIndexedList refreshed(std::move(storedList));
+    preferences.BuildUserPreferenceAttributes(refreshed, workflow, printer);
+    AttributeBytesRawList documentProperties;
+    documentProperties.ImportFromIndexedList(refreshed);
     m_pKDevmode->SetStringAttribute(KDM_ATTR_USER_PREFERENCES, preferences.GetLoginName());
     const std::vector<_NetworkAttributes> interfaces = NetworkInterfaces::GetInterfaces();
     m_pKDevmode->SetStringAttribute(KDM_ATTR_NETWORK_INTERFACE,

@@ -19,6 +19,7 @@ class ApplicationFeatureServicesBase;
 class KDevmode;
 class MSDeviceCapabilities;
 class ProductData;
+class SavedDataModelInformation;
 
 class MsDevmodeValueMapper {
 public:
@@ -73,13 +74,18 @@ public:
     void CopyMsFeatureValuesFrom(MsDevmodeValueMapper& other, const ProductData* product);
 
     // The persistent attributes the block holds (attribute 1) rebuilt: the
-    // document properties as they are, the device capabilities the given
-    // object exports (none without one), with the user's login name
-    // (attribute 4) and the first network interface's address (attribute
-    // 22, empty without one) beside them; the paper is reconciled first.
-    // False, the block unwritten, without stored attributes or when the
-    // rebuilt attributes would not fit.
-    bool UpdatePersistentAttributesInDevmode(MSDeviceCapabilities* capabilities, ProductData* product);
+    // document properties with the user's stored preferences put in (pass
+    // codes by job type, the name preferences of the controller family:
+    // UserPreferenceVerticalFeature::BuildUserPreferenceAttributes, whose
+    // pass-code store is the printer's given saved information and handle),
+    // the device capabilities the given object exports (none without one),
+    // with the user's login name (attribute 4) and the first network
+    // interface's address (attribute 22, empty without one) beside them; the
+    // paper is reconciled first. False, the block unwritten, without stored
+    // attributes or when the rebuilt attributes would not fit.
+    bool UpdatePersistentAttributesInDevmode(MSDeviceCapabilities* capabilities, ProductData* product,
+                                             SavedDataModelInformation* workflow = nullptr,
+                                             void* printer = nullptr);
 
     MsDevmodeBase* GetAccessor() const noexcept { return m_pAccessor; }
 

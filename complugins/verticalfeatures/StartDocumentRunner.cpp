@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/TextResourceLoader.h"
 #include "toolbox/env/UiPrompts.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -61,6 +62,8 @@ void StartDocumentRunner::CancelJob(const StartDocumentJob& job) {
 }
 
 StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, StartDocumentSteps& steps) {
+    // The steps ask the driver of the same queue again and again.
+    const PrintDriver::OperationScope driverReads(job.printer);
     Result result;
     auto answer = [&](const char* step, bool passed) {
         result.steps.emplace_back(step, passed);

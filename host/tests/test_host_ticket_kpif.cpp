@@ -79,8 +79,9 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     EXPECT_EQ(raw.out, xml);
 
     // The demo keeps media-size-name at the top level, where a ticket has no
-    // place for it: the export leaves it out and the import leaves it
-    // unspecified (its default applies); the four others come back as set.
+    // place for it: the export leaves it out; the four others come back as
+    // set, and the rules answer them as they answer a user's change (labels
+    // come in A4 and Letter and take one side).
     const hosttest::Run fromPjl = RunHost({"ticket", "import", "--format", "kpif", File("demo.pjl")});
     ASSERT_EQ(fromPjl.exitCode, 0) << fromPjl.err;
     EXPECT_EQ(fromPjl.out, Fixture("ticket_kpif_import.golden"));
@@ -89,6 +90,21 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     // stdin, and PJL lines found without --pjl, and other PJL lines passed over.
     WriteWhole(File("job.pjl"), "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n" + bytes + "@PJL EOJ\r\n");
     EXPECT_EQ(RunHost({"ticket", "import", "--format", "kpif", "-"}, {}, File("job.pjl")).out, fromPjl.out);
+}
+
+// A ticket is read as one change of the model: a setting that the ticket
+// brings against a rule is resolved as a user's would be, not kept beside it.
+TEST_F(HostTicketKpif, AnImportedTicketIsResolvedByTheRules)
+{
+    WriteWhole(File("against.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kpif version=\"1.0\"><job-template-attributes>"
+               "<media-col syntax=\"collection\"><media-type syntax=\"keyword\">transparency</media-type></media-col>"
+               "<sides syntax=\"keyword\">two-sided-long-edge</sides></job-template-attributes></kpif>\n");
+    const hosttest::Run r = RunHost({"ticket", "import", "--format", "kpif", File("against.xml")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("media-type/Media type: stationery *transparency "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sides/Sides: *one-sided [two-sided-long-edge] [two-sided-short-edge]\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(HostTicketKpif, BadInputGivesOneMessageAndSavesNothing)

@@ -10,10 +10,37 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
 #include "toolbox/core/CKString.h"
+
+namespace DictionaryHashDetail {
+
+// CKString::HashOf (hash = hash*31 + unit) four units per step: the same value,
+// with the four products independent of each other instead of one chain of
+// multiplications through every unit.
+inline uint32_t HashUnits(std::u16string_view text, uint32_t hash = 0) noexcept
+{
+    const char16_t* units = text.data();
+    const size_t count = text.size();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        hash = hash * 923521u + uint32_t(units[i]) * 29791u + uint32_t(units[i + 1]) * 961u +
+               uint32_t(units[i + 2]) * 31u + uint32_t(units[i + 3]);
+    for (; i < count; ++i)
+        hash = hash * 31u + units[i];
+    return hash;
+}
+
+// Equality of two texts of code units (no order needed: memcmp of the bytes).
+inline bool SameUnits(std::u16string_view a, std::u16string_view b) noexcept
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+} // namespace DictionaryHashDetail
 
 template <class Key>
 struct IntegerHashTraits {
@@ -33,10 +60,13 @@ struct IntegerHashTraits {
 
 struct CKStringHashTraits {
     // The same value as CKString::GetHashValue.
-    static uint32_t Hash(std::u16string_view text) noexcept { return CKString::HashOf(text); }
+    static uint32_t Hash(std::u16string_view text) noexcept { return DictionaryHashDetail::HashUnits(text); }
     static uint32_t Hash(const CKString& key) noexcept { return Hash(key.View()); }
     static bool Equal(const CKString& a, const CKString& b) noexcept { return a.Compare(b) == 0; }
-    static bool Equal(const CKString& a, std::u16string_view b) noexcept { return a.View() == b; }
+    static bool Equal(const CKString& a, std::u16string_view b) noexcept
+    {
+        return DictionaryHashDetail::SameUnits(a.View(), b);
+    }
     static bool Less(const CKString& a, const CKString& b) noexcept { return a.Compare(b) < 0; }
 
     // A text key given in parts, without a string of its own: anything with

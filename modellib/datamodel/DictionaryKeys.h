@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "modellib/datamodel/DictionaryHashTraits.h"
 #include "toolbox/core/CKString.h"
 
 namespace DictionaryKeyDetail {
@@ -86,11 +87,15 @@ public:
     {
     }
 
-    uint32_t GetHashValue() const noexcept { return CKString::HashOf(m_oName, CKString::HashOf(Digits())); }
+    uint32_t GetHashValue() const noexcept
+    {
+        return DictionaryHashDetail::HashUnits(m_oName, CKString::HashOf(Digits()));
+    }
     bool Equals(std::u16string_view text) const noexcept
     {
-        return text.size() == m_uDigits + m_oName.size() && text.substr(0, m_uDigits) == Digits() &&
-               text.substr(m_uDigits) == m_oName;
+        return text.size() == m_uDigits + m_oName.size() &&
+               DictionaryHashDetail::SameUnits(text.substr(0, m_uDigits), Digits()) &&
+               DictionaryHashDetail::SameUnits(text.substr(m_uDigits), m_oName);
     }
 
 private:

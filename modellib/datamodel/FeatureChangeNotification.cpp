@@ -1,6 +1,21 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 
 #include <functional>
+#include <typeinfo>
+
+namespace {
+
+// The other side as a feature-change notification, or null. Bundles hold
+// nothing else, so the exact type is checked first (one comparison of type
+// information); dynamic_cast only answers for any other type.
+const FeatureChangeNotification* AsFeatureChange(const INotification& other) noexcept
+{
+    if (typeid(other) == typeid(FeatureChangeNotification))
+        return static_cast<const FeatureChangeNotification*>(&other);
+    return dynamic_cast<const FeatureChangeNotification*>(&other);
+}
+
+} // namespace
 
 FeatureChangeNotification::FeatureChangeNotification(const FeatureChangeNotification& other)
     : Notification(other), m_subject(other.m_subject),
@@ -20,7 +35,7 @@ FeatureChangeNotification& FeatureChangeNotification::operator=(const FeatureCha
 
 bool FeatureChangeNotification::IsEqual(const INotification& other) const
 {
-    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    const auto* o = AsFeatureChange(other);
     if (!o || !m_subject.IsEqual(o->m_subject))
         return false;
     if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
@@ -30,7 +45,7 @@ bool FeatureChangeNotification::IsEqual(const INotification& other) const
 
 bool FeatureChangeNotification::LessThan(const INotification& other) const
 {
-    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    const auto* o = AsFeatureChange(other);
     if (!o)
         return std::less<const void*>()(this, &other);
     if (m_subject.LessThan(o->m_subject))
@@ -57,12 +72,12 @@ void FeatureChangeNotification::ProcessMatchingRegisteredObserverSubject(const I
 
 bool FeatureChangeNotification::IsEqualWithWildcards(const INotification& other) const
 {
-    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    const auto* o = AsFeatureChange(other);
     return o && m_subject.IsEqualWithWildcards(o->m_subject);
 }
 
 bool FeatureChangeNotification::IsEqualWithWildcardsOnlyOnRight(const INotification& other) const
 {
-    const auto* o = dynamic_cast<const FeatureChangeNotification*>(&other);
+    const auto* o = AsFeatureChange(other);
     return o && m_subject.IsEqualWithWildcardsOnlyOnRight(o->m_subject);
 }

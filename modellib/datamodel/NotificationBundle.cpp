@@ -54,6 +54,21 @@ void NotificationBundle::AddNotification(const SharedPtr<Notification>& notifica
     m_set.insert(notification);
 }
 
+void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification,
+                                         std::vector<NotificationSet::node_type>& spares)
+{
+    if (spares.empty()) {
+        m_set.insert(notification);
+        return;
+    }
+    const auto position = m_set.lower_bound(notification);
+    if (position != m_set.end() && !NotificationPtrLessThan()(notification, *position))
+        return;
+    spares.back().value() = notification;
+    m_set.insert(position, std::move(spares.back()));
+    spares.pop_back();
+}
+
 NotificationBundleIterator NotificationBundle::GetIterator()
 {
     return NotificationBundleIterator(m_set);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "modellib/datamodel/Notification.h"
 #include "toolbox/core/SharedPtr.h"
@@ -41,6 +42,9 @@ public:
     // Adds the notification itself, shared with whoever else holds it; it
     // must not change any more. Nothing when an equal one is held.
     void AddNotification(const SharedPtr<Notification>& notification);
+    // The same, with the set node taken from spares when one is there.
+    void AddNotification(const SharedPtr<Notification>& notification,
+                         std::vector<std::set<SharedPtr<Notification>, NotificationPtrLessThan>::node_type>& spares);
 
     NotificationBundleIterator GetIterator();
     NotificationBundleIterator GetIterator() const;

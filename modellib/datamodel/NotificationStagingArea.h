@@ -12,10 +12,18 @@
 // Loop guard: one observer receives at most 21 bundles in a row and at most
 // 12 equal bundles in a row; the next one is dropped and the drop is
 // written to the debug facility (data-model category).
+//
+// The bundles and bundle members of delivered bundles are kept for the next
+// ones (a few dozen at most), emptied at once: a delivery allocates nothing
+// once the area has served a round of its observers. Bundles arrive mostly
+// in delivery order (an observer set is walked in it), so the pending ones
+// are a sorted array that grows at its end and is served from its front.
 
 #include <cstdint>
-#include <map>
 #include <set>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/Observer.h"
@@ -28,7 +36,8 @@ public:
     struct RefLessThan {
         bool operator()(const RefPtr& a, const RefPtr& b) const { return *a < *b; }
     };
-    using BundleMap = std::map<RefPtr, BundlePtr, RefLessThan>;
+    // A pending bundle with its ref.
+    using PendingBundle = std::pair<RefPtr, BundlePtr>;
 
     // Bundles in a row for one observer before the next is dropped.
     static constexpr uint32_t kMaxBundlesInARowForOneObserver = 21;
@@ -55,8 +64,12 @@ public:
     void Dump(bool) const {}
 
     // Diagnostics.
-    size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size(); }
-    const BundleMap& GetPendingBundles() const noexcept { return m_pending; }
+    size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size() - m_uHead; }
+    // In delivery order (priority, then observer id).
+    std::span<const PendingBundle> GetPendingBundles() const noexcept
+    {
+        return std::span<const PendingBundle>(m_pending).subspan(m_uHead);
+    }
     size_t GetNumberOfBundlesInDelivery() const noexcept { return m_inDelivery.size(); }
     // Bundles dropped by the loop guard since construction.
     uint32_t GetNumberOfDroppedBundles() const noexcept { return m_uDroppedBundles; }
@@ -65,14 +78,37 @@ private:
     NotificationStagingArea(const NotificationStagingArea&);
     NotificationStagingArea& operator=(const NotificationStagingArea&);
 
+    class DeliveryGuard;
+
     void RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing);
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
+    // The ref's pending bundle, made (from the spares when there is one) when missing.
+    NotificationBundle& FindOrAddPending(const RefPtr& ref);
+    BundlePtr NewBundle();
+    // Takes the lowest pending bundle out.
+    PendingBundle TakeFirstPending();
+    void DropFirstPending();
+    // Keeps a delivered or dropped bundle for reuse, emptied at once; one
+    // someone else still holds is left to them.
+    void Recycle(BundlePtr& bundle) noexcept;
 
-    BundleMap m_pending;
-    BundleMap m_inDelivery;
-    // Whether NotifyObservers can deliver anything depends only on the keys
-    // of the two maps: a count of their changes, and the count at which the
-    // last call found nothing to deliver.
+    // The pending bundles in delivery order from m_uHead on; the places
+    // before it were delivered and hold nothing (they take a bundle that
+    // orders first without moving the others).
+    std::vector<PendingBundle> m_pending;
+    size_t m_uHead = 0;
+    // The bundles being delivered, innermost last: a nested delivery serves
+    // only refs ordered before all of them, so the last is the lowest.
+    std::vector<PendingBundle> m_inDelivery;
+    std::vector<BundlePtr> m_vSpareBundles;
+    std::vector<NotificationBundle::NotificationSet::node_type> m_vSpareMembers;
+    // What emptied places hold in place of a ref, a bundle or a notification.
+    RefPtr m_nullRef;
+    BundlePtr m_nullBundle;
+    SharedPtr<Notification> m_nullNotification;
+    // Whether NotifyObservers can deliver anything depends only on the
+    // pending and delivered refs: a count of their changes, and the count at
+    // which the last call found nothing to deliver.
     uint64_t m_uKeyChanges = 1;
     uint64_t m_uIdleAtKeyChanges = 0;
     std::set<RefPtr, RefLessThan> m_replacementSet;

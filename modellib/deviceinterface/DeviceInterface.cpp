@@ -175,6 +175,10 @@ void DeviceInterface::IdentifyDeviceAndStartReaders()
     CKString model, oid;
     m_pBasicDeviceDetection->GetIdentification(model, oid);
     m_sDetectedModel = model;
+    // The option reader asks the same device with the same community: the
+    // detection's answer shows it is there.
+    if (m_pBasicDeviceDetection->AnsweredOverSnmp())
+        m_pAutoConfig->TakeDeviceAnswer(m_sReaderAddress);
 
     // The device's product data: by its system object id alone, else, for a
     // printer of the universal driver and a device of ours, after one

@@ -172,6 +172,7 @@ bool PrintingDevice::GetIdentification(const CKString& address, bool ping, bool 
 }
 
 bool PrintingDevice::GetIdentification(bool ping, bool privateValue, bool httpFallback, const CKString& community) {
+    m_bSysObjectIdOverSnmp = false;
     try {
         if (m_csAddress.IsBlank()) return false;
         if (ping) {
@@ -199,6 +200,7 @@ bool PrintingDevice::GetBasicInfoViaSNMP(bool privateValue, const CKString& comm
     SimpleOID id(kSysObjectId);
     if (t->ExecuteOneOID(m_csAddress, &id) != 1) return false;
     m_csSysObjectId = CKString(id.value);
+    m_bSysObjectIdOverSnmp = true;
 
     CSimpleOIDList list(true);
     for (const char16_t* oid : {kSysName, kDeviceDescr1, kSysLocation, kSysContact}) list.AddOID(CKString(oid));

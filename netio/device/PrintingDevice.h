@@ -92,6 +92,9 @@ public:
     const CKString& GetLocation() const noexcept { return m_csLocation; }
     const CKString& GetContact() const noexcept { return m_csContact; }
     const CKString& GetSysObjectId() const noexcept { return m_csSysObjectId; }
+    // Whether the last identification had the system object id answered over
+    // SNMP (so the device was reachable there), not over HTTP.
+    bool SysObjectIdAnsweredOverSnmp() const noexcept { return m_bSysObjectIdOverSnmp; }
     void SetSysObjectId(const CKString& s) { m_csSysObjectId = s; }
     const CKString& GetUsbVendorId() const noexcept { return m_csUsbVendorId; }
     void SetUsbVendorId(const CKString& v) { m_csUsbVendorId = v; }
@@ -148,6 +151,7 @@ private:
     CKString m_csModelSecondText;
     DiscoveryTypes m_eDiscoveryType = DISCOVERY_UNKNOWN;
     int32_t m_nColorState = COLOR_NOT_ASKED;
+    bool m_bSysObjectIdOverSnmp = false;
     plat::Event* m_pStop = nullptr;
 };
 

@@ -83,8 +83,15 @@ struct KeyRow {
     }
 };
 
+// The thread's uid for the length of one registry call (asking the kernel
+// costs more than many a call): set when the call takes its connection.
+thread_local uint32_t t_callUid = 0;
+thread_local bool t_inCall = false;
+
+uint32_t CallerUid() noexcept { return t_inCall ? t_callUid : GetThreadUid(); }
+
 uint32_t AllowedRights(const KeyRow& key) {
-    const int64_t uid = GetThreadUid();
+    const int64_t uid = CallerUid();
     const bool low = IsThreadLowIntegrity();
     if (key.ownersOwn) {
         // Its owner at any integrity; the administrator (to clean up).
@@ -376,6 +383,7 @@ struct CachedValue {
 };
 
 constexpr size_t kMaxCachedValues = 4096;
+constexpr size_t kMaxCachedKeys = 4096;
 constexpr size_t kMaxCachedValueSize = 64 * 1024;
 constexpr uint64_t kCacheLifetimeMs = 1000;
 
@@ -405,29 +413,74 @@ struct Connection {
     uint64_t cacheStartMs = 0;
     std::string probe;
     CachedValue scratch;
+    // Keys opened by this thread: the base (a handle's key id, or a
+    // predefined key with the thread's uid) and the case-folded path below
+    // it to the key's row. Only keys found are kept; valid under the same
+    // counters as the values.
+    std::unordered_map<std::string, KeyRow> keys;
+    std::string keyProbe;
 
-    // The cache when it is still valid, after dropping it otherwise.
-    std::unordered_map<std::string, CachedValue>* ValidCache(uint64_t& version) {
-        version = 0;
+    // Whether the caches may be used, after dropping what may be stale.
+    bool CachesValid() {
+        uint64_t version = 0;
         for (const auto& counter : counters) {
             if (!counter)
-                return nullptr;
+                return false;
             version += counter->value->load(std::memory_order_acquire);
         }
         if (counters.empty())
-            return nullptr;
+            return false;
         const uint64_t now = CoarseMilliseconds();
-        if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs || cache.size() >= kMaxCachedValues) {
+        if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs) {
             cache.clear();
+            keys.clear();
             cacheVersion = version;
             cacheStartMs = now;
         }
-        return &cache;
+        if (cache.size() >= kMaxCachedValues)
+            cache.clear();
+        if (keys.size() >= kMaxCachedKeys)
+            keys.clear();
+        return true;
     }
+    void DropCaches() {
+        cache.clear();
+        keys.clear();
+    }
+    // The values the write transaction under way changed and nothing else
+    // (see NoteCommit); cleared when a transaction begins.
+    std::vector<std::string> changedValues;
+    bool changedValuesOnly = false;
+    void NoteValueChange(int64_t key, const FoldedName& name) {
+        std::string entry(reinterpret_cast<const char*>(&key), sizeof(key));
+        entry.append(name.data(), static_cast<size_t>(name.size()));
+        changedValues.push_back(std::move(entry));
+        changedValuesOnly = true;
+    }
+    // After a write's commit: raises the counters. When the caches were
+    // current up to this very write (nobody else raised a counter since)
+    // and it changed only values, they stay, less those values.
     void NoteCommit() {
-        for (const auto& counter : counters)
-            if (counter && counter->writable)
-                counter->value->fetch_add(1, std::memory_order_acq_rel);
+        uint64_t before = 0;
+        uint64_t raised = 0;
+        bool known = !counters.empty();
+        for (const auto& counter : counters) {
+            if (!counter) {
+                known = false;
+            } else if (counter->writable) {
+                before += counter->value->fetch_add(1, std::memory_order_acq_rel);
+                ++raised;
+            } else {
+                before += counter->value->load(std::memory_order_acquire);
+            }
+        }
+        if (known && changedValuesOnly && before == cacheVersion) {
+            for (const std::string& entry : changedValues)
+                cache.erase(entry);
+            cacheVersion = before + raised;
+        }
+        changedValues.clear();
+        changedValuesOnly = false;
     }
 
     ~Connection() {
@@ -690,7 +743,7 @@ uint32_t DetachUnusedUserStore(Connection& c) {
         }
     if (!sqlite3_get_autocommit(c.db))
         return ERROR_TOO_MANY_OPEN_FILES;
-    const uint32_t own = GetThreadUid();
+    const uint32_t own = CallerUid();
     std::optional<uint32_t> victim;
     for (const auto& [uid, used] : c.lastUse)
         if (uid != own && used < c.calls && (!victim || used < c.lastUse[*victim]))
@@ -720,7 +773,7 @@ uint32_t DetachUnusedUserStore(Connection& c) {
     c.userCounters.erase(*victim);
     c.users.erase(*victim);
     c.lastUse.erase(*victim);
-    c.cache.clear();
+    c.DropCaches();
     return RebuildKeysView(c);
 }
 
@@ -776,6 +829,8 @@ uint32_t AttachUserStore(Connection& c, uint32_t uid, bool create) {
     c.userCounters[uid] = OpenChangeCounter(path, false, 0600, uid);
     c.counters.push_back(c.userCounters[uid]);
     c.lastUse[uid] = c.calls;
+    // A key of the new store may answer a path before another store's.
+    c.DropCaches();
     return RebuildKeysView(c);
 }
 
@@ -956,8 +1011,18 @@ void InstallForkHandler();
 // The calling thread's connection to the current store.
 class ConnectionRef {
 public:
+    ConnectionRef() = default;
+    ConnectionRef(const ConnectionRef&) = delete;
+    ConnectionRef& operator=(const ConnectionRef&) = delete;
+    ~ConnectionRef() {
+        if (m_marked)
+            t_inCall = false;
+    }
     uint32_t Acquire() {
         std::call_once(g_forkHandlerOnce, InstallForkHandler);
+        t_callUid = GetThreadUid();
+        t_inCall = true;
+        m_marked = true;
         if (const uint32_t failure = g_failure.load(std::memory_order_acquire); failure != ERROR_SUCCESS)
             return failure;
         const uint64_t generation = g_generation.load(std::memory_order_acquire);
@@ -995,11 +1060,12 @@ private:
         // The thread's own store, when it has one (made on first need). The
         // machine's keys stay usable without it; what fails is kept and
         // answers the calls that need the user's store.
-        AttachUserStore(*m_conn, GetThreadUid(), false);
+        AttachUserStore(*m_conn, CallerUid(), false);
         return ERROR_SUCCESS;
     }
     Connection* m_conn = nullptr;
     std::unique_ptr<Connection> m_temp;
+    bool m_marked = false;
 };
 
 // One use of a cached statement; reset when the use ends.
@@ -1047,6 +1113,8 @@ public:
         }
     }
     uint32_t Begin(bool write) {
+        m_conn.changedValues.clear();
+        m_conn.changedValuesOnly = false;
         Query q(m_conn, write ? kBeginImmediate : kBegin);
         const int rc = q.Step();
         if (rc != SQLITE_DONE)
@@ -1197,7 +1265,7 @@ uint32_t InsertKey(Connection& c, const KeyRow& parent, std::u16string_view name
     int kind = kOwnerRules;
     if (parent.everyone) {
         kind = kOwnersOwn;
-        owner = static_cast<int64_t>(GetThreadUid());
+        owner = static_cast<int64_t>(CallerUid());
         // Below a key open to everyone a key named for a user is that
         // user's: nobody else but uid 0 makes it.
         uint32_t named = 0;
@@ -1287,7 +1355,7 @@ uint32_t UserHive(Connection& c, KeyRow& row) {
     KeyRow users;
     if (const uint32_t rc = LoadKey(c, kHkuId, users); rc != ERROR_SUCCESS)
         return rc == ERROR_KEY_DELETED ? ERROR_REGISTRY_CORRUPT : rc;
-    const uint32_t uid = GetThreadUid();
+    const uint32_t uid = CallerUid();
     // A hive of an earlier store in the machine's store stays where it is.
     const std::u16string sid = GetUserSidString(uid);
     if (FindChildIn(c, kMachineStore, kHkuId, FoldedName(sid), row) == ERROR_SUCCESS)
@@ -1372,11 +1440,7 @@ struct Target {
 // attached that the key and the path below it may reach: the store of the
 // handle's key, and those of the users a path component names by SID (uid 0
 // looking at a user's keys).
-uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* comps = nullptr) {
-    if (key == kNullKey)
-        return ERROR_INVALID_HANDLE;
-    if (const uint32_t rc = t.conn.Acquire(); rc != ERROR_SUCCESS)
-        return rc;
+uint32_t PrepareAcquired(HKEY key, Target& t, const std::vector<std::u16string_view>* comps) {
     if (const uint32_t rc = ResolveBase(*t.conn, key, t.base); rc != ERROR_SUCCESS)
         return rc;
     if (const int64_t store = StoreOfId(t.base.row.id); store != kMachineStore) {
@@ -1391,6 +1455,64 @@ uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* co
                 AttachUserStore(*t.conn, uid, false);
         }
     return ERROR_SUCCESS;
+}
+
+uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* comps = nullptr) {
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    if (const uint32_t rc = t.conn.Acquire(); rc != ERROR_SUCCESS)
+        return rc;
+    return PrepareAcquired(key, t, comps);
+}
+
+// Looks the path below the key up in the thread's cache of opened keys,
+// with the connection acquired. On a miss the probe stays in
+// c.keyProbe for RememberKey (empty when nothing may be cached).
+uint32_t FindCachedKey(HKEY key, const std::vector<std::u16string_view>& comps, Target& t, bool& hit, KeyRow& row) {
+    hit = false;
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    if (const uint32_t rc = t.conn.Acquire(); rc != ERROR_SUCCESS)
+        return rc;
+    Connection& c = *t.conn;
+    std::string& probe = c.keyProbe;
+    probe.clear();
+    if (!c.CachesValid())
+        return ERROR_SUCCESS;
+    int64_t base = 0;
+    uint32_t uid = 0;
+    if (IsPredefinedKey(key)) {
+        // Predefined keys are told apart from key ids by their sign;
+        // HKEY_CURRENT_USER and HKEY_CLASSES_ROOT are the thread's user's.
+        base = -static_cast<int64_t>(key);
+        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
+            uid = CallerUid();
+    } else {
+        HandleEntry entry{};
+        if (!FindHandle(key, entry))
+            return ERROR_INVALID_HANDLE;
+        base = entry.keyId;
+    }
+    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
+    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    for (std::u16string_view comp : comps) {
+        // Folded names hold neither NUL nor a backslash: the pair ends a
+        // component unambiguously.
+        FoldedName fold(comp);
+        probe.append(fold.data(), static_cast<size_t>(fold.size()));
+        probe.append("\0\\", 2);
+    }
+    const auto it = c.keys.find(probe);
+    if (it != c.keys.end()) {
+        hit = true;
+        row = it->second;
+    }
+    return ERROR_SUCCESS;
+}
+
+void RememberKey(Connection& c, const KeyRow& row) {
+    if (!c.keyProbe.empty())
+        c.keys[c.keyProbe] = row;
 }
 
 uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) {
@@ -1513,17 +1635,21 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
     if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
         return rc;
     Target t;
-    if (const uint32_t rc = Prepare(parent, t, &comps); rc != ERROR_SUCCESS)
-        return rc;
-    Connection& c = *t.conn;
     KeyRow row;
-    {
+    bool hit = false;
+    if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
+        return rc;
+    if (!hit) {
+        if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
+            return rc;
+        Connection& c = *t.conn;
         Transaction txn(c);
         uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
         if (rc == ERROR_SUCCESS)
             rc = WalkPath(c, t.base.row.id, comps, row);
         if (rc != ERROR_SUCCESS)
             return rc;
+        RememberKey(c, row);
     }
     uint32_t granted = 0;
     if (!GrantAccess(access, row, granted))
@@ -1541,10 +1667,22 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
     if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
         return rc;
     Target t;
-    if (const uint32_t rc = Prepare(parent, t, &comps); rc != ERROR_SUCCESS)
+    KeyRow row;
+    bool hit = false;
+    if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
+        return rc;
+    if (hit) {
+        uint32_t granted = 0;
+        if (!GrantAccess(access, row, granted))
+            return ERROR_ACCESS_DENIED;
+        *result = AddHandle(row.id, granted);
+        if (disposition)
+            *disposition = REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    }
+    if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
-    KeyRow row;
     bool created = false;
     // Most calls find the key: try that without taking the write lock.
     uint32_t rc;
@@ -1560,17 +1698,19 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
             if (rc == ERROR_SUCCESS)
                 deepest = row;
         }
-        if (rc == ERROR_SUCCESS)
+        if (rc == ERROR_SUCCESS) {
             row = deepest;
+            RememberKey(c, row);
+        }
     }
     if (rc == ERROR_FILE_NOT_FOUND) {
         // A new key of a user's own goes to that user's store, made now
         // (outside the transaction) when it doesn't exist yet.
         uint32_t uid = 0;
         if (deepest.everyone)
-            AttachUserStore(c, GetThreadUid(), true);
+            AttachUserStore(c, CallerUid(), true);
         else if (deepest.id == kHkuId && ParseUserSidString(comps[missing], uid) &&
-                 (uid == GetThreadUid() || IsThreadAdministrator()))
+                 (uid == CallerUid() || IsThreadAdministrator()))
             AttachUserStore(c, uid, true);
         Transaction txn(c);
         if ((rc = txn.Begin(true)) != ERROR_SUCCESS)
@@ -1646,8 +1786,7 @@ uint32_t ReadValue(HKEY key, std::u16string_view name, const CachedValue*& out) 
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
     FoldedName fold(name);
-    uint64_t version = 0;
-    auto* cache = c.ValidCache(version);
+    auto* cache = c.CachesValid() ? &c.cache : nullptr;
     if (cache) {
         const int64_t id = t.base.row.id;
         c.probe.assign(reinterpret_cast<const char*>(&id), sizeof(id));
@@ -1766,6 +1905,7 @@ uint32_t RegSetValueEx(HKEY key, RegName valueName, uint32_t type, const uint8_t
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, fold);
     return call.txn->Commit();
 }
 
@@ -1789,6 +1929,7 @@ uint32_t RegDeleteValue(HKEY key, RegName valueName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, fold);
     return call.txn->Commit();
 }
 
@@ -1836,6 +1977,8 @@ uint32_t RegRenameValue(HKEY key, RegName oldName, RegName newName) {
     }
     if ((rc = TouchKey(c, row.id)) != ERROR_SUCCESS)
         return rc;
+    c.NoteValueChange(row.id, oldFold);
+    c.NoteValueChange(row.id, newFold);
     return call.txn->Commit();
 }
 

@@ -1167,17 +1167,14 @@ uint32_t GetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, JobInfo& o
     const uint32_t rc = ResolveQueue(handle, entry, queue);
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
-    std::vector<JobInfo> jobs;
-    std::vector<JobPlace> places;
-    ReadJobs(queue.get(), entry.name, level, jobs, &places);
+    std::vector<JobInfo> jobs(1);
+    std::vector<JobPlace> places(1);
+    if (const uint32_t read = ReadJob(queue.get(), entry.name, jobId, level, jobs[0], places[0]);
+        read != ERROR_SUCCESS)
+        return read;
     HideOthersParameters(entry, jobs, places);
-    for (JobInfo& j : jobs) {
-        if (j.jobId == jobId) {
-            out = std::move(j);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_INVALID_PARAMETER;
+    out = std::move(jobs[0]);
+    return ERROR_SUCCESS;
 }
 
 namespace {
@@ -1207,13 +1204,21 @@ uint32_t SetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, const JobI
     if (rc != ERROR_SUCCESS) return rc;
     if (level != 0 && level != 1 && level != 2) return ERROR_INVALID_LEVEL;
     if (level != 0 && !info) return ERROR_INVALID_PARAMETER;
-    std::vector<JobInfo> jobs;
-    std::vector<JobPlace> places;
-    ReadJobs(queue.get(), entry.name, 2, jobs, &places);
-    size_t index = jobs.size();
-    for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].jobId == jobId) index = i;
-    if (index == jobs.size()) return ERROR_INVALID_PARAMETER;
+    // A change that keeps the job's place (no position, or the one it has)
+    // touches that job alone; a move renumbers the queue.
+    std::vector<JobInfo> jobs(1);
+    std::vector<JobPlace> places(1);
+    size_t index = 0;
+    if ((rc = ReadJob(queue.get(), entry.name, jobId, 2, jobs[0], places[0])) != ERROR_SUCCESS) return rc;
+    const bool inPlace =
+        level == 0 || info->position == JOB_POSITION_UNSPECIFIED || info->position == jobs[0].position;
+    if (!inPlace) {
+        ReadJobs(queue.get(), entry.name, 2, jobs, &places);
+        index = jobs.size();
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].jobId == jobId) index = i;
+        if (index == jobs.size()) return ERROR_INVALID_PARAMETER;
+    }
     if (places[index].owner != GetThreadUid() && !CanAdminister(entry)) return ERROR_ACCESS_DENIED;
     queue.reset();
     rc = [&] {
@@ -1221,6 +1226,7 @@ uint32_t SetJob(PrinterHandle handle, uint32_t jobId, uint32_t level, const JobI
         // own keys (and, for uid 0, the users' keys) as the caller.
         std::optional<AsSpooler> self;
         if (!places[index].userStore) self.emplace();
+        if (inPlace) return UpdateJobInPlace(entry.name, jobId, places[index], level, info, command);
         return UpdateJobRecord(entry.name, jobs, places, index, level, info, command);
     }();
     if (rc == ERROR_SUCCESS && command != 0) {

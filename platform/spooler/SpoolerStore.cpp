@@ -360,33 +360,44 @@ SystemTime NowUtc() {
     return t;
 }
 
-uint32_t WriteJob(HKEY key, const JobInfo& job) {
+// Writes the job's record; with before (the record as read), only the
+// fields that differ from it.
+uint32_t WriteJobFields(HKEY key, const JobInfo& job, const JobInfo* before) {
     uint32_t rc = ERROR_SUCCESS;
     const auto keep = [&rc](uint32_t r) {
         if (rc == ERROR_SUCCESS) rc = r;
     };
-    keep(WriteString(key, u"Document", job.document));
-    keep(WriteString(key, u"User", job.userName));
-    keep(WriteString(key, u"Machine", job.machineName));
-    keep(WriteString(key, u"NotifyName", job.notifyName));
-    keep(WriteString(key, u"Datatype", job.dataType));
-    keep(WriteString(key, u"PrintProcessor", job.printProcessor));
-    keep(WriteString(key, u"Parameters", job.parameters));
-    keep(WriteString(key, u"Driver", job.driverName));
-    keep(WriteBinary(key, u"DevMode", job.devMode));
-    keep(WriteString(key, u"StatusText", job.statusText));
-    keep(WriteDword(key, u"Status", job.status));
-    keep(WriteDword(key, u"Priority", job.priority));
-    keep(WriteDword(key, u"Position", job.position));
-    keep(WriteDword(key, u"StartTime", job.startTime));
-    keep(WriteDword(key, u"UntilTime", job.untilTime));
-    keep(WriteDword(key, u"TotalPages", job.totalPages));
-    keep(WriteDword(key, u"Size", job.size));
-    keep(WriteBinary(key, u"Submitted", EncodeSystemTime(job.submitted)));
-    keep(WriteDword(key, u"Time", job.time));
-    keep(WriteDword(key, u"PagesPrinted", job.pagesPrinted));
+    const auto text = [&](const char16_t* name, std::u16string JobInfo::*field) {
+        if (!before || before->*field != job.*field) keep(WriteString(key, name, job.*field));
+    };
+    const auto number = [&](const char16_t* name, uint32_t JobInfo::*field) {
+        if (!before || before->*field != job.*field) keep(WriteDword(key, name, job.*field));
+    };
+    text(u"Document", &JobInfo::document);
+    text(u"User", &JobInfo::userName);
+    text(u"Machine", &JobInfo::machineName);
+    text(u"NotifyName", &JobInfo::notifyName);
+    text(u"Datatype", &JobInfo::dataType);
+    text(u"PrintProcessor", &JobInfo::printProcessor);
+    text(u"Parameters", &JobInfo::parameters);
+    text(u"Driver", &JobInfo::driverName);
+    if (!before || before->devMode != job.devMode) keep(WriteBinary(key, u"DevMode", job.devMode));
+    text(u"StatusText", &JobInfo::statusText);
+    number(u"Status", &JobInfo::status);
+    number(u"Priority", &JobInfo::priority);
+    number(u"Position", &JobInfo::position);
+    number(u"StartTime", &JobInfo::startTime);
+    number(u"UntilTime", &JobInfo::untilTime);
+    number(u"TotalPages", &JobInfo::totalPages);
+    number(u"Size", &JobInfo::size);
+    const std::vector<uint8_t> submitted = EncodeSystemTime(job.submitted);
+    if (!before || EncodeSystemTime(before->submitted) != submitted) keep(WriteBinary(key, u"Submitted", submitted));
+    number(u"Time", &JobInfo::time);
+    number(u"PagesPrinted", &JobInfo::pagesPrinted);
     return rc;
 }
+
+uint32_t WriteJob(HKEY key, const JobInfo& job) { return WriteJobFields(key, job, nullptr); }
 
 std::u16string UserJobIdsPath() { return PrintRootPath() + u"\\UserJobIds"; }
 
@@ -520,11 +531,115 @@ void EnsureUserJobKeys() {
     OpenUserJobIdsKey();
 }
 
-uint32_t CountJobs(HKEY queue) {
-    std::vector<JobInfo> jobs;
-    ReadJobs(queue, std::u16string(), 1, jobs, nullptr);
-    return static_cast<uint32_t>(jobs.size());
+namespace {
+// The stored fields of one job record.
+void ReadJobFields(HKEY key, uint32_t level, JobInfo& j) {
+    j.machineName = ReadString(key, u"Machine").value_or(u"");
+    j.userName = ReadString(key, u"User").value_or(u"");
+    j.document = ReadString(key, u"Document").value_or(u"");
+    j.dataType = ReadString(key, u"Datatype").value_or(u"");
+    j.statusText = ReadString(key, u"StatusText").value_or(u"");
+    j.status = ReadDword(key, u"Status").value_or(0);
+    j.priority = ReadDword(key, u"Priority").value_or(1);
+    j.position = ReadDword(key, u"Position").value_or(0);
+    j.totalPages = ReadDword(key, u"TotalPages").value_or(0);
+    j.pagesPrinted = ReadDword(key, u"PagesPrinted").value_or(0);
+    j.submitted = DecodeSystemTime(ReadBinary(key, u"Submitted").value_or(std::vector<uint8_t>()));
+    if (level >= 2) {
+        j.notifyName = ReadString(key, u"NotifyName").value_or(u"");
+        j.printProcessor = ReadString(key, u"PrintProcessor").value_or(u"");
+        j.parameters = ReadString(key, u"Parameters").value_or(u"");
+        j.driverName = ReadString(key, u"Driver").value_or(u"");
+        j.devMode = ReadBinary(key, u"DevMode").value_or(std::vector<uint8_t>());
+        j.startTime = ReadDword(key, u"StartTime").value_or(0);
+        j.untilTime = ReadDword(key, u"UntilTime").value_or(0);
+        j.size = ReadDword(key, u"Size").value_or(0);
+        j.time = ReadDword(key, u"Time").value_or(0);
+    }
 }
+
+// Where the job of that id is kept: the machine's jobs have the ids
+// 1-99999, each user's the ids of the user's range.
+bool JobPlaceOfId(uint32_t jobId, JobPlace& place) {
+    if (jobId >= 1 && jobId < kFirstUserJobId) {
+        place = JobPlace{0, u"Jobs", false};
+        return true;
+    }
+    if (jobId < kFirstUserJobId) return false;
+    const uint32_t uid = (jobId - kFirstUserJobId) / kUserJobIdCount;
+    uint32_t first = 0;
+    if (!UserJobIdRange(uid, first)) return false;
+    place = JobPlace{uid, UserJobsFolder(uid), true};
+    return true;
+}
+
+// Calls visit(folder, id, key) for the record of every job of the caller's
+// view of the queue, folder by folder.
+template <class Visit>
+void VisitJobRecords(HKEY queue, Visit visit) {
+    for (const JobPlace& folder : JobFolders(queue)) {
+        RegKey jobs;
+        if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
+        std::vector<std::u16string> names;
+        RegEnumKeyNames(jobs.get(), names);
+        // A user writes its own keys: a record there with an id outside the
+        // user's range (one that could pass for somebody else's job) is not
+        // a job.
+        uint32_t first = 1, count = 99999;
+        if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
+        if (folder.userStore) count = kUserJobIdCount;
+        for (const std::u16string& n : names) {
+            uint32_t id = 0;
+            if (!ParseJobKeyName(n, id) || id < first || id - first >= count) continue;
+            RegKey key;
+            if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
+            visit(folder, id, key.get());
+        }
+    }
+}
+
+// Calls visit(id, stored position) for every job of the caller's view.
+template <class Visit>
+void VisitJobPositions(HKEY queue, Visit visit) {
+    VisitJobRecords(queue, [&](const JobPlace&, uint32_t id, HKEY key) {
+        visit(id, ReadDword(key, u"Position").value_or(0));
+    });
+}
+
+// What SetJob at level 1 or 2 changes of a job.
+void ApplyJobFields(uint32_t level, const JobInfo& info, JobInfo& job) {
+    job.document = info.document;
+    if (!info.dataType.empty()) job.dataType = info.dataType;
+    job.statusText = info.statusText;
+    job.priority = info.priority;
+    job.totalPages = info.totalPages;
+    job.pagesPrinted = info.pagesPrinted;
+    if (level == 2) {
+        job.notifyName = info.notifyName;
+        if (!info.printProcessor.empty()) job.printProcessor = info.printProcessor;
+        job.parameters = info.parameters;
+        if (!info.driverName.empty()) job.driverName = info.driverName;
+        job.devMode = info.devMode;
+    }
+}
+
+}  // namespace
+
+uint32_t CountJobs(HKEY queue) {
+    uint32_t count = 0;
+    VisitJobPositions(queue, [&](uint32_t, uint32_t) { ++count; });
+    return count;
+}
+
+namespace {
+// The highest stored position of the caller's view of the queue: a new job
+// goes after every job there, whatever gaps deleted jobs left.
+uint32_t LastJobPosition(HKEY queue) {
+    uint32_t last = 0;
+    VisitJobPositions(queue, [&](uint32_t, uint32_t position) { last = std::max(last, position); });
+    return last;
+}
+}  // namespace
 
 void PurgeJobs(HKEY queue) {
     for (const JobPlace& place : JobFolders(queue)) {
@@ -581,7 +696,7 @@ uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& jobIn, 
     if ((rc = ClaimJobId(counter.get() != kNullKey ? counter.get() : ids.get(), ids.get(), first, count, QueueKeyName(queueName), id)) != ERROR_SUCCESS) return rc;
     JobInfo job = jobIn;
     RegKey readable;
-    if (OpenQueueForJobs(queueName, readable) == ERROR_SUCCESS) job.position = CountJobs(readable.get()) + 1;
+    if (OpenQueueForJobs(queueName, readable) == ERROR_SUCCESS) job.position = LastJobPosition(readable.get()) + 1;
     job.submitted = NowUtc();
     RegKey key;
     rc = RegCreateKeyEx(jobs.get(), JobKeyName(id), 0, KEY_ALL_ACCESS, key.put());
@@ -604,52 +719,17 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
         JobPlace place;
     };
     std::vector<Entry> entries;
-    for (const JobPlace& folder : JobFolders(queue)) {
-        RegKey jobs;
-        if (RegOpenKeyEx(queue, folder.folder, 0, KEY_READ, jobs.put()) != ERROR_SUCCESS) continue;
-        std::vector<std::u16string> names;
-        RegEnumKeyNames(jobs.get(), names);
-        // A user writes its own keys: a record there with an id outside the
-        // user's range (one that could pass for somebody else's job) is not
-        // a job.
-        uint32_t first = 1, count = 99999;
-        if (folder.userStore && !UserJobIdRange(folder.owner, first)) continue;
-        if (folder.userStore) count = kUserJobIdCount;
-        for (const std::u16string& n : names) {
-            JobInfo j;
-            if (!ParseJobKeyName(n, j.jobId) || j.jobId < first || j.jobId - first >= count) continue;
-            RegKey key;
-            if (RegOpenKeyEx(jobs.get(), n, 0, KEY_READ, key.put()) != ERROR_SUCCESS) continue;
-            j.printerName = queueName;
-            j.machineName = ReadString(key.get(), u"Machine").value_or(u"");
-            j.userName = ReadString(key.get(), u"User").value_or(u"");
-            j.document = ReadString(key.get(), u"Document").value_or(u"");
-            j.dataType = ReadString(key.get(), u"Datatype").value_or(u"");
-            j.statusText = ReadString(key.get(), u"StatusText").value_or(u"");
-            j.status = ReadDword(key.get(), u"Status").value_or(0);
-            j.priority = ReadDword(key.get(), u"Priority").value_or(1);
-            j.position = ReadDword(key.get(), u"Position").value_or(0);
-            j.totalPages = ReadDword(key.get(), u"TotalPages").value_or(0);
-            j.pagesPrinted = ReadDword(key.get(), u"PagesPrinted").value_or(0);
-            j.submitted = DecodeSystemTime(ReadBinary(key.get(), u"Submitted").value_or(std::vector<uint8_t>()));
-            if (level >= 2) {
-                j.notifyName = ReadString(key.get(), u"NotifyName").value_or(u"");
-                j.printProcessor = ReadString(key.get(), u"PrintProcessor").value_or(u"");
-                j.parameters = ReadString(key.get(), u"Parameters").value_or(u"");
-                j.driverName = ReadString(key.get(), u"Driver").value_or(u"");
-                j.devMode = ReadBinary(key.get(), u"DevMode").value_or(std::vector<uint8_t>());
-                j.startTime = ReadDword(key.get(), u"StartTime").value_or(0);
-                j.untilTime = ReadDword(key.get(), u"UntilTime").value_or(0);
-                j.size = ReadDword(key.get(), u"Size").value_or(0);
-                j.time = ReadDword(key.get(), u"Time").value_or(0);
-            }
-            // A user's job is the user's whose key holds it, whatever its
-            // record says.
-            JobPlace place = folder;
-            if (!folder.userStore) place.owner = ReadDword(key.get(), u"OwnerUid").value_or(0);
-            entries.push_back(Entry{std::move(j), std::move(place)});
-        }
-    }
+    VisitJobRecords(queue, [&](const JobPlace& folder, uint32_t id, HKEY key) {
+        JobInfo j;
+        j.jobId = id;
+        j.printerName = queueName;
+        ReadJobFields(key, level, j);
+        // A user's job is the user's whose key holds it, whatever its
+        // record says.
+        JobPlace place = folder;
+        if (!folder.userStore) place.owner = ReadDword(key, u"OwnerUid").value_or(0);
+        entries.push_back(Entry{std::move(j), std::move(place)});
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.job.position != b.job.position ? a.job.position < b.job.position : a.job.jobId < b.job.jobId;
     });
@@ -659,6 +739,63 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
         if (places) places->push_back(std::move(e.place));
         out.push_back(std::move(e.job));
     }
+}
+
+uint32_t ReadJob(HKEY queue, const std::u16string& queueName, uint32_t jobId, uint32_t level, JobInfo& out,
+                 JobPlace& place) {
+    if (!JobPlaceOfId(jobId, place)) return ERROR_INVALID_PARAMETER;
+    RegKey key;
+    if (RegOpenKeyEx(queue, place.folder + u"\\" + JobKeyName(jobId), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return ERROR_INVALID_PARAMETER;
+    JobInfo j;
+    j.jobId = jobId;
+    j.printerName = queueName;
+    ReadJobFields(key.get(), level, j);
+    if (!place.userStore) place.owner = ReadDword(key.get(), u"OwnerUid").value_or(0);
+    // Its place in the queue: after every job of a lower stored position (or
+    // of the same one and a lower id).
+    const uint32_t stored = j.position;
+    uint32_t position = 1;
+    VisitJobPositions(queue, [&](uint32_t id, uint32_t other) {
+        if (other < stored || (other == stored && id < jobId)) ++position;
+    });
+    j.position = position;
+    out = std::move(j);
+    return ERROR_SUCCESS;
+}
+
+uint32_t UpdateJobInPlace(const std::u16string& queueName, uint32_t jobId, const JobPlace& place, uint32_t level,
+                          const JobInfo* info, uint32_t command) {
+    RegKey queue;
+    uint32_t rc = OpenQueueForJobs(queueName, queue);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (level == 0 && (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE)) {
+        RegKey folder;
+        rc = RegOpenKeyEx(queue.get(), place.folder, 0, KEY_ALL_ACCESS, folder.put());
+        if (rc == ERROR_SUCCESS) rc = RegDeleteTree(folder.get(), JobKeyName(jobId));
+        if (rc == ERROR_SUCCESS) ReleaseJobId(place, jobId);
+        return rc;
+    }
+    if (level == 0 && command != JOB_CONTROL_PAUSE && command != JOB_CONTROL_RESUME && command != JOB_CONTROL_RESTART)
+        return ERROR_INVALID_PARAMETER;
+    if (level != 0 && (info->priority < 1 || info->priority > 99)) return ERROR_INVALID_PARAMETER;
+    RegKey key;
+    rc = RegOpenKeyEx(queue.get(), place.folder + u"\\" + JobKeyName(jobId), 0, KEY_ALL_ACCESS, key.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    JobInfo before;
+    ReadJobFields(key.get(), 2, before);
+    JobInfo job = before;
+    if (level == 0) {
+        if (command == JOB_CONTROL_PAUSE) job.status |= JOB_STATUS_PAUSED;
+        if (command == JOB_CONTROL_RESUME) job.status &= ~JOB_STATUS_PAUSED;
+        if (command == JOB_CONTROL_RESTART) {
+            job.status &= ~JOB_STATUS_PRINTED;
+            job.pagesPrinted = 0;
+        }
+    } else {
+        ApplyJobFields(level, *info, job);
+    }
+    return WriteJobFields(key.get(), job, &before);
 }
 
 uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs,
@@ -688,19 +825,7 @@ uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& 
         }
     } else {
         if (info->priority < 1 || info->priority > 99) return ERROR_INVALID_PARAMETER;
-        job.document = info->document;
-        if (!info->dataType.empty()) job.dataType = info->dataType;
-        job.statusText = info->statusText;
-        job.priority = info->priority;
-        job.totalPages = info->totalPages;
-        job.pagesPrinted = info->pagesPrinted;
-        if (level == 2) {
-            job.notifyName = info->notifyName;
-            if (!info->printProcessor.empty()) job.printProcessor = info->printProcessor;
-            job.parameters = info->parameters;
-            if (!info->driverName.empty()) job.driverName = info->driverName;
-            job.devMode = info->devMode;
-        }
+        ApplyJobFields(level, *info, job);
         if (info->position != JOB_POSITION_UNSPECIFIED) {
             JobInfo moved = job;
             JobPlace movedPlace = places[index];

@@ -146,6 +146,16 @@ uint32_t CreateJobRecord(const std::u16string& queueName, const JobInfo& job, ui
 // (when given) receives where each job is.
 void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::vector<JobInfo>& out,
               std::vector<JobPlace>* places);
+// One job of the caller's view by its id, as ReadJobs lists it (its
+// position its place in the queue); ERROR_INVALID_PARAMETER when the view
+// has no such job.
+uint32_t ReadJob(HKEY queue, const std::u16string& queueName, uint32_t jobId, uint32_t level, JobInfo& out,
+                 JobPlace& place);
+// A change of one job that keeps its place in the queue (a control command,
+// or a record whose position is JOB_POSITION_UNSPECIFIED): only that job's
+// record is written, only the fields that change.
+uint32_t UpdateJobInPlace(const std::u16string& queueName, uint32_t jobId, const JobPlace& place, uint32_t level,
+                          const JobInfo* info, uint32_t command);
 uint32_t UpdateJobRecord(const std::u16string& queueName, std::vector<JobInfo>& jobs,
                          const std::vector<JobPlace>& places, size_t index, uint32_t level, const JobInfo* info,
                          uint32_t command);

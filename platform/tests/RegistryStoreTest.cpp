@@ -123,6 +123,61 @@ TEST(StoreTest, TwoProcessesWriteAtOnce) {
     RegCloseKey(key);
 }
 
+constexpr const char16_t* kRenewedKey = u"Software\\Kovra\\Renewed";
+
+// Run only as a child of StoreTest.OpenedKeysFollowOtherProcesses: "renew"
+// deletes the leaf and makes it again with a new value, "delete" deletes it.
+TEST(RegistryChild, Renewer) {
+    const std::string role = childprocess::Role();
+    if (role.empty())
+        GTEST_SKIP() << "runs only as a child process";
+    HKEY parent = kNullKey;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRenewedKey, 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTree(parent, u"Leaf"), ERROR_SUCCESS);
+    if (role == "renew") {
+        HKEY leaf = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(parent, u"Leaf\\Deeper", 0, KEY_ALL_ACCESS, &leaf), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(leaf, u"v", u"renewed"), ERROR_SUCCESS);
+        RegCloseKey(leaf);
+    }
+    RegCloseKey(parent);
+}
+
+// A key this process opened (and so remembers) that another process deletes
+// or deletes and makes again is seen as it is now.
+TEST(StoreTest, OpenedKeysFollowOtherProcesses) {
+    ScopedKovraRoot root;
+    HKEY deeper = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, std::u16string(kRenewedKey) + u"\\Leaf\\Deeper", 0,
+                             KEY_ALL_ACCESS, &deeper),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(deeper, u"v", u"first"), ERROR_SUCCESS);
+    const std::u16string path = std::u16string(kRenewedKey) + u"\\leaf\\deeper";
+    const auto openedValue = [&](uint32_t& rc) {
+        HKEY key = kNullKey;
+        rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+        const std::u16string v = rc == ERROR_SUCCESS ? GetString(key, u"v") : u"<not opened>";
+        RegCloseKey(key);
+        return v;
+    };
+    uint32_t rc = 0;
+    EXPECT_EQ(openedValue(rc), u"first");
+    EXPECT_EQ(openedValue(rc), u"first");
+
+    const pid_t renew = childprocess::Start("RegistryChild.Renewer", "renew");
+    ASSERT_GT(renew, 0);
+    ASSERT_EQ(childprocess::Wait(renew), 0);
+    EXPECT_EQ(openedValue(rc), u"renewed");
+    EXPECT_EQ(SetString(deeper, u"v", u"x"), ERROR_KEY_DELETED);
+
+    const pid_t remove = childprocess::Start("RegistryChild.Renewer", "delete");
+    ASSERT_GT(remove, 0);
+    ASSERT_EQ(childprocess::Wait(remove), 0);
+    EXPECT_EQ(openedValue(rc), u"<not opened>");
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(deeper);
+}
+
 // Makes a store with some content and closes it, its log folded into the file.
 void MakeStore() {
     HKEY key = kNullKey;

@@ -54,6 +54,8 @@ protected:
 
 using Names = std::vector<std::u16string>;
 
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase) {
     HKEY a = Create(HKEY_CURRENT_USER, u"Software\\Kovra\\MixedCase");
     HKEY b = kNullKey;
@@ -468,6 +470,108 @@ TEST_F(RegistryTest, ChangesFromOtherThreadsAreSeenAtOnce) {
         EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
     }
     RegCloseKey(key);
+}
+
+// A thread's own value writes leave what it read of other values in its
+// memory; a write of another thread in between never stays hidden behind
+// them.
+TEST_F(RegistryTest, OwnWritesAndOthersWritesInBetween) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\OwnWrites");
+    ASSERT_EQ(SetString(key, u"mine", u"m0"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"theirs", u"t0"), ERROR_SUCCESS);
+    for (int round = 1; round <= 5; ++round) {
+        const std::u16string n = Ascii(std::to_string(round));
+        EXPECT_EQ(GetString(key, u"theirs"), u"t" + Ascii(std::to_string(round - 1)));
+        EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
+        std::thread([&] { EXPECT_EQ(SetString(key, u"theirs", u"t" + n), ERROR_SUCCESS); }).join();
+        ASSERT_EQ(SetString(key, u"mine", u"m" + n), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"mine"), u"m" + n);
+        EXPECT_EQ(GetString(key, u"theirs"), u"t" + n);
+        // Own writes alone: the changed values read anew.
+        ASSERT_EQ(SetString(key, u"absent", u"now"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"absent"), u"now");
+        ASSERT_EQ(RegRenameValue(key, u"absent", u"renamed"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"absent"), u"<missing>");
+        EXPECT_EQ(GetString(key, u"renamed"), u"now");
+        ASSERT_EQ(RegDeleteValue(key, u"renamed"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, u"renamed"), u"<missing>");
+    }
+    RegCloseKey(key);
+}
+
+// Opening a key again is answered from the thread's memory of opened keys:
+// it must still follow the names' case, the caller's identity and rights,
+// and changes made on other threads.
+TEST_F(RegistryTest, OpeningAgainFollowsIdentityRightsAndChanges) {
+    if (GetThreadUid() != 0) ImpersonateUid(0);
+    HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Opened");
+    ASSERT_EQ(SetString(machine, u"v", u"machine"), ERROR_SUCCESS);
+    RevertThreadIdentity();
+    const auto openedValue = [](HKEY parent, std::u16string_view path, uint32_t access, uint32_t& rc) {
+        HKEY key = kNullKey;
+        rc = RegOpenKeyEx(parent, path, 0, access, &key);
+        const std::u16string v = rc == ERROR_SUCCESS ? GetString(key, u"v") : u"<not opened>";
+        RegCloseKey(key);
+        return v;
+    };
+    uint32_t rc = 0;
+    {
+        ScopedThreadIdentity as(kOtherUid);
+        HKEY mine = Create(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf");
+        ASSERT_EQ(SetString(mine, u"v", u"other's"), ERROR_SUCCESS);
+        RegCloseKey(mine);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"software\\MINE\\leaf", KEY_READ, rc), u"other's");
+            EXPECT_EQ(openedValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\kovra\\opened", KEY_READ, rc), u"machine");
+            // The rights are the caller's, however often the key was opened.
+            EXPECT_EQ(openedValue(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Opened", KEY_WRITE, rc), u"<not opened>");
+            EXPECT_EQ(rc, ERROR_ACCESS_DENIED);
+        }
+    }
+    {
+        // Another user's HKEY_CURRENT_USER is that user's own hive.
+        ScopedThreadIdentity as(kThirdUid);
+        EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", KEY_READ, rc), u"<not opened>");
+        EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+        HKEY created = kNullKey;
+        uint32_t disposition = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", 0, KEY_ALL_ACCESS, &created,
+                                 &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<uint32_t>(REG_CREATED_NEW_KEY));
+        RegCloseKey(created);
+    }
+    {
+        ScopedThreadIdentity as(kOtherUid);
+        EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Mine\\Leaf", KEY_READ, rc), u"other's");
+    }
+
+    // Deleted and made again on another thread: the new key, or none.
+    HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\Renewed");
+    HKEY leaf = Create(parent, u"Leaf");
+    ASSERT_EQ(SetString(leaf, u"v", u"first"), ERROR_SUCCESS);
+    EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Renewed\\Leaf", KEY_READ, rc), u"first");
+    EXPECT_EQ(openedValue(parent, u"leaf", KEY_READ, rc), u"first");
+    std::thread([&] {
+        ASSERT_EQ(RegDeleteTree(parent, u"Leaf"), ERROR_SUCCESS);
+        HKEY again = Create(parent, u"LEAF");
+        ASSERT_EQ(SetString(again, u"v", u"second"), ERROR_SUCCESS);
+        RegCloseKey(again);
+    }).join();
+    EXPECT_EQ(openedValue(HKEY_CURRENT_USER, u"Software\\Renewed\\Leaf", KEY_READ, rc), u"second");
+    EXPECT_EQ(openedValue(parent, u"leaf", KEY_READ, rc), u"second");
+    EXPECT_EQ(SetString(leaf, u"v", u"x"), ERROR_KEY_DELETED);
+    std::thread([&] { ASSERT_EQ(RegDeleteKey(parent, u"Leaf"), ERROR_SUCCESS); }).join();
+    EXPECT_EQ(openedValue(parent, u"Leaf", KEY_READ, rc), u"<not opened>");
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    uint32_t disposition = 0;
+    HKEY created = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(parent, u"Leaf", 0, KEY_ALL_ACCESS, &created, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<uint32_t>(REG_CREATED_NEW_KEY));
+    RegCloseKey(created);
+    RegCloseKey(leaf);
+    RegCloseKey(parent);
+    RegCloseKey(machine);
 }
 
 // The machine's store is readable by every user; each user's keys are in a

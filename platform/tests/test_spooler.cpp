@@ -959,6 +959,86 @@ TEST_F(SpoolerTest, JobRecords) {
     EXPECT_EQ(GetJob(m_admin, second, 3, j), ERROR_INVALID_LEVEL);
 }
 
+// Among many jobs GetJob and SetJob find the one asked for: its record, its
+// place in the queue as EnumJobs lists it, and nobody else's record changed.
+TEST_F(SpoolerTest, OneJobAmongManyIsReadAndWritten) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 40; ++i) {
+        uint32_t id = 0;
+        ASSERT_EQ(AddJob(m_admin, &id, nullptr), ERROR_SUCCESS);
+        JobInfo j;
+        ASSERT_EQ(GetJob(m_admin, id, 2, j), ERROR_SUCCESS);
+        j.document = u"doc " + Utf8ToUtf16(std::to_string(i));
+        ASSERT_EQ(SetJob(m_admin, id, 2, &j, 0), ERROR_SUCCESS);
+        ids.push_back(id);
+    }
+    // A job moved to the front, then gaps in the queue, one job paused, one
+    // changed in its place.
+    JobInfo moved;
+    ASSERT_EQ(GetJob(m_admin, ids[30], 2, moved), ERROR_SUCCESS);
+    moved.position = 1;
+    ASSERT_EQ(SetJob(m_admin, ids[30], 2, &moved, 0), ERROR_SUCCESS);
+    for (int i : {3, 4, 17})
+        ASSERT_EQ(SetJob(m_admin, ids[i], 0, nullptr, JOB_CONTROL_DELETE), ERROR_SUCCESS);
+    ASSERT_EQ(SetJob(m_admin, ids[5], 0, nullptr, JOB_CONTROL_PAUSE), ERROR_SUCCESS);
+    JobInfo changed;
+    ASSERT_EQ(GetJob(m_admin, ids[20], 2, changed), ERROR_SUCCESS);
+    changed.parameters = u"KJobId=20";
+    changed.devMode = {1, 2, 3};
+    ASSERT_EQ(SetJob(m_admin, ids[20], 2, &changed, 0), ERROR_SUCCESS);
+    // A job added now comes last, whatever gaps the deleted ones left.
+    uint32_t last = 0;
+    ASSERT_EQ(AddJob(m_admin, &last, nullptr), ERROR_SUCCESS);
+
+    std::vector<JobInfo> listed;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 100, 2, listed), ERROR_SUCCESS);
+    ASSERT_EQ(listed.size(), 38u);
+    EXPECT_EQ(listed.front().jobId, ids[30]);
+    EXPECT_EQ(listed.back().jobId, last);
+    for (const JobInfo& expected : listed) {
+        JobInfo got;
+        ASSERT_EQ(GetJob(m_admin, expected.jobId, 2, got), ERROR_SUCCESS);
+        EXPECT_EQ(got.jobId, expected.jobId);
+        EXPECT_EQ(got.position, expected.position) << expected.jobId;
+        EXPECT_EQ(got.document, expected.document);
+        EXPECT_EQ(got.status, expected.status);
+        EXPECT_EQ(got.parameters, expected.parameters);
+        EXPECT_EQ(got.devMode, expected.devMode);
+        const bool paused = expected.jobId == ids[5];
+        EXPECT_EQ((got.status & JOB_STATUS_PAUSED) != 0, paused) << expected.jobId;
+        EXPECT_EQ(got.parameters.empty(), expected.jobId != ids[20]) << expected.jobId;
+    }
+    for (size_t i = 1; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].position, i + 1);
+        // Untouched jobs keep their order.
+        if (listed[i - 1].jobId != ids[30] && listed[i].jobId != last) {
+            EXPECT_LT(listed[i - 1].jobId, listed[i].jobId);
+        }
+    }
+    // Moving a job to its own place and then behind the next one.
+    JobInfo third;
+    ASSERT_EQ(GetJob(m_admin, listed[2].jobId, 2, third), ERROR_SUCCESS);
+    ASSERT_EQ(SetJob(m_admin, third.jobId, 2, &third, 0), ERROR_SUCCESS);
+    ASSERT_EQ(GetJob(m_admin, third.jobId, 1, third), ERROR_SUCCESS);
+    EXPECT_EQ(third.position, 3u);
+    third.position = 4;
+    ASSERT_EQ(SetJob(m_admin, third.jobId, 1, &third, 0), ERROR_SUCCESS);
+    std::vector<JobInfo> after;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 100, 1, after), ERROR_SUCCESS);
+    ASSERT_EQ(after.size(), listed.size());
+    EXPECT_EQ(after[2].jobId, listed[3].jobId);
+    EXPECT_EQ(after[3].jobId, listed[2].jobId);
+
+    // A job the queue doesn't have (deleted, never made, out of every
+    // range) answers as before.
+    JobInfo none;
+    for (uint32_t id : {ids[3], ids[39] + 100, 99999u, 0u, 100000u, 0x7FFFFFFFu}) {
+        EXPECT_EQ(GetJob(m_admin, id, 2, none), ERROR_INVALID_PARAMETER) << id;
+        EXPECT_EQ(SetJob(m_admin, id, 2, &changed, 0), ERROR_INVALID_PARAMETER) << id;
+        EXPECT_EQ(SetJob(m_admin, id, 0, nullptr, JOB_CONTROL_PAUSE), ERROR_INVALID_PARAMETER) << id;
+    }
+}
+
 std::u16string JobKeyNameForTest(uint32_t id) {
     std::string digits = std::to_string(id);
     digits.insert(digits.begin(), 10 - digits.size(), '0');

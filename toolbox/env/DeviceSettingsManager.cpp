@@ -50,13 +50,17 @@ bool DeviceSettingsManager::GetDeviceSettingsRawListForDataModel(AttributeBytesR
     uint32_t crc = 0;
     if (!GetDeviceSettingsDataFromStorage(data, crc))
         return false;
+    ParseDeviceSettingsData(data, list);
+    return true;
+}
+
+void DeviceSettingsManager::ParseDeviceSettingsData(const ByteBuffer& data, AttributeBytesRawList& list) {
     try {
         PersistentAttributes container(data, false, nullptr);
         container.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
     } catch (const KovraException&) {
         list = AttributeBytesRawList();  // damaged settings count as none
     }
-    return true;
 }
 
 bool DeviceSettingsManager::SaveDeviceSettingsRawList(const AttributeBytesRawList& list) {

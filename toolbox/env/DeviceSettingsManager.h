@@ -37,6 +37,8 @@ public:
     // when there are none.
     bool GetDeviceSettingsDataFromStorage(ByteBuffer& out, uint32_t& crc) const;
     bool GetDeviceSettingsRawListForDataModel(AttributeBytesRawList& list) const;
+    // The list of stored device-settings bytes (damaged ones give none).
+    static void ParseDeviceSettingsData(const ByteBuffer& data, AttributeBytesRawList& list);
     // Store the settings as the queue's printer data. A failed write is
     // written to the debug messages and answered false (callers may go on
     // as before: nothing is thrown for it).

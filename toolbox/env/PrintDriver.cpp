@@ -23,6 +23,34 @@ PrintDriver::CapabilityCache PrintDriver::m_CapabilityCaches;
 
 namespace {
 
+// What the operations (PrintDriver::OperationScope) running on this thread
+// have read of their handles.
+struct OperationMemo {
+    struct Entry {
+        PrinterHandle handle = nullptr;
+        int scopes = 0;
+        bool hasName = false;
+        bool hasState = false;
+        bool hasQueue = false;
+        uint16_t state = 0;
+        CKString name;
+        plat::PrinterInfo queue;  // level 4
+    };
+    std::vector<Entry> entries;
+
+    Entry* Find(PrinterHandle handle) {
+        for (Entry& e : entries)
+            if (e.handle == handle)
+                return &e;
+        return nullptr;
+    }
+};
+
+OperationMemo& Memo() {
+    thread_local OperationMemo memo;
+    return memo;
+}
+
 // The local driver-directory root once it has been read.
 CKString& LocalDriverDirectoryRoot() {
     static CKString root;
@@ -143,10 +171,57 @@ uint32_t PrintDriver::GetDriverInfoSize() const {
     return m_driverInfoLevel < 0 ? 0 : plat::GetRecordSize(m_driverInfo, static_cast<uint32_t>(m_driverInfoLevel));
 }
 
+PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(handle) {
+    if (!m_handle)
+        return;
+    OperationMemo& memo = Memo();
+    OperationMemo::Entry* entry = memo.Find(m_handle);
+    if (!entry) {
+        memo.entries.push_back(OperationMemo::Entry{});
+        entry = &memo.entries.back();
+        entry->handle = m_handle;
+    }
+    ++entry->scopes;
+}
+
+PrintDriver::OperationScope::~OperationScope() {
+    if (!m_handle)
+        return;
+    OperationMemo& memo = Memo();
+    for (auto it = memo.entries.begin(); it != memo.entries.end(); ++it)
+        if (it->handle == m_handle) {
+            if (--it->scopes == 0)
+                memo.entries.erase(it);
+            return;
+        }
+}
+
+uint32_t PrintDriver::OperationScope::GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasQueue) {
+        info = known->queue;
+        return plat::ERROR_SUCCESS;
+    }
+    const uint32_t rc = plat::GetPrinter(handle, 4, info);
+    if (rc != plat::ERROR_SUCCESS)
+        return rc;
+    if (OperationMemo::Entry* known = Memo().Find(handle)) {
+        known->queue = info;
+        known->hasQueue = true;
+    }
+    return rc;
+}
+
 CKString PrintDriver::GetDriverName(PrinterHandle handle) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasName)
+        return known->name;
     try {
         PrintDriver driver;
-        return CKString(std::u16string_view(driver.GetDriverInfo(handle, 1)->name));
+        CKString name(std::u16string_view(driver.GetDriverInfo(handle, 1)->name));
+        if (OperationMemo::Entry* known = Memo().Find(handle)) {
+            known->name = name;
+            known->hasName = true;
+        }
+        return name;
     } catch (const KovraException&) {
         return CKString();
     }
@@ -682,6 +757,19 @@ constexpr InstallStateText kInstallStates[] = {
 }  // namespace
 
 uint16_t PrintDriver::GetInstallationStateFromHandle(PrinterHandle handle) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasState)
+        return known->state;
+    const uint16_t state = ReadInstallationState(handle);
+    // An installation under way is read afresh: callers wait for its end.
+    OperationMemo::Entry* known = state == kInstallPhase1Started ? nullptr : Memo().Find(handle);
+    if (known) {
+        known->state = state;
+        known->hasState = true;
+    }
+    return state;
+}
+
+uint16_t PrintDriver::ReadInstallationState(PrinterHandle handle) {
     try {
         CKString text;
         if (Printer::IsRemotePrinterConnection(handle)) {
@@ -705,6 +793,9 @@ uint16_t PrintDriver::GetInstallationStateFromHandle(PrinterHandle handle) {
 }
 
 int32_t PrintDriver::SetInstallationState(PrinterHandle handle, uint16_t state) {
+    // Another handle may name the same queue: no state read so far holds.
+    for (OperationMemo::Entry& e : Memo().entries)
+        e.hasState = false;
     try {
         CKString name;
         if (!Printer::GetPrinterName(handle, name)) KOVRA_THROW(ExceptionPrintDriverFailure, "");

@@ -158,8 +158,35 @@ public:
 
     // ---- installation
     bool HasProductCabBeenExtracted(PrinterHandle handle);
+    // Within an OperationScope read once per handle; a state set meanwhile
+    // through SetInstallationState, and an installation under way (2, which
+    // callers wait out), are read afresh.
     uint16_t GetInstallationStateFromHandle(PrinterHandle handle);
     static int32_t SetInstallationState(PrinterHandle handle, uint16_t state);
+
+    // One operation of a caller on a printer handle (a devmode merge, a
+    // document event): while one lives on a thread, the driver name
+    // (GetDriverName, and through it GetDriverCapability) and the
+    // installation state of that handle are read from the store once and
+    // then answered from what was read. The handle must stay open while the
+    // scope lives; other handles are read as always. Scopes nest; what was
+    // read is forgotten when the last scope of the handle ends. Only for
+    // work that does not change the queue's driver.
+    // The queue's name, server and attributes (the level-4 record, which
+    // Printer's name and connection tests read) are kept the same way.
+    class OperationScope {
+    public:
+        explicit OperationScope(PrinterHandle handle);
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+        // plat::GetPrinter level 4, once per operation of the handle.
+        static uint32_t GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info);
+
+    private:
+        PrinterHandle m_handle;
+    };
     // Installs the model's driver from the INF file in folder (the
     // arguments are handed on one by one; nothing is parsed from a command
     // text). True on success.
@@ -212,6 +239,7 @@ private:
                                 const plat::DriverInfo* known);
     void ClearDriverInfo();
     uint64_t ComputeGroup(PrinterHandle handle, uint64_t group);
+    uint16_t ReadInstallationState(PrinterHandle handle);
 
     uint64_t m_capabilities = 0;
     int32_t m_driverInfoLevel = -1;

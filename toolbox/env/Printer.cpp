@@ -9,6 +9,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/OperatingSystem.h"
+#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/SpoolerSelfForWrites.h"
 #include "toolbox/env/TCPMonPort.h"
 #include "toolbox/env/WSDFunctionDiscovery.h"
@@ -102,7 +103,7 @@ bool Printer::TestPrinterHandle(PrinterHandle handle, CKString* nameOrMessage) {
 
 bool Printer::GetPrinterName(PrinterHandle handle, CKString& name) {
     plat::PrinterInfo info;
-    if (plat::GetPrinter(handle, 4, info) != plat::ERROR_SUCCESS) return false;
+    if (PrintDriver::OperationScope::GetQueueIdentity(handle, info) != plat::ERROR_SUCCESS) return false;
     name = CKString(std::u16string_view(info.printerName));
     return true;
 }
@@ -153,13 +154,14 @@ CKString Printer::GetPrintDriverName() const {
 
 CKString Printer::GetServerName() const {
     plat::PrinterInfo info;
-    if (plat::GetPrinter(m_handle, 4, info) != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrinterFailure, "");
+    if (PrintDriver::OperationScope::GetQueueIdentity(m_handle, info) != plat::ERROR_SUCCESS)
+        KOVRA_THROW(ExceptionPrinterFailure, "");
     return CKString(std::u16string_view(info.serverName));
 }
 
 bool Printer::IsRemotePrinterConnection(PrinterHandle handle) {
     plat::PrinterInfo info;
-    if (plat::GetPrinter(handle, 4, info) != plat::ERROR_SUCCESS) return false;
+    if (PrintDriver::OperationScope::GetQueueIdentity(handle, info) != plat::ERROR_SUCCESS) return false;
     return !info.serverName.empty() && (info.attributes & plat::PRINTER_ATTRIBUTE_NETWORK) != 0;
 }
 

@@ -136,7 +136,52 @@ const char kDemoPdl[] =
     "</FeatureSet>\r\n"
     "</PDLCommands>\r\n";
 
-const char kDemoCapabilities[] = "<Capabilities product=\"DM01\"/>\r\n";
+// The demo product's capability document: the media collection's sizes,
+// types and input trays (the sizes and types those the host's model offers)
+// and the paper sources.
+const char kDemoCapabilities[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<kcap cpss-version=\"2.07\" version=\"3.0\" xml:lang=\"en-US\">\r\n"
+    "  <capabilities-attributes>\r\n"
+    "    <job-creation-attributes-supported syntax=\"1setOf\">\r\n"
+    "      <value syntax=\"keyword\">media-col</value>\r\n"
+    "      <value syntax=\"keyword\">pcl-paper-source-col</value>\r\n"
+    "    </job-creation-attributes-supported>\r\n"
+    "    <media-col-supported syntax=\"1setOf\">\r\n"
+    "      <value syntax=\"keyword\">kdrv-media-size-option</value>\r\n"
+    "      <value syntax=\"keyword\">media-type</value>\r\n"
+    "      <value syntax=\"keyword\">input-tray</value>\r\n"
+    "    </media-col-supported>\r\n"
+    "    <media-col-context syntax=\"collection\">\r\n"
+    "      <kdrv-media-size-option-supported syntax=\"1setOf\">\r\n"
+    "        <value syntax=\"keyword\">na-letter</value>\r\n"
+    "        <value syntax=\"keyword\">na-legal</value>\r\n"
+    "        <value syntax=\"keyword\">iso-a3</value>\r\n"
+    "        <value syntax=\"keyword\">iso-a4</value>\r\n"
+    "        <value syntax=\"keyword\">iso-a5</value>\r\n"
+    "      </kdrv-media-size-option-supported>\r\n"
+    "      <media-type-supported syntax=\"1setOf\">\r\n"
+    "        <value syntax=\"keyword\">stationery</value>\r\n"
+    "        <value syntax=\"keyword\">transparency</value>\r\n"
+    "        <value syntax=\"keyword\">labels</value>\r\n"
+    "        <value syntax=\"keyword\">envelope</value>\r\n"
+    "      </media-type-supported>\r\n"
+    "      <input-tray-supported syntax=\"1setOf\">\r\n"
+    "        <value syntax=\"keyword\">tray-1</value>\r\n"
+    "        <value syntax=\"keyword\">tray-2</value>\r\n"
+    "      </input-tray-supported>\r\n"
+    "    </media-col-context>\r\n"
+    "    <pcl-paper-source-col-supported syntax=\"1setOf\">\r\n"
+    "      <value syntax=\"keyword\">paper-source-number</value>\r\n"
+    "    </pcl-paper-source-col-supported>\r\n"
+    "    <pcl-paper-source-col-context syntax=\"collection\">\r\n"
+    "      <paper-source-number-supported syntax=\"1setOf\">\r\n"
+    "        <value syntax=\"enum\">tray-1</value>\r\n"
+    "        <value syntax=\"enum\">tray-2</value>\r\n"
+    "      </paper-source-number-supported>\r\n"
+    "    </pcl-paper-source-col-context>\r\n"
+    "  </capabilities-attributes>\r\n"
+    "</kcap>\r\n";
 
 ByteBuffer DemoColorProfile() {
     // A minimal profile header: size, preferred CMM, version, class, spaces, "acsp".

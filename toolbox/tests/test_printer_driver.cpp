@@ -450,6 +450,36 @@ TEST_F(PrintDriverTest, InstallationState) {
     EXPECT_THROW(PrintDriver::SetInstallationState(nullptr, 2), ExceptionPrintDriverFailure);
 }
 
+TEST_F(PrintDriverTest, AnOperationReadsTheInstallationStateOnce) {
+    PrintDriver d;
+    SetString(m_queue, u"kInstallCompleted", u"Phase1Done");
+    SetString(m_queue2, u"kInstallCompleted", u"Phase1Done");
+    {
+        const PrintDriver::OperationScope operation(m_queue);
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+        // Another writer moves both queues on: the operation's handle keeps
+        // what it read, another handle is read as always.
+        SetString(m_queue, u"kInstallCompleted", u"Phase2BDone");
+        SetString(m_queue2, u"kInstallCompleted", u"Phase2BDone");
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue2), 16);
+        { const PrintDriver::OperationScope nested(m_queue); }
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+        // A state set by the operation itself is read afresh.
+        EXPECT_EQ(PrintDriver::SetInstallationState(m_queue, 8), 0);
+        EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 8);
+    }
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 8);
+    // An installation under way is read until it has ended, then once.
+    SetString(m_queue, u"kInstallCompleted", u"Phase1Started");
+    const PrintDriver::OperationScope operation(m_queue);
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 2);
+    SetString(m_queue, u"kInstallCompleted", u"Phase1Done");
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+    SetString(m_queue, u"kInstallCompleted", u"Phase2ADone");
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+}
+
 TEST_F(PrintDriverTest, InstallationStateOfAConnectionIsStoredInTheMachineKey) {
     plat::PrinterInfo c;
     c.serverName = u"\\\\srv";

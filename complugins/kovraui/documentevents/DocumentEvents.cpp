@@ -342,6 +342,8 @@ HRESULT DocumentEvents::DocumentEvent(void* printerArg, HDC dc, int32_t event, u
                 *result = -1;
             return E_FAIL;
         }
+        // One read of the queue's driver and installation state per event.
+        const PrintDriver::OperationScope driverReads(printer);
         const uint64_t base = PrintDriver().GetDriverCapability(printer, PrintDriver::kBaseTypeGroup);
         if (!(base & kXpsDriverBits))
             answer = GdiOrXpsDispatch(printer, dc, false, event, inSize, in, outSize, out, answer);

@@ -331,6 +331,12 @@ TEST_F(KovraUIQueue, AnApplicationsFirstMergeEntersTheUsersDefaultDevmodeInTheMe
     ASSERT_TRUE(PersistentAttributes(*stored, false, nullptr)
                     .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept));
     EXPECT_EQ(AttributeBytesIndexedList(kept).GetIntegerValue(AttributeBytesFeatureId(5)), 4);
+    // Entered refreshed (the backup pass code is always put in): the second
+    // hash is the refreshed devmode's.
+    bool refreshed = false;
+    AttributeBytesIndexedList(kept).GetStringValue(AttributeBytesFeatureId(965), &refreshed);
+    EXPECT_TRUE(refreshed);
+    EXPECT_NE(first, second);
 
     // The cache is valid from now on: a later merge adds no entry of the
     // user's defaults.

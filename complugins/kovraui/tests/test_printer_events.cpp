@@ -12,6 +12,8 @@
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/kovraui/PrinterEvents.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
+#include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "platform/os/OsVersion.h"
@@ -19,6 +21,9 @@
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
+#include "toolbox/persist/AttributeBytes.h"
+#include "toolbox/persist/AttributeBytesValue.h"
+#include "toolbox/persist/PersistentAttributes.h"
 #include "toolbox/persist/RegistryKey.h"
 
 using plugintest::NewPlugin;
@@ -205,11 +210,15 @@ TEST_F(PrinterEvents, PrepopulatingCopiesTheSpoolersPortCachesOnce) {
     EXPECT_EQ(userAddress(), CKString(u"10.0.0.7"));
 }
 
-TEST_F(PrinterEvents, PrepopulatingEntersTheUsersDefaultDevmodeInTheMergeCache) {
+TEST_F(PrinterEvents, PrepopulatingEntersTheUsersRefreshedDefaultDevmodeInTheMergeCache) {
     plat::PrinterHandle q = AddModelQueue(u"Merged", "Kovra Test Merged");
+    // A secure-print default whose pass code was typed before the user
+    // stored one.
     devmodetest::Devmode d = devmodetest::MakeDevmode();
     AttributeBytesRawList doc;
     doc.AddAttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(2, true));
+    doc.AddAttributeBytes(AttributeBytesFeatureId(36), AttributeBytesOptionValue(AttributeBytesValueId(7891), true));
+    doc.AddAttributeBytes(AttributeBytesFeatureId(638), AttributeBytesDataBlobValue(ByteBuffer(), true));
     devmodetest::WritePersistentAttributes(d, doc);
     {
         KDevmode w(d.data(), d.size(), false);
@@ -217,9 +226,16 @@ TEST_F(PrinterEvents, PrepopulatingEntersTheUsersDefaultDevmodeInTheMergeCache) 
         w.SetDwordAttribute(KDM_ATTR_COMMON_CONFIGURATION_HASH, 0x2222);
         w.WriteAttributesToOemBlock(false);
     }
-    plat::PrinterInfo info;
-    info.devMode = d.bytes;
-    ASSERT_EQ(plat::SetPrinter(q, 9, &info, 0), plat::ERROR_SUCCESS);
+    const auto setUserDefault = [&](const std::vector<uint8_t>& bytes) {
+        plat::PrinterInfo info;
+        info.devMode = bytes;
+        ASSERT_EQ(plat::SetPrinter(q, 9, &info, 0), plat::ERROR_SUCCESS);
+    };
+    setUserDefault(d.bytes);
+    const std::string code = "4711";
+    PasscodeDatabase(nullptr, q).StorePasscode(
+        CKString(), ByteBuffer(reinterpret_cast<const uint8_t*>(code.data()), code.size()), PasscodeDatabase::kSingle,
+        PasscodeRules::kJobPassword, false, false);
 
     DevmodeMergeCache::SetTimeForTests(1'000'000);
     WorkflowObjectWithReusableDataModel workflow(q);
@@ -232,20 +248,64 @@ TEST_F(PrinterEvents, PrepopulatingEntersTheUsersDefaultDevmodeInTheMergeCache) 
             key.EnumKeyNames(names);
         return names;
     };
+    // The settings hash a merge takes of a devmode whose stored-settings and
+    // common-configuration hashes are cleared.
+    const ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : nullptr;
+    const auto settingsHash = [&](std::vector<uint8_t> bytes) {
+        KDevmode k(bytes.data(), bytes.size(), false);
+        k.SetDwordAttribute(KDM_ATTR_STORED_SETTINGS_HASH, 0);
+        k.SetDwordAttribute(KDM_ATTR_COMMON_CONFIGURATION_HASH, 0);
+        k.WriteAttributesToOemBlock(false);
+        std::unique_ptr<MsFeatureManager> manager;
+        CreateMsFeatureManagerForDevmode(manager, q, k, 1, nullptr, nullptr);
+        return manager ? manager->ComputeDevmodeSettingsHash(product) : 0u;
+    };
+    const auto onlyEntry = [&](uint32_t& first, uint32_t& second, std::vector<uint8_t>& entered) {
+        const std::vector<CKString> names = entries();
+        ASSERT_EQ(names.size(), 1u);
+        ASSERT_TRUE(DevmodeMergeCache::ParseEntryName(names[0], first, second));
+        ASSERT_TRUE(cache.TryToGetAppIndependentMergedDevmodeFromCache(first, d.size(), entered));
+    };
     // Without the merge cache only the registry caches are made.
     printerevents::PrepopulateCaches(q);
     EXPECT_TRUE(entries().empty());
 
     printerevents::PrepopulateCaches(q, &workflow, &cache);
-    const std::vector<CKString> names = entries();
-    ASSERT_EQ(names.size(), 1u);
     uint32_t first = 0, second = 0;
-    ASSERT_TRUE(DevmodeMergeCache::ParseEntryName(names[0], first, second));
     std::vector<uint8_t> entered;
-    ASSERT_TRUE(cache.TryToGetAppIndependentMergedDevmodeFromCache(first, d.size(), entered));
+    ASSERT_NO_FATAL_FAILURE(onlyEntry(first, second, entered));
     KDevmode read(entered.data(), entered.size(), false);
     EXPECT_EQ(read.GetStoredSettingsHash(), 0u);
     EXPECT_EQ(read.GetCommonConfigurationHash(), 0u);
-    EXPECT_TRUE(read.HasNonEmptyAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES));
+    // The stored pass code and its backup are in the entry's devmode, the
+    // rest of the document as it was.
+    const ByteBuffer* stored = read.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+    ASSERT_NE(stored, nullptr);
+    AttributeBytesRawList kept;
+    ASSERT_TRUE(PersistentAttributes(*stored, false, nullptr)
+                    .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), kept));
+    const AttributeBytesIndexedList refreshed(kept);
+    const ByteBuffer password = refreshed.GetDataBlobValue(AttributeBytesFeatureId(638));
+    EXPECT_EQ(std::string(password.data(), password.data() + password.size()), code);
+    EXPECT_EQ(refreshed.GetStringValue(AttributeBytesFeatureId(965)).ToUtf8(), code);
+    EXPECT_EQ(refreshed.GetIntegerValue(AttributeBytesFeatureId(5)), 2);
+    CKString login;
+    EXPECT_TRUE(read.GetStringAttribute(KDM_ATTR_USER_PREFERENCES, login));
+    EXPECT_EQ(login, User::GetUserNameW());
+    // Found under the hash of the devmode as the user's default holds it,
+    // the second hash the refreshed devmode's.
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, settingsHash(d.bytes));
+    EXPECT_EQ(second, settingsHash(entered));
+
+    // Nothing left to refresh: one hash, the devmode as stored.
+    setUserDefault(entered);
+    cache.ClearCache();
+    printerevents::PrepopulateCaches(q, &workflow, &cache);
+    std::vector<uint8_t> again;
+    ASSERT_NO_FATAL_FAILURE(onlyEntry(first, second, again));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, settingsHash(entered));
+    EXPECT_EQ(again, entered);
     DevmodeMergeCache::SetTimeForTests(0);
 }

@@ -32,6 +32,9 @@ TEST_F(HostCaps, FirstRunBuildsTheCachesTheNextAnswersFromThem) {
                               "MediaTypes/Media types:", "MediaReady/Media ready:", "duplex: ", "collate: ",
                               "color: ", "copies: ", "staple: ", "extents: "})
         EXPECT_TRUE(Has(first.out, label)) << label << "\n" << first.out;
+    // host demo leaves the demo queue installed: the plug-in answers from
+    // the queue's data model, not with the spooler's minimum.
+    EXPECT_TRUE(Has(first.out, "MediaReady/Media ready: Letter\n")) << first.out;
 
     const hosttest::Run second = RunHost({"caps"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
@@ -41,6 +44,23 @@ TEST_F(HostCaps, FirstRunBuildsTheCachesTheNextAnswersFromThem) {
     const hosttest::Run spooler = RunHost({"caps", "--spooler"});
     ASSERT_EQ(spooler.exitCode, 0) << spooler.err;
     EXPECT_TRUE(Has(spooler.out, "caches: not used")) << spooler.out;
+}
+
+// The lists of the product's capability document, through the plug-in's
+// data model: names, platform numbers, the devmode's paper marked.
+TEST_F(HostCaps, TheDemoQueueListsTheCapabilityDocumentsPapersAndBins) {
+    const std::string devmode = root.Path() + "/letter.devmode";
+    ASSERT_EQ(RunHost({"devmode", "--out", devmode}).exitCode, 0);
+    const hosttest::Run run = RunHost({"caps", "--devmode", devmode});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Inch sizes, then millimetre sizes in their rank order (A4 first), the
+    // user-defined size last.
+    EXPECT_TRUE(Has(run.out, "Papers/Paper sizes: *Letter(1 2159x2794) Legal(5 2159x3556) A4(9 2100x2970) "
+                             "A3(8 2970x4200) A5(11 1480x2100) User-Defined Size(256 2159x2794)\n"))
+        << run.out;
+    // The paper sources, automatic first, then last to first, numbered from
+    // 257 up (they have no platform bin of their own).
+    EXPECT_TRUE(Has(run.out, "InputBins/Input bins: Automatically Select(15) tray-2(257) tray-1(258)\n")) << run.out;
 }
 
 TEST_F(HostCaps, RawAnswerOfOneIndex) {

@@ -69,7 +69,7 @@ TEST_F(HostSettings, RefusalsAndExitCodes) {
         std::string message;
     } cases[] = {
         {{"settings", "No Such Queue", "list"}, 1, "unknown queue \"No Such Queue\""},
-        {{"settings", "Kovra Demo Printer", "list"}, 1, "is not complete: its saved settings are closed"},
+        {{"settings", "Kovra XPS Demo", "list"}, 1, "is not complete: its saved settings are closed"},
         {{"settings", kQueue, "load", "Missing"}, 1, "no setting \"Missing\""},
         {{"settings", kQueue, "frob"}, 2, "unknown command \"frob\""},
         {{"settings", kQueue, "save"}, 2, "the command's form is \"save NAME\""},

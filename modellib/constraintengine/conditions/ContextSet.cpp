@@ -443,17 +443,23 @@ bool ConstrainableFeature::IsContextInvolved(const FeatureIdWithContext& context
     return false;
 }
 
+const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedStates() const
+{
+    ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
+    if (!memo)
+        return nullptr;
+    auto it = memo->find(this);
+    return it != memo->end() && *it->second.feature == *this ? &it->second.states : nullptr;
+}
+
 void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const
 {
     if (!m_pEngine)
         return;
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine->GetRepresentedStatesMemo();
-    if (memo) {
-        auto it = memo->find(this);
-        if (it != memo->end() && *it->second.feature == *this) {
-            states.insert(states.end(), it->second.states.begin(), it->second.states.end());
-            return;
-        }
+    if (const std::vector<SharedPtr<FeatureInfo>>* known = FindMemoisedStates()) {
+        states.insert(states.end(), known->begin(), known->end());
+        return;
     }
     const size_t first = states.size();
     bool insideList = false;
@@ -496,8 +502,9 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
 {
     RepresentedFeatureEntry& entry = features.emplace_back();
-    feature.GetAllRepresentedFeatures(entry.first);
-    entry.second = entry.first.begin();
+    entry.shared = feature.FindMemoisedStates();
+    if (!entry.shared)
+        feature.GetAllRepresentedFeatures(entry.own);
 }
 
 bool ConstrainableFeature::operator==(const ConstrainableFeature& other) const

@@ -165,6 +165,9 @@ public:
     // context (list-of-collections contexts: the template, then every
     // existing item the engine's host knows).
     void GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const;
+    // The states the engine's initialisation already looked up for this
+    // feature; null outside initialisation or before the first look-up.
+    const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;
     void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
 
     bool operator==(const ConstrainableFeature& other) const;

@@ -35,9 +35,17 @@ class ConstrainableFeature;
 
 // One represented-feature position of a condition: the per-feature states
 // that stand for it (one per concrete context) and a cursor on them, which
-// the engine steps like an odometer to enumerate the specialisations.
+// the engine steps like an odometer to enumerate the specialisations. While
+// the engine initialises, the states of a feature outside lists of
+// collections are the engine's, looked up once per feature and referred to
+// by every entry of that feature; otherwise the entry holds them itself.
 using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;
-using RepresentedFeatureEntry = std::pair<FeatureInfoVector, FeatureInfoVector::iterator>;
+struct RepresentedFeatureEntry {
+    FeatureInfoVector own;
+    const FeatureInfoVector* shared = nullptr;
+    size_t cursor = 0;
+    const FeatureInfoVector& States() const noexcept { return shared ? *shared : own; }
+};
 using RepresentedFeatureVector = std::vector<RepresentedFeatureEntry>;
 // Appends the feature's entry (its states, the cursor on the first).
 void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features);

@@ -67,6 +67,13 @@ SharedPtr<AttributeValue> CurrentOrUnspecified(FeatureInfo& state)
     return SharedPtr<AttributeValue>(new OptionValue(ValueId(DataModelIds::VALUE_UNSPECIFIED)));
 }
 
+// No state: the pattern's own empty pointer where it has no state (an
+// empty pointer shared costs nothing), else a new empty one.
+SharedPtr<FeatureInfo> NoStateLike(const SharedPtr<FeatureInfo>& pattern)
+{
+    return pattern ? SharedPtr<FeatureInfo>() : pattern;
+}
+
 bool IsOptionFeature(const FeatureId& feature)
 {
     try {
@@ -96,9 +103,37 @@ SimpleCondition::SimpleCondition(const SimpleCondition& other) = default;
 SimpleCondition& SimpleCondition::operator=(const SimpleCondition& other) = default;
 SimpleCondition::~SimpleCondition() = default;
 
+SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature),
+      m_pFeatureInfo(NoStateLike(pattern.m_pFeatureInfo)), m_pOptions(pattern.m_pOptions),
+      m_eComparison(pattern.m_eComparison)
+{
+    if (!pattern.m_pSpecialisedOptions)
+        pattern.m_pSpecialisedOptions = std::make_shared<SpecialisedOptions>();
+    m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
+}
+
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value)
 {
-    m_pOptions->SetTreatmentOfUnspecifiedEnum(value);
+    SpecialisedOptions* shared = m_pSpecialisedOptions.get();
+    if (shared && shared->base == m_pOptions.get() && shared->options) {
+        const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
+            shared->options->GetTreatmentOfUnspecified();
+        if (treatment && *treatment == value) {
+            m_pOptions = shared->options;
+            // As a change of the options would.
+            FeatureInfo::NoteCapabilityChange();
+            return;
+        }
+    }
+    const ConditionOptions* base = m_pOptions.get();
+    SharedPtr<ConditionOptions> own(m_pOptions->Clone());
+    own->SetTreatmentOfUnspecifiedEnum(value);
+    m_pOptions = own;
+    if (shared && !shared->options) {
+        shared->base = base;
+        shared->options = own;
+    }
 }
 
 bool SimpleCondition::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
@@ -340,6 +375,10 @@ KOVRA_SINGLE_VALUE_CTOR(const AttributeValue&, value.ShallowClone().release())
 #undef KOVRA_SINGLE_VALUE_CTOR
 
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
+SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)
+    : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_testValueId(pattern.m_testValueId)
+{
+}
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
 SingleValueCondition::~SingleValueCondition() = default;
 
@@ -447,8 +486,7 @@ SharedPtr<IConditionMkII> SingleValueCondition::Clone() const
 
 SharedPtr<IConditionMkII> SingleValueCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(
-        new SingleValueCondition(*m_pFeature, m_eComparison, *m_pValue, *m_pOptions, GetDerivedClassEnum()));
+    return SharedPtr<IConditionMkII>(new SingleValueCondition(*this, PatternCopy()));
 }
 
 bool SingleValueCondition::IsEqual(const IConditionMkII& other) const
@@ -482,6 +520,10 @@ MultiValueCondition::MultiValueCondition(const ConstrainableFeature& feature, Co
 }
 
 MultiValueCondition::MultiValueCondition(const MultiValueCondition& other) = default;
+MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, PatternCopy tag)
+    : SimpleCondition(pattern, tag), m_pValues(pattern.m_pValues)
+{
+}
 MultiValueCondition& MultiValueCondition::operator=(const MultiValueCondition& other) = default;
 MultiValueCondition::~MultiValueCondition() = default;
 
@@ -587,8 +629,7 @@ SharedPtr<IConditionMkII> MultiValueCondition::Clone() const
 
 SharedPtr<IConditionMkII> MultiValueCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(
-        new MultiValueCondition(*m_pFeature, m_eComparison, *m_pValues, *m_pOptions, GetDerivedClassEnum()));
+    return SharedPtr<IConditionMkII>(new MultiValueCondition(*this, PatternCopy()));
 }
 
 bool MultiValueCondition::IsEqual(const IConditionMkII& other) const
@@ -615,6 +656,11 @@ FeatureRelationCondition::FeatureRelationCondition(const ConstrainableFeature& l
 }
 
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& other) = default;
+FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern, PatternCopy tag)
+    : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature),
+      m_pRightFeatureInfo(NoStateLike(pattern.m_pRightFeatureInfo))
+{
+}
 FeatureRelationCondition& FeatureRelationCondition::operator=(const FeatureRelationCondition& other) = default;
 FeatureRelationCondition::~FeatureRelationCondition() = default;
 
@@ -811,8 +857,7 @@ SharedPtr<IConditionMkII> FeatureRelationCondition::Clone() const
 
 SharedPtr<IConditionMkII> FeatureRelationCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(
-        new FeatureRelationCondition(*m_pFeature, m_eComparison, *m_pRightFeature, *m_pOptions, GetDerivedClassEnum()));
+    return SharedPtr<IConditionMkII>(new FeatureRelationCondition(*this, PatternCopy()));
 }
 
 bool FeatureRelationCondition::IsEqual(const IConditionMkII& other) const

@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
+#include <memory>
 #include <optional>
 
 #include "modellib/datamodel/AttributeValue.h"
@@ -62,7 +63,15 @@ protected:
     SimpleCondition(DerivedClassEnum derivedClass);
     SimpleCondition(const SimpleCondition& other);
     SimpleCondition& operator=(const SimpleCondition& other);
+    // A fresh, unspecialised condition of the other's pattern: it shares the
+    // tested feature and the options (neither ever changes in place) and
+    // starts without states, override or memo.
+    struct PatternCopy {};
+    SimpleCondition(const SimpleCondition& pattern, PatternCopy);
 
+    // Gives this condition options with the treatment set: the shared
+    // options are replaced, never changed in place, so the pattern and its
+    // other copies keep theirs; copies of one pattern share one replacement.
     void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value);
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
@@ -98,6 +107,15 @@ private:
     };
     bool MayMemoiseExecutableState();
     ExecutableStateMemo m_executableMemo;
+    // The options with the treatment of unspecified that specialisation
+    // gives the copies of one pattern: made by the first copy that needs
+    // them, taken over by the later copies (one cell per pattern, shared by
+    // its copies).
+    struct SpecialisedOptions {
+        const ConditionOptions* base = nullptr;
+        SharedPtr<ConditionOptions> options;
+    };
+    mutable std::shared_ptr<SpecialisedOptions> m_pSpecialisedOptions;
 };
 
 class SingleValueCondition : public SimpleCondition {
@@ -122,6 +140,7 @@ public:
     SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const AttributeValue& value,
                          const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
     SingleValueCondition(const SingleValueCondition& other);
+    SingleValueCondition(const SingleValueCondition& pattern, PatternCopy);
     SingleValueCondition& operator=(const SingleValueCondition& other);
     ~SingleValueCondition() override;
 
@@ -153,6 +172,7 @@ public:
     MultiValueCondition(const ConstrainableFeature& feature, Comparison comparison, const ValSet& values,
                         const ConditionOptions& options, DerivedClassEnum derivedClass = MULTI_VALUE_CONDITION);
     MultiValueCondition(const MultiValueCondition& other);
+    MultiValueCondition(const MultiValueCondition& pattern, PatternCopy);
     MultiValueCondition& operator=(const MultiValueCondition& other);
     ~MultiValueCondition() override;
 
@@ -191,6 +211,7 @@ public:
                              const ConditionOptions& options,
                              DerivedClassEnum derivedClass = FEATURE_RELATION_CONDITION);
     FeatureRelationCondition(const FeatureRelationCondition& other);
+    FeatureRelationCondition(const FeatureRelationCondition& pattern, PatternCopy);
     FeatureRelationCondition& operator=(const FeatureRelationCondition& other);
     ~FeatureRelationCondition() override;
 

@@ -1,6 +1,7 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
@@ -35,7 +36,9 @@ void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkI
 {
     if (!definition || !m_constraints.empty() || m_bInitialized)
         return;
-    m_definitions.insert(definition);
+    // Definitions take rising ids as they are made, and most arrive in that
+    // order: the end is the hint.
+    m_definitions.insert(m_definitions.end(), definition);
 }
 
 void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal)
@@ -62,13 +65,21 @@ void ConstraintEngineMkII::Initialize()
 {
     if (m_bInitialized)
         return;
+    using Clock = std::chrono::steady_clock;
+    const auto nanos = [](Clock::duration d) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
+    const Clock::time_point start = Clock::now();
     m_pHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
     m_pHost->ProvidePriorityFeatures(*this);
     for (const auto& definition : m_definitions)
         definition->Initialize(this);
     if (!m_removals.empty())
         ApplyConstraintRemovals();
+    const Clock::time_point initialised = Clock::now();
     AddAllConstraints();
+    m_initializeTimes.definitions = nanos(initialised - start);
+    m_initializeTimes.specialisation = nanos(Clock::now() - initialised);
 }
 
 void ConstraintEngineMkII::ApplyConstraintRemovals()
@@ -110,7 +121,7 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
     size_t n = 1;
     bool fixed = false;
     for (const auto& entry : entries) {
-        const size_t s = entry.first.size();
+        const size_t s = entry.States().size();
         if (s <= n)
             continue;
         if (fixed || n != 1)
@@ -123,21 +134,23 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
         vectors.emplace_back();
         return vectors;
     }
+    vectors.reserve(n);
     for (auto& entry : entries)
-        entry.second = entry.first.begin();
+        entry.cursor = 0;
     for (size_t i = 0; i < n; ++i) {
-        FeatureInfoVector states;
+        FeatureInfoVector& states = vectors.emplace_back();
+        states.reserve(entries.size());
         for (auto& entry : entries) {
-            if (entry.first.empty()) {
+            const FeatureInfoVector& all = entry.States();
+            if (all.empty()) {
                 states.emplace_back();
                 continue;
             }
-            states.push_back(*entry.second);
+            states.push_back(all[entry.cursor]);
             // The last state repeats in the later repetitions.
-            if (std::next(entry.second) != entry.first.end())
-                ++entry.second;
+            if (entry.cursor + 1 < all.size())
+                ++entry.cursor;
         }
-        vectors.push_back(std::move(states));
     }
     return vectors;
 }
@@ -185,7 +198,15 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    m_constraints.insert(constraint);
+    const uint32_t id = constraint->GetConstraintId();
+    if (m_constraints.empty() || m_constraints.back()->GetConstraintId() < id) {
+        m_constraints.push_back(constraint);
+        return;
+    }
+    const auto at = std::lower_bound(m_constraints.begin(), m_constraints.end(), constraint, ConstraintSharedIdLess());
+    if (at != m_constraints.end() && (*at)->GetConstraintId() == id)
+        return;
+    m_constraints.insert(at, constraint);
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()

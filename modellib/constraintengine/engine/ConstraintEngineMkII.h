@@ -53,7 +53,9 @@ struct SharedFeatureIdWithContextLess {
 class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
 public:
     using DefinitionSet = std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionIdLess>;
-    using ConstraintSetById = std::set<SharedPtr<ConstraintMkII>, ConstraintSharedIdLess>;
+    // The specialised constraints in the order of their ids, each once
+    // (they take rising ids as they are made, so they arrive in that order).
+    using ConstraintSetById = std::vector<SharedPtr<ConstraintMkII>>;
 
     explicit ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host);
     ~ConstraintEngineMkII() override;
@@ -72,6 +74,14 @@ public:
     // removals and specialises what remains. Once only.
     void Initialize();
     bool IsInitialized() const noexcept { return m_bInitialized; }
+    // How long Initialize took: the definitions' own initialisation (their
+    // features interned, the removals applied) and the specialisation of
+    // what remains (nanoseconds; for benches and diagnostics).
+    struct InitializeTimes {
+        uint64_t definitions = 0;
+        uint64_t specialisation = 0;
+    };
+    const InitializeTimes& GetInitializeTimes() const noexcept { return m_initializeTimes; }
 
     SharedPtr<IStateInfoManager> GetStateInfoManager();
     IConstraintEngineMkIIHost& GetHost() const { return *m_pHost; }
@@ -138,4 +148,5 @@ private:
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
     std::vector<ConstraintMkII*> m_ranInCycle;
     std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
+    InitializeTimes m_initializeTimes;
 };

@@ -98,6 +98,7 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
     m_trigger->Specialize(this, states, index, true);
     const unsigned int targetFrom = index;
     m_target->Specialize(this, states, index, false);
+    m_aTargetStates.reserve(index - targetFrom);
     for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
         if (states[i])
             m_aTargetStates.push_back(states[i]);

@@ -325,4 +325,21 @@ TEST(DictionaryKeys, ValueNameKeyActsAsItsWholeText)
     EXPECT_FALSE(ValueNameKey(46, u"one-sided").Equals(u"00047one-sided"));
 }
 
+// The index hashes texts four units per step: every length (each remainder
+// of four), a seed, and units above 0x7FFF give CKString's own value.
+TEST(DictionaryKeys, TextHashMatchesTheStringHash)
+{
+    const std::u16string text = u"a\uFFFDb\u8001cd-efgh\u00E9ij";
+    for (size_t length = 0; length <= text.size(); ++length) {
+        const std::u16string_view part(text.data(), length);
+        EXPECT_EQ(CKStringHashTraits::Hash(part), CKString(part).GetHashValue()) << length;
+        EXPECT_EQ(DictionaryHashDetail::HashUnits(part, 0xDEADBEEFu), CKString::HashOf(part, 0xDEADBEEFu)) << length;
+    }
+    // Equality is exact: one unit differing anywhere, or a length, tells apart.
+    EXPECT_TRUE(CKStringHashTraits::Equal(CKString(u"one-sided"), std::u16string_view(u"one-sided")));
+    EXPECT_FALSE(CKStringHashTraits::Equal(CKString(u"one-sided"), std::u16string_view(u"one-sidee")));
+    EXPECT_FALSE(CKStringHashTraits::Equal(CKString(u"one-sided"), std::u16string_view(u"one-side")));
+    EXPECT_TRUE(CKStringHashTraits::Equal(CKString(), std::u16string_view()));
+}
+
 } // namespace

@@ -82,6 +82,51 @@ TEST_F(NotifyDelivery, BundlesArriveByPriorityThenObserverId)
     EXPECT_TRUE(log.empty());
 }
 
+// Bundles made out of delivery order (a later change reaching observers
+// that order before, between and after the pending ones) still arrive by
+// priority, each with only its own changes; the next round's bundles, made
+// from the ones delivered, hold nothing of the first round.
+TEST_F(NotifyDelivery, OutOfOrderBundlesAndTheNextRound)
+{
+    const unsigned priorities[] = {OBSERVER_PRIORITY_FEATURE_SYNC, OBSERVER_PRIORITY_CONSTRAINTS,
+                                   OBSERVER_PRIORITY_LISTOFVALUES_FILTERING, OBSERVER_PRIORITY_FEATURE_DEFAULT,
+                                   OBSERVER_PRIORITY_FEATURE_SYNC_HIGH};
+    // Observer i watches feature 10 + i; the changes come in this order.
+    std::vector<RecordingObserver*> byIndex;
+    for (unsigned p : priorities) {
+        RecordingObserver& o = Make();
+        Watch(o, 10 + static_cast<int32_t>(byIndex.size()), p);
+        byIndex.push_back(&o);
+    }
+    Watch(*byIndex[1], 10, priorities[1]);  // observer 1 also sees the first change
+    const std::vector<int32_t> rounds[] = {{10, 11, 12, 13, 14}, {14, 12}};
+    for (const std::vector<int32_t>& changes : rounds) {
+        log.clear();
+        std::vector<std::pair<unsigned, std::vector<int32_t>>> expected;  // (priority, features)
+        for (size_t i = 0; i < byIndex.size(); ++i) {
+            std::vector<int32_t> seen;
+            for (int32_t f : changes)
+                if (f == 10 + static_cast<int32_t>(i) || (i == 1 && f == 10))
+                    seen.push_back(f);
+            if (!seen.empty())
+                expected.emplace_back(priorities[i], seen);
+        }
+        std::sort(expected.begin(), expected.end());
+        for (int32_t f : changes)
+            Change(f);
+        EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfPendingBundles(), expected.size());
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), expected.size()) << changes.size();
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].priority, expected[i].first) << i;
+            std::vector<int32_t> features = log[i].features;
+            std::sort(features.begin(), features.end());
+            EXPECT_EQ(features, expected[i].second) << i;
+        }
+        EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfPendingBundles(), 0u);
+    }
+}
+
 TEST_F(NotifyDelivery, PriorityZeroIsImmediateEvenWhileDisabled)
 {
     RecordingObserver& immediate = Make();

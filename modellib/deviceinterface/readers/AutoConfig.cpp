@@ -308,10 +308,19 @@ void AutoConfig::ExecuteQueries()
         const std::string community = m_community.ToUtf8();
         snmp.initialize(community.c_str(), community.c_str());
     }
-    // 2.
-    SimpleOID system(u"1.3.6.1.2.1.1.2.0");
-    if (snmp.ExecuteOneOID(GetPort(), &system) != 1)
-        return;
+    // 2. Reachable: the detection of this construction has just had the
+    // answer (once only), else one GET.
+    CKString answered;
+    {
+        OwnedCriticalResource hold(GetLock());
+        answered = m_answeredAddress;
+        m_answeredAddress.Empty();
+    }
+    if (answered.IsEmpty() || answered != GetPort()) {
+        SimpleOID system(u"1.3.6.1.2.1.1.2.0");
+        if (snmp.ExecuteOneOID(GetPort(), &system) != 1)
+            return;
+    }
     // 3. The rules are worked on a copy, handed over whole at the end.
     std::vector<AutoConfigInfo> rules;
     {
@@ -454,6 +463,12 @@ bool AutoConfig::UnpackCachedDataBytes(ByteBuffer& bytes)
     OwnedCriticalResource hold(GetLock());
     m_cachedResults = std::move(results);
     return true;
+}
+
+void AutoConfig::TakeDeviceAnswer(const CKString& address)
+{
+    OwnedCriticalResource hold(GetLock());
+    m_answeredAddress = address;
 }
 
 void AutoConfig::GetFeatureValuePairs(std::vector<CKString>& features, std::vector<CKString>& values)

@@ -68,6 +68,10 @@ public:
 
     // The feature and result of every rule that is no variable and has a result.
     void GetFeatureValuePairs(std::vector<CKString>& features, std::vector<CKString>& values);
+    // The device at the address (the reader's port) has just answered its
+    // system object id with this reader's community: the next run takes
+    // that as the sign that the device is there instead of asking again.
+    void TakeDeviceAnswer(const CKString& address);
     // Applies the rules' defaults without asking the device.
     void SetDefaults(const ProductData* product, FeatureServices* services);
 
@@ -107,5 +111,6 @@ private:
     std::map<CKString, CKString> m_variables;
     ByteBuffer m_ruleFile;
     CKString m_community;
+    CKString m_answeredAddress;
     bool m_modelDefaults = false;
 };

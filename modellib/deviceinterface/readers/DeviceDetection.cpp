@@ -64,6 +64,12 @@ bool BasicDeviceDetection::IsDetected()
     return m_detected;
 }
 
+bool BasicDeviceDetection::AnsweredOverSnmp()
+{
+    OwnedCriticalResource hold(GetLock());
+    return m_detected && m_answeredOverSnmp;
+}
+
 void BasicDeviceDetection::GetIdentification(CKString& model, CKString& objectId)
 {
     OwnedCriticalResource hold(GetLock());
@@ -85,6 +91,7 @@ bool BasicDeviceDetection::RunDownloadThread(plat::Thread& thread)
             const bool found = device.GetIdentification(GetPort(), false, false, http, m_community);
             OwnedCriticalResource hold(GetLock());
             m_detected = found;
+            m_answeredOverSnmp = device.SysObjectIdAnsweredOverSnmp();
             if (found) {
                 m_model = device.GetModel();
                 m_objectId = device.GetSysObjectId();

@@ -23,6 +23,8 @@ public:
     bool IsDetected();
     // The device's model and system object id.
     void GetIdentification(CKString& model, CKString& objectId);
+    // Whether the device answered its system object id over SNMP.
+    bool AnsweredOverSnmp();
 
 protected:
     bool RunDownloadThread(plat::Thread& thread) override;
@@ -33,6 +35,7 @@ protected:
 
 private:
     bool m_detected = false;
+    bool m_answeredOverSnmp = false;
     CKString m_model, m_objectId;
     CKString m_community;
 };

@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -142,6 +144,56 @@ TEST(DeviceInterfaceConstruction, ValidityReadersAndModesFollowTheDeviceAndTheBi
         }
     }
     NetioPorts::SetSnmpPortOverride(0);
+}
+
+// Polls until the request log holds the line; false after 20 s.
+bool WaitForLine(const std::string& path, const std::string& wanted)
+{
+    for (int i = 0; i < 2000; ++i) {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (line == wanted)
+                return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// One construction asks the device for its system object id once: the
+// option reader that follows the detection takes the detection's answer as
+// the sign that the device is there, and still reads its options.
+TEST(DeviceInterfaceConstruction, TheDeviceIsAskedForItsSystemObjectIdOnce)
+{
+    for (int bidi : {1, 2}) {
+        SCOPED_TRACE("bidi " + std::to_string(bidi));
+        ConstructionRoot setup(nullptr, u"Kovra Demo 4050");
+        CSNMPTransaction::ResetProcessStateForTests();
+        const std::string log = snmppeers::Scratch("requests") + "/bidi-" + std::to_string(bidi) + ".log";
+        {
+            snmppeers::FakeAgent agent(kAddress, "good",
+                                       {"1.3.6.1.2.1.1.2.0=o:1.3.6.1.4.1.53900.1.4050", "1.3.6.1.2.1.1.4.0=s:ops",
+                                        "1.3.6.1.2.1.1.5.0=s:front-desk", "1.3.6.1.2.1.1.6.0=s:Hall",
+                                        "1.3.6.1.2.1.25.3.2.1.3.1=s:Kovra Demo 4050",
+                                        "1.3.6.1.4.1.53900.2.1.1.0=i:1"},
+                                       0, log);
+            ASSERT_NE(agent.Port(), 0);
+            NetioPorts::SetSnmpPortOverride(agent.Port());
+            std::unique_ptr<DeviceInterface> device = setup.Make(bidi, 0);
+            EXPECT_EQ(device->GetValidityState(), DeviceInterface::kValidityValid);
+            // The option reader's last rule asks the storage column.
+            EXPECT_TRUE(WaitForLine(log, "getnext 1.3.6.1.2.1.25.2.3.1.3"));
+            device.reset();
+        }
+        NetioPorts::SetSnmpPortOverride(0);
+        std::ifstream in(log);
+        int asked = 0, optionReads = 0;
+        for (std::string line; std::getline(in, line);) {
+            asked += line == "get 1.3.6.1.2.1.1.2.0";
+            optionReads += line == "get 1.3.6.1.4.1.53900.2.1.1.0";
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(optionReads, 1);
+    }
 }
 
 TEST(DeviceInterfaceConstruction, AnUnknownDeviceOrNoAnswerLeavesItInvalidWithoutStatusReader)

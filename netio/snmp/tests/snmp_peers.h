@@ -155,11 +155,17 @@ private:
 
 class FakeAgent {
 public:
+    // requestLog: a file that receives one line per request (see
+    // fake_agent.py).
     FakeAgent(const std::string& address, const std::string& mode, const std::vector<std::string>& values = {},
-              uint16_t port = 0)
+              uint16_t port = 0, const std::string& requestLog = "")
         : m_address(address) {
         std::vector<std::string> args{Python(), DataFile("fake_agent.py"), "--address",
                                       address, "--mode", mode, "--port", std::to_string(port)};
+        if (!requestLog.empty()) {
+            args.push_back("--log");
+            args.push_back(requestLog);
+        }
         for (const std::string& v : values) {
             args.push_back("--value");
             args.push_back(v);

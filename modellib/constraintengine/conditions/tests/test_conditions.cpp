@@ -221,6 +221,51 @@ TEST(ComplexConditionTest, AnUnpreferredTargetChangesNothing)
     EXPECT_EQ(Complex(joined).GetComplexConditionOptions().GetChangePreferencePtr(), nullptr);
 }
 
+// Specialisation decides a condition's treatment of unspecified: the copy
+// gets options of its own, the pattern and its other copies keep theirs, and
+// copies of one pattern that decide alike share one options object.
+TEST(ConditionKindsTest, SpecialisedCopiesLeaveTheirPatternUnchanged)
+{
+    const SingleValueCondition equal(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420),
+                                     ConditionOptions());
+    const MultiValueCondition notIn(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO,
+                                    ValSet(tagValueEnum(5420), tagValueEnum(5421)), ConditionOptions());
+    const FeatureRelationCondition relation(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
+                                            ConstrainableFeature(FEATURE_MEDIA_TYPE), ConditionOptions());
+    struct Case {
+        const SimpleCondition& pattern;
+        bool decides;  // the kind sets the treatment when it specialises
+        ConditionOptions::TreatmentOfUnspecifiedEnum treatment;
+    };
+    const Case cases[] = {{equal, true, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED},
+                          {notIn, true, ConditionOptions::OR_VALUE_IS_UNSPECIFIED},
+                          {relation, false, ConditionOptions::OR_VALUE_IS_UNSPECIFIED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pattern.GetDerivedClassEnum()));
+        SharedPtr<IConditionMkII> first = c.pattern.CloneToPreSpecializeState();
+        SharedPtr<IConditionMkII> second = c.pattern.CloneToPreSpecializeState();
+        auto& a = static_cast<SimpleCondition&>(*first);
+        auto& b = static_cast<SimpleCondition&>(*second);
+        ASSERT_EQ(a.GetDerivedClassEnum(), c.pattern.GetDerivedClassEnum());
+        EXPECT_TRUE(a.IsEqual(c.pattern));
+        const FeatureInfoVector states(2);
+        unsigned int index = 0;
+        a.Specialize(nullptr, states, index, true);
+        EXPECT_TRUE(c.pattern.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        EXPECT_TRUE(b.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        if (!c.decides) {
+            EXPECT_TRUE(a.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+            continue;
+        }
+        ASSERT_FALSE(a.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        EXPECT_EQ(*a.GetConditionOptions().GetTreatmentOfUnspecified(), c.treatment);
+        index = 0;
+        b.Specialize(nullptr, states, index, true);
+        EXPECT_EQ(b.GetSharedConditionOptions().get(), a.GetSharedConditionOptions().get());
+        EXPECT_NE(a.GetSharedConditionOptions().get(), c.pattern.GetSharedConditionOptions().get());
+    }
+}
+
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
 {
     // Explicit treatment 0 with EQUAL_TO on an option feature adds 5001.

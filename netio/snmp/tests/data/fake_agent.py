@@ -20,6 +20,8 @@ GetNextRequest and SetRequest messages according to --mode:
   repeat        get-next below a column answers its first row, then that
                 same row again and again
 Values: --value OID=i:NUMBER | s:TEXT | x:HEX | o:OID (repeatable).
+With --log FILE every request is appended to FILE as one line, its kind
+("get", "getnext", "set") and its OIDs, before it is answered.
 """
 import argparse
 import socket
@@ -127,6 +129,7 @@ def main():
     ap.add_argument("--mode", default="good")
     ap.add_argument("--value", action="append", default=[])
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--log", default="")
     a = ap.parse_args()
     table = {}
     for v in a.value:
@@ -145,6 +148,10 @@ def main():
             pdu, rid, names = parse(data)
         except Exception:
             continue
+        if a.log:
+            kind = {0xA0: "get", 0xA1: "getnext", 0xA3: "set"}.get(pdu, "pdu-%02x" % pdu)
+            with open(a.log, "a") as log:
+                log.write(" ".join([kind] + [n for n, _, _ in names]) + "\n")
         sets = {}
         binds = []
         for name, tag, val in names:
