@@ -10,6 +10,7 @@
 #include "modellib/datamodel/CapabilityDictionaryEntry.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureDictionaryEntry.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "toolbox/core/CriticalResource.h"
@@ -167,6 +168,29 @@ CoreDllPerThreadStorage::~CoreDllPerThreadStorage()
     }
 }
 
+const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::InternAttributeId(uint64_t comparisonKey)
+{
+    auto found = m_oInternedAttributeIds.find(comparisonKey);
+    if (found == m_oInternedAttributeIds.end()) {
+        InternedAttributeIdPtr made(SettingIdWithContext::CreateEntry(comparisonKey).release());
+        found = m_oInternedAttributeIds.emplace(comparisonKey, made).first;
+    }
+    // Node-based: the entry's address stays while the map grows.
+    const InternedAttributeIdPtr* interned = &found->second;
+    const uint32_t low = static_cast<uint32_t>(comparisonKey);
+    const uint32_t value = static_cast<uint32_t>(comparisonKey >> 32);
+    if (low == kFeatureKeyLow && value < kIndexedFeatures) {
+        if (value >= m_vInternedFeatures.size())
+            m_vInternedFeatures.resize(value + 1, nullptr);
+        m_vInternedFeatures[value] = interned;
+    } else if (low == kItemKeyLow && (value & 0xFFFu) == 0 && (value >> 12) < kIndexedItems) {
+        if ((value >> 12) >= m_vInternedItems.size())
+            m_vInternedItems.resize((value >> 12) + 1, nullptr);
+        m_vInternedItems[value >> 12] = interned;
+    }
+    return *interned;
+}
+
 void CoreDllPerThreadStorage::ReleaseContents() noexcept
 {
     for (auto& [key, cached] : m_oContextSets)
@@ -191,6 +215,10 @@ void CoreDllPerThreadStorage::ReleaseContents() noexcept
     m_pValueDictionary = nullptr;
     delete m_pFeatureDictionary;
     m_pFeatureDictionary = nullptr;
+
+    m_vInternedFeatures.clear();
+    m_vInternedItems.clear();
+    m_oInternedAttributeIds.clear();
 }
 
 void CoreDllPerThreadStorage::MergePoolsOf(CoreDllPerThreadStorage& other) noexcept

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/datamodel/CapabilityId.h"
@@ -123,6 +124,25 @@ public:
     const CIWC& GetConstantCapabilityIdWithContext(DataModelIds::tagFeatureEnum featureEnum,
                                                    DataModelIds::CapabilityTypeEnum capabilityType);
 
+    // The interned entry object of a settings key's entry, by the entry's
+    // comparison key (SettingIdWithContext::GetComparisonKey): one immutable
+    // object per entry, made on first use and kept until the storage object
+    // goes. Features and small item indexes are found by index.
+    using InternedAttributeIdPtr = SharedPtr<AttributeId, AttributeIdCompare>;
+    const InternedAttributeIdPtr& GetInternedAttributeId(uint64_t comparisonKey)
+    {
+        const uint32_t low = static_cast<uint32_t>(comparisonKey);
+        const uint32_t value = static_cast<uint32_t>(comparisonKey >> 32);
+        if (low == kFeatureKeyLow) {
+            if (value < m_vInternedFeatures.size() && m_vInternedFeatures[value])
+                return *m_vInternedFeatures[value];
+        } else if (low == kItemKeyLow && (value & 0xFFFu) == 0) {
+            if ((value >> 12) < m_vInternedItems.size() && m_vInternedItems[value >> 12])
+                return *m_vInternedItems[value >> 12];
+        }
+        return InternAttributeId(comparisonKey);
+    }
+
     // The ContextSet cache: a counted copy of the pointer kept for the key,
     // or an empty pointer; an existing key keeps its first value.
     template <class CS = ContextSet>
@@ -149,6 +169,14 @@ private:
     CoreDllPerThreadStorage();
     ~CoreDllPerThreadStorage();
 
+    // The low halves of the comparison keys of a feature and of an item id
+    // below 2^20; the index tables' sizes.
+    static constexpr uint32_t kFeatureKeyLow = uint32_t(AttributeId::E_FEATURE_ID) << 29;
+    static constexpr uint32_t kItemKeyLow = uint32_t(AttributeId::E_LIST_OF_VALUES_ITEM_ID) << 29;
+    static constexpr uint32_t kIndexedFeatures = 4096;
+    static constexpr uint32_t kIndexedItems = 256;
+    const InternedAttributeIdPtr& InternAttributeId(uint64_t comparisonKey);
+
     static int ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept;
     void MergePoolsOf(CoreDllPerThreadStorage& other) noexcept;
     // Destroys everything but the pools, in the order of the destructor.
@@ -160,6 +188,9 @@ private:
     CapabilityId* m_apConstantCapabilityIds[5] = {};
     ErasedObject m_oConstantCapabilityIdWithContext;
     std::map<int, ErasedObject> m_oContextSets;
+    std::unordered_map<uint64_t, InternedAttributeIdPtr> m_oInternedAttributeIds;
+    std::vector<const InternedAttributeIdPtr*> m_vInternedFeatures;
+    std::vector<const InternedAttributeIdPtr*> m_vInternedItems;
 };
 
 template <class FIWC>

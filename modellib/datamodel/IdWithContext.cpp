@@ -1,7 +1,5 @@
 #include "modellib/datamodel/IdWithContext.h"
 
-#include <optional>
-
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "toolbox/core/KovraException.h"
 
@@ -35,14 +33,6 @@ bool IsJobLevelFeature(const AttributeId& id) noexcept
 {
     return id.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
            static_cast<const FeatureId&>(id).GetFeatureEnum() == DataModelIds::FEATURE_JOB_LEVEL;
-}
-
-// A shared entry taking over an identifier the caller owns. The entry owns
-// it from release() on: should no control block be had, the SharedPtr
-// deletes the identifier itself.
-SettingIdWithContext::EntryPtr AdoptEntry(std::unique_ptr<AttributeId> owned)
-{
-    return SettingIdWithContext::EntryPtr(owned.release());
 }
 
 // Matches a against b where only b may hold wildcards: isWildcard (b[j])
@@ -81,6 +71,12 @@ bool MatchWithWildcardsOnlyOnRight(const Seq& a, const Seq& b, IsWildcard isWild
     return true;
 }
 
+// The entry object of a comparison key (the calling thread's interned one).
+inline const AttributeId& EntryOf(uint64_t key)
+{
+    return *SettingIdWithContext::InternedEntry(key);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -96,10 +92,30 @@ uint64_t SettingIdWithContext::GetComparisonKey(const AttributeId& entry)
         // The checksum value keeps the index's low 20 bits.
         low |= static_cast<const ListOfValuesItemId&>(entry).GetItemIndex() >> 20;
     } else if (kind == AttributeId::E_CAPABILITY_ID) {
-        // The checksum value keeps the feature's low 16 bits (and the type).
-        low |= (static_cast<uint32_t>(static_cast<const CapabilityId&>(entry).GetFeatureEnum()) >> 16) & 0x1FFFFFFFu;
+        // The checksum value keeps the feature's low 16 bits and the type's
+        // low 16 bits (over the feature): the rest of each comes here.
+        const CapabilityId& capability = static_cast<const CapabilityId&>(entry);
+        low |= static_cast<uint32_t>(capability.GetFeatureEnum()) >> 16;
+        low |= ((static_cast<uint32_t>(capability.GetCapabilityTypeEnum()) >> 16) & 0x1FFFu) << 16;
     }
     return (static_cast<uint64_t>(value) << 32) | low;
+}
+
+std::unique_ptr<AttributeId> SettingIdWithContext::CreateEntry(uint64_t key)
+{
+    switch (KindOfKey(key)) {
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        return std::unique_ptr<AttributeId>(new ListOfValuesItemId(ItemIndexOfKey(key)));
+    case AttributeId::E_CAPABILITY_ID:
+        return std::unique_ptr<AttributeId>(new CapabilityId(FeatureOfKey(key), CapabilityTypeOfKey(key)));
+    default:
+        return std::unique_ptr<AttributeId>(new FeatureId(FeatureOfKey(key)));
+    }
+}
+
+const SettingIdWithContext::EntryPtr& SettingIdWithContext::InternedEntry(uint64_t key)
+{
+    return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetInternedAttributeId(key);
 }
 
 uint32_t SettingIdWithContext::ComputeChecksumOfValues(const uint32_t* values, uint32_t count) noexcept
@@ -110,66 +126,31 @@ uint32_t SettingIdWithContext::ComputeChecksumOfValues(const uint32_t* values, u
     return SchrageStep(h);
 }
 
-bool SettingIdWithContext::FillComparisonKeys(bool stopAtWildcard) const
+uint32_t SettingIdWithContext::FinishChecksum(uint32_t fold) noexcept
 {
-    m_aComparisonKeys.clear();
-    m_aComparisonKeys.reserve(m_aEntries.size());
-    uint32_t h = 0;
-    for (const EntryPtr& entry : m_aEntries) {
-        if (stopAtWildcard && entry->ContainsWildcard())
-            return false;
-        const uint64_t key = GetComparisonKey(*entry);
-        m_aComparisonKeys.push_back(key);
-        h = (h << 5) + static_cast<uint32_t>(key >> 32);
-    }
-    m_uChecksum = SchrageStep(h);
-    m_bChecksumValid = true;
-    return true;
+    return SchrageStep(fold);
 }
 
-void SettingIdWithContext::ComputeChecksum() const
+void SettingIdWithContext::Refresh() noexcept
 {
-    FillComparisonKeys(false);
+    uint32_t h = 0;
+    bool wildcards = false;
+    for (uint64_t key : m_aKeys) {
+        h = (h << 5) + CheckValueOfKey(key);
+        wildcards = wildcards || IsWildcardKey(key);
+    }
+    m_uFold = h;
+    m_uChecksum = SchrageStep(h);
+    m_bWildcards = wildcards;
 }
 
 std::vector<uint32_t> SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const
 {
-    const ComparisonKeyVector& keys = GetComparisonKeys();
     std::vector<uint32_t> values;
-    values.reserve(keys.size());
-    for (uint64_t key : keys)
-        values.push_back(static_cast<uint32_t>(key >> 32));
+    values.reserve(m_aKeys.size());
+    for (uint64_t key : m_aKeys)
+        values.push_back(CheckValueOfKey(key));
     return values;
-}
-
-bool SettingIdWithContext::ContainsWildcards() const
-{
-    if (m_iWildcardState == E_WILDCARD_STATE_NONE)
-        return false;
-    if (m_iWildcardState == E_WILDCARD_STATE_CONTAINS)
-        return true;
-    if (!m_bChecksumValid)
-        return ContainsWildcardsAndCalculateChecksumIfNone();
-    for (const EntryPtr& entry : m_aEntries) {
-        if (entry->ContainsWildcard()) {
-            m_iWildcardState = E_WILDCARD_STATE_CONTAINS;
-            return true;
-        }
-    }
-    m_iWildcardState = E_WILDCARD_STATE_NONE;
-    return false;
-}
-
-bool SettingIdWithContext::ContainsWildcardsAndCalculateChecksumIfNone() const
-{
-    m_bChecksumValid = false;
-    if (!FillComparisonKeys(true)) {
-        // The checksum stays invalid; it is computed when asked for.
-        m_iWildcardState = E_WILDCARD_STATE_CONTAINS;
-        return true;
-    }
-    m_iWildcardState = E_WILDCARD_STATE_NONE;
-    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -179,43 +160,24 @@ bool SettingIdWithContext::ContainsWildcardsAndCalculateChecksumIfNone() const
 SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext& other)
 {
     if (this != &other) {
-        m_aEntries = other.m_aEntries;
-        m_aComparisonKeys = other.m_aComparisonKeys;
-        m_iWildcardState = other.m_iWildcardState;
-        m_bChecksumValid = other.m_bChecksumValid;
+        m_aKeys = other.m_aKeys;
+        m_bWildcards = other.m_bWildcards;
+        m_uFold = other.m_uFold;
         m_uChecksum = other.m_uChecksum;
     }
     return *this;
-}
-
-void SettingIdWithContext::AppendClone(const AttributeId& id)
-{
-    m_aEntries.push_back(AdoptEntry(id.Clone()));
-}
-
-SettingIdWithContext::EntryPtr SettingIdWithContext::MakeItemEntry(uint32_t index)
-{
-    return EntryPtr(new ListOfValuesItemId(index));
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 // ---------------------------------------------------------------------------
 
-int32_t SettingIdWithContext::GetLeafSettingIndex() const noexcept
-{
-    for (int32_t i = static_cast<int32_t>(m_aEntries.size()) - 1; i >= 0; --i)
-        if (IsSettingEntry(*m_aEntries[i]))
-            return i;
-    return -1;
-}
-
 const SettingId& SettingIdWithContext::GetSetting() const
 {
     const int32_t leaf = GetLeafSettingIndex();
     if (leaf < 0)
         return JobLevelFeature();
-    return static_cast<const SettingId&>(*m_aEntries[leaf]);
+    return static_cast<const SettingId&>(EntryOf(m_aKeys[leaf]));
 }
 
 const SettingId& SettingIdWithContext::GetSetting(ItemIdPtr& item) const
@@ -226,42 +188,44 @@ const SettingId& SettingIdWithContext::GetSetting(ItemIdPtr& item) const
         return JobLevelFeature();
     }
     const uint32_t next = static_cast<uint32_t>(leaf) + 1;
-    if (next < m_aEntries.size() && IsItemId(*m_aEntries[next]))
-        item.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*m_aEntries[next])));
+    if (next < m_aKeys.size() && IsItemKey(m_aKeys[next]))
+        item.Reset(new ListOfValuesItemId(ItemIndexOfKey(m_aKeys[next])));
     else
         item.Reset();
-    return static_cast<const SettingId&>(*m_aEntries[leaf]);
+    return static_cast<const SettingId&>(EntryOf(m_aKeys[leaf]));
 }
 
 const AttributeId& SettingIdWithContext::GetLeafAttributeId() const
 {
-    if (m_aEntries.empty())
+    if (m_aKeys.empty())
         return JobLevelFeature();
-    return *m_aEntries.back();
+    return EntryOf(m_aKeys.back());
 }
 
 bool SettingIdWithContext::EndsInMediaCollection() const noexcept
 {
-    if (m_aEntries.empty())
-        return false;
-    const AttributeId& last = *m_aEntries.back();
-    return last.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-           static_cast<const FeatureId&>(last).GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL;
+    return !m_aKeys.empty() && m_aKeys.back() == FeatureKey(DataModelIds::FEATURE_MEDIA_COL);
 }
 
 bool SettingIdWithContext::IsListOfValuesOfListOfAttributes() const
 {
-    if (m_aEntries.empty() || !IsSettingEntry(*m_aEntries.back()))
+    if (m_aKeys.empty() || !IsSettingKey(m_aKeys.back()))
         return false;
-    return static_cast<const SettingId&>(*m_aEntries.back()).IsListOfValuesOfListOfAttributes();
+    return static_cast<const SettingId&>(EntryOf(m_aKeys.back())).IsListOfValuesOfListOfAttributes();
 }
 
 bool SettingIdWithContext::Contains(const AttributeId& id) const
 {
     if (IsJobLevelFeature(id))
         return true;
-    for (const EntryPtr& entry : m_aEntries)
-        if (entry->IsEqual(id))
+    // Entries of another kind (value ids) are never held.
+    const AttributeId::AttributeIdEnum kind = id.GetAttributeIdType();
+    if (kind != AttributeId::E_FEATURE_ID && kind != AttributeId::E_CAPABILITY_ID &&
+        kind != AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+        return false;
+    const uint64_t wanted = GetComparisonKey(id);
+    for (uint64_t key : m_aKeys)
+        if (key == wanted)
             return true;
     return false;
 }
@@ -270,39 +234,36 @@ bool SettingIdWithContext::Contains(AttributeId::AttributeIdEnum kind) const noe
 {
     if (kind == AttributeId::E_FEATURE_ID)
         return true;
-    for (const EntryPtr& entry : m_aEntries)
-        if (entry->GetAttributeIdType() == kind)
+    for (uint64_t key : m_aKeys)
+        if (KindOfKey(key) == kind)
             return true;
     return false;
 }
 
-bool SettingIdWithContext::IsCpssContextSetting(const AttributeId& entry)
+bool SettingIdWithContext::IsCpssContextSetting(uint64_t key)
 {
-    if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-        return static_cast<const FeatureId&>(entry).IsCpssContextFeature();
-    if (entry.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
-        return FeatureId(static_cast<const CapabilityId&>(entry).GetFeatureEnum()).IsCpssContextFeature();
-    return false;
+    if (!IsSettingKey(key))
+        return false;
+    return static_cast<const FeatureId&>(EntryOf(FeatureKey(FeatureOfKey(key)))).IsCpssContextFeature();
 }
 
 bool SettingIdWithContext::ContainsCpssContextSettings() const
 {
-    for (const EntryPtr& entry : m_aEntries)
-        if (IsCpssContextSetting(*entry))
+    for (uint64_t key : m_aKeys)
+        if (IsCpssContextSetting(key))
             return true;
     return false;
 }
 
-bool SettingIdWithContext::IsListOfValuesOfListOfAttributesFeature(const AttributeId& entry)
+bool SettingIdWithContext::IsListOfValuesOfListOfAttributesFeature(uint64_t key)
 {
-    return entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-           static_cast<const FeatureId&>(entry).IsListOfValuesOfListOfAttributes();
+    return IsFeatureKey(key) && static_cast<const FeatureId&>(EntryOf(key)).IsListOfValuesOfListOfAttributes();
 }
 
 bool SettingIdWithContext::ContainsListOfValuesOfListOfAttributes() const
 {
-    for (const EntryPtr& entry : m_aEntries)
-        if (IsListOfValuesOfListOfAttributesFeature(*entry))
+    for (uint64_t key : m_aKeys)
+        if (IsListOfValuesOfListOfAttributesFeature(key))
             return true;
     return false;
 }
@@ -310,103 +271,96 @@ bool SettingIdWithContext::ContainsListOfValuesOfListOfAttributes() const
 uint32_t SettingIdWithContext::GetNumberOfListOfValuesOfListOfAttributes() const
 {
     uint32_t count = 0;
-    for (const EntryPtr& entry : m_aEntries) {
-        if (IsListOfValuesOfListOfAttributesFeature(*entry)) {
+    for (uint64_t key : m_aKeys) {
+        if (IsListOfValuesOfListOfAttributesFeature(key))
             ++count;
-        } else if (entry->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
-            const FeatureId feature(static_cast<const CapabilityId&>(*entry).GetFeatureEnum());
-            if (feature.IsListOfValuesOfListOfAttributes())
-                ++count;
-        }
+        else if (IsCapabilityKey(key) && IsListOfValuesOfListOfAttributesFeature(FeatureKey(FeatureOfKey(key))))
+            ++count;
     }
     return count;
 }
 
 bool SettingIdWithContext::ContainsListOfValuesItemId() const noexcept
 {
-    for (const EntryPtr& entry : m_aEntries)
-        if (IsItemId(*entry))
+    for (uint64_t key : m_aKeys)
+        if (IsItemKey(key))
             return true;
     return false;
 }
 
 bool SettingIdWithContext::ContainsNonZeroListOfValuesItemId() const noexcept
 {
-    for (const EntryPtr& entry : m_aEntries)
-        if (IsItemId(*entry) && static_cast<const ListOfValuesItemId&>(*entry).GetItemIndex() != 0)
+    for (uint64_t key : m_aKeys)
+        if (IsItemKey(key) && key != ItemKey(0))
             return true;
     return false;
 }
 
-bool SettingIdWithContext::StartsWith(const SettingIdWithContext& prefix) const
+bool SettingIdWithContext::StartsWith(const SettingIdWithContext& prefix) const noexcept
 {
-    const ComparisonKeyVector& a = GetComparisonKeys();
-    const ComparisonKeyVector& p = prefix.GetComparisonKeys();
-    if (p.size() > a.size())
+    const ComparisonKeyVector& p = prefix.m_aKeys;
+    if (p.size() > m_aKeys.size())
         return false;
-    for (uint32_t i = 0; i < p.size(); ++i)
-        if (a[i] != p[i])
-            return false;
-    return true;
+    return std::memcmp(m_aKeys.data(), p.data(), p.size() * sizeof(uint64_t)) == 0;
 }
 
-bool SettingIdWithContext::StartsWith(const SettingIdWithContext& prefix, int32_t& nextIndex) const
+bool SettingIdWithContext::StartsWith(const SettingIdWithContext& prefix, int32_t& nextIndex) const noexcept
 {
     nextIndex = -1;
     if (!StartsWith(prefix))
         return false;
-    if (prefix.m_aEntries.size() < m_aEntries.size())
-        nextIndex = static_cast<int32_t>(prefix.m_aEntries.size());
+    if (prefix.m_aKeys.size() < m_aKeys.size())
+        nextIndex = static_cast<int32_t>(prefix.m_aKeys.size());
     return true;
 }
 
-void SettingIdWithContext::WalkEqualEntriesIgnoringItemIds(const EntryVector& a, const EntryVector& b, bool& aEnded,
-                                                           bool& bEnded)
+void SettingIdWithContext::WalkEqualEntriesIgnoringItemIds(const ComparisonKeyVector& a, const ComparisonKeyVector& b,
+                                                           bool& aEnded, bool& bEnded) noexcept
 {
     uint32_t i = 0;
     uint32_t j = 0;
     for (;;) {
-        while (i < a.size() && IsItemId(*a[i]))
+        while (i < a.size() && IsItemKey(a[i]))
             ++i;
-        while (j < b.size() && IsItemId(*b[j]))
+        while (j < b.size() && IsItemKey(b[j]))
             ++j;
         aEnded = i >= a.size();
         bEnded = j >= b.size();
-        if (aEnded || bEnded || !a[i]->IsEqual(*b[j]))
+        if (aEnded || bEnded || a[i] != b[j])
             return;
         ++i;
         ++j;
     }
 }
 
-bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const
+bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const noexcept
 {
     bool keyEnded = false;
     bool prefixEnded = false;
-    WalkEqualEntriesIgnoringItemIds(m_aEntries, prefix.m_aEntries, keyEnded, prefixEnded);
+    WalkEqualEntriesIgnoringItemIds(m_aKeys, prefix.m_aKeys, keyEnded, prefixEnded);
     return prefixEnded;
 }
 
-bool SettingIdWithContext::IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const
+bool SettingIdWithContext::IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const noexcept
 {
     if (m_eType != other.m_eType)
         return false;
     bool thisEnded = false;
     bool otherEnded = false;
-    WalkEqualEntriesIgnoringItemIds(m_aEntries, other.m_aEntries, thisEnded, otherEnded);
+    WalkEqualEntriesIgnoringItemIds(m_aKeys, other.m_aKeys, thisEnded, otherEnded);
     return thisEnded && otherEnded;
 }
 
 SettingIdWithContextIterator SettingIdWithContext::GetIterator() const noexcept
 {
-    return SettingIdWithContextIterator(m_aEntries);
+    return SettingIdWithContextIterator(*this);
 }
 
 const AttributeId& SettingIdWithContextIterator::GetNext()
 {
-    if (m_uPosition >= m_pEntries->size())
+    if (m_uPosition >= m_pKey->GetNumberOfEntries())
         KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
-    return *(*m_pEntries)[m_uPosition++];
+    return m_pKey->GetEntry(m_uPosition++);
 }
 
 CKString SettingIdWithContext::GetDumpDisplayString(bool) const
@@ -432,29 +386,25 @@ void SettingIdWithContext::PushSetting(const SettingId& setting)
 {
     if (IsJobLevelFeature(setting))
         return;
-    AppendClone(setting);
-    MarkChanged();
+    AppendKey(GetComparisonKey(setting));
 }
 
 void SettingIdWithContext::PushSetting(const SettingId& setting, const ListOfValuesItemId& item)
 {
-    AppendClone(setting);
-    m_aEntries.push_back(MakeItemEntry(item.GetItemIndex()));
-    MarkChanged();
+    AppendKey(GetComparisonKey(setting));
+    AppendKey(ItemKey(item.GetItemIndex()));
 }
 
 void SettingIdWithContext::PushSetting(const SettingId& setting, const ItemIdPtr& item)
 {
-    AppendClone(setting);
+    AppendKey(GetComparisonKey(setting));
     if (item)
-        m_aEntries.push_back(MakeItemEntry(item->GetItemIndex()));
-    MarkChanged();
+        AppendKey(ItemKey(item->GetItemIndex()));
 }
 
 void SettingIdWithContext::PushListOfValuesItemId(const ListOfValuesItemId& item)
 {
-    m_aEntries.push_back(MakeItemEntry(item.GetItemIndex()));
-    MarkChecksumStale();
+    AppendKey(ItemKey(item.GetItemIndex()));
 }
 
 void SettingIdWithContext::PushListOfValuesItemId(const ItemIdPtr& item)
@@ -466,18 +416,14 @@ void SettingIdWithContext::PushListOfValuesItemId(const ItemIdPtr& item)
 
 void SettingIdWithContext::PushSettingIdWithContext(const SettingIdWithContext& other)
 {
-    if (other.m_aEntries.empty())
+    const uint32_t count = other.m_aKeys.size();
+    if (count == 0)
         return;
-    if (&other == this) {
-        const EntryVector copy(other.m_aEntries);
-        for (const EntryPtr& entry : copy)
-            m_aEntries.push_back(entry);
-    } else {
-        m_aEntries.reserve(m_aEntries.size() + other.m_aEntries.size());
-        for (const EntryPtr& entry : other.m_aEntries)
-            m_aEntries.push_back(entry);
-    }
-    MarkChanged();
+    m_aKeys.reserve(m_aKeys.size() + count);
+    // other may be this key itself: its size was taken first and reserving
+    // moved nothing out of reach of the indexes.
+    for (uint32_t i = 0; i < count; ++i)
+        AppendKey(other.m_aKeys[i]);
 }
 
 void SettingIdWithContext::SetSettingId(const SettingId& setting)
@@ -487,18 +433,18 @@ void SettingIdWithContext::SetSettingId(const SettingId& setting)
         PushSetting(setting);
         return;
     }
-    EntryPtr entry = AdoptEntry(setting.Clone());
-    m_aEntries.resize_down(static_cast<uint32_t>(leaf));
-    m_aEntries.push_back(entry);
-    MarkChanged();
+    const uint64_t key = GetComparisonKey(setting);
+    m_aKeys.resize_down(static_cast<uint32_t>(leaf));
+    m_aKeys.push_back(key);
+    Refresh();
 }
 
 bool SettingIdWithContext::ChangeLastListOfValuesItemId(const ListOfValuesItemId& item)
 {
-    for (int32_t i = static_cast<int32_t>(m_aEntries.size()) - 1; i >= 0; --i) {
-        if (IsItemId(*m_aEntries[i])) {
-            m_aEntries[i] = MakeItemEntry(item.GetItemIndex());
-            MarkChecksumStale();
+    for (int32_t i = static_cast<int32_t>(m_aKeys.size()) - 1; i >= 0; --i) {
+        if (IsItemKey(m_aKeys[i])) {
+            m_aKeys[i] = ItemKey(item.GetItemIndex());
+            Refresh();
             return true;
         }
     }
@@ -507,11 +453,10 @@ bool SettingIdWithContext::ChangeLastListOfValuesItemId(const ListOfValuesItemId
 
 void SettingIdWithContext::Clear() noexcept
 {
-    m_aEntries.clear();
-    m_aComparisonKeys.clear();
+    m_aKeys.clear();
+    m_uFold = 0;
     m_uChecksum = 0;
-    m_iWildcardState = E_WILDCARD_STATE_NONE;
-    m_bChecksumValid = true;
+    m_bWildcards = false;
 }
 
 bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other)
@@ -520,17 +465,16 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other)
         return false;
     if (this == &other)
         return true;
-    m_aEntries.swap(other.m_aEntries);
-    m_aComparisonKeys.swap(other.m_aComparisonKeys);
-    std::swap(m_iWildcardState, other.m_iWildcardState);
-    std::swap(m_bChecksumValid, other.m_bChecksumValid);
+    m_aKeys.swap(other.m_aKeys);
+    std::swap(m_bWildcards, other.m_bWildcards);
+    std::swap(m_uFold, other.m_uFold);
     std::swap(m_uChecksum, other.m_uChecksum);
     return true;
 }
 
-bool SettingIdWithContext::IsListOfValuesSetting(const AttributeId& entry)
+bool SettingIdWithContext::IsListOfValuesSetting(uint64_t key)
 {
-    const SettingId& setting = static_cast<const SettingId&>(entry);
+    const SettingId& setting = static_cast<const SettingId&>(EntryOf(key));
     return setting.GetFeatureEnum() != DataModelIds::FEATURE_ANY &&
            setting.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES;
 }
@@ -539,29 +483,25 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
 {
     bool pending = false;
     bool changed = false;
-    // Made on the first insertion only; every insertion shares it.
-    std::optional<EntryPtr> itemZero;
-    for (uint32_t i = 0; i < m_aEntries.size(); ++i) {
-        const AttributeId& entry = *m_aEntries[i];
-        if (IsItemId(entry)) {
+    for (uint32_t i = 0; i < m_aKeys.size(); ++i) {
+        const uint64_t key = m_aKeys[i];
+        if (IsItemKey(key)) {
             pending = false;
             continue;
         }
-        if (!IsSettingEntry(entry))
+        if (!IsSettingKey(key))
             continue;
         if (pending) {
-            if (!itemZero)
-                itemZero = MakeItemEntry(0);
-            m_aEntries.insert(i, *itemZero);
+            m_aKeys.insert(i, ItemKey(0));
             ++i;
             changed = true;
             pending = false;
         }
-        if (i + 1 < m_aEntries.size() && IsListOfValuesSetting(*m_aEntries[i]))
+        if (i + 1 < m_aKeys.size() && IsListOfValuesSetting(m_aKeys[i]))
             pending = true;
     }
     if (changed)
-        MarkChecksumStale();
+        Refresh();
     return !changed;
 }
 
@@ -578,26 +518,24 @@ void SettingIdWithContext::SplitAtListOfValuesOfListOfAttributes(uint32_t n, Set
                                                                  SettingIdWithContext& after, ItemIdPtr& item) const
 {
     // The outputs may be this key itself: work from a copy of the entries.
-    const EntryVector entries(m_aEntries);
+    const ComparisonKeyVector keys(m_aKeys);
     before.Clear();
     after.Clear();
-    before.MarkChanged();
-    after.MarkChanged();
     uint32_t count = 0;
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        if (!IsListOfValuesOfListOfAttributesFeature(*entries[i]))
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        if (!IsListOfValuesOfListOfAttributesFeature(keys[i]))
             continue;
         if (count++ != n)
             continue;
         for (uint32_t k = 0; k <= i; ++k)
-            before.m_aEntries.push_back(entries[k]);
+            before.AppendKey(keys[k]);
         uint32_t rest = i + 1;
-        if (rest < entries.size() && IsItemId(*entries[rest])) {
-            item.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*entries[rest])));
+        if (rest < keys.size() && IsItemKey(keys[rest])) {
+            item.Reset(new ListOfValuesItemId(ItemIndexOfKey(keys[rest])));
             ++rest;
         }
-        for (uint32_t k = rest; k < entries.size(); ++k)
-            after.m_aEntries.push_back(entries[k]);
+        for (uint32_t k = rest; k < keys.size(); ++k)
+            after.AppendKey(keys[k]);
         return;
     }
 }
@@ -613,95 +551,80 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetSettingParent() c
         return nullptr;
     bool holdsCapability = false;
     for (int32_t i = 0; i < leaf; ++i)
-        if (m_aEntries[i]->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
+        if (IsCapabilityKey(m_aKeys[i]))
             holdsCapability = true;
     std::unique_ptr<SettingIdWithContext> parent;
     if (m_eType == AttributeId::E_CAPABILITY_ID && holdsCapability)
         parent = CreateDefaultObject();
     else
         parent = std::make_unique<FeatureIdWithContext>();
-    parent->m_aEntries.reserve(static_cast<uint32_t>(leaf));
+    parent->m_aKeys.reserve(static_cast<uint32_t>(leaf));
     for (int32_t i = 0; i < leaf; ++i)
-        parent->m_aEntries.push_back(m_aEntries[i]);
-    parent->MarkChanged();
+        parent->AppendKey(m_aKeys[i]);
     return parent;
 }
 
 std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutLeafListOfValuesItemId(ItemIdPtr& item) const
 {
     std::unique_ptr<SettingIdWithContext> copy = Clone();
-    if (!copy->m_aEntries.empty() && IsItemId(*copy->m_aEntries.back())) {
-        item.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*copy->m_aEntries.back())));
-        copy->m_aEntries.pop_back();
+    if (!copy->m_aKeys.empty() && IsItemKey(copy->m_aKeys.back())) {
+        item.Reset(new ListOfValuesItemId(ItemIndexOfKey(copy->m_aKeys.back())));
+        copy->m_aKeys.pop_back();
+        copy->Refresh();
     } else {
         item.Reset();
     }
-    copy->MarkChecksumStale();
     return copy;
 }
 
 std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetCopyWithoutFirstParentSettingId() const
 {
-    if (m_aEntries.empty())
+    if (m_aKeys.empty())
         return nullptr;
     uint32_t first = 1;
-    while (first < m_aEntries.size() && IsItemId(*m_aEntries[first]))
+    while (first < m_aKeys.size() && IsItemKey(m_aKeys[first]))
         ++first;
-    if (first >= m_aEntries.size())
+    if (first >= m_aKeys.size())
         return nullptr;
     std::unique_ptr<SettingIdWithContext> copy = CreateDefaultObject();
-    for (uint32_t i = first; i < m_aEntries.size(); ++i)
-        copy->m_aEntries.push_back(m_aEntries[i]);
-    copy->MarkChanged();
+    for (uint32_t i = first; i < m_aKeys.size(); ++i)
+        copy->AppendKey(m_aKeys[i]);
     return copy;
 }
 
 std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContextSettings() const
 {
     std::unique_ptr<SettingIdWithContext> copy = Clone();
-    for (EntryPtr& entry : copy->m_aEntries) {
-        if (entry->GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
-            const FeatureId& feature = static_cast<const FeatureId&>(*entry);
-            if (!feature.IsCpssContextFeature())
-                continue;
-            std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
-            if (parent)
-                entry = AdoptEntry(std::move(parent));
-        } else if (entry->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
-            const CapabilityId& capability = static_cast<const CapabilityId&>(*entry);
-            const FeatureId feature(capability.GetFeatureEnum());
-            if (!feature.IsCpssContextFeature())
-                continue;
-            std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
-            if (parent)
-                entry = EntryPtr(new CapabilityId(parent->GetFeatureEnum(), capability.GetCapabilityTypeEnum()));
-        }
+    for (uint64_t& key : copy->m_aKeys) {
+        if (!IsSettingKey(key))
+            continue;
+        const FeatureId& feature = static_cast<const FeatureId&>(EntryOf(FeatureKey(FeatureOfKey(key))));
+        if (!feature.IsCpssContextFeature())
+            continue;
+        std::unique_ptr<FeatureId> parent = feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
+        if (!parent)
+            continue;
+        if (IsFeatureKey(key))
+            key = FeatureKey(parent->GetFeatureEnum());
+        else
+            key = GetComparisonKey(CapabilityId(parent->GetFeatureEnum(), CapabilityTypeOfKey(key)));
     }
-    copy->MarkChanged();
+    copy->Refresh();
     return copy;
 }
 
 void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) const
 {
     // out may be this key itself.
-    const EntryVector entries(m_aEntries);
+    const ComparisonKeyVector keys(m_aKeys);
     out.Clear();
-    // Made for the first item id replaced only; every replacement shares it.
-    std::optional<EntryPtr> replacement;
-    for (const EntryPtr& entry : entries) {
-        if (!IsItemId(*entry) || mode == kCopyItemsAsTheyAre) {
-            out.m_aEntries.push_back(entry);
-            continue;
-        }
-        if (mode == kCopyItemsDropped)
-            continue;
-        if (!replacement) {
-            replacement = mode == kCopyItemsZeroed ? MakeItemEntry(0)
-                                                   : EntryPtr(new FeatureId(DataModelIds::FEATURE_ANY));
-        }
-        out.m_aEntries.push_back(*replacement);
+    const uint64_t replacement = mode == kCopyItemsZeroed ? ItemKey(0) : kWildcardFeatureComparisonKey;
+    for (uint64_t key : keys) {
+        if (!IsItemKey(key) || mode == kCopyItemsAsTheyAre)
+            out.AppendKey(key);
+        else if (mode != kCopyItemsDropped)
+            out.AppendKey(replacement);
     }
-    out.MarkChanged();
 }
 
 void SettingIdWithContext::GetCopy(SettingIdWithContext& out) const
@@ -730,13 +653,17 @@ void SettingIdWithContext::GetCopyWithoutListOfValueItemIds(SettingIdWithContext
 
 bool SettingIdWithContext::ConceptuallyLessThan(const SettingIdWithContext& other) const
 {
-    const EntryVector& a = m_aEntries;
-    const EntryVector& b = other.m_aEntries;
+    const ComparisonKeyVector& a = m_aKeys;
+    const ComparisonKeyVector& b = other.m_aKeys;
     const uint32_t n = a.size() < b.size() ? a.size() : b.size();
     for (uint32_t i = 0; i < n; ++i) {
-        if (a[i]->LessThan(*b[i]))
+        if (a[i] == b[i])
+            continue;  // equal entries
+        const AttributeId& x = EntryOf(a[i]);
+        const AttributeId& y = EntryOf(b[i]);
+        if (x.LessThan(y))
             return true;
-        if (b[i]->LessThan(*a[i]))
+        if (y.LessThan(x))
             return false;
     }
     return a.size() < b.size();
@@ -746,8 +673,10 @@ bool SettingIdWithContext::IsEqualWithWildcards(const SettingIdWithContext& othe
 {
     if (!ContainsWildcards() && !other.ContainsWildcards())
         return IsEqual(other);
-    const EntryVector& a = m_aEntries;
-    const EntryVector& b = other.m_aEntries;
+    const ComparisonKeyVector& a = m_aKeys;
+    const ComparisonKeyVector& b = other.m_aKeys;
+    const auto wildcard = [](uint64_t key) { return EntryOf(key).IsWildcard(); };
+    const auto matches = [](uint64_t x, uint64_t y) { return EntryOf(x).IsEqualWithWildcards(EntryOf(y)); };
     uint32_t i = 0;
     uint32_t j = 0;
     bool runHere = false;
@@ -757,38 +686,38 @@ bool SettingIdWithContext::IsEqualWithWildcards(const SettingIdWithContext& othe
             if (runThere)
                 return true;
             for (; i < a.size(); ++i)
-                if (!a[i]->IsWildcard())
+                if (!wildcard(a[i]))
                     return false;
             return true;
         }
-        if (a[i]->IsWildcard()) {
+        if (wildcard(a[i])) {
             runHere = true;
             ++i;
-        } else if (b[j]->IsWildcard()) {
+        } else if (wildcard(b[j])) {
             runThere = true;
             ++j;
         } else if (runHere) {
-            while (j < b.size() && !a[i]->IsEqualWithWildcards(*b[j]))
+            while (j < b.size() && !matches(a[i], b[j]))
                 ++j;
             if (j >= b.size())
                 return false;
             runHere = false;
-            runThere = b[j]->IsWildcard();
+            runThere = wildcard(b[j]);
             ++j;
             if (!runThere)
                 ++i;
         } else if (runThere) {
-            while (i < a.size() && !a[i]->IsEqualWithWildcards(*b[j]))
+            while (i < a.size() && !matches(a[i], b[j]))
                 ++i;
             if (i >= a.size())
                 return false;
-            runHere = a[i]->IsWildcard();
+            runHere = wildcard(a[i]);
             runThere = false;
             if (!runHere)
                 ++j;
             ++i;
         } else {
-            if (!a[i]->IsEqualWithWildcards(*b[j]))
+            if (!matches(a[i], b[j]))
                 return false;
             ++i;
             ++j;
@@ -797,7 +726,7 @@ bool SettingIdWithContext::IsEqualWithWildcards(const SettingIdWithContext& othe
     if (runHere)
         return true;
     for (; j < b.size(); ++j)
-        if (!b[j]->IsWildcard())
+        if (!wildcard(b[j]))
             return false;
     return true;
 }
@@ -807,15 +736,14 @@ bool SettingIdWithContext::IsEqualWithWildcardsOnlyOnRight(const SettingIdWithCo
     if (!other.ContainsWildcards())
         return IsEqual(other);
     return MatchWithWildcardsOnlyOnRight(
-        m_aEntries, other.m_aEntries, [](const EntryPtr& entry) { return entry->IsWildcard(); },
-        [](const EntryPtr& mine, const EntryPtr& theirs) { return mine->IsEqualWithWildcardsOnlyOnRight(*theirs); });
+        m_aKeys, other.m_aKeys, [](uint64_t key) { return EntryOf(key).IsWildcard(); },
+        [](uint64_t mine, uint64_t theirs) { return EntryOf(mine).IsEqualWithWildcardsOnlyOnRight(EntryOf(theirs)); });
 }
 
 bool SettingIdWithContext::IsEqualFeatureWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const
 {
     return MatchWithWildcardsOnlyOnRight(
-        GetComparisonKeys(), other.GetComparisonKeys(),
-        [](uint64_t key) { return key == kWildcardFeatureComparisonKey; },
+        m_aKeys, other.m_aKeys, [](uint64_t key) { return key == kWildcardFeatureComparisonKey; },
         [](uint64_t mine, uint64_t theirs) { return mine == theirs; });
 }
 
@@ -833,7 +761,6 @@ FeatureIdWithContext::FeatureIdWithContext(const FeatureId& feature, const ListO
 {
     PushSetting(feature);
     PushListOfValuesItemId(item);
-    MarkChanged();
 }
 
 FeatureIdWithContext::FeatureIdWithContext(const FeatureId& feature, const ItemIdPtr& item)
@@ -841,7 +768,6 @@ FeatureIdWithContext::FeatureIdWithContext(const FeatureId& feature, const ItemI
 {
     PushSetting(feature);
     PushListOfValuesItemId(item);
-    MarkChanged();
 }
 
 FeatureIdWithContext::FeatureIdWithContext(const FeatureIdWithContext& context, const FeatureId& feature)
@@ -906,16 +832,14 @@ std::unique_ptr<FeatureIdWithContext> FeatureIdWithContext::GetFeatureWithoutCps
 void FeatureIdWithContext::GetComponents(std::vector<FeatureIdWithContext>& components) const
 {
     components.clear();
-    const EntryVector& entries = Entries();
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        if (entries[i]->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+    const ComparisonKeyVector& keys = Keys();
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        if (IsItemKey(keys[i]))
             continue;
         FeatureIdWithContext component;
-        component.AppendEntry(entries[i]);
-        if (i + 1 < entries.size() &&
-            entries[i + 1]->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-            component.AppendEntry(entries[i + 1]);
-        component.MarkChanged();
+        component.AppendKey(keys[i]);
+        if (i + 1 < keys.size() && IsItemKey(keys[i + 1]))
+            component.AppendKey(keys[i + 1]);
         components.push_back(std::move(component));
     }
 }
@@ -997,7 +921,7 @@ SharedPtr<FeatureIdWithContext> CapabilityIdWithContext::GetFeatureIdWithContext
     const int32_t leaf = GetLeafSettingIndex();
     if (leaf < 0)
         return result;
-    if (Entries()[leaf]->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
+    if (!IsCapabilityKey(Keys()[leaf])) {
         // Not a capability key after all: the key's own entries.
         result->PushSettingIdWithContext(*this);
         return result;
@@ -1005,8 +929,7 @@ SharedPtr<FeatureIdWithContext> CapabilityIdWithContext::GetFeatureIdWithContext
     std::unique_ptr<SettingIdWithContext> parent = GetSettingParent();
     if (parent && !IsJobLevelFeature(parent->GetSetting()))
         result->PushSettingIdWithContext(*parent);
-    const CapabilityId& capability = static_cast<const CapabilityId&>(*Entries()[leaf]);
-    const DataModelIds::tagFeatureEnum featureEnum = capability.GetFeatureEnum();
+    const DataModelIds::tagFeatureEnum featureEnum = FeatureOfKey(Keys()[leaf]);
     if (featureEnum != DataModelIds::FEATURE_JOB_LEVEL) {
         // A member's capability key names its feature inside the media collection.
         if (FeatureId::IsMediaCollectionMember(featureEnum) && !result->EndsInMediaCollection())
@@ -1036,16 +959,16 @@ bool SettingIdWithContextIndexChanger::operator()(SharedPtr<SettingIdWithContext
     if (!key)
         return false;
     const SettingIdWithContext& shared = *key;
-    const SettingIdWithContext::EntryVector& entries = shared.m_aEntries;
+    const SettingIdWithContext::ComparisonKeyVector& keys = shared.m_aKeys;
     int32_t position = -1;
     if (m_pPrefix) {
         if (!shared.StartsWith(*m_pPrefix, position) || position < 0)
             return false;
-        if (!SettingIdWithContext::IsItemId(*entries[position]))
+        if (!SettingIdWithContext::IsItemKey(keys[position]))
             return false;
     } else {
-        for (int32_t i = static_cast<int32_t>(entries.size()) - 1; i >= 0; --i) {
-            if (SettingIdWithContext::IsItemId(*entries[i])) {
+        for (int32_t i = static_cast<int32_t>(keys.size()) - 1; i >= 0; --i) {
+            if (SettingIdWithContext::IsItemKey(keys[i])) {
                 position = i;
                 break;
             }
@@ -1053,11 +976,11 @@ bool SettingIdWithContextIndexChanger::operator()(SharedPtr<SettingIdWithContext
         if (position < 0)
             return false;
     }
-    if (static_cast<const ListOfValuesItemId&>(*entries[position]).GetItemIndex() == m_uNewIndex)
+    if (SettingIdWithContext::ItemIndexOfKey(keys[position]) == m_uNewIndex)
         return false;  // nothing to change: the key is not copied
     std::unique_ptr<SettingIdWithContext> changed = shared.Clone();
-    changed->m_aEntries[position] = SettingIdWithContext::MakeItemEntry(m_uNewIndex);
-    changed->MarkChecksumStale();
+    changed->m_aKeys[position] = SettingIdWithContext::ItemKey(m_uNewIndex);
+    changed->Refresh();
     key.Reset(changed.release());
     return true;
 }

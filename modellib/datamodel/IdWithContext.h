@@ -8,25 +8,32 @@
 // The job level (feature 2) is never stored: the empty key is the job level.
 // The leaf setting is the last entry that is not an item id.
 //
-// Entries are shared between copies of a key (SharedPtr); every change
-// replaces whole entries and never modifies an entry object in place.
+// A key is a value: each entry is held as its 64-bit comparison key (see
+// below), inline for keys of up to kInlineEntries entries, and the 32-bit
+// checksum and the wildcard state are kept up to date with every change, so
+// copying a key is a copy of a few integers and touches no shared object.
+// The entry objects that the readers hand out (GetEntry, GetSetting, the
+// iterators) are the calling thread's interned identifiers: one immutable
+// object per entry value and thread, kept by the thread's data-model storage
+// (see CoreDllPerThreadStorage). A reference to one stays valid while the
+// thread's storage lives, whatever happens to the key afterwards.
 //
 // Comparison. Each entry contributes one 64-bit comparison key: its
 // GetValueForChecksum in the high half and, in the low half, its kind and the
 // bits that GetValueForChecksum folds away (the high bits of an item index,
-// of a capability's feature). Keys are equal when their comparison keys are,
-// and ordered lexicographically by them (a proper prefix first), so a
-// comparison costs one integer per level and never touches a dictionary, and
-// keys of different entries never compare equal (feature 4096 and item 1
+// of a capability's feature and type). Keys are equal when their comparison
+// keys are, and ordered lexicographically by them (a proper prefix first), so
+// a comparison costs one integer per level and never touches a dictionary,
+// and keys of different entries never compare equal (feature 4096 and item 1
 // share the checksum value 4096 but not the comparison key). The 32-bit
-// checksum (a hash) folds the checksum values only. Both, and the wildcard
-// state, are computed lazily and cached until the next change.
+// checksum (a hash) folds the checksum values only.
 //
-// THREADING: a key and its copies share reference-counted entries whose
-// counts are not atomic: they stay on one thread.
+// THREADING: a key holds no pointer, so a copy may go to another thread; the
+// entry objects a reader hands out belong to the reading thread.
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -48,14 +55,47 @@ class SettingIdWithContext {
 public:
     using EntryPtr = SharedPtr<AttributeId, AttributeIdCompare>;
     using ItemIdPtr = SharedPtr<ListOfValuesItemId>;
-    using EntryVector = InlineVector<EntryPtr, 4>;
-    using ComparisonKeyVector = InlineVector<uint64_t, 4>;
+    // Entries kept inside the key; a longer key moves them to the heap.
+    static constexpr uint32_t kInlineEntries = 6;
+    using ComparisonKeyVector = InlineVector<uint64_t, kInlineEntries>;
 
     // Wildcard states.
     enum WildcardStateEnum : int32_t {
         E_WILDCARD_STATE_UNKNOWN = 1,
         E_WILDCARD_STATE_NONE = 2,
         E_WILDCARD_STATE_CONTAINS = 3,
+    };
+
+    // Walks the entries as the calling thread's interned entry objects.
+    class EntryIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EntryPtr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const EntryPtr*;
+        using reference = const EntryPtr&;
+
+        EntryIterator() noexcept = default;
+        explicit EntryIterator(const uint64_t* key) noexcept : m_pKey(key) {}
+        const EntryPtr& operator*() const { return InternedEntry(*m_pKey); }
+        const EntryPtr* operator->() const { return &InternedEntry(*m_pKey); }
+        EntryIterator& operator++() noexcept
+        {
+            ++m_pKey;
+            return *this;
+        }
+        EntryIterator operator++(int) noexcept
+        {
+            EntryIterator before = *this;
+            ++m_pKey;
+            return before;
+        }
+        bool operator==(const EntryIterator& other) const noexcept { return m_pKey == other.m_pKey; }
+        bool operator!=(const EntryIterator& other) const noexcept { return m_pKey != other.m_pKey; }
+        const uint64_t* GetComparisonKeyPointer() const noexcept { return m_pKey; }
+
+    private:
+        const uint64_t* m_pKey = nullptr;
     };
 
     virtual ~SettingIdWithContext() = default;
@@ -68,9 +108,9 @@ public:
     AttributeId::AttributeIdEnum GetAttributeIdType() const noexcept { return m_eType; }
 
     // ---- reading ----------------------------------------------------------
-    uint32_t GetNumberOfEntries() const noexcept { return m_aEntries.size(); }
-    const AttributeId& GetEntry(uint32_t index) const noexcept { return *m_aEntries[index]; }
-    const EntryPtr& GetSharedEntry(uint32_t index) const noexcept { return m_aEntries[index]; }
+    uint32_t GetNumberOfEntries() const noexcept { return m_aKeys.size(); }
+    const AttributeId& GetEntry(uint32_t index) const { return *InternedEntry(m_aKeys[index]); }
+    const EntryPtr& GetSharedEntry(uint32_t index) const { return InternedEntry(m_aKeys[index]); }
 
     // The leaf setting; the constant feature 2 when there is none.
     const SettingId& GetSetting() const;
@@ -80,7 +120,7 @@ public:
     // The last entry of any kind; the constant feature 2 when empty.
     const AttributeId& GetLeafAttributeId() const;
 
-    bool IsFeatJob() const noexcept { return m_aEntries.empty(); }
+    bool IsFeatJob() const noexcept { return m_aKeys.empty(); }
     // The last entry is the media-collection feature itself ("media-col").
     bool EndsInMediaCollection() const noexcept;
     // The last entry is a setting held as the items of a list of values.
@@ -100,38 +140,38 @@ public:
     bool ContainsNonZeroListOfValuesItemId() const noexcept;
 
     // prefix's entries are, one by one, equal to this key's first entries.
-    bool StartsWith(const SettingIdWithContext& prefix) const;
+    bool StartsWith(const SettingIdWithContext& prefix) const noexcept;
     // The same; nextIndex receives the position of this key's entry that
     // follows the prefix, or -1 (keys of equal length, or no match).
-    bool StartsWith(const SettingIdWithContext& prefix, int32_t& nextIndex) const;
+    bool StartsWith(const SettingIdWithContext& prefix, int32_t& nextIndex) const noexcept;
     // The same with item ids skipped on both sides; true for two empty keys,
     // false for an empty key tested against a non-empty one.
-    bool StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const;
+    bool StartsWithIgnoringListOfValuesItemIds(const SettingIdWithContext& prefix) const noexcept;
     // Same kind and, item ids skipped on both sides, the same settings.
-    bool IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const;
+    bool IsEqualIgnoringListOfValuesItemIds(const SettingIdWithContext& other) const noexcept;
 
     SettingIdWithContextIterator GetIterator() const noexcept;
-    const EntryPtr* GetSettingIdIterator() const noexcept { return m_aEntries.begin(); }
-    bool IsValidSettingIdIterator(const EntryPtr* it) const noexcept
+    EntryIterator GetSettingIdIterator() const noexcept { return begin(); }
+    bool IsValidSettingIdIterator(const EntryIterator& it) const noexcept
     {
-        return it >= m_aEntries.begin() && it < m_aEntries.end();
+        return it.GetComparisonKeyPointer() >= m_aKeys.begin() && it.GetComparisonKeyPointer() < m_aKeys.end();
     }
-    const EntryPtr* begin() const noexcept { return m_aEntries.begin(); }
-    const EntryPtr* end() const noexcept { return m_aEntries.end(); }
+    EntryIterator begin() const noexcept { return EntryIterator(m_aKeys.begin()); }
+    EntryIterator end() const noexcept { return EntryIterator(m_aKeys.end()); }
 
     CKString GetDumpDisplayString(bool verbose) const;
     CKString GetDumpDisplayStringMultiLine(bool verbose) const;
     CKString GetDumpDisplayStringHelper(bool verbose, bool multiLine) const;
 
     // ---- building and changing --------------------------------------------
-    // Appends a clone; feature 2 is not stored.
+    // Appends the setting; feature 2 is not stored.
     void PushSetting(const SettingId& setting);
-    // Appends a clone of the setting (feature 2 included), then a copy of the item id.
+    // Appends the setting (feature 2 included), then the item id.
     void PushSetting(const SettingId& setting, const ListOfValuesItemId& item);
     void PushSetting(const SettingId& setting, const ItemIdPtr& item);
     void PushListOfValuesItemId(const ListOfValuesItemId& item);
     void PushListOfValuesItemId(const ItemIdPtr& item);
-    // Appends the other key's entries (shared).
+    // Appends the other key's entries.
     void PushSettingIdWithContext(const SettingIdWithContext& other);
     // Replaces the leaf setting and drops the item ids after it; a key
     // without a leaf gets PushSetting.
@@ -141,8 +181,9 @@ public:
     void Clear() noexcept;
     // Exchanges all contents with a key of the same kind; false otherwise.
     bool SwapSidwcContents(SettingIdWithContext& other);
-    // Marks the caches stale (after a shared entry was replaced).
-    void UpdateToReflectChangeToSharedSettingIdPtrType() noexcept { MarkChanged(); }
+    // Kept for callers of the shared-entry form: entries are values now, so
+    // there is nothing to refresh.
+    void UpdateToReflectChangeToSharedSettingIdPtrType() noexcept {}
     // Inserts an item 0 after every list-of-values setting that is followed
     // by a further setting without an item id. True when nothing was inserted.
     bool EnsureParentListOfValuesHaveItemIds();
@@ -176,29 +217,27 @@ public:
     void GetCopyWithoutListOfValueItemIds(SettingIdWithContext& out) const;
 
     // ---- comparing --------------------------------------------------------
-    bool IsEqual(const SettingIdWithContext& other) const
+    bool IsEqual(const SettingIdWithContext& other) const noexcept
     {
-        const ComparisonKeyVector& a = GetComparisonKeys();
-        const ComparisonKeyVector& b = other.GetComparisonKeys();
         // Equal keys have equal checksums: a cheap early answer for most unequal ones.
-        if (a.size() != b.size() || m_uChecksum != other.m_uChecksum)
+        if (m_aKeys.size() != other.m_aKeys.size() || m_uChecksum != other.m_uChecksum)
             return false;
-        return std::memcmp(a.data(), b.data(), a.size() * sizeof(uint64_t)) == 0;
+        return std::memcmp(m_aKeys.data(), other.m_aKeys.data(), m_aKeys.size() * sizeof(uint64_t)) == 0;
     }
-    bool operator==(const SettingIdWithContext& other) const { return IsEqual(other); }
-    bool operator!=(const SettingIdWithContext& other) const { return !IsEqual(other); }
+    bool operator==(const SettingIdWithContext& other) const noexcept { return IsEqual(other); }
+    bool operator!=(const SettingIdWithContext& other) const noexcept { return !IsEqual(other); }
     // Lexicographic over the comparison keys; a proper prefix is less.
-    bool LessThan(const SettingIdWithContext& other) const
+    bool LessThan(const SettingIdWithContext& other) const noexcept
     {
-        const ComparisonKeyVector& a = GetComparisonKeys();
-        const ComparisonKeyVector& b = other.GetComparisonKeys();
+        const ComparisonKeyVector& a = m_aKeys;
+        const ComparisonKeyVector& b = other.m_aKeys;
         const uint32_t n = a.size() < b.size() ? a.size() : b.size();
         for (uint32_t i = 0; i < n; ++i)
             if (a[i] != b[i])
                 return a[i] < b[i];
         return a.size() < b.size();
     }
-    bool operator<(const SettingIdWithContext& other) const { return LessThan(other); }
+    bool operator<(const SettingIdWithContext& other) const noexcept { return LessThan(other); }
     // Lexicographic over the entries by AttributeId::LessThan (kind first,
     // then numbers): every descendant follows its parent directly.
     bool ConceptuallyLessThan(const SettingIdWithContext& other) const;
@@ -208,33 +247,70 @@ public:
     bool IsEqualWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const;
     // The same walk over the comparison keys: the wildcard feature of other opens a run.
     bool IsEqualFeatureWithWildcardsOnlyOnRight(const SettingIdWithContext& other) const;
-    bool ContainsWildcards() const;
-    bool ContainsWildcardsAndCalculateChecksumIfNone() const;
+    bool ContainsWildcards() const noexcept { return m_bWildcards; }
+    bool ContainsWildcardsAndCalculateChecksumIfNone() const noexcept { return m_bWildcards; }
 
     // The 32-bit hash (Schrage step over the folded checksum values).
-    uint32_t GetSettingIdWithContextChecksum() const
-    {
-        if (!m_bChecksumValid)
-            ComputeChecksum();
-        return m_uChecksum;
-    }
+    uint32_t GetSettingIdWithContextChecksum() const noexcept { return m_uChecksum; }
     // The checksum values of the entries (GetValueForChecksum), in order.
     std::vector<uint32_t> GetSettingIdWithContextVectorChecksum() const;
     // The per-entry comparison keys (see the file comment).
-    const ComparisonKeyVector& GetComparisonKeys() const
-    {
-        if (!m_bChecksumValid)
-            ComputeChecksum();
-        return m_aComparisonKeys;
-    }
+    const ComparisonKeyVector& GetComparisonKeys() const noexcept { return m_aKeys; }
 
     // The comparison key of one entry.
     static uint64_t GetComparisonKey(const AttributeId& entry);
+    // The entry that a comparison key stands for (a new object).
+    static std::unique_ptr<AttributeId> CreateEntry(uint64_t comparisonKey);
+    // The calling thread's interned entry of a comparison key.
+    static const EntryPtr& InternedEntry(uint64_t comparisonKey);
     // The key checksum of a sequence of checksum values.
     static uint32_t ComputeChecksumOfValues(const uint32_t* values, uint32_t count) noexcept;
     // The comparison key of the wildcard feature.
     static constexpr uint64_t kWildcardFeatureComparisonKey =
         (uint64_t(1) << 32) | (uint64_t(AttributeId::E_FEATURE_ID) << 29);
+
+    // The parts of a comparison key.
+    static AttributeId::AttributeIdEnum KindOfKey(uint64_t key) noexcept
+    {
+        return static_cast<AttributeId::AttributeIdEnum>((key >> 29) & 7u);
+    }
+    static bool IsItemKey(uint64_t key) noexcept { return KindOfKey(key) == AttributeId::E_LIST_OF_VALUES_ITEM_ID; }
+    static bool IsSettingKey(uint64_t key) noexcept
+    {
+        return KindOfKey(key) == AttributeId::E_FEATURE_ID || KindOfKey(key) == AttributeId::E_CAPABILITY_ID;
+    }
+    static bool IsFeatureKey(uint64_t key) noexcept { return KindOfKey(key) == AttributeId::E_FEATURE_ID; }
+    static bool IsCapabilityKey(uint64_t key) noexcept { return KindOfKey(key) == AttributeId::E_CAPABILITY_ID; }
+    static uint32_t CheckValueOfKey(uint64_t key) noexcept { return static_cast<uint32_t>(key >> 32); }
+    // The feature of a feature or capability key.
+    static DataModelIds::tagFeatureEnum FeatureOfKey(uint64_t key) noexcept
+    {
+        if (IsFeatureKey(key))
+            return static_cast<DataModelIds::tagFeatureEnum>(static_cast<int32_t>(CheckValueOfKey(key)));
+        return static_cast<DataModelIds::tagFeatureEnum>(
+            static_cast<int32_t>((CheckValueOfKey(key) & 0xFFFFu) | ((static_cast<uint32_t>(key) & 0xFFFFu) << 16)));
+    }
+    static DataModelIds::CapabilityTypeEnum CapabilityTypeOfKey(uint64_t key) noexcept
+    {
+        const uint32_t feature = static_cast<uint32_t>(FeatureOfKey(key));
+        const uint32_t low = (CheckValueOfKey(key) - feature) >> 16;
+        const uint32_t high = (static_cast<uint32_t>(key) >> 16) & 0x1FFFu;
+        return static_cast<DataModelIds::CapabilityTypeEnum>(static_cast<int32_t>(low | (high << 16)));
+    }
+    static uint32_t ItemIndexOfKey(uint64_t key) noexcept
+    {
+        return (CheckValueOfKey(key) >> 12) | ((static_cast<uint32_t>(key) & 0xFFFu) << 20);
+    }
+    static uint64_t FeatureKey(DataModelIds::tagFeatureEnum feature) noexcept
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(feature)) << 32) |
+               (uint64_t(AttributeId::E_FEATURE_ID) << 29);
+    }
+    static uint64_t ItemKey(uint32_t index) noexcept
+    {
+        return (static_cast<uint64_t>(index << 12) << 32) | (uint64_t(AttributeId::E_LIST_OF_VALUES_ITEM_ID) << 29) |
+               (index >> 20);
+    }
 
 protected:
     explicit SettingIdWithContext(AttributeId::AttributeIdEnum type) noexcept : m_eType(type) {}
@@ -245,67 +321,69 @@ protected:
     // A new empty key of the same class.
     virtual std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const = 0;
 
-    void MarkChanged() noexcept
+    // Appends one entry by its comparison key.
+    void AppendKey(uint64_t key)
     {
-        m_iWildcardState = E_WILDCARD_STATE_UNKNOWN;
-        m_bChecksumValid = false;
+        m_aKeys.push_back(key);
+        m_uFold = (m_uFold << 5) + CheckValueOfKey(key);
+        m_uChecksum = FinishChecksum(m_uFold);
+        if (IsWildcardKey(key))
+            m_bWildcards = true;
     }
-    void MarkChecksumStale() noexcept { m_bChecksumValid = false; }
-    void AppendEntry(const EntryPtr& entry) { m_aEntries.push_back(entry); }
-    void AppendClone(const AttributeId& id);
-    EntryVector& Entries() noexcept { return m_aEntries; }
-    const EntryVector& Entries() const noexcept { return m_aEntries; }
+    // Recomputes the checksum and the wildcard state after the entries changed.
+    void Refresh() noexcept;
+    ComparisonKeyVector& Keys() noexcept { return m_aKeys; }
+    const ComparisonKeyVector& Keys() const noexcept { return m_aKeys; }
     // Index of the leaf setting, -1 when none.
-    int32_t GetLeafSettingIndex() const noexcept;
+    int32_t GetLeafSettingIndex() const noexcept
+    {
+        for (int32_t i = static_cast<int32_t>(m_aKeys.size()) - 1; i >= 0; --i)
+            if (IsSettingKey(m_aKeys[i]))
+                return i;
+        return -1;
+    }
 
 private:
     friend class SettingIdWithContextIndexChanger;
 
-    void ComputeChecksum() const;
-    // Fills the comparison keys and the checksum from the entries. With
-    // stopAtWildcard, stops at the first entry that holds a wildcard and
-    // returns false without touching the checksum or its valid flag.
-    bool FillComparisonKeys(bool stopAtWildcard) const;
-    static bool IsListOfValuesSetting(const AttributeId& entry);
-    static bool IsItemId(const AttributeId& entry) noexcept
+    static uint32_t FinishChecksum(uint32_t fold) noexcept;
+    // The entry holds a wildcard (ContainsWildcard of its object).
+    static bool IsWildcardKey(uint64_t key) noexcept
     {
-        return entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+        if (key == kWildcardFeatureComparisonKey)
+            return true;
+        return IsCapabilityKey(key) &&
+               (FeatureOfKey(key) == DataModelIds::FEATURE_ANY || CapabilityTypeOfKey(key) == DataModelIds::CAPTYPE_ANY);
     }
-    static bool IsSettingEntry(const AttributeId& entry) noexcept
-    {
-        return entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID ||
-               entry.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
-    }
-    static bool IsListOfValuesOfListOfAttributesFeature(const AttributeId& entry);
-    static bool IsCpssContextSetting(const AttributeId& entry);
-    static EntryPtr MakeItemEntry(uint32_t index);
+    static bool IsListOfValuesSetting(uint64_t key);
+    static bool IsListOfValuesOfListOfAttributesFeature(uint64_t key);
+    static bool IsCpssContextSetting(uint64_t key);
     void CopyItemIdsAs(SettingIdWithContext& out, int mode) const;
     // Walks a and b side by side past their item ids while their other
     // entries are equal; aEnded and bEnded tell which of them ran out (neither
     // when two entries differ).
-    static void WalkEqualEntriesIgnoringItemIds(const EntryVector& a, const EntryVector& b, bool& aEnded,
-                                                bool& bEnded);
+    static void WalkEqualEntriesIgnoringItemIds(const ComparisonKeyVector& a, const ComparisonKeyVector& b,
+                                                bool& aEnded, bool& bEnded) noexcept;
 
     AttributeId::AttributeIdEnum m_eType;
-    mutable int32_t m_iWildcardState = E_WILDCARD_STATE_NONE;
-    mutable bool m_bChecksumValid = true;
-    mutable uint32_t m_uChecksum = 0;
-    mutable ComparisonKeyVector m_aComparisonKeys;
-    EntryVector m_aEntries;
+    bool m_bWildcards = false;
+    // The folded checksum values before the final step, and the checksum.
+    uint32_t m_uFold = 0;
+    uint32_t m_uChecksum = 0;
+    ComparisonKeyVector m_aKeys;
 };
 
 // Walks a key's entries, outermost first.
 class SettingIdWithContextIterator {
 public:
-    explicit SettingIdWithContextIterator(const SettingIdWithContext::EntryVector& entries) noexcept
-        : m_pEntries(&entries) {}
-    bool MoreAttributeIds() const noexcept { return m_uPosition < m_pEntries->size(); }
+    explicit SettingIdWithContextIterator(const SettingIdWithContext& key) noexcept : m_pKey(&key) {}
+    bool MoreAttributeIds() const noexcept { return m_uPosition < m_pKey->GetNumberOfEntries(); }
     // The next entry; ExceptionIteratorOutOfBounds at the end.
     const AttributeId& GetNext();
     virtual void Dump(bool) const {}
 
 private:
-    const SettingIdWithContext::EntryVector* m_pEntries;
+    const SettingIdWithContext* m_pKey;
     uint32_t m_uPosition = 0;
 };
 

@@ -9,7 +9,9 @@ ListValue* NestedAttributeIdPaths::FindOrCreateParentListValue(const NestedAttri
                                                                bool& unspecified)
 {
     created = false;
-    parentRecord = NestedAttributePathRecord();
+    // Cleared in place: a fresh record would take a new pointer block.
+    parentRecord.m_pAttributeId.Reset();
+    parentRecord.m_bCreated = false;
     const SettingId* parent = nested.GetParentSettingId();
     if (!parent)
         return &top;
@@ -47,9 +49,16 @@ Attribute* NestedAttributeIdPaths::GetOrCreateAttribute(const NestedAttributeId&
         path.push_back(parentRecord);
     if (!list->IsSpecified())
         unspecified = true;
-    std::unique_ptr<AttributeId> resolved = nested.GetAttributeId().ResolveToSpecificAttributeId(item);
-    if (Attribute* found = list->GetAttribute(*resolved))
+    // Looked up without a copy of the id; the item is consumed as the
+    // resolution would consume it.
+    const AttributeId& own = nested.GetAttributeId();
+    const bool byItem = own.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item;
+    if (Attribute* found = list->GetAttribute(byItem ? static_cast<const AttributeId&>(*item) : own)) {
+        if (byItem)
+            item.Unshare();
         return found;
+    }
+    std::unique_ptr<AttributeId> resolved = own.ResolveToSpecificAttributeId(item);
     std::unique_ptr<AttributeValue> value = AttributeValueFactory::CreateAttributeValue(syntax);
     Attribute* added = list->AddAttribute(std::make_unique<Attribute>(std::move(resolved), std::move(value)));
     const bool markCreated = !unspecified;

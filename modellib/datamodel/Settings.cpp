@@ -29,6 +29,16 @@ std::unique_ptr<AttributeId> ResolvedSettingId(const SettingId& setting, const S
     return setting.GetAttributeId().ResolveToSpecificAttributeId(specific);
 }
 
+// The same id for a lookup, without a copy: the item itself, or the
+// setting's own attribute id.
+const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+{
+    const AttributeId& own = setting.GetAttributeId();
+    if (own.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item)
+        return *item;
+    return own;
+}
+
 int StateOf(bool parentUnspecified, bool specified) noexcept
 {
     return (parentUnspecified || !specified) ? Settings::E_PRESENT_BUT_UNSPECIFIED : Settings::E_SPECIFIED;
@@ -134,8 +144,7 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
             return nullptr;
         noteHolder(*holder);
         const SettingId& parentSetting = parent->GetSetting();
-        std::unique_ptr<AttributeId> resolved = ResolvedSettingId(parentSetting, parentItem);
-        Attribute* parentAttribute = holder->GetAttribute(*resolved);
+        Attribute* parentAttribute = holder->GetAttribute(ResolvedSettingIdForLookUp(parentSetting, parentItem));
         if (parentAttribute) {
             if (!parentAttribute->GetValuePtr() || !parentAttribute->GetValue().IsList())
                 return nullptr;
@@ -143,6 +152,7 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
         } else {
             if (!mayCreate)
                 return nullptr;
+            std::unique_ptr<AttributeId> resolved = ResolvedSettingId(parentSetting, parentItem);
             ListValue& created = holder->AddListAttribute(*resolved, parentSetting.GetSyntax());
             if (holder->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
                 ReportValueChanged(*WithoutTrailingItem(*parent));
@@ -239,7 +249,7 @@ const Attribute* Settings::FindAttribute(const ListValue& root, const SettingIdW
     const ListValue* list = GetContainingList(root, id, item, parentUnspecified);
     if (!list)
         return nullptr;
-    const Attribute* attribute = list->GetAttribute(*ResolvedSettingId(id.GetSetting(), item));
+    const Attribute* attribute = list->GetAttribute(ResolvedSettingIdForLookUp(id.GetSetting(), item));
     if (attribute && list != &root && !*parentUnspecified)
         *parentUnspecified = !list->IsSpecified();
     return attribute;
@@ -249,7 +259,7 @@ const AttributeValue* Settings::FindValueInList(const ListValue& list, const Set
                                                 const ItemIdPtr& item) const
 {
     const SettingId& setting = id.GetSetting();
-    if (const Attribute* attribute = list.GetAttribute(*ResolvedSettingId(setting, item)))
+    if (const Attribute* attribute = list.GetAttribute(ResolvedSettingIdForLookUp(setting, item)))
         return attribute->GetValuePtr();
     return IsRootFeature(setting) ? &list : nullptr;
 }

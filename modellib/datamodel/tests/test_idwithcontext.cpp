@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "modellib/datamodel/AttributeStringConverter.h"
@@ -173,6 +175,190 @@ TEST(IdWithContextCompare, OrderShorterFirstAndConceptualOrder)
     EXPECT_FALSE(withCapability.ConceptuallyLessThan(withFeature));
     EXPECT_TRUE(shortKey.ConceptuallyLessThan(longKey));
     EXPECT_TRUE(longKey.ConceptuallyLessThan(Key({kMediaCol + 1})));
+}
+
+// ---------------------------------------------------------------------------
+// Keys as values: entries held by their comparison keys
+// ---------------------------------------------------------------------------
+
+// Every entry kind, with the numbers whose bits the checksum value folds
+// away, comes back from the key as an equal entry object, on this thread and
+// on another one.
+TEST(IdWithContextValues, EntriesComeBackAsEqualObjects)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<AttributeId> entry;
+    };
+    Case cases[] = {
+        {"feature", std::make_unique<FeatureId>(F(kSides))},
+        {"last private feature", std::make_unique<FeatureId>(F(2417))},
+        {"wildcard feature", std::make_unique<FeatureId>(F(FEATURE_ANY))},
+        {"feature beyond 16 bits", std::make_unique<FeatureId>(F(70000))},
+        {"item 0", std::make_unique<ListOfValuesItemId>(0)},
+        {"item beyond 20 bits", std::make_unique<ListOfValuesItemId>((1u << 20) + 5)},
+        {"largest item", std::make_unique<ListOfValuesItemId>(0xFFFFFFFFu)},
+        {"capability", std::make_unique<CapabilityId>(kSides, CAPTYPE_SUPPORTED_VALUES)},
+        {"capability of a feature beyond 16 bits", std::make_unique<CapabilityId>(tagFeatureEnum(70000), CAPTYPE_ANY)},
+        {"capability of any feature", std::make_unique<CapabilityId>(FEATURE_ANY, CAPTYPE_SUPPORTED_FEATURES)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureIdWithContext key = Key({kFinishings});
+        if (c.entry->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            key.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*c.entry));
+        else
+            key.PushSetting(static_cast<const SettingId&>(*c.entry));
+        ASSERT_EQ(key.GetNumberOfEntries(), 2u);
+        const AttributeId& back = key.GetEntry(1);
+        EXPECT_EQ(back.GetAttributeIdType(), c.entry->GetAttributeIdType());
+        EXPECT_TRUE(back.IsEqual(*c.entry));
+        EXPECT_EQ(back.GetValueForChecksum(), c.entry->GetValueForChecksum());
+        EXPECT_EQ(key.ContainsWildcards(), c.entry->ContainsWildcard());
+        EXPECT_EQ(key.GetSettingIdWithContextChecksum(), FeatureIdWithContext(key).GetSettingIdWithContextChecksum());
+
+        bool equalThere = false;
+        const AttributeId* objectThere = nullptr;
+        std::thread reader([&] {
+            const FeatureIdWithContext copy(key);
+            equalThere = copy.GetEntry(1).IsEqual(*c.entry) && copy == key;
+            objectThere = &copy.GetEntry(1);
+        });
+        reader.join();
+        EXPECT_TRUE(equalThere);
+        // Each thread reads its own entry objects.
+        EXPECT_NE(objectThere, &back);
+    }
+}
+
+// Keys longer than the inline entries: copies, changes and derived keys
+// agree with a key built entry by entry.
+TEST(IdWithContextValues, KeysBeyondTheInlineEntries)
+{
+    const std::vector<int> parts = {kPageOverrides, Item(2), kMediaCol, Item(1), kCoverFront, Item(70000), kFinishings,
+                                    Item(3), kSides, Item(0), kMediaColor};
+    ASSERT_GT(parts.size(), size_t(SettingIdWithContext::kInlineEntries));
+    FeatureIdWithContext longKey;
+    std::vector<uint32_t> values;
+    for (int p : parts) {
+        if (p >= 0)
+            longKey.PushFeature(F(p));
+        else
+            longKey.PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(-1 - p)));
+        values.push_back(longKey.GetEntry(longKey.GetNumberOfEntries() - 1).GetValueForChecksum());
+        // The hash is kept up to date with every push.
+        EXPECT_EQ(longKey.GetSettingIdWithContextChecksum(),
+                  SettingIdWithContext::ComputeChecksumOfValues(values.data(), uint32_t(values.size())));
+    }
+    EXPECT_EQ(longKey.GetSettingIdWithContextVectorChecksum(), values);
+    EXPECT_EQ(longKey.GetFeatureId().GetFeatureEnum(), kMediaColor);
+
+    FeatureIdWithContext assigned = Key({kSides});
+    assigned = longKey;
+    FeatureIdWithContext swapped;
+    FeatureIdWithContext source(longKey);
+    ASSERT_TRUE(swapped.SwapSidwcContents(source));
+    FeatureIdWithContext rebuilt(*longKey.GetContext(), F(kMediaColor));
+    FeatureIdWithContext appended;
+    appended.PushSettingIdWithContext(longKey);
+    FeatureIdWithContext doubled(longKey);
+    doubled.PushSettingIdWithContext(doubled);  // a key appended to itself
+    const std::vector<std::pair<const char*, const SettingIdWithContext*>> sames = {
+        {"copy", &assigned}, {"swapped", &swapped}, {"context and leaf", &rebuilt}, {"appended", &appended}};
+    for (const auto& [name, same] : sames) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(longKey == *same);
+        EXPECT_FALSE(longKey < *same);
+        EXPECT_FALSE(*same < longKey);
+        EXPECT_EQ(longKey.GetSettingIdWithContextChecksum(), same->GetSettingIdWithContextChecksum());
+    }
+    EXPECT_TRUE(source.IsFeatJob());
+    ASSERT_EQ(doubled.GetNumberOfEntries(), 2 * longKey.GetNumberOfEntries());
+    EXPECT_TRUE(doubled.StartsWith(longKey));
+    EXPECT_TRUE(longKey.LessThan(doubled));  // a proper prefix first
+
+    // The iterators walk the same entries as GetEntry.
+    uint32_t i = 0;
+    for (const SettingIdWithContext::EntryPtr& entry : longKey)
+        EXPECT_TRUE(entry->IsEqual(longKey.GetEntry(i++)));
+    EXPECT_EQ(i, longKey.GetNumberOfEntries());
+
+    // A difference deep in the key decides order and equality.
+    FeatureIdWithContext later(longKey);
+    later.SetFeatureId(F(kMediaColor + 1));
+    EXPECT_FALSE(later == longKey);
+    EXPECT_TRUE(longKey < later);
+    EXPECT_TRUE(longKey.ConceptuallyLessThan(later));
+    FeatureIdWithContext::ItemIdPtr dropped;
+    std::unique_ptr<SettingIdWithContext> withoutLeafItem = Key({kFinishings, Item(9)}).GetWithoutLeafListOfValuesItemId(dropped);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->GetItemIndex(), 9u);
+    EXPECT_TRUE(*withoutLeafItem == Key({kFinishings}));
+    std::set<FeatureIdWithContext, SettingIdWithContextLessThanComparator> set = {longKey, assigned, later, rebuilt};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+// Equal keys built in different ways are equal, hash alike and take one
+// place in an ordered set.
+TEST(IdWithContextValues, EqualKeysBuiltDifferentlyAgree)
+{
+    const FeatureIdWithContext expected = Key({kPageOverrides, Item(2), kMediaCol, kMediaColor});
+    FeatureIdWithContext fromContext(Key({kPageOverrides, Item(2), kMediaCol}), F(kMediaColor));
+    FeatureIdWithContext fromHalves = Key({kPageOverrides, Item(2)});
+    fromHalves.PushSettingIdWithContext(Key({kMediaCol, kMediaColor}));
+    FeatureIdWithContext leafReplaced = Key({kPageOverrides, Item(2), kMediaCol, kSides, Item(4)});
+    leafReplaced.SetFeatureId(F(kMediaColor));
+    FeatureIdWithContext itemChanged = Key({kPageOverrides, Item(0), kMediaCol, kMediaColor});
+    itemChanged.ChangeLastListOfValuesItemId(ListOfValuesItemId(2));
+    FeatureIdWithContext fromComponents;
+    std::vector<FeatureIdWithContext> components;
+    expected.GetComponents(components);
+    for (const FeatureIdWithContext& component : components)
+        fromComponents.PushSettingIdWithContext(component);
+    FeatureIdWithContext copied = Key({kSides});
+    expected.GetCopy(copied);
+    FeatureIdWithContext fromItemPointer(F(kPageOverrides), FeatureIdWithContext::ItemIdPtr(new ListOfValuesItemId(2)));
+    fromItemPointer.PushFeature(F(kMediaCol)).PushFeature(F(kMediaColor));
+    const FeatureIdWithContext changedBack = [&] {
+        SharedPtr<SettingIdWithContext> key(new FeatureIdWithContext(Key({kPageOverrides, Item(5), kMediaCol, kMediaColor})));
+        SettingIdWithContextIndexChanger(Key({kPageOverrides}), 2, false)(key);
+        return FeatureIdWithContext(*key);
+    }();
+
+    const std::vector<std::pair<const char*, const FeatureIdWithContext*>> ways = {
+        {"context and leaf", &fromContext},  {"two halves", &fromHalves},
+        {"leaf replaced", &leafReplaced},    {"item changed", &itemChanged},
+        {"components", &fromComponents},     {"copy", &copied},
+        {"item pointer", &fromItemPointer},  {"index changer", &changedBack},
+    };
+    std::set<FeatureIdWithContext, SettingIdWithContextLessThanComparator> set = {expected};
+    for (const auto& [name, key] : ways) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(*key == expected);
+        EXPECT_TRUE(key->IsEqualWithWildcards(expected));
+        EXPECT_FALSE(*key < expected);
+        EXPECT_FALSE(expected < *key);
+        EXPECT_FALSE(key->ConceptuallyLessThan(expected));
+        EXPECT_EQ(key->GetSettingIdWithContextChecksum(), expected.GetSettingIdWithContextChecksum());
+        EXPECT_EQ(key->GetFeatureId().GetFeatureEnum(), kMediaColor);
+        EXPECT_FALSE(key->ContainsWildcards());
+        set.insert(*key);
+    }
+    EXPECT_EQ(set.size(), 1u);
+}
+
+// The entry objects a key hands out stay valid after the key changes or goes.
+TEST(IdWithContextValues, EntryObjectsOutliveTheKey)
+{
+    auto key = std::make_unique<FeatureIdWithContext>(Key({kFinishings, Item(3), kSides}));
+    FeatureIdWithContext::ItemIdPtr item;
+    const FeatureId& leaf = key->GetFeatureId(item);
+    const AttributeId& first = key->GetEntry(0);
+    key->SetFeatureId(F(kMediaColor));
+    key.reset();
+    EXPECT_EQ(leaf.GetFeatureEnum(), kSides);
+    EXPECT_EQ(first.GetValueForChecksum(), uint32_t(kFinishings));
+    EXPECT_FALSE(item);  // no item follows the leaf
 }
 
 // ---------------------------------------------------------------------------
