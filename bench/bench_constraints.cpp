@@ -128,14 +128,14 @@ void BM_PpdOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_PpdOneChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// ---- a real PPD: the HP LaserJet 9065 MFP of printer-driver-postscript-hp ----------
+// ---- a real PPD: a multifunction printer's PPD from a Debian driver package ----------
 
 // The PPD as the driver package's generator writes it; empty when the package is missing.
-std::string g_hpPpdPath;
+std::string g_packagedPpdPath;
 
-std::string FetchHpPpd()
+std::string FetchPackagedPpd()
 {
-    std::string& path = g_hpPpdPath;
+    std::string& path = g_packagedPpdPath;
     if (!path.empty())
         return path;
     FILE* pipe = popen("/usr/lib/cups/driver/postscript-hp cat "
@@ -151,7 +151,7 @@ std::string FetchHpPpd()
     pclose(pipe);
     if (text.find("*PPD-Adobe") == std::string::npos)
         return std::string();
-    path = benchsupport::WriteTempFile(text, "/tmp/kovra-hp9065-XXXXXX");
+    path = benchsupport::WriteTempFile(text, "/tmp/kovra-packaged-ppd-XXXXXX");
     return path;
 }
 
@@ -263,7 +263,7 @@ struct PpdModel {
         XmlConstraintServices services{*rules, rangeHandler, typeHandler};
         const auto begin = std::chrono::steady_clock::now();
         ok = services.ImportXmlConstraints(ByteBuffer(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()),
-                                           CKString(u"hp-laserjet_9065mfp-ps.xml"));
+                                           CKString(u"packaged-ppd.xml"));
         importSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         rules->Initialize();
         for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd))
@@ -273,15 +273,15 @@ struct PpdModel {
     }
 };
 
-ppd_file_t* OpenHpPpd()
+ppd_file_t* OpenPackagedPpd()
 {
-    const std::string path = FetchHpPpd();
+    const std::string path = FetchPackagedPpd();
     return path.empty() ? nullptr : ppdOpenFile(path.c_str());
 }
 
-void BM_EngineOneChangeHp9065(benchmark::State& state)
+void BM_EngineOneChangePackagedPpd(benchmark::State& state)
 {
-    ppd_file_t* ppd = OpenHpPpd();
+    ppd_file_t* ppd = OpenPackagedPpd();
     if (!ppd) {
         state.SkipWithError("printer-driver-postscript-hp is not installed");
         return;
@@ -300,24 +300,24 @@ void BM_EngineOneChangeHp9065(benchmark::State& state)
         if (++i == m.changes.size())
             i = 0;
     });
-    Keep(state, "engine_one_change_hp9065", seconds);
+    Keep(state, "engine_one_change_packaged_ppd", seconds);
     if (m.importSeconds > 0)
         Keep(state, "xml_import_relationships_per_second", double(m.relationships) / m.importSeconds);
     static bool told = false;
     if (!told) {
         told = true;
-        std::printf("HP LaserJet 9065 MFP PPD: %zu options mapped, %zu constraints in the PPD, %zu relationships "
+        std::printf("the packaged PPD: %zu options mapped, %zu constraints in the PPD, %zu relationships "
                     "converted, %zu skipped, %zu constraints specialised\n",
                     m.featureOf.size(), static_cast<size_t>(ppd->num_consts), m.relationships, m.skipped,
                     m.rules->GetConstraints().size());
     }
     ppdClose(ppd);
 }
-BENCHMARK(BM_EngineOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineOneChangePackagedPpd)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PpdOneChangeHp9065(benchmark::State& state)
+void BM_PpdOneChangePackagedPpd(benchmark::State& state)
 {
-    ppd_file_t* ppd = OpenHpPpd();
+    ppd_file_t* ppd = OpenPackagedPpd();
     if (!ppd) {
         state.SkipWithError("printer-driver-postscript-hp is not installed");
         return;
@@ -337,9 +337,9 @@ void BM_PpdOneChangeHp9065(benchmark::State& state)
     });
     benchmark::DoNotOptimize(conflicts);
     ppdClose(ppd);
-    Keep(state, "ppd_one_change_hp9065", seconds);
+    Keep(state, "ppd_one_change_packaged_ppd", seconds);
 }
-BENCHMARK(BM_PpdOneChangeHp9065)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PpdOneChangePackagedPpd)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -355,19 +355,19 @@ int main(int argc, char** argv)
                     "ratio %.3f, goal at most %.1f: %s\n",
                     kRules, kFeatures, ours * 1e6, anchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
-    const double hpOurs = KeptMedian("engine_one_change_hp9065");
-    const double hpAnchor = KeptMedian("ppd_one_change_hp9065");
-    if (hpOurs > 0 && hpAnchor > 0) {
-        const double ratio = hpOurs / hpAnchor;
-        std::printf("one setting change, HP LaserJet 9065 MFP PPD: engine %.1f us, PPD API %.1f us; ratio %.3f, goal "
+    const double packagedOurs = KeptMedian("engine_one_change_packaged_ppd");
+    const double packagedAnchor = KeptMedian("ppd_one_change_packaged_ppd");
+    if (packagedOurs > 0 && packagedAnchor > 0) {
+        const double ratio = packagedOurs / packagedAnchor;
+        std::printf("one setting change, the packaged PPD: engine %.1f us, PPD API %.1f us; ratio %.3f, goal "
                     "at most %.1f: %s\n",
-                    hpOurs * 1e6, hpAnchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+                    packagedOurs * 1e6, packagedAnchor * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     }
     const double rate = KeptMedian("xml_import_relationships_per_second");
     if (rate > 0)
         std::printf("XML constraint import: %.0f relationships per second\n", rate);
-    if (!g_hpPpdPath.empty())
-        unlink(g_hpPpdPath.c_str());
+    if (!g_packagedPpdPath.empty())
+        unlink(g_packagedPpdPath.c_str());
     const double specialise = KeptMedian("engine_specialise_1387");
     if (specialise > 0)
         std::printf("specialisation of %d definitions: %.2f ms\n", kRules, specialise * 1e3);
