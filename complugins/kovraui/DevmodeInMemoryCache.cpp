@@ -227,7 +227,10 @@ void ReadPrinterFingerprints(PrinterHandle printer, uint32_t& settingsHash, uint
                              const ByteBuffer* deviceSettings) {
     settingsHash = 0;
     installTimeLo = 0;
-    const ByteBuffer data = deviceSettings ? *deviceSettings : ReadDeviceSettings(printer);
+    ByteBuffer read;
+    if (!deviceSettings)
+        read = ReadDeviceSettings(printer);
+    const ByteBuffer& data = deviceSettings ? *deviceSettings : read;
     if (!data.empty())
         settingsHash = Hash32::GetHash32(data);
     uint32_t type = 0, needed = 0;
