@@ -18,6 +18,7 @@ import os
 import socket
 import ssl
 import sys
+import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -34,7 +35,9 @@ class Handler(BaseHTTPRequestHandler):
             head += "%s: %s\r\n" % (k, v)
         raw = head.encode("latin-1", "replace") + b"\r\n" + body
         path = os.path.join(self.server.dir, "last_request.bin")
-        tmp = path + ".tmp"
+        # One file per serving thread: requests served at once must not
+        # move each other's half-written record.
+        tmp = "%s.%d.tmp" % (path, threading.get_ident())
         with open(tmp, "wb") as f:
             f.write(raw)
         os.replace(tmp, path)
