@@ -87,20 +87,6 @@ void StampBlockCrc(const GroupFormat& format, ByteBuffer& block) noexcept {
     WriteDword(block.getLpbyte() + format.crcOffset, ComputeBlockCrc(format, block));
 }
 
-uint32_t ReadDword(const ByteBuffer& block, size_t offset) noexcept {
-    const uint8_t* p = block.data() + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadWord(const ByteBuffer& block, size_t offset) noexcept {
-    const uint8_t* p = block.data() + offset;
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void WriteDword(uint8_t* at, uint32_t value) noexcept {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 CKString ReadName(const ByteBuffer& block, size_t offset, size_t chars) {
     std::u16string text;
     for (size_t i = 0; i < chars; ++i) {

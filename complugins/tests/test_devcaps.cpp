@@ -480,6 +480,7 @@ TEST_F(DevCaps, LoadingChecksSizesAndTheGroupsLoaded) {
     uint32_t result = 0;
     EXPECT_EQ(Ask(other, 6, nullptr, 0, 9, result), E_FAIL);
     EXPECT_EQ(result, 9u);
+    EXPECT_EQ(other.GetGroupBlock(Group::Bins), nullptr) << "a value that does not check is never held";
 }
 
 TEST_F(DevCaps, CustomSizeMakesACheckedPaperGroupStale) {

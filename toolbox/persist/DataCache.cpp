@@ -283,9 +283,13 @@ CKString DataCache::GetCachedStringValue(const CKString& name, const CKString& d
 }
 
 bool DataCache::DoesCacheExist(const CKString& name) const {
+    ByteBuffer bytes;
+    return DoesCacheExist(name, bytes);
+}
+
+bool DataCache::DoesCacheExist(const CKString& name, ByteBuffer& payload) const {
     try {
-        ByteBuffer bytes;
-        return ReadValue(name, bytes, nullptr);
+        return ReadValue(name, payload, nullptr);
     } catch (const ExceptionRegistryRequest& e) {
         KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be read: %s", name, e.GetMessage());
     }

@@ -101,6 +101,9 @@ public:
 
     // Whether the value is there and sound (as the readers would see it).
     bool DoesCacheExist(const CKString& name) const;
+    // The same, handing over the payload (empty when absent): one read where
+    // a caller that asks also wants the bytes.
+    bool DoesCacheExist(const CKString& name, ByteBuffer& payload) const;
     // Deletes the value; with deleteKey the cache's key goes too (unless it
     // still has sub-keys). A missing value or key is not a failure.
     void DeleteCache(const CKString& name, bool deleteKey = false);
