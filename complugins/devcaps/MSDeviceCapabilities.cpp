@@ -115,6 +115,13 @@ void ReportQueryFailure(const std::exception* e) noexcept {
                                             nullptr, CKString(), CKString());
 }
 
+// IsStandardSizesOnlyProgram of a module path's file name.
+bool IsStandardSizesOnlyModule(CKString path) {
+    const int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
+    if (slash >= 0) path = path.Right(path.GetLength() - slash - 1);
+    return MSDeviceCapabilities::IsStandardSizesOnlyProgram(path);
+}
+
 bool IsStandardType(int32_t type) { return type == 25001 || type == 25002 || type == 25003; }
 
 }  // namespace
@@ -125,10 +132,10 @@ MSDeviceCapabilities::MSDeviceCapabilities(int32_t* resolutionCountCell, bool ow
         m_resolutionCountCell = new int32_t(-1);
         m_ownsCountCell = true;
     }
-    CKString main = g_mainModuleOverride ? CKString(g_mainModuleOverride) : KovraUtilities::getModuleName(nullptr);
-    const int slash = std::max(main.ReverseFind(u'/'), main.ReverseFind(u'\\'));
-    if (slash >= 0) main = main.Right(main.GetLength() - slash - 1);
-    m_standardSizesOnly = IsStandardSizesOnlyProgram(main);
+    // The process's main module never changes: it is asked for once.
+    static const bool mainIsStandardSizesOnly = IsStandardSizesOnlyModule(KovraUtilities::getModuleName(nullptr));
+    m_standardSizesOnly =
+        g_mainModuleOverride ? IsStandardSizesOnlyModule(CKString(g_mainModuleOverride)) : mainIsStandardSizesOnly;
 }
 
 MSDeviceCapabilities::~MSDeviceCapabilities() {
@@ -222,8 +229,8 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
         const bool valid = Printer::IsValidHandle(m_printer);
         // The steps below read the queue's record, driver name and
         // installation state several times: one operation reads them once.
-        constexpr uint32_t kAllRead = kReadyPrinterName | kReadyPortName | kReadyDataCacheCrc | kReadyDataCache |
-                                      kReadySpoolerKnown | kReadyInstalled | kReadyDriverCapabilities;
+        constexpr uint32_t kAllRead =
+            kReadyPrinterName | kReadyPortName | kReadyDataCacheCrc | kReadyDataCache | kReadySpoolerKnown | kReadyInstalled;
         std::optional<PrintDriver::OperationScope> operation;
         if (valid && (m_readiness & kAllRead) != kAllRead) operation.emplace(m_printer);
         if (valid) {
@@ -257,16 +264,8 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
             m_readiness |= kReadyDataCache;
         }
         if (valid) {
-            constexpr uint32_t kDriverKnown = kReadyInstalled | kReadyDriverCapabilities;
-            if ((m_readiness & kDriverKnown) != kDriverKnown) {
-                PrintDriver driver;
-                if (!(m_readiness & kReadyInstalled) && driver.GetInstallationStateFromHandle(m_printer) > 3)
-                    m_readiness |= kReadyInstalled;
-                if ((m_readiness & kReadyInstalled) && !(m_readiness & kReadyDriverCapabilities)) {
-                    m_driverCapabilities = driver.GetDriverCapability(m_printer, kDriverCapabilityNumber);
-                    m_readiness |= kReadyDriverCapabilities;
-                }
-            }
+            if (!(m_readiness & kReadyInstalled) && PrintDriver().GetInstallationStateFromHandle(m_printer) > 3)
+                m_readiness |= kReadyInstalled;
             ready = (m_readiness & kReadyInstalled) != 0;
         }
     } catch (const ExceptionPrinterFailure&) {
@@ -274,6 +273,17 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
     } catch (const ExceptionPrintDriverFailure&) {
     }
     return ready || force;
+}
+
+uint64_t MSDeviceCapabilities::DriverCapabilities() {
+    if ((m_readiness & kReadyInstalled) && !(m_readiness & kReadyDriverCapabilities)) {
+        try {
+            m_driverCapabilities = PrintDriver().GetDriverCapability(m_printer, kDriverCapabilityNumber);
+            m_readiness |= kReadyDriverCapabilities;
+        } catch (const ExceptionPrintDriverFailure&) {
+        }
+    }
+    return m_driverCapabilities;
 }
 
 // ===================================================================== the cache
@@ -373,6 +383,7 @@ bool MSDeviceCapabilities::SaveCapabilityCaches() {
         }
     }
     if (ok) {
+        DriverCapabilities();  // the readiness written names every bit the object can know
         ByteBuffer flags, readiness;
         flags.appendDword(m_changedGroups);
         readiness.appendDword(m_readiness);

@@ -222,6 +222,9 @@ private:
     // The builders' common ending: the group takes the block and is marked
     // changed when its CRC differs.
     void TakeBuiltBlock(devcaps::Group group, ByteBuffer block, uint32_t changedBits);
+    // The driver's capability bits (readiness bit 0x40), read once the
+    // driver is installed and first asked for: no answer needs them.
+    uint64_t DriverCapabilities();
     bool IsSupported(int32_t feature) const;
     void IntegrateForms(SourceDataIntegratorInterfaces& integrators);
     bool IsSupported(const FeatureIdWithContext& feature) const;
