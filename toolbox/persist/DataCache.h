@@ -32,6 +32,10 @@
 // Reads (GetCached*Value) absorb registry failures as well (the result is
 // empty / the default). Every other failure raises ExceptionDataCacheFailure.
 //
+// Reads. Every read asks the registry; the process keeps the payloads of
+// the latest compressed values it decoded and hands one out again only for
+// the very same stored bytes (and driver CRC).
+//
 // Printer handles. Until the print-system stand-in serves printer names, a
 // handle is turned into a name by the resolver installed with
 // SetPrinterNameResolver; with none installed (or when it fails) the handle
