@@ -229,8 +229,8 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
         const bool valid = Printer::IsValidHandle(m_printer);
         // The steps below read the queue's record, driver name and
         // installation state several times: one operation reads them once.
-        constexpr uint32_t kAllRead =
-            kReadyPrinterName | kReadyPortName | kReadyDataCacheCrc | kReadyDataCache | kReadySpoolerKnown | kReadyInstalled;
+        constexpr uint32_t kAllRead = kReadyPrinterName | kReadyPortName | kReadyDataCacheCrc | kReadyDataCache |
+                                      kReadySpoolerKnown | kReadyInstalled;
         std::optional<PrintDriver::OperationScope> operation;
         if (valid && (m_readiness & kAllRead) != kAllRead) operation.emplace(m_printer);
         if (valid) {

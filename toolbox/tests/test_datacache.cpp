@@ -245,7 +245,8 @@ TEST_F(DataCacheTest, AValueReadAgainIsSeenAsStoredNow) {
 
     // Another driver build reads the good bytes as absent, even once decoded.
     Overwrite(cache, u"KPacked", good);
-    EXPECT_FALSE(DataCache(kPrinter, kSeed + 1, false).GetCachedBytesValue(u"KPacked", out));
+    const DataCache otherBuild(kPrinter, kSeed + 1, false);
+    EXPECT_FALSE(otherBuild.GetCachedBytesValue(u"KPacked", out));
     uint64_t time = 0;
     ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out, &time));
     EXPECT_EQ(time, kFixedTime);
