@@ -338,3 +338,72 @@ TEST_F(Builders, ACurrentSettingChangedAfterTheBuildRebuildsItsGroup) {
     model.GetOptionFeature(At(252)).SetValue(ValueId(static_cast<tagValueEnum>(7720)), true, false);
     EXPECT_EQ(ReadDword(*caps.GetGroupBlock(Group::Staple), 4), 1u) << "the staple group follows the setting";
 }
+
+// ---------------------------------------------------------------------------
+// Media types and input bins from the model's options
+
+namespace {
+
+constexpr int32_t kMediaTypeFeature = 175, kPclSourceCol = 201, kPaperSourceNumber = 191;
+
+ValueId Enum(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
+
+void MediaTypes(ICapabilitiesIntegrator& caps, bool required) {
+    caps.AddListOfFeaturesSupportedCapability(
+        FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
+        true);
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_KDRV_EFFECTIVE_COL)),
+                                              std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
+    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
+                                              std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature))},
+                                              true);
+    if (required)
+    {
+        FeatureIdWithContext effectiveMedia{FeatureId(FEATURE_KDRV_EFFECTIVE_COL)};
+        effectiveMedia.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+        caps.AddListOfFeaturesRequiredCapability(effectiveMedia, FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)),
+                                                 true);
+    }
+    FeatureIdWithContext types{FeatureId(FEATURE_MEDIA_COL)};
+    types.PushFeature(FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)));
+    caps.AddOptionsCapability(types, {Enum(6800), Enum(6801)}, false);
+}
+
+}  // namespace
+
+TEST_F(Builders, MediaTypesStartWithUnspecifiedOnlyWhenTheTypeIsNotRequired) {
+    for (const bool required : {false, true}) {
+        MSDeviceCapabilities caps;
+        Build(caps, [&](ICapabilitiesIntegrator& i) { MediaTypes(i, required); });
+        const ByteBuffer* block = caps.GetGroupBlock(Group::MediaTypes);
+        ASSERT_NE(block, nullptr) << required;
+        std::vector<uint32_t> values;
+        for (uint32_t i = 0; i < ReadDword(*block, 4); ++i) values.push_back(ReadDword(*block, 8 + 132 * i));
+        const std::vector<uint32_t> expect =
+            required ? std::vector<uint32_t>{6800, 6801} : std::vector<uint32_t>{5001, 6800, 6801};
+        EXPECT_EQ(values, expect) << "required " << required;
+    }
+}
+
+TEST_F(Builders, BinsPutAutomaticFirstAndNumberUnknownTraysFromTheLast) {
+    MSDeviceCapabilities caps;
+    Build(caps, [](ICapabilitiesIntegrator& i) {
+        SmallDevice(i);
+        i.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                               std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))},
+                                               true);
+        i.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))),
+                                               std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kPaperSourceNumber))},
+                                               true);
+        FeatureIdWithContext numbers{FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))};
+        numbers.PushFeature(FeatureId(static_cast<tagFeatureEnum>(kPaperSourceNumber)));
+        // Two platform trays of the fixed map and two the platform has no bin for.
+        i.AddOptionsCapability(numbers, {Enum(9000), Enum(7122), Enum(7147), Enum(9001)}, false);
+    });
+    const ByteBuffer* block = caps.GetGroupBlock(Group::Bins);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::pair<uint16_t, int32_t>> bins;
+    for (const BinRecord& r : ReadBins(*block)) bins.emplace_back(r.bin, r.trayValue);
+    const std::vector<std::pair<uint16_t, int32_t>> expect{{15, 7165}, {1, 7147}, {6, 7122}, {257, 9001}, {258, 9000}};
+    EXPECT_EQ(bins, expect);
+}
