@@ -313,6 +313,17 @@ TEST_F(DevCaps, StandardSizesOnlyProgramsSeeTheStandardTypes) {
     builder.SetGroupBlock(Group::Papers, MakePapersBlock(0, 0, papers));
     ASSERT_TRUE(builder.SaveCapabilityCaches());
 
+    struct Case {
+        const char16_t* module;
+        uint32_t papers;
+    } cases[] = {{u"ACAD.EXE", 2}, {u"addplwiz.exe", 2}, {u"AddPlWiz.Exe", 2}, {u"acad.exe.bak", 3}, {u"notepad.exe", 3}};
+    for (const Case& c : cases) {
+        MSDeviceCapabilities::SetMainModuleNameForTests(c.module);
+        MSDeviceCapabilities caps;
+        uint32_t result = 0;
+        EXPECT_EQ(Ask(caps, 2, nullptr, 0, 0, result), S_OK);
+        EXPECT_EQ(result, c.papers) << CKString(c.module).ToUtf8();
+    }
     MSDeviceCapabilities::SetMainModuleNameForTests(u"ACAD.EXE");
     MSDeviceCapabilities caps;
     uint32_t result = 0;
