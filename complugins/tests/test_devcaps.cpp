@@ -457,13 +457,14 @@ TEST_F(DevCaps, PrinterEventsDeleteEveryValueUnlessReadOnly) {
         EXPECT_EQ(readOnly.GetPrinterEvent(), 3);
         EXPECT_TRUE(PortCache().DoesCacheExist(u"KPaperCaps"));
     }
-    for (int32_t event : {10500, 1, 3}) {
+    for (int32_t event : {10500, 1, 3, 10501, 2}) {
         SaveAllGroups();
         MSDeviceCapabilities caps;
         caps.Initialize(m_queue, false, 0, 1, false);
         caps.SetPrinterEvent(event);
+        const bool kept = event == 1 || event == 2;
         for (const char16_t* n : names)
-            EXPECT_EQ(PortCache().DoesCacheExist(n), event == 1) << event << " " << CKString(n).ToUtf8();
+            EXPECT_EQ(PortCache().DoesCacheExist(n), kept) << event << " " << CKString(n).ToUtf8();
     }
 }
 
