@@ -166,7 +166,7 @@ TEST(CapabilityText, DimensionsInTheLocalesUnits) {
 
 namespace {
 
-void SmallMedia(ICapabilitiesIntegrator& caps) {
+void SmallMediaWith(ICapabilitiesIntegrator& caps, const std::vector<ValueId>& sizeOptions) {
     SmallDevice(caps);
     caps.AddListOfFeaturesSupportedCapability(
         FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
@@ -177,19 +177,22 @@ void SmallMedia(ICapabilitiesIntegrator& caps) {
                                               std::vector<FeatureId>{FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
     FeatureIdWithContext sizes{FeatureId(FEATURE_MEDIA_COL)};
     sizes.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
-    caps.AddOptionsCapability(sizes,
-                              {Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"),
-                               Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5")},
-                              false);
+    caps.AddOptionsCapability(sizes, sizeOptions, false);
+}
+
+void SmallMedia(ICapabilitiesIntegrator& caps) {
+    SmallMediaWith(caps, {Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"),
+                          Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5")});
 }
 
 // A model of the small media features with the capability object as its
 // last data source, bound to the plug-in's services.
 std::unique_ptr<DataModelManager> BuildMediaModel(MSDeviceCapabilities& caps, ApplicationFeatureServices& services,
-                                                  ProductStringLoader& loader, plat::PrinterHandle queue) {
+                                                  ProductStringLoader& loader, plat::PrinterHandle queue,
+                                                  void (*media)(ICapabilitiesIntegrator&) = SmallMedia) {
     EXPECT_TRUE(caps.Initialize(queue, false, 0, 1, false));
     Source source;
-    source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
+    source.integrate = [&](SourceDataIntegratorInterfaces& i) { media(i.GetCapabilitiesIntegrator()); };
     std::vector<DataSource*> sources{&source, &caps};
     auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, &services,
                                                     false, true);
@@ -221,6 +224,23 @@ TEST_F(Builders, PapersFromTheModelsSizesAreSortedAndEndWithTheUserSize) {
     EXPECT_EQ(a4.width, 2100);
     EXPECT_EQ(a4.length, 2970);
     EXPECT_EQ(a4.mediaSizeValue, 6436);
+}
+
+TEST_F(Builders, PapersLeaveOutThePlaceholderAndMixedSizes) {
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
+    BuildMediaModel(caps, services, m_loader, m_queue, [](ICapabilitiesIntegrator& i) {
+        // The custom-size placeholder (a private size) and mixed sizes are
+        // options of the model, never papers.
+        SmallMediaWith(i, {ValueId(static_cast<tagValueEnum>(6730)), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"),
+                           ValueId(static_cast<tagValueEnum>(6732)), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter")});
+    });
+    const ByteBuffer* block = caps.GetGroupBlock(Group::Papers);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::pair<uint16_t, int32_t>> papers;
+    for (const PaperRecord& p : ReadPapers(*block)) papers.emplace_back(p.paperId, p.mediaSizeValue);
+    const std::vector<std::pair<uint16_t, int32_t>> expect{{1, 6430}, {9, 6436}, {256, 6430}};
+    EXPECT_EQ(papers, expect);
 }
 
 TEST_F(Builders, ServicesAnswerPageSizeQuestions) {
