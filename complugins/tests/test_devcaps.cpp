@@ -15,6 +15,7 @@
 #include "complugins/tests/QueueFixture.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytes.h"
@@ -633,6 +634,31 @@ TEST_F(DevCaps, RecordListsFallBackToTheDevmodeOnlyAfterEventOne) {
     std::vector<MSDeviceCapabilities::PaperRecordBytes> papers;
     EXPECT_EQ(one.GetPaperDatabase(m_queue, papers), MSDeviceCapabilities::kPrivateSuccess);
     EXPECT_EQ(papers.size(), 2u);
+}
+
+TEST_F(DevCaps, DefaultMediaReadyNamesTheLocalesStandardPaperOnly) {
+    MSDeviceCapabilities empty;
+    ASSERT_TRUE(empty.Initialize(m_queue, false, 0, 1, false));
+    ByteBuffer out;
+    EXPECT_EQ(empty.GetDefaultMediaReadyMultiSZByteBuffer(nullptr, out), E_FAIL) << "no paper group";
+    EXPECT_TRUE(out.empty());
+
+    // Records of the letter and A4 sizes of every kind: only a standard or
+    // envelope record of the locale's default size counts.
+    MSDeviceCapabilities builder;
+    ASSERT_TRUE(builder.Initialize(m_queue, false, 0, 1, false));
+    builder.SetGroupBlock(Group::Papers,
+                          MakePapersBlock(0, 0, {{256, 256, 2159, 2794, 6430, 7492, 25008, CKString(u"User letter")},
+                                                 {1, 1, 2159, 2794, 6430, 7492, 25004, CKString(u"Letter form")},
+                                                 {1, 1, 2159, 2794, 6430, 7492, 25001, CKString(u"Letter")},
+                                                 {9, 9, 2100, 2970, 6436, 7491, 25005, CKString(u"A4 form")},
+                                                 {9, 9, 2100, 2970, 6436, 7491, 25001, CKString(u"A4")}}));
+    ASSERT_TRUE(builder.SaveCapabilityCaches());
+    MSDeviceCapabilities caps;
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    ASSERT_EQ(caps.GetDefaultMediaReadyMultiSZByteBuffer(nullptr, out), MSDeviceCapabilities::kPrivateSuccess);
+    ASSERT_EQ(out.size(), 130u) << "one entry";
+    EXPECT_EQ(ReadName(out, 0, 65), CKString(OperatingSystem().UseEnglishPaperSizes() ? u"Letter" : u"A4"));
 }
 
 TEST_F(DevCaps, PublishingWritesTheDirectoryValues) {
