@@ -166,15 +166,20 @@ TEST(CapabilityText, DimensionsInTheLocalesUnits) {
 
 namespace {
 
-void SmallMediaWith(ICapabilitiesIntegrator& caps, const std::vector<ValueId>& sizeOptions) {
-    SmallDevice(caps);
+// The effective and media collections, with `member` in the media collection.
+void MediaCollections(ICapabilitiesIntegrator& caps, const FeatureId& member) {
     caps.AddListOfFeaturesSupportedCapability(
         FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
         true);
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_KDRV_EFFECTIVE_COL)),
                                               std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
-                                              std::vector<FeatureId>{FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
+                                              std::vector<FeatureId>{member}, true);
+}
+
+void SmallMediaWith(ICapabilitiesIntegrator& caps, const std::vector<ValueId>& sizeOptions) {
+    SmallDevice(caps);
+    MediaCollections(caps, FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
     FeatureIdWithContext sizes{FeatureId(FEATURE_MEDIA_COL)};
     sizes.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
     caps.AddOptionsCapability(sizes, sizeOptions, false);
@@ -369,16 +374,8 @@ constexpr int32_t kMediaTypeFeature = 175, kPclSourceCol = 201, kPaperSourceNumb
 ValueId Enum(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 void MediaTypes(ICapabilitiesIntegrator& caps, bool required) {
-    caps.AddListOfFeaturesSupportedCapability(
-        FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
-        true);
-    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_KDRV_EFFECTIVE_COL)),
-                                              std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
-    caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
-                                              std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature))},
-                                              true);
-    if (required)
-    {
+    MediaCollections(caps, FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)));
+    if (required) {
         FeatureIdWithContext effectiveMedia{FeatureId(FEATURE_KDRV_EFFECTIVE_COL)};
         effectiveMedia.PushFeature(FeatureId(FEATURE_MEDIA_COL));
         caps.AddListOfFeaturesRequiredCapability(effectiveMedia, FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)),
