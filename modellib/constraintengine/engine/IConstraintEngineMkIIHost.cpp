@@ -67,12 +67,17 @@ void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<Constrainab
 {
     if (!feature)
         return;
-    auto [it, inserted] = m_constrainableFeatures.insert(feature);
-    if (!inserted) {
+    auto it = m_constrainableFeatures.find(feature);
+    if (it != m_constrainableFeatures.end()) {
         feature = *it;
         return;
     }
-    feature->Initialize(m_pEngine.get());
+    // The caller's object may be the pattern of rules that other models
+    // bind too: the host keeps a copy of its own and initialises that.
+    SharedPtr<ConstrainableFeature> own(new ConstrainableFeature(*feature));
+    own->Initialize(m_pEngine.get());
+    m_constrainableFeatures.insert(own);
+    feature = own;
 }
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)

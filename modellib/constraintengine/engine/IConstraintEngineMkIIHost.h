@@ -151,7 +151,8 @@ public:
     const Registry& GetFeatureInfoRegistry() const noexcept { return m_registry; }
 
     // Keeps one constrainable feature per distinct value: an equal one
-    // already held replaces the caller's; a new one is initialised.
+    // already held replaces the caller's; for a new one the host keeps an
+    // initialised copy (the caller's object is never changed).
     void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature);
     size_t GetNumberOfConstrainableFeatures() const noexcept { return m_constrainableFeatures.size(); }
 

@@ -78,6 +78,9 @@ public:
     const std::vector<CKString>& GetSkippedRelationships() const noexcept { return m_aSkipped; }
     uint32_t GetNumberOfRelationshipsHandedOver() const noexcept { return m_uHandedOver; }
     bool IsInvalidContextAnError() const noexcept { return m_bThrowOnInvalidContext; }
+    // Some condition read so far is bound to the model's media-size or tray
+    // registries (the document's rules then serve that model only).
+    bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
 
     // The steps of the read, in the order they call each other.
     bool WalkDomTreeAndAddConstraints(const XmlDomNode& root);
@@ -111,6 +114,7 @@ private:
     CKString m_sDocumentName;
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
+    bool m_bUsesModelRegistries = false;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;
