@@ -308,6 +308,10 @@ Condition XmlConstraintParser::ReadConditionList(const XmlDomNode& list, Constra
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
     if (!condition.IsEmpty()) {
+        if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition())) {
+            const SharedPtr<ConstrainableFeature>& feature = simple->GetConstrainableFeature();
+            simple->ShareConstrainableFeature(*m_patternFeatures.insert(feature).first);
+        }
         switch (condition.GetICondition()->GetDerivedClassEnum()) {
         case IConditionMkII::MEDIA_SIZE_RANGE_CONDITION:
         case IConditionMkII::MEDIA_SIZE_TYPE_CONDITION:

@@ -23,10 +23,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/xml/XmlConditionBuilder.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -115,6 +117,8 @@ private:
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
     bool m_bUsesModelRegistries = false;
+    // One object per distinct tested feature of the document's conditions.
+    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_patternFeatures;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;
