@@ -5,7 +5,9 @@
 // constraints, marking its defaults and checking its conflicts. Both are
 // measured in the same run, on a warm thread and on a new thread each time
 // (a new thread builds its own vocabulary dictionaries first); the ratio is
-// taken from the medians of the repetitions. Goal: at most 1.
+// taken from the medians of the repetitions. Goal: at most 1 for the first
+// model of a product; a further model of the same product on the same thread
+// (its rule document already read there) at most 0.5.
 //
 // The model carries the same 1,387 restrictions as the PPD: its source
 // imports them as an XML constraint document (one restriction relationship
@@ -31,6 +33,7 @@
 
 #include "bench/bench_model_phases.h"
 #include "bench/bench_support.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
@@ -45,6 +48,7 @@ constexpr size_t kFeatures = 22;
 constexpr size_t kValuesPerFeature = 6;
 constexpr size_t kConstraints = 1387;
 constexpr double kGoal = 1.0;
+constexpr double kFurtherModelGoal = 0.5;
 
 struct OptionFeature {
     FeatureId feature;
@@ -231,7 +235,19 @@ void Measure(benchmark::State& state, const char* name, F f)
         g_runs[name].emplace_back(static_cast<int64_t>(state.iterations()), seconds);
 }
 
-void BM_ModelReadyWarm(benchmark::State& state) { Measure(state, "model_warm", [] { BuildReadyModel(); }); }
+// The first model of the product: no rule document read on the thread yet.
+uint32_t BuildFirstModel()
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    return BuildReadyModel();
+}
+
+void BM_ModelReadyWarm(benchmark::State& state) { Measure(state, "model_warm", [] { BuildFirstModel(); }); }
+void BM_ModelReadyFurther(benchmark::State& state)
+{
+    BuildReadyModel();
+    Measure(state, "model_further", [] { BuildReadyModel(); });
+}
 void BM_ModelReadyNewThread(benchmark::State& state)
 {
     Measure(state, "model_new_thread", [] { std::thread([] { BuildReadyModel(); }).join(); });
@@ -244,6 +260,7 @@ void BM_CupsPpdReadyNewThread(benchmark::State& state)
 
 BENCHMARK(BM_ModelReadyWarm)->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CupsPpdReady)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelReadyFurther)->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReadyNewThread)->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CupsPpdReadyNewThread)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
@@ -260,7 +277,7 @@ double Median(const std::vector<std::pair<int64_t, double>>& runs)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void Report(const char* ours, const char* baseline)
+void Report(const char* ours, const char* baseline, double goal = kGoal)
 {
     const double a = Median(g_runs[ours]);
     const double b = Median(g_runs[baseline]);
@@ -268,7 +285,7 @@ void Report(const char* ours, const char* baseline)
         return;
     const double ratio = a / b;
     std::printf("%s / %s: %.3f ms vs %.3f ms (medians), ratio %.2f, goal at most %.1f: %s\n", ours, baseline, a * 1e3,
-                b * 1e3, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
+                b * 1e3, ratio, goal, ratio <= goal ? "met" : "missed");
 }
 
 }  // namespace
@@ -281,16 +298,25 @@ int main(int argc, char** argv)
     std::printf("%zu option features, %zu constraints in the PPD, %u rule definitions in the model (and %u of "
                 "its own)\n",
                 Features().size(), Pairs().size(), rules, own);
-    if (rules != Pairs().size()) {
-        std::fprintf(stderr, "the model holds %u rules, not %zu\n", rules, Pairs().size());
+    // A further model binds the rules the first one read.
+    const uint32_t further = BuildReadyModel() - own;
+    if (rules != Pairs().size() || further != rules) {
+        std::fprintf(stderr, "the models hold %u and %u rules, not %zu\n", rules, further, Pairs().size());
         return 1;
     }
     PpdPath();
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
     Report("model_warm", "cups_ppd");
+    Report("model_further", "cups_ppd", kFurtherModelGoal);
     Report("model_new_thread", "cups_ppd_new_thread");
     benchphases::Print("model_warm",
+                       benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
+                           XmlRuleSetCache::ForThisThread().Clear();
+                           return ReadyModel(true, &authoring);
+                       }),
+                       7);
+    benchphases::Print("model_further",
                        benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
                            return ReadyModel(true, &authoring);
                        }),

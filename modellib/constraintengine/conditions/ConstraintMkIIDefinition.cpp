@@ -113,6 +113,23 @@ DataModelIds::FeatureParticipationInConstraintEnum ConstraintMkIIDefinition::Doe
     return DataModelIds::FEATURE_DOES_NOT_PARTICIPATE;
 }
 
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
+{
+    SharedPtr<ConstraintMkIIDefinition> copy(new ConstraintMkIIDefinition());
+    if (!m_oTrigger.IsEmpty())
+        copy->m_oTrigger = Condition(m_oTrigger.GetICondition()->CloneToPreSpecializeState());
+    if (!m_oTarget.IsEmpty())
+        copy->m_oTarget = Condition(m_oTarget.GetICondition()->CloneToPreSpecializeState());
+    if (m_pOptions)
+        copy->m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(*m_pOptions));
+    copy->m_pMetaData = m_pMetaData;
+    copy->m_oLocation = m_oLocation;
+    copy->m_oMacro = m_oMacro;
+    copy->m_oXmlDebug = m_oXmlDebug;
+    copy->m_bIsXml = m_bIsXml;
+    return copy;
+}
+
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
 {
     m_pEngine = engine;

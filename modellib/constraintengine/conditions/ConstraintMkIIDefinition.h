@@ -112,6 +112,13 @@ public:
     DataModelIds::FeatureParticipationInConstraintEnum DoesFeatureParticipate(
         const FeatureIdWithContext& feature) const;
 
+    // A definition of the same rule for another engine, as if its source had
+    // written it again: a new id, fresh unspecialised conditions of the same
+    // patterns, options of its own, the same metadata, debug texts and XML
+    // flag. This definition is only read (it may be a pattern that is never
+    // handed to an engine itself).
+    SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
+
     // Records the engine, initialises trigger then target with the options'
     // priority, then normalises.
     void Initialize(ConstraintEngineMkII* engine);

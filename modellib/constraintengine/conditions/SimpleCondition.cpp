@@ -136,6 +136,12 @@ void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUns
     }
 }
 
+void SimpleCondition::ShareConstrainableFeature(const SharedPtr<ConstrainableFeature>& equal)
+{
+    if (equal && equal.get() != m_pFeature.get() && *equal == *m_pFeature)
+        m_pFeature = equal;
+}
+
 bool SimpleCondition::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {
     if (m_pFeatureInfo)

@@ -48,6 +48,10 @@ public:
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
 
     const SharedPtr<ConstrainableFeature>& GetConstrainableFeature() const noexcept { return m_pFeature; }
+    // Before initialisation: the tested feature becomes the given object when
+    // it is equal (patterns of one rule document share one object per
+    // distinct feature).
+    void ShareConstrainableFeature(const SharedPtr<ConstrainableFeature>& equal);
     const SharedPtr<FeatureInfo>& GetFeatureInfo() const noexcept { return m_pFeatureInfo; }
     const ConditionOptions& GetConditionOptions() const { return *m_pOptions; }
     const SharedPtr<ConditionOptions>& GetSharedConditionOptions() const noexcept { return m_pOptions; }

@@ -67,12 +67,26 @@ void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<Constrainab
 {
     if (!feature)
         return;
-    auto [it, inserted] = m_constrainableFeatures.insert(feature);
-    if (!inserted) {
-        feature = *it;
+    // An object held only by the caller is never handed in again.
+    const bool shared = feature.IsShared();
+    if (auto known = shared ? m_internedObjects.find(feature.get()) : m_internedObjects.end();
+        known != m_internedObjects.end()) {
+        feature = known->second.interned;
         return;
     }
-    feature->Initialize(m_pEngine.get());
+    SharedPtr<ConstrainableFeature> interned;
+    if (auto it = m_constrainableFeatures.find(feature); it != m_constrainableFeatures.end()) {
+        interned = *it;
+    } else {
+        // The caller's object may be the pattern of rules that other models
+        // bind too: the host keeps a copy of its own and initialises that.
+        interned = SharedPtr<ConstrainableFeature>(new ConstrainableFeature(*feature));
+        interned->Initialize(m_pEngine.get());
+        m_constrainableFeatures.insert(interned);
+    }
+    if (shared)
+        m_internedObjects.emplace(feature.get(), InternedObject{feature, interned});
+    feature = interned;
 }
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -151,7 +152,8 @@ public:
     const Registry& GetFeatureInfoRegistry() const noexcept { return m_registry; }
 
     // Keeps one constrainable feature per distinct value: an equal one
-    // already held replaces the caller's; a new one is initialised.
+    // already held replaces the caller's; for a new one the host keeps an
+    // initialised copy (the caller's object is never changed).
     void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature);
     size_t GetNumberOfConstrainableFeatures() const noexcept { return m_constrainableFeatures.size(); }
 
@@ -192,6 +194,14 @@ private:
     SharedPtr<ConstraintEngineMkII> m_pEngine;
     Registry m_registry;
     std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_constrainableFeatures;
+    // The answers for objects interned before, by their address: rules bound
+    // from shared patterns hand in the same objects again and again. The
+    // entry holds the object, so its address cannot come back for another.
+    struct InternedObject {
+        SharedPtr<ConstrainableFeature> object;
+        SharedPtr<ConstrainableFeature> interned;
+    };
+    std::unordered_map<const ConstrainableFeature*, InternedObject> m_internedObjects;
     FeatureInfoSet m_pending;
     std::map<unsigned, FeatureInfoSet> m_prioritySets;
     // The states told of a change since the cycle began.

@@ -307,6 +307,18 @@ Condition XmlConstraintParser::ReadConditionList(const XmlDomNode& list, Constra
     XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
+    if (!condition.IsEmpty()) {
+        if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition())) {
+            const SharedPtr<ConstrainableFeature>& feature = simple->GetConstrainableFeature();
+            simple->ShareConstrainableFeature(*m_patternFeatures.insert(feature).first);
+        }
+        switch (condition.GetICondition()->GetDerivedClassEnum()) {
+        case IConditionMkII::MEDIA_SIZE_RANGE_CONDITION:
+        case IConditionMkII::MEDIA_SIZE_TYPE_CONDITION:
+        case IConditionMkII::TRAY_TYPE_CONDITION: m_bUsesModelRegistries = true; break;
+        default: break;
+        }
+    }
     if (isThen)
         builder.ApplyUiStatesToOptions(options);
     skipReason = builder.GetSkipReason();

@@ -23,10 +23,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/xml/XmlConditionBuilder.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -78,6 +80,9 @@ public:
     const std::vector<CKString>& GetSkippedRelationships() const noexcept { return m_aSkipped; }
     uint32_t GetNumberOfRelationshipsHandedOver() const noexcept { return m_uHandedOver; }
     bool IsInvalidContextAnError() const noexcept { return m_bThrowOnInvalidContext; }
+    // Some condition read so far is bound to the model's media-size or tray
+    // registries (the document's rules then serve that model only).
+    bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
 
     // The steps of the read, in the order they call each other.
     bool WalkDomTreeAndAddConstraints(const XmlDomNode& root);
@@ -111,6 +116,9 @@ private:
     CKString m_sDocumentName;
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
+    bool m_bUsesModelRegistries = false;
+    // One object per distinct tested feature of the document's conditions.
+    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_patternFeatures;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;

@@ -1,7 +1,36 @@
 #include "modellib/constraintengine/xml/XmlConstraintServices.h"
 
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
+#include "toolbox/core/DebugMessageManager.h"
+
+namespace {
+
+// Keeps the relationships the reader hands over as patterns; settings go
+// on to the engine.
+class RuleSetRecorder : public IConstraintsIntegratorMkII {
+public:
+    RuleSetRecorder(XmlRuleSet& rules, IConstraintsIntegratorMkII& engine) : m_rRules(rules), m_rEngine(engine) {}
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        if (definition)
+            m_rRules.rules.push_back({definition, false});
+    }
+    void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& definition) override
+    {
+        if (definition)
+            m_rRules.rules.push_back({definition, true});
+    }
+    void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) override { m_rEngine.RegisterSetting(setting); }
+
+private:
+    XmlRuleSet& m_rRules;
+    IConstraintsIntegratorMkII& m_rEngine;
+};
+
+}  // namespace
 
 XmlConstraintServices::XmlConstraintServices(IConstraintsIntegratorMkII& integrator,
                                              MediaSizeRangeConditionHandler& rangeHandler,
@@ -18,17 +47,40 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     m_aSkipped.clear();
     if (bytes.size() == 0)
         return false;
-    XmlConstraintParser parser(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits);
+    auto rules = std::make_shared<XmlRuleSet>();
+    RuleSetRecorder recorder(*rules, m_rIntegrator);
+    XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits);
+    XmlRuleSetCache& cache = XmlRuleSetCache::ForThisThread();
+    const bool strict = parser.IsInvalidContextAnError();
+    if (std::shared_ptr<const XmlRuleSet> kept = cache.Find(bytes, documentName, m_oLimits, strict)) {
+        // As the read reports them.
+        for (const CKString& line : kept->skipped)
+            DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints, line);
+        m_aSkipped = kept->skipped;
+        kept->HandOver(m_rIntegrator);
+        return kept->result;
+    }
     bool result = false;
     try {
         result = parser.Parse(bytes);
     } catch (const ExceptionXMLConstraintVersionMismatch& e) {
         m_pLastError.reset(e.Clone());
         m_aSkipped = parser.GetSkippedRelationships();
+        rules->HandOver(m_rIntegrator);
+        throw;
+    } catch (...) {
+        // The relationships read before stay with the engine.
+        rules->HandOver(m_rIntegrator);
         throw;
     }
     if (parser.GetLastError())
         m_pLastError.reset(parser.GetLastError()->Clone());
     m_aSkipped = parser.GetSkippedRelationships();
+    rules->HandOver(m_rIntegrator);
+    if (!m_pLastError && !parser.UsesModelRegistries()) {
+        rules->skipped = m_aSkipped;
+        rules->result = result;
+        cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules));
+    }
     return result;
 }

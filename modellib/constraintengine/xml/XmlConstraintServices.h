@@ -1,7 +1,8 @@
 #pragma once
 // XmlConstraintServices: a data model's entry point for XML constraint
-// documents. Each import reads one document with a new XmlConstraintParser
-// and hands its relationships to the constraint engine.
+// documents. An import reads the document with a new XmlConstraintParser,
+// unless the thread already read the same document (XmlRuleSetCache), and
+// hands the engine copies of its relationships to bind.
 //
 // A failed import keeps the relationships read before the fault and keeps
 // the fault itself (GetLastError, with the document and line) for the data

@@ -16,10 +16,13 @@
 
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/host/ConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/ListOfValues.h"
@@ -345,6 +348,60 @@ TEST_F(EngineHostTest, AFailedImportKeepsWhatWasReadAndTheFault)
     // The rule read before the fault works.
     Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
     EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+}
+
+// A further model of the document binds the rules the first one read:
+// each engine holds definitions and constrainable features of its own over
+// the shared patterns, and a change in one model never shows in the other.
+TEST_F(EngineHostTest, ModelsOfOneDocumentShareItsRulesAndResolveIndependently)
+{
+    XmlRuleSetCache& cache = XmlRuleSetCache::ForThisThread();
+    cache.Clear();
+    source.documents = {kWorkedExample};
+    auto first = Build();
+    auto second = Build();
+    EXPECT_EQ(cache.Size(), 1u);
+    ConstraintEngineMkII& a = Engine(*first).GetEngine();
+    ConstraintEngineMkII& b = Engine(*second).GetEngine();
+    ASSERT_EQ(a.GetDefinitions().size(), 1u);
+    ASSERT_EQ(b.GetDefinitions().size(), 1u);
+    const ConstraintMkIIDefinition& ruleA = **a.GetDefinitions().begin();
+    const ConstraintMkIIDefinition& ruleB = **b.GetDefinitions().begin();
+    EXPECT_NE(&ruleA, &ruleB);
+    EXPECT_NE(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
+    const auto& triggerA = dynamic_cast<const SimpleCondition&>(ruleA.GetTriggerCondition());
+    const auto& triggerB = dynamic_cast<const SimpleCondition&>(ruleB.GetTriggerCondition());
+    EXPECT_NE(&triggerA, &triggerB);
+    EXPECT_EQ(triggerA.GetSharedConditionOptions().get(), triggerB.GetSharedConditionOptions().get());
+    EXPECT_EQ(triggerA.GetConstrainableFeature()->GetConstraintEngineMkII(), &a);
+    EXPECT_EQ(triggerB.GetConstrainableFeature()->GetConstraintEngineMkII(), &b);
+    EXPECT_TRUE(ruleB.GetIsXmlConstraint());
+    EXPECT_EQ(ruleB.GetDebugOriginLocationString().ToUtf8(), "Added in XML constraints - Line: 3");
+
+    Set(*first, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*first, FEATURE_SIDES), oneSided);
+    EXPECT_EQ(Get(*second, FEATURE_MEDIA_TYPE), stationery);
+    EXPECT_EQ(Get(*second, FEATURE_SIDES), twoSided);
+    EXPECT_TRUE(DisabledSides(*second).empty());
+    // The first model goes; the second still runs the rule.
+    first.reset();
+    Set(*second, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*second, FEATURE_SIDES), oneSided);
+    EXPECT_EQ(DisabledSides(*second), std::vector<std::string>{"two-sided-long-edge"});
+}
+
+// A read that stopped at a fault is not kept: the next model of the
+// document reads it again and reports the fault too.
+TEST_F(EngineHostTest, ADocumentReadWithAFaultIsReadAgainForTheNextModel)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    source.documents = {kWorkedExample + "<inter-attribute-relationship"};
+    for (int round = 0; round < 2; ++round) {
+        auto model = Build();
+        EXPECT_EQ(XmlRuleSetCache::ForThisThread().Size(), 0u);
+        EXPECT_EQ(Engine(*model).GetNumberOfFailedImports(), 1u) << "round " << round;
+        EXPECT_NE(Engine(*model).GetLastImportError(), nullptr) << "round " << round;
+    }
 }
 
 TEST_F(EngineHostTest, AConstraintReadFromXmlKeepsTheTextsOfItsRule)
