@@ -2,6 +2,8 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
+#include <optional>
+
 #include "modellib/datamodel/ListFeatureRefs.h"
 
 using namespace coherence;
@@ -100,23 +102,50 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
 
         if (!IsSpecifiedCollection(services, o))
             continue;
-        const BooleanFeatureRef byName = services.GetBooleanFeature(pathU);
+        // The references are made when a branch first needs them.
+        std::optional<BooleanFeatureRef> byNameRef;
+        std::optional<ListOfFeaturesRef> mcRef, emcRef;
+        std::optional<OptionFeatureRef> mediaRef, keyRef, nameRef;
+        auto byName = [&]() -> const BooleanFeatureRef& {
+            if (!byNameRef)
+                byNameRef.emplace(services.GetBooleanFeature(pathU));
+            return *byNameRef;
+        };
+        auto mc = [&]() -> const ListOfFeaturesRef& {
+            if (!mcRef)
+                mcRef.emplace(services.GetListOfFeatures(pathC));
+            return *mcRef;
+        };
+        auto emc = [&]() -> const ListOfFeaturesRef& {
+            if (!emcRef)
+                emcRef.emplace(services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})));
+            return *emcRef;
+        };
+        auto media = [&]() -> const OptionFeatureRef& {
+            if (!mediaRef)
+                mediaRef.emplace(services.GetOptionFeature(pathM));
+            return *mediaRef;
+        };
+        auto key = [&]() -> const OptionFeatureRef& {
+            if (!keyRef)
+                keyRef.emplace(services.GetOptionFeature(pathK));
+            return *keyRef;
+        };
+        auto name = [&]() -> const OptionFeatureRef& {
+            if (!nameRef)
+                nameRef.emplace(services.GetOptionFeature(pathN));
+            return *nameRef;
+        };
         if (services.IsFeatureSupported(pathU, true)) {
-            const ListOfFeaturesRef mc = services.GetListOfFeatures(pathC);
-            const ListOfFeaturesRef emc =
-                services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL}));
-            const OptionFeatureRef media = services.GetOptionFeature(pathM);
-            const OptionFeatureRef key = services.GetOptionFeature(pathK);
-            const OptionFeatureRef name = services.GetOptionFeature(pathN);
-            bool s = mc.IsSpecified();
+            bool s = mc().IsSpecified();
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
             if (m) {
-                if (!IsUnspecified(media.GetValue()) && s) {
-                    byName.SetValue(true);
-                    mc.SetIsSpecified(false, false);
-                    emc.SetIsSpecified(false, false);
+                if (!IsUnspecified(media().GetValue()) && s) {
+                    byName().SetValue(true);
+                    mc().SetIsSpecified(false, false);
+                    emc().SetIsSpecified(false, false);
                     s = false;
                     collectionsCleared = true;
                 }
@@ -124,47 +153,45 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
             }
             if (c) {
                 if (s) {
-                    byName.SetValue(false);
-                    media.SetIsSpecified(false, false);
+                    byName().SetValue(false);
+                    media().SetIsSpecified(false, false);
                     mediaCleared = true;
                 }
                 u = true;
             }
             bool b = false;
-            byName.GetValue(b);
+            byName().GetValue(b);
             if (u) {
                 if (b) {
                     if (!collectionsCleared) {
-                        mc.SetIsSpecified(false, false);
-                        emc.SetIsSpecified(false, false);
+                        mc().SetIsSpecified(false, false);
+                        emc().SetIsSpecified(false, false);
                     }
-                    const ValueId value = media.GetValue();
-                    if (!IsUnspecified(value))
-                        media.SetIsSpecified(true, false);
+                    // A value read back is a specified one: the media
+                    // already stands specified and is not written again.
+                    const ValueId value = media().GetValue();
                     if (m_bMediaSupported)
-                        Assign(name, value);
+                        Assign(name(), value);
                 } else {
                     if (!mediaCleared)
-                        media.SetIsSpecified(false, false);
-                    mc.SetIsSpecified(true, false);
-                    emc.SetIsSpecified(true, false);
+                        media().SetIsSpecified(false, false);
+                    mc().SetIsSpecified(true, false);
+                    emc().SetIsSpecified(true, false);
                     if (m_bMediaSupported)
-                        Assign(name, key.GetValue());
+                        Assign(name(), key().GetValue());
                 }
             }
             if (m_bMediaSupported) {
                 if (k && s)
-                    Assign(name, key.GetValue());
+                    Assign(name(), key().GetValue());
                 if (n)
-                    Assign(b ? media : key, name.GetValue());
+                    Assign(b ? media() : key(), name().GetValue());
             }
         } else if (m_bMediaSupported) {
-            const OptionFeatureRef key = services.GetOptionFeature(pathK);
-            const OptionFeatureRef name = services.GetOptionFeature(pathN);
             if (k)
-                Assign(name, key.GetValue());
+                Assign(name(), key().GetValue());
             else if (n)
-                Assign(key, name.GetValue());
+                Assign(key(), name().GetValue());
         }
     }
     massSet.End();
