@@ -61,6 +61,11 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
     if (!m_pFeatureServices)
         return;
     PathSet changed;
+    // The support answer of the group last asked about: the changes of one
+    // group usually arrive together, and the first group's answer still
+    // holds when the pass starts (nothing is written before it).
+    std::optional<FeatureIdWithContext> askedGroup;
+    bool askedSupported = false;
     ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
         if (!path || !IsMediaPathRelevant(*path))
             return;
@@ -72,15 +77,23 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         case FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME: break;
         default: return;
         }
-        if (m_pFeatureServices->IsFeatureSupported(Under(GroupContext(*path), {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
-                                                   true))
+        FeatureIdWithContext group = GroupContext(*path);
+        if (!askedGroup || !askedGroup->IsEqual(group)) {
+            askedSupported =
+                m_pFeatureServices->IsFeatureSupported(Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}), true);
+            askedGroup.emplace(std::move(group));
+        }
+        if (askedSupported)
             changed.insert(*path);
     });
-    if (!changed.empty())
-        WorkPass(changed);
+    if (changed.empty())
+        return;
+    // The answer is the first group's when the last group asked about is it.
+    const bool known = askedGroup && askedGroup->IsEqual(GroupContext(*changed.begin()));
+    WorkPass(changed, known ? &askedSupported : nullptr);
 }
 
-void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
+void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* firstGroupByNameSupported)
 {
     FeatureServices& services = *m_pFeatureServices;
     ScopedMassSet massSet(services);
@@ -136,8 +149,13 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
                 nameRef.emplace(services.GetOptionFeature(pathN));
             return *nameRef;
         };
-        if (services.IsFeatureSupported(pathU, true)) {
-            bool s = mc().IsSpecified();
+        const bool byNameSupported =
+            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(pathU, true);
+        firstGroupByNameSupported = nullptr;
+        if (byNameSupported) {
+            // The collection's state matters only to a change of the media,
+            // the collection or the key.
+            bool s = (m || c || k) && mc().IsSpecified();
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
