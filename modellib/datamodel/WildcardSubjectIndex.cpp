@@ -7,37 +7,30 @@ namespace wildcard_index {
 
 namespace {
 
-const SettingIdWithContext* SettingOf(const IObserverSubject& subject)
+// The place of a feature-change subject by its setting's last entry; a
+// wildcard there counts only on the registered side.
+Place PlaceOf(const IObserverSubject& subject, uint64_t& key, bool registered)
 {
     if (subject.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
-        return nullptr;
-    return &static_cast<const FeatureChangeObserverSubject&>(subject).GetSettingIdWithContext();
+        return Place::NotIndexed;
+    const SettingIdWithContext::ComparisonKeyVector& keys =
+        static_cast<const FeatureChangeObserverSubject&>(subject).GetSettingIdWithContext().GetComparisonKeys();
+    if (keys.empty())
+        return Place::Empty;
+    key = keys[keys.size() - 1];
+    return registered && key == SettingIdWithContext::kWildcardFeatureComparisonKey ? Place::AnyLast : Place::Keyed;
 }
 
 }  // namespace
 
 Place PlaceOfRegistration(const IObserverSubject& subject, uint64_t& key)
 {
-    const SettingIdWithContext* setting = SettingOf(subject);
-    if (!setting)
-        return Place::NotIndexed;
-    const SettingIdWithContext::ComparisonKeyVector& keys = setting->GetComparisonKeys();
-    if (keys.empty())
-        return Place::Empty;
-    key = keys[keys.size() - 1];
-    return key == SettingIdWithContext::kWildcardFeatureComparisonKey ? Place::AnyLast : Place::Keyed;
+    return PlaceOf(subject, key, true);
 }
 
 Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key)
 {
-    const SettingIdWithContext* setting = SettingOf(subject);
-    if (!setting)
-        return Place::NotIndexed;
-    const SettingIdWithContext::ComparisonKeyVector& keys = setting->GetComparisonKeys();
-    if (keys.empty())
-        return Place::Empty;
-    key = keys[keys.size() - 1];
-    return Place::Keyed;
+    return PlaceOf(subject, key, false);
 }
 
 }  // namespace wildcard_index

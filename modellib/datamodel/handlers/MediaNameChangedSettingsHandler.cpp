@@ -3,6 +3,8 @@
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "modellib/datamodel/ListFeatureRefs.h"
 
@@ -28,6 +30,28 @@ void Assign(const OptionFeatureRef& target, const ValueId& value)
         target.SetIsSpecified(false, false);
     else
         target.SetValue(value, true, false);
+}
+
+// A feature reference made by its maker on first use.
+template <class Ref, class Make>
+class FirstUse {
+public:
+    explicit FirstUse(Make make) : m_make(std::move(make)) {}
+    const Ref& operator()()
+    {
+        if (!m_ref)
+            m_ref.emplace(m_make());
+        return *m_ref;
+    }
+
+private:
+    Make m_make;
+    std::optional<Ref> m_ref;
+};
+template <class Make>
+FirstUse<std::invoke_result_t<Make>, Make> OnFirstUse(Make make)
+{
+    return FirstUse<std::invoke_result_t<Make>, Make>(std::move(make));
 }
 
 bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext& collection)
@@ -116,39 +140,13 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
         if (!IsSpecifiedCollection(services, o))
             continue;
         // The references are made when a branch first needs them.
-        std::optional<BooleanFeatureRef> byNameRef;
-        std::optional<ListOfFeaturesRef> mcRef, emcRef;
-        std::optional<OptionFeatureRef> mediaRef, keyRef, nameRef;
-        auto byName = [&]() -> const BooleanFeatureRef& {
-            if (!byNameRef)
-                byNameRef.emplace(services.GetBooleanFeature(pathU));
-            return *byNameRef;
-        };
-        auto mc = [&]() -> const ListOfFeaturesRef& {
-            if (!mcRef)
-                mcRef.emplace(services.GetListOfFeatures(pathC));
-            return *mcRef;
-        };
-        auto emc = [&]() -> const ListOfFeaturesRef& {
-            if (!emcRef)
-                emcRef.emplace(services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})));
-            return *emcRef;
-        };
-        auto media = [&]() -> const OptionFeatureRef& {
-            if (!mediaRef)
-                mediaRef.emplace(services.GetOptionFeature(pathM));
-            return *mediaRef;
-        };
-        auto key = [&]() -> const OptionFeatureRef& {
-            if (!keyRef)
-                keyRef.emplace(services.GetOptionFeature(pathK));
-            return *keyRef;
-        };
-        auto name = [&]() -> const OptionFeatureRef& {
-            if (!nameRef)
-                nameRef.emplace(services.GetOptionFeature(pathN));
-            return *nameRef;
-        };
+        auto byName = OnFirstUse([&] { return services.GetBooleanFeature(pathU); });
+        auto mc = OnFirstUse([&] { return services.GetListOfFeatures(pathC); });
+        auto emc = OnFirstUse(
+            [&] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
+        auto media = OnFirstUse([&] { return services.GetOptionFeature(pathM); });
+        auto key = OnFirstUse([&] { return services.GetOptionFeature(pathK); });
+        auto name = OnFirstUse([&] { return services.GetOptionFeature(pathN); });
         const bool byNameSupported =
             firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(pathU, true);
         firstGroupByNameSupported = nullptr;
