@@ -77,7 +77,17 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     if (!ref->DoesObserverExist())
         m_bDeadRefRegistered = true;
     const bool wildcard = subject.HasWildcards();
-    const ObserverSetPtr observers = wildcard ? setIn(m_wildcards) : setIn(m_exact);
+    ObserverSetPtr observers;
+    if (wildcard) {
+        auto it = m_wildcards.find(&subject);
+        if (it == m_wildcards.end()) {
+            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+            m_wildcardIndex.Insert(it);
+        }
+        observers = it->second;
+    } else {
+        observers = setIn(m_exact);
+    }
     bool hollow = observers->IsHollow();
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
     if (!inserted && entry->withdrawn) {
@@ -185,9 +195,9 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     NoteHollowness(subject.HasWildcards(), hollow, *observers);
     if (observers->empty()) {
         if (subject.HasWildcards())
-            m_wildcards.erase(wildIt);
+            EraseSubject(m_wildcards, wildIt);
         else
-            m_exact.erase(exactIt);
+            EraseSubject(m_exact, exactIt);
     }
 }
 
@@ -216,9 +226,13 @@ void ObserverManager::SendNotification(const Notification& notification, const I
 
     if (!m_wildcards.empty()) {
         std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
-        for (const auto& entry : m_wildcards)
+        auto consider = [&](const auto& entry) {
             if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
                 matches.emplace_back(entry.first, entry.second);
+        };
+        if (!m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) { consider(*it); }))
+            for (const auto& entry : m_wildcards)
+                consider(entry);
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification);
     }
@@ -272,7 +286,7 @@ void ObserverManager::PurgeRegistry(Registry& registry, bool wildcard) noexcept
     for (auto it = registry.begin(); it != registry.end();) {
         PurgeSet(*it->second, wildcard);
         if (it->second->empty())
-            it = registry.erase(it);
+            it = EraseSubject(registry, it);
         else
             ++it;
     }
@@ -287,7 +301,7 @@ void ObserverManager::PurgeSubject(Registry& registry, const SubjectPtr& subject
         return;
     PurgeSet(*it->second, wildcard);
     if (it->second->empty())
-        registry.erase(it);
+        EraseSubject(registry, it);
 }
 
 void ObserverManager::PurgeEverything() noexcept

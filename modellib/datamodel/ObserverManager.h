@@ -40,6 +40,7 @@
 
 #include "modellib/datamodel/IObserverSubject.h"
 #include "modellib/datamodel/Notification.h"
+#include "modellib/datamodel/WildcardSubjectIndex.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Observer.h"
 #include "toolbox/core/SharedPtr.h"
@@ -168,8 +169,21 @@ private:
 
     void PurgeEverything() noexcept;
 
+    // Erases a registry's subject (the wildcard index first); the next one.
+    ExactRegistry::iterator EraseSubject(ExactRegistry& registry, ExactRegistry::iterator it)
+    {
+        return registry.erase(it);
+    }
+    WildcardRegistry::iterator EraseSubject(WildcardRegistry& registry, WildcardRegistry::iterator it)
+    {
+        m_wildcardIndex.Erase(it);
+        return registry.erase(it);
+    }
+
     ExactRegistry m_exact;
     WildcardRegistry m_wildcards;
+    // The wildcard subjects by what a sent subject must share with them.
+    WildcardSubjectIndex<WildcardRegistry::iterator> m_wildcardIndex;
     bool m_bExactLookup;
     int32_t m_iSendDepth = 0;
     bool m_bRemovalsPending = false;

@@ -31,8 +31,15 @@ void Settings::ReportDeferredOrUnchanged(const SettingIdWithContext& id, bool& c
 {
     if (changed)
         return;
-    if (m_oContext.GetDeferralCount() == 0 &&
-        m_oContext.IsChangeDeferred(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED))) {
+    if (m_oContext.GetDeferralCount() != 0)
+        return;
+    // Without deferred value changes there is nothing to look up.
+    const FeatureChangeId valueChanged(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
+    const auto& deferred = m_oContext.GetDeferredChanges();
+    const auto held = deferred.find(valueChanged);
+    if (held == deferred.end() || held->second.IsEmpty())
+        return;
+    if (m_oContext.IsChangeDeferred(id, valueChanged)) {
         ReportValueChanged(id);
         changed = true;
     }
@@ -207,11 +214,29 @@ void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<Attribut
             return;
         }
     }
+    if (!value->IsList() && setting.IsValidSyntax(kind)) {
+        // The same value already held: the write would change nothing.
+        const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
+        if (held && !held->IsList() && held->IsEqual(*value)) {
+            bool changed = false;
+            ReportDeferredOrUnchanged(id, changed);
+            return;
+        }
+    }
     SetValueHelper(id, std::move(value), nullptr, kind != AVK::AVTE_LISTOFVALUES, false, nullptr);
 }
 
 void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
 {
+    // A value already held in the state asked for: the write would find
+    // every list on its way and change nothing, so only the deferred report
+    // is left to make.
+    const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
+    if (held && held->IsSpecified() == specified) {
+        bool changed = false;
+        ReportDeferredOrUnchanged(id, changed);
+        return;
+    }
     SetValueHelper(id, nullptr, &specified, false, false, nullptr);
 }
 

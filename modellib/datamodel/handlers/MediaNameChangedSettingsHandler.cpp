@@ -2,6 +2,10 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 #include "modellib/datamodel/ListFeatureRefs.h"
 
 using namespace coherence;
@@ -26,6 +30,28 @@ void Assign(const OptionFeatureRef& target, const ValueId& value)
         target.SetIsSpecified(false, false);
     else
         target.SetValue(value, true, false);
+}
+
+// A feature reference made by its maker on first use.
+template <class Ref, class Make>
+class FirstUse {
+public:
+    explicit FirstUse(Make make) : m_make(std::move(make)) {}
+    const Ref& operator()()
+    {
+        if (!m_ref)
+            m_ref.emplace(m_make());
+        return *m_ref;
+    }
+
+private:
+    Make m_make;
+    std::optional<Ref> m_ref;
+};
+template <class Make>
+FirstUse<std::invoke_result_t<Make>, Make> OnFirstUse(Make make)
+{
+    return FirstUse<std::invoke_result_t<Make>, Make>(std::move(make));
 }
 
 bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext& collection)
@@ -59,6 +85,11 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
     if (!m_pFeatureServices)
         return;
     PathSet changed;
+    // The support answer of the group last asked about: the changes of one
+    // group usually arrive together, and the first group's answer still
+    // holds when the pass starts (nothing is written before it).
+    std::optional<FeatureIdWithContext> askedGroup;
+    bool askedSupported = false;
     ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
         if (!path || !IsMediaPathRelevant(*path))
             return;
@@ -70,15 +101,23 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         case FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME: break;
         default: return;
         }
-        if (m_pFeatureServices->IsFeatureSupported(Under(GroupContext(*path), {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
-                                                   true))
+        FeatureIdWithContext group = GroupContext(*path);
+        if (!askedGroup || !askedGroup->IsEqual(group)) {
+            askedSupported =
+                m_pFeatureServices->IsFeatureSupported(Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}), true);
+            askedGroup.emplace(std::move(group));
+        }
+        if (askedSupported)
             changed.insert(*path);
     });
-    if (!changed.empty())
-        WorkPass(changed);
+    if (changed.empty())
+        return;
+    // The answer is the first group's when the last group asked about is it.
+    const bool known = askedGroup && askedGroup->IsEqual(GroupContext(*changed.begin()));
+    WorkPass(changed, known ? &askedSupported : nullptr);
 }
 
-void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
+void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* firstGroupByNameSupported)
 {
     FeatureServices& services = *m_pFeatureServices;
     ScopedMassSet massSet(services);
@@ -100,23 +139,29 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
 
         if (!IsSpecifiedCollection(services, o))
             continue;
-        const BooleanFeatureRef byName = services.GetBooleanFeature(pathU);
-        if (services.IsFeatureSupported(pathU, true)) {
-            const ListOfFeaturesRef mc = services.GetListOfFeatures(pathC);
-            const ListOfFeaturesRef emc =
-                services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL}));
-            const OptionFeatureRef media = services.GetOptionFeature(pathM);
-            const OptionFeatureRef key = services.GetOptionFeature(pathK);
-            const OptionFeatureRef name = services.GetOptionFeature(pathN);
-            bool s = mc.IsSpecified();
+        // The references are made when a branch first needs them.
+        auto byName = OnFirstUse([&] { return services.GetBooleanFeature(pathU); });
+        auto mc = OnFirstUse([&] { return services.GetListOfFeatures(pathC); });
+        auto emc = OnFirstUse(
+            [&] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
+        auto media = OnFirstUse([&] { return services.GetOptionFeature(pathM); });
+        auto key = OnFirstUse([&] { return services.GetOptionFeature(pathK); });
+        auto name = OnFirstUse([&] { return services.GetOptionFeature(pathN); });
+        const bool byNameSupported =
+            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(pathU, true);
+        firstGroupByNameSupported = nullptr;
+        if (byNameSupported) {
+            // The collection's state matters only to a change of the media,
+            // the collection or the key.
+            bool s = (m || c || k) && mc().IsSpecified();
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
             if (m) {
-                if (!IsUnspecified(media.GetValue()) && s) {
-                    byName.SetValue(true);
-                    mc.SetIsSpecified(false, false);
-                    emc.SetIsSpecified(false, false);
+                if (!IsUnspecified(media().GetValue()) && s) {
+                    byName().SetValue(true);
+                    mc().SetIsSpecified(false, false);
+                    emc().SetIsSpecified(false, false);
                     s = false;
                     collectionsCleared = true;
                 }
@@ -124,47 +169,45 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed)
             }
             if (c) {
                 if (s) {
-                    byName.SetValue(false);
-                    media.SetIsSpecified(false, false);
+                    byName().SetValue(false);
+                    media().SetIsSpecified(false, false);
                     mediaCleared = true;
                 }
                 u = true;
             }
             bool b = false;
-            byName.GetValue(b);
+            byName().GetValue(b);
             if (u) {
                 if (b) {
                     if (!collectionsCleared) {
-                        mc.SetIsSpecified(false, false);
-                        emc.SetIsSpecified(false, false);
+                        mc().SetIsSpecified(false, false);
+                        emc().SetIsSpecified(false, false);
                     }
-                    const ValueId value = media.GetValue();
-                    if (!IsUnspecified(value))
-                        media.SetIsSpecified(true, false);
+                    // A value read back is a specified one: the media
+                    // already stands specified and is not written again.
+                    const ValueId value = media().GetValue();
                     if (m_bMediaSupported)
-                        Assign(name, value);
+                        Assign(name(), value);
                 } else {
                     if (!mediaCleared)
-                        media.SetIsSpecified(false, false);
-                    mc.SetIsSpecified(true, false);
-                    emc.SetIsSpecified(true, false);
+                        media().SetIsSpecified(false, false);
+                    mc().SetIsSpecified(true, false);
+                    emc().SetIsSpecified(true, false);
                     if (m_bMediaSupported)
-                        Assign(name, key.GetValue());
+                        Assign(name(), key().GetValue());
                 }
             }
             if (m_bMediaSupported) {
                 if (k && s)
-                    Assign(name, key.GetValue());
+                    Assign(name(), key().GetValue());
                 if (n)
-                    Assign(b ? media : key, name.GetValue());
+                    Assign(b ? media() : key(), name().GetValue());
             }
         } else if (m_bMediaSupported) {
-            const OptionFeatureRef key = services.GetOptionFeature(pathK);
-            const OptionFeatureRef name = services.GetOptionFeature(pathN);
             if (k)
-                Assign(name, key.GetValue());
+                Assign(name(), key().GetValue());
             else if (n)
-                Assign(key, name.GetValue());
+                Assign(key(), name().GetValue());
         }
     }
     massSet.End();

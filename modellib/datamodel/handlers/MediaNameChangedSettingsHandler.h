@@ -19,7 +19,9 @@ public:
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MediaNameChangedSettingsHandler"); }
 
 private:
-    void WorkPass(coherence::PathSet& changed);
+    // firstGroupByNameSupported: the by-name support answer of the first
+    // group, when the caller has it.
+    void WorkPass(coherence::PathSet& changed, const bool* firstGroupByNameSupported);
     bool m_bMediaSupported = false;
 };
 

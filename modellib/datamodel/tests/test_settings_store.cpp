@@ -96,6 +96,30 @@ TEST_F(SettingsStore, EqualScalarReportsNothing)
     EXPECT_EQ(observer.Count(kValueChanged), 2u);
 }
 
+// A change held back by a deferral that has ended goes out with the next
+// write of its setting, also a write that finds the value as asked.
+TEST_F(SettingsStore, WriteThatChangesNothingSendsTheChangeHeldBack)
+{
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    const FeatureIdWithContext mediaType = Key({FEATURE_MEDIA_TYPE});
+    settings.SetOptionValue(mediaType, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    {
+        DeferSettingsNotifications defer(settings.GetSettingsNotificationManager());
+        settings.SetIntegerValue(copies, 2);
+        settings.SetIsSpecified(mediaType, false);
+    }
+    observer.reports.clear();
+    settings.SetIntegerValue(copies, 2);
+    EXPECT_EQ(observer.reports, (std::vector<Report>{{kValueChanged, {FEATURE_COPIES}}}));
+    settings.SetIsSpecified(mediaType, false);
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_MEDIA_TYPE}));
+    // Once sent, the same writes report nothing.
+    observer.reports.clear();
+    settings.SetIntegerValue(copies, 2);
+    settings.SetIsSpecified(mediaType, false);
+    EXPECT_TRUE(observer.reports.empty());
+}
+
 TEST_F(SettingsStore, ListsOfValuesReplaceMergeAndItems)
 {
     const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
