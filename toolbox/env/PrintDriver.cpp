@@ -29,6 +29,10 @@ struct OperationMemo {
     struct Entry {
         PrinterHandle handle = nullptr;
         int scopes = 0;
+        // The registry's change stamp when the first scope began: what was
+        // read then serves the handle's later operations on this thread
+        // while the stamp holds (0: kept for this operation only).
+        uint64_t stamp = 0;
         bool hasName = false;
         bool hasState = false;
         bool hasQueue = false;
@@ -37,8 +41,16 @@ struct OperationMemo {
         plat::PrinterInfo queue;  // level 4
     };
     std::vector<Entry> entries;
+    // Entries without a scope kept for their stamp, at most this many (the
+    // oldest goes first).
+    static constexpr size_t kKeptEntries = 8;
 
+    // The entry of an operation under way on the handle.
     Entry* Find(PrinterHandle handle) {
+        Entry* e = FindAny(handle);
+        return e && e->scopes > 0 ? e : nullptr;
+    }
+    Entry* FindAny(PrinterHandle handle) {
         for (Entry& e : entries)
             if (e.handle == handle)
                 return &e;
@@ -175,11 +187,22 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(han
     if (!m_handle)
         return;
     OperationMemo& memo = Memo();
-    OperationMemo::Entry* entry = memo.Find(m_handle);
+    OperationMemo::Entry* entry = memo.FindAny(m_handle);
+    if (entry && entry->scopes == 0) {
+        // Kept from an earlier operation: valid while nothing in the store
+        // changed (another process's write included) and the handle is open.
+        const uint64_t stamp = plat::RegChangeStamp();
+        if (stamp == 0 || stamp != entry->stamp || plat::GetPrinterHandleAccess(m_handle) == 0) {
+            *entry = OperationMemo::Entry{};
+            entry->handle = m_handle;
+            entry->stamp = stamp;
+        }
+    }
     if (!entry) {
         memo.entries.push_back(OperationMemo::Entry{});
         entry = &memo.entries.back();
         entry->handle = m_handle;
+        entry->stamp = plat::RegChangeStamp();
     }
     ++entry->scopes;
 }
@@ -190,8 +213,26 @@ PrintDriver::OperationScope::~OperationScope() {
     OperationMemo& memo = Memo();
     for (auto it = memo.entries.begin(); it != memo.entries.end(); ++it)
         if (it->handle == m_handle) {
-            if (--it->scopes == 0)
+            if (--it->scopes > 0)
+                return;
+            if (it->stamp == 0 || it->stamp != plat::RegChangeStamp()) {
                 memo.entries.erase(it);
+                return;
+            }
+            // Kept, as the newest of the entries without a scope.
+            OperationMemo::Entry kept = std::move(*it);
+            memo.entries.erase(it);
+            memo.entries.push_back(std::move(kept));
+            size_t idle = 0;
+            for (const OperationMemo::Entry& e : memo.entries)
+                idle += e.scopes == 0;
+            for (auto old = memo.entries.begin(); idle > OperationMemo::kKeptEntries && old != memo.entries.end();)
+                if (old->scopes == 0) {
+                    old = memo.entries.erase(old);
+                    --idle;
+                } else {
+                    ++old;
+                }
             return;
         }
 }
