@@ -89,10 +89,19 @@ uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
 bool IsCacheableDevmode(const uint8_t* devmode, size_t length, size_t size) {
     if (!devmode || length < size || DevmodeTotalSize(devmode, length) != size || size == 0)
         return false;
+    // The answer depends on the bytes alone: the last devmode this thread
+    // found cacheable (a first-level hit checks the same bytes again and
+    // again) is compared instead of parsed again.
+    thread_local std::vector<uint8_t> lastCacheable;
+    if (lastCacheable.size() == size && std::equal(devmode, devmode + size, lastCacheable.begin()))
+        return true;
     // The reader attaches to its own copy: the check never writes.
     std::vector<uint8_t> copy(devmode, devmode + size);
     KDevmode reader(copy.data(), copy.size(), false);
-    return reader.HasOemBlock() && reader.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+    if (!reader.HasOemBlock() || !reader.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
+        return false;
+    lastCacheable.assign(devmode, devmode + size);
+    return true;
 }
 
 }  // namespace devmodecache

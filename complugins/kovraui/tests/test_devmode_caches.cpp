@@ -106,6 +106,20 @@ TEST(DevmodeInMemoryCache, HashZeroIsNeverAKey) {
     EXPECT_NE(devmodecache::ComputeDevmodeHash(d.data(), d.size()), devmodecache::ComputeDevmodeHash(e.data(), e.size()));
 }
 
+// A devmode checked once is not trusted for its size alone: a damaged copy
+// of the same size right after is refused.
+TEST(DevmodeInMemoryCache, CacheableCheckFollowsTheBytes) {
+    Devmode d = CacheableDevmode();
+    const size_t size = d.size();
+    ASSERT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    ASSERT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    std::vector<uint8_t> damaged = d.bytes;
+    damaged[size - 3] ^= 0x5A;  // inside the plug-in's block
+    EXPECT_FALSE(devmodecache::IsCacheableDevmode(damaged.data(), size, size));
+    EXPECT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    EXPECT_FALSE(devmodecache::IsCacheableDevmode(d.data(), size, size - 1));
+}
+
 class DevmodeCacheQueue : public queuetest::QueueFixture {
 protected:
     void SetUp() override {
