@@ -242,7 +242,9 @@ ByteBuffer ReadDeviceSettings(PrinterHandle printer) {
     uint32_t crc = 0;
     if (!settings.GetDeviceSettingsDataFromStorage(data, crc))
         data.clear();
-    if (stamp != 0 && plat::RegChangeStamp() == stamp) {
+    // Read at or after the stamp was taken: a write since shows as another
+    // stamp next time.
+    if (stamp != 0) {
         memo.printer = printer;
         memo.stamp = stamp;
         memo.data = data;
@@ -302,10 +304,10 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName,
                                            const ByteBuffer* deviceSettings)
     : m_hPrinter(printer), m_csPrinterName(printerName) {
-    // An opening that found the fingerprints current and wrote nothing is
-    // not repeated by the thread while the registry's change stamp holds
-    // (no write by any process since) for the same printer, name and device
-    // settings.
+    // An opening is not repeated by the thread while the registry's change
+    // stamp it began under holds (no write by any process since, its own
+    // fingerprint or dirty-flag writes included) for the same printer, name
+    // and device settings.
     struct Memo {
         PrinterHandle printer = nullptr;
         uint64_t stamp = 0;
@@ -343,7 +345,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
                                                       CKString(u"L1CacheDriverInstallTimeLo"), m_pKey.get(),
                                                       deviceSettings))
             devmodecache::SetDirtyFlag(printer, m_csPrinterName, CKString(devmodecache::kFirstLevelDirtyFlag));
-        if (stamp != 0 && plat::RegChangeStamp() == stamp && !m_csPrinterName.IsEmpty()) {
+        if (stamp != 0 && !m_csPrinterName.IsEmpty()) {
             memo.printer = printer;
             memo.stamp = stamp;
             memo.name = m_csPrinterName;

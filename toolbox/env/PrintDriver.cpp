@@ -39,6 +39,9 @@ struct OperationMemo {
         uint16_t state = 0;
         CKString name;
         plat::PrinterInfo queue;  // level 4
+        bool hasPdl = false;
+        uint64_t pdl = 0;  // GetPDLTypeFromHandle's answer, 0 included
+        std::vector<std::pair<int32_t, plat::DriverInfo>> drivers;  // by level
     };
     std::vector<Entry> entries;
     // Entries without a scope kept for their stamp, at most this many (the
@@ -163,12 +166,23 @@ const plat::DriverInfo* PrintDriver::GetDriverInfo(PrinterHandle handle, int32_t
     if (!Printer::IsValidHandle(handle)) KOVRA_THROW(ExceptionPrintDriverFailure, "");
     ClearDriverInfo();
     if (level < 0) KOVRA_THROW(ExceptionPrintDriverFailure, "");
+    OperationMemo::Entry* known = Memo().Find(handle);
+    if (known)
+        for (const auto& [kept, record] : known->drivers)
+            if (kept == level) {
+                plat::SetLastError(plat::ERROR_SUCCESS);
+                m_driverInfo = record;
+                m_driverInfoLevel = level;
+                return &m_driverInfo;
+            }
     plat::DriverInfo info;
     const uint32_t rc = plat::GetPrinterDriver(handle, u"", static_cast<uint32_t>(level), info);
     plat::SetLastError(rc);
     // A record the spooler reports as damaged (invalid data) is a failure
     // like any other: a repaired copy would hand out wrong names and files.
     if (rc != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrintDriverFailure, "");
+    if (known)
+        known->drivers.emplace_back(level, info);
     m_driverInfo = std::move(info);
     m_driverInfoLevel = level;
     return &m_driverInfo;
@@ -215,7 +229,9 @@ PrintDriver::OperationScope::~OperationScope() {
         if (it->handle == m_handle) {
             if (--it->scopes > 0)
                 return;
-            if (it->stamp == 0 || it->stamp != plat::RegChangeStamp()) {
+            // Everything was read at or after the stamp was taken: any write
+            // since shows as another stamp when the next operation begins.
+            if (it->stamp == 0) {
                 memo.entries.erase(it);
                 return;
             }
@@ -645,6 +661,13 @@ uint64_t PrintDriver::GetBaseDriverTypeFromDriverInfo2(PrinterHandle handle) {
 }
 
 uint64_t PrintDriver::GetPDLTypeFromHandle(PrinterHandle handle) {
+    // Within an operation (and after it, while nothing was written) read
+    // once, an answer of 0 too: installation writing the language later
+    // shows as a write.
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasPdl) {
+        m_capabilities |= known->pdl;
+        return known->pdl;
+    }
     uint64_t bits = 0;
     try {
         CKString text = GetDeviceFeatureValueString(handle, u"kPDL");
@@ -666,6 +689,10 @@ uint64_t PrintDriver::GetPDLTypeFromHandle(PrinterHandle handle) {
             bits = 0x400;
     } catch (const KovraException&) {
         bits = 0;
+    }
+    if (OperationMemo::Entry* known = Memo().Find(handle)) {
+        known->pdl = bits;
+        known->hasPdl = true;
     }
     m_capabilities |= bits;
     return bits;
