@@ -432,6 +432,11 @@ struct Connection {
     // counters as the values.
     std::unordered_map<std::string, KeyRow> keys;
     std::string keyProbe;
+    // Names listed by this thread, by key id: sub-keys and values. Valid
+    // under the same counters; a value written by this thread drops its
+    // key's value names.
+    std::unordered_map<int64_t, std::vector<std::u16string>> keyLists;
+    std::unordered_map<int64_t, std::vector<std::u16string>> valueLists;
 
     // Changes with every reset of the caches and every write this thread
     // commits (see RegChangeStamp); taken from one process-wide sequence, so
@@ -454,6 +459,8 @@ struct Connection {
         if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs) {
             cache.clear();
             keys.clear();
+            keyLists.clear();
+            valueLists.clear();
             stamp = NextChangeStamp();
             cacheVersion = version;
             cacheStartMs = now;
@@ -462,11 +469,17 @@ struct Connection {
             cache.clear();
         if (keys.size() >= kMaxCachedKeys)
             keys.clear();
+        if (keyLists.size() + valueLists.size() >= kMaxCachedKeys) {
+            keyLists.clear();
+            valueLists.clear();
+        }
         return true;
     }
     void DropCaches() {
         cache.clear();
         keys.clear();
+        keyLists.clear();
+        valueLists.clear();
         stamp = NextChangeStamp();
     }
     // The values the write transaction under way changed and nothing else
@@ -498,8 +511,12 @@ struct Connection {
             }
         }
         if (known && changedValuesOnly && before == cacheVersion) {
-            for (const std::string& entry : changedValues)
+            for (const std::string& entry : changedValues) {
                 cache.erase(entry);
+                int64_t keyId = 0;
+                std::memcpy(&keyId, entry.data(), sizeof(keyId));
+                valueLists.erase(keyId);
+            }
             cacheVersion = before + raised;
         }
         changedValues.clear();
@@ -2185,9 +2202,29 @@ namespace {
 uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16string>& names) {
     names.clear();
     KeyCall call;
-    if (const uint32_t err = BeginKeyCall(key, right, false, call); err != ERROR_SUCCESS)
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    // As a value read: an open handle reaches only its own key's store.
+    if (const uint32_t err = call.t.conn.Acquire(IsPredefinedKey(key)); err != ERROR_SUCCESS)
         return err;
+    if (const uint32_t err = PrepareAcquired(key, call.t, nullptr); err != ERROR_SUCCESS)
+        return err;
+    if (!(call.t.base.granted & right))
+        return ERROR_ACCESS_DENIED;
     Connection& c = call.c();
+    auto* lists = !c.CachesValid() ? nullptr : which == kListKeys ? &c.keyLists : &c.valueLists;
+    if (lists) {
+        const auto it = lists->find(call.t.base.row.id);
+        if (it != lists->end()) {
+            names = it->second;
+            return ERROR_SUCCESS;
+        }
+    }
+    call.txn.emplace(c);
+    if (const uint32_t err = call.txn->Begin(false); err != ERROR_SUCCESS)
+        return err;
+    if (const uint32_t err = LoadKey(c, call.t.base.row.id, call.row); err != ERROR_SUCCESS)
+        return err;
     const KeyRow& row = call.row;
     Query q(c, which, StoreOfId(row.id));
     q.Bind(1, row.id);
@@ -2198,6 +2235,8 @@ uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16str
         names.clear();
         return MapSqlite(rc, false);
     }
+    if (lists)
+        (*lists)[row.id] = names;
     return ERROR_SUCCESS;
 }
 }  // namespace

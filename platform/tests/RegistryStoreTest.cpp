@@ -191,6 +191,42 @@ TEST(StoreTest, OpenedKeysFollowOtherProcesses) {
     RegCloseKey(deeper);
 }
 
+// Listed names are remembered like values: this thread's own value writes
+// and other threads' (other connections') writes show in the next list.
+TEST(StoreTest, ListedNamesFollowWrites) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Lists", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"a", u"1"), ERROR_SUCCESS);
+    const auto values = [&] {
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumValueNames(key, names), ERROR_SUCCESS);
+        return names;
+    };
+    const auto subkeys = [&] {
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumKeyNames(key, names), ERROR_SUCCESS);
+        return names;
+    };
+    using Names = std::vector<std::u16string>;
+    EXPECT_EQ(values(), Names{u"a"});
+    EXPECT_EQ(subkeys(), Names{});
+    ASSERT_EQ(SetString(key, u"b", u"2"), ERROR_SUCCESS);
+    EXPECT_EQ(values(), (Names{u"a", u"b"}));
+    ASSERT_EQ(RegDeleteValue(key, u"a"), ERROR_SUCCESS);
+    EXPECT_EQ(values(), Names{u"b"});
+    EXPECT_EQ(subkeys(), Names{});
+    std::thread([&] {
+        HKEY sub = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(key, u"child", 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+        RegCloseKey(sub);
+        ASSERT_EQ(SetString(key, u"c", u"3"), ERROR_SUCCESS);
+    }).join();
+    EXPECT_EQ(subkeys(), Names{u"child"});
+    EXPECT_EQ(values(), (Names{u"b", u"c"}));
+    RegCloseKey(key);
+}
+
 // The change stamp moves with this thread's own writes (even those that
 // leave its value cache in place) and with its identity.
 TEST(StoreTest, ChangeStampFollowsOwnWritesAndIdentity) {

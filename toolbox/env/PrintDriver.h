@@ -176,7 +176,9 @@ public:
     // began) and the handle is open; else it is forgotten. Only for work
     // that does not change the queue's driver.
     // The queue's name, server and attributes (the level-4 record, which
-    // Printer's name and connection tests read) are kept the same way.
+    // Printer's name and connection tests read), the driver records
+    // (GetDriverInfo, by level) and the page-description language
+    // (GetPDLTypeFromHandle, an answer of 0 included) are kept the same way.
     class OperationScope {
     public:
         explicit OperationScope(PrinterHandle handle);
