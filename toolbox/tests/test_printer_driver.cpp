@@ -507,6 +507,19 @@ TEST_F(PrintDriverTest, LaterOperationsSeeWritesOfOtherThreads) {
     EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 1);
 }
 
+// A language not written yet (answer 0) is kept like any answer, and seen
+// by the next operation once another thread writes it.
+TEST_F(PrintDriverTest, LaterOperationsSeeALanguageWrittenLater) {
+    plat::DeletePrinterData(m_queue, u"kPDL");
+    for (int i = 0; i < 2; ++i) {
+        const PrintDriver::OperationScope operation(m_queue);
+        EXPECT_EQ(PrintDriver().GetPDLTypeFromHandle(m_queue), 0u);
+    }
+    std::thread([&] { SetString(m_queue, u"kPDL", u"PCLXL"); }).join();
+    const PrintDriver::OperationScope operation(m_queue);
+    EXPECT_EQ(PrintDriver().GetPDLTypeFromHandle(m_queue), 0x40u);
+}
+
 TEST_F(PrintDriverTest, InstallationStateOfAConnectionIsStoredInTheMachineKey) {
     plat::PrinterInfo c;
     c.serverName = u"\\\\srv";
