@@ -5,6 +5,8 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/DevmodeCaches.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/threads/Thread.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/core/Hash32.h"
@@ -87,10 +89,19 @@ uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
 bool IsCacheableDevmode(const uint8_t* devmode, size_t length, size_t size) {
     if (!devmode || length < size || DevmodeTotalSize(devmode, length) != size || size == 0)
         return false;
+    // The answer depends on the bytes alone: the last devmode this thread
+    // found cacheable (a first-level hit checks the same bytes again and
+    // again) is compared instead of parsed again.
+    thread_local std::vector<uint8_t> lastCacheable;
+    if (lastCacheable.size() == size && std::equal(devmode, devmode + size, lastCacheable.begin()))
+        return true;
     // The reader attaches to its own copy: the check never writes.
     std::vector<uint8_t> copy(devmode, devmode + size);
     KDevmode reader(copy.data(), copy.size(), false);
-    return reader.HasOemBlock() && reader.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES);
+    if (!reader.HasOemBlock() || !reader.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
+        return false;
+    lastCacheable.assign(devmode, devmode + size);
+    return true;
 }
 
 }  // namespace devmodecache
@@ -214,12 +225,30 @@ namespace devmodecache {
 // The device-settings fingerprint and the driver's install time, as both
 // levels compare them.
 ByteBuffer ReadDeviceSettings(PrinterHandle printer) {
+    // The thread's last read serves again while the registry's change stamp
+    // holds (no write by any process since).
+    struct Memo {
+        PrinterHandle printer = nullptr;
+        uint64_t stamp = 0;
+        ByteBuffer data;
+    };
+    thread_local Memo memo;
+    const uint64_t stamp = plat::RegChangeStamp();
+    if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && plat::GetPrinterHandleAccess(printer) != 0)
+        return memo.data;
     Printer p(printer);
     DeviceSettingsManager settings(p);
     ByteBuffer data;
     uint32_t crc = 0;
     if (!settings.GetDeviceSettingsDataFromStorage(data, crc))
         data.clear();
+    // Read at or after the stamp was taken: a write since shows as another
+    // stamp next time.
+    if (stamp != 0) {
+        memo.printer = printer;
+        memo.stamp = stamp;
+        memo.data = data;
+    }
     return data;
 }
 
@@ -275,7 +304,34 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName,
                                            const ByteBuffer* deviceSettings)
     : m_hPrinter(printer), m_csPrinterName(printerName) {
+    // An opening is not repeated by the thread while the registry's change
+    // stamp it began under holds (no write by any process since, its own
+    // fingerprint or dirty-flag writes included) for the same printer, name
+    // and device settings.
+    struct Memo {
+        PrinterHandle printer = nullptr;
+        uint64_t stamp = 0;
+        CKString name;
+        bool withSettings = false;
+        ByteBuffer settings;
+        plat::HKEY root = plat::kNullKey;
+        CKString subKey;
+    };
+    thread_local Memo memo;
     try {
+        const uint64_t stamp = plat::RegChangeStamp();
+        if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && !memo.name.IsEmpty() &&
+            plat::GetPrinterHandleAccess(printer) != 0 &&
+            (printerName.IsEmpty() || printerName == memo.name) && memo.withSettings == (deviceSettings != nullptr) &&
+            (!deviceSettings || *deviceSettings == memo.settings)) {
+            m_csPrinterName = memo.name;
+            m_hRoot = memo.root;
+            m_csSubKey = memo.subKey;
+            m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
+            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ | plat::KEY_WRITE))
+                m_pKey.reset();
+            return;
+        }
         if (m_csPrinterName.IsEmpty())
             Printer::GetPrinterName(printer, m_csPrinterName);
         if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, m_csPrinterName, m_hRoot, m_csSubKey))
@@ -289,6 +345,15 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
                                                       CKString(u"L1CacheDriverInstallTimeLo"), m_pKey.get(),
                                                       deviceSettings))
             devmodecache::SetDirtyFlag(printer, m_csPrinterName, CKString(devmodecache::kFirstLevelDirtyFlag));
+        if (stamp != 0 && !m_csPrinterName.IsEmpty()) {
+            memo.printer = printer;
+            memo.stamp = stamp;
+            memo.name = m_csPrinterName;
+            memo.withSettings = deviceSettings != nullptr;
+            memo.settings = deviceSettings ? *deviceSettings : ByteBuffer();
+            memo.root = m_hRoot;
+            memo.subKey = m_csSubKey;
+        }
     } catch (const std::exception& e) {
         ReportSuppressed(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kContentionNote);
     }

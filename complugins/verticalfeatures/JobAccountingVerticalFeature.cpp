@@ -134,6 +134,11 @@ uint32_t JobAccountingVerticalFeature::GetAccountingTimeStamp() {
 }
 
 void JobAccountingVerticalFeature::SetAccountingTimeStamp(uint32_t seconds) {
+    // Every job sets it: jobs within the same second write it once.
+    ByteBuffer stored;
+    if (CacheOf(m_hPrinter).GetCachedBytesValue(CKString(u"AcctTimeStamp"), stored) && stored.size() == 4 &&
+        static_cast<uint32_t>(stored.getAsLongValue()) == seconds)
+        return;
     ByteBuffer bytes;
     for (int i = 0; i < 4; ++i)
         bytes.appendByte(uint8_t(seconds >> (8 * i)));

@@ -84,11 +84,21 @@ struct KeyRow {
 };
 
 // The thread's uid for the length of one registry call (asking the kernel
-// costs more than many a call): set when the call takes its connection.
+// costs more than many a call): asked once, when the call first needs it
+// (a value read from the cache on an open handle never does).
 thread_local uint32_t t_callUid = 0;
+thread_local bool t_callUidKnown = false;
 thread_local bool t_inCall = false;
 
-uint32_t CallerUid() noexcept { return t_inCall ? t_callUid : GetThreadUid(); }
+uint32_t CallerUid() noexcept {
+    if (!t_inCall)
+        return GetThreadUid();
+    if (!t_callUidKnown) {
+        t_callUid = GetThreadUid();
+        t_callUidKnown = true;
+    }
+    return t_callUid;
+}
 
 uint32_t AllowedRights(const KeyRow& key) {
     const int64_t uid = CallerUid();
@@ -223,6 +233,9 @@ uint32_t SplitPath(std::u16string_view path, std::vector<std::u16string_view>& c
 
 // ---------------------------------------------------------------------------
 // Store and connections
+
+std::atomic<uint64_t> g_changeStamps{0};
+uint64_t NextChangeStamp() noexcept { return g_changeStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // A counter in a small shared file beside the database that every writer
 // of any process raises after each commit. A thread's cache of values read
@@ -419,6 +432,18 @@ struct Connection {
     // counters as the values.
     std::unordered_map<std::string, KeyRow> keys;
     std::string keyProbe;
+    // Names listed by this thread, by key id: sub-keys and values. Valid
+    // under the same counters; a value written by this thread drops its
+    // key's value names.
+    std::unordered_map<int64_t, std::vector<std::u16string>> keyLists;
+    std::unordered_map<int64_t, std::vector<std::u16string>> valueLists;
+
+    // Changes with every reset of the caches and every write this thread
+    // commits (see RegChangeStamp); taken from one process-wide sequence, so
+    // that no two connections ever show the same stamp.
+    uint64_t stamp = NextChangeStamp();
+    uint32_t stampUid = 0;
+    bool stampLow = false;
 
     // Whether the caches may be used, after dropping what may be stale.
     bool CachesValid() {
@@ -434,6 +459,9 @@ struct Connection {
         if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs) {
             cache.clear();
             keys.clear();
+            keyLists.clear();
+            valueLists.clear();
+            stamp = NextChangeStamp();
             cacheVersion = version;
             cacheStartMs = now;
         }
@@ -441,11 +469,18 @@ struct Connection {
             cache.clear();
         if (keys.size() >= kMaxCachedKeys)
             keys.clear();
+        if (keyLists.size() + valueLists.size() >= kMaxCachedKeys) {
+            keyLists.clear();
+            valueLists.clear();
+        }
         return true;
     }
     void DropCaches() {
         cache.clear();
         keys.clear();
+        keyLists.clear();
+        valueLists.clear();
+        stamp = NextChangeStamp();
     }
     // The values the write transaction under way changed and nothing else
     // (see NoteCommit); cleared when a transaction begins.
@@ -461,6 +496,7 @@ struct Connection {
     // current up to this very write (nobody else raised a counter since)
     // and it changed only values, they stay, less those values.
     void NoteCommit() {
+        stamp = NextChangeStamp();
         uint64_t before = 0;
         uint64_t raised = 0;
         bool known = !counters.empty();
@@ -475,8 +511,12 @@ struct Connection {
             }
         }
         if (known && changedValuesOnly && before == cacheVersion) {
-            for (const std::string& entry : changedValues)
+            for (const std::string& entry : changedValues) {
                 cache.erase(entry);
+                int64_t keyId = 0;
+                std::memcpy(&keyId, entry.data(), sizeof(keyId));
+                valueLists.erase(keyId);
+            }
             cacheVersion = before + raised;
         }
         changedValues.clear();
@@ -1018,9 +1058,12 @@ public:
         if (m_marked)
             t_inCall = false;
     }
-    uint32_t Acquire() {
+    // ownStore: attach the calling user's own store (every call that may
+    // walk a path or reach HKEY_CURRENT_USER needs it; a read on an open
+    // handle reaches only the store of the handle's key).
+    uint32_t Acquire(bool ownStore = true) {
         std::call_once(g_forkHandlerOnce, InstallForkHandler);
-        t_callUid = GetThreadUid();
+        t_callUidKnown = false;
         t_inCall = true;
         m_marked = true;
         if (const uint32_t failure = g_failure.load(std::memory_order_acquire); failure != ERROR_SUCCESS)
@@ -1031,7 +1074,7 @@ public:
         if (c && c->generation == generation && c->forkGeneration == fork) {
             m_conn = c;
             ++c->calls;
-            return AttachOwnStore();
+            return ownStore ? AttachOwnStore() : ERROR_SUCCESS;
         }
         if (c) {
             Dispose(c);
@@ -1515,6 +1558,14 @@ void RememberKey(Connection& c, const KeyRow& row) {
         c.keys[c.keyProbe] = row;
 }
 
+// A path that leads to no key is kept too, as a row of id 0 (no key has
+// it): the key's creation raises the counters, or (in this thread) ends
+// the caches, as any change of keys does.
+void RememberMissingKey(Connection& c) {
+    if (!c.keyProbe.empty())
+        c.keys[c.keyProbe] = KeyRow{0, 0, kMachineOwner, false, false};
+}
+
 uint32_t CollectSubtree(Connection& c, int64_t root, std::vector<KeyRow>& rows) {
     Query q(c, kSubtree);
     q.Bind(1, root);
@@ -1639,6 +1690,8 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
     bool hit = false;
     if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
         return rc;
+    if (hit && row.id == 0)
+        return ERROR_FILE_NOT_FOUND;
     if (!hit) {
         if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
             return rc;
@@ -1647,6 +1700,8 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
         uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
         if (rc == ERROR_SUCCESS)
             rc = WalkPath(c, t.base.row.id, comps, row);
+        if (rc == ERROR_FILE_NOT_FOUND && !comps.empty())
+            RememberMissingKey(c);
         if (rc != ERROR_SUCCESS)
             return rc;
         RememberKey(c, row);
@@ -1671,7 +1726,7 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
     bool hit = false;
     if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
         return rc;
-    if (hit) {
+    if (hit && row.id != 0) {
         uint32_t granted = 0;
         if (!GrantAccess(access, row, granted))
             return ERROR_ACCESS_DENIED;
@@ -1767,6 +1822,24 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
     return ERROR_SUCCESS;
 }
 
+uint64_t RegChangeStamp() noexcept {
+    ConnectionRef ref;
+    if (ref.Acquire() != ERROR_SUCCESS)
+        return 0;
+    Connection& c = *ref;
+    if (!c.CachesValid())
+        return 0;
+    // Another identity on this thread reads with other rights.
+    const uint32_t uid = CallerUid();
+    const bool low = IsThreadLowIntegrity();
+    if (uid != c.stampUid || low != c.stampLow) {
+        c.stampUid = uid;
+        c.stampLow = low;
+        c.stamp = NextChangeStamp();
+    }
+    return c.stamp;
+}
+
 uint32_t RegCloseKey(HKEY key) {
     if (IsPredefinedKey(key))
         return ERROR_SUCCESS;
@@ -1780,7 +1853,11 @@ namespace {
 // still valid. The result stays valid until the thread's next registry call.
 uint32_t ReadValue(HKEY key, std::u16string_view name, const CachedValue*& out) {
     Target t;
-    if (const uint32_t rc = Prepare(key, t); rc != ERROR_SUCCESS)
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    if (const uint32_t rc = t.conn.Acquire(IsPredefinedKey(key)); rc != ERROR_SUCCESS)
+        return rc;
+    if (const uint32_t rc = PrepareAcquired(key, t, nullptr); rc != ERROR_SUCCESS)
         return rc;
     if (!(t.base.granted & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
@@ -2125,9 +2202,29 @@ namespace {
 uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16string>& names) {
     names.clear();
     KeyCall call;
-    if (const uint32_t err = BeginKeyCall(key, right, false, call); err != ERROR_SUCCESS)
+    if (key == kNullKey)
+        return ERROR_INVALID_HANDLE;
+    // As a value read: an open handle reaches only its own key's store.
+    if (const uint32_t err = call.t.conn.Acquire(IsPredefinedKey(key)); err != ERROR_SUCCESS)
         return err;
+    if (const uint32_t err = PrepareAcquired(key, call.t, nullptr); err != ERROR_SUCCESS)
+        return err;
+    if (!(call.t.base.granted & right))
+        return ERROR_ACCESS_DENIED;
     Connection& c = call.c();
+    auto* lists = !c.CachesValid() ? nullptr : which == kListKeys ? &c.keyLists : &c.valueLists;
+    if (lists) {
+        const auto it = lists->find(call.t.base.row.id);
+        if (it != lists->end()) {
+            names = it->second;
+            return ERROR_SUCCESS;
+        }
+    }
+    call.txn.emplace(c);
+    if (const uint32_t err = call.txn->Begin(false); err != ERROR_SUCCESS)
+        return err;
+    if (const uint32_t err = LoadKey(c, call.t.base.row.id, call.row); err != ERROR_SUCCESS)
+        return err;
     const KeyRow& row = call.row;
     Query q(c, which, StoreOfId(row.id));
     q.Bind(1, row.id);
@@ -2138,6 +2235,8 @@ uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16str
         names.clear();
         return MapSqlite(rc, false);
     }
+    if (lists)
+        (*lists)[row.id] = names;
     return ERROR_SUCCESS;
 }
 }  // namespace

@@ -161,6 +161,16 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t options, uint32_t ac
 // nothing.
 uint32_t RegCloseKey(HKEY key);
 
+// A number that stays the same while nothing this thread's registry reads
+// (the spooler's data included) answer can have changed: it changes with
+// every write committed by any process (the thread's own included), with a
+// store attached or detached, with the thread's identity, and at least once
+// a second. 0 when no change can be watched (keep nothing then). What a
+// thread computed from its reads under one stamp may be answered again
+// while RegChangeStamp() still returns it; stamps are never reused within
+// a process.
+uint64_t RegChangeStamp() noexcept;
+
 // The platform's call: with data null, *size receives the size; a buffer too
 // small gives ERROR_MORE_DATA with *size set to the size needed. Needs
 // KEY_QUERY_VALUE. A missing value is ERROR_FILE_NOT_FOUND.

@@ -16,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/tests/ChildProcess.h"
+#include "platform/win/Identity.h"
 
 using namespace plat;
 
@@ -133,8 +134,10 @@ TEST(RegistryChild, Renewer) {
         GTEST_SKIP() << "runs only as a child process";
     HKEY parent = kNullKey;
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRenewedKey, 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
-    ASSERT_EQ(RegDeleteTree(parent, u"Leaf"), ERROR_SUCCESS);
-    if (role == "renew") {
+    if (role != "create") {
+        ASSERT_EQ(RegDeleteTree(parent, u"Leaf"), ERROR_SUCCESS);
+    }
+    if (role == "renew" || role == "create") {
         HKEY leaf = kNullKey;
         ASSERT_EQ(RegCreateKeyEx(parent, u"Leaf\\Deeper", 0, KEY_ALL_ACCESS, &leaf), ERROR_SUCCESS);
         ASSERT_EQ(SetString(leaf, u"v", u"renewed"), ERROR_SUCCESS);
@@ -175,7 +178,75 @@ TEST(StoreTest, OpenedKeysFollowOtherProcesses) {
     ASSERT_EQ(childprocess::Wait(remove), 0);
     EXPECT_EQ(openedValue(rc), u"<not opened>");
     EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    // The miss is remembered too, until another process makes the key.
+    EXPECT_EQ(openedValue(rc), u"<not opened>");
+    const uint64_t stamp = RegChangeStamp();
+    EXPECT_NE(stamp, 0u);
+    EXPECT_EQ(RegChangeStamp(), stamp);
+    const pid_t again = childprocess::Start("RegistryChild.Renewer", "create");
+    ASSERT_GT(again, 0);
+    ASSERT_EQ(childprocess::Wait(again), 0);
+    EXPECT_NE(RegChangeStamp(), stamp);
+    EXPECT_EQ(openedValue(rc), u"renewed");
     RegCloseKey(deeper);
+}
+
+// Listed names are remembered like values: this thread's own value writes
+// and other threads' (other connections') writes show in the next list.
+TEST(StoreTest, ListedNamesFollowWrites) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Lists", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"a", u"1"), ERROR_SUCCESS);
+    const auto values = [&] {
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumValueNames(key, names), ERROR_SUCCESS);
+        return names;
+    };
+    const auto subkeys = [&] {
+        std::vector<std::u16string> names;
+        EXPECT_EQ(RegEnumKeyNames(key, names), ERROR_SUCCESS);
+        return names;
+    };
+    using Names = std::vector<std::u16string>;
+    EXPECT_EQ(values(), Names{u"a"});
+    EXPECT_EQ(subkeys(), Names{});
+    ASSERT_EQ(SetString(key, u"b", u"2"), ERROR_SUCCESS);
+    EXPECT_EQ(values(), (Names{u"a", u"b"}));
+    ASSERT_EQ(RegDeleteValue(key, u"a"), ERROR_SUCCESS);
+    EXPECT_EQ(values(), Names{u"b"});
+    EXPECT_EQ(subkeys(), Names{});
+    std::thread([&] {
+        HKEY sub = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(key, u"child", 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+        RegCloseKey(sub);
+        ASSERT_EQ(SetString(key, u"c", u"3"), ERROR_SUCCESS);
+    }).join();
+    EXPECT_EQ(subkeys(), Names{u"child"});
+    EXPECT_EQ(values(), (Names{u"b", u"c"}));
+    RegCloseKey(key);
+}
+
+// The change stamp moves with this thread's own writes (even those that
+// leave its value cache in place) and with its identity.
+TEST(StoreTest, ChangeStampFollowsOwnWritesAndIdentity) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Kovra\\Stamp", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"1"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, u"v"), u"1");
+    const uint64_t before = RegChangeStamp();
+    EXPECT_EQ(RegChangeStamp(), before);
+    ASSERT_EQ(SetString(key, u"v", u"2"), ERROR_SUCCESS);
+    const uint64_t written = RegChangeStamp();
+    EXPECT_NE(written, before);
+    EXPECT_EQ(GetString(key, u"v"), u"2");
+    {
+        ScopedThreadIdentity low(GetThreadUid(), true);
+        EXPECT_NE(RegChangeStamp(), written);
+    }
+    EXPECT_NE(RegChangeStamp(), written);
+    RegCloseKey(key);
 }
 
 // Makes a store with some content and closes it, its log folded into the file.

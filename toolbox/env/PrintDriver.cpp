@@ -29,16 +29,31 @@ struct OperationMemo {
     struct Entry {
         PrinterHandle handle = nullptr;
         int scopes = 0;
+        // The registry's change stamp when the first scope began: what was
+        // read then serves the handle's later operations on this thread
+        // while the stamp holds (0: kept for this operation only).
+        uint64_t stamp = 0;
         bool hasName = false;
         bool hasState = false;
         bool hasQueue = false;
         uint16_t state = 0;
         CKString name;
         plat::PrinterInfo queue;  // level 4
+        bool hasPdl = false;
+        uint64_t pdl = 0;  // GetPDLTypeFromHandle's answer, 0 included
+        std::vector<std::pair<int32_t, plat::DriverInfo>> drivers;  // by level
     };
     std::vector<Entry> entries;
+    // Entries without a scope kept for their stamp, at most this many (the
+    // oldest goes first).
+    static constexpr size_t kKeptEntries = 8;
 
+    // The entry of an operation under way on the handle.
     Entry* Find(PrinterHandle handle) {
+        Entry* e = FindAny(handle);
+        return e && e->scopes > 0 ? e : nullptr;
+    }
+    Entry* FindAny(PrinterHandle handle) {
         for (Entry& e : entries)
             if (e.handle == handle)
                 return &e;
@@ -151,12 +166,23 @@ const plat::DriverInfo* PrintDriver::GetDriverInfo(PrinterHandle handle, int32_t
     if (!Printer::IsValidHandle(handle)) KOVRA_THROW(ExceptionPrintDriverFailure, "");
     ClearDriverInfo();
     if (level < 0) KOVRA_THROW(ExceptionPrintDriverFailure, "");
+    OperationMemo::Entry* known = Memo().Find(handle);
+    if (known)
+        for (const auto& [kept, record] : known->drivers)
+            if (kept == level) {
+                plat::SetLastError(plat::ERROR_SUCCESS);
+                m_driverInfo = record;
+                m_driverInfoLevel = level;
+                return &m_driverInfo;
+            }
     plat::DriverInfo info;
     const uint32_t rc = plat::GetPrinterDriver(handle, u"", static_cast<uint32_t>(level), info);
     plat::SetLastError(rc);
     // A record the spooler reports as damaged (invalid data) is a failure
     // like any other: a repaired copy would hand out wrong names and files.
     if (rc != plat::ERROR_SUCCESS) KOVRA_THROW(ExceptionPrintDriverFailure, "");
+    if (known)
+        known->drivers.emplace_back(level, info);
     m_driverInfo = std::move(info);
     m_driverInfoLevel = level;
     return &m_driverInfo;
@@ -175,11 +201,22 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(han
     if (!m_handle)
         return;
     OperationMemo& memo = Memo();
-    OperationMemo::Entry* entry = memo.Find(m_handle);
+    OperationMemo::Entry* entry = memo.FindAny(m_handle);
+    if (entry && entry->scopes == 0) {
+        // Kept from an earlier operation: valid while nothing in the store
+        // changed (another process's write included) and the handle is open.
+        const uint64_t stamp = plat::RegChangeStamp();
+        if (stamp == 0 || stamp != entry->stamp || plat::GetPrinterHandleAccess(m_handle) == 0) {
+            *entry = OperationMemo::Entry{};
+            entry->handle = m_handle;
+            entry->stamp = stamp;
+        }
+    }
     if (!entry) {
         memo.entries.push_back(OperationMemo::Entry{});
         entry = &memo.entries.back();
         entry->handle = m_handle;
+        entry->stamp = plat::RegChangeStamp();
     }
     ++entry->scopes;
 }
@@ -190,8 +227,28 @@ PrintDriver::OperationScope::~OperationScope() {
     OperationMemo& memo = Memo();
     for (auto it = memo.entries.begin(); it != memo.entries.end(); ++it)
         if (it->handle == m_handle) {
-            if (--it->scopes == 0)
+            if (--it->scopes > 0)
+                return;
+            // Everything was read at or after the stamp was taken: any write
+            // since shows as another stamp when the next operation begins.
+            if (it->stamp == 0) {
                 memo.entries.erase(it);
+                return;
+            }
+            // Kept, as the newest of the entries without a scope.
+            OperationMemo::Entry kept = std::move(*it);
+            memo.entries.erase(it);
+            memo.entries.push_back(std::move(kept));
+            size_t idle = 0;
+            for (const OperationMemo::Entry& e : memo.entries)
+                idle += e.scopes == 0;
+            for (auto old = memo.entries.begin(); idle > OperationMemo::kKeptEntries && old != memo.entries.end();)
+                if (old->scopes == 0) {
+                    old = memo.entries.erase(old);
+                    --idle;
+                } else {
+                    ++old;
+                }
             return;
         }
 }
@@ -604,6 +661,13 @@ uint64_t PrintDriver::GetBaseDriverTypeFromDriverInfo2(PrinterHandle handle) {
 }
 
 uint64_t PrintDriver::GetPDLTypeFromHandle(PrinterHandle handle) {
+    // Within an operation (and after it, while nothing was written) read
+    // once, an answer of 0 too: installation writing the language later
+    // shows as a write.
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasPdl) {
+        m_capabilities |= known->pdl;
+        return known->pdl;
+    }
     uint64_t bits = 0;
     try {
         CKString text = GetDeviceFeatureValueString(handle, u"kPDL");
@@ -625,6 +689,10 @@ uint64_t PrintDriver::GetPDLTypeFromHandle(PrinterHandle handle) {
             bits = 0x400;
     } catch (const KovraException&) {
         bits = 0;
+    }
+    if (OperationMemo::Entry* known = Memo().Find(handle)) {
+        known->pdl = bits;
+        known->hasPdl = true;
     }
     m_capabilities |= bits;
     return bits;

@@ -169,11 +169,16 @@ public:
     // (GetDriverName, and through it GetDriverCapability) and the
     // installation state of that handle are read from the store once and
     // then answered from what was read. The handle must stay open while the
-    // scope lives; other handles are read as always. Scopes nest; what was
-    // read is forgotten when the last scope of the handle ends. Only for
-    // work that does not change the queue's driver.
+    // scope lives; other handles are read as always. Scopes nest. When the
+    // last scope of the handle ends, what was read stays for the thread's
+    // next operation on the handle while the registry's change stamp holds
+    // (plat::RegChangeStamp: no write by any process since the operation
+    // began) and the handle is open; else it is forgotten. Only for work
+    // that does not change the queue's driver.
     // The queue's name, server and attributes (the level-4 record, which
-    // Printer's name and connection tests read) are kept the same way.
+    // Printer's name and connection tests read), the driver records
+    // (GetDriverInfo, by level) and the page-description language
+    // (GetPDLTypeFromHandle, an answer of 0 included) are kept the same way.
     class OperationScope {
     public:
         explicit OperationScope(PrinterHandle handle);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths/Paths.h"
@@ -478,6 +479,45 @@ TEST_F(PrintDriverTest, AnOperationReadsTheInstallationStateOnce) {
     EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
     SetString(m_queue, u"kInstallCompleted", u"Phase2ADone");
     EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 4);
+}
+
+// What one operation read serves the next ones while nothing was written;
+// a write by another thread (its own connection, as another process's) is
+// seen by the next operation.
+TEST_F(PrintDriverTest, LaterOperationsSeeWritesOfOtherThreads) {
+    PrintDriver d;
+    SetString(m_queue, u"kInstallCompleted", u"Phase1Done");
+    const struct {
+        const char16_t* stored;
+        uint16_t state;
+    } writes[] = {{u"Phase2ADone", 8}, {u"yes", 32}, {u"No", 1}};
+    uint16_t expected = 4;
+    for (const auto& w : writes) {
+        for (int i = 0; i < 2; ++i) {
+            const PrintDriver::OperationScope operation(m_queue);
+            EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), expected);
+            CKString name;
+            EXPECT_TRUE(Printer::GetPrinterName(m_queue, name));
+        }
+        std::thread writer([&] { SetString(m_queue, u"kInstallCompleted", w.stored); });
+        writer.join();
+        expected = w.state;
+    }
+    const PrintDriver::OperationScope last(m_queue);
+    EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 1);
+}
+
+// A language not written yet (answer 0) is kept like any answer, and seen
+// by the next operation once another thread writes it.
+TEST_F(PrintDriverTest, LaterOperationsSeeALanguageWrittenLater) {
+    plat::DeletePrinterData(m_queue, u"kPDL");
+    for (int i = 0; i < 2; ++i) {
+        const PrintDriver::OperationScope operation(m_queue);
+        EXPECT_EQ(PrintDriver().GetPDLTypeFromHandle(m_queue), 0u);
+    }
+    std::thread([&] { SetString(m_queue, u"kPDL", u"PCLXL"); }).join();
+    const PrintDriver::OperationScope operation(m_queue);
+    EXPECT_EQ(PrintDriver().GetPDLTypeFromHandle(m_queue), 0x40u);
 }
 
 TEST_F(PrintDriverTest, InstallationStateOfAConnectionIsStoredInTheMachineKey) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/tests/DevmodeFixtures.h"
@@ -105,6 +106,20 @@ TEST(DevmodeInMemoryCache, HashZeroIsNeverAKey) {
     EXPECT_NE(devmodecache::ComputeDevmodeHash(d.data(), d.size()), devmodecache::ComputeDevmodeHash(e.data(), e.size()));
 }
 
+// A devmode checked once is not trusted for its size alone: a damaged copy
+// of the same size right after is refused.
+TEST(DevmodeInMemoryCache, CacheableCheckFollowsTheBytes) {
+    Devmode d = CacheableDevmode();
+    const size_t size = d.size();
+    ASSERT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    ASSERT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    std::vector<uint8_t> damaged = d.bytes;
+    damaged[size - 3] ^= 0x5A;  // inside the plug-in's block
+    EXPECT_FALSE(devmodecache::IsCacheableDevmode(damaged.data(), size, size));
+    EXPECT_TRUE(devmodecache::IsCacheableDevmode(d.data(), size, size));
+    EXPECT_FALSE(devmodecache::IsCacheableDevmode(d.data(), size, size - 1));
+}
+
 class DevmodeCacheQueue : public queuetest::QueueFixture {
 protected:
     void SetUp() override {
@@ -119,6 +134,44 @@ protected:
     }
     plat::PrinterHandle m_printer = nullptr;
 };
+
+// Openings and device-settings reads repeated by a thread with nothing
+// written since are answered from what it read; a write by another thread
+// (its own registry connection, as another process's) is seen at once.
+TEST_F(DevmodeCacheQueue, RepeatedOpeningsSeeOtherThreadsWrites) {
+    const auto saveSettings = [&](int32_t value) {
+        AttributeBytesRawList list;
+        list.AddAttributeBytes(AttributeBytesFeatureId(4711), AttributeBytesIntegerValue(value, true));
+        Printer printer(m_printer);
+        ASSERT_TRUE(DeviceSettingsManager(printer).SaveUpdatedDeviceSettingsFromDataModel(list));
+    };
+    saveSettings(2);
+    SetInstallTime(m_printer, 5);
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    for (int i = 0; i < 2; ++i) {
+        const ByteBuffer settings = devmodecache::ReadDeviceSettings(m_printer);
+        Devmode1stLevelCache cache(m_printer, CKString(), &settings);
+        cache.WriteDevmodeToCache(hash, d.data(), d.size());
+    }
+    const auto inOtherThread = [](auto&& work) { std::thread(work).join(); };
+    inOtherThread([&] { SetInstallTime(m_printer, 6); });
+    {
+        const ByteBuffer settings = devmodecache::ReadDeviceSettings(m_printer);
+        Devmode1stLevelCache cache(m_printer, CKString(), &settings);
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));  // emptied by the change
+        cache.WriteDevmodeToCache(hash, d.data(), d.size());
+    }
+    const ByteBuffer before = devmodecache::ReadDeviceSettings(m_printer);
+    inOtherThread([&] { saveSettings(3); });
+    const ByteBuffer after = devmodecache::ReadDeviceSettings(m_printer);
+    EXPECT_FALSE(after == before);
+    EXPECT_FALSE(after.empty());
+    Devmode1stLevelCache cache(m_printer, CKString(), &after);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));  // new settings: emptied
+}
 
 TEST_F(DevmodeCacheQueue, FirstLevelFingerprintChangeMarksTheStoreDirty) {
     SetInstallTime(m_printer, 5);

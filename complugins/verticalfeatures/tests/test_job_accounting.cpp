@@ -16,6 +16,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/Text.h"
 #include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/Printer.h"
@@ -219,6 +220,20 @@ TEST_F(AccountingTest, RememberedIdsAreEncryptedAndWinOverTheDevice) {
     account = CKString(u"mine");
     m_feature.ReadLastUsedIds(user, account, type, billing, pass, billPass);
     EXPECT_EQ(account, CKString(u"mine"));
+}
+
+// The time stamp every job sets is written only when it changes (a write
+// moves the registry's change stamp).
+TEST_F(AccountingTest, TimeStampOfTheSameSecondIsNotWrittenAgain) {
+    m_feature.SetAccountingTimeStamp(1000);
+    const uint64_t before = plat::RegChangeStamp();
+    m_feature.SetAccountingTimeStamp(1000);
+    EXPECT_EQ(plat::RegChangeStamp(), before);
+    for (const uint32_t seconds : {1001u, 0u, 0x80000001u}) {
+        m_feature.SetAccountingTimeStamp(seconds);
+        EXPECT_EQ(m_feature.GetAccountingTimeStamp(), seconds);
+    }
+    EXPECT_NE(plat::RegChangeStamp(), before);
 }
 
 TEST_F(AccountingTest, NoAccountingAndInternalJobs) {
