@@ -2,6 +2,7 @@
 // merge of a devmode with the same platform settings answers without a data
 // model; else the model is built and merges the devmode.
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "complugins/msdevmode/MsFeatureManager.h"
 #include "complugins/savedsettings/SavedSettingsMgr.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "platform/win/DevMode.h"
 #include "toolbox/env/Printer.h"
 
 namespace {
@@ -22,6 +24,43 @@ std::atomic<uint32_t> g_modelBuilds{0};
 
 constexpr int32_t kMergeDevmodeKind = 5;
 constexpr int32_t kFullDataModel = 2;
+
+// The fields the devmode settings hash leaves out, with their dmFields bits:
+// what the application chose there stays its own on a cache hit.
+struct KeptField {
+    size_t offset;
+    size_t bytes;
+    uint32_t bit;
+};
+constexpr KeptField kKeptFields[] = {
+    {plat::DevModeLayout::kOrientation, 2, DM_ORIENTATION}, {plat::DevModeLayout::kScale, 2, DM_SCALE},
+    {plat::DevModeLayout::kCopies, 2, DM_COPIES},           {plat::DevModeLayout::kTTOption, 2, DM_TTOPTION},
+    {plat::DevModeLayout::kCollate, 2, DM_COLLATE},
+};
+
+// The cached merge's settings over the output: its public fields from
+// dmFields on and the core driver's private part, except the kept fields.
+// Byte for byte, so that a hit gives the devmode the data model made (the
+// value mapper's round trip would turn values the model leaves, such as an
+// unset duplex mode, into its tables' first entries).
+void TakeMergedSettings(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
+    const uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(out, outLength);
+    if (!block || cached.size() > outLength)
+        return;
+    const size_t end = size_t(block - out);
+    if (end <= plat::DevModeLayout::kFullSize)
+        return;
+    std::vector<uint8_t> kept(out, out + end);
+    std::copy(cached.begin() + plat::DevModeLayout::kFields, cached.begin() + end, out + plat::DevModeLayout::kFields);
+    plat::DevModeView view(out, outLength);
+    const plat::DevModeView own(kept.data(), kept.size());
+    uint32_t fields = view.Fields();
+    for (const KeptField& f : kKeptFields) {
+        std::copy(kept.begin() + f.offset, kept.begin() + f.offset + f.bytes, out + f.offset);
+        fields = (fields & ~f.bit) | (own.Fields() & f.bit);
+    }
+    view.SetFields(fields);
+}
 
 }  // namespace
 
@@ -52,14 +91,10 @@ bool KovraUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
         if (const ByteBuffer* persistent = entry.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
             devmode.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, *persistent);
         devmode.WriteAttributesToOemBlock(false);
+        TakeMergedSettings(cached, out, outLength);
         ApplicationFeatureServices* services =
             wrapper.CreateApplicationFeatureServices(printer, out, outLength, provider.GetMSDeviceCapabilities());
         wrapper.CreateMsFeatureManagerFromDevmode(printer, out, outLength, kMergeDevmodeKind, false, services);
-        // The cached merge's platform settings into the output's fields.
-        std::unique_ptr<MsFeatureManager> source;
-        CreateMsFeatureManagerForDevmode(source, printer, entry, wrapper.GetWorkFlowType(), nullptr, services);
-        if (MsFeatureManager* target = provider.GetMsFeatureManager(); target && source)
-            target->CopyMsFeatureValuesFrom(*source, wrapper.GetProductDataObj());
         hit = true;
     } else if (Printer::TestPrinterHandle(printer)) {
         ExecutionContextLifetime context(new BasicExecutionContext(ECIE_DEVMODE_CACHE_MISS_SO_INSTANTIATE_DATAMODEL,

@@ -168,7 +168,7 @@ protected:
 
 TEST_F(DemoQueueMerge, AnotherApplicationsMergeIsAnsweredByTheMergeCache) {
     // Devmodes as the data model leaves them (a merge changes them no more).
-    const devmodetest::Devmode settled = Merge(AppDevmode(u"WINWORD.EXE"));
+    devmodetest::Devmode settled = Merge(AppDevmode(u"WINWORD.EXE"));
     ClearCaches();
     const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
     const devmodetest::Devmode word = Merge(settled);
@@ -187,15 +187,17 @@ TEST_F(DemoQueueMerge, AnotherApplicationsMergeIsAnsweredByTheMergeCache) {
     devmodetest::Devmode copy = excel;
     ASSERT_TRUE(KDevmode(copy.data(), copy.size(), false).GetStringAttribute(KDM_ATTR_APPLICATION_NAME, name));
     EXPECT_EQ(name, u"EXCEL.EXE");
-    // The cached merge's persistent attributes and hashes.
-    devmodetest::Devmode model = word;
-    KDevmode fromCache(copy.data(), copy.size(), false), fromModel(model.data(), model.size(), false);
-    ASSERT_NE(fromModel.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES), nullptr);
-    ASSERT_NE(fromCache.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES), nullptr);
-    EXPECT_EQ(*fromCache.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES),
-              *fromModel.GetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES));
-    EXPECT_EQ(fromCache.GetStoredSettingsHash(), fromModel.GetStoredSettingsHash());
-    EXPECT_EQ(fromCache.GetCommonConfigurationHash(), fromModel.GetCommonConfigurationHash());
+    EXPECT_EQ(Renamed(excel, u"WINWORD.EXE"), word.bytes);
+
+    // What the settings hash leaves out (the scale) stays the application's.
+    devmodetest::Devmode scaled = settled;
+    scaled.bytes = Renamed(settled, u"POWERPNT.EXE");
+    scaled.view().SetShort(plat::DevModeLayout::kScale, 90);
+    devmodetest::Devmode ninety = Merge(scaled);
+    EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds + 1);
+    EXPECT_EQ(ninety.view().Short(plat::DevModeLayout::kScale), 90);
+    ninety.view().SetShort(plat::DevModeLayout::kScale, settled.view().Short(plat::DevModeLayout::kScale));
+    EXPECT_EQ(Renamed(ninety, u"WINWORD.EXE"), word.bytes);
 
     // The same application again: the first level answers, equal bytes.
     EXPECT_EQ(Merge(other).bytes, excel.bytes);
