@@ -15,12 +15,11 @@
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
+#include "complugins/kovraui/tests/DemoQueue.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/savedsettings/SavedSettingsMgr.h"
 #include "complugins/tests/DevmodeFixtures.h"
-#include "host/tests/host_run_support.h"
 #include "platform/spooler/Spooler.h"
-#include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/User.h"
@@ -36,13 +35,7 @@ class DemoQueueMerge : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_root = new plat::ScopedKovraRoot;
-        const hosttest::Run run = hosttest::RunHost({"demo"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::string file = s_root->Path() + "/demo-devmode.bin";
-        const hosttest::Run devmode = hosttest::RunHost({"devmode", "--out", file});
-        ASSERT_EQ(devmode.exitCode, 0) << devmode.err;
-        const std::string bytes = hosttest::ReadWhole(file);
-        s_devmode.assign(bytes.begin(), bytes.end());
+        plugintest::MakeDemoQueues(*s_root, s_devmode);
     }
     static void TearDownTestSuite() {
         delete s_root;
@@ -90,16 +83,7 @@ protected:
     // Merges the devmode with itself; the output.
     devmodetest::Devmode Merge(const devmodetest::Devmode& devmode) {
         devmodetest::Devmode in = devmode, out = devmode;
-        OEMDMPARAM param;
-        param.hPrinter = m_queue;
-        param.pPublicDMIn = in.data();
-        param.cbPublicDMIn = in.size();
-        param.pPublicDMOut = out.data();
-        param.cbPublicDMOut = out.size();
-        param.pOEMDMIn = in.block();
-        param.cbOEMDMIn = KDevmode::kBlockSize;
-        param.pOEMDMOut = out.block();
-        param.cbOEMDMOut = KDevmode::kBlockSize;
+        OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
         EXPECT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK);
         return out;
     }
