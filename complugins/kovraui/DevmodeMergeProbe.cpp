@@ -38,18 +38,24 @@ constexpr KeptField kKeptFields[] = {
     {plat::DevModeLayout::kCollate, 2, DM_COLLATE},
 };
 
-// The cached merge's settings over the output: its public fields from
-// dmFields on and the core driver's private part, except the kept fields.
-// Byte for byte, so that a hit gives the devmode the data model made (the
-// value mapper's round trip would turn values the model leaves, such as an
-// unset duplex mode, into its tables' first entries).
-void TakeMergedSettings(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
+// The cached devmode and the output have their parts at the same places:
+// the same public size and the plug-in's block at the same offset.
+bool SameLayout(std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
     const uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(out, outLength);
-    if (!block || cached.size() > outLength)
-        return;
-    const size_t end = size_t(block - out);
-    if (end <= plat::DevModeLayout::kFullSize)
-        return;
+    const uint8_t* cachedBlock = KDevmode::GetOemDevmodeFromDevmode(cached.data(), cached.size());
+    return block && cachedBlock && size_t(block - out) == size_t(cachedBlock - cached.data()) &&
+           size_t(block - out) > plat::DevModeLayout::kFullSize &&
+           plat::DevModeView(out, outLength).Word(plat::DevModeLayout::kSize) ==
+               plat::DevModeView(cached.data(), cached.size()).Word(plat::DevModeLayout::kSize);
+}
+
+// The cached merge's settings over the output (of the same layout): its
+// public fields from dmFields on and the core driver's private part, except
+// the kept fields. Byte for byte, so that a hit gives the devmode the data
+// model made (the value mapper's round trip would turn values the model
+// leaves, such as an unset duplex mode, into its tables' first entries).
+void TakeMergedSettings(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
+    const size_t end = size_t(KDevmode::GetOemDevmodeFromDevmode(out, outLength) - out);
     std::vector<uint8_t> kept(out, out + end);
     std::copy(cached.begin() + plat::DevModeLayout::kFields, cached.begin() + end, out + plat::DevModeLayout::kFields);
     plat::DevModeView view(out, outLength);
@@ -78,7 +84,8 @@ bool KovraUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
     std::vector<uint8_t> cached;
     bool succeeded = true;
     if (settingsHash != 0 && total != 0 &&
-        cache.TryToGetAppIndependentMergedDevmodeFromCache(settingsHash, total, cached) && cached.size() == total) {
+        cache.TryToGetAppIndependentMergedDevmodeFromCache(settingsHash, total, cached) && cached.size() == total &&
+        SameLayout(cached, out, outLength)) {
         // The cache's record passed the checked reader: its block reads.
         KDevmode entry(cached.data(), cached.size(), false);
         uint32_t stored = 0, common = 0;
