@@ -307,11 +307,12 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
         return;
 
     // The wrapper's devmode is the output: what the steps below write into
-    // it lands there.
-    const bool loaded = m_oTransient.LoadWorkflowForPrinter(printer);
+    // it lands there. An output without the plug-in's block has nothing a
+    // data model could merge.
     DataSourceProviderWithDataSources& provider = m_oTransient.GetProvider();
     m_oTransient.LoadKDevmodeFromDevmode(out, outLength);
     KDevmode& devmode = *provider.GetKDevmode();
+    const bool loaded = devmode.HasOemBlock() && m_oTransient.LoadWorkflowForPrinter(printer);
     StampApplication(devmode);
     CKString application;
     devmode.GetStringAttribute(KDM_ATTR_APPLICATION_NAME, application);
