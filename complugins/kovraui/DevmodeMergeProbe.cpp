@@ -26,7 +26,8 @@ constexpr int32_t kMergeDevmodeKind = 5;
 constexpr int32_t kFullDataModel = 2;
 
 // The fields the devmode settings hash leaves out, with their dmFields bits:
-// what the application chose there stays its own on a cache hit.
+// what the application chose there stays its own on a cache hit, as does the
+// public-devmode marker (dmDisplayFrequency, no bit).
 struct KeptField {
     size_t offset;
     size_t bytes;
@@ -35,7 +36,7 @@ struct KeptField {
 constexpr KeptField kKeptFields[] = {
     {plat::DevModeLayout::kOrientation, 2, DM_ORIENTATION}, {plat::DevModeLayout::kScale, 2, DM_SCALE},
     {plat::DevModeLayout::kCopies, 2, DM_COPIES},           {plat::DevModeLayout::kTTOption, 2, DM_TTOPTION},
-    {plat::DevModeLayout::kCollate, 2, DM_COLLATE},
+    {plat::DevModeLayout::kCollate, 2, DM_COLLATE},         {plat::DevModeLayout::kDisplayFrequency, 4, 0},
 };
 
 // The cached devmode and the output have their parts at the same places:
