@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "complugins/ApplicationFeatureServices.h"
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
@@ -282,13 +283,26 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
     if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
         CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
         return;
-    // A miss: what the spooler may change without a data model.
-    KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
+    // A miss: the paper is made one of the printer's forms (which needs the
+    // workflow's model; without its library the paper stays as it came)
+    // and the saved colour-matching method comes back.
+    PrinterHandle printer = param->hPrinter;
+    uint8_t* out = param->pPublicDMOut;
+    const size_t outLength = param->cbPublicDMOut;
+    const bool loaded = m_oTransient.LoadWorkflowForPrinter(printer);
+    DataSourceProviderWithDataSources& provider = m_oTransient.GetProvider();
+    m_oTransient.LoadKDevmodeFromDevmode(out, outLength);
+    KDevmode& devmode = *provider.GetKDevmode();
+    if (loaded) {
+        ApplicationFeatureServices* services =
+            m_oTransient.CreateApplicationFeatureServices(printer, out, outLength, provider.GetMSDeviceCapabilities());
+        KDevmode::ReconcilePaperSizeWithForms(printer, out, outLength, services);
+    }
     devmode.RestoreIcmMethod();
-    cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);
-    const uint32_t after = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    cache.WriteDevmodeToCache(hash, out, outLength);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
     if (after != hash)
-        cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
+        cache.WriteDevmodeToCache(after, out, outLength);
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {

@@ -258,4 +258,76 @@ TEST_F(DemoQueueMerge, TheMergeMarksWhatIsCurrentForTheSavedSettings) {
     }
 }
 
+// The spooler's merge of a devmode the first level doesn't know: the paper
+// is made one of the printer's forms and the saved colour-matching method
+// comes back; the result answers both devmodes from the first level.
+class DemoQueueSpoolerMerge : public DemoQueueMerge {
+protected:
+    // A devmode as an application's merge leaves it (what reaches the
+    // spooler); the plug-in object then is the spooler's.
+    devmodetest::Devmode BecomeSpooler() {
+        const devmodetest::Devmode settled = Merge(AppDevmode(u"WINWORD.EXE"));
+        plat::SetPrintExecutionContext(plat::PrintExecutionContext::SpoolerService);
+        m_ui->Release();
+        m_ui = plugintest::NewPlugin();
+        return settled;
+    }
+    void TearDown() override {
+        DemoQueueMerge::TearDown();
+        plat::ResetPrintExecutionContext();
+    }
+};
+
+TEST_F(DemoQueueSpoolerMerge, AMissReconcilesThePaperWithThePrintersForms) {
+    using plat::DevModeLayout;
+    struct Case {
+        const char* name;
+        int16_t paper, length, width;
+        const char16_t* form;
+        int16_t expectPaper;
+        const char16_t* expectForm;
+    };
+    const Case cases[] = {
+        {"tabloid is the printer's 11x17", DMPAPER_TABLOID, 4318, 2794, u"Tabloid", DMPAPER_11X17, u"11 x 17"},
+        {"a size of no number is found by its dimensions", DMPAPER_USER, 2970, 2100, u"No such form", DMPAPER_A4, u"210 x 297 mm"},
+    };
+    const devmodetest::Devmode settled = BecomeSpooler();
+    for (const Case& c : cases) {
+        ClearCaches();
+        devmodetest::Devmode d = settled;
+        plat::DevModeView v = d.view();
+        v.SetShort(DevModeLayout::kPaperSize, c.paper);
+        v.SetShort(DevModeLayout::kPaperLength, c.length);
+        v.SetShort(DevModeLayout::kPaperWidth, c.width);
+        v.SetFields((v.Fields() | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH));
+        v.SetName(DevModeLayout::kFormName, c.form);
+        v.SetDword(DevModeLayout::kICMMethod, 1);
+        {
+            KDevmode k(d.data(), d.size(), false);
+            k.SetDwordAttribute(KDM_ATTR_ICM_METHOD, 3);
+            k.WriteAttributesToOemBlock(false);
+        }
+        devmodetest::Devmode merged = Merge(d);
+        plat::DevModeView m = merged.view();
+        EXPECT_EQ(m.Short(DevModeLayout::kPaperSize), c.expectPaper) << c.name;
+        EXPECT_EQ(std::u16string(m.Name(DevModeLayout::kFormName)), std::u16string(c.expectForm)) << c.name;
+        EXPECT_EQ(m.Dword(DevModeLayout::kICMMethod), 3u) << c.name;
+        uint32_t saved = 0;
+        EXPECT_FALSE(KDevmode(merged.data(), merged.size(), false).GetDwordAttribute(KDM_ATTR_ICM_METHOD, saved))
+            << c.name;
+
+        // Stored under the devmode as it came and under the result; both
+        // are first-level hits with the same bytes.
+        Devmode1stLevelCache cache(m_queue);
+        EXPECT_EQ(DevmodeInMemoryCache::GetInstance().GetEntryCount(cache.GetEntriesKeyName()), 2u) << c.name;
+        std::vector<uint8_t> cached;
+        ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(
+            devmodecache::ComputeDevmodeHash(merged.data(), merged.size()), cached))
+            << c.name;
+        EXPECT_EQ(cached, merged.bytes) << c.name;
+        EXPECT_EQ(Merge(d).bytes, merged.bytes) << c.name;
+        EXPECT_EQ(Merge(merged).bytes, merged.bytes) << c.name;
+    }
+}
+
 }  // namespace
