@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "complugins/ApplicationFeatureServices.h"
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/WorkflowObject.h"
@@ -12,6 +13,8 @@
 #include "complugins/kovraui/PluginObjectRegistry.h"
 #include "complugins/kovraui/PrinterEvents.h"
 #include "complugins/kovraui/documentevents/DocumentEvents.h"
+#include "complugins/msdevmode/MsFeatureManager.h"
+#include "complugins/savedsettings/SavedSettingsMgr.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
 #include "platform/spooler/Spooler.h"
@@ -52,6 +55,8 @@ void Report(const char16_t* function, const std::exception* e, bool suppress = f
 // The largest answer of any index: 374 paper names of 64 wide characters.
 constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
 constexpr uint32_t kMediaTypeUnset = 0xBAADF00D;
+// The devmode kind the merge's platform feature manager is made for.
+constexpr int32_t kMergeDevmodeKind = 5;
 constexpr uint16_t kInstalledPhase1Done = 4;
 constexpr uint16_t kInstalledPhase2bDone = 16;
 
@@ -278,48 +283,134 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
     if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
         CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
         return;
-    // A miss: what the spooler may change without a data model.
-    KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
+    // A miss: the paper is made one of the printer's forms (which needs the
+    // workflow's model; without its library the paper stays as it came)
+    // and the saved colour-matching method comes back.
+    PrinterHandle printer = param->hPrinter;
+    uint8_t* out = param->pPublicDMOut;
+    const size_t outLength = param->cbPublicDMOut;
+    const bool loaded = m_oTransient.LoadWorkflowForPrinter(printer);
+    DataSourceProviderWithDataSources& provider = m_oTransient.GetProvider();
+    m_oTransient.LoadKDevmodeFromDevmode(out, outLength);
+    KDevmode& devmode = *provider.GetKDevmode();
+    if (loaded) {
+        ApplicationFeatureServices* services =
+            m_oTransient.CreateApplicationFeatureServices(printer, out, outLength, provider.GetMSDeviceCapabilities());
+        KDevmode::ReconcilePaperSizeWithForms(printer, out, outLength, services);
+    }
     devmode.RestoreIcmMethod();
-    cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);
-    const uint32_t after = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    cache.WriteDevmodeToCache(hash, out, outLength);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
     if (after != hash)
-        cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
+        cache.WriteDevmodeToCache(after, out, outLength);
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
+    PrinterHandle printer = param->hPrinter;
+    uint8_t* out = param->pPublicDMOut;
+    const size_t outLength = param->cbPublicDMOut;
     // One read of the device settings serves the colour permission and the
     // first-level cache's fingerprint.
-    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(param->hPrinter);
-    DevmodeMergeCache::RefreshColorPermission(param->hPrinter, &deviceSettings);
-    ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
-    Devmode1stLevelCache cache(param->hPrinter, printerName, &deviceSettings);
-    const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(printer);
+    DevmodeMergeCache::RefreshColorPermission(printer, &deviceSettings);
+    ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, out, outLength);
+    Devmode1stLevelCache cache(printer, printerName, &deviceSettings);
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
     std::vector<uint8_t> cached;
-    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
-        CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
+    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) && CopyCachedDevmode(cached, out, outLength))
         return;
-    KDevmode devmode(param->pPublicDMOut, param->cbPublicDMOut, false);
+
+    // The wrapper's devmode is the output: what the steps below write into
+    // it lands there. An output without the plug-in's block has nothing a
+    // data model could merge.
+    DataSourceProviderWithDataSources& provider = m_oTransient.GetProvider();
+    m_oTransient.LoadKDevmodeFromDevmode(out, outLength);
+    KDevmode& devmode = *provider.GetKDevmode();
+    const bool loaded = devmode.HasOemBlock() && m_oTransient.LoadWorkflowForPrinter(printer);
     StampApplication(devmode);
-    // A merge cache that starts anew (a new installation or driver) gets
-    // the user's default devmode first, unless new common configuration
-    // data or the devmode's stored settings make that entry stale at once.
-    {
-        DevmodeMergeCache merge(param->hPrinter);
-        if (merge.WasInvalidated() && !newConfiguration && devmode.GetStoredSettingsHash() == 0) {
-            if (ProductData* product = m_oTransient.IsLoaded() ? m_oTransient.GetProductDataObj() : nullptr)
-                m_oTransient.GetProvider().GetMSDeviceCapabilities()->InitializeWithProductData(
-                    param->hPrinter, false, m_nPublishState, m_oTransient.GetWorkFlowType(), false, *product);
-            printerevents::PrepopulateCaches(param->hPrinter, &m_oTransient, &merge);
-            DevmodeMergeCache::RefreshColorPermission(param->hPrinter);
+    CKString application;
+    devmode.GetStringAttribute(KDM_ATTR_APPLICATION_NAME, application);
+
+    // The application's saved settings; a user without them merges without.
+    if (loaded && !provider.GetSavedSettingsMgr()) {
+        try {
+            provider.CreateSavedSettingsMgr(application, printer, m_oTransient.GetWorkFlowType(), 0);
+        } catch (const ExceptionUserFailure&) {
         }
     }
-    // The data-model steps (saved settings, the merge cache under the
-    // devmode settings hash) come with the transient workflow wrapper.
-    cache.WriteDevmodeToCache(hash, param->pPublicDMOut, param->cbPublicDMOut);
-    const uint32_t after = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
+    SavedSettingsMgr* manager = provider.GetSavedSettingsMgr();
+
+    // The hashes the devmode was made with, and the current ones in their
+    // place.
+    const uint32_t oldCommon = devmode.GetCommonConfigurationHash();
+    const uint32_t oldStored = devmode.GetStoredSettingsHash();
+    uint32_t currentStored = 0, currentCommon = 0;
+    if (SavedSettingsHashesCount(manager) && manager->DoStoredSettingsExist()) {
+        currentStored = manager->GetStoredSettingsHash();
+        currentCommon = manager->GetCommonConfigurationHash();
+    }
+    devmode.SetDwordAttribute(KDM_ATTR_COMMON_CONFIGURATION_HASH, currentCommon);
+    devmode.SetDwordAttribute(KDM_ATTR_STORED_SETTINGS_HASH, currentStored);
+    devmode.WriteAttributesToOemBlock(true);
+
+    ApplicationFeatureServices* services = nullptr;
+    if (loaded) {
+        services = m_oTransient.CreateApplicationFeatureServices(printer, out, outLength,
+                                                                 provider.GetMSDeviceCapabilities());
+        m_oTransient.CreateMsFeatureManagerFromDevmode(printer, out, outLength, kMergeDevmodeKind, false, services);
+    }
+    if (manager) {
+        const bool both = devmode.HasAttribute(KDM_ATTR_PRESENCE_FLAG);
+        if (both || (currentStored != 0 && currentStored == oldStored))
+            manager->SetStoredSettingsCurrent();
+        if (both || (currentCommon != 0 && currentCommon == oldCommon))
+            manager->SetCommonConfigurationCurrent();
+    }
+
+    // A merge cache that starts anew (a new installation or driver) gets
+    // the user's default devmode first, unless new common configuration
+    // data or the application's stored settings make that entry stale at
+    // once.
+    DevmodeMergeCache merge(printer);
+    if (merge.WasInvalidated() && !newConfiguration && currentStored == 0) {
+        if (ProductData* product = loaded ? m_oTransient.GetProductDataObj() : nullptr)
+            provider.GetMSDeviceCapabilities()->InitializeWithProductData(printer, false, m_nPublishState,
+                                                                         m_oTransient.GetWorkFlowType(), false,
+                                                                         *product);
+        printerevents::PrepopulateCaches(printer, &m_oTransient, &merge);
+        DevmodeMergeCache::RefreshColorPermission(printer);
+    }
+
+    if (MsFeatureManager* features = loaded ? provider.GetMsFeatureManager() : nullptr) {
+        ProductData* product = m_oTransient.GetProductDataObj();
+        features->ValidateDefaultSource();
+        features->ReconcilePaperSize();
+        const uint32_t settingsHash = features->ComputeDevmodeSettingsHash(product);
+        bool hit = false;
+        if (!ProcessAttributeBytesForDevmodeMerge(m_oTransient, param, merge, settingsHash, hit))
+            return;  // nothing merged to remember
+        // The probe may have replaced the manager (a new data model).
+        features = provider.GetMsFeatureManager();
+        KDevmode& result = *provider.GetKDevmode();
+        const uint32_t merged = features ? features->ComputeDevmodeSettingsHash(product) : 0;
+        if (merged != 0 && (!hit || merged != settingsHash)) {
+            // An entry made with the stored settings and configuration the
+            // devmode came with answers that devmode again; one made with
+            // other ones only its own result.
+            const bool unchanged = result.GetStoredSettingsHash() == oldStored &&
+                                   result.GetCommonConfigurationHash() == oldCommon;
+            merge.WriteDevmodeToCache(unchanged ? settingsHash : 0, merged, out, outLength);
+        }
+    }
+
+    cache.WriteDevmodeToCache(hash, out, outLength);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
     if (after != hash)
-        cache.WriteDevmodeToCache(after, param->pPublicDMOut, param->cbPublicDMOut);
+        cache.WriteDevmodeToCache(after, out, outLength);
+}
+
+bool KovraUI::SavedSettingsHashesCount(const SavedSettingsMgr* manager) {
+    return manager && manager->GetDriverDefaultsContext() > 1;
 }
 
 HRESULT KovraUI::PublishDriverInterface(IUnknown* driverInterface) {

@@ -20,10 +20,12 @@
 #include "platform/com/PrintOem.h"
 #include "toolbox/core/CKString.h"
 
+class DevmodeMergeCache;
 class DocumentEvents;
 class DriverLoadedContext;
 class WorkflowObject;
 class KDevmode;
+class SavedSettingsMgr;
 
 class KovraUI : public IPrintOemUI2 {
 public:
@@ -87,11 +89,25 @@ public:
     // A first-level entry replaces the output only when it is exactly the
     // output's total size and its private block reads back.
     static bool CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength);
+    // The merge cache's probe of an application's merge under the devmode
+    // settings hash: a hit takes the cached devmode's stored-settings and
+    // common-configuration hashes, persistent attributes and platform
+    // settings into the wrapper's devmode (the output) and sets `hit`; a
+    // miss builds the data model for the printer and writes its settings
+    // into the output. False when the model could not be built (the output
+    // is then only the core driver's merge).
+    bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, OEMDMPARAM* param,
+                                              DevmodeMergeCache& cache, uint32_t settingsHash, bool& hit);
+    // How many data models the merges of this process built (diagnostics).
+    static uint32_t GetMergeDataModelBuildCount() noexcept;
 
     // 0: PublishDriverInterface never called; 1: called; 2: a core helper is held.
     int32_t GetPublishState() const noexcept { return m_nPublishState; }
     IPrintCoreHelper* GetCoreHelper() const noexcept { return m_pCoreHelper; }
     IPrintOemDriverUI* GetDriverUi() const noexcept { return m_pDriverUi; }
+    // The transient wrapper (a caller holding a lock on it keeps its data
+    // sources past the calls it makes).
+    WorkflowObjectWithReusableDataModel& GetTransientWorkflow() noexcept { return m_oTransient; }
 
     // The process-wide count of live plug-in objects.
     static int32_t GetLiveObjectCount() noexcept;
@@ -106,6 +122,10 @@ private:
     // `newConfiguration`: new common-configuration data was found at the
     // start of the merge.
     void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration);
+    // Whether a saved-settings manager's hashes count for the merge cache:
+    // a manager in a settings scope above 1 (an application's own, not the
+    // system's dialogs).
+    static bool SavedSettingsHashesCount(const SavedSettingsMgr* manager);
     // The installation handling before the sheets open.
     void AwaitInstallation(void* printer);
     bool LoadPersistentWorkflow(void* printer);

@@ -149,6 +149,8 @@ public:
     uint32_t GetStoredSettingsHash() const;
     void SetStoredSettingsCurrent() noexcept { m_bStoredSettingsCurrent = true; }
     void SetCommonConfigurationCurrent() noexcept { m_bCommonConfigurationCurrent = true; }
+    bool IsStoredSettingsCurrent() const noexcept { return m_bStoredSettingsCurrent; }
+    bool IsCommonConfigurationCurrent() const noexcept { return m_bCommonConfigurationCurrent; }
 
     // ---- common configuration
     // The entries loaded by RegisterForIntegrateSourceDataChanges (none

@@ -12,6 +12,7 @@
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
 #include "complugins/kovraui/WorkflowObjectWithReusableDataModelLock.h"
+#include "complugins/kovraui/tests/DemoQueue.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
@@ -156,24 +157,7 @@ TEST(KovraUIOps, CachedDevmodeReplacesOutputOnlyAtItsSize) {
     EXPECT_FALSE(KovraUI::CopyCachedDevmode(damaged, small.data(), small.size()));
 }
 
-namespace {
-
-// The merge's parameter block for two devmodes of the plug-in's layout.
-OEMDMPARAM MergeParam(plat::PrinterHandle printer, devmodetest::Devmode& in, devmodetest::Devmode& out) {
-    OEMDMPARAM param;
-    param.hPrinter = printer;
-    param.pPublicDMIn = in.data();
-    param.cbPublicDMIn = in.size();
-    param.pPublicDMOut = out.data();
-    param.cbPublicDMOut = out.size();
-    param.pOEMDMIn = in.block();
-    param.cbOEMDMIn = KDevmode::kBlockSize;
-    param.pOEMDMOut = out.block();
-    param.cbOEMDMOut = KDevmode::kBlockSize;
-    return param;
-}
-
-}  // namespace
+using plugintest::MergeParam;
 
 class KovraUIQueue : public queuetest::QueueFixture {
 protected:

@@ -13,6 +13,7 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/kovraui/tests/DemoQueue.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
@@ -37,14 +38,7 @@ class DemoQueueEvents : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_root = new plat::ScopedKovraRoot;
-        const hosttest::Run run = hosttest::RunHost({"demo"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        // The devmode the core driver and the plug-in make for the queue.
-        const std::string file = s_root->Path() + "/demo-devmode.bin";
-        const hosttest::Run devmode = hosttest::RunHost({"devmode", "--out", file});
-        ASSERT_EQ(devmode.exitCode, 0) << devmode.err;
-        const std::string bytes = hosttest::ReadWhole(file);
-        s_devmode.assign(bytes.begin(), bytes.end());
+        plugintest::MakeDemoQueues(*s_root, s_devmode);
     }
     static void TearDownTestSuite() {
         delete s_root;
