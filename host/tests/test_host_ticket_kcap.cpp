@@ -75,16 +75,24 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
 
     const hosttest::Run imported = RunHost({"ticket", "import", "--format", "kcap", File("demo.kcap")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    // The queue's five, the hold time offered for the job-type handler, the
+    // The queue's features (the paper and the media type in the media
+    // collection), the hold time offered for the job-type handler, the
     // operations the print-job data source declares and the paper sources
     // of the product's capability document.
-    EXPECT_EQ(imported.out.rfind("capabilities: 8 features supported at the job level: color-effects-type copies "
-                                 "job-hold-until-time media-col media-size-name operations pcl-paper-source-col "
-                                 "sides\n",
+    EXPECT_EQ(imported.out.rfind("capabilities: 7 features supported at the job level: color-effects-type copies "
+                                 "job-hold-until-time media-col operations pcl-paper-source-col sides\n",
                                  0),
               0u)
         << imported.out;
-    EXPECT_EQ(Listing(imported.out), Listing(hosttest::QueueListing(RunHost({"model", "-l"}).out)));
+    // The paper is the size of the driver's output collection, which a
+    // capability document does not carry: the other settings read back.
+    const auto withoutPaper = [](const std::string& listing) {
+        const std::string paper = "media-size-name/";
+        const size_t at = listing.find(paper);
+        return at == std::string::npos ? listing : listing.substr(0, at) + listing.substr(listing.find('\n', at) + 1);
+    };
+    EXPECT_EQ(Listing(withoutPaper(imported.out)),
+              Listing(withoutPaper(hosttest::QueueListing(RunHost({"model", "-l"}).out))));
 
     // Flat, and to stdout.
     const hosttest::Run flat = RunHost({"ticket", "export", "--format", "kcap", "--layout", "flat", "--out", "-"});
