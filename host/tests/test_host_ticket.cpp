@@ -16,6 +16,8 @@
 
 #include "host/tests/host_run_support.h"
 #include "host/tests/host_ticket_support.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -98,6 +100,59 @@ TEST_F(HostTicket, TheLocalePageSizeIsTheQueuesOwnSize)
             << r.out;
         EXPECT_EQ(r.out.find("NewValue"), std::string::npos) << r.out;
     }
+}
+
+// The paper travels in the devmode's media collections and comes back by
+// name in a store that never saw the export.
+TEST_F(HostTicket, ThePaperSizeMakesTheRoundTrip)
+{
+    const std::string path = File("a3.ticket");
+    const hosttest::Run exported = RunHost({"ticket", "export", "--out", path, "-o", "media-size-name=iso-a3"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\nmedia-col = list of 3 attributes\n  media-size = list of 2 attributes\n"
+                                "    x-dimension = Dimension 297000 [1,000ths of MMs]\n"
+                                "    y-dimension = Dimension 420000 [1,000ths of MMs]\n"
+                                "  kdrv-media-size-option = iso-a3\n"),
+              std::string::npos)
+        << exported.out;
+    plat::ScopedKovraRoot fresh;
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    const hosttest::Run back = RunHost({"ticket", "import", path});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5\n", 0), 0u)
+        << back.out;
+}
+
+// A devmode is read as one change of the model: what it brings against the
+// queue's rules is resolved as a user's change would be. The devmode comes
+// from a queue whose product has no rules (its model is unknown).
+TEST_F(HostTicket, AnImportedDevmodeIsResolvedByTheRules)
+{
+    ASSERT_EQ(RunHost({"queue", "add", "--name", "Bare", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
+                      {"KOVRA_SPOOLER_ADMIN=1"})
+                  .exitCode,
+              0);
+    plat::SetSpoolerAdministratorOverride(true);
+    plat::PrinterDefaults all;
+    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+    plat::PrinterHandle h = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"Bare", &h, &all), plat::ERROR_SUCCESS);
+    const std::vector<uint8_t> model = plat::RegEncodeString(u"Kovra Unknown Model");
+    ASSERT_EQ(plat::SetPrinterData(h, u"kModelId", plat::REG_SZ, model.data(), static_cast<uint32_t>(model.size())),
+              plat::ERROR_SUCCESS);
+    plat::ClosePrinter(h);
+    plat::SetSpoolerAdministratorOverride(false);
+
+    const std::string path = File("against.ticket");
+    const hosttest::Run exported = RunHost({"ticket", "export", "-p", "Bare", "--out", path, "-o",
+                                            "media-type=transparency", "-o", "sides=two-sided-long-edge"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    ASSERT_NE(exported.out.find("\nsides = two-sided-long-edge\n"), std::string::npos) << exported.out;
+    const hosttest::Run r = RunHost({"ticket", "import", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("media-type/Media type: stationery *transparency "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sides/Sides: *one-sided [two-sided-long-edge] [two-sided-short-edge]\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(HostTicket, ABadFileGivesOneMessageWithTheOffsetAndSavesNothing)
