@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry/Registry.h"
-#include "platform/spooler/Spooler.h"
+#include "host/tests/host_queue_support.h"
 #include "host/tests/host_run_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -31,8 +30,6 @@ HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::str
 {
     return hosttest::RunHostMerged(args, extraEnv);
 }
-
-const std::string kAdmin = "KOVRA_SPOOLER_ADMIN=1";
 
 std::string Golden(const char* name) { return hosttest::Fixture(name); }
 
@@ -61,26 +58,7 @@ TEST_F(HostModel, SetsValuesInOneTransactionAndPrintsTheChangesThenTheSettings) 
     EXPECT_EQ(same.output.substr(0, same.output.find('\n')), "no setting changed");
 }
 
-// Adds a queue of the demo driver and sets one of its printer data.
-void AddQueueWithPrinterData(const std::string& queue, const char16_t* value, const char16_t* data)
-{
-    const std::u16string name(queue.begin(), queue.end());
-    ASSERT_EQ(RunHost({"queue", "add", "--name", queue, "--driver", "Kovra Universal Driver", "--port",
-                       "FILE:"},
-                      {kAdmin})
-                  .exitCode,
-              0);
-    plat::SetSpoolerAdministratorOverride(true);
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle h = nullptr;
-    ASSERT_EQ(plat::OpenPrinter(name, &h, &all), plat::ERROR_SUCCESS);
-    const std::vector<uint8_t> bytes = plat::RegEncodeString(data);
-    ASSERT_EQ(plat::SetPrinterData(h, value, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size())),
-              plat::ERROR_SUCCESS);
-    plat::ClosePrinter(h);
-    plat::SetSpoolerAdministratorOverride(false);
-}
+using hosttest::AddQueueWithPrinterData;
 
 TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
     // The queue's printer data says it prints in black and white.

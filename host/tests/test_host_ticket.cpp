@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/tests/host_queue_support.h"
 #include "host/tests/host_run_support.h"
 #include "host/tests/host_ticket_support.h"
-#include "platform/registry/Registry.h"
-#include "platform/spooler/Spooler.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -128,20 +127,7 @@ TEST_F(HostTicket, ThePaperSizeMakesTheRoundTrip)
 // from a queue whose product has no rules (its model is unknown).
 TEST_F(HostTicket, AnImportedDevmodeIsResolvedByTheRules)
 {
-    ASSERT_EQ(RunHost({"queue", "add", "--name", "Bare", "--driver", "Kovra Universal Driver", "--port", "FILE:"},
-                      {"KOVRA_SPOOLER_ADMIN=1"})
-                  .exitCode,
-              0);
-    plat::SetSpoolerAdministratorOverride(true);
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle h = nullptr;
-    ASSERT_EQ(plat::OpenPrinter(u"Bare", &h, &all), plat::ERROR_SUCCESS);
-    const std::vector<uint8_t> model = plat::RegEncodeString(u"Kovra Unknown Model");
-    ASSERT_EQ(plat::SetPrinterData(h, u"kModelId", plat::REG_SZ, model.data(), static_cast<uint32_t>(model.size())),
-              plat::ERROR_SUCCESS);
-    plat::ClosePrinter(h);
-    plat::SetSpoolerAdministratorOverride(false);
+    hosttest::AddQueueWithPrinterData("Bare", u"kModelId", u"Kovra Unknown Model");
 
     const std::string path = File("against.ticket");
     const hosttest::Run exported = RunHost({"ticket", "export", "-p", "Bare", "--out", path, "-o",
