@@ -118,7 +118,9 @@ TEST_F(HostTicket, ThePaperSizeMakesTheRoundTrip)
     ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
     const hosttest::Run back = RunHost({"ticket", "import", path});
     ASSERT_EQ(back.exitCode, 0) << back.err;
-    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5\n", 0), 0u)
+    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5 Mixed_Sizes\n",
+                             0),
+              0u)
         << back.out;
 }
 

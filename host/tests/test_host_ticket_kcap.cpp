@@ -78,21 +78,15 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
     // The queue's features (the paper and the media type in the media
     // collection), the hold time offered for the job-type handler, the
     // operations the print-job data source declares and the paper sources
-    // of the product's capability document.
-    EXPECT_EQ(imported.out.rfind("capabilities: 7 features supported at the job level: color-effects-type copies "
-                                 "job-hold-until-time media-col operations pcl-paper-source-col sides\n",
+    // and resolutions of the product's capability document, and the output
+    // collection derived from the document's media collection.
+    EXPECT_EQ(imported.out.rfind("capabilities: 9 features supported at the job level: color-effects-type copies "
+                                 "job-hold-until-time media-col operations pcl-paper-source-col printer-resolution "
+                                 "sides kdrv-effective-col\n",
                                  0),
               0u)
         << imported.out;
-    // The paper is the size of the driver's output collection, which a
-    // capability document does not carry: the other settings read back.
-    const auto withoutPaper = [](const std::string& listing) {
-        const std::string paper = "media-size-name/";
-        const size_t at = listing.find(paper);
-        return at == std::string::npos ? listing : listing.substr(0, at) + listing.substr(listing.find('\n', at) + 1);
-    };
-    EXPECT_EQ(Listing(withoutPaper(imported.out)),
-              Listing(withoutPaper(hosttest::QueueListing(RunHost({"model", "-l"}).out))));
+    EXPECT_EQ(Listing(imported.out), Listing(hosttest::QueueListing(RunHost({"model", "-l"}).out)));
 
     // Flat, and to stdout.
     const hosttest::Run flat = RunHost({"ticket", "export", "--format", "kcap", "--layout", "flat", "--out", "-"});
@@ -107,8 +101,8 @@ TEST_F(HostTicketKcap, DeviceDocumentReplacesTheCapabilities)
     WriteWhole(File("device.kcap"), Fixture("kcap_device.xml"));
     const hosttest::Run r = RunHost({"ticket", "import", "--format", "kcap", File("device.kcap")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("capabilities: 5 features supported at the job level: booklet-making copies media-col "
-                          "media-type sides\n",
+    EXPECT_EQ(r.out.rfind("capabilities: 6 features supported at the job level: booklet-making copies media-col "
+                          "media-type sides kdrv-effective-col\n",
                           0),
               0u)
         << r.out;

@@ -126,14 +126,16 @@ TEST_F(HostTicketKpif, ThePaperSizeMakesTheRoundTrip)
     ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
     const hosttest::Run back = RunHost({"ticket", "import", "--format", "kpif", a3File});
     ASSERT_EQ(back.exitCode, 0) << back.err;
-    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5\n"
+    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5 Mixed_Sizes\n"
                              "media-type/Media type: stationery *transparency ",
                              0),
               0u)
         << back.out;
     const hosttest::Run kept = RunHost({"ticket", "import", "--format", "kpif", nosize});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
-    EXPECT_EQ(kept.out.rfind("media-size-name/Media size name: na-letter na-legal iso-a3 *iso-a4 iso-a5\n", 0), 0u)
+    EXPECT_EQ(kept.out.rfind("media-size-name/Media size name: na-letter na-legal iso-a3 *iso-a4 iso-a5 Mixed_Sizes\n",
+                             0),
+              0u)
         << kept.out;
     EXPECT_NE(kept.out.find("sides/Sides: one-sided *two-sided-long-edge "), std::string::npos) << kept.out;
 }
