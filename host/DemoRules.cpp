@@ -29,18 +29,18 @@ const std::string kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
     </then>
     <relationship-options capability-removal="prevent"/>
   </inter-attribute-relationship>
-  <!-- Label sheets come in A4 and Letter. -->
+  <!-- Label sheets come in A4 and Letter: other paper takes no labels. -->
   <inter-attribute-relationship relationship-type="restriction">
     <if>
-      <attribute attribute-name="media-type"><context>media-col</context></attribute>
-      <operation test-value="equal-to"><value syntax="keyword">labels</value></operation>
-    </if>
-    <then>
-      <attribute attribute-name="media-size-name"/>
-      <operation test-value="equal-to">
+      <attribute attribute-name="kdrv-media-size-option"><context>kdrv-effective-col/media-col</context></attribute>
+      <operation test-value="not-equal-to">
         <value syntax="keyword">iso-a4</value>
         <value syntax="keyword">na-letter</value>
       </operation>
+    </if>
+    <then>
+      <attribute attribute-name="media-type"><context>media-col</context></attribute>
+      <operation test-value="not-equal-to"><value syntax="keyword">labels</value></operation>
     </then>
     <relationship-options capability-removal="prevent"/>
   </inter-attribute-relationship>

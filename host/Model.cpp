@@ -21,6 +21,7 @@
 #include "host/Status.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
@@ -366,6 +367,23 @@ std::string ValuesText(const ValSet& values)
     return "{" + text + "}";
 }
 
+// The features the queue lists under a name other than their own (the
+// size the job prints on as "media-size-name"), set as the model is built,
+// so that a rule reads in the names the user sets.
+std::vector<HostFeature>& RenamedFeatures()
+{
+    static std::vector<HostFeature> renamed;
+    return renamed;
+}
+
+std::string ConditionFeatureName(const ConstrainableFeature& feature)
+{
+    for (const HostFeature& entry : RenamedFeatures())
+        if (entry.feature == feature.GetFeatureId() && feature.IsRepresented(entry.key))
+            return entry.name;
+    return FeatureName(feature.GetFeatureId());
+}
+
 // A condition in the names of its features and values: "media-type =
 // transparency", "media-size-name = {iso-a4, na-letter}"; the parts of a
 // complex condition all hold.
@@ -378,12 +396,12 @@ std::string ConditionText(const IConditionMkII& condition)
         return text;
     }
     if (const auto* disable = dynamic_cast<const DisableCondition*>(&condition))
-        return "disable " + FeatureName(disable->GetConstrainableFeature()->GetFeatureId()) + " " +
+        return "disable " + ConditionFeatureName(*disable->GetConstrainableFeature()) + " " +
                ValuesText(disable->GetValSet());
     const auto* simple = dynamic_cast<const SimpleCondition*>(&condition);
     if (!simple)
         return Utf8(condition.GetValueToCompareDumpDisplayString(false));
-    std::string text = FeatureName(simple->GetConstrainableFeature()->GetFeatureId()) + " " +
+    std::string text = ConditionFeatureName(*simple->GetConstrainableFeature()) + " " +
                        ComparisonText(simple->GetComparisonEnum());
     if (const auto* many = dynamic_cast<const MultiValueCondition*>(simple)) {
         if (many->GetValSet())
@@ -521,7 +539,13 @@ void PrintFeatureLines(DataModelManager& manager, const std::vector<HostFeature>
     const IStateInfoManager* states = manager.GetStateInfoManagerPtr();
     for (const HostFeature& entry : features) {
         const FeatureIdWithContext& context = entry.key;
-        std::string line = entry.name + "/" + DisplayName(entry.feature) + ":";
+        // A feature the queue lists under another's name (the size the job
+        // prints on as "media-size-name") shows that name's display text.
+        const CKString listedName = CKString::FromUtf8(entry.name);
+        const FeatureId shown = entry.name != FeatureName(entry.feature) && FeatureId::DoesFeatureIdExist(listedName)
+                                     ? FeatureId(listedName)
+                                     : entry.feature;
+        std::string line = entry.name + "/" + DisplayName(shown) + ":";
         const std::string current = CurrentValue(manager, entry);
         if (IsInteger(entry.feature)) {
             int32_t lower = 0;
@@ -814,6 +838,10 @@ int BuildQueueModel(const std::u16string& queue, const std::vector<std::string>&
     }
     const std::string productRules = facts.rulesFile;
     model.source = std::make_unique<HostModelSource>(std::move(facts));
+    RenamedFeatures().clear();
+    for (const HostFeature& entry : model.source->GetFeatures())
+        if (entry.name != FeatureName(entry.feature))
+            RenamedFeatures().push_back(entry);
     // The product's own constraint file, where the engine is available,
     // then the further documents under the names they were given by.
     if (!productRules.empty() && GetDataModelConstraintEngineFactory()) {

@@ -14,6 +14,7 @@
 #include "modellib/deviceinterface/readers/AutoConfig.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "toolbox/core/Dimension.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/ProductData.h"
@@ -67,6 +68,23 @@ std::u16string ReadString(plat::PrinterHandle queue, const char16_t* name)
     return plat::RegDecodeString(data.data(), data.size());
 }
 
+FeatureIdWithContext Key(std::initializer_list<tagFeatureEnum> features)
+{
+    FeatureIdWithContext key;
+    for (tagFeatureEnum feature : features)
+        key.PushFeature(FeatureId(feature));
+    return key;
+}
+
+// The size the job prints on: the output collection's size option, which
+// the media handlers keep in step with the job's own media collection (its
+// size option and the dimensions a job ticket carries) and with the
+// application's page.
+FeatureIdWithContext OutputSizeKey()
+{
+    return Key({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+}
+
 const FeatureId kInstallableOptionsCol(static_cast<tagFeatureEnum>(DeviceInterfaceIds::kInstallableOptionsActualCol));
 
 // The product's installable-option rules and the device's last answers to
@@ -112,16 +130,24 @@ bool ReadQueueFacts(const std::u16string& queue, QueueFacts& facts)
 HostModelSource::HostModelSource(QueueFacts facts)
     : m_oFacts(std::move(facts))
 {
-    for (tagFeatureEnum feature : {kMediaSizeName, FEATURE_MEDIA_TYPE, FEATURE_SIDES, FEATURE_COPIES, kColorEffects}) {
+    // The paper is the size the job prints on, named as users know it
+    // ("media-size-name"); the media type is the job's own.
+    for (tagFeatureEnum feature :
+         {FEATURE_KDRV_MEDIA_SIZE_OPTION, FEATURE_MEDIA_TYPE, FEATURE_SIDES, FEATURE_COPIES, kColorEffects}) {
         HostFeature entry;
         entry.feature = FeatureId(feature);
-        if (feature == FEATURE_MEDIA_TYPE)
-            entry.key.PushFeature(FeatureId(FEATURE_MEDIA_COL));
-        entry.key.PushFeature(entry.feature);
-        entry.name = entry.feature.GetUniqueName().ToUtf8();
-        entry.path = entry.name;
-        if (feature == FEATURE_MEDIA_TYPE)
-            entry.path = FeatureId(FEATURE_MEDIA_COL).GetUniqueName().ToUtf8() + "." + entry.name;
+        if (feature == FEATURE_KDRV_MEDIA_SIZE_OPTION)
+            entry.key = OutputSizeKey();
+        else if (feature == FEATURE_MEDIA_TYPE)
+            entry.key = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+        else
+            entry.key = Key({feature});
+        entry.name = (feature == FEATURE_KDRV_MEDIA_SIZE_OPTION ? FeatureId(kMediaSizeName) : entry.feature)
+                         .GetUniqueName()
+                         .ToUtf8();
+        for (uint32_t i = 0; i < entry.key.GetNumberOfEntries(); ++i)
+            entry.path += (i ? "." : "") +
+                          static_cast<const FeatureId&>(entry.key.GetEntry(i)).GetUniqueName().ToUtf8();
         m_vFeatures.push_back(entry);
     }
     // The option features the installable-option rules set, in rule order,
@@ -181,26 +207,45 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
 {
     ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
     Settings& defaults = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-    // The root has the media collection in place of the media type; the
-    // collection holds the media type.
-    // The installable options are in their collection.
-    std::vector<FeatureId> root;
+    // The root has the media collections in place of the paper and the
+    // media type, as products keep them: the job's media collection holds
+    // the media type, the size option and the size's dimensions (which a
+    // job ticket carries), the output collection the size the job prints
+    // on. The installable options are in their collection.
+    std::vector<FeatureId> root{FeatureId(FEATURE_MEDIA_COL), FeatureId(FEATURE_KDRV_EFFECTIVE_COL)};
     for (const HostFeature& f : m_vFeatures)
-        if (f.key.GetNumberOfEntries() == 1 || f.feature == FeatureId(FEATURE_MEDIA_TYPE))
-            root.push_back(f.feature == FeatureId(FEATURE_MEDIA_TYPE) ? FeatureId(FEATURE_MEDIA_COL) : f.feature);
+        if (f.key.GetNumberOfEntries() == 1)
+            root.push_back(f.feature);
     if (!m_vInstallable.empty())
         root.push_back(kInstallableOptionsCol);
     capabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, true);
-    capabilities.AddListOfFeaturesSupportedCapability(
-        FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
-        std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE), FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
+    capabilities.AddListOfFeaturesSupportedCapability(Key({FEATURE_KDRV_EFFECTIVE_COL}),
+                                                      std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
+    for (const FeatureIdWithContext& media :
+         {Key({FEATURE_MEDIA_COL}), Key({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})})
+        capabilities.AddListOfFeaturesSupportedCapability(
+            media,
+            std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE), FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION),
+                                   FeatureId(FEATURE_MEDIA_SIZE)},
+            true);
+    for (const FeatureIdWithContext& size :
+         {Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), Key({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE})})
+        capabilities.AddListOfFeaturesSupportedCapability(
+            size, std::vector<FeatureId>{FeatureId(FEATURE_X_DIMENSION), FeatureId(FEATURE_Y_DIMENSION)}, true);
+    // The sheets the demo products take, upright: from 3 x 5 inches up to
+    // 13 inches wide and 1.2 m long.
+    capabilities.AddDimensionRangeCapability(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                                             Dimension(76.2, Dimension::UNITS_MMS),
+                                             Dimension(330.2, Dimension::UNITS_MMS));
+    capabilities.AddDimensionRangeCapability(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                                             Dimension(127.0, Dimension::UNITS_MMS),
+                                             Dimension(1200.0, Dimension::UNITS_MMS));
 
     const bool color = m_oFacts.color == u"color";
     const struct {
         tagFeatureEnum feature;
         std::vector<ValueId> values;
     } options[] = {
-        {kMediaSizeName, MediaSizes()},
         {FEATURE_MEDIA_TYPE, KnownValues(FEATURE_MEDIA_TYPE, {u"stationery", u"transparency", u"labels", u"envelope"})},
         {FEATURE_SIDES, KnownValues(FEATURE_SIDES, {u"one-sided", u"two-sided-long-edge", u"two-sided-short-edge"})},
         {kColorEffects, color ? KnownValues(kColorEffects, {u"color", u"monochrome-grayscale"})
@@ -213,15 +258,19 @@ void HostModelSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
         capabilities.AddOptionsCapability(feature, option.values, false);
         defaults.SetOptionValue(feature, option.values.front(), true);
     }
-    // The media collection's size option takes the same sizes: the media
-    // handler matches the application's page dimensions against them, and
-    // a size the device does not list would become a custom size.
-    FeatureIdWithContext sizeOption{FeatureId(FEATURE_MEDIA_COL)};
-    sizeOption.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
+    // The media collections' size option takes the sizes as a device lists
+    // them: the media handler matches the application's page dimensions
+    // against them, and a size the device does not list would become a
+    // custom size. The first is the size the model states (the job's
+    // default), so that the default does not hang on the user's locale.
     std::vector<ValueId> sizeOptions;
     for (const ValueId& size : MediaSizes())
         sizeOptions.emplace_back(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), size.GetValueName());
-    capabilities.AddOptionsCapability(sizeOption, sizeOptions, true);
+    const FeatureIdWithContext jobSize = Key({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    for (const FeatureIdWithContext& sizeOption : {jobSize, OutputSizeKey()})
+        capabilities.AddOptionsCapability(sizeOption, sizeOptions, true);
+    if (!sizeOptions.empty())
+        defaults.SetOptionValue(jobSize, sizeOptions.front(), true);
     if (!m_vInstallable.empty()) {
         std::vector<FeatureId> members;
         for (const InstallableOption& option : m_vInstallable)

@@ -4,12 +4,17 @@
 // sources exist. From the queue's printer data and product facts it
 // integrates a small feature set with its capabilities and standard
 // defaults:
-//   media-size-name    the sizes of the page-size dictionary the demo
-//                      products take (A4 first, the default); the media
-//                      collection's size option (media-col/
-//                      kdrv-media-size-option) takes the same sizes, as a
-//                      device lists them, so that the media handlers match
-//                      the application's page to one of them;
+//   media-size-name    the paper: the size the job prints on, the output
+//                      collection's size option (kdrv-effective-col/
+//                      media-col/kdrv-media-size-option), with the sizes of
+//                      the page-size dictionary the demo products take (A4
+//                      the default, stated on the job's media collection);
+//                      the job's media collection (media-col) takes the same
+//                      size options, as a device lists them, and the size's
+//                      dimensions (media-size, as a job ticket carries it,
+//                      3 x 5 in to 13 in x 1.2 m), so that the media
+//                      handlers match the application's page or a ticket's
+//                      size to one of them;
 //   media-type         in media-col, where the product keeps it (its key is
 //                      media-col/media-type): stationery (default),
 //                      transparency and the other kinds the vocabulary has

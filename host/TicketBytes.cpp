@@ -6,7 +6,8 @@
 // feature and value names of the vocabulary; secrets show as a mask. The
 // import reads the whole list before it touches the model, so a damaged file
 // changes nothing; a refusal names the byte offset where reading stopped and
-// the record it was in.
+// the record it was in. The list then goes into the model as one change, so
+// that the model's rules answer what it brought.
 
 #include <cstdio>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "host/ModelSource.h"
 #include "host/TicketFormats.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/TransactionRef.h"
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
@@ -176,9 +179,16 @@ int ImportBytes(TicketModel& model, const TicketOptions&, const TicketInput& inp
         return kTicketBadInput;
     }
     try {
+        // One transaction and one bundle of changes, as a user's change: the
+        // model's handlers and rules see what the ticket brought and answer
+        // it.
+        std::unique_ptr<TransactionRef> transaction = model.manager.GetOpenTransactionRef();
+        ScopedMassSet massSet(model.manager);
         std::unique_ptr<AttributeBytesListTranslator> translator = DevModeTranslator(model.manager);
         translator->ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                    AttributeTranslator::E_ACTION_REPLACE);
+        massSet.End();
+        transaction->Close(true);
         if (const uint32_t skipped = translator->GetLastImportSkippedByLimits())
             std::fprintf(stderr, "host ticket: \"%s\": %u records naming new values skipped (limits)\n",
                          input.name.c_str(), skipped);

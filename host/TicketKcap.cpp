@@ -13,6 +13,7 @@
 // whose root is not "kcap" or one that fails while it is read is refused
 // with exit code 3; nothing is saved either way.
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -124,6 +125,54 @@ bool CheckDocument(const ByteBuffer& document, std::string& error)
     return true;
 }
 
+FeatureIdWithContext PathOf(std::initializer_list<tagFeatureEnum> features)
+{
+    FeatureIdWithContext key;
+    for (tagFeatureEnum feature : features)
+        key.PushFeature(FeatureId(feature));
+    return key;
+}
+
+// The output collection ("kdrv-effective-col" / "media-col") is the
+// driver's own and a device's document never carries it; the media
+// handlers derive it from the job's media collection while the model is
+// built, and no longer listen once it is. After the document has replaced
+// the capabilities, the output collection is made supported again with the
+// features the document's media collection has; its size option stays the
+// clone of the job's.
+void DeriveOutputCollection(CapabilitiesManager& capabilities)
+{
+    const FeatureIdWithContext job = PathOf({FEATURE_MEDIA_COL});
+    if (!capabilities.IsSupported(job, false, false))
+        return;
+    std::vector<FeatureId> offered;
+    capabilities.GetSupportedFeaturesReference(job, nullptr, nullptr, false, false, false).GetVectorOfFeatures(offered);
+    const auto has = [](const std::vector<FeatureId>& features, tagFeatureEnum feature) {
+        return std::find(features.begin(), features.end(), FeatureId(feature)) != features.end();
+    };
+    std::vector<FeatureId> members;
+    if (has(offered, FEATURE_MEDIA_SIZE) || has(offered, FEATURE_KDRV_MEDIA_SIZE_OPTION))
+        members = {FeatureId(FEATURE_MEDIA_SIZE), FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION),
+                   FeatureId(FEATURE_KDRV_MEDIA_SIZE_UNITS)};
+    if (has(offered, FEATURE_MEDIA_TYPE))
+        members.emplace_back(FEATURE_MEDIA_TYPE);
+    if (members.empty())
+        return;
+    const FeatureIdWithContext output = PathOf({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL});
+    capabilities.AddListOfFeaturesSupportedCapability(
+        FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL)}, true);
+    capabilities.AddListOfFeaturesSupportedCapability(PathOf({FEATURE_KDRV_EFFECTIVE_COL}),
+                                                      std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
+    capabilities.AddListOfFeaturesSupportedCapability(output, members, true);
+    capabilities.AddListOfFeaturesSupportedCapability(
+        PathOf({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}),
+        std::vector<FeatureId>{FeatureId(FEATURE_X_DIMENSION), FeatureId(FEATURE_Y_DIMENSION)}, true);
+    std::vector<ValueId> types;
+    if (capabilities.GetOptions(PathOf({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), types) && !types.empty())
+        capabilities.AddOptionsCapability(PathOf({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}),
+                                          types, false);
+}
+
 int ImportKcap(TicketModel& model, const TicketOptions& options, const TicketInput& input, std::string& error)
 {
     Flat(options, error);
@@ -138,6 +187,7 @@ int ImportKcap(TicketModel& model, const TicketOptions& options, const TicketInp
             EKCAP_PRINTER, {}, ValueId(VALUE_UNSPECIFIED), DEFAULT_SETTINGS_ACTIVE, EKCAP_FULLY_POPULATE_ON_IMPORT);
         translator->ImportFromBuffer(document, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                      AttributeTranslator::E_ACTION_REPLACE);
+        DeriveOutputCollection(manager.GetCapabilitiesRef());
         if (const uint32_t skipped = translator->GetLastImportSkippedByLimits())
             std::fprintf(stderr, "host ticket: \"%s\": %u elements naming new values skipped (limits)\n",
                          input.name.c_str(), skipped);

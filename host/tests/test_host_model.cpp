@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry/Registry.h"
-#include "platform/spooler/Spooler.h"
+#include "host/tests/host_queue_support.h"
 #include "host/tests/host_run_support.h"
 #include "platform/testing/ScopedKovraRoot.h"
 
@@ -31,8 +30,6 @@ HostRun RunHost(const std::vector<std::string>& args, const std::vector<std::str
 {
     return hosttest::RunHostMerged(args, extraEnv);
 }
-
-const std::string kAdmin = "KOVRA_SPOOLER_ADMIN=1";
 
 std::string Golden(const char* name) { return hosttest::Fixture(name); }
 
@@ -61,26 +58,7 @@ TEST_F(HostModel, SetsValuesInOneTransactionAndPrintsTheChangesThenTheSettings) 
     EXPECT_EQ(same.output.substr(0, same.output.find('\n')), "no setting changed");
 }
 
-// Adds a queue of the demo driver and sets one of its printer data.
-void AddQueueWithPrinterData(const std::string& queue, const char16_t* value, const char16_t* data)
-{
-    const std::u16string name(queue.begin(), queue.end());
-    ASSERT_EQ(RunHost({"queue", "add", "--name", queue, "--driver", "Kovra Universal Driver", "--port",
-                       "FILE:"},
-                      {kAdmin})
-                  .exitCode,
-              0);
-    plat::SetSpoolerAdministratorOverride(true);
-    plat::PrinterDefaults all;
-    all.desiredAccess = plat::PRINTER_ALL_ACCESS;
-    plat::PrinterHandle h = nullptr;
-    ASSERT_EQ(plat::OpenPrinter(name, &h, &all), plat::ERROR_SUCCESS);
-    const std::vector<uint8_t> bytes = plat::RegEncodeString(data);
-    ASSERT_EQ(plat::SetPrinterData(h, value, plat::REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size())),
-              plat::ERROR_SUCCESS);
-    plat::ClosePrinter(h);
-    plat::SetSpoolerAdministratorOverride(false);
-}
+using hosttest::AddQueueWithPrinterData;
 
 TEST_F(HostModel, AQueueWithoutColourOffersMonochromeOnly) {
     // The queue's printer data says it prints in black and white.
@@ -163,15 +141,36 @@ TEST_F(HostModel, DemoRulesForceOneSidedOnTransparencyAndRollBackOnPlainPaper) {
 }
 
 TEST_F(HostModel, TheOtherDemoRulesConstrainSizesAndHideSides) {
-    const HostRun labels = RunHost({"model", "-o", "media-size-name=iso-a3", "-o", "media-type=labels"});
-    EXPECT_EQ(labels.exitCode, 0) << labels.output;
-    // The rule by the names of its features and values, its value list too.
-    EXPECT_NE(labels.output.find("media-size-name: iso-a3 -> iso-a4\n  by DM01constraints.xml, line 17: "
-                                 "media-type = labels \u21d2 media-size-name = {na-letter, iso-a4}\n"),
-              std::string::npos)
-        << labels.output;
-    EXPECT_NE(labels.output.find("disabled: media-size-name=iso-a3,iso-a5,na-legal\n"), std::string::npos)
-        << labels.output;
+    // Labels come in A4 and Letter: the rule triggers on the paper (which
+    // outranks the media type) and takes the labels away from other sizes,
+    // whichever of the two the user sets first.
+    const struct {
+        const char* size;
+        bool labelsStay;
+    } pairs[] = {
+        {"iso-a4", true}, {"na-letter", true}, {"iso-a3", false}, {"iso-a5", false}, {"na-legal", false},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.size);
+        const std::string size = std::string("media-size-name=") + pair.size;
+        for (const bool together : {true, false}) {
+            const HostRun r = together ? RunHost({"model", "-o", size, "-o", "media-type=labels"})
+                                       : RunHost({"model", "-o", "media-type=labels", "--next", "-o", size});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            // The paper always stays as asked.
+            EXPECT_NE(r.output.find("\n" + size + "\n"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("\nmedia-type=labels\n") != std::string::npos, pair.labelsStay) << r.output;
+            EXPECT_EQ(r.output.find("disabled: media-type=labels\n") != std::string::npos, !pair.labelsStay)
+                << r.output;
+            // The rule by the names of its features and values, its value list too.
+            if (!pair.labelsStay) {
+                EXPECT_NE(r.output.find("media-type: labels -> stationery\n  by DM01constraints.xml, line 17: "
+                                        "media-size-name \u2260 {na-letter, iso-a4} \u21d2 media-type \u2260 labels\n"),
+                          std::string::npos)
+                    << r.output;
+            }
+        }
+    }
     const HostRun envelope = RunHost({"model", "-o", "media-type=envelope"});
     EXPECT_EQ(envelope.exitCode, 0) << envelope.output;
     EXPECT_NE(envelope.output.find("hidden: sides\n"), std::string::npos) << envelope.output;
@@ -200,13 +199,14 @@ TEST_F(HostModel, FurtherRulesJoinTheProductsAndTheirFaultsExitWithCodeAndLine) 
     // Interpreted states with the rules' messages: a disabled value and a
     // cleared control.
     const std::string messages = std::string(KOVRA_TEST_DATA_DIR) + "/rules_messages.xml";
-    const HostRun states =
-        RunHost({"model", "-p", "Bare", "--rules", messages, "-o", "copies=9", "-o", "media-size-name=iso-a3"});
+    const HostRun states = RunHost({"model", "-p", "Bare", "--rules", messages, "-o", "copies=9", "-o",
+                                    "sides=two-sided-short-edge", "-o", "media-size-name=iso-a3"});
     EXPECT_EQ(states.exitCode, 0) << states.output;
-    EXPECT_NE(states.output.find("media-size-name: iso-a3 -> iso-a4\n  by " + messages + ", line 3: "),
+    EXPECT_NE(states.output.find("sides: two-sided-short-edge -> one-sided\n  by " + messages + ", line 3: "),
               std::string::npos)
         << states.output;
-    EXPECT_NE(states.output.find("\ndisabled: media-size-name=iso-a3 (Paper Size)\n"
+    // Each message on its own feature's state.
+    EXPECT_NE(states.output.find("\ndisabled: sides=two-sided-short-edge (Two-sided Printing)\n"
                                  "cleared: color-effects-type (Color Management)\n"),
               std::string::npos)
         << states.output;

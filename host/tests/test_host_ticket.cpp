@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tests/host_queue_support.h"
 #include "host/tests/host_run_support.h"
 #include "host/tests/host_ticket_support.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
@@ -98,6 +99,48 @@ TEST_F(HostTicket, TheLocalePageSizeIsTheQueuesOwnSize)
             << r.out;
         EXPECT_EQ(r.out.find("NewValue"), std::string::npos) << r.out;
     }
+}
+
+// The paper travels in the devmode's media collections and comes back by
+// name in a store that never saw the export.
+TEST_F(HostTicket, ThePaperSizeMakesTheRoundTrip)
+{
+    const std::string path = File("a3.ticket");
+    const hosttest::Run exported = RunHost({"ticket", "export", "--out", path, "-o", "media-size-name=iso-a3"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\nmedia-col = list of 3 attributes\n  media-size = list of 2 attributes\n"
+                                "    x-dimension = Dimension 297000 [1,000ths of MMs]\n"
+                                "    y-dimension = Dimension 420000 [1,000ths of MMs]\n"
+                                "  kdrv-media-size-option = iso-a3\n"),
+              std::string::npos)
+        << exported.out;
+    plat::ScopedKovraRoot fresh;
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    const hosttest::Run back = RunHost({"ticket", "import", path});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5 Mixed_Sizes\n",
+                             0),
+              0u)
+        << back.out;
+}
+
+// A devmode is read as one change of the model: what it brings against the
+// queue's rules is resolved as a user's change would be. The devmode comes
+// from a queue whose product has no rules (its model is unknown).
+TEST_F(HostTicket, AnImportedDevmodeIsResolvedByTheRules)
+{
+    hosttest::AddQueueWithPrinterData("Bare", u"kModelId", u"Kovra Unknown Model");
+
+    const std::string path = File("against.ticket");
+    const hosttest::Run exported = RunHost({"ticket", "export", "-p", "Bare", "--out", path, "-o",
+                                            "media-type=transparency", "-o", "sides=two-sided-long-edge"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    ASSERT_NE(exported.out.find("\nsides = two-sided-long-edge\n"), std::string::npos) << exported.out;
+    const hosttest::Run r = RunHost({"ticket", "import", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("media-type/Media type: stationery *transparency "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sides/Sides: *one-sided [two-sided-long-edge] [two-sided-short-edge]\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(HostTicket, ABadFileGivesOneMessageWithTheOffsetAndSavesNothing)

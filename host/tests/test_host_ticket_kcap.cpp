@@ -75,12 +75,14 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
 
     const hosttest::Run imported = RunHost({"ticket", "import", "--format", "kcap", File("demo.kcap")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    // The queue's five, the hold time offered for the job-type handler, the
+    // The queue's features (the paper and the media type in the media
+    // collection), the hold time offered for the job-type handler, the
     // operations the print-job data source declares and the paper sources
-    // and resolutions of the product's capability document.
+    // and resolutions of the product's capability document, and the output
+    // collection derived from the document's media collection.
     EXPECT_EQ(imported.out.rfind("capabilities: 9 features supported at the job level: color-effects-type copies "
-                                 "job-hold-until-time media-col media-size-name operations pcl-paper-source-col "
-                                 "printer-resolution sides\n",
+                                 "job-hold-until-time media-col operations pcl-paper-source-col printer-resolution "
+                                 "sides kdrv-effective-col\n",
                                  0),
               0u)
         << imported.out;
@@ -99,8 +101,8 @@ TEST_F(HostTicketKcap, DeviceDocumentReplacesTheCapabilities)
     WriteWhole(File("device.kcap"), Fixture("kcap_device.xml"));
     const hosttest::Run r = RunHost({"ticket", "import", "--format", "kcap", File("device.kcap")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("capabilities: 5 features supported at the job level: booklet-making copies media-col "
-                          "media-type sides\n",
+    EXPECT_EQ(r.out.rfind("capabilities: 6 features supported at the job level: booklet-making copies media-col "
+                          "media-type sides kdrv-effective-col\n",
                           0),
               0u)
         << r.out;

@@ -58,10 +58,8 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     const std::string bytes = ReadWhole(File("demo.pjl"));
     EXPECT_EQ(bytes, Fixture("ticket_kpif_demo.pjl"));
     EXPECT_EQ(pjl.out, Fixture("ticket_kpif_export.golden"));
-    // The one job setting without a place in a ticket is named.
-    EXPECT_NE(pjl.err.find("host ticket: media-size-name is left out: a job ticket has no place for it\n"),
-              std::string::npos)
-        << pjl.err;
+    // Every job setting has its place in the ticket: nothing is left out.
+    EXPECT_EQ(pjl.err, "");
 
     const std::string xml = StripPjl(bytes);
     ASSERT_FALSE(xml.empty());
@@ -78,10 +76,8 @@ TEST_F(HostTicketKpif, ExportPrintsTheTicketAndItsImportListsTheSameSettings)
     ASSERT_EQ(raw.exitCode, 0) << raw.err;
     EXPECT_EQ(raw.out, xml);
 
-    // The demo keeps media-size-name at the top level, where a ticket has no
-    // place for it: the export leaves it out; the four others come back as
-    // set, and the rules answer them as they answer a user's change (labels
-    // come in A4 and Letter and take one side).
+    // The settings come back as set, and the rules answer them as they
+    // answer a user's change (labels take one side).
     const hosttest::Run fromPjl = RunHost({"ticket", "import", "--format", "kpif", File("demo.pjl")});
     ASSERT_EQ(fromPjl.exitCode, 0) << fromPjl.err;
     EXPECT_EQ(fromPjl.out, Fixture("ticket_kpif_import.golden"));
@@ -105,6 +101,43 @@ TEST_F(HostTicketKpif, AnImportedTicketIsResolvedByTheRules)
     EXPECT_NE(r.out.find("media-type/Media type: stationery *transparency "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("sides/Sides: *one-sided [two-sided-long-edge] [two-sided-short-edge]\n"), std::string::npos)
         << r.out;
+}
+
+// The paper travels in the ticket's media collection as its dimensions and
+// comes back by name in a store that never saw the export; a ticket without
+// a size leaves the paper as the queue has it.
+TEST_F(HostTicketKpif, ThePaperSizeMakesTheRoundTrip)
+{
+    const hosttest::Run a3 = RunHost({"ticket", "export", "--format", "kpif", "--out", File("a3.xml"), "-o",
+                                      "media-size-name=iso-a3", "-o", "media-type=transparency"});
+    ASSERT_EQ(a3.exitCode, 0) << a3.err;
+    EXPECT_EQ(a3.err, "");
+    const std::string ticket = ReadWhole(File("a3.xml"));
+    EXPECT_NE(ticket.find("<media-size syntax=\"collection\"><x-dimension syntax=\"integer\">29700</x-dimension>"
+                          "<y-dimension syntax=\"integer\">42000</y-dimension></media-size>"),
+              std::string::npos)
+        << ticket;
+    WriteWhole(File("nosize.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kpif version=\"1.0\">"
+                                   "<job-template-attributes><sides syntax=\"keyword\">two-sided-long-edge</sides>"
+                                   "</job-template-attributes></kpif>\n");
+    const std::string nosize = File("nosize.xml");
+    const std::string a3File = File("a3.xml");
+    plat::ScopedKovraRoot fresh;
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    const hosttest::Run back = RunHost({"ticket", "import", "--format", "kpif", a3File});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out.rfind("media-size-name/Media size name: na-letter na-legal *iso-a3 iso-a4 iso-a5 Mixed_Sizes\n"
+                             "media-type/Media type: stationery *transparency ",
+                             0),
+              0u)
+        << back.out;
+    const hosttest::Run kept = RunHost({"ticket", "import", "--format", "kpif", nosize});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(kept.out.rfind("media-size-name/Media size name: na-letter na-legal iso-a3 *iso-a4 iso-a5 Mixed_Sizes\n",
+                             0),
+              0u)
+        << kept.out;
+    EXPECT_NE(kept.out.find("sides/Sides: one-sided *two-sided-long-edge "), std::string::npos) << kept.out;
 }
 
 TEST_F(HostTicketKpif, BadInputGivesOneMessageAndSavesNothing)
