@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -263,9 +264,23 @@ TEST_F(CbrServicesModel, DeviceClockOffsetFromTheCreationTime)
     EXPECT_EQ(services->GetDeviceClockOffset(), -7200);
 }
 
-// A response with more restrictions than the cap is refused as a whole: no
-// restriction applies and no rule is made.
-TEST_F(CbrServicesModel, TooManyRestrictionsAreRefused)
+// A response of as many restrictions as the cap is read whole, at once; one
+// more and it is refused as a whole: no restriction applies and no rule is
+// made.
+TEST_F(CbrServicesModel, ARestrictionCountAtTheCapIsRead)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Populate([this] {
+        for (uint32_t i = 0; i < CbrServices::kMaximumRestrictions; ++i)
+            AddItem(i, FEATURE_SIDES, {Value(FEATURE_SIDES, u"two-sided-long-edge")});
+    });
+    EXPECT_EQ(services->GetCbrList().GetSize(), CbrServices::kMaximumRestrictions);
+    EXPECT_GT(services->GetNumberOfDefinitionsOffered(), 0);
+    // Far below the minutes a walk of every context per restriction cost.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+TEST_F(CbrServicesModel, OneRestrictionBeyondTheCapIsRefusedAsAWhole)
 {
     Populate([this] {
         for (uint32_t i = 0; i <= CbrServices::kMaximumRestrictions; ++i)
