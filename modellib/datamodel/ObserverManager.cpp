@@ -244,7 +244,8 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
     for (auto it = observers->begin(); it != observers->end(); ++it) {
         if (it->removed)
             continue;
-        const RefPtr ref = it->ref;
+        // The entry stays while a send is in progress (removals only mark it).
+        const RefPtr& ref = it->ref;
         try {
             DeliverSharedNotification(ref, clone);
         } catch (const std::exception&) {
