@@ -389,7 +389,7 @@ class NotificationStagingArea::DeliveryGuard {
 public:
     DeliveryGuard(NotificationStagingArea& area, const PendingBundle& delivered) : m_area(area)
     {
-        area.m_inDelivery.push_back(delivered);
+        area.m_inDelivery.push_back(delivered.first.get());
         ++area.m_uKeyChanges;
     }
     ~DeliveryGuard()
@@ -412,7 +412,7 @@ void NotificationStagingArea::NotifyObservers()
     if (m_uIdleAtKeyChanges == m_uKeyChanges)
         return;
     if (m_uHead == m_pending.size() ||
-        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back().first))) {
+        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()))) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
@@ -456,7 +456,7 @@ void NotificationStagingArea::NotifyObservers()
         }
 
         // Nested delivery serves only refs ordered before every ref being served.
-        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back().first))
+        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back()))
             return;
 
         PendingBundle delivered = TakeFirstPending();

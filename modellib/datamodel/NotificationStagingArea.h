@@ -130,7 +130,8 @@ private:
     size_t m_uHead = 0;
     // The bundles being delivered, innermost last: a nested delivery serves
     // only refs ordered before all of them, so the last is the lowest.
-    std::vector<PendingBundle> m_inDelivery;
+    // The delivering call keeps each ref (and its bundle) alive.
+    std::vector<const ObserverRef*> m_inDelivery;
     std::vector<BundlePtr> m_vSpareBundles;
     std::vector<NotificationBundle::NotificationSet::node_type> m_vSpareMembers;
     // What emptied places hold in place of a ref, a bundle or a notification.
