@@ -349,7 +349,7 @@ void MSDeviceCapabilities::BuildBins() {
     std::vector<ValueId> trays;
     std::map<int32_t, int32_t> fuser;
     ICapabilitiesIntegrator& caps = m_integrators->GetCapabilitiesIntegrator();
-    if (!(m_driverCapabilities & 0x200) && IsSupported(kPclSourceCol)) {
+    if (!(DriverCapabilities() & 0x200) && IsSupported(kPclSourceCol)) {
         caps.GetOptions(Path({kPclSourceCol, kPaperSourceNumber}), trays);
     } else if (IsSupported(kInputTray)) {
         caps.GetOptions(Path({kMediaCol, kInputTray}), trays);

@@ -27,11 +27,25 @@ ByteBuffer Finish(Group group, ByteBuffer block) {
     return block;
 }
 
-ByteBuffer CountedHeader(Group group, size_t count) {
+// A block of `count` records, zero-filled, its count in place: the records
+// are written into it field by field.
+ByteBuffer CountedBlock(Group group, size_t count) {
     const GroupFormat& f = FormatOf(group);
-    ByteBuffer b = Header(f.headerSize);
+    ByteBuffer b(f.headerSize + count * f.recordSize, 0);
     WriteDword(b.getLpbyte() + f.countOffset, static_cast<uint32_t>(count));
     return b;
+}
+
+void PutWordAt(uint8_t* at, uint16_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The text into a zero-filled field of `chars` units: at most chars - 1.
+void PutName(uint8_t* at, const CKString& text, size_t chars) {
+    const size_t n = std::min(static_cast<size_t>(text.GetLength()), chars - 1);
+    const char16_t* p = text.c_str();
+    for (size_t i = 0; i < n; ++i) PutWordAt(at + 2 * i, static_cast<uint16_t>(p[i]));
 }
 
 }  // namespace
@@ -87,20 +101,6 @@ void StampBlockCrc(const GroupFormat& format, ByteBuffer& block) noexcept {
     WriteDword(block.getLpbyte() + format.crcOffset, ComputeBlockCrc(format, block));
 }
 
-uint32_t ReadDword(const ByteBuffer& block, size_t offset) noexcept {
-    const uint8_t* p = block.data() + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadWord(const ByteBuffer& block, size_t offset) noexcept {
-    const uint8_t* p = block.data() + offset;
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void WriteDword(uint8_t* at, uint32_t value) noexcept {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 CKString ReadName(const ByteBuffer& block, size_t offset, size_t chars) {
     std::u16string text;
     for (size_t i = 0; i < chars; ++i) {
@@ -119,60 +119,69 @@ void AppendName(ByteBuffer& block, const CKString& text, size_t chars) {
 }
 
 ByteBuffer MakePapersBlock(uint32_t formsCrc, uint32_t customFormsCrc, const std::vector<PaperRecord>& papers) {
-    ByteBuffer b = CountedHeader(Group::Papers, papers.size());
+    ByteBuffer b = CountedBlock(Group::Papers, papers.size());
     WriteDword(b.getLpbyte(), formsCrc);
     WriteDword(b.getLpbyte() + 8, customFormsCrc);
+    uint8_t* r = b.getLpbyte() + kPaperHeader;
     for (const PaperRecord& p : papers) {
-        b.appendWord(p.paperId);
-        b.appendWord(p.formNumber);
-        AppendDword(b, static_cast<uint32_t>(p.width));
-        AppendDword(b, static_cast<uint32_t>(p.length));
-        AppendDword(b, static_cast<uint32_t>(p.mediaSizeValue));
-        AppendDword(b, static_cast<uint32_t>(p.unitsValue));
-        AppendDword(b, static_cast<uint32_t>(p.pageSizeType));
-        AppendName(b, p.name, kPaperNameChars);
+        PutWordAt(r, p.paperId);
+        PutWordAt(r + 2, p.formNumber);
+        WriteDword(r + 4, static_cast<uint32_t>(p.width));
+        WriteDword(r + 8, static_cast<uint32_t>(p.length));
+        WriteDword(r + 12, static_cast<uint32_t>(p.mediaSizeValue));
+        WriteDword(r + 16, static_cast<uint32_t>(p.unitsValue));
+        WriteDword(r + 20, static_cast<uint32_t>(p.pageSizeType));
+        PutName(r + 24, p.name, kPaperNameChars);
+        r += kPaperRecord;
     }
     return Finish(Group::Papers, std::move(b));
 }
 
 ByteBuffer MakeBinsBlock(const std::vector<BinRecord>& bins) {
-    ByteBuffer b = CountedHeader(Group::Bins, bins.size());
-    for (const BinRecord& r : bins) {
-        b.appendWord(r.bin);
-        b.appendWord(0);
-        AppendDword(b, static_cast<uint32_t>(r.trayValue));
-        AppendName(b, r.name, kBinNameChars);
+    ByteBuffer b = CountedBlock(Group::Bins, bins.size());
+    uint8_t* r = b.getLpbyte() + kBinHeader;
+    for (const BinRecord& bin : bins) {
+        PutWordAt(r, bin.bin);
+        WriteDword(r + 4, static_cast<uint32_t>(bin.trayValue));
+        PutName(r + 8, bin.name, kBinNameChars);
+        r += kBinRecord;
     }
     return Finish(Group::Bins, std::move(b));
 }
 
 ByteBuffer MakeMediaTypesBlock(const std::vector<MediaTypeRecord>& media) {
-    ByteBuffer b = CountedHeader(Group::MediaTypes, media.size());
-    for (const MediaTypeRecord& r : media) {
-        AppendDword(b, static_cast<uint32_t>(r.value));
-        AppendName(b, r.name, kMediaNameChars);
+    ByteBuffer b = CountedBlock(Group::MediaTypes, media.size());
+    uint8_t* r = b.getLpbyte() + kMediaHeader;
+    for (const MediaTypeRecord& m : media) {
+        WriteDword(r, static_cast<uint32_t>(m.value));
+        PutName(r + 4, m.name, kMediaNameChars);
+        r += kMediaRecord;
     }
     return Finish(Group::MediaTypes, std::move(b));
 }
 
 ByteBuffer MakeMediaReadyBlock(const std::vector<MediaReadyRecord>& entries) {
-    ByteBuffer b = CountedHeader(Group::MediaReady, entries.size());
-    for (const MediaReadyRecord& r : entries) {
-        AppendName(b, r.sizeName, kMediaReadyNameChars);
-        AppendName(b, r.mediaName, kMediaReadyNameChars);
+    ByteBuffer b = CountedBlock(Group::MediaReady, entries.size());
+    uint8_t* r = b.getLpbyte() + kMediaReadyHeader;
+    for (const MediaReadyRecord& e : entries) {
+        PutName(r, e.sizeName, kMediaReadyNameChars);
+        PutName(r + 2 * kMediaReadyNameChars, e.mediaName, kMediaReadyNameChars);
+        r += kMediaReadyRecord;
     }
     return Finish(Group::MediaReady, std::move(b));
 }
 
 ByteBuffer MakeResolutionsBlock(const std::vector<ResolutionRecord>& resolutions) {
-    ByteBuffer b = CountedHeader(Group::Resolutions, resolutions.size());
+    ByteBuffer b = CountedBlock(Group::Resolutions, resolutions.size());
     bool has200 = false;
-    for (const ResolutionRecord& r : resolutions) {
-        if (r.horizontal == 200 && r.vertical == 200) has200 = true;
-        AppendDword(b, static_cast<uint32_t>(r.kind));
-        AppendDword(b, static_cast<uint32_t>(r.horizontal));
-        AppendDword(b, static_cast<uint32_t>(r.vertical));
-        AppendName(b, r.text, kResolutionTextChars);
+    uint8_t* r = b.getLpbyte() + kResolutionHeader;
+    for (const ResolutionRecord& res : resolutions) {
+        if (res.horizontal == 200 && res.vertical == 200) has200 = true;
+        WriteDword(r, static_cast<uint32_t>(res.kind));
+        WriteDword(r + 4, static_cast<uint32_t>(res.horizontal));
+        WriteDword(r + 8, static_cast<uint32_t>(res.vertical));
+        PutName(r + 12, res.text, kResolutionTextChars);
+        r += kResolutionRecord;
     }
     WriteDword(b.getLpbyte() + 8, has200 ? 1 : 0);
     return Finish(Group::Resolutions, std::move(b));
@@ -197,8 +206,12 @@ ByteBuffer MakeStapleBlock(bool staple) {
 }
 
 ByteBuffer MakeDependentFilesBlock(const std::vector<CKString>& files) {
-    ByteBuffer b = CountedHeader(Group::DependentFiles, files.size());
-    for (const CKString& f : files) AppendName(b, f, kFileNameChars);
+    ByteBuffer b = CountedBlock(Group::DependentFiles, files.size());
+    uint8_t* r = b.getLpbyte() + kFileHeader;
+    for (const CKString& f : files) {
+        PutName(r, f, kFileNameChars);
+        r += kFileRecord;
+    }
     return Finish(Group::DependentFiles, std::move(b));
 }
 

@@ -61,9 +61,17 @@ uint32_t StoredBlockCrc(const GroupFormat& format, const ByteBuffer& block) noex
 void StampBlockCrc(const GroupFormat& format, ByteBuffer& block) noexcept;
 
 // Little-endian field access; the caller has checked the range.
-uint32_t ReadDword(const ByteBuffer& block, size_t offset) noexcept;
-uint16_t ReadWord(const ByteBuffer& block, size_t offset) noexcept;
-void WriteDword(uint8_t* at, uint32_t value) noexcept;
+inline uint32_t ReadDword(const ByteBuffer& block, size_t offset) noexcept {
+    const uint8_t* p = block.data() + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t ReadWord(const ByteBuffer& block, size_t offset) noexcept {
+    const uint8_t* p = block.data() + offset;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline void WriteDword(uint8_t* at, uint32_t value) noexcept {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
 // A fixed field of `chars` UTF-16 units: the text up to its NUL, never past
 // the field.
 CKString ReadName(const ByteBuffer& block, size_t offset, size_t chars);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "complugins/CapabilityCachePreparer.h"
 #include "complugins/KDevmode.h"
@@ -52,15 +53,22 @@ void PutSlot(uint8_t* at, const CKString& text, size_t chars) {
     }
 }
 
-// A slot of `chars` units from a name field of the block (at most chars - 1
+// A slot of `Chars` units from a name field of the block (at most Chars - 1
 // units, up to the field's NUL, never past the field), copied byte for byte.
-void PutSlotFromBlock(uint8_t* at, const ByteBuffer& block, size_t offset, size_t fieldChars, size_t chars) {
+// The slot's size is a constant so that clearing it is a few stores.
+template <size_t Chars>
+void PutSlotFromBlock(uint8_t* at, const ByteBuffer& block, size_t offset, size_t fieldChars) {
     const uint8_t* name = block.data() + offset;
-    const size_t limit = std::min(fieldChars, chars - 1);
+    const size_t limit = std::min(fieldChars, Chars - 1);
     size_t n = 0;
     while (n < limit && (name[2 * n] | name[2 * n + 1])) ++n;
+    static_assert(Chars * 2 % 16 == 0, "slots are cleared 16 bytes at a time");
+    // Plain 16-byte stores: a memset of this size becomes a slow string
+    // instruction on generic x86-64 builds.
+    using Chunk = uint8_t __attribute__((vector_size(16)));
+    const Chunk zero = {};
+    for (size_t k = 0; k < Chars * 2; k += 16) std::memcpy(at + k, &zero, 16);
     std::memcpy(at, name, n * 2);
-    std::memset(at + n * 2, 0, (chars - n) * 2);
 }
 
 void PutWord(uint8_t* at, uint16_t v) {
@@ -81,10 +89,37 @@ bool PutMultiSzEntry(uint8_t* out, size_t outSize, size_t& used, const CKString&
     return true;
 }
 
+// The handler's execution context is the same for every query: it is made
+// once and shared (a pushed context is immutable), so that a query
+// allocates none.
+class HandlerContext {
+public:
+    HandlerContext() : m_stack(CurrentExecutionContextStack()) { m_stack.Push(Shared()); }
+    ~HandlerContext() { m_stack.Remove(Shared().get()); }
+    HandlerContext(const HandlerContext&) = delete;
+    HandlerContext& operator=(const HandlerContext&) = delete;
+
+private:
+    static const std::shared_ptr<const ExecutionContextBase>& Shared() {
+        static const std::shared_ptr<const ExecutionContextBase> context = std::make_shared<BasicExecutionContext>(
+            ECIE_DEVICE_CAPABILITIES_HANDLER_PDEVMODE, CKString(__FILE__),
+            CKString(u"MSDeviceCapabilities::DeviceCapabilitiesHandler"), __LINE__, false, CKString());
+        return context;
+    }
+    ExecutionContextStack& m_stack;
+};
+
 void ReportQueryFailure(const std::exception* e) noexcept {
     KovraException::DisplayExceptionMessage(false, false, e, CKString(u"complugins\\devcaps"), __LINE__,
                                             CKString(u"MSDeviceCapabilities::GetCachedDeviceCapabilities"), nullptr,
                                             nullptr, CKString(), CKString());
+}
+
+// IsStandardSizesOnlyProgram of a module path's file name.
+bool IsStandardSizesOnlyModule(CKString path) {
+    const int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
+    if (slash >= 0) path = path.Right(path.GetLength() - slash - 1);
+    return MSDeviceCapabilities::IsStandardSizesOnlyProgram(path);
 }
 
 bool IsStandardType(int32_t type) { return type == 25001 || type == 25002 || type == 25003; }
@@ -97,10 +132,10 @@ MSDeviceCapabilities::MSDeviceCapabilities(int32_t* resolutionCountCell, bool ow
         m_resolutionCountCell = new int32_t(-1);
         m_ownsCountCell = true;
     }
-    CKString main = g_mainModuleOverride ? CKString(g_mainModuleOverride) : KovraUtilities::getModuleName(nullptr);
-    const int slash = std::max(main.ReverseFind(u'/'), main.ReverseFind(u'\\'));
-    if (slash >= 0) main = main.Right(main.GetLength() - slash - 1);
-    m_standardSizesOnly = IsStandardSizesOnlyProgram(main);
+    // The process's main module never changes: it is asked for once.
+    static const bool mainIsStandardSizesOnly = IsStandardSizesOnlyModule(KovraUtilities::getModuleName(nullptr));
+    m_standardSizesOnly =
+        g_mainModuleOverride ? IsStandardSizesOnlyModule(CKString(g_mainModuleOverride)) : mainIsStandardSizesOnly;
 }
 
 MSDeviceCapabilities::~MSDeviceCapabilities() {
@@ -192,6 +227,12 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
     bool ready = false;
     try {
         const bool valid = Printer::IsValidHandle(m_printer);
+        // The steps below read the queue's record, driver name and
+        // installation state several times: one operation reads them once.
+        constexpr uint32_t kAllRead = kReadyPrinterName | kReadyPortName | kReadyDataCacheCrc | kReadyDataCache |
+                                      kReadySpoolerKnown | kReadyInstalled;
+        std::optional<PrintDriver::OperationScope> operation;
+        if (valid && (m_readiness & kAllRead) != kAllRead) operation.emplace(m_printer);
         if (valid) {
             if (!(m_readiness & kReadyPrinterName)) {
                 if (!Printer::GetPrinterName(m_printer, m_printerName)) KOVRA_THROW(ExceptionPrinterFailure, "");
@@ -223,22 +264,26 @@ bool MSDeviceCapabilities::EnsureCacheReady(bool useLocalMachine, bool force) {
             m_readiness |= kReadyDataCache;
         }
         if (valid) {
-            PrintDriver driver;
-            if (!(m_readiness & kReadyInstalled) && driver.GetInstallationStateFromHandle(m_printer) > 3)
+            if (!(m_readiness & kReadyInstalled) && PrintDriver().GetInstallationStateFromHandle(m_printer) > 3)
                 m_readiness |= kReadyInstalled;
-            if (m_readiness & kReadyInstalled) {
-                if (!(m_readiness & kReadyDriverCapabilities)) {
-                    m_driverCapabilities = driver.GetDriverCapability(m_printer, kDriverCapabilityNumber);
-                    m_readiness |= kReadyDriverCapabilities;
-                }
-                ready = true;
-            }
+            ready = (m_readiness & kReadyInstalled) != 0;
         }
     } catch (const ExceptionPrinterFailure&) {
     } catch (const ExceptionDataCacheFailure&) {
     } catch (const ExceptionPrintDriverFailure&) {
     }
     return ready || force;
+}
+
+uint64_t MSDeviceCapabilities::DriverCapabilities() {
+    if ((m_readiness & kReadyInstalled) && !(m_readiness & kReadyDriverCapabilities)) {
+        try {
+            m_driverCapabilities = PrintDriver().GetDriverCapability(m_printer, kDriverCapabilityNumber);
+            m_readiness |= kReadyDriverCapabilities;
+        } catch (const ExceptionPrintDriverFailure&) {
+        }
+    }
+    return m_driverCapabilities;
 }
 
 // ===================================================================== the cache
@@ -338,6 +383,7 @@ bool MSDeviceCapabilities::SaveCapabilityCaches() {
         }
     }
     if (ok) {
+        DriverCapabilities();  // the readiness written names every bit the object can know
         ByteBuffer flags, readiness;
         flags.appendDword(m_changedGroups);
         readiness.appendDword(m_readiness);
@@ -450,6 +496,18 @@ bool MSDeviceCapabilities::DoesCapabilityCacheExist(uint32_t index) const {
     return m_dataCache->DoesCacheExist(CKString(FormatOf(g).valueName));
 }
 
+bool MSDeviceCapabilities::ProbeCapabilityCache(uint32_t index) {
+    if (!m_dataCache) return false;
+    const Group g = GroupOfIndex(index);
+    if (g == Group::None) return true;
+    const GroupFormat& f = FormatOf(g);
+    ByteBuffer value;
+    if (!m_dataCache->DoesCacheExist(CKString(f.valueName), value)) return false;
+    uint32_t count = 0;
+    if (CheckedCount(f, value, count)) Slot(g) = std::make_unique<ByteBuffer>(std::move(value));
+    return true;
+}
+
 const ByteBuffer* MSDeviceCapabilities::BlockFromKDevmode(Group group, KDevmode& devmode) {
     const AttributeBytesIndexedList& list =
         devmode.GetAttributeBytesIndexedListForNameSpace(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId());
@@ -495,9 +553,7 @@ HRESULT MSDeviceCapabilities::DeviceCapabilitiesHandler(void*, PrinterHandle, co
                                                         void* output, size_t outputSize, uint8_t* devmode,
                                                         size_t devmodeSize, void*, uint32_t oldResult,
                                                         uint32_t& result) {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_DEVICE_CAPABILITIES_HANDLER_PDEVMODE, __FILE__,
-                                                               u"MSDeviceCapabilities::DeviceCapabilitiesHandler",
-                                                               __LINE__, false, CKString()));
+    const HandlerContext context;
     return Answer(Dispatch::Handler, index, output, outputSize, devmode, devmodeSize, nullptr, oldResult, result);
 }
 
@@ -544,10 +600,10 @@ HRESULT MSDeviceCapabilities::Answer(Dispatch dispatch, uint32_t index, void* ou
     if (!EnsureCacheReady(false, force)) return missing;
     // A block held from an earlier query answers without the registry.
     const Group heldGroup = GroupOfIndex(index);
-    bool available = m_inSpooler || (heldGroup != Group::None && Slot(heldGroup)) || DoesCapabilityCacheExist(index);
+    bool available = m_inSpooler || (heldGroup != Group::None && Slot(heldGroup)) || ProbeCapabilityCache(index);
     if (!available) {
         EnsureCacheReady(true, force);
-        available = DoesCapabilityCacheExist(index);
+        available = ProbeCapabilityCache(index);
     }
     if (!second && m_inSpooler && (m_readiness & kReadyInstalled)) TextResourceLoader::Initialize(m_printer, false);
 
@@ -591,7 +647,7 @@ HRESULT MSDeviceCapabilities::AnswerFromBlock(uint32_t index, const ByteBuffer& 
         CheckedCount(FormatOf(group), *block, n);
         result = n;
         for (uint32_t i = 0; out && i < n && (i + 1) * 128 <= outSize; ++i)
-            PutSlotFromBlock(out + i * 128, *block, kFileHeader + size_t(i) * kFileRecord, kFileNameChars, 64);
+            PutSlotFromBlock<64>(out + i * 128, *block, kFileHeader + size_t(i) * kFileRecord, kFileNameChars);
         return S_OK;
     }
     default: return E_FAIL;
@@ -630,7 +686,7 @@ HRESULT MSDeviceCapabilities::AnswerPapers(uint32_t index, const ByteBuffer& blo
                 WriteDword(out + used, ReadDword(block, r + 4));
                 WriteDword(out + used + 4, ReadDword(block, r + 8));
                 break;
-            case 16: PutSlotFromBlock(out + used, block, r + 24, kPaperNameChars, 64); break;
+            case 16: PutSlotFromBlock<64>(out + used, block, r + 24, kPaperNameChars); break;
             default: std::memcpy(out + used, block.data() + r, kPaperRecord); break;
             }
             used += entry;
@@ -658,7 +714,7 @@ HRESULT MSDeviceCapabilities::AnswerBins(uint32_t index, const ByteBuffer& block
             if (used + entry > outSize) break;
             switch (index) {
             case 6: PutWord(out + used, ReadWord(block, r)); break;
-            case 12: PutSlotFromBlock(out + used, block, r + 8, kBinNameChars, kBinNameChars); break;
+            case 12: PutSlotFromBlock<kBinNameChars>(out + used, block, r + 8, kBinNameChars); break;
             case 0xFFFB:
                 WriteDword(out + used, ReadWord(block, r));
                 WriteDword(out + used + 4, ReadDword(block, r + 4));
@@ -681,7 +737,7 @@ HRESULT MSDeviceCapabilities::AnswerMediaTypes(uint32_t index, const ByteBuffer&
     for (uint32_t i = 0; out && i < n && (i + 1) * entry <= outSize; ++i) {
         const size_t r = kMediaHeader + size_t(i) * kMediaRecord;
         if (index == 34)
-            PutSlotFromBlock(out + i * entry, block, r + 4, kMediaNameChars, 64);
+            PutSlotFromBlock<64>(out + i * entry, block, r + 4, kMediaNameChars);
         else
             WriteDword(out + i * entry, ReadDword(block, r));
     }

@@ -205,6 +205,9 @@ private:
                    size_t devmodeSize, KDevmode* kdevmode, uint32_t oldResult, uint32_t& result);
     std::unique_ptr<ByteBuffer>& Slot(devcaps::Group group) noexcept;
     uint32_t& CrcField(devcaps::Group group) noexcept;
+    // DoesCapabilityCacheExist for an answer: a value that checks becomes
+    // the group's held block, so that the answer reads the registry once.
+    bool ProbeCapabilityCache(uint32_t index);
     const ByteBuffer* TakeBlock(devcaps::Group group, uint8_t* devmode, size_t devmodeSize, KDevmode* kdevmode);
     const ByteBuffer* BlockFromKDevmode(devcaps::Group group, KDevmode& devmode);
     bool WriteValue(const char16_t* name, const ByteBuffer& bytes) noexcept;
@@ -219,6 +222,9 @@ private:
     // The builders' common ending: the group takes the block and is marked
     // changed when its CRC differs.
     void TakeBuiltBlock(devcaps::Group group, ByteBuffer block, uint32_t changedBits);
+    // The driver's capability bits (readiness bit 0x40), read once the
+    // driver is installed and first asked for: no answer needs them.
+    uint64_t DriverCapabilities();
     bool IsSupported(int32_t feature) const;
     void IntegrateForms(SourceDataIntegratorInterfaces& integrators);
     bool IsSupported(const FeatureIdWithContext& feature) const;

@@ -480,6 +480,22 @@ TEST_F(DevCaps, LoadingChecksSizesAndTheGroupsLoaded) {
     uint32_t result = 0;
     EXPECT_EQ(Ask(other, 6, nullptr, 0, 9, result), E_FAIL);
     EXPECT_EQ(result, 9u);
+    EXPECT_EQ(other.GetGroupBlock(Group::Bins), nullptr) << "a value that does not check is never held";
+}
+
+TEST_F(DevCaps, SavedReadinessNamesTheDriverCapabilities) {
+    // Answers never need the driver's capabilities: they are read when a
+    // save records the readiness, not before.
+    MSDeviceCapabilities caps;
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    EXPECT_EQ(caps.GetReadiness() & MSDeviceCapabilities::kReadyDriverCapabilities, 0u);
+    caps.SetGroupBlock(Group::Staple, MakeStapleBlock(true));
+    ASSERT_TRUE(caps.SaveCapabilityCaches());
+    ByteBuffer readiness;
+    ASSERT_TRUE(PortCache().GetCachedBytesValue(u"KFormsDatabase", readiness));
+    ASSERT_EQ(readiness.size(), 4u);
+    const uint32_t bits = MSDeviceCapabilities::kReadyInstalled | MSDeviceCapabilities::kReadyDriverCapabilities;
+    EXPECT_EQ(ReadDword(readiness, 0) & bits, bits);
 }
 
 TEST_F(DevCaps, CustomSizeMakesACheckedPaperGroupStale) {

@@ -1,7 +1,10 @@
 #include "toolbox/persist/DataCache.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/win/Identity.h"
@@ -21,6 +24,77 @@ constexpr char16_t kLowIntegrityBaseKey[] = u"Software\\Kovra\\PrinterDriver\\V5
 std::atomic<DataCache::PrinterNameResolver> g_printerNameResolver{nullptr};
 std::atomic<DataCache::DriverIdentityResolver> g_driverIdentityResolver{nullptr};
 std::atomic<DataCache::Clock> g_clock{nullptr};
+
+// Payloads of compressed values as last decoded, by their stored bytes.
+// Decoding is a function of the stored bytes and the driver CRC alone, so a
+// value read again unchanged is handed out without inflating and checking
+// it again, while any change (another process's write, damage) misses and
+// is decoded afresh. The latest few are kept.
+class DecodedValues {
+public:
+    bool Find(const uint8_t* stored, size_t size, uint32_t driverCrc, ByteBuffer& out, uint64_t* writeTime) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entry& e : m_entries) {
+            if (e.driverCrc != driverCrc || e.stored.size() != size || std::memcmp(e.stored.data(), stored, size) != 0)
+                continue;
+            out = e.payload;
+            if (writeTime)
+                *writeTime = e.writeTime;
+            return true;
+        }
+        return false;
+    }
+    void Store(const uint8_t* stored, size_t size, uint32_t driverCrc, const ByteBuffer& payload, uint64_t writeTime) {
+        if (size + payload.size() > kMaxEntryBytes)
+            return;
+        Entry e{driverCrc, ByteBuffer(stored, size), payload, writeTime};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.size() < kEntries) {
+            m_entries.push_back(std::move(e));
+        } else {
+            m_entries[m_next] = std::move(e);
+            m_next = (m_next + 1) % kEntries;
+        }
+    }
+
+private:
+    static constexpr size_t kEntries = 16;
+    static constexpr size_t kMaxEntryBytes = 256 * 1024;
+    struct Entry {
+        uint32_t driverCrc;
+        ByteBuffer stored;
+        ByteBuffer payload;
+        uint64_t writeTime;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
+
+DecodedValues& Decoded() {
+    static DecodedValues* const decoded = new DecodedValues;  // kept to the end: readers may run at exit
+    return *decoded;
+}
+
+// DecodeValue through the decoded payloads of compressed values.
+bool DecodeStored(const ByteBuffer& stored, uint32_t driverCrc, ByteBuffer& out, uint64_t* writeTime) {
+    bool compressed = false;
+    if (stored.size() > DataCache::kTrailerSize) {
+        ByteBufferReader trailer(stored.data() + stored.size() - DataCache::kTrailerSize, 8);
+        compressed = (trailer.readQword() & DataCache::kCompressedFlag) != 0;
+    }
+    if (!compressed)
+        return DataCache::DecodeValue(stored.data(), stored.size(), driverCrc, out, writeTime);
+    if (Decoded().Find(stored.data(), stored.size(), driverCrc, out, writeTime))
+        return true;
+    uint64_t time = 0;
+    if (!DataCache::DecodeValue(stored.data(), stored.size(), driverCrc, out, &time))
+        return false;
+    Decoded().Store(stored.data(), stored.size(), driverCrc, out, time);
+    if (writeTime)
+        *writeTime = time;
+    return true;
+}
 
 uint64_t CurrentFileTime() {
     const DataCache::Clock clock = g_clock.load();
@@ -249,7 +323,7 @@ bool DataCache::ReadValue(const CKString& name, ByteBuffer& out, uint64_t* write
     if (!OpenForReading(key))
         return false;
     const ByteBuffer stored = key.GetBytesValue(name);
-    return DecodeValue(stored.data(), stored.size(), m_driverCrc, out, writeTime);
+    return DecodeStored(stored, m_driverCrc, out, writeTime);
 }
 
 bool DataCache::GetCachedBytesValue(const CKString& name, ByteBuffer& out, uint64_t* writeTime) const {
@@ -283,9 +357,13 @@ CKString DataCache::GetCachedStringValue(const CKString& name, const CKString& d
 }
 
 bool DataCache::DoesCacheExist(const CKString& name) const {
+    ByteBuffer bytes;
+    return DoesCacheExist(name, bytes);
+}
+
+bool DataCache::DoesCacheExist(const CKString& name, ByteBuffer& payload) const {
     try {
-        ByteBuffer bytes;
-        return ReadValue(name, bytes, nullptr);
+        return ReadValue(name, payload, nullptr);
     } catch (const ExceptionRegistryRequest& e) {
         KOVRA_THROW(ExceptionDataCacheFailure, u"DataCache: \"%s\" can't be read: %s", name, e.GetMessage());
     }

@@ -32,6 +32,10 @@
 // Reads (GetCached*Value) absorb registry failures as well (the result is
 // empty / the default). Every other failure raises ExceptionDataCacheFailure.
 //
+// Reads. Every read asks the registry; the process keeps the payloads of
+// the latest compressed values it decoded and hands one out again only for
+// the very same stored bytes (and driver CRC).
+//
 // Printer handles. Until the print-system stand-in serves printer names, a
 // handle is turned into a name by the resolver installed with
 // SetPrinterNameResolver; with none installed (or when it fails) the handle
@@ -101,6 +105,9 @@ public:
 
     // Whether the value is there and sound (as the readers would see it).
     bool DoesCacheExist(const CKString& name) const;
+    // The same, handing over the payload (empty when absent): one read where
+    // a caller that asks also wants the bytes.
+    bool DoesCacheExist(const CKString& name, ByteBuffer& payload) const;
     // Deletes the value; with deleteKey the cache's key goes too (unless it
     // still has sub-keys). A missing value or key is not a failure.
     void DeleteCache(const CKString& name, bool deleteKey = false);

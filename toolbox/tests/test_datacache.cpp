@@ -214,6 +214,44 @@ TEST_F(DataCacheTest, DamagedValuesReadAsAbsent) {
     EXPECT_FALSE(cache.DoesCacheExist(u"KBroken"));
 }
 
+TEST_F(DataCacheTest, AValueReadAgainIsSeenAsStoredNow) {
+    // Compressed payloads are decoded once while their stored bytes stay the
+    // same: another writer's value, or a damaged one, must still be seen.
+    DataCache cache(kPrinter, kSeed, false);
+    const ByteBuffer first = Pattern(3000, true);
+    ByteBuffer second = first;
+    second.getLpbyte()[1500] ^= 1;
+    ASSERT_TRUE(cache.SetCachedValue(u"KPacked", first));
+    const ByteBuffer good = Stored(cache, u"KPacked");
+    ByteBuffer out;
+    ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out));
+    ASSERT_EQ(out, first);
+
+    // Another process writes other bytes, at the same time stamp.
+    Overwrite(cache, u"KPacked", DataCache::EncodeValue(second, cache.GetCurrentCRC(), kFixedTime, false));
+    ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out));
+    EXPECT_EQ(out, second);
+
+    // The first value back, then damaged in its payload only (its CRC
+    // field still that of the good bytes).
+    Overwrite(cache, u"KPacked", good);
+    ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out));
+    EXPECT_EQ(out, first);
+    ByteBuffer bad = good;
+    bad.getLpbyte()[good.size() / 3] ^= 0x20;
+    Overwrite(cache, u"KPacked", bad);
+    EXPECT_FALSE(cache.GetCachedBytesValue(u"KPacked", out));
+    EXPECT_FALSE(cache.DoesCacheExist(u"KPacked"));
+
+    // Another driver build reads the good bytes as absent, even once decoded.
+    Overwrite(cache, u"KPacked", good);
+    const DataCache otherBuild(kPrinter, kSeed + 1, false);
+    EXPECT_FALSE(otherBuild.GetCachedBytesValue(u"KPacked", out));
+    uint64_t time = 0;
+    ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out, &time));
+    EXPECT_EQ(time, kFixedTime);
+}
+
 TEST_F(DataCacheTest, NumbersStringsAndDeletion) {
     DataCache cache(kPrinter, CKString(u"PrinterPorts\\NO_PORT"), kSeed, false);
     EXPECT_FALSE(cache.SetCachedValue(u"KEmpty", ByteBuffer()));
