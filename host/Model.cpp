@@ -125,12 +125,15 @@ std::string DisplayName(const FeatureId& feature)
 // job type with the delayed-print hour, minute, AM/PM and the hold time;
 // the output's media collection (kdrv-effective-col/media-col) and the
 // media weight, both offered with the job collection's media types plus
-// cardstock, so that a media change composes and decomposes.
+// cardstock, so that a media change composes and decomposes. The model's
+// handlers copy the job collection's media types into the output's while
+// the sources are integrated; its heavyweight stocks join them after.
 class HandlerFeaturesSource : public DataSource {
 public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
     {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        m_pCapabilities = &caps;
         const auto feature = [](int number) { return FeatureId(static_cast<tagFeatureEnum>(number)); };
         const auto path = [&feature](std::initializer_list<int> numbers) {
             FeatureIdWithContext key;
@@ -147,7 +150,7 @@ public:
             return out;
         };
         constexpr int kJobType = 36, kDelayHour = 39, kDelayMinute = 40, kDelayAmPm = 41, kHoldTime = 827,
-                      kMediaCol = 210, kMediaType = 175, kWeight = 179, kEffectiveCol = 477;
+                      kWeight = 179;
         caps.AddListOfFeaturesSupportedCapability(
             FeatureIdWithContext(),
             std::vector<FeatureId>{feature(kJobType), feature(kDelayHour), feature(kDelayMinute), feature(kDelayAmPm),
@@ -157,13 +160,26 @@ public:
         caps.AddListOfFeaturesSupportedCapability(path({kMediaCol}), feature(kWeight), true);
         caps.AddListOfFeaturesSupportedCapability(path({kEffectiveCol}), feature(kMediaCol), true);
         caps.AddListOfFeaturesSupportedCapability(path({kEffectiveCol, kMediaCol}), feature(kMediaType), true);
-        const std::vector<ValueId> types =
-            values(kMediaType, {u"stationery", u"transparency", u"labels", u"envelope", u"cardstock",
-                                u"stationery-heavyweight", u"cardstock-heavyweight"});
         caps.AddOptionsCapability(path({kMediaCol, kMediaType}), values(kMediaType, {u"cardstock"}), true);
-        caps.AddOptionsCapability(path({kEffectiveCol, kMediaCol, kMediaType}), types, true);
     }
-    void UpdateCurrentSettings(FeatureServices&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override
+    {
+        if (!m_pCapabilities)
+            return;
+        const FeatureId type(static_cast<tagFeatureEnum>(kMediaType));
+        std::vector<ValueId> heavy;
+        for (const char16_t* name : {u"stationery-heavyweight", u"cardstock-heavyweight"})
+            if (ValueId::DoesValueIdExist(type, CKString(name)))
+                heavy.emplace_back(type, CKString(name));
+        FeatureIdWithContext output;
+        for (int n : {kEffectiveCol, kMediaCol, kMediaType})
+            output.PushFeature(FeatureId(static_cast<tagFeatureEnum>(n)));
+        m_pCapabilities->AddOptionsCapability(output, heavy, true);
+    }
+
+private:
+    static constexpr int kMediaCol = 210, kMediaType = 175, kEffectiveCol = 477;
+    ICapabilitiesIntegrator* m_pCapabilities = nullptr;
 };
 
 const std::string kUnspecified = "unspecified";

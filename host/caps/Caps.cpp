@@ -33,7 +33,8 @@ const char kUsage[] =
     "                 come from the devmode\n"
     "  --devmode FILE ask with the devmode bytes in FILE (default: the user's\n"
     "                 default devmode of the queue, when there is one); its paper,\n"
-    "                 input bin and resolution are marked with '*'\n"
+    "                 input bin and resolution are marked with '*' (the driver's\n"
+    "                 default where the devmode sets none)\n"
     "  --index N      print the raw answer of capability index N (decimal or 0x...)\n"
     "exit codes: 0 done; 1 unknown queue, or its driver could not answer;\n"
     "  2 bad arguments\n";
@@ -46,6 +47,9 @@ enum : uint16_t {
     kEnumResolutions = 13, kPaperNames = 16, kCopies = 18, kCollate = 22, kMediaReady = 29, kStaple = 30,
     kColorDevice = 32, kMediaTypeNames = 34, kMediaTypes = 35,
 };
+
+// The input bin that selects automatically.
+constexpr int32_t kAutomaticBin = 15;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "host caps: %s\n", message.c_str());
@@ -123,6 +127,21 @@ int32_t DevmodeShort(const std::vector<uint8_t>& devmode, size_t at) {
     return static_cast<int16_t>(devmode[at] | devmode[at + 1] << 8);
 }
 
+// Devmode field bits: the paper, the input bin, the two resolutions.
+constexpr uint32_t kFieldPaperSize = 0x2, kFieldDefaultSource = 0x200, kFieldPrintQuality = 0x400,
+                   kFieldYResolution = 0x2000;
+
+// A field the devmode sets (its bit among the devmode's fields), else -1:
+// the driver's default then stands.
+int32_t DevmodeField(const std::vector<uint8_t>& devmode, size_t at, uint32_t bit) {
+    constexpr size_t kFieldsAt = plat::DevModeLayout::kFields;
+    if (devmode.size() < kFieldsAt + 4)
+        return -1;
+    const uint32_t fields = uint32_t(devmode[kFieldsAt]) | uint32_t(devmode[kFieldsAt + 1]) << 8 |
+                            uint32_t(devmode[kFieldsAt + 2]) << 16 | uint32_t(devmode[kFieldsAt + 3]) << 24;
+    return (fields & bit) ? DevmodeShort(devmode, at) : -1;
+}
+
 void PrintLine(const char* label, const std::vector<std::string>& choices) {
     std::printf("%s:", label);
     if (choices.empty())
@@ -137,7 +156,7 @@ void PrintPapers(Asker& ask) {
     const std::vector<uint8_t> n = ask.List(kPaperNames, 128, names);
     const std::vector<uint8_t> p = ask.List(kPapers, 2, ids);
     const std::vector<uint8_t> s = ask.List(kPaperSize, 8, sizes);
-    const int32_t marked = DevmodeShort(ask.Devmode(), plat::DevModeLayout::kPaperSize);
+    const int32_t marked = DevmodeField(ask.Devmode(), plat::DevModeLayout::kPaperSize, kFieldPaperSize);
     std::vector<std::string> choices;
     for (int32_t i = 0; i < names; ++i) {
         const uint32_t id = i < ids ? Word(p, 2 * size_t(i)) : 0;
@@ -154,7 +173,9 @@ void PrintBins(Asker& ask) {
     int32_t names = 0, ids = 0;
     const std::vector<uint8_t> n = ask.List(kBinNames, 48, names);
     const std::vector<uint8_t> b = ask.List(kBins, 2, ids);
-    const int32_t marked = DevmodeShort(ask.Devmode(), plat::DevModeLayout::kDefaultSource);
+    // A devmode without an input bin of its own selects automatically.
+    const int32_t source = DevmodeField(ask.Devmode(), plat::DevModeLayout::kDefaultSource, kFieldDefaultSource);
+    const int32_t marked = source >= 0 || ask.Devmode().empty() ? source : kAutomaticBin;
     std::vector<std::string> choices;
     for (int32_t i = 0; i < names; ++i) {
         const uint32_t id = i < ids ? Word(b, 2 * size_t(i)) : 0;
@@ -167,12 +188,16 @@ void PrintBins(Asker& ask) {
 void PrintResolutions(Asker& ask) {
     int32_t count = 0;
     const std::vector<uint8_t> r = ask.List(kEnumResolutions, 8, count);
-    const int32_t x = DevmodeShort(ask.Devmode(), plat::DevModeLayout::kPrintQuality);
-    const int32_t y = DevmodeShort(ask.Devmode(), plat::DevModeLayout::kYResolution);
+    // A devmode without a resolution of its own uses the driver's default
+    // (the first listed); a resolution without a vertical one is square.
+    const int32_t x = DevmodeField(ask.Devmode(), plat::DevModeLayout::kPrintQuality, kFieldPrintQuality);
+    const int32_t givenY = DevmodeField(ask.Devmode(), plat::DevModeLayout::kYResolution, kFieldYResolution);
+    const int32_t y = givenY > 0 ? givenY : x;
     std::vector<std::string> choices;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t rx = Long(r, 8 * size_t(i)), ry = Long(r, 8 * size_t(i) + 4);
-        choices.push_back((rx == x && ry == y ? "*" : "") + std::to_string(rx) + "x" + std::to_string(ry) + "dpi");
+        const bool marked = x > 0 ? (rx == x && ry == y) : i == 0 && !ask.Devmode().empty();
+        choices.push_back((marked ? "*" : "") + std::to_string(rx) + "x" + std::to_string(ry) + "dpi");
     }
     PrintLine("Resolutions/Resolutions", choices);
 }

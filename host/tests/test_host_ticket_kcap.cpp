@@ -77,10 +77,10 @@ TEST_F(HostTicketKcap, ExportedCapabilitiesReadBackIntoTheSameModel)
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     // The queue's five, the hold time offered for the job-type handler, the
     // operations the print-job data source declares and the paper sources
-    // of the product's capability document.
-    EXPECT_EQ(imported.out.rfind("capabilities: 8 features supported at the job level: color-effects-type copies "
+    // and resolutions of the product's capability document.
+    EXPECT_EQ(imported.out.rfind("capabilities: 9 features supported at the job level: color-effects-type copies "
                                  "job-hold-until-time media-col media-size-name operations pcl-paper-source-col "
-                                 "sides\n",
+                                 "printer-resolution sides\n",
                                  0),
               0u)
         << imported.out;

@@ -518,6 +518,19 @@ void Settings::GetChildSettingIds(const SettingIdWithContext& id,
 std::unique_ptr<AttributeValue> Settings::GetAttributeValueCopy(const SettingIdWithContext& id, int& code) const
 {
     bool parentUnspecified = false;
+    // A list-of-values setting named without an item is the whole list, so
+    // that a copy of it keeps every member.
+    if (id.GetSetting().GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && !LeafIsItem(id)) {
+        ItemIdPtr item;
+        const ListOfValues* list =
+            GetContainingListOfValues(GetRootListOfAttributes(), id, item, AVK::AVTE_UNSPECIFIED, &parentUnspecified);
+        if (!list) {
+            code = E_ABSENT;
+            return nullptr;
+        }
+        code = StateOf(parentUnspecified, list->IsSpecified());
+        return list->Clone();
+    }
     const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
     if (!value) {
         code = E_ABSENT;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,61 @@ TEST_F(HostCaps, TheDemoQueueListsTheCapabilityDocumentsPapersAndBins) {
         << run.out;
     // The paper sources, automatic first, then last to first, numbered from
     // 257 up (they have no platform bin of their own).
-    EXPECT_TRUE(Has(run.out, "InputBins/Input bins: Automatically Select(15) tray-2(257) tray-1(258)\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "InputBins/Input bins: *Automatically Select(15) tray-2(257) tray-1(258)\n")) << run.out;
+}
+
+// Resolutions, media types and the copies range of the capability
+// document; the devmode's own input bin and resolution are marked, the
+// driver's defaults (automatic selection, the first resolution) where the
+// devmode sets none.
+TEST_F(HostCaps, ResolutionsMediaTypesAndCopiesWithTheDevmodesChoicesMarked) {
+    const std::string plain = root.Path() + "/plain.devmode";
+    ASSERT_EQ(RunHost({"devmode", "--out", plain}).exitCode, 0);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 100u);
+    // dmFields (72), dmDefaultSource (88), dmPrintQuality (90), dmYResolution (96).
+    auto put16 = [&bytes](size_t at, uint16_t v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char(v >> 8);
+    };
+    const uint32_t fields = uint8_t(bytes[72]) | uint8_t(bytes[73]) << 8 | 0x200u | 0x400u | 0x2000u;
+    put16(72, uint16_t(fields & 0xFFFF));
+    put16(88, 258);
+    put16(90, 1200);
+    put16(96, 1200);
+    const std::string chosenPath = root.Path() + "/chosen.devmode";
+    std::ofstream(chosenPath, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    struct Case {
+        const std::string* devmode;
+        const char* bins;
+        const char* resolutions;
+    };
+    const Case cases[] = {
+        {&plain, "InputBins/Input bins: *Automatically Select(15) tray-2(257) tray-1(258)\n",
+         "Resolutions/Resolutions: *600x600dpi 1200x1200dpi\n"},
+        {&chosenPath, "InputBins/Input bins: Automatically Select(15) tray-2(257) *tray-1(258)\n",
+         "Resolutions/Resolutions: 600x600dpi *1200x1200dpi\n"},
+    };
+    for (const Case& c : cases) {
+        const hosttest::Run run = RunHost({"caps", "--devmode", *c.devmode});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(Has(run.out, c.bins)) << run.out;
+        EXPECT_TRUE(Has(run.out, c.resolutions)) << run.out;
+        // Every media type of the document, the "unspecified" head first.
+        EXPECT_TRUE(Has(run.out, "MediaTypes/Media types: Printer Default(5001) stationery(6800) transparency(6801) "
+                                 "labels(6805) envelope(6806)\n"))
+            << run.out;
+        EXPECT_TRUE(Has(run.out, "MediaReady/Media ready: Letter\n")) << run.out;
+        EXPECT_TRUE(Has(run.out, "copies: 1-999\n")) << run.out;
+    }
+    // Without any devmode nothing is marked.
+    const hosttest::Run bare = RunHost({"caps"});
+    EXPECT_TRUE(Has(bare.out, "Resolutions/Resolutions: 600x600dpi 1200x1200dpi\n")) << bare.out;
 }
 
 TEST_F(HostCaps, RawAnswerOfOneIndex) {

@@ -45,9 +45,12 @@ void EffectiveCapabilitiesHandler::ProcessNotification(const INotification& noti
             return;
         const FeatureIdWithContext x = MediaColContextOf(change, *path);
         // The effective and application collections are this handler's own
-        // output: never extended again.
+        // output: never extended again, whether the path names them or the
+        // context features their capabilities are kept under.
         if (!x.IsFeatJob() &&
-            (x.Contains(Feat(FEATURE_KDRV_EFFECTIVE_COL)) || x.Contains(Feat(FEATURE_KDRV_APPLICATION_COL))))
+            (x.Contains(Feat(FEATURE_KDRV_EFFECTIVE_COL)) || x.Contains(Feat(FEATURE_KDRV_APPLICATION_COL)) ||
+             x.Contains(Feat(FEATURE_KDRV_EFFECTIVE_COL_CONTEXT)) ||
+             x.Contains(Feat(FEATURE_KDRV_APPLICATION_COL_CONTEXT))))
             return;
         const FeatureIdWithContext m = Under(x, {FEATURE_MEDIA_COL});
         if (!Supported(m) && !Supported(Under(m, {FEATURE_MEDIA_TYPE})))
