@@ -2,8 +2,8 @@
 // program's devmode: the input's first bytes choose the query index, the
 // output size and the core driver's answer; the rest is the block, answered
 // through every index of its group into an output of exactly that size (so
-// any write past it is caught), and also read as a devmode copy and as
-// records and as a tray-mapping image.
+// any write past it is caught), and also read as a devmode copy (forged and
+// well-sealed) and as records and as a tray-mapping image.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (devcaps::BlockFromDevmodeBlob(block, 0, inner)) {
         uint32_t count = 0;
         devcaps::CheckedCount(devcaps::FormatOf(devcaps::Group::Papers), inner, count);
+    }
+    // The same bytes carried in a devmode under a good CRC: what comes out
+    // is answered as a block of every group.
+    if (devcaps::BlockFromDevmodeBlob(devcaps::MakeDevmodeBlob(block, 0x5EED), 0x5EED, inner)) {
+        for (uint32_t index : kIndexes) {
+            MSDeviceCapabilities caps;
+            uint32_t result = 0;
+            std::vector<uint8_t> out(outputSize);
+            caps.AnswerFromBlock(index, inner, out.empty() ? nullptr : out.data(), out.size(), oldResult, result);
+        }
     }
     devcaps::ReadPapers(block);
     devcaps::ReadBins(block);

@@ -15,6 +15,7 @@
 #include "complugins/tests/QueueFixture.h"
 #include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytes.h"
@@ -313,6 +314,17 @@ TEST_F(DevCaps, StandardSizesOnlyProgramsSeeTheStandardTypes) {
     builder.SetGroupBlock(Group::Papers, MakePapersBlock(0, 0, papers));
     ASSERT_TRUE(builder.SaveCapabilityCaches());
 
+    struct Case {
+        const char16_t* module;
+        uint32_t papers;
+    } cases[] = {{u"ACAD.EXE", 2}, {u"addplwiz.exe", 2}, {u"AddPlWiz.Exe", 2}, {u"acad.exe.bak", 3}, {u"notepad.exe", 3}};
+    for (const Case& c : cases) {
+        MSDeviceCapabilities::SetMainModuleNameForTests(c.module);
+        MSDeviceCapabilities caps;
+        uint32_t result = 0;
+        EXPECT_EQ(Ask(caps, 2, nullptr, 0, 0, result), S_OK);
+        EXPECT_EQ(result, c.papers) << CKString(c.module).ToUtf8();
+    }
     MSDeviceCapabilities::SetMainModuleNameForTests(u"ACAD.EXE");
     MSDeviceCapabilities caps;
     uint32_t result = 0;
@@ -446,13 +458,14 @@ TEST_F(DevCaps, PrinterEventsDeleteEveryValueUnlessReadOnly) {
         EXPECT_EQ(readOnly.GetPrinterEvent(), 3);
         EXPECT_TRUE(PortCache().DoesCacheExist(u"KPaperCaps"));
     }
-    for (int32_t event : {10500, 1, 3}) {
+    for (int32_t event : {10500, 1, 3, 10501, 2}) {
         SaveAllGroups();
         MSDeviceCapabilities caps;
         caps.Initialize(m_queue, false, 0, 1, false);
         caps.SetPrinterEvent(event);
+        const bool kept = event == 1 || event == 2;
         for (const char16_t* n : names)
-            EXPECT_EQ(PortCache().DoesCacheExist(n), event == 1) << event << " " << CKString(n).ToUtf8();
+            EXPECT_EQ(PortCache().DoesCacheExist(n), kept) << event << " " << CKString(n).ToUtf8();
     }
 }
 
@@ -621,6 +634,31 @@ TEST_F(DevCaps, RecordListsFallBackToTheDevmodeOnlyAfterEventOne) {
     std::vector<MSDeviceCapabilities::PaperRecordBytes> papers;
     EXPECT_EQ(one.GetPaperDatabase(m_queue, papers), MSDeviceCapabilities::kPrivateSuccess);
     EXPECT_EQ(papers.size(), 2u);
+}
+
+TEST_F(DevCaps, DefaultMediaReadyNamesTheLocalesStandardPaperOnly) {
+    MSDeviceCapabilities empty;
+    ASSERT_TRUE(empty.Initialize(m_queue, false, 0, 1, false));
+    ByteBuffer out;
+    EXPECT_EQ(empty.GetDefaultMediaReadyMultiSZByteBuffer(nullptr, out), E_FAIL) << "no paper group";
+    EXPECT_TRUE(out.empty());
+
+    // Records of the letter and A4 sizes of every kind: only a standard or
+    // envelope record of the locale's default size counts.
+    MSDeviceCapabilities builder;
+    ASSERT_TRUE(builder.Initialize(m_queue, false, 0, 1, false));
+    builder.SetGroupBlock(Group::Papers,
+                          MakePapersBlock(0, 0, {{256, 256, 2159, 2794, 6430, 7492, 25008, CKString(u"User letter")},
+                                                 {1, 1, 2159, 2794, 6430, 7492, 25004, CKString(u"Letter form")},
+                                                 {1, 1, 2159, 2794, 6430, 7492, 25001, CKString(u"Letter")},
+                                                 {9, 9, 2100, 2970, 6436, 7491, 25005, CKString(u"A4 form")},
+                                                 {9, 9, 2100, 2970, 6436, 7491, 25001, CKString(u"A4")}}));
+    ASSERT_TRUE(builder.SaveCapabilityCaches());
+    MSDeviceCapabilities caps;
+    ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false));
+    ASSERT_EQ(caps.GetDefaultMediaReadyMultiSZByteBuffer(nullptr, out), MSDeviceCapabilities::kPrivateSuccess);
+    ASSERT_EQ(out.size(), 130u) << "one entry";
+    EXPECT_EQ(ReadName(out, 0, 65), CKString(OperatingSystem().UseEnglishPaperSizes() ? u"Letter" : u"A4"));
 }
 
 TEST_F(DevCaps, PublishingWritesTheDirectoryValues) {

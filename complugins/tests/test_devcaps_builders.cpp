@@ -166,30 +166,38 @@ TEST(CapabilityText, DimensionsInTheLocalesUnits) {
 
 namespace {
 
-void SmallMedia(ICapabilitiesIntegrator& caps) {
-    SmallDevice(caps);
+// The effective and media collections, with `member` in the media collection.
+void MediaCollections(ICapabilitiesIntegrator& caps, const FeatureId& member) {
     caps.AddListOfFeaturesSupportedCapability(
         FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_KDRV_EFFECTIVE_COL), FeatureId(FEATURE_MEDIA_COL)},
         true);
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_KDRV_EFFECTIVE_COL)),
                                               std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL)}, true);
     caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(FEATURE_MEDIA_COL)),
-                                              std::vector<FeatureId>{FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION)}, true);
+                                              std::vector<FeatureId>{member}, true);
+}
+
+void SmallMediaWith(ICapabilitiesIntegrator& caps, const std::vector<ValueId>& sizeOptions) {
+    SmallDevice(caps);
+    MediaCollections(caps, FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
     FeatureIdWithContext sizes{FeatureId(FEATURE_MEDIA_COL)};
     sizes.PushFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION));
-    caps.AddOptionsCapability(sizes,
-                              {Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"),
-                               Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5")},
-                              false);
+    caps.AddOptionsCapability(sizes, sizeOptions, false);
+}
+
+void SmallMedia(ICapabilitiesIntegrator& caps) {
+    SmallMediaWith(caps, {Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter"),
+                          Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5")});
 }
 
 // A model of the small media features with the capability object as its
 // last data source, bound to the plug-in's services.
 std::unique_ptr<DataModelManager> BuildMediaModel(MSDeviceCapabilities& caps, ApplicationFeatureServices& services,
-                                                  ProductStringLoader& loader, plat::PrinterHandle queue) {
+                                                  ProductStringLoader& loader, plat::PrinterHandle queue,
+                                                  void (*media)(ICapabilitiesIntegrator&) = SmallMedia) {
     EXPECT_TRUE(caps.Initialize(queue, false, 0, 1, false));
     Source source;
-    source.integrate = [&](SourceDataIntegratorInterfaces& i) { SmallMedia(i.GetCapabilitiesIntegrator()); };
+    source.integrate = [&](SourceDataIntegratorInterfaces& i) { media(i.GetCapabilitiesIntegrator()); };
     std::vector<DataSource*> sources{&source, &caps};
     auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, &services,
                                                     false, true);
@@ -221,6 +229,23 @@ TEST_F(Builders, PapersFromTheModelsSizesAreSortedAndEndWithTheUserSize) {
     EXPECT_EQ(a4.width, 2100);
     EXPECT_EQ(a4.length, 2970);
     EXPECT_EQ(a4.mediaSizeValue, 6436);
+}
+
+TEST_F(Builders, PapersLeaveOutThePlaceholderAndMixedSizes) {
+    MSDeviceCapabilities caps;
+    ApplicationFeatureServices services(1, &m_loader, static_cast<uint8_t*>(nullptr), 0, m_queue, &caps);
+    BuildMediaModel(caps, services, m_loader, m_queue, [](ICapabilitiesIntegrator& i) {
+        // The custom-size placeholder (a private size) and mixed sizes are
+        // options of the model, never papers.
+        SmallMediaWith(i, {ValueId(static_cast<tagValueEnum>(6730)), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a4"),
+                           ValueId(static_cast<tagValueEnum>(6732)), Value(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"na-letter")});
+    });
+    const ByteBuffer* block = caps.GetGroupBlock(Group::Papers);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::pair<uint16_t, int32_t>> papers;
+    for (const PaperRecord& p : ReadPapers(*block)) papers.emplace_back(p.paperId, p.mediaSizeValue);
+    const std::vector<std::pair<uint16_t, int32_t>> expect{{1, 6430}, {9, 6436}, {256, 6430}};
+    EXPECT_EQ(papers, expect);
 }
 
 TEST_F(Builders, ServicesAnswerPageSizeQuestions) {
@@ -337,4 +362,65 @@ TEST_F(Builders, ACurrentSettingChangedAfterTheBuildRebuildsItsGroup) {
     EXPECT_EQ(ReadDword(*caps.GetGroupBlock(Group::Staple), 4), 0u);
     model.GetOptionFeature(At(252)).SetValue(ValueId(static_cast<tagValueEnum>(7720)), true, false);
     EXPECT_EQ(ReadDword(*caps.GetGroupBlock(Group::Staple), 4), 1u) << "the staple group follows the setting";
+}
+
+// ---------------------------------------------------------------------------
+// Media types and input bins from the model's options
+
+namespace {
+
+constexpr int32_t kMediaTypeFeature = 175, kPclSourceCol = 201, kPaperSourceNumber = 191;
+
+ValueId Enum(int32_t value) { return ValueId(static_cast<tagValueEnum>(value)); }
+
+void MediaTypes(ICapabilitiesIntegrator& caps, bool required) {
+    MediaCollections(caps, FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)));
+    if (required) {
+        FeatureIdWithContext effectiveMedia{FeatureId(FEATURE_KDRV_EFFECTIVE_COL)};
+        effectiveMedia.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+        caps.AddListOfFeaturesRequiredCapability(effectiveMedia, FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)),
+                                                 true);
+    }
+    FeatureIdWithContext types{FeatureId(FEATURE_MEDIA_COL)};
+    types.PushFeature(FeatureId(static_cast<tagFeatureEnum>(kMediaTypeFeature)));
+    caps.AddOptionsCapability(types, {Enum(6800), Enum(6801)}, false);
+}
+
+}  // namespace
+
+TEST_F(Builders, MediaTypesStartWithUnspecifiedOnlyWhenTheTypeIsNotRequired) {
+    for (const bool required : {false, true}) {
+        MSDeviceCapabilities caps;
+        Build(caps, [&](ICapabilitiesIntegrator& i) { MediaTypes(i, required); });
+        const ByteBuffer* block = caps.GetGroupBlock(Group::MediaTypes);
+        ASSERT_NE(block, nullptr) << required;
+        std::vector<uint32_t> values;
+        for (uint32_t i = 0; i < ReadDword(*block, 4); ++i) values.push_back(ReadDword(*block, 8 + 132 * i));
+        const std::vector<uint32_t> expect =
+            required ? std::vector<uint32_t>{6800, 6801} : std::vector<uint32_t>{5001, 6800, 6801};
+        EXPECT_EQ(values, expect) << "required " << required;
+    }
+}
+
+TEST_F(Builders, BinsPutAutomaticFirstAndNumberUnknownTraysFromTheLast) {
+    MSDeviceCapabilities caps;
+    Build(caps, [](ICapabilitiesIntegrator& i) {
+        SmallDevice(i);
+        i.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                               std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))},
+                                               true);
+        i.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))),
+                                               std::vector<FeatureId>{FeatureId(static_cast<tagFeatureEnum>(kPaperSourceNumber))},
+                                               true);
+        FeatureIdWithContext numbers{FeatureId(static_cast<tagFeatureEnum>(kPclSourceCol))};
+        numbers.PushFeature(FeatureId(static_cast<tagFeatureEnum>(kPaperSourceNumber)));
+        // Two platform trays of the fixed map and two the platform has no bin for.
+        i.AddOptionsCapability(numbers, {Enum(9000), Enum(7122), Enum(7147), Enum(9001)}, false);
+    });
+    const ByteBuffer* block = caps.GetGroupBlock(Group::Bins);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::pair<uint16_t, int32_t>> bins;
+    for (const BinRecord& r : ReadBins(*block)) bins.emplace_back(r.bin, r.trayValue);
+    const std::vector<std::pair<uint16_t, int32_t>> expect{{15, 7165}, {1, 7147}, {6, 7122}, {257, 9001}, {258, 9000}};
+    EXPECT_EQ(bins, expect);
 }
