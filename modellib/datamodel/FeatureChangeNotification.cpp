@@ -18,8 +18,7 @@ const FeatureChangeNotification* AsFeatureChange(const INotification& other) noe
 } // namespace
 
 FeatureChangeNotification::FeatureChangeNotification(const FeatureChangeNotification& other)
-    : Notification(other), m_subject(other.m_subject),
-      m_pRegisteredSetting(other.m_pRegisteredSetting ? other.m_pRegisteredSetting->Clone() : nullptr)
+    : Notification(other), m_subject(other.m_subject), m_pRegisteredSetting(other.m_pRegisteredSetting)
 {
 }
 
@@ -28,7 +27,7 @@ FeatureChangeNotification& FeatureChangeNotification::operator=(const FeatureCha
     if (this != &other) {
         Notification::operator=(other);
         m_subject = other.m_subject;
-        m_pRegisteredSetting = other.m_pRegisteredSetting ? other.m_pRegisteredSetting->Clone() : nullptr;
+        m_pRegisteredSetting = other.m_pRegisteredSetting;
     }
     return *this;
 }
@@ -40,7 +39,7 @@ bool FeatureChangeNotification::IsEqual(const INotification& other) const
         return false;
     if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
         return !m_pRegisteredSetting && !o->m_pRegisteredSetting;
-    return m_pRegisteredSetting->IsEqual(*o->m_pRegisteredSetting);
+    return (*m_pRegisteredSetting)->IsEqual(**o->m_pRegisteredSetting);
 }
 
 bool FeatureChangeNotification::LessThan(const INotification& other) const
@@ -54,7 +53,7 @@ bool FeatureChangeNotification::LessThan(const INotification& other) const
         return false;
     if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
         return !m_pRegisteredSetting && o->m_pRegisteredSetting;
-    return m_pRegisteredSetting->LessThan(*o->m_pRegisteredSetting);
+    return (*m_pRegisteredSetting)->LessThan(**o->m_pRegisteredSetting);
 }
 
 std::unique_ptr<INotification> FeatureChangeNotification::Clone() const
@@ -66,8 +65,7 @@ void FeatureChangeNotification::ProcessMatchingRegisteredObserverSubject(const I
 {
     if (registered.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
         return;
-    m_pRegisteredSetting =
-        static_cast<const FeatureChangeObserverSubject&>(registered).GetSettingIdWithContext().Clone();
+    m_pRegisteredSetting = static_cast<const FeatureChangeObserverSubject&>(registered).GetSharedSettingIdWithContext();
 }
 
 bool FeatureChangeNotification::IsEqualWithWildcards(const INotification& other) const

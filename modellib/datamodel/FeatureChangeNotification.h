@@ -7,6 +7,7 @@
 // registrations matched.
 
 #include <memory>
+#include <optional>
 
 #include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/FeatureChangeObserverSubject.h"
@@ -21,7 +22,7 @@ public:
         : m_subject(instance, setting, change)
     {
     }
-    // Shares the subject's setting; clones the registered setting.
+    // Shares the subject's setting and the registered setting.
     FeatureChangeNotification(const FeatureChangeNotification& other);
     FeatureChangeNotification& operator=(const FeatureChangeNotification& other);
     ~FeatureChangeNotification() override = default;
@@ -47,9 +48,14 @@ public:
     }
     const FeatureChangeId& GetFeatureChangeId() const noexcept { return m_subject.GetFeatureChangeId(); }
     // Null except on a delivered copy.
-    const SettingIdWithContext* GetOriginallyRegisteredSetting() const noexcept { return m_pRegisteredSetting.get(); }
+    const SettingIdWithContext* GetOriginallyRegisteredSetting() const noexcept
+    {
+        return m_pRegisteredSetting ? m_pRegisteredSetting->get() : nullptr;
+    }
 
 private:
     FeatureChangeObserverSubject m_subject;
-    std::unique_ptr<SettingIdWithContext> m_pRegisteredSetting;
+    // The registered subject's own setting, shared (a registered subject
+    // does not change).
+    std::optional<SharedPtr<SettingIdWithContext>> m_pRegisteredSetting;
 };

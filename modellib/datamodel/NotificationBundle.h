@@ -4,7 +4,11 @@
 // the shared notifications added as such), in the notifications' own order,
 // and never two equal ones. Copies of a bundle share the notification objects;
 // no one changes a notification once it is held.
+//
+// A delivered bundle may be the one object handed to several observers that
+// were told the same notifications: an observer reads it and does not change it.
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -27,8 +31,13 @@ public:
     using NotificationSet = std::set<SharedPtr<Notification>, NotificationPtrLessThan>;
 
     NotificationBundle() = default;
-    NotificationBundle(const NotificationBundle&) = default;
-    NotificationBundle& operator=(const NotificationBundle&) = default;
+    // The notifications only (a copy is held by no staging area).
+    NotificationBundle(const NotificationBundle& other) : INotification(other), m_set(other.m_set) {}
+    NotificationBundle& operator=(const NotificationBundle& other)
+    {
+        m_set = other.m_set;
+        return *this;
+    }
     ~NotificationBundle() override = default;
 
     unsigned GetNumberOfNotifications() const override { return static_cast<unsigned>(m_set.size()); }
@@ -54,7 +63,11 @@ public:
     NotificationSet& GetNotificationSet() noexcept { return m_set; }
 
 private:
+    friend class NotificationStagingArea;
+
     NotificationSet m_set;
+    // The staging area's pending places that hold this bundle.
+    uint32_t m_uPendingHolders = 0;
 };
 
 // Walks a bundle's notifications in order.

@@ -22,7 +22,131 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
 {
     if (m_bReplacing && m_replacementSet.find(ref) == m_replacementSet.end())
         return;
-    FindOrAddPending(ref).AddNotification(notification, m_vSpareMembers);
+    PendingBundle& place = FindOrAddPending(ref);
+    const NotificationBundle* held = place.second.get();
+    if (m_share.notification == notification.get()) {
+        if (held == m_share.from) {
+            // The step that moved the ref's fellows: the ref follows.
+            if (held != m_share.to.get())
+                Hold(place, m_share.to);
+            if (place.served != m_share.stamp) {
+                place.served = m_share.stamp;
+                ++m_share.served;
+            }
+            return;
+        }
+        if (held == m_share.to.get())
+            return;
+    }
+    const RefPtr key = ref;
+    try {
+        // The flush may give the place another bundle, never another place.
+        FlushShare();
+        PendingBundle& at = place;
+        NotificationBundle* bundle = at.second.get();
+        Share step;
+        step.notification = notification.get();
+        step.from = bundle;
+        step.stamp = ++m_uShareStamps;
+        step.served = 1;
+        if (!bundle) {
+            BundlePtr fresh = NewBundle();
+            fresh->AddNotification(notification, m_vSpareMembers);
+            Hold(at, fresh);
+        } else if (at.second.GetReferenceCount() == static_cast<int32_t>(bundle->m_uPendingHolders) &&
+                   (bundle->m_uPendingHolders == 1 || m_uSharedRuns > 0)) {
+            // Held by pending places only, and every one of them is the
+            // ref itself or is served by this run (or completed at its end).
+            const size_t before = bundle->m_set.size();
+            bundle->AddNotification(notification, m_vSpareMembers);
+            step.inPlace = bundle->m_uPendingHolders > 1 && bundle->m_set.size() != before;
+            step.holders = bundle->m_uPendingHolders;
+        } else {
+            BundlePtr copy = CopyOfBundle(*bundle);
+            copy->AddNotification(notification, m_vSpareMembers);
+            Hold(at, copy);
+        }
+        at.served = step.stamp;
+        step.to = at.second;
+        m_share = step;
+    } catch (...) {
+        RemoveEmptyPlace(key);
+        throw;
+    }
+}
+
+void NotificationStagingArea::Hold(PendingBundle& place, const BundlePtr& bundle) noexcept
+{
+    if (NotificationBundle* old = place.second.get())
+        --old->m_uPendingHolders;
+    place.second = bundle;
+    if (NotificationBundle* now = place.second.get())
+        ++now->m_uPendingHolders;
+}
+
+void NotificationStagingArea::ForgetShare() noexcept
+{
+    m_share.notification = nullptr;
+    m_share.from = nullptr;
+    m_share.to = m_nullBundle;
+    m_share.inPlace = false;
+}
+
+void NotificationStagingArea::FlushShare()
+{
+    if (!m_share.notification)
+        return;
+    if (m_share.inPlace && m_share.served < m_share.holders) {
+        // The places of the changed bundle that the run missed get it as it was.
+        NotificationBundle& changed = *m_share.to;
+        BundlePtr before = CopyOfBundle(changed);
+        NotificationBundle::NotificationSet& members = before->m_set;
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            if (it->get() == m_share.notification) {
+                members.erase(it);
+                break;
+            }
+        }
+        for (size_t i = m_uHead; i < m_pending.size(); ++i) {
+            PendingBundle& place = m_pending[i];
+            if (place.second.get() == &changed && place.served != m_share.stamp)
+                Hold(place, before);
+        }
+    }
+    ForgetShare();
+}
+
+void NotificationStagingArea::EndSharedNotification()
+{
+    if (m_uSharedRuns > 0)
+        --m_uSharedRuns;
+    FlushShare();
+}
+
+void NotificationStagingArea::AbandonSharedNotification() noexcept
+{
+    if (m_uSharedRuns > 0)
+        --m_uSharedRuns;
+    try {
+        FlushShare();
+    } catch (...) {
+        // No memory for the copy: the changed bundle loses the notification
+        // again, which the refs the run reached then miss as well.
+        if (m_share.inPlace) {
+            NotificationBundle::NotificationSet& members = m_share.to->m_set;
+            for (auto it = members.begin(); it != members.end(); ++it) {
+                if (it->get() == m_share.notification) {
+                    members.erase(it);
+                    break;
+                }
+            }
+            DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                              u"NotificationStagingArea: out of memory, a notification of a failed "
+                                              u"delivery was withdrawn from %ld observers",
+                                              static_cast<int32_t>(m_share.served));
+        }
+        ForgetShare();
+    }
 }
 
 NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
@@ -34,32 +158,89 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
     return bundle;
 }
 
-NotificationBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
+NotificationStagingArea::BundlePtr NotificationStagingArea::CopyOfBundle(const NotificationBundle& source)
+{
+    BundlePtr copy = NewBundle();
+    NotificationBundle::NotificationSet& members = copy->m_set;
+    try {
+        for (const SharedPtr<Notification>& n : source.m_set) {
+            if (m_vSpareMembers.empty()) {
+                members.insert(members.end(), n);
+            } else {
+                m_vSpareMembers.back().value() = n;
+                members.insert(members.end(), std::move(m_vSpareMembers.back()));
+                m_vSpareMembers.pop_back();
+            }
+        }
+    } catch (...) {
+        Recycle(copy);
+        throw;
+    }
+    return copy;
+}
+
+size_t NotificationStagingArea::IndexOfPending(const RefPtr& ref) const noexcept
+{
+    if (m_uCursor >= m_uHead && m_uCursor < m_pending.size() && *m_pending[m_uCursor].first == *ref)
+        return m_uCursor;
+    const auto position = std::lower_bound(
+        m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
+        [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
+    return static_cast<size_t>(position - m_pending.begin());
+}
+
+void NotificationStagingArea::RemoveEmptyPlace(const RefPtr& ref) noexcept
+{
+    if (m_uHead == m_pending.size())
+        return;
+    const size_t i = IndexOfPending(ref);
+    if (i < m_pending.size() && *m_pending[i].first == *ref && !m_pending[i].second) {
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (m_uHead == m_pending.size()) {
+            m_pending.clear();
+            m_uHead = 0;
+        }
+        ++m_uKeyChanges;
+    }
+}
+
+NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
 {
     if (m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
     }
     if (!m_pending.empty()) {
-        // Mostly the last one, or after it.
+        // Mostly the one after the place found last, the last one, or after it.
+        const size_t next = m_uCursor + 1;
+        if (next >= m_uHead && next < m_pending.size() && *m_pending[next].first == *ref) {
+            m_uCursor = next;
+            return m_pending[next];
+        }
         PendingBundle& last = m_pending.back();
-        if (*last.first == *ref)
-            return *last.second;
+        if (*last.first == *ref) {
+            m_uCursor = m_pending.size() - 1;
+            return last;
+        }
         if (*ref < *last.first) {
             const auto position = std::lower_bound(
                 m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
                 [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
-            if (*position->first == *ref)
-                return *position->second;
-            BundlePtr bundle = NewBundle();
+            if (*position->first == *ref) {
+                m_uCursor = static_cast<size_t>(position - m_pending.begin());
+                return *position;
+            }
             ++m_uKeyChanges;
             if (m_uHead > 0 && position == m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead)) {
                 // Before every pending one: the place in front is free.
                 --m_uHead;
-                m_pending[m_uHead] = PendingBundle(ref, bundle);
-                return *m_pending[m_uHead].second;
+                m_pending[m_uHead] = PendingBundle(ref, m_nullBundle);
+                m_uCursor = m_uHead;
+                return m_pending[m_uHead];
             }
-            return *m_pending.insert(position, PendingBundle(ref, bundle))->second;
+            const auto made = m_pending.insert(position, PendingBundle(ref, m_nullBundle));
+            m_uCursor = static_cast<size_t>(made - m_pending.begin());
+            return *made;
         }
     }
     if (m_pending.size() == m_pending.capacity() && m_uHead > 0) {
@@ -67,18 +248,19 @@ NotificationBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
         m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead));
         m_uHead = 0;
     }
-    BundlePtr bundle = NewBundle();
-    m_pending.emplace_back(ref, bundle);
+    m_pending.emplace_back(ref, m_nullBundle);
     ++m_uKeyChanges;
-    return *m_pending.back().second;
+    m_uCursor = m_pending.size() - 1;
+    return m_pending.back();
 }
 
 NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
 {
+    FlushShare();
     PendingBundle& first = m_pending[m_uHead];
     PendingBundle taken = first;
     first.first = m_nullRef;
-    first.second = m_nullBundle;
+    Hold(first, m_nullBundle);
     if (++m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
@@ -95,7 +277,7 @@ void NotificationStagingArea::DropFirstPending()
 
 void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
 {
-    if (!bundle || bundle.IsShared() || m_vSpareBundles.size() >= kMaxSpareBundles) {
+    if (!bundle || bundle.IsShared() || bundle->m_uPendingHolders != 0 || m_vSpareBundles.size() >= kMaxSpareBundles) {
         bundle = m_nullBundle;
         return;
     }
@@ -119,19 +301,37 @@ void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
 
 void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing)
 {
+    FlushShare();
+    // Each bundle is pruned once for all its places: in place when only
+    // pending places hold it, otherwise into a copy that they then share.
+    std::vector<std::pair<const NotificationBundle*, BundlePtr>> pruned;
+    auto matches = [&notification](const SharedPtr<Notification>& held) {
+        return held->IsEqualWithWildcards(notification);
+    };
     for (size_t i = m_uHead; i < m_pending.size(); ++i) {
         PendingBundle& pending = m_pending[i];
-        NotificationBundle::NotificationSet& set = pending.second->GetNotificationSet();
-        bool lostOne = false;
-        for (auto it = set.begin(); it != set.end();) {
-            if ((*it)->IsEqualWithWildcards(notification)) {
-                it = set.erase(it);
-                lostOne = true;
+        const NotificationBundle* bundle = pending.second.get();
+        auto done = std::find_if(pruned.begin(), pruned.end(), [bundle](const auto& p) { return p.first == bundle; });
+        if (done == pruned.end()) {
+            NotificationBundle::NotificationSet& set = pending.second->m_set;
+            if (std::none_of(set.begin(), set.end(), matches))
+                continue;
+            if (pending.second.GetReferenceCount() == static_cast<int32_t>(bundle->m_uPendingHolders)) {
+                for (auto it = set.begin(); it != set.end();)
+                    it = matches(*it) ? set.erase(it) : std::next(it);
+                pruned.emplace_back(bundle, pending.second);
             } else {
-                ++it;
+                BundlePtr copy = CopyOfBundle(*bundle);
+                NotificationBundle::NotificationSet& members = copy->m_set;
+                for (auto it = members.begin(); it != members.end();)
+                    it = matches(*it) ? members.erase(it) : std::next(it);
+                pruned.emplace_back(bundle, copy);
             }
+            done = pruned.end() - 1;
         }
-        if (replacing && lostOne)
+        if (done->second.get() != bundle)
+            Hold(pending, done->second);
+        if (replacing)
             m_replacementSet.insert(pending.first);
     }
 }
@@ -155,12 +355,14 @@ void NotificationStagingArea::EndNotificationReplacement() noexcept
 
 void NotificationStagingArea::RemoveObserver(const RefPtr& ref)
 {
+    FlushShare();
     const auto begin = m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead);
     const auto position = std::lower_bound(begin, m_pending.end(), ref, [](const PendingBundle& entry, const RefPtr& key) {
         return *entry.first < *key;
     });
     if (position == m_pending.end() || !(*position->first == *ref))
         return;
+    Hold(*position, m_nullBundle);
     m_pending.erase(position);
     if (m_uHead == m_pending.size()) {
         m_pending.clear();
@@ -187,7 +389,7 @@ class NotificationStagingArea::DeliveryGuard {
 public:
     DeliveryGuard(NotificationStagingArea& area, const PendingBundle& delivered) : m_area(area)
     {
-        area.m_inDelivery.push_back(delivered);
+        area.m_inDelivery.push_back(delivered.first.get());
         ++area.m_uKeyChanges;
     }
     ~DeliveryGuard()
@@ -210,7 +412,7 @@ void NotificationStagingArea::NotifyObservers()
     if (m_uIdleAtKeyChanges == m_uKeyChanges)
         return;
     if (m_uHead == m_pending.size() ||
-        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back().first))) {
+        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()))) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
@@ -239,7 +441,7 @@ void NotificationStagingArea::NotifyObservers()
                     DropFirstPending();
                     continue;
                 }
-                if (entry.second->IsEqual(*last.entry.second)) {
+                if (entry.second.get() == last.entry.second.get() || entry.second->IsEqual(*last.entry.second)) {
                     if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
                         ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
                         DropFirstPending();
@@ -254,7 +456,7 @@ void NotificationStagingArea::NotifyObservers()
         }
 
         // Nested delivery serves only refs ordered before every ref being served.
-        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back().first))
+        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back()))
             return;
 
         PendingBundle delivered = TakeFirstPending();

@@ -18,11 +18,18 @@
 // once the area has served a round of its observers. Bundles arrive mostly
 // in delivery order (an observer set is walked in it), so the pending ones
 // are a sorted array that grows at its end and is served from its front.
+//
+// Shared bundles: refs that were handed the same shared notifications hold
+// one bundle between them. A shared notification handed to a run of refs
+// moves every ref that held bundle B to one bundle B + n: B itself when no
+// one but pending places holds B and the run is bracketed (Begin/End
+// SharedNotification; the refs of B that the run missed get a copy of B
+// without n when it ends), otherwise one copy made for the first of them.
+// A bundle being delivered, or kept for the loop guard, is never changed.
 
 #include <cstdint>
 #include <set>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/NotificationBundle.h"
@@ -36,8 +43,14 @@ public:
     struct RefLessThan {
         bool operator()(const RefPtr& a, const RefPtr& b) const { return *a < *b; }
     };
-    // A pending bundle with its ref.
-    using PendingBundle = std::pair<RefPtr, BundlePtr>;
+    // A pending bundle with its ref; `served` is the stamp of the last
+    // shared notification that reached the ref.
+    struct PendingBundle {
+        PendingBundle(const RefPtr& ref, const BundlePtr& bundle) : first(ref), second(bundle) {}
+        RefPtr first;
+        BundlePtr second;
+        uint64_t served = 0;
+    };
 
     // Bundles in a row for one observer before the next is dropped.
     static constexpr uint32_t kMaxBundlesInARowForOneObserver = 21;
@@ -53,6 +66,12 @@ public:
     void AddNotification(const RefPtr& ref, const Notification& notification);
     // The same with the shared notification itself (it must not change any more).
     void AddNotification(const RefPtr& ref, const SharedPtr<Notification>& notification);
+    // Brackets the handing of one shared notification to a run of refs (a
+    // walk of an observer set). End completes the bundles of the refs the
+    // run missed; Abandon does it without throwing, when the run failed.
+    void BeginSharedNotification() noexcept { ++m_uSharedRuns; }
+    void EndSharedNotification();
+    void AbandonSharedNotification() noexcept;
     void BeginNotificationReplacement(const Notification& replaced);
     void EndNotificationReplacement() noexcept;
     // Discards from every pending bundle each notification that
@@ -63,7 +82,7 @@ public:
     void RemoveObserver(const RefPtr& ref);
     void Dump(bool) const {}
 
-    // Diagnostics.
+    // Diagnostics (outside a bracketed run).
     size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size() - m_uHead; }
     // In delivery order (priority, then observer id).
     std::span<const PendingBundle> GetPendingBundles() const noexcept
@@ -82,9 +101,21 @@ private:
 
     void RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing);
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
-    // The ref's pending bundle, made (from the spares when there is one) when missing.
-    NotificationBundle& FindOrAddPending(const RefPtr& ref);
+    // The ref's pending place, made with no bundle (null) when missing.
+    PendingBundle& FindOrAddPending(const RefPtr& ref);
+    // The place of a ref known to be pending (made by FindOrAddPending).
+    size_t IndexOfPending(const RefPtr& ref) const noexcept;
+    // Takes back a place FindOrAddPending made when no bundle could be put in it.
+    void RemoveEmptyPlace(const RefPtr& ref) noexcept;
     BundlePtr NewBundle();
+    // A new bundle holding what `source` holds.
+    BundlePtr CopyOfBundle(const NotificationBundle& source);
+    // Puts the bundle in the place, keeping the holders' counts.
+    static void Hold(PendingBundle& place, const BundlePtr& bundle) noexcept;
+    // Ends the remembered step of the last shared notification: completes
+    // the places that a bracketed run missed.
+    void FlushShare();
+    void ForgetShare() noexcept;
     // Takes the lowest pending bundle out.
     PendingBundle TakeFirstPending();
     void DropFirstPending();
@@ -99,7 +130,8 @@ private:
     size_t m_uHead = 0;
     // The bundles being delivered, innermost last: a nested delivery serves
     // only refs ordered before all of them, so the last is the lowest.
-    std::vector<PendingBundle> m_inDelivery;
+    // The delivering call keeps each ref (and its bundle) alive.
+    std::vector<const ObserverRef*> m_inDelivery;
     std::vector<BundlePtr> m_vSpareBundles;
     std::vector<NotificationBundle::NotificationSet::node_type> m_vSpareMembers;
     // What emptied places hold in place of a ref, a bundle or a notification.
@@ -111,6 +143,23 @@ private:
     // which the last call found nothing to deliver.
     uint64_t m_uKeyChanges = 1;
     uint64_t m_uIdleAtKeyChanges = 0;
+    // The last step of a shared notification: the places holding `from`
+    // (null: no bundle) now hold `to`. When `from` was changed in place
+    // (`inPlace`), the places that hold it and were not served in the step
+    // (their stamp is not `stamp`) are to be given it without the notification.
+    struct Share {
+        const Notification* notification = nullptr;
+        const NotificationBundle* from = nullptr;
+        BundlePtr to;
+        uint64_t stamp = 0;
+        uint32_t served = 0;
+        uint32_t holders = 0;
+        bool inPlace = false;
+    } m_share;
+    uint64_t m_uShareStamps = 0;
+    uint32_t m_uSharedRuns = 0;
+    // The place found last: refs of one observer set come in delivery order.
+    size_t m_uCursor = 0;
     std::set<RefPtr, RefLessThan> m_replacementSet;
     bool m_bReplacing = false;
     uint32_t m_uDroppedBundles = 0;

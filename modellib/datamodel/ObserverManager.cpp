@@ -245,10 +245,21 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
     clone->ProcessMatchingRegisteredObserverSubject(*registered);
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.
+    BeginSharedNotificationRun();
+    struct RunEnd {
+        ObserverManager& manager;
+        bool ended = false;
+        ~RunEnd()
+        {
+            if (!ended)
+                manager.AbandonSharedNotificationRun();
+        }
+    } runEnd{*this};
     for (auto it = observers->begin(); it != observers->end(); ++it) {
         if (it->removed)
             continue;
-        const RefPtr ref = it->ref;
+        // The entry stays while a send is in progress (removals only mark it).
+        const RefPtr& ref = it->ref;
         try {
             DeliverSharedNotification(ref, clone);
         } catch (const std::exception&) {
@@ -263,6 +274,8 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
             UnregisterObserver(ref, *registered);
         }
     }
+    runEnd.ended = true;
+    EndSharedNotificationRun();
 }
 
 void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept

@@ -146,6 +146,11 @@ protected:
     // The send's clone for one entry, shared by every observer of the
     // subject; it does not change any more. DeliverNotification by default.
     virtual void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification);
+    // Around the walk of one subject's observers with the send's clone
+    // (Abandon when the walk ends with an exception); nothing by default.
+    virtual void BeginSharedNotificationRun() noexcept {}
+    virtual void EndSharedNotificationRun() {}
+    virtual void AbandonSharedNotificationRun() noexcept {}
 
 private:
     class SendDepthGuard;

@@ -57,6 +57,10 @@ public:
 protected:
     // As DeliverNotification, but the staged bundles share the notification.
     void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override;
+    // The observers of one subject walked with one clone share their bundles.
+    void BeginSharedNotificationRun() noexcept override { m_stagingArea.BeginSharedNotification(); }
+    void EndSharedNotificationRun() override { m_stagingArea.EndSharedNotification(); }
+    void AbandonSharedNotificationRun() noexcept override { m_stagingArea.AbandonSharedNotification(); }
 
 private:
     NotificationStagingArea m_stagingArea;

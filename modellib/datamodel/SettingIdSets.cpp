@@ -258,6 +258,13 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& source)
     }
 }
 
+void SetOfSettingIds::InsertSettingAndSyncSource(KeyPtr& id)
+{
+    auto inserted = m_oTable.insert(SetOfSettingIdsDetail::Entry{id});
+    if (!inserted.second)
+        id = inserted.first->m_pKey;
+}
+
 bool SetOfSettingIds::RemoveSetting(const SettingIdWithContext& id)
 {
     auto found = m_oTable.find(id);

@@ -206,6 +206,8 @@ public:
     // source's entry is pointed at this set's object, so that both sets
     // share one object per id afterwards.
     void InsertSettingsAndSyncSource(SetOfSettingIds& source);
+    // The same for one id: inserted, or pointed at this set's equal object.
+    void InsertSettingAndSyncSource(KeyPtr& id);
 
     bool RemoveSetting(const SettingIdWithContext& id);
     void RemoveEachThatContainsWildcards();

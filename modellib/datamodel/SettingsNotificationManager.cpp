@@ -204,9 +204,21 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     if (!enabled && !(AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes()))
         return;
     // The one key passes the filter of disabled notifications already.
-    SetOfSettingIds one;
-    one.InsertSetting(CopyWithItemIds(setting));
-    PostRecordedChanges(one, change, false, true);
+    if (m_iDeferralCount > 0 || m_pStatusFeatureManager) {
+        SetOfSettingIds one;
+        one.InsertSetting(CopyWithItemIds(setting));
+        PostRecordedChanges(one, change, false, true);
+        return;
+    }
+    // What PostRecordedChanges does with a set of this one key.
+    SharedPtr<SettingIdWithContext> key = CopyWithItemIds(setting);
+    SetOfSettingIds& reported = m_reported[change];
+    reported.RemoveUnsharedIds();
+    reported.InsertSettingAndSyncSource(key);
+    const auto deferred = m_deferred.find(change);
+    if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
+        deferred->second.RemoveSetting(*key);
+    m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, key, change);
 }
 
 void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings, const FeatureChangeId& change)

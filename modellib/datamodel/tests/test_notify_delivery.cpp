@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -481,6 +482,82 @@ TEST_F(NotifyDelivery, RevokeLeavesEmptyBundlesAndReplaceReachesOnlyLosers)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].observerId, a.GetObserverId());
     EXPECT_EQ(log[0].features, std::vector<int32_t>{5});
+}
+
+// Observers told the same changes share one bundle; an observer told one
+// change more, or one fewer, gets a bundle of its own with exactly its changes.
+TEST_F(NotifyDelivery, SharedBundlesHoldExactlyEachObserversChanges)
+{
+    RecordingObserver& a = Make();
+    RecordingObserver& b = Make();
+    RecordingObserver& c = Make();
+    RecordingObserver& d = Make();
+    for (RecordingObserver* o : {&a, &b, &c, &d})
+        Watch(*o, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(a, 6, OBSERVER_PRIORITY_FEATURE_SYNC);  // b misses 6 between a and c
+    Watch(c, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(d, 7, OBSERVER_PRIORITY_FEATURE_SYNC);
+    std::map<unsigned, const INotification*> seen;
+    for (RecordingObserver* o : {&a, &b, &c, &d})
+        o->action = [&seen, o](const INotification& n) { seen[o->GetObserverId()] = &n; };
+    for (int round = 0; round < 2; ++round) {
+        log.clear();
+        Change(5);
+        Change(6);
+        Change(7);
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[0].features, (std::vector<int32_t>{5, 6}));
+        EXPECT_EQ(log[1].features, (std::vector<int32_t>{5}));
+        EXPECT_EQ(log[2].features, (std::vector<int32_t>{5, 6}));
+        EXPECT_EQ(log[3].features, (std::vector<int32_t>{5, 7}));
+        EXPECT_EQ(seen[a.GetObserverId()], seen[c.GetObserverId()]);
+        EXPECT_NE(seen[a.GetObserverId()], seen[b.GetObserverId()]);
+    }
+}
+
+// A bundle in delivery does not change when the observer's own work adds
+// to, or revokes from, the bundles still pending that share it; an observer
+// that copies its bundle keeps it through later rounds.
+TEST_F(NotifyDelivery, BundleInDeliveryStaysAsDeliveredWhileSharersChange)
+{
+    RecordingObserver& first = Make();
+    RecordingObserver& second = Make();
+    RecordingObserver& third = Make();
+    for (RecordingObserver* o : {&first, &second, &third}) {
+        Watch(*o, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+        Watch(*o, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+    Watch(second, 8, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(third, 8, OBSERVER_PRIORITY_FEATURE_SYNC);
+    std::vector<unsigned> sizesAfterWork;
+    std::unique_ptr<INotification> kept;
+    first.action = [&](const INotification& n) {
+        Change(8);
+        manager.RevokeFeatureChangeNotification(SETTINGS_CURRENT, *Key(F(6)), FEAT_CHANGE_VALUE_CHANGED);
+        sizesAfterWork.push_back(n.GetNumberOfNotifications());
+        kept = n.Clone();
+    };
+    Change(5);
+    Change(6);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].features, (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(sizesAfterWork, std::vector<unsigned>{2});
+    EXPECT_EQ(log[1].features, (std::vector<int32_t>{5, 8}));
+    EXPECT_EQ(log[2].features, (std::vector<int32_t>{5, 8}));
+
+    first.action = nullptr;
+    log.clear();
+    Change(6);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 3u);
+    ASSERT_NE(kept, nullptr);
+    std::vector<int32_t> keptFeatures;
+    for (const auto& n : static_cast<const NotificationBundle&>(*kept).GetNotificationSet())
+        keptFeatures.push_back(
+            static_cast<const FeatureChangeNotification&>(*n).GetSettingIdWithContext().GetSetting().GetFeatureEnum());
+    EXPECT_EQ(keptFeatures, (std::vector<int32_t>{5, 6}));
 }
 
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
