@@ -159,6 +159,11 @@ int Import(const std::string& path, const std::u16string& queue)
     std::vector<DataSource*> sources{&device, &import, &cbrSource};
     model.PopulateFromSourceData(sources, true);
     CbrServices& services = *import.services;
+    if (services.LastImportFailed() && services.GetLastRefusedRestrictionCount() != 0) {
+        std::fprintf(stderr, "host cbr: \"%s\" holds %zu restrictions, more than the %zu one response may hold\n",
+                     path.c_str(), services.GetLastRefusedRestrictionCount(), CbrServices::kMaximumRestrictions);
+        return 3;
+    }
     if (services.LastImportFailed()) {
         std::fprintf(stderr, "host cbr: \"%s\" is not a restrictions response (parse error %u)\n", path.c_str(),
                      static_cast<unsigned>(services.GetLastImportParseCode()));

@@ -75,6 +75,30 @@ TEST_F(HostCbr, BadInputGivesOneMessageAndExitCode3)
     }
 }
 
+TEST_F(HostCbr, AResponseBeyondTheRestrictionCapIsRefusedByName)
+{
+    // One restriction repeated until the response holds one more than the
+    // cap: the message names the count and the cap, not a parse error.
+    const std::string good = Golden("cbr_response.xml");
+    const std::string listStart = "<context-based-restrictions syntax=\"1setOf\">\n";
+    const size_t from = good.find(listStart);
+    ASSERT_NE(from, std::string::npos);
+    const size_t first = from + listStart.size();
+    const std::string close = "    </value>\n";
+    const size_t end = good.find(close, good.find("</restricted-all-but>", first));
+    ASSERT_NE(end, std::string::npos);
+    const std::string one = good.substr(first, end + close.size() - first);
+    std::string many;
+    for (int i = 0; i < 2001; ++i)
+        many += one;
+    const std::string text = good.substr(0, first) + many + good.substr(first);
+    const HostRun r = RunHost({"cbr", "import", WriteFile("response.xml", text)});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.output.find("holds 2003 restrictions, more than the 2000 one response may hold"), std::string::npos)
+        << r.output.substr(0, 400);
+    EXPECT_EQ(r.output.find("parse error"), std::string::npos);
+}
+
 TEST_F(HostCbr, UsageAndLookupFaults)
 {
     EXPECT_EQ(RunHost({"cbr"}).exitCode, 2);

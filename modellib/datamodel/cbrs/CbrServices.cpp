@@ -108,6 +108,7 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& response)
     std::unique_ptr<CbrTranslator> translator = CreateCbrTranslator(m_oSettings);
     m_bLastImportFailed = false;
     m_uLastParseCode = 0;
+    m_nLastRefusedRestrictions = 0;
     {
         UpgradeObservation observation(m_rUpgradeServices, *this);
         try {
@@ -143,6 +144,7 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& response)
                                           static_cast<int>(m_pList->GetSize()), static_cast<int>(kMaximumRestrictions));
         m_bLastImportFailed = true;
         m_uLastParseCode = kParseCodeTooManyRestrictions;
+        m_nLastRefusedRestrictions = m_pList->GetSize();
         m_pList = std::make_shared<CbrList>();
         return;
     }

@@ -79,6 +79,9 @@ public:
     bool LastImportFailed() const noexcept { return m_bLastImportFailed; }
     // Its parse code (KpifParseException), 0 when it did not fail.
     uint16_t GetLastImportParseCode() const noexcept { return m_uLastParseCode; }
+    // The restrictions a refused response held when it held more than the
+    // most allowed (parse code 2 is also a parser's own code); 0 otherwise.
+    size_t GetLastRefusedRestrictionCount() const noexcept { return m_nLastRefusedRestrictions; }
 
     // The restrictions translator over the given settings.
     std::unique_ptr<CbrTranslator> CreateCbrTranslator(Settings& settings);
@@ -139,6 +142,7 @@ private:
     int32_t m_iLastOffset = 0;
     bool m_bLastImportFailed = false;
     uint16_t m_uLastParseCode = 0;
+    size_t m_nLastRefusedRestrictions = 0;
     int32_t m_iDefinitionsOffered = 0;
     Settings m_oSettings;
     std::shared_ptr<CbrList> m_pList;

@@ -288,6 +288,7 @@ TEST_F(CbrServicesModel, OneRestrictionBeyondTheCapIsRefusedAsAWhole)
     });
     EXPECT_TRUE(services->LastImportFailed());
     EXPECT_EQ(services->GetLastImportParseCode(), CbrServices::kParseCodeTooManyRestrictions);
+    EXPECT_EQ(services->GetLastRefusedRestrictionCount(), CbrServices::kMaximumRestrictions + 1);
     EXPECT_EQ(services->GetCbrList().GetSize(), 0u);
     EXPECT_EQ(services->GetNumberOfDefinitionsOffered(), 0);
 }
