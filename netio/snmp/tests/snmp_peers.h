@@ -153,6 +153,40 @@ private:
     int m_out = -1;
 };
 
+// A GetRequest of sysObjectID with the community "public".
+inline const std::vector<uint8_t> kPublicSysObjectIdGet = {
+    0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C, 0x69, 0x63, 0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01,
+    0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00};
+
+// An SNMPv3 engine discovery: no security, empty engine id and user,
+// reportable, an empty GetRequest.
+inline const std::vector<uint8_t> kEngineDiscovery = {
+    0x30, 0x38, 0x02, 0x01, 0x03,                                                        // version 3
+    0x30, 0x0E, 0x02, 0x01, 0x01, 0x02, 0x03, 0x00, 0xFF, 0xE3, 0x04, 0x01, 0x04, 0x02, 0x01, 0x03,  // global data
+    0x04, 0x10, 0x30, 0x0E, 0x04, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00,  // USM
+    0x30, 0x11, 0x04, 0x00, 0x04, 0x00, 0xA0, 0x0B, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x00};
+
+// Whether the agent at address:port answers `request` within 200 ms (a
+// silent round takes 250 ms in all).
+inline bool Answers(const std::string& address, uint16_t port, const std::vector<uint8_t>& request) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::send(fd, request.data(), request.size(), 0);
+    pollfd p{fd, POLLIN, 0};
+    bool answered = false;
+    if (::poll(&p, 1, 200) > 0) {
+        uint8_t buffer[1500];
+        answered = ::recv(fd, buffer, sizeof buffer, 0) > 0;
+    }
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(fd);
+    return answered;
+}
+
 class FakeAgent {
 public:
     // requestLog: a file that receives one line per request (see
@@ -217,12 +251,13 @@ public:
         m_child.Start({"snmpd", "-f", "-Lo", "-C", "-c", conf, "-p", pidfile,
                        "udp:" + address + ":" + std::to_string(m_port)},
                       {"SNMP_PERSISTENT_DIR=" + persist, "MIBS="}, dir + "/snmpd.log");
-        // Ready once the pid file is written and a short settle passed.
-        for (int i = 0; i < 100; ++i) {
-            if (::access(pidfile.c_str(), R_OK) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Ready once it answers: a community GetRequest for the v1 persona,
+        // an engine-discovery request (which any v3 agent answers with a
+        // report) for the others.
+        for (int i = 0; i < 60 && !(kind == kV1Community ? Answers(m_address, m_port, kPublicSysObjectIdGet)
+                                                         : Answers(m_address, m_port, kEngineDiscovery));
+             ++i) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     uint16_t Port() const { return m_port; }
     const std::string& Address() const { return m_address; }
@@ -261,36 +296,12 @@ public:
         }
         m_child.Start(args, {}, dir + "/snmpsim.log");
         // snmpsim indexes its files after binding: wait until it answers.
-        for (int i = 0; i < 60 && !Answers(); ++i) {
+        for (int i = 0; i < 60 && !Answers(m_address, m_port, kPublicSysObjectIdGet); ++i) {
         }
     }
     uint16_t Port() const { return m_port; }
 
 private:
-    // A GetRequest of sysObjectID with the community "public" answered
-    // within 200 ms.
-    bool Answers() const {
-        static const uint8_t request[] = {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C,
-                                          0x69, 0x63, 0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02,
-                                          0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01,
-                                          0x02, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00};
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(m_port);
-        ::inet_pton(AF_INET, m_address.c_str(), &sa.sin_addr);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        ::send(fd, request, sizeof request, 0);
-        pollfd p{fd, POLLIN, 0};
-        bool answered = false;
-        if (::poll(&p, 1, 200) > 0) {
-            uint8_t buffer[1500];
-            answered = ::recv(fd, buffer, sizeof buffer, 0) > 0;
-        }
-        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::close(fd);
-        return answered;
-    }
     std::string m_address;
     uint16_t m_port = 0;
     ChildProcess m_child;
