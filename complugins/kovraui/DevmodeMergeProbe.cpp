@@ -22,7 +22,6 @@ namespace {
 
 std::atomic<uint32_t> g_modelBuilds{0};
 
-constexpr int32_t kMergeDevmodeKind = 5;
 constexpr int32_t kFullDataModel = 2;
 
 // The fields the devmode settings hash leaves out, with their dmFields bits:

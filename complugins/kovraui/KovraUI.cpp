@@ -55,10 +55,17 @@ void Report(const char16_t* function, const std::exception* e, bool suppress = f
 // The largest answer of any index: 374 paper names of 64 wide characters.
 constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
 constexpr uint32_t kMediaTypeUnset = 0xBAADF00D;
-// The devmode kind the merge's platform feature manager is made for.
-constexpr int32_t kMergeDevmodeKind = 5;
 constexpr uint16_t kInstalledPhase1Done = 4;
 constexpr uint16_t kInstalledPhase2bDone = 16;
+
+// A merged devmode is found again under the hash it was looked up with and
+// under its own, when the merge changed it.
+void StoreUnderBothHashes(Devmode1stLevelCache& cache, uint32_t hash, const uint8_t* out, size_t outLength) {
+    cache.WriteDevmodeToCache(hash, out, outLength);
+    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
+    if (after != hash)
+        cache.WriteDevmodeToCache(after, out, outLength);
+}
 
 // Runs a COM method's body: any exception is reported under the method's
 // name (with its display suppressed when asked) and answered E_FAIL.
@@ -299,10 +306,7 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
         KDevmode::ReconcilePaperSizeWithForms(printer, out, outLength, services);
     }
     devmode.RestoreIcmMethod();
-    cache.WriteDevmodeToCache(hash, out, outLength);
-    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
-    if (after != hash)
-        cache.WriteDevmodeToCache(after, out, outLength);
+    StoreUnderBothHashes(cache, hash, out, outLength);
 }
 
 void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
@@ -403,10 +407,7 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
         }
     }
 
-    cache.WriteDevmodeToCache(hash, out, outLength);
-    const uint32_t after = devmodecache::ComputeDevmodeHash(out, outLength);
-    if (after != hash)
-        cache.WriteDevmodeToCache(after, out, outLength);
+    StoreUnderBothHashes(cache, hash, out, outLength);
 }
 
 bool KovraUI::SavedSettingsHashesCount(const SavedSettingsMgr* manager) {

@@ -100,6 +100,8 @@ public:
                                               DevmodeMergeCache& cache, uint32_t settingsHash, bool& hit);
     // How many data models the merges of this process built (diagnostics).
     static uint32_t GetMergeDataModelBuildCount() noexcept;
+    // The devmode kind the merge's platform feature manager is made for.
+    static constexpr int32_t kMergeDevmodeKind = 5;
 
     // 0: PublishDriverInterface never called; 1: called; 2: a core helper is held.
     int32_t GetPublishState() const noexcept { return m_nPublishState; }
