@@ -464,6 +464,9 @@ struct Connection {
             stamp = NextChangeStamp();
             cacheVersion = version;
             cacheStartMs = now;
+            // The process's uid is asked again as often as the caches start
+            // anew (see GetThreadUid): the next call acts for what it is now.
+            RefreshProcessIdentity();
         }
         if (cache.size() >= kMaxCachedValues)
             cache.clear();
