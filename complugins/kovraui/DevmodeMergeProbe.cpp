@@ -56,6 +56,8 @@ bool SameLayout(std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
 // leaves, such as an unset duplex mode, into its tables' first entries).
 void TakeMergedSettings(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
     const size_t end = size_t(KDevmode::GetOemDevmodeFromDevmode(out, outLength) - out);
+    if (end <= plat::DevModeLayout::kFullSize || cached.size() < end)
+        return;  // not of the layout SameLayout checked
     std::vector<uint8_t> kept(out, out + end);
     std::copy(cached.begin() + plat::DevModeLayout::kFields, cached.begin() + end, out + plat::DevModeLayout::kFields);
     plat::DevModeView view(out, outLength);
