@@ -432,6 +432,11 @@ struct Connection {
     // counters as the values.
     std::unordered_map<std::string, KeyRow> keys;
     std::string keyProbe;
+    // The same keys by the path exactly as the caller gave it (the base and
+    // uid as above, then the path's code units): a path opened again is
+    // neither split nor folded. Valid and emptied with `keys`.
+    std::unordered_map<std::string, KeyRow> keysAsGiven;
+    std::string asGivenProbe;
     // Names listed by this thread, by key id: sub-keys and values. Valid
     // under the same counters; a value written by this thread drops its
     // key's value names.
@@ -459,6 +464,7 @@ struct Connection {
         if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs) {
             cache.clear();
             keys.clear();
+            keysAsGiven.clear();
             keyLists.clear();
             valueLists.clear();
             stamp = NextChangeStamp();
@@ -472,6 +478,8 @@ struct Connection {
             cache.clear();
         if (keys.size() >= kMaxCachedKeys)
             keys.clear();
+        if (keysAsGiven.size() >= kMaxCachedKeys)
+            keysAsGiven.clear();
         if (keyLists.size() + valueLists.size() >= kMaxCachedKeys) {
             keyLists.clear();
             valueLists.clear();
@@ -481,6 +489,7 @@ struct Connection {
     void DropCaches() {
         cache.clear();
         keys.clear();
+        keysAsGiven.clear();
         keyLists.clear();
         valueLists.clear();
         stamp = NextChangeStamp();
@@ -1556,6 +1565,50 @@ uint32_t FindCachedKey(HKEY key, const std::vector<std::u16string_view>& comps, 
     return ERROR_SUCCESS;
 }
 
+// The key of `path` below `key` as this thread found it before, by the path
+// exactly as given; no hit (and no error: the full look-up reports them) when
+// unknown. Leaves c.asGivenProbe for RememberKeyAsGiven (empty when nothing
+// may be cached).
+void FindKeyAsGiven(HKEY key, std::u16string_view path, Target& t, bool& hit, KeyRow& row) {
+    hit = false;
+    if (key == kNullKey || t.conn.Acquire() != ERROR_SUCCESS)
+        return;
+    Connection& c = *t.conn;
+    std::string& probe = c.asGivenProbe;
+    probe.clear();
+    if (!c.CachesValid())
+        return;
+    int64_t base = 0;
+    uint32_t uid = 0;
+    if (IsPredefinedKey(key)) {
+        base = -static_cast<int64_t>(key);
+        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
+            uid = CallerUid();
+    } else {
+        HandleEntry entry{};
+        if (!FindHandle(key, entry))
+            return;
+        base = entry.keyId;
+    }
+    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
+    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    probe.append(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(char16_t));
+    const auto it = c.keysAsGiven.find(probe);
+    if (it != c.keysAsGiven.end()) {
+        hit = true;
+        row = it->second;
+    }
+}
+
+// After a full look-up of the same path on the same connection (id 0: no
+// such key), made for the same base and uid.
+void RememberKeyAsGiven(Connection& c, const KeyRow& row) {
+    constexpr size_t kBaseAndUid = sizeof(int64_t) + sizeof(uint32_t);
+    if (c.asGivenProbe.size() >= kBaseAndUid && c.keyProbe.size() >= kBaseAndUid &&
+        c.asGivenProbe.compare(0, kBaseAndUid, c.keyProbe, 0, kBaseAndUid) == 0)
+        c.keysAsGiven[c.asGivenProbe] = row;
+}
+
 void RememberKey(Connection& c, const KeyRow& row) {
     if (!c.keyProbe.empty())
         c.keys[c.keyProbe] = row;
@@ -1685,30 +1738,38 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = kNullKey;
-    std::vector<std::u16string_view> comps;
-    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
-        return rc;
     Target t;
     KeyRow row;
     bool hit = false;
-    if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
-        return rc;
-    if (hit && row.id == 0)
-        return ERROR_FILE_NOT_FOUND;
+    FindKeyAsGiven(parent, subKey.view(), t, hit, row);
     if (!hit) {
-        if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
+        std::vector<std::u16string_view> comps;
+        if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
             return rc;
-        Connection& c = *t.conn;
-        Transaction txn(c);
-        uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
-        if (rc == ERROR_SUCCESS)
-            rc = WalkPath(c, t.base.row.id, comps, row);
-        if (rc == ERROR_FILE_NOT_FOUND && !comps.empty())
-            RememberMissingKey(c);
-        if (rc != ERROR_SUCCESS)
+        if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
             return rc;
-        RememberKey(c, row);
+        if (!hit) {
+            if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
+                return rc;
+            Connection& c = *t.conn;
+            Transaction txn(c);
+            uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
+            if (rc == ERROR_SUCCESS)
+                rc = WalkPath(c, t.base.row.id, comps, row);
+            if (rc == ERROR_FILE_NOT_FOUND && !comps.empty()) {
+                RememberMissingKey(c);
+                RememberKeyAsGiven(c, KeyRow{0, 0, kMachineOwner, false, false});
+            }
+            if (rc != ERROR_SUCCESS)
+                return rc;
+            RememberKey(c, row);
+            RememberKeyAsGiven(c, row);
+        } else {
+            RememberKeyAsGiven(*t.conn, row);
+        }
     }
+    if (row.id == 0)
+        return ERROR_FILE_NOT_FOUND;
     uint32_t granted = 0;
     if (!GrantAccess(access, row, granted))
         return ERROR_ACCESS_DENIED;
