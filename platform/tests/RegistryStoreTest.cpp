@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "platform/security/Security.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/tests/ChildProcess.h"
 #include "platform/win/Identity.h"
@@ -264,6 +265,10 @@ TEST(RegistryChild, IdentityChanger) {
     RegCloseKey(key);
 
     ASSERT_EQ(seteuid(kOther), 0);
+    // Tokens are the kernel's answer, told or not.
+    Token token;
+    EXPECT_EQ(GetThreadToken(token), static_cast<uint32_t>(ERROR_NO_TOKEN));
+    EXPECT_EQ(GetEffectiveToken().uid, kOther);
     EXPECT_EQ(RefreshProcessIdentity(), kOther);
     EXPECT_EQ(GetThreadUid(), kOther);
     EXPECT_EQ(GetThreadUserSidString(), GetUserSidString(kOther));

@@ -43,6 +43,8 @@ uint32_t GetThreadUid() noexcept { return t_identity.overridden ? t_identity.uid
 
 bool IsThreadLowIntegrity() noexcept { return t_identity.overridden && t_identity.low; }
 
+bool HasThreadIdentity() noexcept { return t_identity.overridden; }
+
 bool IsThreadAdministrator() noexcept {
     if (t_identity.overridden)
         return t_identity.uid == 0 && !t_identity.low;

@@ -32,6 +32,8 @@ uint32_t RefreshProcessIdentity() noexcept;
 // True when the calling thread runs at low integrity (a sandboxed caller): it
 // may then write only keys that were opened up for everyone.
 bool IsThreadLowIntegrity() noexcept;
+// True while the thread acts for an identity of its own (ImpersonateUid).
+bool HasThreadIdentity() noexcept;
 // Acting for uid 0 at full integrity; without a thread identity, the
 // kernel's answer of the moment (which also renews the kept value).
 bool IsThreadAdministrator() noexcept;
