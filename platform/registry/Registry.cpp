@@ -83,9 +83,9 @@ struct KeyRow {
     }
 };
 
-// The thread's uid for the length of one registry call (asking the kernel
-// costs more than many a call): asked once, when the call first needs it
-// (a value read from the cache on an open handle never does).
+// The thread's uid for the length of one registry call (one identity for
+// the whole call): asked once, when the call first needs it (a value read
+// from the cache on an open handle never does).
 thread_local uint32_t t_callUid = 0;
 thread_local bool t_callUidKnown = false;
 thread_local bool t_inCall = false;
@@ -100,18 +100,32 @@ uint32_t CallerUid() noexcept {
     return t_callUid;
 }
 
-uint32_t AllowedRights(const KeyRow& key) {
-    const int64_t uid = CallerUid();
-    const bool low = IsThreadLowIntegrity();
+// `admin`: whether uid 0 has the administrator's powers (else it is an
+// owner like any other).
+uint32_t RightsOf(const KeyRow& key, int64_t uid, bool low, bool admin) {
+    const bool root = admin && uid == 0;
     if (key.ownersOwn) {
         // Its owner at any integrity; the administrator (to clean up).
         const bool mine = key.owner == uid;
-        const bool admin = uid == 0 && !low;
-        return (mine || uid == 0 ? kReadRights : 0) | (mine || admin ? kWriteRights : 0);
+        return (mine || root ? kReadRights : 0) | (mine || (root && !low) ? kWriteRights : 0);
     }
-    const bool readable = key.owner == kMachineOwner || uid == 0 || key.owner == uid || key.everyone;
-    const bool writable = key.everyone || (!low && (uid == 0 || (key.owner != kMachineOwner && key.owner == uid)));
+    const bool readable = key.owner == kMachineOwner || root || key.owner == uid || key.everyone;
+    const bool writable = key.everyone || (!low && (root || (key.owner != kMachineOwner && key.owner == uid)));
     return (readable ? kReadRights : 0) | (writable ? kWriteRights : 0);
+}
+
+// The rights the caller has on the key, of those in `wanted`. The kept
+// process uid (see GetThreadUid) decides, except for the administrator's
+// powers: where they would grant a wanted right, the kernel is asked
+// whether the process still runs as uid 0.
+uint32_t AllowedRights(const KeyRow& key, uint32_t wanted = ~0u) {
+    const int64_t uid = CallerUid();
+    const bool low = IsThreadLowIntegrity();
+    const uint32_t rights = RightsOf(key, uid, low, true) & wanted;
+    if (uid != 0 || HasThreadIdentity() || !(rights & ~RightsOf(key, uid, low, false)))
+        return rights;
+    const int64_t real = static_cast<int64_t>(geteuid());
+    return RightsOf(key, real, low, true) & wanted;
 }
 
 // Generic rights to key rights; the WOW64 view selectors mean nothing here.
@@ -129,8 +143,8 @@ uint32_t NormalizeAccess(uint32_t access) {
 
 // The rights a handle gets: the requested ones when the key allows them all.
 bool GrantAccess(uint32_t requested, const KeyRow& key, uint32_t& granted) {
-    const uint32_t allowed = AllowedRights(key);
     uint32_t want = NormalizeAccess(requested);
+    const uint32_t allowed = AllowedRights(key, want & MAXIMUM_ALLOWED ? ~0u : want);
     if (want & MAXIMUM_ALLOWED) {
         granted = allowed;
         return true;
@@ -1854,7 +1868,7 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
                 // keys' rules decide.
                 const bool direct = current.id == t.base.row.id && !t.base.predefined;
                 if ((direct && !(t.base.granted & KEY_CREATE_SUB_KEY)) ||
-                    !(AllowedRights(current) & KEY_CREATE_SUB_KEY))
+                    !AllowedRights(current, KEY_CREATE_SUB_KEY))
                     return ERROR_ACCESS_DENIED;
                 rc = InsertKey(c, current, comp, current.owner, child);
                 created = true;
@@ -2132,7 +2146,7 @@ uint32_t RegDeleteKey(HKEY key, RegName subKey) {
     if (rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
-    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+    if (IsHiveRoot(row) || !AllowedRights(row, DELETE))
         return ERROR_ACCESS_DENIED;
     {
         Query q(c, kHasChildren);
@@ -2166,7 +2180,7 @@ uint32_t RegDeleteTree(HKEY key, RegName subKey) {
     if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
         return rc;
     for (const KeyRow& k : tree)
-        if (!(AllowedRights(k) & (DELETE | KEY_SET_VALUE)))
+        if (!AllowedRights(k, DELETE | KEY_SET_VALUE))
             return ERROR_ACCESS_DENIED;
     for (const KeyRow& k : tree)
         if ((rc = DeleteKeyRow(c, k.id, k.id != row.id || deleteRoot)) != ERROR_SUCCESS)
@@ -2187,7 +2201,7 @@ uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     if (rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
-    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+    if (IsHiveRoot(row) || !AllowedRights(row, DELETE))
         return ERROR_ACCESS_DENIED;
     KeyRow sibling;
     rc = FindChild(c, row.parent, newName.view(), sibling);
@@ -2363,7 +2377,7 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
     // doesn't let everyone close it again).
     KeyRow asOwner = row;
     asOwner.everyone = false;
-    if (!(AllowedRights(asOwner) & WRITE_DAC))
+    if (!AllowedRights(asOwner, WRITE_DAC))
         return ERROR_ACCESS_DENIED;
     // A key that is some user's own stays so; so does everything below it.
     if (row.ownersOwn)

@@ -269,6 +269,11 @@ TEST(RegistryChild, IdentityChanger) {
     Token token;
     EXPECT_EQ(GetThreadToken(token), static_cast<uint32_t>(ERROR_NO_TOKEN));
     EXPECT_EQ(GetEffectiveToken().uid, kOther);
+    // Nor do the administrator's powers over the machine's keys rest on the
+    // uid kept from before.
+    key = kNullKey;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\NotYours", 0, KEY_ALL_ACCESS, &key),
+              static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(RefreshProcessIdentity(), kOther);
     EXPECT_EQ(GetThreadUid(), kOther);
     EXPECT_EQ(GetThreadUserSidString(), GetUserSidString(kOther));

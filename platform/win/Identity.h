@@ -21,10 +21,12 @@ namespace plat {
 // process's identity; a program that does (seteuid and kin) calls
 // RefreshProcessIdentity right after, and the next key open or identity read
 // sees the new uid.
-// The kept value names things (the user's store, folders, SIDs); it never
-// grants on its own: the kernel checks every file the stand-ins open with
-// the process's real credentials, and the administrator's checks
-// (IsThreadAdministrator, the process token) ask the kernel each time.
+// The kept value names things (the user's store, folders, SIDs) and
+// decides an owner's rights on that user's keys; it never grants on its own:
+// the kernel checks every file the stand-ins open (a user's store among
+// them) with the process's real credentials, and the administrator's checks
+// (IsThreadAdministrator, the tokens, the registry's administrator powers)
+// ask the kernel each time they would grant.
 uint32_t GetThreadUid() noexcept;
 // Reads the process's effective uid from the kernel again and keeps it; the
 // uid read.
