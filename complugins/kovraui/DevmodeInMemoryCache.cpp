@@ -44,7 +44,13 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
         if (!printerKey->DoesValueExist(flagName))
             return false;
         const int32_t value = printerKey->GetLongValue(flagName, 0);
-        printerKey->DeleteValue(flagName);
+        // The caller's key may be open for reading only (a hit reads, and a
+        // flag is rare): the flag then goes through a key opened to write.
+        if (printerKey->DeleteValue(flagName) != plat::ERROR_SUCCESS) {
+            RegistryKey writable;
+            if (OpenPrinterKey(printer, printerName, writable))
+                writable.DeleteValue(flagName);
+        }
         return value != 0;
     } catch (const std::exception&) {
         return false;
@@ -352,7 +358,9 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
             m_hRoot = memo.root;
             m_csSubKey = memo.subKey;
             m_csEntriesKey = memo.entriesKey;
-            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ | plat::KEY_WRITE))
+            // Read only: what a hit does with it (the dirty flag's removal
+            // opens the key to write when there is a flag).
+            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ))
                 m_pKey.reset();
             return;
         }
