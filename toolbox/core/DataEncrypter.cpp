@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
@@ -111,8 +112,8 @@ bool ReadFully(int fd, uint8_t* out, size_t n) {
 }
 
 // Reads the key file. False when it does not exist; throws when it exists
-// but is not a usable key of this user.
-bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
+// but is not a usable key of this user. after: the file's state once read.
+bool ReadKeyFile(int dir, const std::string& path, UserKey& key, struct stat& after) {
     OwnedFd file(::openat(dir, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0) {
         if (errno == ENOENT) {
@@ -137,6 +138,9 @@ bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
     }
     if (!ReadFully(file.Get(), key.bytes, sizeof(key.bytes))) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Cannot read key file \"%s\"", CKString::FromUtf8(path));
+    }
+    if (::fstat(file.Get(), &after) != 0) {
+        after = {};   // nothing to compare with later: the key is not kept
     }
     return true;
 }
@@ -182,12 +186,128 @@ void CreateKeyFile(int dir, const std::string& path) {
     ::fsync(dir);
 }
 
+// What identifies one state of a file: a file replaced, rewritten, linked
+// again or given other rights no longer matches.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    explicit FileState(const struct stat& st) noexcept
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), owner(st.st_uid), mode(st.st_mode),
+          modified(st.st_mtim), changed(st.st_ctim) {}
+    FileState() noexcept = default;
+    bool operator==(const FileState& o) const noexcept {
+        return device == o.device && inode == o.inode && size == o.size && owner == o.owner && mode == o.mode &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The key this thread read last, with the states of its folder and file
+// then. It is handed out again while both are unchanged: a change of the
+// file by any process moves its change time, which nobody can set back. A
+// file changed so recently that a further change could fall in the same
+// tick of the file system's clock is not kept. Wiped when dropped, and when
+// the thread ends.
+struct KeptKey {
+    UserKey key;
+    bool valid = false;
+    std::string path;
+    uid_t euid = 0;
+    FileState folder;
+    FileState file;
+
+    void Drop() noexcept {
+        OPENSSL_cleanse(key.bytes, sizeof(key.bytes));
+        valid = false;
+    }
+};
+thread_local KeptKey t_keptKey;
+
+constexpr long kSettledNanoseconds = 100L * 1000 * 1000;
+
+// The state of path itself (a link is not followed); false when it cannot
+// be examined.
+bool StateOf(const std::string& path, struct stat& st) noexcept {
+    return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// True when the file's last change lies far enough back that any later one
+// is bound to show in its change time.
+bool IsSettled(const struct stat& st) noexcept {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const int64_t age = (static_cast<int64_t>(now.tv_sec) - st.st_ctim.tv_sec) * 1000000000LL +
+                        (now.tv_nsec - st.st_ctim.tv_nsec);
+    return age > kSettledNanoseconds;
+}
+
+// The kept key when the folder and the key file are still the ones it was
+// read from and still pass the checks of a fresh read.
+bool TakeKeptKey(const std::string& folder, const std::string& path, UserKey& key) noexcept {
+    KeptKey& kept = t_keptKey;
+    if (!kept.valid || kept.path != path) {
+        return false;
+    }
+    struct stat dir {};
+    struct stat file {};
+    if (!StateOf(folder, dir) || !StateOf(path, file) || !(FileState(dir) == kept.folder) ||
+        !(FileState(file) == kept.file)) {
+        kept.Drop();
+        return false;
+    }
+    // Owned by the user the path names, or by this process's own user as
+    // when it was read.
+    if (file.st_uid != CurrentUid() && geteuid() != kept.euid) {
+        kept.Drop();
+        return false;
+    }
+    std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
+    return true;
+}
+
+// Keeps the key read from the file whose state after the read was file, in
+// the folder of state dir.
+void KeepKey(const std::string& path, const struct stat& dir, const struct stat& file, const UserKey& key) noexcept {
+    KeptKey& kept = t_keptKey;
+    kept.Drop();
+    if (!S_ISDIR(dir.st_mode) || !S_ISREG(file.st_mode) || (dir.st_mode & 077) != 0 || (file.st_mode & 077) != 0 ||
+        file.st_size != static_cast<off_t>(DataEncrypter::kKeyLength) || !IsSettled(dir) || !IsSettled(file)) {
+        return;
+    }
+    try {
+        kept.path = path;
+    } catch (...) {
+        return;
+    }
+    kept.euid = geteuid();
+    kept.folder = FileState(dir);
+    kept.file = FileState(file);
+    std::memcpy(kept.key.bytes, key.bytes, sizeof(key.bytes));
+    kept.valid = true;
+}
+
 void LoadUserKey(UserKey& key) {
     const std::string folder = UserFolderPath();
     const std::string path = folder + "/" + kKeyFileName;
+    if (TakeKeptKey(folder, path, key)) {
+        return;
+    }
     const OwnedFd dir = OpenUserFolder(folder);
     for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
-        if (ReadKeyFile(dir.Get(), path, key)) {
+        struct stat file {};
+        if (ReadKeyFile(dir.Get(), path, key, file)) {
+            struct stat folderState {};
+            if (::fstat(dir.Get(), &folderState) == 0) {
+                KeepKey(path, folderState, file, key);
+            }
             return;
         }
         CreateKeyFile(dir.Get(), path);
