@@ -66,12 +66,12 @@ bool HandToUser(int fd) noexcept {
     return ::fchown(fd, uid, static_cast<gid_t>(-1)) == 0;
 }
 
-std::string UserFolderPath() {
+std::string UserFolderPath(uint32_t uid) {
     const std::string root = plat::GetKovraRoot();
     if (root.empty()) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No store root");
     }
-    return root + "/" + kProtectFolder + "/" + std::to_string(CurrentUid());
+    return root + "/" + kProtectFolder + "/" + std::to_string(uid);
 }
 
 // Opens the user's own folder, creating it 0700 when missing. It must be a
@@ -251,7 +251,7 @@ bool IsSettled(const struct stat& st) noexcept {
 
 // The kept key when the folder and the key file are still the ones it was
 // read from and still pass the checks of a fresh read.
-bool TakeKeptKey(const std::string& folder, const std::string& path, UserKey& key) noexcept {
+bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t uid, UserKey& key) noexcept {
     KeptKey& kept = t_keptKey;
     if (!kept.valid || kept.path != path) {
         return false;
@@ -265,7 +265,7 @@ bool TakeKeptKey(const std::string& folder, const std::string& path, UserKey& ke
     }
     // Owned by the user the path names, or by this process's own user as
     // when it was read.
-    if (file.st_uid != CurrentUid() && geteuid() != kept.euid) {
+    if (file.st_uid != uid && geteuid() != kept.euid) {
         kept.Drop();
         return false;
     }
@@ -294,10 +294,11 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
     kept.valid = true;
 }
 
-void LoadUserKey(UserKey& key) {
-    const std::string folder = UserFolderPath();
+// The key of uid, the user the calling thread acts for.
+void LoadUserKey(UserKey& key, uint32_t uid) {
+    const std::string folder = UserFolderPath(uid);
     const std::string path = folder + "/" + kKeyFileName;
-    if (TakeKeptKey(folder, path, key)) {
+    if (TakeKeptKey(folder, path, uid, key)) {
         return;
     }
     const OwnedFd dir = OpenUserFolder(folder);
@@ -323,8 +324,7 @@ struct CipherContextDeleter {
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 // The associated data: the version byte and the uid, 32-bit little-endian.
-void MakeAssociatedData(uint8_t out[5]) {
-    const uint32_t uid = CurrentUid();
+void MakeAssociatedData(uint8_t out[5], uint32_t uid) {
     out[0] = DataEncrypter::kBlobVersion;
     for (int i = 0; i < 4; ++i) {
         out[1 + i] = static_cast<uint8_t>(uid >> (8 * i));
@@ -336,15 +336,16 @@ constexpr size_t kMaxPlainLength = static_cast<size_t>(INT_MAX) - DataEncrypter:
 }  // namespace
 
 std::string DataEncrypter::GetUserKeyFilePath() {
-    return UserFolderPath() + "/" + kKeyFileName;
+    return UserFolderPath(CurrentUid()) + "/" + kKeyFileName;
 }
 
 ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
     if (plain.size() > kMaxPlainLength) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Data too large to protect (%Iu bytes)", plain.size());
     }
+    const uint32_t uid = CurrentUid();
     UserKey key;
-    LoadUserKey(key);
+    LoadUserKey(key, uid);
 
     std::vector<uint8_t> out(kBlobOverhead + plain.size());
     uint8_t* nonce = out.data() + 1;
@@ -355,7 +356,7 @@ ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No random bytes for a nonce");
     }
     uint8_t aad[5];
-    MakeAssociatedData(aad);
+    MakeAssociatedData(aad, uid);
 
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int len = 0;
@@ -392,10 +393,11 @@ ByteBuffer DataEncrypter::DecryptBytes(const ByteBuffer& protectedBytes) {
     uint8_t tag[kTagLength];
     std::memcpy(tag, cipher + cipherLength, kTagLength);
 
+    const uint32_t uid = CurrentUid();
     UserKey key;
-    LoadUserKey(key);
+    LoadUserKey(key, uid);
     uint8_t aad[5];
-    MakeAssociatedData(aad);
+    MakeAssociatedData(aad, uid);
 
     std::vector<uint8_t> out(cipherLength);
     CipherContext ctx(EVP_CIPHER_CTX_new());
