@@ -1534,6 +1534,28 @@ uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* co
     return PrepareAcquired(key, t, comps);
 }
 
+// The start of a probe of the thread's known keys: the base (a handle's key
+// id, or a predefined key, told apart by its sign) and the uid the path is
+// read for (HKEY_CURRENT_USER and HKEY_CLASSES_ROOT are the thread's user's;
+// 0 otherwise). False for a handle that doesn't exist.
+bool AppendProbeBase(HKEY key, std::string& probe) {
+    int64_t base = 0;
+    uint32_t uid = 0;
+    if (IsPredefinedKey(key)) {
+        base = -static_cast<int64_t>(key);
+        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
+            uid = CallerUid();
+    } else {
+        HandleEntry entry{};
+        if (!FindHandle(key, entry))
+            return false;
+        base = entry.keyId;
+    }
+    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
+    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    return true;
+}
+
 // Looks the path below the key up in the thread's cache of opened keys,
 // with the connection acquired. On a miss the probe stays in
 // c.keyProbe for RememberKey (empty when nothing may be cached).
@@ -1548,22 +1570,8 @@ uint32_t FindCachedKey(HKEY key, const std::vector<std::u16string_view>& comps, 
     probe.clear();
     if (!c.CachesValid())
         return ERROR_SUCCESS;
-    int64_t base = 0;
-    uint32_t uid = 0;
-    if (IsPredefinedKey(key)) {
-        // Predefined keys are told apart from key ids by their sign;
-        // HKEY_CURRENT_USER and HKEY_CLASSES_ROOT are the thread's user's.
-        base = -static_cast<int64_t>(key);
-        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
-            uid = CallerUid();
-    } else {
-        HandleEntry entry{};
-        if (!FindHandle(key, entry))
-            return ERROR_INVALID_HANDLE;
-        base = entry.keyId;
-    }
-    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
-    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    if (!AppendProbeBase(key, probe))
+        return ERROR_INVALID_HANDLE;
     for (std::u16string_view comp : comps) {
         // Folded names hold neither NUL nor a backslash: the pair ends a
         // component unambiguously.
@@ -1592,20 +1600,10 @@ void FindKeyAsGiven(HKEY key, std::u16string_view path, Target& t, bool& hit, Ke
     probe.clear();
     if (!c.CachesValid())
         return;
-    int64_t base = 0;
-    uint32_t uid = 0;
-    if (IsPredefinedKey(key)) {
-        base = -static_cast<int64_t>(key);
-        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
-            uid = CallerUid();
-    } else {
-        HandleEntry entry{};
-        if (!FindHandle(key, entry))
-            return;
-        base = entry.keyId;
+    if (!AppendProbeBase(key, probe)) {
+        probe.clear();
+        return;
     }
-    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
-    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
     probe.append(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(char16_t));
     const auto it = c.keysAsGiven.find(probe);
     if (it != c.keysAsGiven.end()) {
