@@ -114,7 +114,34 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         return;
     // The answer is the first group's when the last group asked about is it.
     const bool known = askedGroup && askedGroup->IsEqual(GroupContext(*changed.begin()));
+    if (changed.size() == 1 && Leaf(*changed.begin()) == FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME && known) {
+        NameOnlyPass(*changed.begin(), askedSupported);
+        return;
+    }
     WorkPass(changed, known ? &askedSupported : nullptr);
+}
+
+// A pass over the name of one group alone (the usual echo of this handler's
+// own name write): the pass's name branch without its set-up. A name the
+// target already holds as a specified value is not written again.
+void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported)
+{
+    FeatureServices& services = *m_pFeatureServices;
+    m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
+    const FeatureIdWithContext o = GroupContext(pathN);
+    if (!m_bMediaSupported || !IsSpecifiedCollection(services, o))
+        return;
+    bool b = false;
+    if (byNameSupported)
+        services.GetBooleanFeature(Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME})).GetValue(b);
+    const OptionFeatureRef target =
+        services.GetOptionFeature(b ? Under(o, {FEATURE_MEDIA}) : Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY}));
+    const ValueId value = services.GetOptionFeature(pathN).GetValue();
+    if (!IsUnspecified(value) && target.GetValue() == value)
+        return;
+    ScopedMassSet massSet(services);
+    Assign(target, value);
+    massSet.End();
 }
 
 void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* firstGroupByNameSupported)

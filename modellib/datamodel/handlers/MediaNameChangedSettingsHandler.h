@@ -22,6 +22,8 @@ private:
     // firstGroupByNameSupported: the by-name support answer of the first
     // group, when the caller has it.
     void WorkPass(coherence::PathSet& changed, const bool* firstGroupByNameSupported);
+    // The pass when the name of one group is all that changed.
+    void NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported);
     bool m_bMediaSupported = false;
 };
 
