@@ -184,8 +184,12 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
+            // The media's value as read by the media branch, while nothing
+            // has written the media since.
+            std::optional<ValueId> mediaValue;
             if (m) {
-                if (!IsUnspecified(media().GetValue()) && s) {
+                mediaValue = media().GetValue();
+                if (!IsUnspecified(*mediaValue) && s) {
                     byName().SetValue(true);
                     mc().SetIsSpecified(false, false);
                     emc().SetIsSpecified(false, false);
@@ -199,6 +203,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                     byName().SetValue(false);
                     media().SetIsSpecified(false, false);
                     mediaCleared = true;
+                    mediaValue.reset();
                 }
                 u = true;
             }
@@ -212,7 +217,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                     }
                     // A value read back is a specified one: the media
                     // already stands specified and is not written again.
-                    const ValueId value = media().GetValue();
+                    const ValueId value = mediaValue ? *mediaValue : media().GetValue();
                     if (m_bMediaSupported)
                         Assign(name(), value);
                 } else {
