@@ -2,11 +2,7 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
-#include <optional>
-#include <type_traits>
 #include <utility>
-
-#include "modellib/datamodel/ListFeatureRefs.h"
 
 using namespace coherence;
 
@@ -32,28 +28,6 @@ void Assign(const OptionFeatureRef& target, const ValueId& value)
         target.SetValue(value, true, false);
 }
 
-// A feature reference made by its maker on first use.
-template <class Ref, class Make>
-class FirstUse {
-public:
-    explicit FirstUse(Make make) : m_make(std::move(make)) {}
-    const Ref& operator()()
-    {
-        if (!m_ref)
-            m_ref.emplace(m_make());
-        return *m_ref;
-    }
-
-private:
-    Make m_make;
-    std::optional<Ref> m_ref;
-};
-template <class Make>
-FirstUse<std::invoke_result_t<Make>, Make> OnFirstUse(Make make)
-{
-    return FirstUse<std::invoke_result_t<Make>, Make>(std::move(make));
-}
-
 bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext& collection)
 {
     if (collection.IsFeatJob())
@@ -62,6 +36,55 @@ bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext
 }
 
 }  // namespace
+
+MediaGroupRefs::MediaGroupRefs(FeatureServices& s, FeatureIdWithContext context)
+    : services(s), o(std::move(context)), pathC(Under(o, {FEATURE_MEDIA_COL})), pathM(Under(o, {FEATURE_MEDIA})),
+      pathK(Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY})), pathU(Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME})),
+      pathN(Under(o, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME}))
+{
+}
+
+const BooleanFeatureRef& MediaGroupRefs::ByName()
+{
+    if (!m_byName)
+        m_byName.emplace(services.GetBooleanFeature(pathU));
+    return *m_byName;
+}
+
+const ListOfFeaturesRef& MediaGroupRefs::Collection()
+{
+    if (!m_collection)
+        m_collection.emplace(services.GetListOfFeatures(pathC));
+    return *m_collection;
+}
+
+const ListOfFeaturesRef& MediaGroupRefs::EffectiveCollection()
+{
+    if (!m_effective)
+        m_effective.emplace(services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})));
+    return *m_effective;
+}
+
+const OptionFeatureRef& MediaGroupRefs::Media()
+{
+    if (!m_media)
+        m_media.emplace(services.GetOptionFeature(pathM));
+    return *m_media;
+}
+
+const OptionFeatureRef& MediaGroupRefs::Key()
+{
+    if (!m_key)
+        m_key.emplace(services.GetOptionFeature(pathK));
+    return *m_key;
+}
+
+const OptionFeatureRef& MediaGroupRefs::Name()
+{
+    if (!m_name)
+        m_name.emplace(services.GetOptionFeature(pathN));
+    return *m_name;
+}
 
 std::shared_ptr<MediaNameChangedSettingsHandler> CreateMediaNameChangedSettingsHandler()
 {
@@ -128,20 +151,37 @@ void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& p
 {
     FeatureServices& services = *m_pFeatureServices;
     m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
-    const FeatureIdWithContext o = GroupContext(pathN);
-    if (!m_bMediaSupported || !IsSpecifiedCollection(services, o))
+    std::optional<MediaGroupRefs> local;
+    MediaGroupRefs& g = RefsOf(GroupContext(pathN), local);
+    if (!m_bMediaSupported || !IsSpecifiedCollection(services, g.o))
         return;
     bool b = false;
     if (byNameSupported)
-        services.GetBooleanFeature(Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME})).GetValue(b);
-    const OptionFeatureRef target =
-        services.GetOptionFeature(b ? Under(o, {FEATURE_MEDIA}) : Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY}));
-    const ValueId value = services.GetOptionFeature(pathN).GetValue();
+        g.ByName().GetValue(b);
+    const OptionFeatureRef& target = b ? g.Media() : g.Key();
+    const ValueId value = g.Name().GetValue();
     if (!IsUnspecified(value) && target.GetValue() == value)
         return;
     ScopedMassSet massSet(services);
     Assign(target, value);
     massSet.End();
+}
+
+MediaGroupRefs& MediaNameChangedSettingsHandler::RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local)
+{
+    if (!o.IsFeatJob())
+        return local.emplace(*m_pFeatureServices, std::move(o));
+    if (!m_pJobRefs)
+        m_pJobRefs = std::make_unique<MediaGroupRefs>(*m_pFeatureServices, std::move(o));
+    return *m_pJobRefs;
+}
+
+void MediaNameChangedSettingsHandler::UpdateCurrentSettings(FeatureServices& services)
+{
+    // Made again from these services (another model's services may sit at
+    // the address of the last ones).
+    m_pJobRefs.reset();
+    CoherenceHandler::UpdateCurrentSettings(services);
 }
 
 void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* firstGroupByNameSupported)
@@ -151,31 +191,26 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
     m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
     while (!changed.empty()) {
         const FeatureIdWithContext first = *changed.begin();
-        const FeatureIdWithContext o = GroupContext(first);
-        const FeatureIdWithContext pathC = Under(o, {FEATURE_MEDIA_COL});
-        const FeatureIdWithContext pathM = Under(o, {FEATURE_MEDIA});
-        const FeatureIdWithContext pathK = Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
-        const FeatureIdWithContext pathU = Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME});
-        const FeatureIdWithContext pathN = Under(o, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});
-        const bool c = changed.count(pathC) != 0, m = changed.count(pathM) != 0, k = changed.count(pathK) != 0,
-                   n = changed.count(pathN) != 0;
-        bool u = changed.count(pathU) != 0;
+        std::optional<MediaGroupRefs> local;
+        MediaGroupRefs& g = RefsOf(GroupContext(first), local);
+        const bool c = changed.count(g.pathC) != 0, m = changed.count(g.pathM) != 0, k = changed.count(g.pathK) != 0,
+                   n = changed.count(g.pathN) != 0;
+        bool u = changed.count(g.pathU) != 0;
         // Whatever happens to the group, its paths are done with.
-        for (const FeatureIdWithContext* p : {&first, &pathC, &pathM, &pathK, &pathU, &pathN})
+        for (const FeatureIdWithContext* p : {&first, &g.pathC, &g.pathM, &g.pathK, &g.pathU, &g.pathN})
             changed.erase(*p);
 
-        if (!IsSpecifiedCollection(services, o))
+        if (!IsSpecifiedCollection(services, g.o))
             continue;
         // The references are made when a branch first needs them.
-        auto byName = OnFirstUse([&] { return services.GetBooleanFeature(pathU); });
-        auto mc = OnFirstUse([&] { return services.GetListOfFeatures(pathC); });
-        auto emc = OnFirstUse(
-            [&] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
-        auto media = OnFirstUse([&] { return services.GetOptionFeature(pathM); });
-        auto key = OnFirstUse([&] { return services.GetOptionFeature(pathK); });
-        auto name = OnFirstUse([&] { return services.GetOptionFeature(pathN); });
+        auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
+        auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
+        auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
+        auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
+        auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
+        auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
         const bool byNameSupported =
-            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(pathU, true);
+            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(g.pathU, true);
         firstGroupByNameSupported = nullptr;
         if (byNameSupported) {
             // The collection's state matters only to a change of the media,

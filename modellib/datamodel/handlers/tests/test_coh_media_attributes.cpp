@@ -93,6 +93,23 @@ TEST_F(CohMediaAttributes, ANameChangedAloneFollowsIntoTheChosenTarget)
     EXPECT_FALSE(m.Specified(kMedia));
 }
 
+// The handler keeps references into its model's feature services: given a
+// second model, it works on that one (the first may be gone).
+TEST_F(CohMediaAttributes, AHandlerMovedToANewModelWritesThere)
+{
+    const std::shared_ptr<DataSource> handler = CreateMediaNameChangedSettingsHandler();
+    auto make = [&handler](ApplicationFeatureServicesBase*) { return std::vector<std::shared_ptr<DataSource>>{handler}; };
+    {
+        Model first(device, make);
+        first.Fs().GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+        ASSERT_EQ(first.Fs().GetOptionFeature(kName).GetValue(), device.mediaA);
+    }
+    Model second(device, make);
+    second.Fs().GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(second.Fs().GetOptionFeature(kName).GetValue(), device.mediaB);
+    EXPECT_TRUE(ByName(second));
+}
+
 TEST_F(CohMediaAttributes, CoatingFeaturesFollowEachOther)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {
