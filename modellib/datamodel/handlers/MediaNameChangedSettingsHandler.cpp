@@ -44,46 +44,43 @@ MediaGroupRefs::MediaGroupRefs(FeatureServices& s, FeatureIdWithContext context)
 {
 }
 
+namespace {
+
+// The reference in slot, made by make when first asked for.
+template <class Ref, class Make>
+const Ref& Made(std::optional<Ref>& slot, Make make)
+{
+    if (!slot)
+        slot.emplace(make());
+    return *slot;
+}
+
+}  // namespace
+
 const BooleanFeatureRef& MediaGroupRefs::ByName()
 {
-    if (!m_byName)
-        m_byName.emplace(services.GetBooleanFeature(pathU));
-    return *m_byName;
+    return Made(m_byName, [this] { return services.GetBooleanFeature(pathU); });
 }
-
 const ListOfFeaturesRef& MediaGroupRefs::Collection()
 {
-    if (!m_collection)
-        m_collection.emplace(services.GetListOfFeatures(pathC));
-    return *m_collection;
+    return Made(m_collection, [this] { return services.GetListOfFeatures(pathC); });
 }
-
 const ListOfFeaturesRef& MediaGroupRefs::EffectiveCollection()
 {
-    if (!m_effective)
-        m_effective.emplace(services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})));
-    return *m_effective;
+    return Made(m_effective,
+                [this] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
 }
-
 const OptionFeatureRef& MediaGroupRefs::Media()
 {
-    if (!m_media)
-        m_media.emplace(services.GetOptionFeature(pathM));
-    return *m_media;
+    return Made(m_media, [this] { return services.GetOptionFeature(pathM); });
 }
-
 const OptionFeatureRef& MediaGroupRefs::Key()
 {
-    if (!m_key)
-        m_key.emplace(services.GetOptionFeature(pathK));
-    return *m_key;
+    return Made(m_key, [this] { return services.GetOptionFeature(pathK); });
 }
-
 const OptionFeatureRef& MediaGroupRefs::Name()
 {
-    if (!m_name)
-        m_name.emplace(services.GetOptionFeature(pathN));
-    return *m_name;
+    return Made(m_name, [this] { return services.GetOptionFeature(pathN); });
 }
 
 std::shared_ptr<MediaNameChangedSettingsHandler> CreateMediaNameChangedSettingsHandler()
