@@ -846,14 +846,6 @@ ParsedTextCache<ConditionPattern>& ConditionCache()
     return cache;
 }
 
-// This thread's dictionaries hold the fixed vocabulary only: nothing added
-// at run time could answer a name differently from the thread that parsed.
-bool ThreadHasFixedVocabularyOnly()
-{
-    return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
-           FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
-}
-
 // The parsed form of a text, from the cache where it may be shared.
 std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
 {
@@ -879,6 +871,32 @@ std::string Trim(std::string_view text)
 }
 
 } // namespace
+
+// This thread's dictionaries hold the fixed vocabulary only: nothing added
+// at run time could answer a name differently from the thread that parsed.
+bool ThreadHasFixedVocabularyOnly()
+{
+    return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
+           FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
+}
+
+RuleTextDependence DescribeRuleText(std::string_view text)
+{
+    const std::shared_ptr<const ConditionPattern> parsed = ParsedCondition(text);
+    RuleTextDependence dependence;
+    dependence.reliesOnAbsentValues = parsed->reliesOnAbsentValues;
+    dependence.shareable =
+        parsed->fixedVocabularyOnly && (!parsed->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly());
+    for (const SimplePattern& term : parsed->terms) {
+        if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
+            dependence.shareable = false;  // bound to one model's handler
+        const FeaturePattern* operand = std::get_if<FeaturePattern>(&term.operand);
+        if (term.feature.kind == FeaturePattern::Kind::NamedSets ||
+            (operand && operand->kind == FeaturePattern::Kind::NamedSets))
+            dependence.namesContextSets = true;
+    }
+    return dependence;
+}
 
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment)
 {

@@ -53,6 +53,22 @@ struct NotationEnvironment {
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);
 // How many texts are kept parsed (for tests and benches).
 size_t CachedRuleTextCount();
+// What Conditions built from a text depend on besides the text, for a
+// caller that keeps them to copy for later models of this thread
+// (RulePatternCache.h).
+struct RuleTextDependence {
+    // Resolved to the fixed vocabulary and naming no handler: the same
+    // Conditions for every caller of this thread, within the two terms below.
+    bool shareable = false;
+    // Names context sets by name: a builder's own set may take that name.
+    bool namesContextSets = false;
+    // Took a name's absence as its answer: holds while this thread's
+    // dictionaries hold the fixed vocabulary only, or held when it was read.
+    bool reliesOnAbsentValues = false;
+};
+RuleTextDependence DescribeRuleText(std::string_view text);
+// Whether this thread's dictionaries hold the fixed vocabulary only.
+bool ThreadHasFixedVocabularyOnly();
 // "-" (or empty) for the default options.
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text);
 
