@@ -330,7 +330,8 @@ BENCHMARK(BM_PpdOpenMarkConflictsHalvorine)->Unit(benchmark::kMillisecond);
 
 // The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
 // a product of each family, into a counting integrator, with the interfaces of
-// a model built once.
+// a model built once; after the first run the rows come from the thread's
+// kept patterns, as for a further model.
 struct CommonRun {
     std::unique_ptr<DataModelManager> model;
     ProductData product;

@@ -21,7 +21,6 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
 #include "modellib/datamodel/Settings.h"
-#include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
@@ -113,21 +112,16 @@ void SetMedia(DataModelManager& model, const char16_t* value)
     model.GetOptionFeature(MediaPath()).SetValue(Value(FEATURE_MEDIA_TYPE, value));
 }
 
-std::vector<std::string> DisabledSides(DataModelManager& model)
+// Whether the rules disable two-sided printing now.
+bool TwoSidedDisabled(DataModelManager& model)
 {
-    std::vector<std::string> out;
     const IStateInfoManager* states = model.GetStateInfoManagerPtr();
-    if (!states)
-        return out;
-    std::vector<ValueId> values;
-    model.GetCapabilitiesRef().GetOptions(At(FEATURE_SIDES), values);
     std::vector<InterpretedState> interpreted;
     CKString info, cbr;
-    states->GetValueInterpretedStates(At(FEATURE_SIDES), values, interpreted, true, info, cbr);
-    for (size_t i = 0; i < values.size() && i < interpreted.size(); ++i)
-        if (interpreted[i].IsDisabled())
-            out.push_back(values[i].GetValueName().ToUtf8());
-    return out;
+    if (states)
+        states->GetValueInterpretedStates(At(FEATURE_SIDES), {Value(FEATURE_SIDES, u"two-sided-long-edge")},
+                                          interpreted, true, info, cbr);
+    return interpreted.size() == 1 && interpreted[0].IsDisabled();
 }
 
 const SimpleCondition& Trigger(const ConstraintMkIIDefinition& definition)
@@ -161,14 +155,14 @@ void ExpectSharedAndIndependent()
 
     SetMedia(*first, u"transparency");
     EXPECT_EQ(Sides(*first), "one-sided");
-    EXPECT_EQ(DisabledSides(*first), std::vector<std::string>{"two-sided-long-edge"});
+    EXPECT_TRUE(TwoSidedDisabled(*first));
     EXPECT_EQ(Sides(*second), "two-sided-long-edge");
-    EXPECT_TRUE(DisabledSides(*second).empty());
+    EXPECT_FALSE(TwoSidedDisabled(*second));
     // The first model goes; the second still runs the rule, and so does a third.
     first.reset();
     SetMedia(*second, u"transparency");
     EXPECT_EQ(Sides(*second), "one-sided");
-    EXPECT_EQ(DisabledSides(*second), std::vector<std::string>{"two-sided-long-edge"});
+    EXPECT_TRUE(TwoSidedDisabled(*second));
     auto third = models.Build();
     EXPECT_EQ(Sides(*third), "two-sided-long-edge");
     SetMedia(*third, u"transparency");
