@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
-#include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 
 namespace RuleSets {
 
@@ -34,7 +33,7 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
         return nullptr;
     if (entry.namesContextSets && !environment.localContextSets.empty())
         return nullptr;
-    if (entry.reliesOnAbsentValues && !ThreadHasFixedVocabularyOnly())
+    if (!AbsentValueNamesReadAlike(entry.absentValues))
         return nullptr;
     return entry.pattern.get();
 }
@@ -61,7 +60,8 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     entry.options = row.options;
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
-    entry.reliesOnAbsentValues = trigger.reliesOnAbsentValues || target.reliesOnAbsentValues;
+    entry.absentValues = trigger.absentValues;
+    entry.absentValues.insert(entry.absentValues.end(), target.absentValues.begin(), target.absentValues.end());
     entry.pattern = std::move(pattern);
     return true;
 }

@@ -19,8 +19,8 @@
 // Not kept: rows with conditions bound to one model's handlers (page-size
 // type, size range, tray type), rows naming a feature or value added at run
 // time, and rows naming context sets while the builder has sets of its own.
-// A row whose reading took a name's absence as its answer is served only
-// while the thread's dictionaries hold the fixed vocabulary alone.
+// A row whose reading took a value name's absence as its answer is served
+// only while the thread's dictionaries still answer that name so.
 //
 // THREADING: one cache per thread, for the reasons XmlRuleSetCache.h gives
 // (reference counts and block pools are the thread's own).
@@ -28,13 +28,14 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 #include "toolbox/core/SharedPtr.h"
 
 namespace RuleSets {
 
-struct NotationEnvironment;
 struct RuleRow;
 struct RuleTable;
 
@@ -63,7 +64,7 @@ private:
         std::string method, when, then, options;
         unsigned number = 0;
         bool namesContextSets = false;
-        bool reliesOnAbsentValues = false;
+        std::vector<AbsentValueName> absentValues;
         SharedPtr<ConstraintMkIIDefinition> pattern;
     };
     // By the row's address; the texts confirm it.

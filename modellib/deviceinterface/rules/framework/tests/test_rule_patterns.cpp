@@ -194,6 +194,7 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
          "`sides` = `one-sided`", "-"},
         {3, "`media-type` in `Own` = `envelope`", "`sides` = `one-sided`", "-"},
         {4, "`kdrv-send-kovra-job-ticket` = `sides`", "`sides` = `one-sided`", "-"},
+        {5, "`sides` = `unspecified`", "`kdrv-collation-selection` = `selected-collated`", "-"},
     };
     const RuleTable table{"DeviceInterface::AddPatternRowsConstraints", rows};
     // A thread of its own: its dictionaries hold the fixed vocabulary only.
@@ -203,18 +204,18 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
             RuleFrame frame(recorder, table, __FILE__, __LINE__);
             frame.SetMediaSizeTypeConditionHandler(handler);
             frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
-            frame.Rules(1, 4);
+            frame.Rules(1, 5);
         };
         RulePatternCache& cache = RulePatternCache::ForThisThread();
         cache.Clear();
         RecordingIntegrator first, second;
         run(first);
-        EXPECT_EQ(cache.Size(), 2u);  // rows 1 and 4
+        EXPECT_EQ(cache.Size(), 3u);  // rows 1, 4 and 5
         run(second);
-        ASSERT_EQ(first.Entries().size(), 4u);
-        ASSERT_EQ(second.Entries().size(), 4u);
-        const bool shared[] = {true, false, false, true};
-        for (size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(first.Entries().size(), 5u);
+        ASSERT_EQ(second.Entries().size(), 5u);
+        const bool shared[] = {true, false, false, true, true};
+        for (size_t i = 0; i < 5; ++i) {
             const ConstraintMkIIDefinition& a = *first.Entries()[i].definition;
             const ConstraintMkIIDefinition& b = *second.Entries()[i].definition;
             EXPECT_NE(&a, &b) << "rule " << i + 1;
@@ -229,11 +230,16 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
                                                       CKString(u"sides"), VALUE_ANY);
         RecordingIntegrator third;
         run(third);
-        ASSERT_EQ(third.Entries().size(), 4u);
+        ASSERT_EQ(third.Entries().size(), 5u);
         EXPECT_EQ(DescribeCondition(third.Entries()[3].definition->GetTriggerCondition()),
                   "kdrv-send-kovra-job-ticket(58) = " + std::to_string(added.GetValueEnum()));
-        EXPECT_EQ(Trigger(*third.Entries()[0].definition).GetSharedConditionOptions().get(),
-                  Trigger(*first.Entries()[0].definition).GetSharedConditionOptions().get());
+        EXPECT_NE(Trigger(*third.Entries()[3].definition).GetSharedConditionOptions().get(),
+                  Trigger(*first.Entries()[3].definition).GetSharedConditionOptions().get());
+        // Rows the added value does not touch are still served, `unspecified` among them.
+        for (const size_t i : {size_t(0), size_t(4)})
+            EXPECT_EQ(Trigger(*third.Entries()[i].definition).GetSharedConditionOptions().get(),
+                      Trigger(*first.Entries()[i].definition).GetSharedConditionOptions().get())
+                << "rule " << i + 1;
     });
     thread.join();
 }
