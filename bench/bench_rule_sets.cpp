@@ -6,6 +6,11 @@
 // marking its defaults and conflicts (ppdOpenFile, ppdMarkDefaults,
 // ppdConflicts); then the common rule sets alone per family, and the
 // allocations one rule costs.
+//
+// The model rows build the first model of a product: the rule patterns the
+// thread keeps (composed rule rows, read XML rule documents) are dropped
+// before each build. The further-model rows build another model of the same
+// product on a thread that built one already.
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +35,11 @@
 #include "bench/bench_support.h"
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/rules/common/CommonRuleSets.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "platform/paths/Paths.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/env/ProductData.h"
@@ -126,27 +133,45 @@ std::unique_ptr<DataModelManager> ReadyModel(ProductData& product, benchphases::
     return model;
 }
 
-// One model build (and teardown); the number of rules its engine keeps.
-size_t BuildModel(ProductData& product)
+// Drops the rule patterns this thread keeps, so that the next model is built
+// as the first of its product.
+void ForgetRulePatterns()
 {
+    RuleSets::RulePatternCache::ForThisThread().Clear();
+    XmlRuleSetCache::ForThisThread().Clear();
+}
+
+// One model build (and teardown), the first of its product unless `further`;
+// the number of rules its engine keeps.
+size_t BuildModel(ProductData& product, bool further)
+{
+    if (!further)
+        ForgetRulePatterns();
     const auto model = ReadyModel(product);
     return model->GetConstraintEnginePtr() ? model->GetConstraintEnginePtr()->GetNumberOfConstraintDefinitions() : 0;
 }
 
 // The build's phases apart, from seven builds after the timed runs, and the
-// allocations one build and teardown make.
+// allocations one build and teardown make; for first and for further models.
 void PrintBuildPhases(const char* label, const char* lines)
 {
     ProductData product;
     if (!LoadProduct(product, lines))
         return;
-    const benchphases::Phases phases =
-        benchphases::Measure(7, [&](benchphases::Clock::duration& authoring) { return ReadyModel(product, &authoring); });
-    benchphases::Print(label, phases, 7);
-    const uint64_t before = g_allocations.load();
-    BuildModel(product);
-    std::printf("%s: %llu allocations per build and teardown\n", label,
-                static_cast<unsigned long long>(g_allocations.load() - before));
+    for (const bool further : {false, true}) {
+        const std::string name = std::string(label) + (further ? " (further model)" : " (first model)");
+        BuildModel(product, false);
+        const benchphases::Phases phases = benchphases::Measure(7, [&](benchphases::Clock::duration& authoring) {
+            if (!further)
+                ForgetRulePatterns();
+            return ReadyModel(product, &authoring);
+        });
+        benchphases::Print(name.c_str(), phases, 7);
+        const uint64_t before = g_allocations.load();
+        BuildModel(product, further);
+        std::printf("%s: %llu allocations per build and teardown\n", name.c_str(),
+                    static_cast<unsigned long long>(g_allocations.load() - before));
+    }
 }
 
 size_t g_modelRules = 0;
@@ -162,8 +187,21 @@ void ModelBuild(benchmark::State& state, const char* name, const char* lines, si
         return;
     }
     size_t rules = 0;
-    benchsupport::Time(state, name, [&] { rules = BuildModel(product); });
+    benchsupport::Time(state, name, [&] { rules = BuildModel(product, false); });
     kept = rules;
+    state.counters["rules"] = static_cast<double>(rules);
+}
+
+// Another model of a product the thread built a model of.
+void FurtherModelBuild(benchmark::State& state, const char* name, const char* lines)
+{
+    ProductData product;
+    if (!LoadProduct(product, lines)) {
+        state.SkipWithError("the product data did not load");
+        return;
+    }
+    size_t rules = BuildModel(product, false);
+    benchsupport::Time(state, name, [&] { rules = BuildModel(product, true); });
     state.counters["rules"] = static_cast<double>(rules);
 }
 
@@ -172,6 +210,12 @@ void BM_FamilyDModelBuild(benchmark::State& state)
     ModelBuild(state, "model_build", kFamilyD, g_modelRules);
 }
 BENCHMARK(BM_FamilyDModelBuild)->Unit(benchmark::kMillisecond);
+
+void BM_FamilyDFurtherModelBuild(benchmark::State& state)
+{
+    FurtherModelBuild(state, "further_model_build", kFamilyD);
+}
+BENCHMARK(BM_FamilyDFurtherModelBuild)->Unit(benchmark::kMillisecond);
 
 // Family B's PK30 (the three common sets, its output, tray and Solvane-based
 // rules, a PostScript driver's resolution rules).
@@ -183,6 +227,12 @@ void BM_FamilyBModelBuild(benchmark::State& state)
 }
 BENCHMARK(BM_FamilyBModelBuild)->Unit(benchmark::kMillisecond);
 
+void BM_FamilyBFurtherModelBuild(benchmark::State& state)
+{
+    FurtherModelBuild(state, "further_model_build_wintrell", kFamilyB);
+}
+BENCHMARK(BM_FamilyBFurtherModelBuild)->Unit(benchmark::kMillisecond);
+
 // A production-family printer (family O) with the most family rules.
 const char* const kFamilyC = "CONTROLLERFAMILY: O\nFAMPATH: TNQF\nKCPT_SUPPORT: 1.0\n";
 
@@ -192,6 +242,12 @@ void BM_FamilyCModelBuild(benchmark::State& state)
 }
 BENCHMARK(BM_FamilyCModelBuild)->Unit(benchmark::kMillisecond);
 
+void BM_FamilyCFurtherModelBuild(benchmark::State& state)
+{
+    FurtherModelBuild(state, "further_model_build_lumtar", kFamilyC);
+}
+BENCHMARK(BM_FamilyCFurtherModelBuild)->Unit(benchmark::kMillisecond);
+
 // A family E printer (HAKV: a builder of its own in every area).
 const char* const kFamilyE = "CONTROLLERFAMILY: Y\nFAMPATH: HAKV\n";
 
@@ -200,6 +256,12 @@ void BM_FamilyEModelBuild(benchmark::State& state)
     ModelBuild(state, "model_build_halvorine", kFamilyE, g_familyERules);
 }
 BENCHMARK(BM_FamilyEModelBuild)->Unit(benchmark::kMillisecond);
+
+void BM_FamilyEFurtherModelBuild(benchmark::State& state)
+{
+    FurtherModelBuild(state, "further_model_build_halvorine", kFamilyE);
+}
+BENCHMARK(BM_FamilyEFurtherModelBuild)->Unit(benchmark::kMillisecond);
 
 // A PPD with one option per eight rules (six choices each) and one
 // UIConstraints line per rule.
@@ -268,7 +330,8 @@ BENCHMARK(BM_PpdOpenMarkConflictsHalvorine)->Unit(benchmark::kMillisecond);
 
 // The common rule sets alone (set 1, 2, 3, KCPT and the colour dispatch), for
 // a product of each family, into a counting integrator, with the interfaces of
-// a model built once.
+// a model built once; after the first run the rows come from the thread's
+// kept patterns, as for a further model.
 struct CommonRun {
     std::unique_ptr<DataModelManager> model;
     ProductData product;
@@ -352,10 +415,16 @@ int main(int argc, char** argv)
         return 1;
     PrintBuildPhases("model_build", kFamilyD);
     PrintBuildPhases("model_build_wintrell", kFamilyB);
+    PrintBuildPhases("model_build_lumtar", kFamilyC);
+    PrintBuildPhases("model_build_halvorine", kFamilyE);
     benchsupport::PrintRatio("model_build", "ppd_open_mark_conflicts", 0, 1.0);
     benchsupport::PrintRatio("model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 1.0);
     benchsupport::PrintRatio("model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 1.0);
     benchsupport::PrintRatio("model_build_halvorine", "ppd_open_mark_conflicts_halvorine", 0, 1.0);
+    benchsupport::PrintRatio("further_model_build", "ppd_open_mark_conflicts", 0, 0.5);
+    benchsupport::PrintRatio("further_model_build_wintrell", "ppd_open_mark_conflicts_wintrell", 0, 0.5);
+    benchsupport::PrintRatio("further_model_build_lumtar", "ppd_open_mark_conflicts_lumtar", 0, 0.5);
+    benchsupport::PrintRatio("further_model_build_halvorine", "ppd_open_mark_conflicts_halvorine", 0, 0.5);
     for (const char* family : {"zandrel", "wintrell", "lumtar", "vonta", "halvorine"}) {
         const std::string name = std::string("common_rules_") + family;
         benchsupport::PrintRatio(name + " / model_build", name, "model_build", benchsupport::Goal::None, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
@@ -52,19 +53,35 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
     return t_pCurrentOrigin;
 }
 
-void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
-                  const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options)
+namespace {
+
+// A new definition of the rule, named by its builder and number where users
+// read which rule acted ("AddPTLKConstriants, rule 34").
+SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsigned number, const Condition& trigger,
+                                                       const Condition& target, const ConstraintMkIIOptions& options)
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    // Where users read which rule acted, the rule is named by its builder
-    // and number ("AddPTLKConstriants, rule 34").
     std::string where = method;
     if (where.rfind(kMemberPrefix, 0) == 0)
         where = where.substr(sizeof(kMemberPrefix) - 1);
     definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
+    return definition;
+}
+
+void HandOver(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+              const SharedPtr<ConstraintMkIIDefinition>& definition)
+{
     const RuleOrigin origin{method, number};
     OriginScope scope(origin);
     integrator.AddConstraintDefinition(definition);
+}
+
+} // namespace
+
+void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+                  const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options)
+{
+    HandOver(integrator, method, number, MakeRuleDefinition(method, number, trigger, target, options));
 }
 
 NestedRuleContext::NestedRuleContext() : m_lifetime(MakeNestedContext()) {}
@@ -129,11 +146,21 @@ void RuleFrame::Rule(unsigned number)
         const CKString method = CKString::FromUtf8(m_table.method);
         KOVRA_THROW(ExceptionInvalidArgument, u"%s has no rule %u", method.c_str(), number);
     }
+    // A row composed for an earlier model of the thread is copied from its
+    // pattern; the first composition becomes the pattern where it may.
+    RulePatternCache& patterns = RulePatternCache::ForThisThread();
+    if (const ConstraintMkIIDefinition* pattern = patterns.Find(m_table, *row, m_environment)) {
+        HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
+        return;
+    }
     Condition trigger;
     Condition target;
     ConstraintMkIIOptions options;
     ComposeRow(*row, m_environment, trigger, target, options);
-    HandOverRule(m_integrator, m_table.method, number, trigger, target, options);
+    SharedPtr<ConstraintMkIIDefinition> definition = MakeRuleDefinition(m_table.method, number, trigger, target, options);
+    if (patterns.Keep(m_table, *row, m_environment, definition))
+        definition = definition->CopyForAnotherEngine();
+    HandOver(m_integrator, m_table.method, number, definition);
 }
 
 void RuleFrame::Rules(unsigned first, unsigned last)

@@ -195,6 +195,8 @@ struct ConditionPattern {
     // (a relation, or a value of every feature such as "unspecified"): a
     // value added at run time could change that answer.
     bool reliesOnAbsentValues = false;
+    // Those names, as the reading found them.
+    std::vector<AbsentValueName> absentValues;
     // Everything resolved to the fixed vocabulary, the same in every
     // thread's dictionaries.
     bool fixedVocabularyOnly = true;
@@ -280,6 +282,7 @@ private:
         if (!entry) {
             m_pattern.reliesOnAbsentValues = true;
             entry = values.FindEntryByName(FEATURE_ANY, text.View());
+            m_pattern.absentValues.push_back({owner, text, entry ? static_cast<int32_t>(entry->GetValueEnum()) : -1});
         }
         if (entry && entry->GetValueEnum() >= kFirstDynamicValueEnum)
             m_pattern.fixedVocabularyOnly = false;
@@ -846,20 +849,12 @@ ParsedTextCache<ConditionPattern>& ConditionCache()
     return cache;
 }
 
-// This thread's dictionaries hold the fixed vocabulary only: nothing added
-// at run time could answer a name differently from the thread that parsed.
-bool ThreadHasFixedVocabularyOnly()
-{
-    return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
-           FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
-}
-
 // The parsed form of a text, from the cache where it may be shared.
 std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
 {
     ParsedTextCache<ConditionPattern>& cache = ConditionCache();
     if (std::shared_ptr<const ConditionPattern> cached = cache.Find(text)) {
-        if (!cached->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly())
+        if (!cached->reliesOnAbsentValues || AbsentValueNamesReadAlike(cached->absentValues))
             return cached;
     }
     auto parsed = std::make_shared<const ConditionPattern>(Parser(text).ParseConjunction());
@@ -879,6 +874,46 @@ std::string Trim(std::string_view text)
 }
 
 } // namespace
+
+// This thread's dictionaries hold the fixed vocabulary only: nothing added
+// at run time could answer a name differently from the thread that parsed.
+bool ThreadHasFixedVocabularyOnly()
+{
+    return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
+           FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
+}
+
+bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)
+{
+    if (names.empty() || ThreadHasFixedVocabularyOnly())
+        return true;
+    ValueDictionary& values = ValueId::GetValueDictionaryInstance();
+    for (const AbsentValueName& name : names) {
+        if (values.FindEntryByName(name.owner, name.name.View()))
+            return false;
+        const ValueDictionaryEntry* any = values.FindEntryByName(FEATURE_ANY, name.name.View());
+        if ((any ? static_cast<int32_t>(any->GetValueEnum()) : -1) != name.fallback)
+            return false;
+    }
+    return true;
+}
+
+RuleTextDependence DescribeRuleText(std::string_view text)
+{
+    const std::shared_ptr<const ConditionPattern> parsed = ParsedCondition(text);
+    RuleTextDependence dependence;
+    dependence.absentValues = parsed->absentValues;
+    dependence.shareable = parsed->fixedVocabularyOnly && AbsentValueNamesReadAlike(parsed->absentValues);
+    for (const SimplePattern& term : parsed->terms) {
+        if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
+            dependence.shareable = false;  // bound to one model's handler
+        const FeaturePattern* operand = std::get_if<FeaturePattern>(&term.operand);
+        if (term.feature.kind == FeaturePattern::Kind::NamedSets ||
+            (operand && operand->kind == FeaturePattern::Kind::NamedSets))
+            dependence.namesContextSets = true;
+    }
+    return dependence;
+}
 
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment)
 {

@@ -24,6 +24,8 @@
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
+#include "modellib/datamodel/DataModelIds.h"
+#include "toolbox/core/CKString.h"
 
 class ContextSet;
 class MediaSizeRangeConditionHandler;
@@ -53,6 +55,33 @@ struct NotationEnvironment {
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);
 // How many texts are kept parsed (for tests and benches).
 size_t CachedRuleTextCount();
+// A value name a reading looked for among its feature's values and did not
+// find there; it then took the value of that name that every feature has
+// (`fallback`, -1 for none). A value added at run time may change either.
+struct AbsentValueName {
+    DataModelIds::tagFeatureEnum owner;
+    CKString name;
+    int32_t fallback;
+};
+// Whether this thread's dictionaries answer each name as the reading found it.
+bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names);
+// Whether this thread's dictionaries hold the fixed vocabulary only.
+bool ThreadHasFixedVocabularyOnly();
+
+// What Conditions built from a text depend on besides the text, for a
+// caller that keeps them to copy for later models of this thread
+// (RulePatternCache.h).
+struct RuleTextDependence {
+    // Resolved to the fixed vocabulary and naming no handler: the same
+    // Conditions for every caller of this thread, within the two terms below.
+    bool shareable = false;
+    // Names context sets by name: a builder's own set may take that name.
+    bool namesContextSets = false;
+    // The names whose absence the reading took as its answer: it holds while
+    // AbsentValueNamesReadAlike says so.
+    std::vector<AbsentValueName> absentValues;
+};
+RuleTextDependence DescribeRuleText(std::string_view text);
 // "-" (or empty) for the default options.
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text);
 

@@ -1,0 +1,74 @@
+#pragma once
+// RulePatternCache: the rules the rule frame composes from table rows, as
+// composed once, kept for every later model built on the same thread (the
+// models of one product, and of products sharing a builder, run the same
+// rows again).
+//
+// As with the XML rule documents (XmlRuleSetCache.h), the kept definitions
+// are patterns that are never handed to an engine themselves: every
+// hand-over, the first included, gives the integrator a copy
+// (ConstraintMkIIDefinition::CopyForAnotherEngine) that shares the
+// pattern's immutable parts, so a model only binds and specialises its own
+// copies; what one model's engine does to its rules never reaches another
+// model's. The builders still run for every model and choose their rows from
+// that model's capabilities and product: only the composing of a chosen row
+// is shared.
+//
+// A row is kept by its table's method name, its number and its three texts
+// (compared whole, so a row made at run time never meets another's pattern).
+// Not kept: rows with conditions bound to one model's handlers (page-size
+// type, size range, tray type), rows naming a feature or value added at run
+// time, and rows naming context sets while the builder has sets of its own.
+// A row whose reading took a value name's absence as its answer is served
+// only while the thread's dictionaries still answer that name so.
+//
+// THREADING: one cache per thread, for the reasons XmlRuleSetCache.h gives
+// (reference counts and block pools are the thread's own).
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/deviceinterface/rules/framework/RuleNotation.h"
+#include "toolbox/core/SharedPtr.h"
+
+namespace RuleSets {
+
+struct RuleRow;
+struct RuleTable;
+
+class RulePatternCache {
+public:
+    // Rows kept at most; past it rows are composed for each model.
+    static constexpr size_t kMaximumEntries = 16384;
+
+    // The calling thread's cache.
+    static RulePatternCache& ForThisThread();
+
+    // The pattern of the row as the frame of `table` composes it with this
+    // environment; null when none is kept or it may not serve here.
+    const ConstraintMkIIDefinition* Find(const RuleTable& table, const RuleRow& row,
+                                         const NotationEnvironment& environment) const;
+    // Keeps a composed pattern when the row may be shared (see above); the
+    // pattern must not have been handed to an engine. Whether it was kept.
+    bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+              SharedPtr<ConstraintMkIIDefinition> pattern);
+
+    size_t Size() const noexcept { return m_entries.size(); }
+    void Clear() noexcept { m_entries.clear(); }
+
+private:
+    struct Entry {
+        std::string method, when, then, options;
+        unsigned number = 0;
+        bool namesContextSets = false;
+        std::vector<AbsentValueName> absentValues;
+        SharedPtr<ConstraintMkIIDefinition> pattern;
+    };
+    // By the row's address; the texts confirm it.
+    std::unordered_map<const RuleRow*, Entry> m_entries;
+};
+
+} // namespace RuleSets

@@ -1,0 +1,260 @@
+// Rule rows composed once per thread and copied for every later model: two
+// models built from the same rows share the rows' immutable parts and still
+// resolve on their own (a change in one never shows in the other, the second
+// works after the first is gone, two threads build at once); rows bound to
+// one model's handlers or own context sets, and rows read before a run-time
+// value changed their reading, are composed anew.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
+#include "modellib/constraintengine/conditions/ContextSet.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
+#include "modellib/constraintengine/host/DataModelConstraintEngineMkII.h"
+#include "modellib/datamodel/Settings.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
+#include "modellib/datamodel/manager/DefaultSettings.h"
+#include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
+#include "modellib/deviceinterface/rules/framework/RuleFrame.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
+#include "toolbox/env/ProductStringLoader.h"
+
+using namespace DataModelIds;
+using namespace RuleSets;
+
+namespace {
+
+FeatureIdWithContext At(tagFeatureEnum feature)
+{
+    return FeatureIdWithContext(FeatureId(feature));
+}
+FeatureIdWithContext MediaPath()
+{
+    FeatureIdWithContext key{FeatureId(FEATURE_MEDIA_COL)};
+    key.PushFeature(FeatureId(FEATURE_MEDIA_TYPE));
+    return key;
+}
+ValueId Value(tagFeatureEnum feature, const char16_t* name)
+{
+    return ValueId(FeatureId(feature), CKString(name));
+}
+
+// Transparency forces one-sided; two-sided is disabled, not removed.
+const RuleRow kModelRows[] = {
+    {1, "`media-col` / `media-type` = `transparency`", "`sides` = `one-sided`", "CRE_PREVENT_CAPABILITY_REMOVAL"},
+};
+const RuleTable kModelTable{"DeviceInterface::AddPatternTestConstraints", kModelRows};
+
+// A source of media type and sides (stationery / two-sided by default) that
+// hands its rules over through a rule frame.
+class FrameSource : public DataSource {
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override
+    {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_COL), FeatureId(FEATURE_SIDES)}, true);
+        caps.AddListOfFeaturesSupportedCapability(At(FEATURE_MEDIA_COL),
+                                                  std::vector<FeatureId>{FeatureId(FEATURE_MEDIA_TYPE)}, true);
+        caps.AddOptionsCapability(MediaPath(),
+                                  {Value(FEATURE_MEDIA_TYPE, u"stationery"), Value(FEATURE_MEDIA_TYPE, u"transparency")},
+                                  false);
+        caps.AddOptionsCapability(At(FEATURE_SIDES),
+                                  {Value(FEATURE_SIDES, u"one-sided"), Value(FEATURE_SIDES, u"two-sided-long-edge")},
+                                  false);
+        Settings& standard = integrator.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        standard.SetOptionValue(MediaPath(), Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        standard.SetOptionValue(At(FEATURE_SIDES), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+        RuleFrame frame(integrator.GetConstraintsIntegrator(), kModelTable, __FILE__, __LINE__);
+        frame.Rule(1);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+struct Models {
+    ProductStringLoader loader;
+    FrameSource source;
+
+    std::unique_ptr<DataModelManager> Build()
+    {
+        auto model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                        false, false);
+        std::vector<DataSource*> sources{&source};
+        model->PopulateFromSourceData(sources, false);
+        return model;
+    }
+};
+
+ConstraintEngineMkII* EngineOf(DataModelManager& model)
+{
+    auto* host = dynamic_cast<DataModelConstraintEngineMkII*>(model.GetConstraintEnginePtr());
+    return host ? &host->GetEngine() : nullptr;
+}
+
+std::string Sides(DataModelManager& model)
+{
+    ValueId v(VALUE_UNSPECIFIED);
+    model.GetCurrentSettingsRef().GetOptionValue(At(FEATURE_SIDES), v);
+    return v.GetValueName().ToUtf8();
+}
+
+void SetMedia(DataModelManager& model, const char16_t* value)
+{
+    model.GetOptionFeature(MediaPath()).SetValue(Value(FEATURE_MEDIA_TYPE, value));
+}
+
+// Whether the rules disable two-sided printing now.
+bool TwoSidedDisabled(DataModelManager& model)
+{
+    const IStateInfoManager* states = model.GetStateInfoManagerPtr();
+    std::vector<InterpretedState> interpreted;
+    CKString info, cbr;
+    if (states)
+        states->GetValueInterpretedStates(At(FEATURE_SIDES), {Value(FEATURE_SIDES, u"two-sided-long-edge")},
+                                          interpreted, true, info, cbr);
+    return interpreted.size() == 1 && interpreted[0].IsDisabled();
+}
+
+const SimpleCondition& Trigger(const ConstraintMkIIDefinition& definition)
+{
+    return dynamic_cast<const SimpleCondition&>(definition.GetTriggerCondition());
+}
+
+// Two models of one product on this thread: what the test above says of them.
+void ExpectSharedAndIndependent()
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    Models models;
+    auto first = models.Build();
+    auto second = models.Build();
+    EXPECT_EQ(cache.Size(), 1u);
+    ConstraintEngineMkII* a = EngineOf(*first);
+    ConstraintEngineMkII* b = EngineOf(*second);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->GetDefinitions().size(), 1u);
+    ASSERT_EQ(b->GetDefinitions().size(), 1u);
+    const ConstraintMkIIDefinition& ruleA = **a->GetDefinitions().begin();
+    const ConstraintMkIIDefinition& ruleB = **b->GetDefinitions().begin();
+    EXPECT_NE(&ruleA, &ruleB);
+    EXPECT_NE(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
+    EXPECT_NE(&Trigger(ruleA), &Trigger(ruleB));
+    EXPECT_EQ(Trigger(ruleA).GetSharedConditionOptions().get(), Trigger(ruleB).GetSharedConditionOptions().get());
+    EXPECT_EQ(Trigger(ruleA).GetConstrainableFeature()->GetConstraintEngineMkII(), a);
+    EXPECT_EQ(Trigger(ruleB).GetConstrainableFeature()->GetConstraintEngineMkII(), b);
+    EXPECT_EQ(ruleB.GetDebugOriginLocationString().ToUtf8(), "AddPatternTestConstraints, rule 1");
+
+    SetMedia(*first, u"transparency");
+    EXPECT_EQ(Sides(*first), "one-sided");
+    EXPECT_TRUE(TwoSidedDisabled(*first));
+    EXPECT_EQ(Sides(*second), "two-sided-long-edge");
+    EXPECT_FALSE(TwoSidedDisabled(*second));
+    // The first model goes; the second still runs the rule, and so does a third.
+    first.reset();
+    SetMedia(*second, u"transparency");
+    EXPECT_EQ(Sides(*second), "one-sided");
+    EXPECT_TRUE(TwoSidedDisabled(*second));
+    auto third = models.Build();
+    EXPECT_EQ(Sides(*third), "two-sided-long-edge");
+    SetMedia(*third, u"transparency");
+    EXPECT_EQ(Sides(*third), "one-sided");
+}
+
+}  // namespace
+
+TEST(RulePatterns, ModelsOfOneProductShareTheirRowsAndResolveIndependently)
+{
+    ExpectSharedAndIndependent();
+}
+
+TEST(RulePatterns, TwoThreadsBuildModelsOfOneProductAtOnce)
+{
+    std::thread one([] { ExpectSharedAndIndependent(); });
+    std::thread two([] { ExpectSharedAndIndependent(); });
+    one.join();
+    two.join();
+}
+
+// Which rows a second run of one builder gets from the kept patterns: by
+// their condition options, shared with the first run's or not.
+TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
+{
+    const RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+        {2, "`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002",
+         "`sides` = `one-sided`", "-"},
+        {3, "`media-type` in `Own` = `envelope`", "`sides` = `one-sided`", "-"},
+        {4, "`kdrv-send-kovra-job-ticket` = `sides`", "`sides` = `one-sided`", "-"},
+        {5, "`sides` = `unspecified`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternRowsConstraints", rows};
+    // A thread of its own: its dictionaries hold the fixed vocabulary only.
+    std::thread thread([&] {
+        MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+        const auto run = [&](RecordingIntegrator& recorder) {
+            RuleFrame frame(recorder, table, __FILE__, __LINE__);
+            frame.SetMediaSizeTypeConditionHandler(handler);
+            frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
+            frame.Rules(1, 5);
+        };
+        RulePatternCache& cache = RulePatternCache::ForThisThread();
+        cache.Clear();
+        RecordingIntegrator first, second;
+        run(first);
+        EXPECT_EQ(cache.Size(), 3u);  // rows 1, 4 and 5
+        run(second);
+        ASSERT_EQ(first.Entries().size(), 5u);
+        ASSERT_EQ(second.Entries().size(), 5u);
+        const bool shared[] = {true, false, false, true, true};
+        for (size_t i = 0; i < 5; ++i) {
+            const ConstraintMkIIDefinition& a = *first.Entries()[i].definition;
+            const ConstraintMkIIDefinition& b = *second.Entries()[i].definition;
+            EXPECT_NE(&a, &b) << "rule " << i + 1;
+            EXPECT_EQ(Trigger(a).GetSharedConditionOptions().get() == Trigger(b).GetSharedConditionOptions().get(),
+                      shared[i])
+                << "rule " << i + 1;
+            EXPECT_EQ(RecordingIntegrator::DumpLine(1, first.Entries()[i]),
+                      RecordingIntegrator::DumpLine(1, second.Entries()[i]));
+        }
+        // Once `sides` is a value of the job-ticket feature here, row 4 reads it.
+        const ValueId added = ValueId::CreateNewValue(FeatureId(CKString(u"kdrv-send-kovra-job-ticket")),
+                                                      CKString(u"sides"), VALUE_ANY);
+        RecordingIntegrator third;
+        run(third);
+        ASSERT_EQ(third.Entries().size(), 5u);
+        EXPECT_EQ(DescribeCondition(third.Entries()[3].definition->GetTriggerCondition()),
+                  "kdrv-send-kovra-job-ticket(58) = " + std::to_string(added.GetValueEnum()));
+        EXPECT_NE(Trigger(*third.Entries()[3].definition).GetSharedConditionOptions().get(),
+                  Trigger(*first.Entries()[3].definition).GetSharedConditionOptions().get());
+        // Rows the added value does not touch are still served, `unspecified` among them.
+        for (const size_t i : {size_t(0), size_t(4)})
+            EXPECT_EQ(Trigger(*third.Entries()[i].definition).GetSharedConditionOptions().get(),
+                      Trigger(*first.Entries()[i].definition).GetSharedConditionOptions().get())
+                << "rule " << i + 1;
+    });
+    thread.join();
+}
+
+// A row made at run time in the place of another row is never served the
+// other's pattern.
+TEST(RulePatterns, ARowIsKnownByItsTextsNotItsPlace)
+{
+    RulePatternCache::ForThisThread().Clear();
+    RuleRow row{1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"};
+    const RuleTable table{"DeviceInterface::AddPatternPlaceConstraints", std::span<const RuleRow>(&row, 1)};
+    RecordingIntegrator first, second;
+    RuleFrame(first, table, RuleFrame::kNoOwnContext).Rule(1);
+    row.then = "`kdrv-collation-selection` = `selected-uncollated`";
+    RuleFrame(second, table, RuleFrame::kNoOwnContext).Rule(1);
+    ASSERT_EQ(second.Entries().size(), 1u);
+    EXPECT_NE(RecordingIntegrator::DumpLine(1, second.Entries()[0]).find("selected-uncollated"), std::string::npos);
+}
