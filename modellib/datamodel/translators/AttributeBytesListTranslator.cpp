@@ -1,6 +1,5 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "modellib/datamodel/Attribute.h"
@@ -171,26 +170,38 @@ bool IsSealedAttribute(const Attribute& attribute)
 }
 
 // The sealed form of a secret's record: a list record of the sealed kind
-// with one item, the sealed bytes. False when the value is not a block of
+// with one item, the sealed bytes. Null when the value is not a block of
 // bytes or the user's key cannot serve.
-bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytesSharedPtr>& out)
+AttributeBytes* SealRecord(const AttributeBytes& plain)
 {
     const AttributeBytesValue& value = plain.GetAttributeBytesValue();
     if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
-        return false;
+        return nullptr;
     ByteBuffer sealed;
     try {
         sealed = DataEncrypter::EncryptBytes(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
     } catch (const KovraException&) {
-        return false;
+        return nullptr;
     }
     AttributeBytesRawList item;
     item.AddAttributeBytes(AttributeBytesListOfValuesItemId(0), AttributeBytesDataBlobValue(sealed, true));
-    out.push_back(AttributeBytesSharedPtr(new AttributeBytes(
+    return new AttributeBytes(
         plain.GetAttributeBytesId().Clone(),
         std::make_unique<AttributeBytesListValue>(AttributeBytesListTranslator::kKindOfListSealed, std::move(item),
-                                                  value.IsSpecified()))));
-    return true;
+                                                  value.IsSpecified()));
+}
+
+// A collection's members have no order of their own: they are written in
+// id order, so that equal settings give equal bytes. Members held in that
+// order already (the common case) are appended; a member out of order is
+// put in its place. Lists of values keep their items' order.
+void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* record)
+{
+    const AttributeBytesSharedPtr shared(record);
+    if (inIdOrder)
+        out.AddAttributeBytesInIdOrder(shared);
+    else
+        out.AddAttributeBytes(shared);
 }
 
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
@@ -420,34 +431,20 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, const AttributeFilter& filter,
-                                                       const SettingIdWithContext& path, AttributeBytesList& out,
+                                                       const SettingIdWithContext& path, AttributeBytesRawList& out,
                                                        bool& anySpecified) const
 {
-    // Each record is made once, in its shared form, and handed to the list
-    // as it is.
-    std::vector<AttributeBytesSharedPtr> records;
-    records.reserve(list.GetSize());
+    // Each record is made once, in its shared form, and goes straight into
+    // the output list.
+    const bool inIdOrder = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
-            ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
-    // A collection's members have no order of their own: id order keeps the
-    // bytes stable. Members held in that order already (the common case) are
-    // left as they are; the others are put in order by their handles.
-    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-        const auto byId = [](const AttributeBytesSharedPtr& a, const AttributeBytesSharedPtr& b) {
-            return a->GetAttributeBytesId().LessThan(b->GetAttributeBytesId());
-        };
-        if (!std::is_sorted(records.begin(), records.end(), byId))
-            std::stable_sort(records.begin(), records.end(), byId);
-    }
-    for (const AttributeBytesSharedPtr& record : records)
-        out.AddAttributeBytes(record);
+            ExportAttributeInstance(*attribute, filter, path, out, inIdOrder, anySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                                           const SettingIdWithContext& path,
-                                                           std::vector<AttributeBytesSharedPtr>& out,
-                                                           bool& anySpecified) const
+                                                           const SettingIdWithContext& path, AttributeBytesRawList& out,
+                                                           bool inIdOrder, bool& anySpecified) const
 {
     const AttributeValue* value = attribute.GetValuePtr();
     if (!value)
@@ -475,9 +472,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         const uint8_t kind = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
-        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                            std::make_unique<AttributeBytesListValue>(kind, std::move(members),
-                                                                                      specified))));
+        AddRecord(out, inIdOrder,
+                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                     std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified)));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -490,13 +487,16 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
                 return;
     if (m_bSealSecrets && IsSealedAttribute(attribute)) {
         // Never in the clear: a secret that cannot be sealed is left out.
-        if (!SealRecord(ConvertToAttributeBytes(attribute), out)) {
+        AttributeBytes* sealed = SealRecord(ConvertToAttributeBytes(attribute));
+        if (!sealed) {
             ++m_uSecretsLeftOut;
             return;
         }
+        AddRecord(out, inIdOrder, sealed);
     } else {
-        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                            ScalarToBytes(attribute.GetValue()))));
+        AddRecord(out, inIdOrder,
+                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                     ScalarToBytes(attribute.GetValue())));
     }
     anySpecified = anySpecified || specified;
 }

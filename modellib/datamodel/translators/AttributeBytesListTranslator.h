@@ -97,9 +97,9 @@ protected:
 
 private:
     void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,
-                             AttributeBytesList& out, bool& anySpecified) const;
+                             AttributeBytesRawList& out, bool& anySpecified) const;
     void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                 const SettingIdWithContext& path, std::vector<AttributeBytesSharedPtr>& out,
+                                 const SettingIdWithContext& path, AttributeBytesRawList& out, bool inIdOrder,
                                  bool& anySpecified) const;
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                   SingleSettingsImportState& state, const SettingIdWithContext& path,
