@@ -161,6 +161,45 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
     return out;
 }
 
+// The record's value is the held value of a setting of that kind, its
+// specified flag aside: the common kinds, and options named by a value of
+// the vocabulary. Any other record is converted and compared as a value.
+bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& held, AVK::AttributeValueEnum kind)
+{
+    if (held.GetAttributeValueType() != kind)
+        return false;
+    switch (kind) {
+    case AVK::AVTE_INTEGER:
+        return record.GetAttributeBytesValueType() == E_ABVT_INTEGER &&
+               static_cast<const AttributeBytesIntegerValue&>(record).GetValue() ==
+                   static_cast<const IntegerValue&>(held).GetValue();
+    case AVK::AVTE_DIMENSION:
+        return record.GetAttributeBytesValueType() == E_ABVT_DIMENSION &&
+               static_cast<const AttributeBytesDimensionValue&>(record).GetValue() ==
+                   static_cast<const DimensionValue&>(held).GetValue();
+    case AVK::AVTE_STRING:
+        return record.GetAttributeBytesValueType() == E_ABVT_STRING &&
+               static_cast<const AttributeBytesStringValue&>(record).GetValue().Compare(
+                   static_cast<const StringValue&>(held).GetValue()) == 0;
+    case AVK::AVTE_BOOLEAN:
+        return record.GetAttributeBytesValueType() == E_ABVT_BOOLEAN &&
+               static_cast<const AttributeBytesBooleanValue&>(record).GetValue() ==
+                   static_cast<const BooleanValue&>(held).GetValue();
+    case AVK::AVTE_OPTION: {
+        if (record.GetAttributeBytesValueType() != E_ABVT_OPTION)
+            return false;
+        const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
+        const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
+        if (option.GetAttributeBytesIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+            return false;
+        const auto number = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(option).GetValueNumber());
+        return static_cast<const ValueId&>(current).GetValueEnum() == number && ValueId::DoesValueIdExist(number);
+    }
+    default:
+        return false;
+    }
+}
+
 // A top-level value of a feature that saved settings keep sealed.
 bool IsSealedAttribute(const Attribute& attribute)
 {
@@ -609,6 +648,16 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         state.Imported().InsertSetting(*setting);
 
     if (!bytes.IsList()) {
+        // A member whose record holds the value it has already keeps it:
+        // only its specified state can change, and no value is built.
+        if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
+            if (Attribute* held = destination.GetAttribute(*id);
+                held && held->GetValuePtr() &&
+                RecordHoldsValue(bytes, held->GetValue(), setting->GetSetting().GetUniqueSyntax())) {
+                ImportSpecifiedStateOfHeldValue(state, *setting, *held, specified, oldCountsUnspecified,
+                                                newCountsUnspecified);
+                return;
+            }
         std::unique_ptr<AttributeValue> value = ConvertToAttributeValue(destination, *setting, bytes);
         if (!value)
             return;

@@ -552,6 +552,24 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
     return false;
 }
 
+void AttributeTranslator::ImportSpecifiedStateOfHeldValue(SingleSettingsImportState& state,
+                                                          const SettingIdWithContext& setting, Attribute& target,
+                                                          bool specified, bool oldCountsUnspecified,
+                                                          bool newCountsUnspecified)
+{
+    AttributeValue& held = target.GetValue();
+    if (state.UnspecifiedByPreparation().Remove(&held, setting))
+        held.SetIsSpecified(true);
+    const bool before = held.IsSpecified();
+    if (before != specified)
+        held.SetIsSpecified(specified);
+    const bool after = held.IsSpecified();
+    if (before != after || (oldCountsUnspecified || !before) != (newCountsUnspecified || !after)) {
+        CollectTimeZoneRelatedAttributes(state, setting, &target);
+        state.RecordValueChanged(setting);
+    }
+}
+
 bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state,
                                                            const SettingIdWithContext& setting, Attribute* attribute)
 {

@@ -243,6 +243,12 @@ protected:
                             const SettingIdWithContext& setting, bool oldCountsUnspecified,
                             bool newCountsUnspecified, bool isListOfFeatures, std::unique_ptr<AttributeId> id,
                             std::unique_ptr<AttributeValue> value);
+    // The imported value of a collection member equals the held one but for
+    // its specified flag: the held value takes the imported flag in place,
+    // with the same bookkeeping as ImportNewAttribute's replacement.
+    void ImportSpecifiedStateOfHeldValue(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                         Attribute& target, bool specified, bool oldCountsUnspecified,
+                                         bool newCountsUnspecified);
     // The parents that preparation listed and the source did not mention
     // become unspecified with their content.
     void UnspecifyTheseParents(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
