@@ -314,6 +314,12 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
     return m_rSettings.CreateChildSettingId(parent, id, mapCpssContext);
 }
 
+bool AttributeBytesListTranslator::GetUpdatedContextForAttributeInto(const SettingIdWithContext& parent,
+                                                                     const AttributeId& id, FeatureIdWithContext& out)
+{
+    return m_rSettings.CreateChildSettingIdInto(parent, id, true, out);
+}
+
 // ---- records of ids and values ------------------------------------------------------
 
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(const AttributeId& id)
@@ -493,8 +499,14 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     const bool specified = value->IsSpecified();
     if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return;
-    std::unique_ptr<SettingIdWithContext> setting =
-        m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+    // The child's path is built in place; other kinds of path get a key.
+    FeatureIdWithContext inPlace;
+    std::unique_ptr<SettingIdWithContext> owned;
+    const SettingIdWithContext* setting = &inPlace;
+    if (!m_rSettings.CreateChildSettingIdInto(path, attribute.GetAttributeId(), true, inPlace)) {
+        owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+        setting = owned.get();
+    }
     if (!setting)
         return;
     if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
@@ -626,8 +638,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
         bytes.GetAttributeBytesValueType() == E_ABVT_BOOLEAN) {
         const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
-        std::unique_ptr<SettingIdWithContext> path = GetUpdatedContextForAttribute(parent, fallback, true, false);
-        if (path && (filter.IsTakeAll() || filter.IsIncludedOnImport(*path, false)))
+        ChildContext path;
+        const SettingIdWithContext* key = GetChildContext(parent, fallback, path);
+        if (key && (filter.IsTakeAll() || filter.IsIncludedOnImport(*key, false)))
             id = std::make_unique<FeatureId>(fallback);
     }
     if (!id)
@@ -638,7 +651,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
         return;
-    std::unique_ptr<SettingIdWithContext> setting = GetUpdatedContextForAttribute(parent, *id, true, false);
+    ChildContext path;
+    const SettingIdWithContext* setting = GetChildContext(parent, *id, path);
     if (!setting)
         return;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))

@@ -94,6 +94,8 @@ protected:
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
                                                                         const AttributeId& id, bool mapCpssContext,
                                                                         bool) override;
+    bool GetUpdatedContextForAttributeInto(const SettingIdWithContext& parent, const AttributeId& id,
+                                           FeatureIdWithContext& out) override;
 
 private:
     void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,

@@ -151,6 +151,21 @@ private:
     ListValue& m_rListToPrepare;
 };
 
+// The path of one child in a walk: built in place where the translator
+// can (no new key per attribute), else the translator's new key.
+class ChildContext {
+public:
+    const SettingIdWithContext* Get() const noexcept { return m_pPath; }
+    // The path as a key of its own (the key made for the child, or a copy).
+    std::unique_ptr<SettingIdWithContext> Take();
+
+private:
+    friend class AttributeTranslator;
+    FeatureIdWithContext m_oInPlace;
+    std::unique_ptr<SettingIdWithContext> m_pOwned;
+    const SettingIdWithContext* m_pPath = nullptr;
+};
+
 class AttributeTransformer {
 public:
     virtual ~AttributeTransformer() = default;
@@ -213,6 +228,17 @@ protected:
     virtual std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
                                                                                 const AttributeId& id, bool,
                                                                                 bool) = 0;
+    // The same path (CPSS contexts mapped) built in `out` without a new
+    // key; false when the translator has no such form for this child.
+    virtual bool GetUpdatedContextForAttributeInto(const SettingIdWithContext&, const AttributeId&,
+                                                   FeatureIdWithContext&)
+    {
+        return false;
+    }
+    // The child's path (CPSS contexts mapped) held by `path`; null when it
+    // has no place in the destination.
+    const SettingIdWithContext* GetChildContext(const SettingIdWithContext& parent, const AttributeId& id,
+                                                ChildContext& path);
     virtual void PrepareDestinationForImport(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                              ImportState& state);
 
