@@ -204,6 +204,10 @@ public:
     // The key of an item of a list setting; empty when none can be formed.
     std::unique_ptr<SettingIdWithContext> CreateChildSettingId(const SettingIdWithContext& parentId,
                                                                const AttributeId& child, bool mapCpssContext) const;
+    // The same key built in `out`, for a feature key and a child feature or
+    // item (the walks of the translators); false, out untouched, otherwise.
+    bool CreateChildSettingIdInto(const SettingIdWithContext& parentId, const AttributeId& child, bool mapCpssContext,
+                                  FeatureIdWithContext& out) const;
     // The default of a setting (provider first, else a fresh value).
     std::unique_ptr<AttributeValue> GetDefaultValueFromProvider(const SettingIdWithContext& id, const SettingId& setting,
                                                                 const ItemIdPtr& item, bool listWanted) const;

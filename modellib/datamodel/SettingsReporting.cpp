@@ -129,6 +129,45 @@ void Settings::CollectChildChanges(const SettingIdWithContext& parentId, const L
 // ---------------------------------------------------------------------------
 // Child keys
 
+namespace {
+
+// Appends a child feature to a copy of its parent's key.
+void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
+{
+    // The test runs on the caller's id, so that its dictionary entry is
+    // looked up once and kept for the next child id of the same setting.
+    std::unique_ptr<FeatureId> mapped;
+    if (mapCpssContext && given.IsCpssContextFeature())
+        mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    const FeatureId& feature = mapped ? *mapped : given;
+    const bool endsInMedia = key.EndsInMediaCollection();
+    if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
+        key.PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
+    if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
+        key.PushSetting(feature);
+}
+
+}  // namespace
+
+bool Settings::CreateChildSettingIdInto(const SettingIdWithContext& parentId, const AttributeId& child,
+                                        bool mapCpssContext, FeatureIdWithContext& out) const
+{
+    if (parentId.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return false;
+    switch (child.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID:
+        parentId.GetCopy(out);
+        PushChildFeature(out, static_cast<const FeatureId&>(child), mapCpssContext);
+        return true;
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        parentId.GetCopy(out);
+        out.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(child));
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::unique_ptr<SettingIdWithContext> Settings::CreateChildSettingId(const SettingIdWithContext& parentId,
                                                                      const AttributeId& child,
                                                                      bool mapCpssContext) const
@@ -136,18 +175,7 @@ std::unique_ptr<SettingIdWithContext> Settings::CreateChildSettingId(const Setti
     switch (child.GetAttributeIdType()) {
     case AttributeId::E_FEATURE_ID: {
         std::unique_ptr<SettingIdWithContext> key = parentId.Clone();
-        // The test runs on the caller's id, so that its dictionary entry is
-        // looked up once and kept for the next child id of the same setting.
-        const FeatureId& given = static_cast<const FeatureId&>(child);
-        std::unique_ptr<FeatureId> mapped;
-        if (mapCpssContext && given.IsCpssContextFeature())
-            mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-        const FeatureId& feature = mapped ? *mapped : given;
-        const bool endsInMedia = key->EndsInMediaCollection();
-        if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
-            key->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
-        if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
-            key->PushSetting(feature);
+        PushChildFeature(*key, static_cast<const FeatureId&>(child), mapCpssContext);
         return key;
     }
     case AttributeId::E_CAPABILITY_ID: {

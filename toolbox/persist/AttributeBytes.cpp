@@ -311,14 +311,19 @@ unsigned AttributeBytes::ListNestingOf(const AttributeBytesValue& value) noexcep
 
 void AttributeBytes::MakeStoredForm() {
     const unsigned nesting = ListNestingOf(*m_pValue);
-    ByteBuffer bytes;
+    // Written into the thread's scratch buffer (its room is kept from one
+    // record to the next) and copied into the record: no allocation for a
+    // record that fits inline. Writing copies nested records' stored forms
+    // and never makes one, so the buffer is never in use twice.
+    thread_local ByteBuffer scratch;
+    scratch.clear();
     {
-        AttributeBytesFormat::Writer w(bytes);
+        AttributeBytesFormat::Writer w(scratch);
         w.SetCheckNesting(false);
         w.WriteId(*m_pId);
         w.WriteValue(*m_pValue, 0);
     }
-    m_oStored = StoredForm(bytes.data(), bytes.size(), nesting);
+    m_oStored = StoredForm(scratch.data(), scratch.size(), nesting);
 }
 
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
@@ -495,6 +500,16 @@ void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesSharedPtr& rec
 }
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& record) { m_vRecords.push_back(CopyRecord(record)); }
+
+void AttributeBytesRawList::AddAttributeBytesInIdOrder(const AttributeBytesSharedPtr& record) {
+    if (!record) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesRawList: null record");
+    const AttributeBytesId& id = record->GetAttributeBytesId();
+    // After every record whose id is not greater: equal ids keep the order
+    // they came in, and a record in order (the common case) is appended.
+    auto at = m_vRecords.end();
+    while (at != m_vRecords.begin() && id.LessThan((*(at - 1))->GetAttributeBytesId())) --at;
+    m_vRecords.insert(at, record);
+}
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
     m_vRecords.push_back(AttributeBytesSharedPtr(new AttributeBytes(id, value)));

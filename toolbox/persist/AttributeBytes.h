@@ -265,6 +265,10 @@ public:
     void AddAttributeBytes(const AttributeBytesSharedPtr& record) override;
     void AddAttributeBytes(const AttributeBytes& record) override;
     void AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value);
+    // Shares the record, placed after the records whose ids are not greater
+    // than its id: records added in any order end in id order (equal ids in
+    // the order they came), and one added in order is appended.
+    void AddAttributeBytesInIdOrder(const AttributeBytesSharedPtr& record);
 
     // Replaces the contents with copies of the indexed list's records (in identifier order).
     void ImportFromIndexedList(const AttributeBytesIndexedList& list);

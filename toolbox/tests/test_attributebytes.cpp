@@ -427,6 +427,22 @@ TEST(AttributeBytesListTest, RawKeepsOrderIndexedOrdersByIdAndReplaces) {
     EXPECT_TRUE(source.IsEmpty());
 }
 
+TEST(AttributeBytesListTest, AddingInIdOrderPlacesEachRecordAfterItsEqualsAndSmallers) {
+    // (feature, value) in the order added; the list ends by feature, equal
+    // features in the order they came.
+    const std::vector<std::pair<int32_t, int32_t>> added{{5, 1}, {7, 2}, {3, 3}, {5, 4}, {9, 5}, {1, 6}, {7, 7}};
+    const std::vector<int32_t> expected{6, 3, 1, 4, 2, 7, 5};
+    AttributeBytesRawList raw;
+    for (const auto& [feature, value] : added)
+        raw.AddAttributeBytesInIdOrder(AttributeBytesSharedPtr(
+            new AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(value, true))));
+    std::vector<int32_t> order;
+    for (const AttributeBytesSharedPtr& record : raw.Records())
+        order.push_back(static_cast<const AttributeBytesIntegerValue&>(record->GetAttributeBytesValue()).GetValue());
+    EXPECT_EQ(order, expected);
+    EXPECT_THROW(raw.AddAttributeBytesInIdOrder(AttributeBytesSharedPtr()), ExceptionInvalidArgumentNullPointer);
+}
+
 TEST(AttributeBytesListTest, AbsentAndMismatchedReadersGiveEmptyValues) {
     AttributeBytesIndexedList list;
     list.AddAttributeBytes(AttributeBytesFeatureId(1), AttributeBytesStringValue(u"text", true));

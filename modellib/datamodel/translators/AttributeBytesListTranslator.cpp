@@ -1,6 +1,5 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "modellib/datamodel/Attribute.h"
@@ -162,6 +161,45 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
     return out;
 }
 
+// The record's value is the held value of a setting of that kind, its
+// specified flag aside: the common kinds, and options named by a value of
+// the vocabulary. Any other record is converted and compared as a value.
+bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& held, AVK::AttributeValueEnum kind)
+{
+    if (held.GetAttributeValueType() != kind)
+        return false;
+    switch (kind) {
+    case AVK::AVTE_INTEGER:
+        return record.GetAttributeBytesValueType() == E_ABVT_INTEGER &&
+               static_cast<const AttributeBytesIntegerValue&>(record).GetValue() ==
+                   static_cast<const IntegerValue&>(held).GetValue();
+    case AVK::AVTE_DIMENSION:
+        return record.GetAttributeBytesValueType() == E_ABVT_DIMENSION &&
+               static_cast<const AttributeBytesDimensionValue&>(record).GetValue() ==
+                   static_cast<const DimensionValue&>(held).GetValue();
+    case AVK::AVTE_STRING:
+        return record.GetAttributeBytesValueType() == E_ABVT_STRING &&
+               static_cast<const AttributeBytesStringValue&>(record).GetValue().Compare(
+                   static_cast<const StringValue&>(held).GetValue()) == 0;
+    case AVK::AVTE_BOOLEAN:
+        return record.GetAttributeBytesValueType() == E_ABVT_BOOLEAN &&
+               static_cast<const AttributeBytesBooleanValue&>(record).GetValue() ==
+                   static_cast<const BooleanValue&>(held).GetValue();
+    case AVK::AVTE_OPTION: {
+        if (record.GetAttributeBytesValueType() != E_ABVT_OPTION)
+            return false;
+        const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
+        const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
+        if (option.GetAttributeBytesIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+            return false;
+        const auto number = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(option).GetValueNumber());
+        return static_cast<const ValueId&>(current).GetValueEnum() == number && ValueId::DoesValueIdExist(number);
+    }
+    default:
+        return false;
+    }
+}
+
 // A top-level value of a feature that saved settings keep sealed.
 bool IsSealedAttribute(const Attribute& attribute)
 {
@@ -171,26 +209,38 @@ bool IsSealedAttribute(const Attribute& attribute)
 }
 
 // The sealed form of a secret's record: a list record of the sealed kind
-// with one item, the sealed bytes. False when the value is not a block of
+// with one item, the sealed bytes. Null when the value is not a block of
 // bytes or the user's key cannot serve.
-bool SealRecord(const AttributeBytes& plain, std::vector<AttributeBytesSharedPtr>& out)
+AttributeBytes* SealRecord(const AttributeBytes& plain)
 {
     const AttributeBytesValue& value = plain.GetAttributeBytesValue();
     if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
-        return false;
+        return nullptr;
     ByteBuffer sealed;
     try {
         sealed = DataEncrypter::EncryptBytes(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
     } catch (const KovraException&) {
-        return false;
+        return nullptr;
     }
     AttributeBytesRawList item;
     item.AddAttributeBytes(AttributeBytesListOfValuesItemId(0), AttributeBytesDataBlobValue(sealed, true));
-    out.push_back(AttributeBytesSharedPtr(new AttributeBytes(
+    return new AttributeBytes(
         plain.GetAttributeBytesId().Clone(),
         std::make_unique<AttributeBytesListValue>(AttributeBytesListTranslator::kKindOfListSealed, std::move(item),
-                                                  value.IsSpecified()))));
-    return true;
+                                                  value.IsSpecified()));
+}
+
+// A collection's members have no order of their own: they are written in
+// id order, so that equal settings give equal bytes. Members held in that
+// order already (the common case) are appended; a member out of order is
+// put in its place. Lists of values keep their items' order.
+void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* record)
+{
+    const AttributeBytesSharedPtr shared(record);
+    if (inIdOrder)
+        out.AddAttributeBytesInIdOrder(shared);
+    else
+        out.AddAttributeBytes(shared);
 }
 
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
@@ -262,6 +312,12 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
     const SettingIdWithContext& parent, const AttributeId& id, bool mapCpssContext, bool)
 {
     return m_rSettings.CreateChildSettingId(parent, id, mapCpssContext);
+}
+
+bool AttributeBytesListTranslator::GetUpdatedContextForAttributeInto(const SettingIdWithContext& parent,
+                                                                     const AttributeId& id, FeatureIdWithContext& out)
+{
+    return m_rSettings.CreateChildSettingIdInto(parent, id, true, out);
 }
 
 // ---- records of ids and values ------------------------------------------------------
@@ -420,34 +476,20 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, const AttributeFilter& filter,
-                                                       const SettingIdWithContext& path, AttributeBytesList& out,
+                                                       const SettingIdWithContext& path, AttributeBytesRawList& out,
                                                        bool& anySpecified) const
 {
-    // Each record is made once, in its shared form, and handed to the list
-    // as it is.
-    std::vector<AttributeBytesSharedPtr> records;
-    records.reserve(list.GetSize());
+    // Each record is made once, in its shared form, and goes straight into
+    // the output list.
+    const bool inIdOrder = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
-            ExportAttributeInstance(*attribute, filter, path, records, anySpecified);
-    // A collection's members have no order of their own: id order keeps the
-    // bytes stable. Members held in that order already (the common case) are
-    // left as they are; the others are put in order by their handles.
-    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-        const auto byId = [](const AttributeBytesSharedPtr& a, const AttributeBytesSharedPtr& b) {
-            return a->GetAttributeBytesId().LessThan(b->GetAttributeBytesId());
-        };
-        if (!std::is_sorted(records.begin(), records.end(), byId))
-            std::stable_sort(records.begin(), records.end(), byId);
-    }
-    for (const AttributeBytesSharedPtr& record : records)
-        out.AddAttributeBytes(record);
+            ExportAttributeInstance(*attribute, filter, path, out, inIdOrder, anySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                                           const SettingIdWithContext& path,
-                                                           std::vector<AttributeBytesSharedPtr>& out,
-                                                           bool& anySpecified) const
+                                                           const SettingIdWithContext& path, AttributeBytesRawList& out,
+                                                           bool inIdOrder, bool& anySpecified) const
 {
     const AttributeValue* value = attribute.GetValuePtr();
     if (!value)
@@ -457,8 +499,14 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     const bool specified = value->IsSpecified();
     if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return;
-    std::unique_ptr<SettingIdWithContext> setting =
-        m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+    // The child's path is built in place; other kinds of path get a key.
+    FeatureIdWithContext inPlace;
+    std::unique_ptr<SettingIdWithContext> owned;
+    const SettingIdWithContext* setting = &inPlace;
+    if (!m_rSettings.CreateChildSettingIdInto(path, attribute.GetAttributeId(), true, inPlace)) {
+        owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+        setting = owned.get();
+    }
     if (!setting)
         return;
     if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
@@ -475,9 +523,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         const uint8_t kind = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
-        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                            std::make_unique<AttributeBytesListValue>(kind, std::move(members),
-                                                                                      specified))));
+        AddRecord(out, inIdOrder,
+                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                     std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified)));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -490,13 +538,16 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
                 return;
     if (m_bSealSecrets && IsSealedAttribute(attribute)) {
         // Never in the clear: a secret that cannot be sealed is left out.
-        if (!SealRecord(ConvertToAttributeBytes(attribute), out)) {
+        AttributeBytes* sealed = SealRecord(ConvertToAttributeBytes(attribute));
+        if (!sealed) {
             ++m_uSecretsLeftOut;
             return;
         }
+        AddRecord(out, inIdOrder, sealed);
     } else {
-        out.push_back(AttributeBytesSharedPtr(new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                            ScalarToBytes(attribute.GetValue()))));
+        AddRecord(out, inIdOrder,
+                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                                     ScalarToBytes(attribute.GetValue())));
     }
     anySpecified = anySpecified || specified;
 }
@@ -587,8 +638,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
         bytes.GetAttributeBytesValueType() == E_ABVT_BOOLEAN) {
         const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
-        std::unique_ptr<SettingIdWithContext> path = GetUpdatedContextForAttribute(parent, fallback, true, false);
-        if (path && (filter.IsTakeAll() || filter.IsIncludedOnImport(*path, false)))
+        ChildContext path;
+        const SettingIdWithContext* key = GetChildContext(parent, fallback, path);
+        if (key && (filter.IsTakeAll() || filter.IsIncludedOnImport(*key, false)))
             id = std::make_unique<FeatureId>(fallback);
     }
     if (!id)
@@ -599,7 +651,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
         return;
-    std::unique_ptr<SettingIdWithContext> setting = GetUpdatedContextForAttribute(parent, *id, true, false);
+    ChildContext path;
+    const SettingIdWithContext* setting = GetChildContext(parent, *id, path);
     if (!setting)
         return;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
@@ -609,6 +662,16 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         state.Imported().InsertSetting(*setting);
 
     if (!bytes.IsList()) {
+        // A member whose record holds the value it has already keeps it:
+        // only its specified state can change, and no value is built.
+        if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
+            if (Attribute* held = destination.GetAttribute(*id);
+                held && held->GetValuePtr() &&
+                RecordHoldsValue(bytes, held->GetValue(), setting->GetSetting().GetUniqueSyntax())) {
+                ImportSpecifiedStateOfHeldValue(state, *setting, *held, specified, oldCountsUnspecified,
+                                                newCountsUnspecified);
+                return;
+            }
         std::unique_ptr<AttributeValue> value = ConvertToAttributeValue(destination, *setting, bytes);
         if (!value)
             return;

@@ -94,12 +94,14 @@ protected:
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
                                                                         const AttributeId& id, bool mapCpssContext,
                                                                         bool) override;
+    bool GetUpdatedContextForAttributeInto(const SettingIdWithContext& parent, const AttributeId& id,
+                                           FeatureIdWithContext& out) override;
 
 private:
     void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,
-                             AttributeBytesList& out, bool& anySpecified) const;
+                             AttributeBytesRawList& out, bool& anySpecified) const;
     void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                 const SettingIdWithContext& path, std::vector<AttributeBytesSharedPtr>& out,
+                                 const SettingIdWithContext& path, AttributeBytesRawList& out, bool inIdOrder,
                                  bool& anySpecified) const;
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                   SingleSettingsImportState& state, const SettingIdWithContext& path,

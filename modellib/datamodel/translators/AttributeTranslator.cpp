@@ -53,6 +53,25 @@ bool IsTopLevelTimeZoneOffset(const SettingIdWithContext& setting)
 
 }  // namespace
 
+std::unique_ptr<SettingIdWithContext> ChildContext::Take()
+{
+    if (m_pOwned)
+        return std::move(m_pOwned);
+    return m_oInPlace.Clone();
+}
+
+const SettingIdWithContext* AttributeTranslator::GetChildContext(const SettingIdWithContext& parent,
+                                                                 const AttributeId& id, ChildContext& path)
+{
+    if (GetUpdatedContextForAttributeInto(parent, id, path.m_oInPlace)) {
+        path.m_pPath = &path.m_oInPlace;
+    } else {
+        path.m_pOwned = GetUpdatedContextForAttribute(parent, id, true, false);
+        path.m_pPath = path.m_pOwned.get();
+    }
+    return path.m_pPath;
+}
+
 // ---- the supported-feature filter ------------------------------------------------
 
 bool TranslatorSupportedFeatureFilter::IsIncludeAll() const
@@ -385,8 +404,8 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
     AttributeValue* value = attribute.GetValuePtr();
     if (!value)
         return;
-    std::unique_ptr<SettingIdWithContext> setting =
-        GetUpdatedContextForAttribute(parent, attribute.GetAttributeId(), true, false);
+    ChildContext path;
+    const SettingIdWithContext* setting = GetChildContext(parent, attribute.GetAttributeId(), path);
     if (!setting)
         return;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, value->IsList()))
@@ -412,7 +431,7 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
         return;
     value->SetIsSpecified(false);
     if (state.PassesRecordingTest(*setting))
-        state.UnspecifiedByPreparation().Insert(value, std::move(setting));
+        state.UnspecifiedByPreparation().Insert(value, path.Take());
 }
 
 void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& state,
@@ -550,6 +569,24 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
         state.RecordValueChanged(setting);
     }
     return false;
+}
+
+void AttributeTranslator::ImportSpecifiedStateOfHeldValue(SingleSettingsImportState& state,
+                                                          const SettingIdWithContext& setting, Attribute& target,
+                                                          bool specified, bool oldCountsUnspecified,
+                                                          bool newCountsUnspecified)
+{
+    AttributeValue& held = target.GetValue();
+    if (state.UnspecifiedByPreparation().Remove(&held, setting))
+        held.SetIsSpecified(true);
+    const bool before = held.IsSpecified();
+    if (before != specified)
+        held.SetIsSpecified(specified);
+    const bool after = held.IsSpecified();
+    if (before != after || (oldCountsUnspecified || !before) != (newCountsUnspecified || !after)) {
+        CollectTimeZoneRelatedAttributes(state, setting, &target);
+        state.RecordValueChanged(setting);
+    }
 }
 
 bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state,

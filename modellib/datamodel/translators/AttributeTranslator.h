@@ -151,6 +151,21 @@ private:
     ListValue& m_rListToPrepare;
 };
 
+// The path of one child in a walk: built in place where the translator
+// can (no new key per attribute), else the translator's new key.
+class ChildContext {
+public:
+    const SettingIdWithContext* Get() const noexcept { return m_pPath; }
+    // The path as a key of its own (the key made for the child, or a copy).
+    std::unique_ptr<SettingIdWithContext> Take();
+
+private:
+    friend class AttributeTranslator;
+    FeatureIdWithContext m_oInPlace;
+    std::unique_ptr<SettingIdWithContext> m_pOwned;
+    const SettingIdWithContext* m_pPath = nullptr;
+};
+
 class AttributeTransformer {
 public:
     virtual ~AttributeTransformer() = default;
@@ -213,6 +228,17 @@ protected:
     virtual std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(const SettingIdWithContext& parent,
                                                                                 const AttributeId& id, bool,
                                                                                 bool) = 0;
+    // The same path (CPSS contexts mapped) built in `out` without a new
+    // key; false when the translator has no such form for this child.
+    virtual bool GetUpdatedContextForAttributeInto(const SettingIdWithContext&, const AttributeId&,
+                                                   FeatureIdWithContext&)
+    {
+        return false;
+    }
+    // The child's path (CPSS contexts mapped) held by `path`; null when it
+    // has no place in the destination.
+    const SettingIdWithContext* GetChildContext(const SettingIdWithContext& parent, const AttributeId& id,
+                                                ChildContext& path);
     virtual void PrepareDestinationForImport(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                              ImportState& state);
 
@@ -243,6 +269,12 @@ protected:
                             const SettingIdWithContext& setting, bool oldCountsUnspecified,
                             bool newCountsUnspecified, bool isListOfFeatures, std::unique_ptr<AttributeId> id,
                             std::unique_ptr<AttributeValue> value);
+    // The imported value of a collection member equals the held one but for
+    // its specified flag: the held value takes the imported flag in place,
+    // with the same bookkeeping as ImportNewAttribute's replacement.
+    void ImportSpecifiedStateOfHeldValue(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                         Attribute& target, bool specified, bool oldCountsUnspecified,
+                                         bool newCountsUnspecified);
     // The parents that preparation listed and the source did not mention
     // become unspecified with their content.
     void UnspecifyTheseParents(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,

@@ -279,6 +279,58 @@ TEST_F(BytesTest, ImportActions)
     EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 4u);
 }
 
+TEST_F(BytesTest, HeldValuesTakeOnlyWhatTheRecordsChange)
+{
+    const std::vector<std::vector<int32_t>> paths{{FEATURE_COPIES},
+                                                  {FEATURE_JOB_NAME},
+                                                  {FEATURE_SIDES},
+                                                  {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}};
+    const FeatureIdWithContext width = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    for (Settings* s : {&settings, &other})
+        s->SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                             Dimension(297, Dimension::UNITS_MMS));
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    settings.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"first"));
+    settings.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true);
+    settings.SetDimensionValue(width, Dimension(210, Dimension::UNITS_MMS));
+    other.SetIntegerValue(Key({FEATURE_COPIES}), 4);
+    other.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"second"));
+    other.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    other.SetDimensionValue(width, Dimension(211, Dimension::UNITS_MMS));
+
+    // Another value of each kind replaces the held one.
+    observer.reports.clear();
+    Import(settings, Export(other));
+    for (const std::vector<int32_t>& path : paths)
+        EXPECT_TRUE(observer.Saw(kValueChanged, path)) << path.back();
+    EXPECT_EQ(Export(settings), Export(other));
+
+    // The same values again change nothing.
+    observer.reports.clear();
+    Import(settings, Export(other));
+    for (const std::vector<int32_t>& path : paths)
+        EXPECT_FALSE(observer.Saw(kValueChanged, path)) << path.back();
+
+    // A record of the held value that is unspecified makes it unspecified,
+    // and a specified one makes it specified again.
+    other.SetIsSpecified(Key({FEATURE_SIDES}), false);
+    other.SetIsSpecified(width, false);
+    observer.reports.clear();
+    Import(settings, Export(other));
+    EXPECT_TRUE(observer.Saw(kValueChanged, paths[2]));
+    EXPECT_TRUE(observer.Saw(kValueChanged, paths[3]));
+    EXPECT_FALSE(observer.Saw(kValueChanged, paths[0]));
+    EXPECT_FALSE(settings.IsSpecified(Key({FEATURE_SIDES})));
+    EXPECT_FALSE(settings.IsSpecified(width));
+    EXPECT_EQ(Export(settings), Export(other));
+    other.SetIsSpecified(Key({FEATURE_SIDES}), true);
+    observer.reports.clear();
+    Import(settings, Export(other));
+    EXPECT_TRUE(observer.Saw(kValueChanged, paths[2]));
+    EXPECT_TRUE(settings.IsSpecified(Key({FEATURE_SIDES})));
+    EXPECT_EQ(Export(settings), Export(other));
+}
+
 TEST_F(BytesTest, MergeFoldsOneItemIntoOneItem)
 {
     const tagFeatureEnum list = handletest::FindFeature(AVK::AVTE_LISTOFATTRIBUTES, AVK::AVTE_LISTOFVALUES);
