@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/Text.h"
 
@@ -741,6 +743,38 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
     }
 }
 
+namespace {
+
+// The ids and stored positions of the jobs of the caller's view of one
+// queue, as this thread last walked them. Answered again while the
+// registry's change stamp holds: any process's write (a job added, moved or
+// removed, a user's first job among them: its id is claimed in the
+// machine's store), another identity on the thread, a store attached or
+// detached, and at least once a second.
+struct JobPositionsMemo {
+    uint64_t stamp = 0;
+    std::u16string queueName;
+    std::vector<std::pair<uint32_t, uint32_t>> jobs;
+};
+thread_local JobPositionsMemo t_jobPositions;
+
+const std::vector<std::pair<uint32_t, uint32_t>>& StoredJobPositions(HKEY queue, const std::u16string& queueName) {
+    JobPositionsMemo& memo = t_jobPositions;
+    const uint64_t stamp = RegChangeStamp();
+    if (stamp != 0 && stamp == memo.stamp && queueName == memo.queueName) return memo.jobs;
+    memo.stamp = 0;
+    memo.jobs.clear();
+    VisitJobPositions(queue, [&](uint32_t id, uint32_t position) { memo.jobs.emplace_back(id, position); });
+    // Kept only when nothing moved while the walk read.
+    if (stamp != 0 && RegChangeStamp() == stamp) {
+        memo.stamp = stamp;
+        memo.queueName = queueName;
+    }
+    return memo.jobs;
+}
+
+}  // namespace
+
 uint32_t ReadJob(HKEY queue, const std::u16string& queueName, uint32_t jobId, uint32_t level, JobInfo& out,
                  JobPlace& place) {
     if (!JobPlaceOfId(jobId, place)) return ERROR_INVALID_PARAMETER;
@@ -756,9 +790,8 @@ uint32_t ReadJob(HKEY queue, const std::u16string& queueName, uint32_t jobId, ui
     // of the same one and a lower id).
     const uint32_t stored = j.position;
     uint32_t position = 1;
-    VisitJobPositions(queue, [&](uint32_t id, uint32_t other) {
+    for (const auto& [id, other] : StoredJobPositions(queue, queueName))
         if (other < stored || (other == stored && id < jobId)) ++position;
-    });
     j.position = position;
     out = std::move(j);
     return ERROR_SUCCESS;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths/Paths.h"
@@ -1233,6 +1234,77 @@ TEST(SpoolerChild, AddsAQueueAndJobs) {
         ASSERT_EQ(AddJob(h, &id, nullptr), ERROR_SUCCESS);
     }
     ClosePrinter(h);
+}
+
+// Run only as a child of SpoolerTest.EachReadSeesTheQueueAsItIsNow.
+TEST(SpoolerChild, ChangesTheOrderOfTheQueue) {
+    const std::string role = childprocess::Role();
+    if (role.empty()) GTEST_SKIP() << "runs only as a child process";
+    if (role == "user-job") {
+        // A user's first job: a store of its own, the job moved to the front.
+        ScopedThreadIdentity user(kOtherUid + 77);
+        PrinterHandle h = Open(kQueue, PRINTER_ACCESS_USE);
+        ASSERT_NE(h, nullptr);
+        uint32_t id = 0;
+        ASSERT_EQ(AddJob(h, &id, nullptr), ERROR_SUCCESS);
+        JobInfo j;
+        ASSERT_EQ(GetJob(h, id, 2, j), ERROR_SUCCESS);
+        j.position = 1;
+        ASSERT_EQ(SetJob(h, id, 2, &j, 0), ERROR_SUCCESS);
+        ClosePrinter(h);
+        return;
+    }
+    SetSpoolerAdministratorOverride(true);
+    PrinterHandle h = Open(kQueue, PRINTER_ACCESS_ADMINISTER);
+    ASSERT_NE(h, nullptr);
+    const uint32_t id = static_cast<uint32_t>(std::stoul(role));
+    JobInfo j;
+    ASSERT_EQ(GetJob(h, id, 2, j), ERROR_SUCCESS);
+    j.position = 1;
+    ASSERT_EQ(SetJob(h, id, 2, &j, 0), ERROR_SUCCESS);
+    ClosePrinter(h);
+}
+
+// A job's place answers every change of the queue at once: a job moved by
+// another process or another thread, a job of a user whose store another
+// process has just made.
+TEST_F(SpoolerTest, EachReadSeesTheQueueAsItIsNow) {
+    uint32_t a = 0, b = 0;
+    ASSERT_EQ(AddJob(m_admin, &a, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(AddJob(m_admin, &b, nullptr), ERROR_SUCCESS);
+    const auto positionOf = [&](uint32_t id) {
+        JobInfo j;
+        EXPECT_EQ(GetJob(m_admin, id, 1, j), ERROR_SUCCESS);
+        return j.position;
+    };
+    EXPECT_EQ(positionOf(b), 2u);
+    EXPECT_EQ(positionOf(b), 2u);
+
+    const pid_t mover = childprocess::Start("SpoolerChild.ChangesTheOrderOfTheQueue", std::to_string(b));
+    ASSERT_GT(mover, 0);
+    ASSERT_EQ(childprocess::Wait(mover), 0);
+    EXPECT_EQ(positionOf(b), 1u);
+    EXPECT_EQ(positionOf(a), 2u);
+
+    std::thread([&] {
+        JobInfo j;
+        ASSERT_EQ(GetJob(m_admin, a, 2, j), ERROR_SUCCESS);
+        j.position = 1;
+        ASSERT_EQ(SetJob(m_admin, a, 2, &j, 0), ERROR_SUCCESS);
+    }).join();
+    EXPECT_EQ(positionOf(a), 1u);
+    EXPECT_EQ(positionOf(b), 2u);
+
+    const pid_t user = childprocess::Start("SpoolerChild.ChangesTheOrderOfTheQueue", "user-job");
+    ASSERT_GT(user, 0);
+    ASSERT_EQ(childprocess::Wait(user), 0);
+    // The user's job now shares the first stored place; a lower id goes first.
+    EXPECT_EQ(positionOf(a), 1u);
+    EXPECT_EQ(positionOf(b), 3u);
+    std::vector<JobInfo> jobs;
+    ASSERT_EQ(EnumJobs(m_admin, 0, 10, 1, jobs), ERROR_SUCCESS);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[2].jobId, b);
 }
 
 TEST_F(SpoolerTest, TwoProcessesSeeOneSpooler) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
@@ -65,12 +66,12 @@ bool HandToUser(int fd) noexcept {
     return ::fchown(fd, uid, static_cast<gid_t>(-1)) == 0;
 }
 
-std::string UserFolderPath() {
+std::string UserFolderPath(uint32_t uid) {
     const std::string root = plat::GetKovraRoot();
     if (root.empty()) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No store root");
     }
-    return root + "/" + kProtectFolder + "/" + std::to_string(CurrentUid());
+    return root + "/" + kProtectFolder + "/" + std::to_string(uid);
 }
 
 // Opens the user's own folder, creating it 0700 when missing. It must be a
@@ -111,8 +112,8 @@ bool ReadFully(int fd, uint8_t* out, size_t n) {
 }
 
 // Reads the key file. False when it does not exist; throws when it exists
-// but is not a usable key of this user.
-bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
+// but is not a usable key of this user. after: the file's state once read.
+bool ReadKeyFile(int dir, const std::string& path, UserKey& key, struct stat& after) {
     OwnedFd file(::openat(dir, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0) {
         if (errno == ENOENT) {
@@ -137,6 +138,9 @@ bool ReadKeyFile(int dir, const std::string& path, UserKey& key) {
     }
     if (!ReadFully(file.Get(), key.bytes, sizeof(key.bytes))) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Cannot read key file \"%s\"", CKString::FromUtf8(path));
+    }
+    if (::fstat(file.Get(), &after) != 0) {
+        after = {};   // nothing to compare with later: the key is not kept
     }
     return true;
 }
@@ -182,12 +186,129 @@ void CreateKeyFile(int dir, const std::string& path) {
     ::fsync(dir);
 }
 
-void LoadUserKey(UserKey& key) {
-    const std::string folder = UserFolderPath();
+// What identifies one state of a file: a file replaced, rewritten, linked
+// again or given other rights no longer matches.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    explicit FileState(const struct stat& st) noexcept
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), owner(st.st_uid), mode(st.st_mode),
+          modified(st.st_mtim), changed(st.st_ctim) {}
+    FileState() noexcept = default;
+    bool operator==(const FileState& o) const noexcept {
+        return device == o.device && inode == o.inode && size == o.size && owner == o.owner && mode == o.mode &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The key this thread read last, with the states of its folder and file
+// then. It is handed out again while both are unchanged: a change of the
+// file by any process moves its change time, which nobody can set back. A
+// file changed so recently that a further change could fall in the same
+// tick of the file system's clock is not kept. Wiped when dropped, and when
+// the thread ends.
+struct KeptKey {
+    UserKey key;
+    bool valid = false;
+    std::string path;
+    uid_t euid = 0;
+    FileState folder;
+    FileState file;
+
+    void Drop() noexcept {
+        OPENSSL_cleanse(key.bytes, sizeof(key.bytes));
+        valid = false;
+    }
+};
+thread_local KeptKey t_keptKey;
+
+constexpr long kSettledNanoseconds = 100L * 1000 * 1000;
+
+// The state of path itself (a link is not followed); false when it cannot
+// be examined.
+bool StateOf(const std::string& path, struct stat& st) noexcept {
+    return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// True when the file's last change lies far enough back that any later one
+// is bound to show in its change time.
+bool IsSettled(const struct stat& st) noexcept {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const int64_t age = (static_cast<int64_t>(now.tv_sec) - st.st_ctim.tv_sec) * 1000000000LL +
+                        (now.tv_nsec - st.st_ctim.tv_nsec);
+    return age > kSettledNanoseconds;
+}
+
+// The kept key when the folder and the key file are still the ones it was
+// read from and still pass the checks of a fresh read.
+bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t uid, UserKey& key) noexcept {
+    KeptKey& kept = t_keptKey;
+    if (!kept.valid || kept.path != path) {
+        return false;
+    }
+    struct stat dir {};
+    struct stat file {};
+    if (!StateOf(folder, dir) || !StateOf(path, file) || !(FileState(dir) == kept.folder) ||
+        !(FileState(file) == kept.file)) {
+        kept.Drop();
+        return false;
+    }
+    // Owned by the user the path names, or by this process's own user as
+    // when it was read.
+    if (file.st_uid != uid && geteuid() != kept.euid) {
+        kept.Drop();
+        return false;
+    }
+    std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
+    return true;
+}
+
+// Keeps the key read from the file whose state after the read was file, in
+// the folder of state dir.
+void KeepKey(const std::string& path, const struct stat& dir, const struct stat& file, const UserKey& key) noexcept {
+    KeptKey& kept = t_keptKey;
+    kept.Drop();
+    if (!S_ISDIR(dir.st_mode) || !S_ISREG(file.st_mode) || (dir.st_mode & 077) != 0 || (file.st_mode & 077) != 0 ||
+        file.st_size != static_cast<off_t>(DataEncrypter::kKeyLength) || !IsSettled(dir) || !IsSettled(file)) {
+        return;
+    }
+    try {
+        kept.path = path;
+    } catch (...) {
+        return;
+    }
+    kept.euid = geteuid();
+    kept.folder = FileState(dir);
+    kept.file = FileState(file);
+    std::memcpy(kept.key.bytes, key.bytes, sizeof(key.bytes));
+    kept.valid = true;
+}
+
+// The key of uid, the user the calling thread acts for.
+void LoadUserKey(UserKey& key, uint32_t uid) {
+    const std::string folder = UserFolderPath(uid);
     const std::string path = folder + "/" + kKeyFileName;
+    if (TakeKeptKey(folder, path, uid, key)) {
+        return;
+    }
     const OwnedFd dir = OpenUserFolder(folder);
     for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
-        if (ReadKeyFile(dir.Get(), path, key)) {
+        struct stat file {};
+        if (ReadKeyFile(dir.Get(), path, key, file)) {
+            struct stat folderState {};
+            if (::fstat(dir.Get(), &folderState) == 0) {
+                KeepKey(path, folderState, file, key);
+            }
             return;
         }
         CreateKeyFile(dir.Get(), path);
@@ -203,8 +324,7 @@ struct CipherContextDeleter {
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 // The associated data: the version byte and the uid, 32-bit little-endian.
-void MakeAssociatedData(uint8_t out[5]) {
-    const uint32_t uid = CurrentUid();
+void MakeAssociatedData(uint8_t out[5], uint32_t uid) {
     out[0] = DataEncrypter::kBlobVersion;
     for (int i = 0; i < 4; ++i) {
         out[1 + i] = static_cast<uint8_t>(uid >> (8 * i));
@@ -216,15 +336,16 @@ constexpr size_t kMaxPlainLength = static_cast<size_t>(INT_MAX) - DataEncrypter:
 }  // namespace
 
 std::string DataEncrypter::GetUserKeyFilePath() {
-    return UserFolderPath() + "/" + kKeyFileName;
+    return UserFolderPath(CurrentUid()) + "/" + kKeyFileName;
 }
 
 ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
     if (plain.size() > kMaxPlainLength) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Data too large to protect (%Iu bytes)", plain.size());
     }
+    const uint32_t uid = CurrentUid();
     UserKey key;
-    LoadUserKey(key);
+    LoadUserKey(key, uid);
 
     std::vector<uint8_t> out(kBlobOverhead + plain.size());
     uint8_t* nonce = out.data() + 1;
@@ -235,7 +356,7 @@ ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No random bytes for a nonce");
     }
     uint8_t aad[5];
-    MakeAssociatedData(aad);
+    MakeAssociatedData(aad, uid);
 
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int len = 0;
@@ -272,10 +393,11 @@ ByteBuffer DataEncrypter::DecryptBytes(const ByteBuffer& protectedBytes) {
     uint8_t tag[kTagLength];
     std::memcpy(tag, cipher + cipherLength, kTagLength);
 
+    const uint32_t uid = CurrentUid();
     UserKey key;
-    LoadUserKey(key);
+    LoadUserKey(key, uid);
     uint8_t aad[5];
-    MakeAssociatedData(aad);
+    MakeAssociatedData(aad, uid);
 
     std::vector<uint8_t> out(cipherLength);
     CipherContext ctx(EVP_CIPHER_CTX_new());

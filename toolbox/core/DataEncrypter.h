@@ -31,8 +31,10 @@ public:
     static constexpr size_t kKeyLength = 32;
     static constexpr size_t kBlobOverhead = 1 + kNonceLength + kTagLength;
 
-    // Nothing is held: the key is read from the user's key file on each
-    // call. Kept so that callers can scope an operation with one.
+    // Nothing is held by the object: each thread keeps the key it read last
+    // while the key file and its folder are unchanged (wiped when dropped or
+    // when the thread ends), else reads the file again. Kept so that callers
+    // can scope an operation with one.
     DataEncrypter() noexcept = default;
     ~DataEncrypter() = default;
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -206,6 +211,71 @@ TEST_F(DataEncrypterTest, ConcurrentFirstUseAgreesOnOneKey) {
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(DataEncrypter::GetUserKeyFilePath()).parent_path()),
                             fs::directory_iterator()),
               1);
+}
+
+namespace {
+
+// Waits until the file's last change lies well in the past, so that the
+// thread may keep the key read from it.
+void WaitUntilSettled(const std::string& path) {
+    for (;;) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const double age = double(now.tv_sec - st.st_ctim.tv_sec) + double(now.tv_nsec - st.st_ctim.tv_nsec) / 1e9;
+        if (age > 0.3) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Puts a new key into the key file: written over the old one in place, or
+// as a new file renamed over it.
+void WriteNewKey(const std::string& path, bool inPlace) {
+    const std::string key(DataEncrypter::kKeyLength, 'n');
+    const std::string target = inPlace ? path : path + ".new";
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return;
+    const bool written = ::pwrite(fd, key.data(), key.size(), 0) == static_cast<ssize_t>(key.size());
+    ::close(fd);
+    if (written && !inPlace) ::rename(target.c_str(), path.c_str());
+}
+
+}  // namespace
+
+TEST_F(DataEncrypterTest, KeyFileChangedByAnotherProcessOrThreadIsReadAgain) {
+    struct Case {
+        bool inPlace;
+        bool childProcess;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.inPlace ? "in place" : "replaced") + (c.childProcess ? ", process" : ", thread"));
+        const std::string path = DataEncrypter::GetUserKeyFilePath();
+        DataEncrypter::EncryptString(CKString(u"first use"));
+        WaitUntilSettled(path);
+        const ByteBuffer sealed = DataEncrypter::EncryptString(CKString(u"old key"));
+        EXPECT_EQ(DataEncrypter::DecryptString(sealed), CKString(u"old key"));   // the key is kept now
+
+        if (c.childProcess) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                WriteNewKey(path, c.inPlace);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        } else {
+            std::thread writer([&] { WriteNewKey(path, c.inPlace); });
+            writer.join();
+        }
+        EXPECT_THROW(DataEncrypter::DecryptString(sealed), ExceptionDataEncrypterFailure);
+        std::ifstream file(path, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, std::string(DataEncrypter::kKeyLength, 'n'));
+        EXPECT_EQ(DataEncrypter::DecryptString(DataEncrypter::EncryptString(CKString(u"new"))), CKString(u"new"));
+        fs::remove(path);
+    }
 }
 
 TEST(DataEncrypterRootTest, StoreRootFallsBackToXdgThenHome) {

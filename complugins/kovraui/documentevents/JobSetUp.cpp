@@ -130,6 +130,19 @@ bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
     f.kbdsSupport = known && !product.GetInfo(CKString(u"KBDS_SUPPORT")).IsEmpty();
     if (known)
         product.GetInfo(ProductData::eInfoProductId, f.productId);
+    f.interactive = interactive;
+    f.cancelled = cancelled;
+    f.ldapPrint = Boolean(&settings, kLdapPrint);
+    {
+        // Each of the remaining facts can only keep the tracker from
+        // starting: when the facts known so far already do, the port, the
+        // job's record and the user's choices are not asked.
+        TrackerFacts best = f;
+        best.address = CKString(u"-");
+        best.wanted = true;
+        if (!ShouldStartTracker(best))
+            return false;
+    }
     // The address the user gave (attribute 14) unless its kind (attribute
     // 15, a number or its text) is 4.
     if (devmode && devmode->HasAttribute(15)) {
@@ -151,11 +164,8 @@ bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
                                                    false) ||
                user.GetUserDataBooleanFromRegistry(CKString(u"JobTracker"), CKString(u"NotifyOnOtherJobs"), true,
                                                    false);
-    f.interactive = interactive;
     record.GetDwordValue(vertical::item::kInternalJob, f.internalJob);
-    f.cancelled = cancelled;
     record.GetStringValue(kItemOutputPort, f.outputPort);
-    f.ldapPrint = Boolean(&settings, kLdapPrint);
     if (!ShouldStartTracker(f))
         return false;
 
