@@ -55,7 +55,10 @@ bool SameLayout(std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
 // model made (the value mapper's round trip would turn values the model
 // leaves, such as an unset duplex mode, into its tables' first entries).
 void TakeMergedSettings(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
-    const size_t end = size_t(KDevmode::GetOemDevmodeFromDevmode(out, outLength) - out);
+    const uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(out, outLength);
+    const size_t end = block ? size_t(block - out) : 0;
+    if (end <= plat::DevModeLayout::kFullSize || end > outLength || end > cached.size())
+        return;  // not the layout SameLayout accepted
     std::vector<uint8_t> kept(out, out + end);
     std::copy(cached.begin() + plat::DevModeLayout::kFields, cached.begin() + end, out + plat::DevModeLayout::kFields);
     plat::DevModeView view(out, outLength);
