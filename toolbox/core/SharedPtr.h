@@ -10,8 +10,11 @@
 //
 // Control blocks come from the calling thread's fixed-block pool (see
 // UtilitiesDllPerThreadStorage); a block released on another thread joins
-// that thread's pool. An empty SharedPtr still holds a block, whose object
-// pointer is null.
+// that thread's pool. An empty, owning SharedPtr (made empty, or reset or
+// unshared to null while shared) holds no block of its own: it refers to the
+// one process-wide empty block, which is never counted, written or returned,
+// so making, copying and destroying empty pointers costs no allocation. Such
+// a pointer answers a reference count of 1, as a sole holder would.
 //
 // THREADING: the count is a plain integer, not an atomic one. A SharedPtr and
 // all its copies are used on one thread (the thread that owns the data model
@@ -50,6 +53,8 @@ namespace SharedPtrInfoPool {
 void* AllocateInfoBlock();
 // Gives a block back to the calling thread's pool; null is ignored.
 void ReturnInfoBlock(void* block) noexcept;
+// The block of every empty, owning SharedPtr (read-only).
+extern const SharedPtrInfoStruct kEmptyInfoBlock;
 }  // namespace SharedPtrInfoPool
 
 template <class T>
@@ -64,11 +69,14 @@ public:
     using element_type = T;
     using compare_type = Compare;
 
-    // An empty pointer (its block holds null).
-    SharedPtr() : m_pInfo(NewInfo(nullptr, true)) {}
+    // An empty pointer (on the shared empty block).
+    SharedPtr() noexcept : m_pInfo(EmptyInfo()) {}
 
     // Takes the object over when owns is true; otherwise only refers to it.
-    explicit SharedPtr(T* object, bool owns = true) : m_pInfo(NewInfoOrDelete(object, owns)) {}
+    explicit SharedPtr(T* object, bool owns = true)
+        : m_pInfo(object || !owns ? NewInfoOrDelete(object, owns) : EmptyInfo())
+    {
+    }
 
     SharedPtr(const SharedPtr& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
 
@@ -95,7 +103,7 @@ public:
     void Reset(T* object = nullptr, bool owns = true) {
         if (m_pInfo && object == ObjectOf(m_pInfo))
             return;
-        if (m_pInfo && m_pInfo->m_iReferenceCount == 1) {
+        if (m_pInfo && m_pInfo != EmptyInfo() && m_pInfo->m_iReferenceCount == 1) {
             // Sole holder: reuse the block.
             T* old = ObjectOf(m_pInfo);
             const bool ownedOld = m_pInfo->m_bOwnsObject;
@@ -105,7 +113,7 @@ public:
                 delete old;
             return;
         }
-        Info* fresh = NewInfoOrDelete(object, owns);
+        Info* fresh = object || !owns ? NewInfoOrDelete(object, owns) : EmptyInfo();
         Info* old = m_pInfo;
         m_pInfo = fresh;
         ReleaseInfo(old);
@@ -122,14 +130,23 @@ public:
     bool IsNull() const noexcept { return get() == nullptr; }
 
     // How many SharedPtrs share this block (1 for a sole holder).
-    int32_t GetReferenceCount() const noexcept { return m_pInfo ? m_pInfo->m_iReferenceCount : 0; }
+    int32_t GetReferenceCount() const noexcept
+    {
+        return m_pInfo == EmptyInfo() ? 1 : (m_pInfo ? m_pInfo->m_iReferenceCount : 0);
+    }
     bool IsShared() const noexcept { return GetReferenceCount() > 1; }
 
     // Whether the last release deletes the object.
     bool OwnsObject() const noexcept { return m_pInfo && m_pInfo->m_bOwnsObject; }
     // Changes that for every copy sharing the block; clearing it hands the
-    // object over to whoever takes it next.
-    void SetOwnsObject(bool owns) noexcept {
+    // object over to whoever takes it next. An empty pointer that is to stop
+    // owning gets a block of its own first.
+    void SetOwnsObject(bool owns) {
+        if (m_pInfo == EmptyInfo()) {
+            if (!owns)
+                ShareBlockOwned(NewInfo(nullptr, false));
+            return;
+        }
         if (m_pInfo)
             m_pInfo->m_bOwnsObject = owns;
     }
@@ -171,6 +188,7 @@ private:
         return const_cast<void*>(static_cast<const volatile void*>(object));
     }
     static T* ObjectOf(const Info* info) noexcept { return static_cast<T*>(info->m_pvObject); }
+    static Info* EmptyInfo() noexcept { return const_cast<Info*>(&SharedPtrInfoPool::kEmptyInfoBlock); }
 
     static Info* NewInfo(T* object, bool owns) {
         void* block = SharedPtrInfoPool::AllocateInfoBlock();
@@ -188,8 +206,14 @@ private:
     }
 
     void AddRef() noexcept {
-        if (m_pInfo)
+        if (m_pInfo && m_pInfo != EmptyInfo())
             ++m_pInfo->m_iReferenceCount;
+    }
+    // Takes over a block made for this pointer alone (its count is already 1).
+    void ShareBlockOwned(Info* info) noexcept {
+        Info* old = m_pInfo;
+        m_pInfo = info;
+        ReleaseInfo(old);
     }
     // Takes a reference to info in place of the one held (nothing happens
     // when both are the same block).
@@ -208,7 +232,7 @@ private:
         ReleaseInfo(old);
     }
     static void ReleaseInfo(Info* info) noexcept {
-        if (!info || --info->m_iReferenceCount > 0)
+        if (!info || info == EmptyInfo() || --info->m_iReferenceCount > 0)
             return;
         T* object = ObjectOf(info);
         const bool owns = info->m_bOwnsObject;

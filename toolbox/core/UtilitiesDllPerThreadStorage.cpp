@@ -347,6 +347,8 @@ void UtilitiesDllPerThreadStorage::ReturnPooledBlockSlowPath(void* block, size_t
 // ---------------------------------------------------------------------------
 // SharedPtr control blocks
 // ---------------------------------------------------------------------------
+constinit const SharedPtrInfoStruct SharedPtrInfoPool::kEmptyInfoBlock{nullptr, 1, true};
+
 void* SharedPtrInfoPool::AllocateInfoBlock() {
     if (UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
         storage && s_bSlotAllocated.load(std::memory_order_relaxed))

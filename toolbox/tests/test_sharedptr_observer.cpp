@@ -121,6 +121,51 @@ TEST_F(SharedPtrTest, EmptyPointersHoldABlockAndOrderFirst) {
     EXPECT_FALSE(empty < other);
 }
 
+TEST_F(SharedPtrTest, EmptyPointersTakeNoBlockUntilTheyHoldSomething) {
+    FixedBlockSizeMemoryPool& pool =
+        UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject().GetSharedPtrMemoryPool();
+    const uint64_t before = pool.GetStatistics().m_uAllocations;
+    {
+        std::vector<SharedPtr<Tracked>> empties(100);
+        SharedPtr<Tracked> copy = empties[7];
+        SharedPtr<const Tracked> asConst = copy;
+        SharedPtr<Tracked> nullOwned(nullptr);
+        copy.Unshare();
+        EXPECT_EQ(copy.GetReferenceCount(), 1);
+        EXPECT_TRUE(copy.OwnsObject());
+        EXPECT_TRUE(asConst.IsNull());
+    }
+    EXPECT_EQ(pool.GetStatistics().m_uAllocations, before);
+
+    // Filling one empty copy leaves the others empty.
+    SharedPtr<Tracked> a;
+    SharedPtr<Tracked> b = a;
+    b.Reset(new Tracked(5));
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(b->value, 5);
+    EXPECT_EQ(b.GetReferenceCount(), 1);
+    b.Unshare();  // sole holder: the object goes
+    EXPECT_EQ(Tracked::live, 0);
+
+    // An empty pointer told not to own gets a block of its own; other
+    // empties keep owning.
+    SharedPtr<Tracked> notOwning;
+    notOwning.SetOwnsObject(false);
+    EXPECT_FALSE(notOwning.OwnsObject());
+    EXPECT_TRUE(a.OwnsObject());
+    SharedPtr<Tracked> referring(nullptr, false);
+    EXPECT_FALSE(referring.OwnsObject());
+
+    // Empties made on one thread and released on another.
+    std::vector<SharedPtr<Tracked>> handed;
+    std::thread([&handed] {
+        for (int i = 0; i < 50; ++i)
+            handed.emplace_back();
+    }).join();
+    handed.clear();
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+}
+
 namespace {
 struct Keyed {
     int key;

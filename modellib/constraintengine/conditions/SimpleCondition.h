@@ -6,6 +6,7 @@
 // Evaluation and rectification are delegated to the per-feature states
 // (FeatureInfo) that specialisation binds.
 
+#include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
@@ -23,6 +24,8 @@ class RangeOfDimension;
 // options and the memo of both its conditions.
 class alignas(64) SimpleCondition : public IConditionMkII {
 public:
+    KOVRA_CACHE_LINE_ALLOCATION
+
     using Comparison = DataModelIds::tagComparisonEnum;
 
     SimpleCondition(const ConstrainableFeature& feature, Comparison comparison, const ConditionOptions& options,

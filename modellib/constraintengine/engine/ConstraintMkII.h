@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/LazyDebugText.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/CKString.h"
@@ -31,6 +32,8 @@ class FeatureIdWithContext;
 
 class alignas(64) ConstraintMkII {
 public:
+    KOVRA_CACHE_LINE_ALLOCATION
+
     // The most runs of one constraint in one notification cycle.
     static constexpr uint32_t kMaxRunsPerCycle = 50;
 

@@ -47,6 +47,94 @@ CKString Quoted(const CKString& text)
 
 bool Is(const CKString& name, const char16_t* expected) { return name.Compare(expected) == 0; }
 
+// Whether the UTF-8 text is the ASCII text `expected`; false in `decided`
+// when `expected` is not ASCII (the caller compares the converted text).
+bool SameAscii(const xmlChar* text, const char16_t* expected, bool& decided) noexcept
+{
+    decided = true;
+    size_t i = 0;
+    for (; expected[i] && expected[i] < 0x80; ++i)
+        if (text[i] != expected[i])
+            return false;
+    if (expected[i]) {
+        decided = false;
+        return false;
+    }
+    return text[i] == 0;
+}
+
+// As Is(node.getNodeName(), expected), without converting the name of an
+// element that has no namespace prefix.
+bool NameIs(const XmlDomNode& node, const char16_t* expected)
+{
+    const _xmlNode* raw = node.GetRawNode();
+    if (raw && raw->type == XML_ELEMENT_NODE && raw->name && (!raw->ns || !raw->ns->prefix)) {
+        bool decided = false;
+        const bool same = SameAscii(raw->name, expected, decided);
+        if (decided)
+            return same;
+    }
+    return Is(node.getNodeName(), expected);
+}
+
+// The element's attribute named `name` (an ASCII name without a prefix, as
+// the vocabulary's are), found without converting names; null when absent.
+// `decided` is false when the name is of another kind.
+const _xmlAttr* PlainAttribute(const XmlDomNode& node, const char16_t* name, bool& decided) noexcept
+{
+    decided = false;
+    const _xmlNode* raw = node.GetRawNode();
+    if (!raw || raw->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (size_t i = 0; name[i]; ++i)
+        if (name[i] >= 0x80 || name[i] == u':')
+            return nullptr;
+    decided = true;
+    for (const _xmlAttr* a = raw->properties; a; a = a->next) {
+        if (!a->name || (a->ns && a->ns->prefix))
+            continue;
+        bool ascii = false;
+        if (SameAscii(a->name, name, ascii))
+            return a;
+    }
+    return nullptr;
+}
+
+// The attribute's text (its text children, as the DOM gives it).
+CKString AttributeText(const _xmlAttr* attribute)
+{
+    const _xmlNode* first = attribute->children;
+    if (first && !first->next)
+        return first->type == XML_TEXT_NODE && first->content
+                   ? CKString::FromUtf8(reinterpret_cast<const char*>(first->content))
+                   : CKString::FromUtf8(std::string_view());
+    std::string value;
+    for (const _xmlNode* c = attribute->children; c; c = c->next)
+        if (c->type == XML_TEXT_NODE && c->content)
+            value += reinterpret_cast<const char*>(c->content);
+    return CKString::FromUtf8(value);
+}
+
+// As node.GetAttribute(CKString(name), value).
+bool AttributeOf(const XmlDomNode& node, const char16_t* name, CKString& value)
+{
+    bool decided = false;
+    if (const _xmlAttr* a = PlainAttribute(node, name, decided)) {
+        value = AttributeText(a);
+        return true;
+    }
+    return decided ? false : node.GetAttribute(CKString(name), value);
+}
+
+// As node.getAttributes().getNamedItem(CKString(name)).isValid().
+bool HasAttribute(const XmlDomNode& node, const char16_t* name)
+{
+    bool decided = false;
+    if (PlainAttribute(node, name, decided))
+        return true;
+    return decided ? false : node.getAttributes().getNamedItem(CKString(name)).isValid();
+}
+
 int32_t NumberOf(const CKString& text) { return Number(text, false).GetIntValue(kRounding); }
 
 // A short text of a condition for the definition's origin strings.
@@ -138,8 +226,11 @@ void XmlConstraintParser::ReportSkipped(const XmlDomNode& relationship, const CK
 uint32_t XmlConstraintParser::DepthOf(const XmlDomNode& root) const
 {
     // Depth-first without recursion; stops counting past the limit.
+    const _xmlNode* top = root.GetRawNode();
+    if (!top)
+        return 0;
     uint32_t deepest = 0;
-    std::vector<std::pair<XmlDomNode, uint32_t>> pending{{root, 1}};
+    std::vector<std::pair<const _xmlNode*, uint32_t>> pending{{top, 1}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
@@ -147,8 +238,10 @@ uint32_t XmlConstraintParser::DepthOf(const XmlDomNode& root) const
             deepest = depth;
         if (deepest > m_oLimits.maximumDepth)
             return deepest;
-        for (XmlDomNode child = node.getFirstChild(); child.isValid(); child = child.getNextSibling())
-            if (child.isElement())
+        if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE)
+            continue;
+        for (const _xmlNode* child = node->children; child; child = child->next)
+            if (child->type == XML_ELEMENT_NODE)
                 pending.emplace_back(child, depth + 1);
     }
     return deepest;
@@ -194,7 +287,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
 bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
 {
     CKString version;
-    if (!root.GetAttribute(CKString(V::kVersion), version))
+    if (!AttributeOf(root, V::kVersion, version))
         KOVRA_XML_PARSE_FAILED(root, u"the root has no \"version\"");
     if (version.Compare(KovraUtilities::formatString(u"%d.%d", 1, 0)) != 0)
         ::KovraExceptionThrow::Throw<ExceptionXMLConstraintVersionMismatch>(
@@ -204,19 +297,17 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
     bool handedOver = false;
     int index = 0;
     for (XmlDomNode child = root.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        const CKString name = child.getNodeName();
-        if (Is(name, V::kComment))
+        if (NameIs(child, V::kComment))
             continue;
-        if (!Is(name, V::kRelationship))
-            KOVRA_XML_PARSE_FAILED(child, u"%s is no relationship", Quoted(name));
+        if (!NameIs(child, V::kRelationship))
+            KOVRA_XML_PARSE_FAILED(child, u"%s is no relationship", Quoted(child.getNodeName()));
         if (static_cast<uint32_t>(index) >= m_oLimits.maximumRelationships)
             KOVRA_XML_PARSE_FAILED(child, u"more than %u relationships", m_oLimits.maximumRelationships);
-        const XmlDomNamedNodeMap attributes = child.getAttributes();
-        const bool isRemoval = attributes.getNamedItem(CKString(V::kRemoveConstraint)).isValid();
-        const XmlDomNode type = attributes.getNamedItem(CKString(V::kRelationshipType));
-        if (!type.isValid())
+        const bool isRemoval = HasAttribute(child, V::kRemoveConstraint);
+        CKString type;
+        if (!AttributeOf(child, V::kRelationshipType, type))
             KOVRA_XML_PARSE_FAILED(child, u"the relationship has no \"relationship-type\"");
-        if (CreateConstraintFromInterAttributeRelationshipNode(child, type.getNodeValue(), index, isRemoval))
+        if (CreateConstraintFromInterAttributeRelationshipNode(child, type, index, isRemoval))
             handedOver = true;
         ++index;
     }
@@ -233,27 +324,26 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     CKString skipReason;
     const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
     for (XmlDomNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        const CKString name = child.getNodeName();
         CKString reason;
-        if (Is(name, V::kIf)) {
+        if (NameIs(child, V::kIf)) {
             const Condition condition = ReadConditionList(child, options, false, reason);
             if (!condition.IsEmpty())
                 trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
-        } else if (Is(name, V::kAlways)) {
+        } else if (NameIs(child, V::kAlways)) {
             const Condition condition(ConstrainableFeature(DataModelIds::FEATURE_KDRV_DRIVER_PDL),
                                       DataModelIds::NOT_EQUAL_TO, DataModelIds::VALUE_UNSPECIFIED,
                                       ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
             trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
-        } else if (Is(name, V::kThen)) {
+        } else if (NameIs(child, V::kThen)) {
             if (uiStateRestriction)
                 disableTarget = ReadUiStateConditionList(child, options, true, reason);
             else
                 target = ReadConditionList(child, options, true, reason);
-        } else if (Is(name, V::kRelationshipOptions)) {
+        } else if (NameIs(child, V::kRelationshipOptions)) {
             ReadConstraintOptions(child, options);
-        } else if (!Is(name, V::kSource) && !Is(name, V::kSourceMacro) && !Is(name, V::kMetadata) &&
-                   !Is(name, V::kCodeOrigin)) {
-            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(name));
+        } else if (!NameIs(child, V::kSource) && !NameIs(child, V::kSourceMacro) && !NameIs(child, V::kMetadata) &&
+                   !NameIs(child, V::kCodeOrigin)) {
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(child.getNodeName()));
         }
         if (skipReason.IsEmpty())
             skipReason = reason;
@@ -341,12 +431,10 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
 void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlConditionBuilder& builder)
 {
     for (XmlDomNode child = list.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        const CKString name = child.getNodeName();
-        if (Is(name, V::kAttribute)) {
-            const XmlDomNode attributeName = child.getAttributes().getNamedItem(CKString(V::kAttributeName));
-            if (!attributeName.isValid())
+        if (NameIs(child, V::kAttribute)) {
+            CKString featureName;
+            if (!AttributeOf(child, V::kAttributeName, featureName))
                 KOVRA_XML_PARSE_FAILED(child, u"the attribute has no \"attribute-name\"");
-            const CKString featureName = attributeName.getNodeValue();
             if (FeatureId::DoesFeatureIdExist(featureName)) {
                 builder.SetFeature(FeatureId(featureName));
                 ReadContexts(child, builder, false);
@@ -354,18 +442,18 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlCo
                 builder.SetFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
                 builder.SetSkipReason(CKString(u"unknown attribute-name ") + Quoted(featureName));
             }
-        } else if (Is(name, V::kOperation)) {
+        } else if (NameIs(child, V::kOperation)) {
             CKString keyword;
-            if (child.GetAttribute(CKString(V::kTestValue), keyword)) {
+            if (AttributeOf(child, V::kTestValue, keyword)) {
                 builder.SetOperation(keyword);
                 ReadOperationData(child, builder);
-            } else if (child.GetAttribute(CKString(V::kTestUiState), keyword)) {
+            } else if (AttributeOf(child, V::kTestUiState, keyword)) {
                 ReadStateOperationData(child, keyword, builder);
             }
-        } else if (Is(name, V::kConditionOptions)) {
+        } else if (NameIs(child, V::kConditionOptions)) {
             ReadConditionOptions(child, builder);
         } else {
-            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a condition list", Quoted(name));
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a condition list", Quoted(child.getNodeName()));
         }
     }
 }
@@ -373,20 +461,19 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlCo
 void XmlConstraintParser::ReadOperationData(const XmlDomNode& operation, XmlConditionBuilder& builder)
 {
     for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        const CKString name = child.getNodeName();
-        if (Is(name, V::kValue))
+        if (NameIs(child, V::kValue))
             ReadValueData(child, builder);
-        else if (Is(name, V::kAttribute))
+        else if (NameIs(child, V::kAttribute))
             ReadAttributeValueData(child, builder);
-        else if (!Is(name, V::kComment))
-            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in an operation", Quoted(name));
+        else if (!NameIs(child, V::kComment))
+            KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in an operation", Quoted(child.getNodeName()));
     }
 }
 
 void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBuilder& builder)
 {
     CKString syntax;
-    if (!value.GetAttribute(CKString(V::kSyntax), syntax))
+    if (!AttributeOf(value, V::kSyntax, syntax))
         KOVRA_XML_PARSE_FAILED(value, u"the value has no \"syntax\"");
     const CKString text = value.GetTextValue();
     if (Is(syntax, V::kKeyword)) {
@@ -414,13 +501,12 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
         int32_t lower = 0;
         int32_t upper = 0;
         for (XmlDomNode child = value.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-            const CKString name = child.getNodeName();
-            if (Is(name, V::kLowerBound))
+            if (NameIs(child, V::kLowerBound))
                 lower = NumberOf(child.GetTextValue());
-            else if (Is(name, V::kUpperBound))
+            else if (NameIs(child, V::kUpperBound))
                 upper = NumberOf(child.GetTextValue());
             else
-                KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a range", Quoted(name));
+                KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a range", Quoted(child.getNodeName()));
         }
         builder.SetRangeValue(RangeOfInteger(lower, upper));
     } else if (Is(syntax, V::kPageSizeType)) {
@@ -431,22 +517,20 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
     } else if (Is(syntax, V::kMediaSizeRange)) {
         int32_t bounds[2][2] = {{0, 0}, {0, 0}};
         for (XmlDomNode axis = value.getFirstChild(); axis.isValid(); axis = axis.getNextSibling()) {
-            const CKString axisName = axis.getNodeName();
             int which;
-            if (Is(axisName, V::kXDimension))
+            if (NameIs(axis, V::kXDimension))
                 which = 0;
-            else if (Is(axisName, V::kYDimension))
+            else if (NameIs(axis, V::kYDimension))
                 which = 1;
             else
-                KOVRA_XML_PARSE_FAILED(axis, u"%s is not allowed in a media-size range", Quoted(axisName));
+                KOVRA_XML_PARSE_FAILED(axis, u"%s is not allowed in a media-size range", Quoted(axis.getNodeName()));
             for (XmlDomNode bound = axis.getFirstChild(); bound.isValid(); bound = bound.getNextSibling()) {
-                const CKString name = bound.getNodeName();
-                if (Is(name, V::kLowerBound))
+                if (NameIs(bound, V::kLowerBound))
                     bounds[which][0] = NumberOf(bound.GetTextValue());
-                else if (Is(name, V::kUpperBound))
+                else if (NameIs(bound, V::kUpperBound))
                     bounds[which][1] = NumberOf(bound.GetTextValue());
                 else
-                    KOVRA_XML_PARSE_FAILED(bound, u"%s is not allowed in a dimension range", Quoted(name));
+                    KOVRA_XML_PARSE_FAILED(bound, u"%s is not allowed in a dimension range", Quoted(bound.getNodeName()));
             }
         }
         builder.SetMediaSizeRanges(RangeOfInteger(bounds[0][0], bounds[0][1]), RangeOfInteger(bounds[1][0], bounds[1][1]));
@@ -458,7 +542,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
 void XmlConstraintParser::ReadAttributeValueData(const XmlDomNode& attribute, XmlConditionBuilder& builder)
 {
     CKString name;
-    if (!attribute.GetAttribute(CKString(V::kAttributeName), name))
+    if (!AttributeOf(attribute, V::kAttributeName, name))
         KOVRA_XML_PARSE_FAILED(attribute, u"the compared attribute has no \"attribute-name\"");
     if (FeatureId::DoesFeatureIdExist(name)) {
         builder.SetComparedFeature(FeatureId(name));
@@ -479,7 +563,7 @@ void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& operation, co
     if (!Is(state, V::kRestricted))
         KOVRA_XML_PARSE_FAILED(operation, u"unknown test-ui-state %s", Quoted(state));
     for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        if (!Is(child.getNodeName(), V::kUiState))
+        if (!NameIs(child, V::kUiState))
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a restricted operation", Quoted(child.getNodeName()));
         builder.AddUiState(child.GetTextValue());
     }
@@ -489,7 +573,7 @@ void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlCondition
                                        bool forComparedFeature)
 {
     for (XmlDomNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        if (!Is(child.getNodeName(), V::kContext))
+        if (!NameIs(child, V::kContext))
             continue;
         const CKString text = child.GetTextValue();
         FeatureIdWithContext context;
@@ -508,12 +592,12 @@ void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlCondition
 void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlConditionBuilder& builder)
 {
     CKString value;
-    if (options.GetAttribute(CKString(V::kAbsentPageLevelAttributeResolution), value)) {
+    if (AttributeOf(options, V::kAbsentPageLevelAttributeResolution, value)) {
         if (!Is(value, V::kDoNotResolveToJobLevel))
             KOVRA_XML_PARSE_FAILED(options, u"absent-page-level-attribute-resolution %s", Quoted(value));
         builder.AddConditionOptions(ConditionOptions(ConditionOptions::USE_UNSPECIFIED));
     }
-    if (options.GetAttribute(CKString(V::kUnsupportedAttributeEvaluation), value)) {
+    if (AttributeOf(options, V::kUnsupportedAttributeEvaluation, value)) {
         if (Is(value, V::kEvaluateAsTrue))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
         else if (Is(value, V::kEvaluateAsFalse))
@@ -521,7 +605,7 @@ void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlCon
         else
             KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-unsupported-attribute %s", Quoted(value));
     }
-    if (options.GetAttribute(CKString(V::kNoSupportedValuesEvaluation), value)) {
+    if (AttributeOf(options, V::kNoSupportedValuesEvaluation, value)) {
         if (Is(value, V::kEvaluateAsTrue))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED));
         else if (Is(value, V::kEvaluateAsFalse))
@@ -529,7 +613,7 @@ void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlCon
         else
             KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-no-supported-values %s", Quoted(value));
     }
-    if (options.GetAttribute(CKString(V::kInterAttributeTestResolution), value)) {
+    if (AttributeOf(options, V::kInterAttributeTestResolution, value)) {
         if (Is(value, V::kPreferResolveLeftAttribute))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::FEATURE_RELATION_PREFER_SET_LEFT_FEATURE));
         else if (Is(value, V::kOnlyResolveLeftAttribute))
@@ -542,17 +626,17 @@ void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlCon
 void XmlConstraintParser::ReadConstraintOptions(const XmlDomNode& options, ConstraintMkIIOptions& constraintOptions)
 {
     CKString value;
-    if (options.GetAttribute(CKString(V::kCapabilityRemoval), value)) {
+    if (AttributeOf(options, V::kCapabilityRemoval, value)) {
         if (!Is(value, V::kPrevent))
             KOVRA_XML_PARSE_FAILED(options, u"capability-removal %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    if (options.GetAttribute(CKString(V::kRollback), value)) {
+    if (AttributeOf(options, V::kRollback, value)) {
         if (!Is(value, V::kPrevent))
             KOVRA_XML_PARSE_FAILED(options, u"rollback %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK);
     }
-    if (options.GetAttribute(CKString(V::kPriority), value)) {
+    if (AttributeOf(options, V::kPriority, value)) {
         DataModelIds::ObserverPriorityEnum priority;
         if (Is(value, V::kFeatureSyncHigh))
             priority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC_HIGH;
@@ -566,11 +650,11 @@ void XmlConstraintParser::ReadConstraintOptions(const XmlDomNode& options, Const
             KOVRA_XML_PARSE_FAILED(options, u"priority %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(priority);
     }
-    if (options.GetAttribute(CKString(V::kDebug), value)) {
+    if (AttributeOf(options, V::kDebug, value)) {
         if (!Is(value, V::kAssertOnExecute))
             KOVRA_XML_PARSE_FAILED(options, u"debug %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_TEST);
     }
-    if (options.GetAttribute(CKString(V::kInfoMsg), value))
+    if (AttributeOf(options, V::kInfoMsg, value))
         constraintOptions = constraintOptions | ConstraintMkIIOptions(static_cast<unsigned int>(NumberOf(value)));
 }

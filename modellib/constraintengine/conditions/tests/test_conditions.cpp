@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <thread>
 
+#include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/CalculatedCondition.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/Condition.h"
@@ -485,4 +488,35 @@ TEST(DefinitionTest, XmlOriginTextsAreMadeOnceWhenFirstAskedAndSharedByCopies)
     definition.SetDebugOriginMacroString(CKString(u"own"));
     EXPECT_EQ(definition.GetDebugOriginMacroString().ToUtf8(), "own");
     EXPECT_EQ(copy.GetDebugOriginMacroString().ToUtf8(), "ADD_XML_CONSTRAINT( T, G );");
+}
+
+namespace {
+struct alignas(64) LineObject {
+    KOVRA_CACHE_LINE_ALLOCATION
+    virtual ~LineObject() = default;
+    unsigned char bytes[40];
+};
+struct LargerLineObject : LineObject {
+    unsigned char more[150];
+};
+}  // namespace
+
+TEST(CacheLineAllocationTest, ObjectsStartOnALineAndOwnTheirWholeSize)
+{
+    std::vector<std::unique_ptr<LineObject>> objects;
+    for (int i = 0; i < 64; ++i) {
+        LineObject* object = i % 2 ? new LargerLineObject : new LineObject;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % 64, 0u);
+        std::memset(object->bytes, i, sizeof(object->bytes));
+        if (auto* larger = dynamic_cast<LargerLineObject*>(object))
+            std::memset(larger->more, i, sizeof(larger->more));
+        objects.emplace_back(object);
+    }
+    // Deleting through the base releases each block whole (the sanitizer
+    // reports a block freed from the wrong address or left behind).
+    objects.clear();
+    SingleValueCondition* condition =
+        new SingleValueCondition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, VALUE_UNSPECIFIED, ConditionOptions());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(condition) % 64, 0u);
+    delete condition;
 }

@@ -152,6 +152,20 @@ TEST_F(XmlConstraintsTest, FaultsNameTheOperationTheDocumentAndTheLine)
         {"root child", Document("<other/>"), "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
         {"no type", Document("<inter-attribute-relationship>" + ok + "</inter-attribute-relationship>"), "077:000",
          "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"prefixed relationship",
+         Document("<p:inter-attribute-relationship xmlns:p=\"urn:x\" relationship-type=\"restriction\">" + ok +
+                  "</p:inter-attribute-relationship>"),
+         "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"cut relationship name", Document("<inter-attribute-relationshi relationship-type=\"restriction\"/>"),
+         "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"prefixed type",
+         Document("<inter-attribute-relationship xmlns:p=\"urn:x\" p:relationship-type=\"restriction\">" + ok +
+                  "</inter-attribute-relationship>"),
+         "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
+        {"longer type name",
+         Document("<inter-attribute-relationship relationship-types=\"restriction\">" + ok +
+                  "</inter-attribute-relationship>"),
+         "077:000", "XmlConstraintParser::WalkDomTreeAndAddConstraints"},
         {"relationship child", Document(Relationship("restriction", ok + "<when/>")), "077:000",
          "XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode"},
         {"comment in relationship", Document(Relationship("restriction", ok + "<!-- no -->")), "077:000",
@@ -235,6 +249,19 @@ TEST_F(XmlConstraintsTest, FaultsNameTheOperationTheDocumentAndTheLine)
         const std::string message = error->GetMessage().ToUtf8();
         EXPECT_EQ(message.rfind("test.xml, line ", 0), 0u) << message;
     }
+}
+
+TEST_F(XmlConstraintsTest, NamesMatchWholeAndPrefixedAttributesAreOthers)
+{
+    // The prefixed attributes come first and are not the relationship's own.
+    ASSERT_TRUE(Import(Document(
+        "<inter-attribute-relationship xmlns:p=\"urn:x\" p:relationship-type=\"preference\" p:remove-constraint=\"\" "
+        "relationship-type=\"restriction\">" + kWorkedIf + kWorkedThen + "</inter-attribute-relationship>")));
+    ASSERT_EQ(integrator.added.size(), 1u);
+    EXPECT_TRUE(integrator.removed.empty());
+    EXPECT_EQ(integrator.added[0]->GetConstraintOptions().GetConstraintType(), OPT::CT_INTERATTRIBUTE_RESTRICTION);
+    const auto& trigger = static_cast<const SingleValueCondition&>(integrator.added[0]->GetTriggerCondition());
+    EXPECT_EQ(trigger.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(), FEATURE_MEDIA_TYPE);
 }
 
 TEST_F(XmlConstraintsTest, AReadStoppedByAFaultKeepsWhatCameBefore)
