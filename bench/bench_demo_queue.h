@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/spooler/Spooler.h"
 
@@ -16,29 +17,37 @@ extern char** environ;
 
 namespace benchsupport {
 
-inline bool EnsureDemoQueue(const char16_t* queue) {
-    plat::PrinterHandle h = nullptr;
-    if (plat::OpenPrinter(queue, &h) == plat::ERROR_SUCCESS) {
-        plat::ClosePrinter(h);
-        return true;
-    }
+// Runs the host program beside the bench with `args` (its output dropped);
+// true when it exits with 0.
+inline bool RunHostBeside(std::vector<std::string> args) {
     char self[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return false;
     std::string host(self, static_cast<size_t>(n));
     host = host.substr(0, host.rfind('/') + 1) + "host";
-    char demo[] = "demo";
-    char* argv[] = {host.data(), demo, nullptr};
+    std::vector<char*> argv{host.data()};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     int status = -1;
-    const bool ran = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, environ) == 0 &&
+    const bool ran = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
                      waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return ran;
+}
+
+inline bool EnsureDemoQueue(const char16_t* queue) {
+    plat::PrinterHandle h = nullptr;
+    if (plat::OpenPrinter(queue, &h) == plat::ERROR_SUCCESS) {
+        plat::ClosePrinter(h);
+        return true;
+    }
+    return RunHostBeside({"demo"});
 }
 
 }  // namespace benchsupport

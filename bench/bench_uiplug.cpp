@@ -1,8 +1,10 @@
 // The UI plug-in's devmode merge as an application calls it: the plug-in
 // object's DevMode merge answered from the first-level cache, against memcpy
 // of the same devmode bytes in the same run (goal <= 4x). Beside it, for
-// information: the first-level lookup alone and a merge-cache hit (registry
-// index and slot file). The data-model build of a miss is not measured here.
+// information: the first-level lookup alone, a merge-cache hit (registry
+// index and slot file) and a whole merge on the demo queue that misses the
+// first level and is answered by the merge cache. The data-model build of a
+// miss is not measured here.
 // Then one GDI job's document events without prompts (CREATEDCPRE to
 // DELETEDC, the start-document work included) against what a CUPS filter
 // does with the job's options: cupsParseOptions, cupsMarkOptions on a PPD
@@ -23,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/bench_demo_queue.h"
 #include "bench/bench_support.h"
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/DevmodeCaches.h"
@@ -259,6 +262,77 @@ void BM_MergeCacheHit(benchmark::State& state) {
     });
 }
 
+// The demo queue of `host demo`, whose workflow and data model are real, and
+// its devmode as an application made it, merged once (the data model's
+// answer: a merge changes it no more).
+struct DemoMerge {
+    plat::PrinterHandle queue = nullptr;
+    std::vector<uint8_t> settled;
+    bool ok = false;
+
+    DemoMerge() {
+        Setup& s = Shared();
+        constexpr char16_t kQueue[] = u"Kovra Demo Printer";
+        const std::string file = s.staging + "/demo-devmode.bin";
+        plat::PrinterDefaults all;
+        all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+        if (!s.ok || !benchsupport::EnsureDemoQueue(kQueue) ||
+            !benchsupport::RunHostBeside({"devmode", "--out", file}) ||
+            plat::OpenPrinter(kQueue, &queue, &all) != plat::ERROR_SUCCESS)
+            return;
+        PrintDriver::SetInstallationState(queue, PrintDriver::kInstallCompleted);
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> devmode((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!KDevmode::GetOemDevmodeFromDevmode(devmode.data(), devmode.size()))
+            return;
+        KDevmode named(devmode.data(), devmode.size(), false);
+        if (!named.SetStringAttribute(KDM_ATTR_APPLICATION_NAME, CKString(u"WINWORD.EXE")) ||
+            !named.WriteAttributesToOemBlock(false))
+            return;
+        settled = Merge(devmode);
+        ok = true;
+    }
+    std::vector<uint8_t> Merge(const std::vector<uint8_t>& devmode) {
+        std::vector<uint8_t> in = devmode, out = devmode;
+        uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(out.data(), out.size());
+        OEMDMPARAM param;
+        param.hPrinter = queue;
+        param.pPublicDMIn = in.data();
+        param.cbPublicDMIn = in.size();
+        param.pPublicDMOut = out.data();
+        param.cbPublicDMOut = out.size();
+        param.pOEMDMIn = in.data() + (block - out.data());
+        param.cbOEMDMIn = KDevmode::kBlockSize;
+        param.pOEMDMOut = block;
+        param.cbOEMDMOut = KDevmode::kBlockSize;
+        Shared().ui->DevMode(OEMDM_MERGE, &param);
+        return out;
+    }
+    // What another process finds: an empty first level.
+    void ClearFirstLevel() {
+        DevmodeInMemoryCache::GetInstance().Clear(Devmode1stLevelCache(queue).GetEntriesKeyName());
+    }
+};
+
+// A whole application-side merge that misses the first level (as in another
+// process) and is answered by the merge cache, without a data model.
+void BM_MergeCacheAnswer(benchmark::State& state) {
+    static DemoMerge demo;
+    if (!demo.ok) {
+        state.SkipWithError("no demo queue");
+        return;
+    }
+    demo.ClearFirstLevel();
+    demo.Merge(demo.settled);  // the merge cache knows these settings now
+    const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
+    benchsupport::Time(state, "DevMode merge, merge-cache answer", [&] {
+        demo.ClearFirstLevel();
+        benchmark::DoNotOptimize(demo.Merge(demo.settled).data());
+    });
+    if (KovraUI::GetMergeDataModelBuildCount() != builds)
+        state.SkipWithError("a merge built a data model: the merge cache did not answer");
+}
+
 void BM_Memcpy(benchmark::State& state) {
     const std::vector<uint8_t>& devmode = Shared().devmode;
     benchsupport::Time(state, "memcpy of the devmode", [&] {
@@ -363,6 +437,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_MergeFirstLevelHit", BM_MergeFirstLevelHit);
     benchmark::RegisterBenchmark("BM_FirstLevelLookup", BM_FirstLevelLookup);
     benchmark::RegisterBenchmark("BM_MergeCacheHit", BM_MergeCacheHit);
+    benchmark::RegisterBenchmark("BM_MergeCacheAnswer", BM_MergeCacheAnswer);
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
     benchmark::RegisterBenchmark("BM_GdiJobEvents", BM_GdiJobEvents);
     benchmark::RegisterBenchmark("BM_CupsJobOptions", BM_CupsJobOptions);
@@ -371,6 +446,7 @@ int main(int argc, char** argv) {
     benchsupport::PrintRatio("DevMode merge, first-level hit", "memcpy of the devmode", 1, 4.0);
     benchsupport::PrintRatio("first-level lookup", "memcpy of the devmode", 1, 0);
     benchsupport::PrintRatio("merge-cache hit", "memcpy of the devmode", 1, 0);
+    benchsupport::PrintRatio("DevMode merge, merge-cache answer", "memcpy of the devmode", 1, 0);
     benchsupport::PrintRatio("one GDI job's document events", "cupsParseOptions + cupsMarkOptions + cupsEncodeOptions",
                              1, 10.0);
     if (Shared().ok) {

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,12 @@ public:
     // The printer's key, when the caller holds it open, serves the dirty test.
     bool Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, std::vector<uint8_t>& out,
                 const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
+    // As Lookup, but a hit hands the entry's bytes to `take` under the
+    // cache's lock (no copy of them is made): a hit only when take accepts
+    // them, and only then counted.
+    using Taker = std::function<bool(const std::vector<uint8_t>& bytes)>;
+    bool Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
+              const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size,
                const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Clear(const CKString& entriesKey);
@@ -141,6 +148,8 @@ public:
 
     // Clears out, then looks up; a miss leaves it empty.
     bool TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash, std::vector<uint8_t>& out);
+    // A hit handed to `take` where it lies (see DevmodeInMemoryCache::Take).
+    bool TryToTakeMergedDevmodeFrom1stLevelCache(uint32_t hash, const DevmodeInMemoryCache::Taker& take);
     // Stores a copy of the whole devmode when its private block holds
     // persistent attributes; null devmodes and hash 0 do nothing.
     void WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length);

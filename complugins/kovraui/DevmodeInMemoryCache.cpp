@@ -44,7 +44,13 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
         if (!printerKey->DoesValueExist(flagName))
             return false;
         const int32_t value = printerKey->GetLongValue(flagName, 0);
-        printerKey->DeleteValue(flagName);
+        // The caller's key may be open for reading only (a hit reads, and a
+        // flag is rare): the flag then goes through a key opened to write.
+        if (printerKey->DeleteValue(flagName) != plat::ERROR_SUCCESS) {
+            RegistryKey writable;
+            if (OpenPrinterKey(printer, printerName, writable))
+                writable.DeleteValue(flagName);
+        }
         return value != 0;
     } catch (const std::exception&) {
         return false;
@@ -83,7 +89,20 @@ uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
     const uint32_t seed = uint32_t(block[KDevmode::kCrcOffset]) | uint32_t(block[KDevmode::kCrcOffset + 1]) << 8 |
                           uint32_t(block[KDevmode::kCrcOffset + 2]) << 16 |
                           uint32_t(block[KDevmode::kCrcOffset + 3]) << 24;
-    return Hash32::AddToHash32(seed, devmode, total - kHashedTailExcluded);
+    // The last bytes this thread hashed are compared instead of hashed again
+    // (a first-level hit hashes the same devmode again and again, and a
+    // compare runs many times faster than the hash's byte-by-byte chain).
+    const size_t hashed = total - kHashedTailExcluded;
+    thread_local std::vector<uint8_t> lastBytes;
+    thread_local uint32_t lastSeed = 0;
+    thread_local uint32_t lastHash = 0;
+    if (lastBytes.size() == hashed && lastSeed == seed && std::equal(devmode, devmode + hashed, lastBytes.begin()))
+        return lastHash;
+    const uint32_t hash = Hash32::AddToHash32(seed, devmode, hashed);
+    lastBytes.assign(devmode, devmode + hashed);
+    lastSeed = seed;
+    lastHash = hash;
+    return hash;
 }
 
 bool IsCacheableDevmode(const uint8_t* devmode, size_t length, size_t size) {
@@ -123,6 +142,17 @@ void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString
 bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
                                   std::vector<uint8_t>& out, const CKString& printerName, RegistryKey* printerKey) {
     out.clear();
+    return Take(
+        printer, entriesKey, hash,
+        [&out](const std::vector<uint8_t>& bytes) {
+            out = bytes;
+            return true;
+        },
+        printerName, printerKey);
+}
+
+bool DevmodeInMemoryCache::Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
+                                const CKString& printerName, RegistryKey* printerKey) {
     if (hash == 0)
         return false;
     HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
@@ -131,9 +161,8 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
     if (store == m_mStores.end())
         return false;
     auto entry = store->second.entries.find(hash);
-    if (entry == store->second.entries.end())
+    if (entry == store->second.entries.end() || !take(entry->second.bytes))
         return false;
-    out = entry->second.bytes;
     entry->second.lastUse = store->second.clock;
     ++entry->second.hits;
     return true;
@@ -316,6 +345,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
         ByteBuffer settings;
         plat::HKEY root = plat::kNullKey;
         CKString subKey;
+        CKString entriesKey;
     };
     thread_local Memo memo;
     try {
@@ -327,8 +357,10 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
             m_csPrinterName = memo.name;
             m_hRoot = memo.root;
             m_csSubKey = memo.subKey;
-            m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
-            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ | plat::KEY_WRITE))
+            m_csEntriesKey = memo.entriesKey;
+            // Read only: what a hit does with it (the dirty flag's removal
+            // opens the key to write when there is a flag).
+            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ))
                 m_pKey.reset();
             return;
         }
@@ -353,6 +385,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
             memo.settings = deviceSettings ? *deviceSettings : ByteBuffer();
             memo.root = m_hRoot;
             memo.subKey = m_csSubKey;
+            memo.entriesKey = m_csEntriesKey;
         }
     } catch (const std::exception& e) {
         ReportSuppressed(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kContentionNote);
@@ -367,6 +400,14 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
         return false;
     return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName,
                                                       m_pKey.get());
+}
+
+bool Devmode1stLevelCache::TryToTakeMergedDevmodeFrom1stLevelCache(uint32_t hash,
+                                                                   const DevmodeInMemoryCache::Taker& take) {
+    if (m_csEntriesKey.IsEmpty())
+        return false;
+    return DevmodeInMemoryCache::GetInstance().Take(m_hPrinter, m_csEntriesKey, hash, take, m_csPrinterName,
+                                                    m_pKey.get());
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {

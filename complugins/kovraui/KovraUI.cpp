@@ -286,9 +286,9 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
     Devmode1stLevelCache cache(param->hPrinter);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
-    std::vector<uint8_t> cached;
-    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) &&
-        CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut))
+    if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(hash, [param](const std::vector<uint8_t>& cached) {
+            return CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut);
+        }))
         return;
     // A miss: the paper is made one of the printer's forms (which needs the
     // workflow's model; without its library the paper stays as it came)
@@ -320,8 +320,8 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, out, outLength);
     Devmode1stLevelCache cache(printer, printerName, &deviceSettings);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
-    std::vector<uint8_t> cached;
-    if (cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, cached) && CopyCachedDevmode(cached, out, outLength))
+    if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(
+            hash, [out, outLength](const std::vector<uint8_t>& cached) { return CopyCachedDevmode(cached, out, outLength); }))
         return;
 
     // The wrapper's devmode is the output: what the steps below write into

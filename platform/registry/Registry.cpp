@@ -83,9 +83,9 @@ struct KeyRow {
     }
 };
 
-// The thread's uid for the length of one registry call (asking the kernel
-// costs more than many a call): asked once, when the call first needs it
-// (a value read from the cache on an open handle never does).
+// The thread's uid for the length of one registry call (one identity for
+// the whole call): asked once, when the call first needs it (a value read
+// from the cache on an open handle never does).
 thread_local uint32_t t_callUid = 0;
 thread_local bool t_callUidKnown = false;
 thread_local bool t_inCall = false;
@@ -100,18 +100,32 @@ uint32_t CallerUid() noexcept {
     return t_callUid;
 }
 
-uint32_t AllowedRights(const KeyRow& key) {
-    const int64_t uid = CallerUid();
-    const bool low = IsThreadLowIntegrity();
+// `admin`: whether uid 0 has the administrator's powers (else it is an
+// owner like any other).
+uint32_t RightsOf(const KeyRow& key, int64_t uid, bool low, bool admin) {
+    const bool root = admin && uid == 0;
     if (key.ownersOwn) {
         // Its owner at any integrity; the administrator (to clean up).
         const bool mine = key.owner == uid;
-        const bool admin = uid == 0 && !low;
-        return (mine || uid == 0 ? kReadRights : 0) | (mine || admin ? kWriteRights : 0);
+        return (mine || root ? kReadRights : 0) | (mine || (root && !low) ? kWriteRights : 0);
     }
-    const bool readable = key.owner == kMachineOwner || uid == 0 || key.owner == uid || key.everyone;
-    const bool writable = key.everyone || (!low && (uid == 0 || (key.owner != kMachineOwner && key.owner == uid)));
+    const bool readable = key.owner == kMachineOwner || root || key.owner == uid || key.everyone;
+    const bool writable = key.everyone || (!low && (root || (key.owner != kMachineOwner && key.owner == uid)));
     return (readable ? kReadRights : 0) | (writable ? kWriteRights : 0);
+}
+
+// The rights the caller has on the key, of those in `wanted`. The kept
+// process uid (see GetThreadUid) decides, except for the administrator's
+// powers: where they would grant a wanted right, the kernel is asked
+// whether the process still runs as uid 0.
+uint32_t AllowedRights(const KeyRow& key, uint32_t wanted = ~0u) {
+    const int64_t uid = CallerUid();
+    const bool low = IsThreadLowIntegrity();
+    const uint32_t rights = RightsOf(key, uid, low, true) & wanted;
+    if (uid != 0 || HasThreadIdentity() || !(rights & ~RightsOf(key, uid, low, false)))
+        return rights;
+    const int64_t real = static_cast<int64_t>(geteuid());
+    return RightsOf(key, real, low, true) & wanted;
 }
 
 // Generic rights to key rights; the WOW64 view selectors mean nothing here.
@@ -129,8 +143,8 @@ uint32_t NormalizeAccess(uint32_t access) {
 
 // The rights a handle gets: the requested ones when the key allows them all.
 bool GrantAccess(uint32_t requested, const KeyRow& key, uint32_t& granted) {
-    const uint32_t allowed = AllowedRights(key);
     uint32_t want = NormalizeAccess(requested);
+    const uint32_t allowed = AllowedRights(key, want & MAXIMUM_ALLOWED ? ~0u : want);
     if (want & MAXIMUM_ALLOWED) {
         granted = allowed;
         return true;
@@ -432,6 +446,11 @@ struct Connection {
     // counters as the values.
     std::unordered_map<std::string, KeyRow> keys;
     std::string keyProbe;
+    // The same keys by the path exactly as the caller gave it (the base and
+    // uid as above, then the path's code units): a path opened again is
+    // neither split nor folded. Valid and emptied with `keys`.
+    std::unordered_map<std::string, KeyRow> keysAsGiven;
+    std::string asGivenProbe;
     // Names listed by this thread, by key id: sub-keys and values. Valid
     // under the same counters; a value written by this thread drops its
     // key's value names.
@@ -459,16 +478,22 @@ struct Connection {
         if (version != cacheVersion || now - cacheStartMs > kCacheLifetimeMs) {
             cache.clear();
             keys.clear();
+            keysAsGiven.clear();
             keyLists.clear();
             valueLists.clear();
             stamp = NextChangeStamp();
             cacheVersion = version;
             cacheStartMs = now;
+            // The process's uid is asked again as often as the caches start
+            // anew (see GetThreadUid): the next call acts for what it is now.
+            RefreshProcessIdentity();
         }
         if (cache.size() >= kMaxCachedValues)
             cache.clear();
         if (keys.size() >= kMaxCachedKeys)
             keys.clear();
+        if (keysAsGiven.size() >= kMaxCachedKeys)
+            keysAsGiven.clear();
         if (keyLists.size() + valueLists.size() >= kMaxCachedKeys) {
             keyLists.clear();
             valueLists.clear();
@@ -478,6 +503,7 @@ struct Connection {
     void DropCaches() {
         cache.clear();
         keys.clear();
+        keysAsGiven.clear();
         keyLists.clear();
         valueLists.clear();
         stamp = NextChangeStamp();
@@ -1508,6 +1534,28 @@ uint32_t Prepare(HKEY key, Target& t, const std::vector<std::u16string_view>* co
     return PrepareAcquired(key, t, comps);
 }
 
+// The start of a probe of the thread's known keys: the base (a handle's key
+// id, or a predefined key, told apart by its sign) and the uid the path is
+// read for (HKEY_CURRENT_USER and HKEY_CLASSES_ROOT are the thread's user's;
+// 0 otherwise). False for a handle that doesn't exist.
+bool AppendProbeBase(HKEY key, std::string& probe) {
+    int64_t base = 0;
+    uint32_t uid = 0;
+    if (IsPredefinedKey(key)) {
+        base = -static_cast<int64_t>(key);
+        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
+            uid = CallerUid();
+    } else {
+        HandleEntry entry{};
+        if (!FindHandle(key, entry))
+            return false;
+        base = entry.keyId;
+    }
+    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
+    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    return true;
+}
+
 // Looks the path below the key up in the thread's cache of opened keys,
 // with the connection acquired. On a miss the probe stays in
 // c.keyProbe for RememberKey (empty when nothing may be cached).
@@ -1522,22 +1570,8 @@ uint32_t FindCachedKey(HKEY key, const std::vector<std::u16string_view>& comps, 
     probe.clear();
     if (!c.CachesValid())
         return ERROR_SUCCESS;
-    int64_t base = 0;
-    uint32_t uid = 0;
-    if (IsPredefinedKey(key)) {
-        // Predefined keys are told apart from key ids by their sign;
-        // HKEY_CURRENT_USER and HKEY_CLASSES_ROOT are the thread's user's.
-        base = -static_cast<int64_t>(key);
-        if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
-            uid = CallerUid();
-    } else {
-        HandleEntry entry{};
-        if (!FindHandle(key, entry))
-            return ERROR_INVALID_HANDLE;
-        base = entry.keyId;
-    }
-    probe.append(reinterpret_cast<const char*>(&base), sizeof(base));
-    probe.append(reinterpret_cast<const char*>(&uid), sizeof(uid));
+    if (!AppendProbeBase(key, probe))
+        return ERROR_INVALID_HANDLE;
     for (std::u16string_view comp : comps) {
         // Folded names hold neither NUL nor a backslash: the pair ends a
         // component unambiguously.
@@ -1551,6 +1585,40 @@ uint32_t FindCachedKey(HKEY key, const std::vector<std::u16string_view>& comps, 
         row = it->second;
     }
     return ERROR_SUCCESS;
+}
+
+// The key of `path` below `key` as this thread found it before, by the path
+// exactly as given; no hit (and no error: the full look-up reports them) when
+// unknown. Leaves c.asGivenProbe for RememberKeyAsGiven (empty when nothing
+// may be cached).
+void FindKeyAsGiven(HKEY key, std::u16string_view path, Target& t, bool& hit, KeyRow& row) {
+    hit = false;
+    if (key == kNullKey || t.conn.Acquire() != ERROR_SUCCESS)
+        return;
+    Connection& c = *t.conn;
+    std::string& probe = c.asGivenProbe;
+    probe.clear();
+    if (!c.CachesValid())
+        return;
+    if (!AppendProbeBase(key, probe)) {
+        probe.clear();
+        return;
+    }
+    probe.append(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(char16_t));
+    const auto it = c.keysAsGiven.find(probe);
+    if (it != c.keysAsGiven.end()) {
+        hit = true;
+        row = it->second;
+    }
+}
+
+// After a full look-up of the same path on the same connection (id 0: no
+// such key), made for the same base and uid.
+void RememberKeyAsGiven(Connection& c, const KeyRow& row) {
+    constexpr size_t kBaseAndUid = sizeof(int64_t) + sizeof(uint32_t);
+    if (c.asGivenProbe.size() >= kBaseAndUid && c.keyProbe.size() >= kBaseAndUid &&
+        c.asGivenProbe.compare(0, kBaseAndUid, c.keyProbe, 0, kBaseAndUid) == 0)
+        c.keysAsGiven[c.asGivenProbe] = row;
 }
 
 void RememberKey(Connection& c, const KeyRow& row) {
@@ -1682,30 +1750,38 @@ uint32_t RegOpenKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint32_
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = kNullKey;
-    std::vector<std::u16string_view> comps;
-    if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
-        return rc;
     Target t;
     KeyRow row;
     bool hit = false;
-    if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
-        return rc;
-    if (hit && row.id == 0)
-        return ERROR_FILE_NOT_FOUND;
+    FindKeyAsGiven(parent, subKey.view(), t, hit, row);
     if (!hit) {
-        if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
+        std::vector<std::u16string_view> comps;
+        if (const uint32_t rc = SplitPath(subKey.view(), comps); rc != ERROR_SUCCESS)
             return rc;
-        Connection& c = *t.conn;
-        Transaction txn(c);
-        uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
-        if (rc == ERROR_SUCCESS)
-            rc = WalkPath(c, t.base.row.id, comps, row);
-        if (rc == ERROR_FILE_NOT_FOUND && !comps.empty())
-            RememberMissingKey(c);
-        if (rc != ERROR_SUCCESS)
+        if (const uint32_t rc = FindCachedKey(parent, comps, t, hit, row); rc != ERROR_SUCCESS)
             return rc;
-        RememberKey(c, row);
+        if (!hit) {
+            if (const uint32_t rc = PrepareAcquired(parent, t, &comps); rc != ERROR_SUCCESS)
+                return rc;
+            Connection& c = *t.conn;
+            Transaction txn(c);
+            uint32_t rc = comps.size() > 1 ? txn.Begin(false) : ERROR_SUCCESS;
+            if (rc == ERROR_SUCCESS)
+                rc = WalkPath(c, t.base.row.id, comps, row);
+            if (rc == ERROR_FILE_NOT_FOUND && !comps.empty()) {
+                RememberMissingKey(c);
+                RememberKeyAsGiven(c, KeyRow{0, 0, kMachineOwner, false, false});
+            }
+            if (rc != ERROR_SUCCESS)
+                return rc;
+            RememberKey(c, row);
+            RememberKeyAsGiven(c, row);
+        } else {
+            RememberKeyAsGiven(*t.conn, row);
+        }
     }
+    if (row.id == 0)
+        return ERROR_FILE_NOT_FOUND;
     uint32_t granted = 0;
     if (!GrantAccess(access, row, granted))
         return ERROR_ACCESS_DENIED;
@@ -1790,7 +1866,7 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
                 // keys' rules decide.
                 const bool direct = current.id == t.base.row.id && !t.base.predefined;
                 if ((direct && !(t.base.granted & KEY_CREATE_SUB_KEY)) ||
-                    !(AllowedRights(current) & KEY_CREATE_SUB_KEY))
+                    !AllowedRights(current, KEY_CREATE_SUB_KEY))
                     return ERROR_ACCESS_DENIED;
                 rc = InsertKey(c, current, comp, current.owner, child);
                 created = true;
@@ -2068,7 +2144,7 @@ uint32_t RegDeleteKey(HKEY key, RegName subKey) {
     if (rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
-    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+    if (IsHiveRoot(row) || !AllowedRights(row, DELETE))
         return ERROR_ACCESS_DENIED;
     {
         Query q(c, kHasChildren);
@@ -2102,7 +2178,7 @@ uint32_t RegDeleteTree(HKEY key, RegName subKey) {
     if ((rc = CollectSubtree(c, row.id, tree)) != ERROR_SUCCESS)
         return rc;
     for (const KeyRow& k : tree)
-        if (!(AllowedRights(k) & (DELETE | KEY_SET_VALUE)))
+        if (!AllowedRights(k, DELETE | KEY_SET_VALUE))
             return ERROR_ACCESS_DENIED;
     for (const KeyRow& k : tree)
         if ((rc = DeleteKeyRow(c, k.id, k.id != row.id || deleteRoot)) != ERROR_SUCCESS)
@@ -2123,7 +2199,7 @@ uint32_t RegRenameKey(HKEY key, RegName subKey, RegName newName) {
     if (rc != ERROR_SUCCESS)
         return rc;
     Connection& c = *t.conn;
-    if (IsHiveRoot(row) || !(AllowedRights(row) & DELETE))
+    if (IsHiveRoot(row) || !AllowedRights(row, DELETE))
         return ERROR_ACCESS_DENIED;
     KeyRow sibling;
     rc = FindChild(c, row.parent, newName.view(), sibling);
@@ -2299,7 +2375,7 @@ uint32_t RegSetKeyWritableByEveryone(HKEY key, bool writable) {
     // doesn't let everyone close it again).
     KeyRow asOwner = row;
     asOwner.everyone = false;
-    if (!(AllowedRights(asOwner) & WRITE_DAC))
+    if (!AllowedRights(asOwner, WRITE_DAC))
         return ERROR_ACCESS_DENIED;
     // A key that is some user's own stays so; so does everything below it.
     if (row.ownersOwn)

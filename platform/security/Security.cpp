@@ -139,7 +139,9 @@ Token GetProcessToken() {
 }
 
 uint32_t GetThreadToken(Token& out) {
-    const uint32_t uid = GetThreadUid();
+    // Tokens decide rights (administrators' membership among them): the
+    // process's uid is the kernel's answer here, never the kept one.
+    const uint32_t uid = HasThreadIdentity() ? GetThreadUid() : static_cast<uint32_t>(geteuid());
     const bool low = IsThreadLowIntegrity();
     if (uid == static_cast<uint32_t>(geteuid()) && !low)
         return ERROR_NO_TOKEN;

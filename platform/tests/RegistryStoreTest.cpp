@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "platform/security/Security.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/tests/ChildProcess.h"
 #include "platform/win/Identity.h"
@@ -247,6 +248,61 @@ TEST(StoreTest, ChangeStampFollowsOwnWritesAndIdentity) {
     }
     EXPECT_NE(RegChangeStamp(), written);
     RegCloseKey(key);
+}
+
+// Run only as a child of StoreTest.AnIdentityChangeIsSeenByTheNextKeyOpen:
+// the process takes on another effective uid and says so, and back.
+TEST(RegistryChild, IdentityChanger) {
+    if (childprocess::Role().empty())
+        GTEST_SKIP() << "runs only as a child process";
+    constexpr uint32_t kOther = 65534;
+    constexpr const char16_t* kPath = u"Software\\Kovra\\Whose";
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kPath, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"root's"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kPath, 0, KEY_READ, &key), ERROR_SUCCESS);  // now a known key
+    RegCloseKey(key);
+
+    ASSERT_EQ(seteuid(kOther), 0);
+    // Tokens are the kernel's answer, told or not.
+    Token token;
+    EXPECT_EQ(GetThreadToken(token), static_cast<uint32_t>(ERROR_NO_TOKEN));
+    EXPECT_EQ(GetEffectiveToken().uid, kOther);
+    // Nor do the administrator's powers over the machine's keys rest on the
+    // uid kept from before.
+    key = kNullKey;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\NotYours", 0, KEY_ALL_ACCESS, &key),
+              static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(RefreshProcessIdentity(), kOther);
+    EXPECT_EQ(GetThreadUid(), kOther);
+    EXPECT_EQ(GetThreadUserSidString(), GetUserSidString(kOther));
+    EXPECT_FALSE(IsThreadAdministrator());
+    // The current user's keys are another user's now: root's key is not
+    // among them, however well this thread knew it.
+    key = kNullKey;
+    EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, kPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    if (key != kNullKey)
+        RegCloseKey(key);
+    // Nor does the machine part of the store take its writes.
+    EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\NotYours", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+
+    ASSERT_EQ(seteuid(0), 0);
+    EXPECT_TRUE(IsThreadAdministrator());  // asks the kernel itself
+    EXPECT_EQ(GetThreadUid(), 0u);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, u"v"), u"root's");
+    RegCloseKey(key);
+}
+
+TEST(StoreTest, AnIdentityChangeIsSeenByTheNextKeyOpen) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "taking on another uid needs uid 0";
+    ScopedKovraRoot root;
+    const pid_t child = childprocess::Start("RegistryChild.IdentityChanger", "changer");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(childprocess::Wait(child), 0);
 }
 
 // Makes a store with some content and closes it, its log folded into the file.

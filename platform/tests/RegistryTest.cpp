@@ -574,6 +574,41 @@ TEST_F(RegistryTest, OpeningAgainFollowsIdentityRightsAndChanges) {
     RegCloseKey(machine);
 }
 
+// A path opened again exactly as before, on the same thread: this thread's
+// own changes in between are seen, the path is the handle's, and a bad path
+// stays refused.
+TEST_F(RegistryTest, APathOpenedAgainAsGivenFollowsThisThreadsChanges) {
+    HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\AsGiven");
+    HKEY other = Create(HKEY_CURRENT_USER, u"Software\\AsGivenToo");
+    const auto opened = [](HKEY from, std::u16string_view path) {
+        HKEY key = kNullKey;
+        const uint32_t rc = RegOpenKeyEx(from, path, 0, KEY_READ, &key);
+        const std::u16string v = rc == ERROR_SUCCESS ? GetString(key, u"v") : u"<" + Ascii(std::to_string(rc)) + u">";
+        RegCloseKey(key);
+        return v;
+    };
+    const std::u16string missing = u"<" + Ascii(std::to_string(ERROR_FILE_NOT_FOUND)) + u">";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(opened(parent, u"Leaf"), missing);
+    HKEY leaf = Create(parent, u"Leaf");
+    ASSERT_EQ(SetString(leaf, u"v", u"one"), ERROR_SUCCESS);
+    RegCloseKey(leaf);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(opened(parent, u"Leaf"), u"one");
+    leaf = Create(other, u"Leaf");
+    ASSERT_EQ(SetString(leaf, u"v", u"two"), ERROR_SUCCESS);
+    RegCloseKey(leaf);
+    EXPECT_EQ(opened(other, u"Leaf"), u"two");
+    EXPECT_EQ(opened(parent, u"Leaf"), u"one");
+    ASSERT_EQ(RegDeleteKey(parent, u"Leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(opened(parent, u"Leaf"), missing);
+    EXPECT_EQ(opened(other, u"Leaf"), u"two");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(opened(parent, u"\\Leaf"), u"<" + Ascii(std::to_string(ERROR_BAD_PATHNAME)) + u">");
+    RegCloseKey(other);
+    RegCloseKey(parent);
+}
+
 // The machine's store is readable by every user; each user's keys are in a
 // store of that user's own that nobody else may read.
 TEST_F(RegistryTest, MachineStoreIsReadableByAllAndEachUsersStoreIsItsOwn) {

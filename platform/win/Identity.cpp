@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
@@ -20,15 +21,35 @@ struct ThreadIdentity {
 thread_local ThreadIdentity t_identity;
 
 constexpr std::u16string_view kUserSidPrefix = u"S-1-22-1-";
+
+// The process's effective uid as last read; (uid_t)-1 is no user's uid
+// (the identity calls take it for "unchanged") and means "not read yet".
+constexpr uint32_t kNotRead = 0xFFFFFFFFu;
+std::atomic<uint32_t> g_processUid{kNotRead};
+
+uint32_t KeptProcessUid() noexcept {
+    const uint32_t uid = g_processUid.load(std::memory_order_relaxed);
+    return uid != kNotRead ? uid : RefreshProcessIdentity();
+}
 }  // namespace
 
-uint32_t GetThreadUid() noexcept {
-    return t_identity.overridden ? t_identity.uid : static_cast<uint32_t>(geteuid());
+uint32_t RefreshProcessIdentity() noexcept {
+    const uint32_t uid = static_cast<uint32_t>(geteuid());
+    g_processUid.store(uid, std::memory_order_relaxed);
+    return uid;
 }
+
+uint32_t GetThreadUid() noexcept { return t_identity.overridden ? t_identity.uid : KeptProcessUid(); }
 
 bool IsThreadLowIntegrity() noexcept { return t_identity.overridden && t_identity.low; }
 
-bool IsThreadAdministrator() noexcept { return GetThreadUid() == 0 && !IsThreadLowIntegrity(); }
+bool HasThreadIdentity() noexcept { return t_identity.overridden; }
+
+bool IsThreadAdministrator() noexcept {
+    if (t_identity.overridden)
+        return t_identity.uid == 0 && !t_identity.low;
+    return RefreshProcessIdentity() == 0;
+}
 
 void ImpersonateUid(uint32_t uid, bool lowIntegrity) noexcept {
     t_identity.overridden = true;

@@ -13,11 +13,31 @@
 
 namespace plat {
 
-// The uid the calling thread acts for.
+// The uid the calling thread acts for: its own identity, else the process's
+// effective uid as last read from the kernel (asking costs more than many a
+// registry call). The kept value is read again with every renewal of the
+// registry's caches (at least once a second while a thread uses the
+// registry) and by RefreshProcessIdentity. No code here changes the
+// process's identity; a program that does (seteuid and kin) calls
+// RefreshProcessIdentity right after, and the next key open or identity read
+// sees the new uid.
+// The kept value names things (the user's store, folders, SIDs) and
+// decides an owner's rights on that user's keys; it never grants on its own:
+// the kernel checks every file the stand-ins open (a user's store among
+// them) with the process's real credentials, and the administrator's checks
+// (IsThreadAdministrator, the tokens, the registry's administrator powers)
+// ask the kernel each time they would grant.
 uint32_t GetThreadUid() noexcept;
+// Reads the process's effective uid from the kernel again and keeps it; the
+// uid read.
+uint32_t RefreshProcessIdentity() noexcept;
 // True when the calling thread runs at low integrity (a sandboxed caller): it
 // may then write only keys that were opened up for everyone.
 bool IsThreadLowIntegrity() noexcept;
+// True while the thread acts for an identity of its own (ImpersonateUid).
+bool HasThreadIdentity() noexcept;
+// Acting for uid 0 at full integrity; without a thread identity, the
+// kernel's answer of the moment (which also renews the kept value).
 bool IsThreadAdministrator() noexcept;
 
 // Act for another uid on the calling thread until RevertThreadIdentity.

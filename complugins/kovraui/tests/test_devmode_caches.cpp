@@ -106,6 +106,28 @@ TEST(DevmodeInMemoryCache, HashZeroIsNeverAKey) {
     EXPECT_NE(devmodecache::ComputeDevmodeHash(d.data(), d.size()), devmodecache::ComputeDevmodeHash(e.data(), e.size()));
 }
 
+// The hash a thread computed last is kept: changed bytes of the same size
+// right after get their own hash (as a thread that never hashed them finds).
+TEST(DevmodeInMemoryCache, HashFollowsTheBytesHashedJustBefore) {
+    const auto fresh = [](Devmode d) {
+        uint32_t hash = 0;
+        std::thread([&] { hash = devmodecache::ComputeDevmodeHash(d.data(), d.size()); }).join();
+        return hash;
+    };
+    Devmode d = CacheableDevmode();
+    const uint32_t first = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(devmodecache::ComputeDevmodeHash(d.data(), d.size()), first);
+    for (size_t offset : {size_t{0}, size_t{40}, d.size() - 5845}) {  // the first, a middle and the last hashed byte
+        d.bytes[offset] ^= 0x01;
+        const uint32_t changed = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+        EXPECT_NE(changed, first) << offset;
+        EXPECT_EQ(changed, fresh(d)) << offset;
+        d.bytes[offset] ^= 0x01;
+        EXPECT_EQ(devmodecache::ComputeDevmodeHash(d.data(), d.size()), first) << offset;
+    }
+}
+
 // A devmode checked once is not trusted for its size alone: a damaged copy
 // of the same size right after is refused.
 TEST(DevmodeInMemoryCache, CacheableCheckFollowsTheBytes) {
