@@ -50,6 +50,13 @@ const std::vector<const char16_t*>& Sizes()
 
 enum class Handlers { None, MediaNameOnly, All };
 
+// One change, kept out of line so that a profiler can count it alone.
+__attribute__((noinline)) void ChangeMedia(FeatureServices& fs, const FeatureIdWithContext& media,
+                                           const ValueId& value)
+{
+    fs.GetOptionFeature(media).SetValue(value, true, false);
+}
+
 void OneMediaChange(benchmark::State& state, Handlers handlers, const char* name)
 {
     plat::ScopedKovraRoot root;
@@ -82,7 +89,7 @@ void OneMediaChange(benchmark::State& state, Handlers handlers, const char* name
     const FeatureIdWithContext media = Path({FEATURE_MEDIA});
     const ValueId values[2] = {device.mediaA, device.mediaB};
     const double seconds = benchsupport::SecondsPerIteration(state, [&, i = 0]() mutable {
-        fs.GetOptionFeature(media).SetValue(values[i], true, false);
+        ChangeMedia(fs, media, values[i]);
         i ^= 1;
     });
     Keep(state, name, seconds);

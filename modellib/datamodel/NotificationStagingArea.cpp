@@ -77,6 +77,7 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
 
 void NotificationStagingArea::Hold(PendingBundle& place, const BundlePtr& bundle) noexcept
 {
+    ++m_uPlacements;
     if (NotificationBundle* old = place.second.get())
         --old->m_uPendingHolders;
     place.second = bundle;
@@ -147,6 +148,46 @@ void NotificationStagingArea::AbandonSharedNotification() noexcept
         }
         ForgetShare();
     }
+}
+
+void NotificationStagingArea::EndSharedNotification(const Notification& notification,
+                                                    std::span<const uint64_t> keys)
+{
+    // Each place the step served is a distinct key of the run; when they are
+    // as many as the run's keys and the bundle has no other holder, the
+    // bundle's holders are exactly the places of the run's keys.
+    const size_t count = keys.size();
+    const bool group = count > 0 && m_share.notification == &notification && m_share.to &&
+                       m_share.served == count && m_share.to->m_uPendingHolders == count &&
+                       m_share.to.GetReferenceCount() == static_cast<int32_t>(count) + 1;
+    const NotificationBundle* bundle = group ? m_share.to.get() : nullptr;
+    EndSharedNotification();
+    m_group.bundle = nullptr;
+    if (!bundle)
+        return;
+    try {
+        m_group.keys.assign(keys.begin(), keys.end());
+    } catch (...) {
+        return;  // Not noted: the next walks serve the refs one by one.
+    }
+    m_group.bundle = bundle;
+    m_group.stamp = m_uPlacements;
+}
+
+bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys,
+                                                const SharedPtr<Notification>& notification)
+{
+    if (!m_group.bundle || m_bReplacing || m_uSharedRuns == 0)
+        return false;
+    FlushShare();
+    // Unchanged placements: the bundle is still held by the places of the
+    // group's keys and by nothing else (whatever takes a bundle from its
+    // place moves the stamp).
+    if (m_group.stamp != m_uPlacements || keys.size() != m_group.keys.size() ||
+        !std::equal(keys.begin(), keys.end(), m_group.keys.begin()))
+        return false;
+    const_cast<NotificationBundle*>(m_group.bundle)->AddNotification(notification, m_vSpareMembers);
+    return true;
 }
 
 NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()

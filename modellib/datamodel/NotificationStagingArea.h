@@ -26,6 +26,13 @@
 // SharedNotification; the refs of B that the run missed get a copy of B
 // without n when it ends), otherwise one copy made for the first of them.
 // A bundle being delivered, or kept for the loop guard, is never changed.
+//
+// Groups: a bracketed run over a whole observer set that leaves its refs
+// holding one bundle of their own notes them as the group (by their keys).
+// A later run over another set of the same refs, while no place has been
+// given another bundle, adds its notification to that bundle once instead
+// of serving the refs one by one: the changes of many settings watched by
+// the same observers are staged once per change, not once per observer.
 
 #include <cstdint>
 #include <set>
@@ -72,6 +79,18 @@ public:
     void BeginSharedNotification() noexcept { ++m_uSharedRuns; }
     void EndSharedNotification();
     void AbandonSharedNotification() noexcept;
+
+    // EndSharedNotification of a run that handed `notification` to the refs
+    // of `keys` in turn (a whole observer set's live entries; a key is
+    // priority << 32 | observer id, one per pending place): when that left
+    // their places holding one bundle that no other holds, the group and
+    // its bundle are noted for AddToGroupStaging.
+    void EndSharedNotification(const Notification& notification, std::span<const uint64_t> keys);
+    // Inside a bracketed run: when `keys` are the noted group and no place
+    // has changed since it was noted (and no replacement is open), the
+    // notification is added once to the group's bundle, which ends as
+    // handing it to each of them; false, with nothing changed, otherwise.
+    bool AddToGroupStaging(std::span<const uint64_t> keys, const SharedPtr<Notification>& notification);
     void BeginNotificationReplacement(const Notification& replaced);
     void EndNotificationReplacement() noexcept;
     // Discards from every pending bundle each notification that
@@ -111,7 +130,7 @@ private:
     // A new bundle holding what `source` holds.
     BundlePtr CopyOfBundle(const NotificationBundle& source);
     // Puts the bundle in the place, keeping the holders' counts.
-    static void Hold(PendingBundle& place, const BundlePtr& bundle) noexcept;
+    void Hold(PendingBundle& place, const BundlePtr& bundle) noexcept;
     // Ends the remembered step of the last shared notification: completes
     // the places that a bracketed run missed.
     void FlushShare();
@@ -157,6 +176,17 @@ private:
         bool inPlace = false;
     } m_share;
     uint64_t m_uShareStamps = 0;
+    // Moves whenever a pending place is given another bundle (or none):
+    // while it stands, every bundle held by places is still held by the
+    // same places.
+    uint64_t m_uPlacements = 1;
+    // The group noted by the last walk of a whole observer set: the places
+    // of these keys alone hold the bundle, as of the stamp.
+    struct GroupStaging {
+        const NotificationBundle* bundle = nullptr;
+        uint64_t stamp = 0;
+        std::vector<uint64_t> keys;
+    } m_group;
     uint32_t m_uSharedRuns = 0;
     // The place found last: refs of one observer set come in delivery order.
     size_t m_uCursor = 0;

@@ -90,6 +90,8 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     }
     bool hollow = observers->IsHollow();
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
+    if (inserted || entry->withdrawn || entry->removed)
+        observers->Changed();
     if (!inserted && entry->withdrawn) {
         // Withdrawn, that is absent: the new ref takes the entry's place.
         --observers->withdrawn;
@@ -119,6 +121,8 @@ bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priorit
         return false;
     if (!entry->withdrawn) {
         // What RegisterObserver does with an entry that exists.
+        if (entry->removed)
+            observers->Changed();
         entry->removed = false;
         return true;
     }
@@ -126,6 +130,7 @@ bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priorit
     if (!kept.DoesObserverExist() || kept.OwnsObserver() || kept.GetObserver() != &observer)
         return false;
     const bool hollow = observers->IsHollow();
+    observers->Changed();
     entry->withdrawn = false;
     entry->removed = false;
     --observers->withdrawn;
@@ -154,6 +159,7 @@ void ObserverManager::WithdrawObserver(const RefPtr& ref, const IObserverSubject
         return;
     }
     const bool hollow = observers->IsHollow();
+    observers->Changed();
     entry->removed = true;
     entry->withdrawn = true;
     ++observers->withdrawn;
@@ -183,6 +189,7 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     auto entry = observers->find(ObserverEntry{ref, false, false});
     if (entry == observers->end() || entry->removed)
         return;
+    observers->Changed();
     if (m_iSendDepth > 0) {
         const bool wildcard = subject.HasWildcards();
         m_aMarkedSubjects.emplace_back(wildcard ? wildIt->first : exactIt->first, wildcard);
@@ -255,9 +262,23 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
                 manager.AbandonSharedNotificationRun();
         }
     } runEnd{*this};
+    const uint64_t version = observers->version;
+    const bool noted = observers->liveKeysVersion == version;
+    if (noted && DeliverSharedNotificationToSet(*observers, clone)) {
+        runEnd.ended = true;
+        EndSharedNotificationRun(*clone, nullptr);
+        return;
+    }
+    if (!noted) {
+        // Room first: noting a key never fails halfway through the walk.
+        observers->liveKeys.clear();
+        observers->liveKeys.reserve(observers->size());
+    }
     for (auto it = observers->begin(); it != observers->end(); ++it) {
         if (it->removed)
             continue;
+        if (!noted)
+            observers->liveKeys.push_back(RefKey(*it->ref));
         // The entry stays while a send is in progress (removals only mark it).
         const RefPtr& ref = it->ref;
         try {
@@ -275,7 +296,10 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
         }
     }
     runEnd.ended = true;
-    EndSharedNotificationRun();
+    const bool unchanged = observers->version == version;
+    if (unchanged)
+        observers->liveKeysVersion = version;
+    EndSharedNotificationRun(*clone, unchanged ? observers.get() : nullptr);
 }
 
 void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept
@@ -286,6 +310,7 @@ void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept
             if (entry->withdrawn)
                 --observers.withdrawn;
             entry = observers.erase(entry);
+            observers.Changed();
         } else {
             ++entry;
         }

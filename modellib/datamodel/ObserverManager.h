@@ -9,7 +9,10 @@
 // id. The notification is cloned once per matching subject, told the
 // registered subject, and handed to every live entry of the set through
 // DeliverSharedNotification (DeliverNotification unless a subclass stages
-// the one clone itself); the clone does not change after that.
+// the one clone itself); the clone does not change after that. A walk notes
+// the keys of the set's live entries (kept while the set does not change),
+// so that a subclass may serve a set of observers it has just served
+// through another subject at once (DeliverSharedNotificationToSet).
 //
 // Re-entrancy (same thread): observers may register, unregister and cause
 // notifications while they are notified. Removals during a send only mark
@@ -65,9 +68,22 @@ public:
     // not registered.
     struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan> {
         size_t withdrawn = 0;
+        // Moves with every change of the entries or of their marks.
+        uint64_t version = 1;
+        // The keys (RefKey) of the live (unremoved) entries in order, noted
+        // by a walk of the set when it stood at `liveKeysVersion`.
+        std::vector<uint64_t> liveKeys;
+        uint64_t liveKeysVersion = 0;
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
+        void Changed() noexcept { ++version; }
     };
     using ObserverSetPtr = std::shared_ptr<ObserverSet>;
+    // A ref's place in the order (priority, then observer id) as one number:
+    // refs with equal keys are the same registration.
+    static uint64_t RefKey(const ObserverRef& ref) noexcept
+    {
+        return (static_cast<uint64_t>(ref.GetObserverPriority()) << 32) | ref.GetObserverId();
+    }
 
     // Hash-table key policy: bucket by GetHashValue; one key when neither
     // subject is LessThan the other. Lookups take a subject without copying it.
@@ -149,7 +165,15 @@ protected:
     // Around the walk of one subject's observers with the send's clone
     // (Abandon when the walk ends with an exception); nothing by default.
     virtual void BeginSharedNotificationRun() noexcept {}
-    virtual void EndSharedNotificationRun() {}
+    // Inside the bracket, before the walk, for a set whose live keys are
+    // noted: hands the clone to every live entry at once, where the
+    // subclass can tell that this ends exactly as the walk would; true when
+    // it did (no entry is walked then). False by default.
+    virtual bool DeliverSharedNotificationToSet(const ObserverSet&, const SharedPtr<Notification>&) { return false; }
+    // `walked`: the set, when the walk handed the clone to each of its
+    // noted live keys' refs and the set did not change meanwhile; null after a
+    // delivery to the whole set, or when the set changed.
+    virtual void EndSharedNotificationRun(const Notification&, const ObserverSet*) {}
     virtual void AbandonSharedNotificationRun() noexcept {}
 
 private:

@@ -35,6 +35,21 @@ void ObserverManagerWithNotificationBundling::DeliverSharedNotification(const Re
     m_stagingArea.AddNotification(ref, notification);
 }
 
+bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToSet(
+    const ObserverSet& observers, const SharedPtr<Notification>& notification)
+{
+    return m_stagingArea.AddToGroupStaging(observers.liveKeys, notification);
+}
+
+void ObserverManagerWithNotificationBundling::EndSharedNotificationRun(const Notification& notification,
+                                                                       const ObserverSet* walked)
+{
+    if (walked)
+        m_stagingArea.EndSharedNotification(notification, walked->liveKeys);
+    else
+        m_stagingArea.EndSharedNotification();
+}
+
 void ObserverManagerWithNotificationBundling::AddNotification(const Notification& notification,
                                                               const IObserverSubject& subject)
 {

@@ -59,7 +59,12 @@ protected:
     void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override;
     // The observers of one subject walked with one clone share their bundles.
     void BeginSharedNotificationRun() noexcept override { m_stagingArea.BeginSharedNotification(); }
-    void EndSharedNotificationRun() override { m_stagingArea.EndSharedNotification(); }
+    // A set whose live refs are exactly the refs that the last walk left
+    // holding one bundle no one else holds, with no place changed since,
+    // has the notification added to that bundle once.
+    bool DeliverSharedNotificationToSet(const ObserverSet& observers,
+                                        const SharedPtr<Notification>& notification) override;
+    void EndSharedNotificationRun(const Notification& notification, const ObserverSet* walked) override;
     void AbandonSharedNotificationRun() noexcept override { m_stagingArea.AbandonSharedNotification(); }
 
 private:

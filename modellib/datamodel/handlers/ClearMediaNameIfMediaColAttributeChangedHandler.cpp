@@ -70,9 +70,16 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(const 
         return;
     if (attributeChanged)
         WorkPass(changed);
-    m_pFeatureServices->GetOptionFeature(Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL,
-                                               FEATURE_KDRV_MEDIA_SIZE_OPTION}))
-        .SetIsSpecified(true, false);
+    if (!m_effectiveSize)
+        m_effectiveSize.emplace(m_pFeatureServices->GetOptionFeature(
+            Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION})));
+    m_effectiveSize->SetIsSpecified(true, false);
+}
+
+void ClearMediaNameIfMediaColAttributeChangedHandler::UpdateCurrentSettings(FeatureServices& services)
+{
+    m_effectiveSize.reset();
+    CoherenceHandler::UpdateCurrentSettings(services);
 }
 
 void ClearMediaNameIfMediaColAttributeChangedHandler::WorkPass(PathSet& changed)

@@ -9,7 +9,9 @@
 // THREADING: the data model's thread, inside notification delivery.
 
 #include <memory>
+#include <optional>
 
+#include "modellib/datamodel/FeatureRef.h"
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
 
 class ClearMediaNameIfMediaColAttributeChangedHandler : public coherence::CoherenceHandler {
@@ -17,6 +19,7 @@ public:
     ClearMediaNameIfMediaColAttributeChangedHandler() = default;
 
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers) override;
+    void UpdateCurrentSettings(FeatureServices& services) override;
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override
     {
@@ -27,6 +30,9 @@ private:
     void RegisterForAttributes();
     void WorkPass(coherence::PathSet& changed);
     DataModelObserverInterfaces* m_pObservers = nullptr;
+    // The effective size option's reference, made on first use after each
+    // UpdateCurrentSettings (it stays valid while its feature services live).
+    std::optional<OptionFeatureRef> m_effectiveSize;
 };
 
 // For the handler controller.

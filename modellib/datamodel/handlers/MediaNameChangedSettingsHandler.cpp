@@ -2,11 +2,7 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
-#include <optional>
-#include <type_traits>
 #include <utility>
-
-#include "modellib/datamodel/ListFeatureRefs.h"
 
 using namespace coherence;
 
@@ -32,28 +28,6 @@ void Assign(const OptionFeatureRef& target, const ValueId& value)
         target.SetValue(value, true, false);
 }
 
-// A feature reference made by its maker on first use.
-template <class Ref, class Make>
-class FirstUse {
-public:
-    explicit FirstUse(Make make) : m_make(std::move(make)) {}
-    const Ref& operator()()
-    {
-        if (!m_ref)
-            m_ref.emplace(m_make());
-        return *m_ref;
-    }
-
-private:
-    Make m_make;
-    std::optional<Ref> m_ref;
-};
-template <class Make>
-FirstUse<std::invoke_result_t<Make>, Make> OnFirstUse(Make make)
-{
-    return FirstUse<std::invoke_result_t<Make>, Make>(std::move(make));
-}
-
 bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext& collection)
 {
     if (collection.IsFeatJob())
@@ -62,6 +36,52 @@ bool IsSpecifiedCollection(FeatureServices& services, const FeatureIdWithContext
 }
 
 }  // namespace
+
+MediaGroupRefs::MediaGroupRefs(FeatureServices& s, FeatureIdWithContext context)
+    : services(s), o(std::move(context)), pathC(Under(o, {FEATURE_MEDIA_COL})), pathM(Under(o, {FEATURE_MEDIA})),
+      pathK(Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY})), pathU(Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME})),
+      pathN(Under(o, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME}))
+{
+}
+
+namespace {
+
+// The reference in slot, made by make when first asked for.
+template <class Ref, class Make>
+const Ref& Made(std::optional<Ref>& slot, Make make)
+{
+    if (!slot)
+        slot.emplace(make());
+    return *slot;
+}
+
+}  // namespace
+
+const BooleanFeatureRef& MediaGroupRefs::ByName()
+{
+    return Made(m_byName, [this] { return services.GetBooleanFeature(pathU); });
+}
+const ListOfFeaturesRef& MediaGroupRefs::Collection()
+{
+    return Made(m_collection, [this] { return services.GetListOfFeatures(pathC); });
+}
+const ListOfFeaturesRef& MediaGroupRefs::EffectiveCollection()
+{
+    return Made(m_effective,
+                [this] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
+}
+const OptionFeatureRef& MediaGroupRefs::Media()
+{
+    return Made(m_media, [this] { return services.GetOptionFeature(pathM); });
+}
+const OptionFeatureRef& MediaGroupRefs::Key()
+{
+    return Made(m_key, [this] { return services.GetOptionFeature(pathK); });
+}
+const OptionFeatureRef& MediaGroupRefs::Name()
+{
+    return Made(m_name, [this] { return services.GetOptionFeature(pathN); });
+}
 
 std::shared_ptr<MediaNameChangedSettingsHandler> CreateMediaNameChangedSettingsHandler()
 {
@@ -114,7 +134,51 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         return;
     // The answer is the first group's when the last group asked about is it.
     const bool known = askedGroup && askedGroup->IsEqual(GroupContext(*changed.begin()));
+    if (changed.size() == 1 && Leaf(*changed.begin()) == FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME && known) {
+        NameOnlyPass(*changed.begin(), askedSupported);
+        return;
+    }
     WorkPass(changed, known ? &askedSupported : nullptr);
+}
+
+// A pass over the name of one group alone (the usual echo of this handler's
+// own name write): the pass's name branch without its set-up. A name the
+// target already holds as a specified value is not written again.
+void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported)
+{
+    FeatureServices& services = *m_pFeatureServices;
+    m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
+    std::optional<MediaGroupRefs> local;
+    MediaGroupRefs& g = RefsOf(GroupContext(pathN), local);
+    if (!m_bMediaSupported || !IsSpecifiedCollection(services, g.o))
+        return;
+    bool b = false;
+    if (byNameSupported)
+        g.ByName().GetValue(b);
+    const OptionFeatureRef& target = b ? g.Media() : g.Key();
+    const ValueId value = g.Name().GetValue();
+    if (!IsUnspecified(value) && target.GetValue() == value)
+        return;
+    ScopedMassSet massSet(services);
+    Assign(target, value);
+    massSet.End();
+}
+
+MediaGroupRefs& MediaNameChangedSettingsHandler::RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local)
+{
+    if (!o.IsFeatJob())
+        return local.emplace(*m_pFeatureServices, std::move(o));
+    if (!m_pJobRefs)
+        m_pJobRefs = std::make_unique<MediaGroupRefs>(*m_pFeatureServices, std::move(o));
+    return *m_pJobRefs;
+}
+
+void MediaNameChangedSettingsHandler::UpdateCurrentSettings(FeatureServices& services)
+{
+    // Made again from these services (another model's services may sit at
+    // the address of the last ones).
+    m_pJobRefs.reset();
+    CoherenceHandler::UpdateCurrentSettings(services);
 }
 
 void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* firstGroupByNameSupported)
@@ -124,31 +188,26 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
     m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
     while (!changed.empty()) {
         const FeatureIdWithContext first = *changed.begin();
-        const FeatureIdWithContext o = GroupContext(first);
-        const FeatureIdWithContext pathC = Under(o, {FEATURE_MEDIA_COL});
-        const FeatureIdWithContext pathM = Under(o, {FEATURE_MEDIA});
-        const FeatureIdWithContext pathK = Under(o, {FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
-        const FeatureIdWithContext pathU = Under(o, {FEATURE_KDRV_USE_MEDIA_BY_NAME});
-        const FeatureIdWithContext pathN = Under(o, {FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME});
-        const bool c = changed.count(pathC) != 0, m = changed.count(pathM) != 0, k = changed.count(pathK) != 0,
-                   n = changed.count(pathN) != 0;
-        bool u = changed.count(pathU) != 0;
+        std::optional<MediaGroupRefs> local;
+        MediaGroupRefs& g = RefsOf(GroupContext(first), local);
+        const bool c = changed.count(g.pathC) != 0, m = changed.count(g.pathM) != 0, k = changed.count(g.pathK) != 0,
+                   n = changed.count(g.pathN) != 0;
+        bool u = changed.count(g.pathU) != 0;
         // Whatever happens to the group, its paths are done with.
-        for (const FeatureIdWithContext* p : {&first, &pathC, &pathM, &pathK, &pathU, &pathN})
+        for (const FeatureIdWithContext* p : {&first, &g.pathC, &g.pathM, &g.pathK, &g.pathU, &g.pathN})
             changed.erase(*p);
 
-        if (!IsSpecifiedCollection(services, o))
+        if (!IsSpecifiedCollection(services, g.o))
             continue;
         // The references are made when a branch first needs them.
-        auto byName = OnFirstUse([&] { return services.GetBooleanFeature(pathU); });
-        auto mc = OnFirstUse([&] { return services.GetListOfFeatures(pathC); });
-        auto emc = OnFirstUse(
-            [&] { return services.GetListOfFeatures(Under(o, {FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL})); });
-        auto media = OnFirstUse([&] { return services.GetOptionFeature(pathM); });
-        auto key = OnFirstUse([&] { return services.GetOptionFeature(pathK); });
-        auto name = OnFirstUse([&] { return services.GetOptionFeature(pathN); });
+        auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
+        auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
+        auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
+        auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
+        auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
+        auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
         const bool byNameSupported =
-            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(pathU, true);
+            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(g.pathU, true);
         firstGroupByNameSupported = nullptr;
         if (byNameSupported) {
             // The collection's state matters only to a change of the media,
@@ -157,8 +216,12 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
+            // The media's value as read by the media branch, while nothing
+            // has written the media since.
+            std::optional<ValueId> mediaValue;
             if (m) {
-                if (!IsUnspecified(media().GetValue()) && s) {
+                mediaValue = media().GetValue();
+                if (!IsUnspecified(*mediaValue) && s) {
                     byName().SetValue(true);
                     mc().SetIsSpecified(false, false);
                     emc().SetIsSpecified(false, false);
@@ -172,6 +235,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                     byName().SetValue(false);
                     media().SetIsSpecified(false, false);
                     mediaCleared = true;
+                    mediaValue.reset();
                 }
                 u = true;
             }
@@ -185,7 +249,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                     }
                     // A value read back is a specified one: the media
                     // already stands specified and is not written again.
-                    const ValueId value = media().GetValue();
+                    const ValueId value = mediaValue ? *mediaValue : media().GetValue();
                     if (m_bMediaSupported)
                         Assign(name(), value);
                 } else {

@@ -7,14 +7,39 @@
 // THREADING: the data model's thread, inside notification delivery.
 
 #include <memory>
+#include <optional>
 
+#include "modellib/datamodel/FeatureRef.h"
+#include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
+
+// The paths of one context's media features and their references, each
+// reference made when first asked for.
+struct MediaGroupRefs {
+    MediaGroupRefs(FeatureServices& services, FeatureIdWithContext context);
+
+    const BooleanFeatureRef& ByName();
+    const ListOfFeaturesRef& Collection();
+    const ListOfFeaturesRef& EffectiveCollection();
+    const OptionFeatureRef& Media();
+    const OptionFeatureRef& Key();
+    const OptionFeatureRef& Name();
+
+    FeatureServices& services;
+    const FeatureIdWithContext o, pathC, pathM, pathK, pathU, pathN;
+
+private:
+    std::optional<BooleanFeatureRef> m_byName;
+    std::optional<ListOfFeaturesRef> m_collection, m_effective;
+    std::optional<OptionFeatureRef> m_media, m_key, m_name;
+};
 
 class MediaNameChangedSettingsHandler : public coherence::CoherenceHandler {
 public:
     MediaNameChangedSettingsHandler() = default;
 
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
+    void UpdateCurrentSettings(FeatureServices& services) override;
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"MediaNameChangedSettingsHandler"); }
 
@@ -22,7 +47,14 @@ private:
     // firstGroupByNameSupported: the by-name support answer of the first
     // group, when the caller has it.
     void WorkPass(coherence::PathSet& changed, const bool* firstGroupByNameSupported);
+    // The pass when the name of one group is all that changed.
+    void NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported);
+    // The references of the context o: the job's are kept until the next
+    // UpdateCurrentSettings (references stay valid while their feature
+    // services live), any other context's are made in local.
+    MediaGroupRefs& RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local);
     bool m_bMediaSupported = false;
+    std::unique_ptr<MediaGroupRefs> m_pJobRefs;
 };
 
 // For the handler controller.

@@ -55,6 +55,9 @@ inline FeatureIdWithContext Owner(const FeatureIdWithContext& path)
 {
     if (path.IsFeatJob())
         return path;
+    // A single feature has no context to copy.
+    if (path.GetNumberOfEntries() == 1)
+        return FeatureIdWithContext();
     std::unique_ptr<FeatureIdWithContext> context = path.GetContext();
     return context ? *context : FeatureIdWithContext();
 }
@@ -67,7 +70,7 @@ inline int Leaf(const FeatureIdWithContext& path)
 // feature.
 inline bool ContextContains(const FeatureIdWithContext& path, int feature)
 {
-    if (path.IsFeatJob())
+    if (path.GetNumberOfEntries() <= 1)
         return false;
     const FeatureIdWithContext owner = Owner(path);
     return !owner.IsFeatJob() && owner.Contains(Feat(feature));

@@ -516,6 +516,84 @@ TEST_F(NotifyDelivery, SharedBundlesHoldExactlyEachObserversChanges)
     }
 }
 
+// Changes to sets of the same observers are staged into their one bundle at
+// once; a set of other observers (fewer, as many but others, more, or with
+// an immediate one), a set changed since it was last walked, or a member
+// whose bundle changed or was taken for delivery in between gets each
+// observer's own changes.
+TEST_F(NotifyDelivery, SetsOfTheSameObserversShareTheirStagingOnlyWhileItStands)
+{
+    RecordingObserver& a = Make();
+    RecordingObserver& b = Make();
+    RecordingObserver& c = Make();
+    RecordingObserver& d = Make();
+    RecordingObserver& now = Make();
+    using Group = std::vector<RecordingObserver*>;
+    auto watch = [&](int32_t feature, const Group& group) {
+        for (RecordingObserver* o : group)
+            Watch(*o, feature, o == &now ? OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION : OBSERVER_PRIORITY_FEATURE_SYNC);
+    };
+    watch(5, {&a, &b, &c});
+    watch(6, {&a, &b, &c});
+    watch(8, {&a, &b, &c});
+    watch(7, {&a, &b});
+    watch(13, {&a, &b, &d});
+    watch(9, {&a, &b, &c, &d});
+    watch(10, {&b});
+    watch(11, {&now, &a, &b, &c});
+    watch(12, {&now, &a, &b, &c});
+    using Features = std::vector<int32_t>;
+    // The bundles each observer received, in order, each as its sorted features.
+    auto round = [&](std::initializer_list<int32_t> changes) {
+        log.clear();
+        for (int32_t f : changes)
+            Change(f);
+        manager.NotifyObservers();
+        std::map<unsigned, std::vector<Features>> got;
+        for (const Delivery& delivery : log) {
+            Features features = delivery.features;
+            std::sort(features.begin(), features.end());
+            got[delivery.observerId].push_back(features);
+        }
+        return got;
+    };
+    const unsigned ia = a.GetObserverId(), ib = b.GetObserverId(), ic = c.GetObserverId(), id = d.GetObserverId();
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        auto got = round({5, 6, 13, 7, 8, 9});
+        EXPECT_EQ(got[ia], (std::vector<Features>{{5, 6, 7, 8, 9, 13}}));
+        EXPECT_EQ(got[ib], (std::vector<Features>{{5, 6, 7, 8, 9, 13}}));
+        EXPECT_EQ(got[ic], (std::vector<Features>{{5, 6, 8, 9}}));
+        EXPECT_EQ(got[id], (std::vector<Features>{{9, 13}}));
+    }
+    auto got = round({5, 10, 6});
+    EXPECT_EQ(got[ia], (std::vector<Features>{{5, 6}}));
+    EXPECT_EQ(got[ib], (std::vector<Features>{{5, 6, 10}}));
+    EXPECT_EQ(got[ic], (std::vector<Features>{{5, 6}}));
+    // The first observer's bundle is in delivery when its work changes 6.
+    std::vector<unsigned> sizesAfterWork;
+    a.action = [&](const INotification& n) {
+        if (!sizesAfterWork.empty())
+            return;
+        Change(6);
+        sizesAfterWork.push_back(n.GetNumberOfNotifications());
+    };
+    got = round({5});
+    a.action = nullptr;
+    EXPECT_EQ(sizesAfterWork, std::vector<unsigned>{1});
+    EXPECT_EQ(got[ia], (std::vector<Features>{{5}, {6}}));
+    EXPECT_EQ(got[ib], (std::vector<Features>{{5, 6}}));
+    EXPECT_EQ(got[ic], (std::vector<Features>{{5, 6}}));
+    // A set that gained an observer since its last walk.
+    Watch(d, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    got = round({5, 6});
+    EXPECT_EQ(got[ic], (std::vector<Features>{{5, 6}}));
+    EXPECT_EQ(got[id], (std::vector<Features>{{6}}));
+    // The immediate observer is called for each change.
+    got = round({11, 12});
+    EXPECT_EQ(got[ia], (std::vector<Features>{{11, 12}}));
+    EXPECT_EQ(got[now.GetObserverId()], (std::vector<Features>{{11}, {12}}));
+}
+
 // A bundle in delivery does not change when the observer's own work adds
 // to, or revokes from, the bundles still pending that share it; an observer
 // that copies its bundle keeps it through later rounds.

@@ -61,6 +61,55 @@ TEST_F(CohMediaAttributes, MediaAndMediaColInOneBundleChooseByName)
     EXPECT_TRUE(m.Specified(kMediaCol));
 }
 
+// A name changed alone is written to the media when choosing by name, else
+// to the key; a name the target already holds is left as it is.
+TEST_F(CohMediaAttributes, ANameChangedAloneFollowsIntoTheChosenTarget)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    const FeatureIdWithContext key = Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    ASSERT_TRUE(ByName(m));
+    ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
+
+    // By name: the media follows the name, the key stays as it was.
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+    EXPECT_FALSE(m.Specified(key));
+    // The media already holds the name: nothing moves.
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+    EXPECT_TRUE(ByName(m));
+
+    // By collection: the key follows the name, the media stays unspecified.
+    fs.GetOptionFeature(Coat(FEATURE_MEDIA_TYPE)).SetValue(Val(FEATURE_MEDIA_TYPE, u"cardstock"), true, false);
+    fs.GetListOfFeatures(kMediaCol).SetIsSpecified(true, false);
+    ASSERT_FALSE(ByName(m));
+    ASSERT_FALSE(m.Specified(kMedia));
+    fs.GetOptionFeature(kName).SetValue(device.keyA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(key).GetValue(), device.keyA);
+    EXPECT_FALSE(m.Specified(kMedia));
+}
+
+// The handler keeps references into its model's feature services: given a
+// second model, it works on that one (the first may be gone).
+TEST_F(CohMediaAttributes, AHandlerMovedToANewModelWritesThere)
+{
+    const std::shared_ptr<DataSource> handler = CreateMediaNameChangedSettingsHandler();
+    auto make = [&handler](ApplicationFeatureServicesBase*) { return std::vector<std::shared_ptr<DataSource>>{handler}; };
+    {
+        Model first(device, make);
+        first.Fs().GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+        ASSERT_EQ(first.Fs().GetOptionFeature(kName).GetValue(), device.mediaA);
+    }
+    Model second(device, make);
+    second.Fs().GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(second.Fs().GetOptionFeature(kName).GetValue(), device.mediaB);
+    EXPECT_TRUE(ByName(second));
+}
+
 TEST_F(CohMediaAttributes, CoatingFeaturesFollowEachOther)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {
