@@ -1,6 +1,7 @@
 // The start-document work of a job on a printer with job accounting and
-// secure print, every step answering from stored values (the remembered
-// accounting ids within the suspend window, the stored pass code), against
+// secure print and LDAP print, every step answering from stored values (the
+// remembered accounting ids within the suspend window, the stored pass code,
+// the kept directory identity that never expires), against
 // what a CUPS filter does with the same fields: libcups2's cupsParseOptions
 // and cupsEncodeOptions2 of them plus a plat::GetJob/plat::SetJob pair.
 // Goal: at most 2x. Then the pass-code store loading 100 entries, for
@@ -8,6 +9,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include "complugins/KDevmode.h"
 #include "complugins/kovraui/documentevents/StartDocPost.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
+#include "complugins/verticalfeatures/LDAPPrintVerticalFeature.h"
 #include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
@@ -78,29 +82,51 @@ void SetUpQueue(const std::string& folder) {
     accounting.SetAccountingTimeStamp(static_cast<uint32_t>(std::time(nullptr)));
     UserPreferenceVerticalFeature(0).StorePasscode(CKString(u"4711"), PasscodeRules(nullptr, g_queue));
 
-    // A secure-print job's devmode.
-    g_devmode.assign(220 + 8 + KDevmode::kBlockSize, 0);
-    plat::DevModeView view(g_devmode.data(), g_devmode.size());
-    view.SetWord(plat::DevModeLayout::kSize, 220);
-    view.SetWord(plat::DevModeLayout::kDriverExtra, static_cast<uint16_t>(8 + KDevmode::kBlockSize));
-    g_devmode[220] = 8;  // the plug-in's block behind the core driver's part
-    KDevmode::ResetOemDevmodeHeader(g_devmode.data() + 228);
+    // A secure-print job's devmode: the core driver's 16 bytes (their size
+    // where the core driver keeps it), then the plug-in's block.
+    constexpr uint16_t kCore = 16;
+    const uint16_t extra = static_cast<uint16_t>(kCore + KDevmode::kBlockSize);
+    g_devmode.assign(plat::DevModeLayout::kFullSize + extra, 0);
+    plat::DevModeView::InitializeFullSize(g_devmode.data(), extra);
+    uint8_t* priv = g_devmode.data() + plat::DevModeLayout::kFullSize;
+    priv[KDevmode::kUnidrvCandidateOffset] = kCore;
+    KDevmode::ClearOemDevmode(priv + kCore);
     AttributeBytesRawList doc;
     doc.AddAttributeBytes(F(36), O(7891));
+    // LDAP print on, the identity never expiring, and the directory's settings.
+    using Ldap = LDAPPrintVerticalFeature;
+    doc.AddAttributeBytes(F(Ldap::kLdapPrint), AttributeBytesBooleanValue(true, true));
+    doc.AddAttributeBytes(F(Ldap::kPasswordExpiration), O(Ldap::kExpireNever));
+    AttributeBytesRawList directory;
+    directory.AddAttributeBytes(F(Ldap::kPrimaryHost), AttributeBytesStringValue(CKString(u"ldap.example.test"), true));
+    directory.AddAttributeBytes(F(Ldap::kSearchRoot), AttributeBytesStringValue(CKString(u"dc=example,dc=test"), true));
+    directory.AddAttributeBytes(F(Ldap::kLoginName), AttributeBytesStringValue(CKString(u"uid"), true));
+    directory.AddAttributeBytes(F(Ldap::kEmailAddress), AttributeBytesStringValue(CKString(u"mail"), true));
+    doc.AddAttributeBytes(F(Ldap::kServerCollection),
+                          AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes, directory, true));
     AttributeBytesNameSpaces ns;
     ns.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), doc);
     ByteBuffer state;
     PersistentAttributes(ns).GetPersistentAttributesState(state);
     KDevmode writer(g_devmode.data(), g_devmode.size(), false);
-    writer.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state);
-    writer.WriteAttributesToOemBlock(false);
+    if (!writer.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, state) || !writer.WriteAttributesToOemBlock(false))
+        std::fprintf(stderr, "bench_startdoc_identity: the job's settings do not fit its devmode\n");
+
+    // The identity kept from an earlier job under these settings.
+    LdapPrintSettings ldapSettings;
+    if (!Ldap::ReadSettings(writer, ldapSettings))
+        std::fprintf(stderr, "bench_startdoc_identity: the devmode's directory settings do not read back\n");
+    Ldap identity;
+    identity.SetUserName(CKString(u"alice"));
+    identity.SetAuthenticated(Ldap::SettingsChecksum(ldapSettings, Ldap::AuthenticationMode(0)));
+    identity.SaveIdentity();
 }
 
 void BM_StartDocument(benchmark::State& state) {
     HDC dc = plat::CreateDCW(u"Bench");
     auto store = coredriver::JobDataStore::AttachTo(dc);
     KDevmode devmode(g_devmode.data(), g_devmode.size(), false);
-    benchsupport::Time(state, "start-document work from stored values", [&] {
+    const auto run = [&] {
         StartDocumentJob job;
         job.printer = g_queue;
         job.deviceContext = dc;
@@ -108,7 +134,20 @@ void BM_StartDocument(benchmark::State& state) {
         job.interactive = true;
         job.devmode = &devmode;
         PluginStartDocumentSteps steps;
-        const auto result = StartDocumentRunner().Run(job, steps);
+        return StartDocumentRunner().Run(job, steps);
+    };
+    // Every step answers, LDAP print among them, or the figure means nothing.
+    const StartDocumentRunner::Result first = run();
+    const bool ldapAnswered =
+        std::any_of(first.steps.begin(), first.steps.end(),
+                    [](const auto& step) { return std::string(step.first) == "LDAP print" && step.second; });
+    if (first.outcome != StartDocumentRunner::Outcome::kPrinted || !ldapAnswered) {
+        state.SkipWithError(first.refusedBy ? first.refusedBy : "LDAP print did not answer");
+        plat::DeleteDC(dc);
+        return;
+    }
+    benchsupport::Time(state, "start-document work from stored values", [&] {
+        const auto result = run();
         benchmark::DoNotOptimize(result.outcome);
     });
     plat::DeleteDC(dc);

@@ -10,6 +10,7 @@
 
 #include "platform/win/Identity.h"
 #include "platform/win/Text.h"
+#include "platform/win/UserNames.h"
 #include "platform/win/WinError.h"
 
 namespace plat {
@@ -112,7 +113,7 @@ std::string ResolveComponent(const std::string& folder, const std::string& name)
 }
 
 std::u16string SanitizedUserName() {
-    std::u16string name = GetUserNameOfUid(GetThreadUid());
+    std::u16string name = KeptUserNameOfUid(GetThreadUid());
     for (char16_t& c : name)
         if (IsInvalidNameChar(c) || c == u'\\' || c == u'/')
             c = u'_';

@@ -20,6 +20,7 @@
 #include "platform/security/Security.h"
 #include "platform/spooler/SpoolerStore.h"
 #include "platform/win/Identity.h"
+#include "platform/win/UserNames.h"
 #include "platform/win/Text.h"
 
 namespace plat {
@@ -1119,7 +1120,7 @@ uint32_t AddJob(PrinterHandle handle, uint32_t* jobId, std::u16string* spoolFile
     JobInfo job;
     job.printerName = entry.name;
     job.machineName = u"\\\\" + GetLocalMachineName();
-    job.userName = GetUserNameOfUid(GetThreadUid());
+    job.userName = KeptUserNameOfUid(GetThreadUid());
     job.dataType = entry.dataType;
     job.printProcessor = ReadString(queue.get(), u"Print Processor").value_or(u"winprint");
     job.driverName = ReadString(queue.get(), u"Printer Driver").value_or(u"");

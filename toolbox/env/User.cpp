@@ -7,6 +7,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/security/Security.h"
 #include "platform/win/Identity.h"
+#include "platform/win/UserNames.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -243,7 +244,7 @@ CKString User::GetTempFileNameW() const {
 // ====================================================================== identity
 
 bool User::GetCurrentUserName(CKString& name) {
-    const std::u16string login = plat::GetUserNameOfUid(plat::GetThreadUid());
+    const std::u16string login = plat::KeptUserNameOfUid(plat::GetThreadUid());
     if (login.empty())
         return false;
     name = CKString(login);

@@ -1,0 +1,31 @@
+#pragma once
+// Login names of uids, kept per thread.
+//
+// GetUserNameOfUid asks the account database (NSS: /etc/passwd and whatever
+// else nsswitch.conf names) on every call. KeptUserNameOfUid answers the same
+// but keeps the last answer on the calling thread while it can be trusted:
+// the same uid, the registry's change stamp unchanged (it moves at least once
+// a second, so an account renamed in a source we cannot watch is seen within
+// a second) and the account file's identity (device, inode, size,
+// modification time) unchanged.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace plat {
+
+std::u16string KeptUserNameOfUid(uint32_t uid);
+
+// For tests: answers names from `source` and watches `accountFile` in place
+// of the system's account database, for the scope's lifetime; the calling
+// thread's kept answer is dropped on entry and exit.
+class ScopedUserNameSourceForTesting {
+public:
+    ScopedUserNameSourceForTesting(std::function<std::u16string(uint32_t)> source, std::string accountFile);
+    ~ScopedUserNameSourceForTesting();
+    ScopedUserNameSourceForTesting(const ScopedUserNameSourceForTesting&) = delete;
+    ScopedUserNameSourceForTesting& operator=(const ScopedUserNameSourceForTesting&) = delete;
+};
+
+}  // namespace plat
