@@ -629,7 +629,9 @@ void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) co
 
 void SettingIdWithContext::GetCopy(SettingIdWithContext& out) const
 {
-    CopyItemIdsAs(out, kCopyItemsAsTheyAre);
+    // The entries as they are, with the checksum and wildcard state they
+    // give: no walk over them.
+    out.SettingIdWithContext::operator=(*this);
 }
 
 void SettingIdWithContext::GetCopyWithZeroedListOfValueItemIds(SettingIdWithContext& out) const

@@ -269,6 +269,8 @@ public:
     // than its id: records added in any order end in id order (equal ids in
     // the order they came), and one added in order is appended.
     void AddAttributeBytesInIdOrder(const AttributeBytesSharedPtr& record);
+    // Room for this many records in all, so that adding them moves none.
+    void Reserve(size_t count) { m_vRecords.reserve(count); }
 
     // Replaces the contents with copies of the indexed list's records (in identifier order).
     void ImportFromIndexedList(const AttributeBytesIndexedList& list);

@@ -1,5 +1,6 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
+#include <optional>
 #include <vector>
 
 #include "modellib/datamodel/Attribute.h"
@@ -13,6 +14,8 @@
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
+#include "modellib/datamodel/ValueDictionary.h"
+#include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
@@ -173,10 +176,18 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
         return record.GetAttributeBytesValueType() == E_ABVT_INTEGER &&
                static_cast<const AttributeBytesIntegerValue&>(record).GetValue() ==
                    static_cast<const IntegerValue&>(held).GetValue();
-    case AVK::AVTE_DIMENSION:
-        return record.GetAttributeBytesValueType() == E_ABVT_DIMENSION &&
-               static_cast<const AttributeBytesDimensionValue&>(record).GetValue() ==
-                   static_cast<const DimensionValue&>(held).GetValue();
+    case AVK::AVTE_DIMENSION: {
+        if (record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+            return false;
+        const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
+        const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
+        // The same number in the same units is the same length; other
+        // forms are compared as lengths.
+        if (stored.GetUnits() == current.GetUnits() &&
+            stored.GetValue(stored.GetUnits()) == current.GetValue(current.GetUnits()))
+            return true;
+        return stored == current;
+    }
     case AVK::AVTE_STRING:
         return record.GetAttributeBytesValueType() == E_ABVT_STRING &&
                static_cast<const AttributeBytesStringValue&>(record).GetValue().Compare(
@@ -365,20 +376,86 @@ bool AttributeBytesListTranslator::TakeNamedRecord(const CKString& name)
     return true;
 }
 
+// The id of one record while it is imported: a feature or a list item is
+// held in place (most records name one), any other id by a pointer. A new
+// attribute takes it as an owned id.
+class AttributeBytesListTranslator::RecordAttributeId {
+public:
+    const AttributeId* Get() const noexcept
+    {
+        if (m_oFeature)
+            return &*m_oFeature;
+        if (m_oItem)
+            return &*m_oItem;
+        return m_pOther.get();
+    }
+    void SetFeature(tagFeatureEnum feature) { m_oFeature.emplace(feature); }
+    void SetItem(uint32_t index) { m_oItem.emplace(index); }
+    void SetOther(std::unique_ptr<AttributeId> id) { m_pOther = std::move(id); }
+    std::unique_ptr<AttributeId> Take()
+    {
+        if (m_oFeature)
+            return std::make_unique<FeatureId>(*m_oFeature);
+        if (m_oItem)
+            return std::make_unique<ListOfValuesItemId>(*m_oItem);
+        return std::move(m_pOther);
+    }
+
+private:
+    std::optional<FeatureId> m_oFeature;
+    std::optional<ListOfValuesItemId> m_oItem;
+    std::unique_ptr<AttributeId> m_pOther;
+};
+
+namespace {
+
+// The feature a feature record names (an input tray outside a media
+// collection is the old reading of the tray); FEATURE_ANY for none.
+tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingIdWithContext* parent)
+{
+    auto number = static_cast<tagFeatureEnum>(id.GetFeatureNumber());
+    if (number <= FEATURE_ANY || !FeatureId::DoesFeatureIdExist(number) || FeatureId::IsDeprecatedFeature(number))
+        return FEATURE_ANY;
+    if (number == FEATURE_INPUT_TRAY && parent &&
+        !(parent->GetNumberOfEntries() != 0 && parent->GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+          parent->GetSetting().GetFeatureEnum() == FEATURE_MEDIA_COL))
+        number = FEATURE_KDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
+    return number;
+}
+
+}  // namespace
+
+bool AttributeBytesListTranslator::ConvertToAttributeIdInPlace(const ListValue& destination,
+                                                               const AttributeBytesId& id,
+                                                               const SettingIdWithContext* parent,
+                                                               RecordAttributeId& out)
+{
+    switch (id.GetAttributeBytesIdType()) {
+    case E_ABID_FEATURE: {
+        const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
+        if (number == FEATURE_ANY)
+            return false;
+        out.SetFeature(number);
+        return true;
+    }
+    case E_ABID_LIST_OF_VALUES_ITEM:
+        out.SetItem(static_cast<const AttributeBytesListOfValuesItemId&>(id).GetIndex());
+        return true;
+    default:
+        out.SetOther(ConvertToAttributeId(destination, id, parent));
+        return out.Get() != nullptr;
+    }
+}
+
 std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(const ListValue&,
                                                                                 const AttributeBytesId& id,
                                                                                 const SettingIdWithContext* parent)
 {
     switch (id.GetAttributeBytesIdType()) {
     case E_ABID_FEATURE: {
-        auto number = static_cast<tagFeatureEnum>(static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber());
-        if (number <= FEATURE_ANY || !FeatureId::DoesFeatureIdExist(number) || FeatureId::IsDeprecatedFeature(number))
+        const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
+        if (number == FEATURE_ANY)
             return nullptr;
-        // An input tray outside a media collection is the old reading of the tray.
-        if (number == FEATURE_INPUT_TRAY && parent &&
-            !(parent->GetNumberOfEntries() != 0 && parent->GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-              parent->GetSetting().GetFeatureEnum() == FEATURE_MEDIA_COL))
-            number = FEATURE_KDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
         return std::make_unique<FeatureId>(number);
     }
     case E_ABID_NEW_FEATURE: {
@@ -432,9 +509,11 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttrib
         const CKString& name = static_cast<const AttributeBytesNewValueId&>(id).GetValueName();
         if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID || !TakeNamedRecord(name))
             return nullptr;
+        // One look-up by name: the known value, else a new one.
+        if (const ValueDictionaryEntry* known =
+                ValueId::GetValueDictionaryInstance().FindEntryByName(setting.GetFeatureEnum(), name.View()))
+            return std::make_unique<ValueId>(known->GetValueEnum());
         const FeatureId feature(setting.GetFeatureEnum());
-        if (ValueId::DoesValueIdExist(feature, name))
-            return std::make_unique<ValueId>(feature, name);
         return std::make_unique<ValueId>(ValueId::CreateNewValue(feature, name, VALUE_UNSPECIFIED));
     }
     default:
@@ -482,6 +561,7 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
     // Each record is made once, in its shared form, and goes straight into
     // the output list.
     const bool inIdOrder = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
+    out.Reserve(out.GetNumberOfAttributeBytes() + list.GetSize());
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
             ExportAttributeInstance(*attribute, filter, path, out, inIdOrder, anySpecified);
@@ -632,7 +712,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     const AttributeBytesValue& bytes = opened ? *opened : record.GetAttributeBytesValue();
     const bool specified = bytes.IsSpecified();
 
-    std::unique_ptr<AttributeId> id;
+    RecordAttributeId recordAttributeId;
+    bool named = false;
     // A boolean job-sheets is the old form of the form-id fallback.
     if (recordId.GetAttributeBytesIdType() == E_ABID_FEATURE &&
         static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
@@ -640,13 +721,14 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
         ChildContext path;
         const SettingIdWithContext* key = GetChildContext(parent, fallback, path);
-        if (key && (filter.IsTakeAll() || filter.IsIncludedOnImport(*key, false)))
-            id = std::make_unique<FeatureId>(fallback);
+        if (key && (filter.IsTakeAll() || filter.IsIncludedOnImport(*key, false))) {
+            recordAttributeId.SetFeature(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
+            named = true;
+        }
     }
-    if (!id)
-        id = ConvertToAttributeId(destination, recordId, &parent);
-    if (!id)
+    if (!named && !ConvertToAttributeIdInPlace(destination, recordId, &parent, recordAttributeId))
         return;
+    const AttributeId* const id = recordAttributeId.Get();
     // Items belong in lists of values, settings in collections.
     const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
@@ -677,7 +759,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
             return;
         value->SetIsSpecified(specified);
         ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
-                           isListOfFeatures, std::move(id), std::move(value));
+                           isListOfFeatures, recordAttributeId.Take(), std::move(value));
         return;
     }
 
@@ -729,7 +811,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
             state.ParentSpecified().InsertSetting(*setting);
         }
         std::unique_ptr<AttributeValue> owned(created.release());
-        destination.AddAttribute(std::make_unique<Attribute>(std::move(id), std::move(owned)));
+        destination.AddAttribute(std::make_unique<Attribute>(recordAttributeId.Take(), std::move(owned)));
         if (intoValues)
             state.RecordValueChanged(parent);
     }

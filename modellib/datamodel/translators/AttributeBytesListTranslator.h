@@ -112,8 +112,13 @@ private:
                                       const AttributeBytes& record, bool oldCountsUnspecified,
                                       bool newCountsUnspecified, bool isListOfFeatures, bool singleSourceItem,
                                       uint32_t itemCountBefore, ListValue& destination);
+    // The id a record names, held in place for features and list items.
+    class RecordAttributeId;
     std::unique_ptr<AttributeId> ConvertToAttributeId(const ListValue& destination, const AttributeBytesId& id,
                                                       const SettingIdWithContext* parent);
+    // The same id into `out`; false when the record names none.
+    bool ConvertToAttributeIdInPlace(const ListValue& destination, const AttributeBytesId& id,
+                                     const SettingIdWithContext* parent, RecordAttributeId& out);
     std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const ListValue& destination, const SettingId& setting,
                                                             const AttributeBytesId& id);
     std::unique_ptr<AttributeValue> ConvertToAttributeValue(const ListValue& destination,

@@ -102,12 +102,22 @@ SingleSettingsImportState::SingleSettingsImportState(AttributeTranslator* transl
       m_rDestination(destination), m_rRoot(root), m_pRootContext(rootContext.Clone()),
       m_bRootUnspecified(rootUnspecified), m_rListToPrepare(listToPrepare)
 {
-    for (FeatureChangeEnum kind : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_FEATURE_IMPORTED,
-                                   FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, FEAT_CHANGE_SUPPORTED_CHANGED,
-                                   FEAT_CHANGE_REQUIRED_CHANGED, FEAT_CHANGE_USER_DEFINABLE_CHANGED})
-        m_oChanges[FeatureChangeId(kind)];
+    // The sets of changes are made when first used: their readers take an
+    // absent set as an empty one.
     if (m_pTranslator)
         AttributeTranslator::SetupBeforeTranslatorImport(m_rDestination, m_oSupportedFilter);
+}
+
+const CKString& SingleSettingsImportState::OriginalFeatureListsName()
+{
+    static const CKString name(u"Original Feature List Cache");
+    return name;
+}
+
+const CKString& SingleSettingsImportState::NewFeatureListsName()
+{
+    static const CKString name(u"New Features Cache");
+    return name;
 }
 
 SingleSettingsImportState::~SingleSettingsImportState()
@@ -404,6 +414,9 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
     AttributeValue* value = attribute.GetValuePtr();
     if (!value)
         return;
+    // A scalar that stays as it is needs no path.
+    if (!value->IsList() && (parentReset || !value->IsSpecified()))
+        return;
     ChildContext path;
     const SettingIdWithContext* setting = GetChildContext(parent, attribute.GetAttributeId(), path);
     if (!setting)
@@ -427,8 +440,6 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
         PrepareAttributeListForImport(filter, source, action, state, *setting, list, parentReset, contentOnly);
         return;
     }
-    if (parentReset || !value->IsSpecified())
-        return;
     value->SetIsSpecified(false);
     if (state.PassesRecordingTest(*setting))
         state.UnspecifiedByPreparation().Insert(value, path.Take());

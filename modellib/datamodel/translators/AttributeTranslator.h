@@ -139,8 +139,11 @@ private:
     ChangeMap m_oChanges;
     PreparedValues m_oUnspecifiedByPreparation;
     ParentMap m_oParentMap;
-    ListOfFeaturesSetCache m_oOriginalFeatureLists{CKString(u"Original Feature List Cache")};
-    ListOfFeaturesSetCache m_oNewFeatureLists{CKString(u"New Features Cache")};
+    // The caches' names are made once for all imports.
+    static const CKString& OriginalFeatureListsName();
+    static const CKString& NewFeatureListsName();
+    ListOfFeaturesSetCache m_oOriginalFeatureLists{OriginalFeatureListsName()};
+    ListOfFeaturesSetCache m_oNewFeatureLists{NewFeatureListsName()};
     SharedFeatureIdSet m_oNewFeatures;
     Attribute* m_pTimeZone = nullptr;
     std::vector<Attribute*> m_vDateTimes;

@@ -331,6 +331,45 @@ TEST_F(BytesTest, HeldValuesTakeOnlyWhatTheRecordsChange)
     EXPECT_EQ(Export(settings), Export(other));
 }
 
+TEST_F(BytesTest, HeldDimensionsAreComparedAsLengths)
+{
+    // A record of the held length keeps the held value as it is written
+    // (its units too); another length replaces it and is reported.
+    struct Case {
+        Dimension held;
+        Dimension record;
+        bool changed;
+    };
+    const Case cases[] = {
+        {Dimension(210, Dimension::UNITS_MMS), Dimension(210, Dimension::UNITS_MMS), false},
+        {Dimension(21000, Dimension::UNITS_100THS_OF_MMS), Dimension(210, Dimension::UNITS_MMS), false},
+        {Dimension(210, Dimension::UNITS_MMS), Dimension(210.0004, Dimension::UNITS_MMS), false},
+        {Dimension(210, Dimension::UNITS_MMS), Dimension(211, Dimension::UNITS_MMS), true},
+        {Dimension(210, Dimension::UNITS_MMS), Dimension(210.001, Dimension::UNITS_MMS), true},
+        {Dimension(1, Dimension::UNITS_INCHES), Dimension(25.4, Dimension::UNITS_MMS), false},
+        {Dimension(1, Dimension::UNITS_INCHES), Dimension(1, Dimension::UNITS_MMS), true},
+    };
+    const FeatureIdWithContext width = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    for (const Case& c : cases) {
+        // Setting an equal length keeps the form held before: another
+        // length first, so that each case starts from its own forms.
+        for (Settings* s : {&settings, &other})
+            s->SetDimensionValue(width, Dimension(1, Dimension::UNITS_PTS));
+        settings.SetDimensionValue(width, c.held);
+        other.SetDimensionValue(width, c.record);
+        observer.reports.clear();
+        Import(settings, Export(other));
+        EXPECT_EQ(observer.Saw(kValueChanged, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}), c.changed)
+            << c.held.GetValue(c.held.GetUnits()).GetDoubleValue() << " held, "
+            << c.record.GetValue(c.record.GetUnits()).GetDoubleValue() << " read";
+        Dimension now;
+        ASSERT_EQ(settings.GetDimensionValue(width, now), 1);
+        const Dimension& expected = c.changed ? c.record : c.held;
+        EXPECT_EQ(now.GetUnits(), expected.GetUnits());
+        EXPECT_EQ(now.GetValue(now.GetUnits()), expected.GetValue(expected.GetUnits()));
+    }
+}
+
 TEST_F(BytesTest, MergeFoldsOneItemIntoOneItem)
 {
     const tagFeatureEnum list = handletest::FindFeature(AVK::AVTE_LISTOFATTRIBUTES, AVK::AVTE_LISTOFVALUES);
