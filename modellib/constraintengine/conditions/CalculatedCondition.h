@@ -108,6 +108,12 @@ public:
                                                          FeaturePriority& blockingPriority,
                                                          SharedPtr<IConditionMkII>& blockingCondition) override;
     FeaturePriority GetLowestNaturalPriority() const override;
+    // Its own and its expression's priorities combined: computed, never a state's own.
+    const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const override
+    {
+        scratch = GetLowestNaturalPriority();
+        return scratch;
+    }
     FeaturePriority GetLowestPriority() const override;
     void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
     void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,

@@ -271,6 +271,29 @@ FeaturePriority ComplexCondition::GetLowestNaturalPriority() const
     return priority;
 }
 
+const FeaturePriority& ComplexCondition::LowestNaturalPriorityOf(FeaturePriority& scratch) const
+{
+    // The members in order, the first of equal priorities kept, as
+    // FindLowestNaturalPriorityConditionInVector chooses.
+    const FeaturePriority* chosen = nullptr;
+    for (const SharedPtr<IConditionMkII>& member : m_aConditions) {
+        FeaturePriority own;
+        const FeaturePriority& candidate = member->LowestNaturalPriorityOf(own);
+        if (!chosen || candidate > *chosen) {
+            if (&candidate == &own) {
+                scratch = std::move(own);
+                chosen = &scratch;
+            } else {
+                chosen = &candidate;
+            }
+        }
+    }
+    if (chosen)
+        return *chosen;
+    scratch.Clear();
+    return scratch;
+}
+
 FeaturePriority ComplexCondition::GetLowestPriority() const
 {
     FeaturePriority priority;
@@ -413,6 +436,14 @@ IConditionMkII::RectifyConditionResultEnum DisableCondition::AttemptToRectifyCon
 FeaturePriority DisableCondition::GetLowestNaturalPriority() const
 {
     return m_pFeatureInfo ? m_pFeatureInfo->GetNaturalPriority() : FeaturePriority();
+}
+
+const FeaturePriority& DisableCondition::LowestNaturalPriorityOf(FeaturePriority& scratch) const
+{
+    if (m_pFeatureInfo)
+        return m_pFeatureInfo->GetNaturalPriority();
+    scratch.Clear();
+    return scratch;
 }
 
 FeaturePriority DisableCondition::GetLowestPriority() const

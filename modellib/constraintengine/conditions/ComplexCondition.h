@@ -46,6 +46,7 @@ public:
                                                          FeaturePriority& blockingPriority,
                                                          SharedPtr<IConditionMkII>& blockingCondition) override;
     FeaturePriority GetLowestNaturalPriority() const override;
+    const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const override;
     FeaturePriority GetLowestPriority() const override;
     void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
     void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
@@ -99,6 +100,7 @@ public:
                                                          FeaturePriority& blockingPriority,
                                                          SharedPtr<IConditionMkII>& blockingCondition) override;
     FeaturePriority GetLowestNaturalPriority() const override;
+    const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const override;
     FeaturePriority GetLowestPriority() const override;
     void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
     void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,

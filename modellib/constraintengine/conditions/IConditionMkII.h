@@ -126,6 +126,14 @@ public:
     // 15, 16
     virtual FeaturePriority GetLowestNaturalPriority() const = 0;
     virtual FeaturePriority GetLowestPriority() const = 0;
+    // The same as GetLowestNaturalPriority, without a copy where the answer
+    // is a state's own priority (it lives as long as the state). Otherwise
+    // the answer is computed into `scratch` and refers to it.
+    virtual const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const
+    {
+        scratch = GetLowestNaturalPriority();
+        return scratch;
+    }
     // 17: one entry per tested feature, the cursor on its first state.
     virtual void GetRepresentedFeatures(RepresentedFeatureVector& features) const = 0;
     // 18: takes its states from the vector starting at the index and

@@ -271,6 +271,14 @@ FeaturePriority SimpleCondition::GetLowestNaturalPriority() const
     return m_pFeatureInfo ? m_pFeatureInfo->GetNaturalPriority() : FeaturePriority();
 }
 
+const FeaturePriority& SimpleCondition::LowestNaturalPriorityOf(FeaturePriority& scratch) const
+{
+    if (m_pFeatureInfo)
+        return m_pFeatureInfo->GetNaturalPriority();
+    scratch.Clear();
+    return scratch;
+}
+
 FeaturePriority SimpleCondition::GetLowestPriority() const
 {
     return m_pFeatureInfo ? m_pFeatureInfo->GetPriority() : FeaturePriority();
@@ -813,6 +821,17 @@ FeaturePriority FeatureRelationCondition::GetLowestNaturalPriority() const
 {
     if (!m_pFeatureInfo || !m_pRightFeatureInfo)
         return SimpleCondition::GetLowestNaturalPriority();
+    const FeaturePriority& left = m_pFeatureInfo->GetNaturalPriority();
+    if (m_pOptions->GetInterpretedFeatureRelationBehavior() == ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)
+        return left;
+    const FeaturePriority& right = m_pRightFeatureInfo->GetNaturalPriority();
+    return left > right ? left : right;
+}
+
+const FeaturePriority& FeatureRelationCondition::LowestNaturalPriorityOf(FeaturePriority& scratch) const
+{
+    if (!m_pFeatureInfo || !m_pRightFeatureInfo)
+        return SimpleCondition::LowestNaturalPriorityOf(scratch);
     const FeaturePriority& left = m_pFeatureInfo->GetNaturalPriority();
     if (m_pOptions->GetInterpretedFeatureRelationBehavior() == ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)
         return left;

@@ -43,6 +43,7 @@ public:
     void GetParticipatingFeatureIds(std::vector<FeatureId>& features) const override;
     void Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority) override;
     FeaturePriority GetLowestNaturalPriority() const override;
+    const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const override;
     FeaturePriority GetLowestPriority() const override;
     void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
     void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
@@ -240,6 +241,7 @@ public:
                                                          FeaturePriority& blockingPriority,
                                                          SharedPtr<IConditionMkII>& blockingCondition) override;
     FeaturePriority GetLowestNaturalPriority() const override;
+    const FeaturePriority& LowestNaturalPriorityOf(FeaturePriority& scratch) const override;
     FeaturePriority GetLowestPriority() const override;
     void GetRepresentedFeatures(RepresentedFeatureVector& features) const override;
     void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,

@@ -218,15 +218,16 @@ SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
 
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext& feature) const
 {
-    auto it = m_naturalNumbers.find(FeatureIdWithContext(feature));
+    // The keys compare by their comparison keys alone: no copy as a feature key.
+    auto it = m_naturalNumbers.find(feature);
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
-    auto [it, inserted] = m_naturalNumbers.emplace(FeatureIdWithContext(feature), 0);
-    if (inserted)
-        it->second = m_iNextNaturalNumber++;
+    auto it = m_naturalNumbers.lower_bound(feature);
+    if (it == m_naturalNumbers.end() || m_naturalNumbers.key_comp()(feature, it->first))
+        it = m_naturalNumbers.emplace_hint(it, FeatureIdWithContext(feature), m_iNextNaturalNumber++);
     return it->second;
 }
 

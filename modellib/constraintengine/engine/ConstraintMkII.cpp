@@ -104,8 +104,10 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
             m_aTargetStates.push_back(states[i]);
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
-    const FeaturePriority triggerNatural = m_trigger->GetLowestNaturalPriority();
-    const FeaturePriority targetNatural = m_target->GetLowestNaturalPriority();
+    FeaturePriority triggerScratch;
+    FeaturePriority targetScratch;
+    const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);
+    const FeaturePriority& targetNatural = m_target->LowestNaturalPriorityOf(targetScratch);
     // HigherNaturalPriorityThan of the target over the trigger, on the
     // priorities just taken.
     m_bTargetOutranksTrigger = triggerNatural > targetNatural;

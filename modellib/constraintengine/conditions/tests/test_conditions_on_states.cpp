@@ -141,6 +141,54 @@ TEST_F(ConditionsOnStatesTest, CalculatedConditionComparesWithTheExpression)
     EXPECT_EQ(ids.size(), 3u);
 }
 
+TEST_F(ConditionsOnStatesTest, LowestNaturalPriorityWithoutACopyAnswersAsTheCopy)
+{
+    ASSERT_EQ(n.size(), 3u);
+    const int32_t x = f[0], y = f[1], A = n[0], B = n[1], C = n[2];
+    using CO = ConditionOptions;
+    const Condition single(CF(x), EQUAL_TO, a[x]);
+    const Condition relation(CF(x), NOT_EQUAL_TO, CF(y));
+    const Condition leftOnly(CF(y), NOT_EQUAL_TO, CF(x), CO(CO::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE));
+    const Condition calculated(SharedPtr<IConditionMkII>(new CalculatedCondition(
+        CF(A), EQUAL_TO, Expression(CF(B), Expression::OPERATOR_SUBTRACT, CF(C)), ConditionOptions())));
+    const Condition number(CF(C), EQUAL_TO, 4);
+    IConditionMkII& all = Specialised(single | relation | leftOnly | calculated | number);
+    const auto& m = static_cast<ComplexCondition&>(all).GetConditions();
+    ASSERT_EQ(m.size(), 5u);
+
+    // Which answers are a state's own priority, and which are computed.
+    const std::vector<bool> own{true, true, true, false, true};
+    for (size_t i = 0; i < m.size(); ++i) {
+        SCOPED_TRACE(i);
+        FeaturePriority scratch;
+        const FeaturePriority& answer = m[i]->LowestNaturalPriorityOf(scratch);
+        EXPECT_FALSE(answer.IsEmpty());
+        EXPECT_EQ(answer, m[i]->GetLowestNaturalPriority());
+        EXPECT_EQ(&answer != &scratch, own[i]);
+    }
+    // A relation over both features answers the lower of the two; one that
+    // sets only its left feature answers its left feature's.
+    const auto& rel = static_cast<const SimpleCondition&>(*m[1]);
+    const auto& left = static_cast<const SimpleCondition&>(*m[2]);
+    FeaturePriority scratch;
+    const FeaturePriority& px = rel.GetFeatureInfo()->GetNaturalPriority();
+    const FeaturePriority& py = left.GetFeatureInfo()->GetNaturalPriority();
+    ASSERT_NE(px, py);
+    EXPECT_EQ(&m[1]->LowestNaturalPriorityOf(scratch), px > py ? &px : &py);
+    EXPECT_EQ(&m[2]->LowestNaturalPriorityOf(scratch), &py);
+
+    // The whole: the lowest of its members, the first of equals.
+    FeaturePriority expected;
+    for (const auto& member : m) {
+        const FeaturePriority p = member->GetLowestNaturalPriority();
+        if (expected.IsEmpty() || p > expected)
+            expected = p;
+    }
+    FeaturePriority whole;
+    EXPECT_EQ(all.LowestNaturalPriorityOf(whole), expected);
+    EXPECT_EQ(all.LowestNaturalPriorityOf(whole), all.GetLowestNaturalPriority());
+}
+
 TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerContext)
 {
     const int32_t x = f[0];
