@@ -236,6 +236,9 @@ void Measure(benchmark::State& state, const char* name, F f)
 }
 
 // The first model of the product: no rule document read on the thread yet.
+// The process keeps the loaded tree of a document (XmlDocumentCache), so
+// this model walks that tree into rules of its own, as the first model of a
+// product on any thread does once the process has read the product's file.
 uint32_t BuildFirstModel()
 {
     XmlRuleSetCache::ForThisThread().Clear();
