@@ -33,6 +33,7 @@
 
 #include "bench/bench_model_phases.h"
 #include "bench/bench_support.h"
+#include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/Settings.h"
@@ -316,6 +317,14 @@ int main(int argc, char** argv)
     benchphases::Print("model_warm",
                        benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
                            XmlRuleSetCache::ForThisThread().Clear();
+                           return ReadyModel(true, &authoring);
+                       }),
+                       7);
+    // The first model of the process: the document's tree is loaded too.
+    benchphases::Print("model_first_in_process",
+                       benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
+                           XmlRuleSetCache::ForThisThread().Clear();
+                           XmlDocumentCache::ForProcess().Clear();
                            return ReadyModel(true, &authoring);
                        }),
                        7);
