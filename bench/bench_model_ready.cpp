@@ -33,6 +33,7 @@
 
 #include "bench/bench_model_phases.h"
 #include "bench/bench_support.h"
+#include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/Settings.h"
@@ -236,6 +237,9 @@ void Measure(benchmark::State& state, const char* name, F f)
 }
 
 // The first model of the product: no rule document read on the thread yet.
+// The process keeps the loaded tree of a document (XmlDocumentCache), so
+// this model walks that tree into rules of its own, as the first model of a
+// product on any thread does once the process has read the product's file.
 uint32_t BuildFirstModel()
 {
     XmlRuleSetCache::ForThisThread().Clear();
@@ -313,6 +317,14 @@ int main(int argc, char** argv)
     benchphases::Print("model_warm",
                        benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
                            XmlRuleSetCache::ForThisThread().Clear();
+                           return ReadyModel(true, &authoring);
+                       }),
+                       7);
+    // The first model of the process: the document's tree is loaded too.
+    benchphases::Print("model_first_in_process",
+                       benchphases::Measure(7, [](benchphases::Clock::duration& authoring) {
+                           XmlRuleSetCache::ForThisThread().Clear();
+                           XmlDocumentCache::ForProcess().Clear();
                            return ReadyModel(true, &authoring);
                        }),
                        7);

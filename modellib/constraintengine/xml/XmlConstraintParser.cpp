@@ -11,6 +11,7 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
+#include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/datamodel/AttributeStringConverter.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/PageSizeTypes.h"
@@ -100,19 +101,49 @@ const _xmlAttr* PlainAttribute(const XmlDomNode& node, const char16_t* name, boo
     return nullptr;
 }
 
+// UTF-8 text as CKString; ASCII text (names and keywords, nearly all of a
+// document) is widened here in one step.
+CKString TextOf(const char* text)
+{
+    char16_t wide[128];
+    size_t n = 0;
+    for (; n < sizeof wide / sizeof wide[0]; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c == 0)
+            return CKString(std::u16string_view(wide, n));
+        if (c >= 0x80)
+            break;
+        wide[n] = c;
+    }
+    return CKString::FromUtf8(text);
+}
+
 // The attribute's text (its text children, as the DOM gives it).
 CKString AttributeText(const _xmlAttr* attribute)
 {
     const _xmlNode* first = attribute->children;
     if (first && !first->next)
-        return first->type == XML_TEXT_NODE && first->content
-                   ? CKString::FromUtf8(reinterpret_cast<const char*>(first->content))
-                   : CKString::FromUtf8(std::string_view());
+        return first->type == XML_TEXT_NODE && first->content ? TextOf(reinterpret_cast<const char*>(first->content))
+                                                              : CKString::FromUtf8(std::string_view());
     std::string value;
     for (const _xmlNode* c = attribute->children; c; c = c->next)
         if (c->type == XML_TEXT_NODE && c->content)
             value += reinterpret_cast<const char*>(c->content);
     return CKString::FromUtf8(value);
+}
+
+// As node.GetTextValue(), without the detour through a narrow copy for an
+// element whose text is one text node.
+CKString TextValueOf(const XmlDomNode& node)
+{
+    const _xmlNode* raw = node.GetRawNode();
+    if (raw && raw->type == XML_ELEMENT_NODE) {
+        const _xmlNode* only = raw->children;
+        if (only && !only->next && !only->children && only->content &&
+            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+            return TextOf(reinterpret_cast<const char*>(only->content));
+    }
+    return node.GetTextValue();
 }
 
 // As node.GetAttribute(CKString(name), value).
@@ -223,30 +254,6 @@ void XmlConstraintParser::ReportSkipped(const XmlDomNode& relationship, const CK
     m_aSkipped.push_back(line);
 }
 
-uint32_t XmlConstraintParser::DepthOf(const XmlDomNode& root) const
-{
-    // Depth-first without recursion; stops counting past the limit.
-    const _xmlNode* top = root.GetRawNode();
-    if (!top)
-        return 0;
-    uint32_t deepest = 0;
-    std::vector<std::pair<const _xmlNode*, uint32_t>> pending{{top, 1}};
-    while (!pending.empty()) {
-        auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (depth > deepest)
-            deepest = depth;
-        if (deepest > m_oLimits.maximumDepth)
-            return deepest;
-        if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE)
-            continue;
-        for (const _xmlNode* child = node->children; child; child = child->next)
-            if (child->type == XML_ELEMENT_NODE)
-                pending.emplace_back(child, depth + 1);
-    }
-    return deepest;
-}
-
 bool XmlConstraintParser::Parse(const ByteBuffer& bytes) { return Parse(bytes.data(), bytes.size()); }
 
 bool XmlConstraintParser::Parse(const void* bytes, size_t length)
@@ -259,12 +266,14 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         if (length > m_oLimits.maximumDocumentBytes)
             KOVRA_XML_PARSE_FAILED(none, u"the document has %u bytes, more than %u", static_cast<uint32_t>(length),
                                    static_cast<uint32_t>(m_oLimits.maximumDocumentBytes));
-        MicrosoftXmlParser loader(CKString(u"ConstraintParser"), false);
-        if (!loader.parse(bytes, length))
-            KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loader.GetParseError().message);
-        std::unique_ptr<XmlDomDocument> document = loader.getDocument();
-        const XmlDomElement root = document->getDocumentElement();
-        if (DepthOf(root) > m_oLimits.maximumDepth)
+        // The loaded tree is shared with every other read of these bytes
+        // in the process and only walked here.
+        XmlParseError loadError;
+        const XmlDocumentCache::Loaded loaded = XmlDocumentCache::ForProcess().Load(bytes, length, loadError);
+        if (!loaded.document)
+            KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loadError.message);
+        const XmlDomElement root = loaded.document->getDocumentElement();
+        if (loaded.depth > m_oLimits.maximumDepth)
             KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
         return WalkDomTreeAndAddConstraints(root);
     } catch (const ExceptionXMLConstraintVersionMismatch& e) {
@@ -475,7 +484,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
     CKString syntax;
     if (!AttributeOf(value, V::kSyntax, syntax))
         KOVRA_XML_PARSE_FAILED(value, u"the value has no \"syntax\"");
-    const CKString text = value.GetTextValue();
+    const CKString text = TextValueOf(value);
     if (Is(syntax, V::kKeyword)) {
         try {
             builder.AddKeywordValue(text);
@@ -502,9 +511,9 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
         int32_t upper = 0;
         for (XmlDomNode child = value.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
             if (NameIs(child, V::kLowerBound))
-                lower = NumberOf(child.GetTextValue());
+                lower = NumberOf(TextValueOf(child));
             else if (NameIs(child, V::kUpperBound))
-                upper = NumberOf(child.GetTextValue());
+                upper = NumberOf(TextValueOf(child));
             else
                 KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a range", Quoted(child.getNodeName()));
         }
@@ -526,9 +535,9 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
                 KOVRA_XML_PARSE_FAILED(axis, u"%s is not allowed in a media-size range", Quoted(axis.getNodeName()));
             for (XmlDomNode bound = axis.getFirstChild(); bound.isValid(); bound = bound.getNextSibling()) {
                 if (NameIs(bound, V::kLowerBound))
-                    bounds[which][0] = NumberOf(bound.GetTextValue());
+                    bounds[which][0] = NumberOf(TextValueOf(bound));
                 else if (NameIs(bound, V::kUpperBound))
-                    bounds[which][1] = NumberOf(bound.GetTextValue());
+                    bounds[which][1] = NumberOf(TextValueOf(bound));
                 else
                     KOVRA_XML_PARSE_FAILED(bound, u"%s is not allowed in a dimension range", Quoted(bound.getNodeName()));
             }
@@ -565,7 +574,7 @@ void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& operation, co
     for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (!NameIs(child, V::kUiState))
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a restricted operation", Quoted(child.getNodeName()));
-        builder.AddUiState(child.GetTextValue());
+        builder.AddUiState(TextValueOf(child));
     }
 }
 
@@ -575,7 +584,7 @@ void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlCondition
     for (XmlDomNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (!NameIs(child, V::kContext))
             continue;
-        const CKString text = child.GetTextValue();
+        const CKString text = TextValueOf(child);
         FeatureIdWithContext context;
         if (!AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(text, context)) {
             if (m_bThrowOnInvalidContext)

@@ -108,7 +108,6 @@ public:
 
 private:
     void ReportSkipped(const XmlDomNode& relationship, const CKString& reason);
-    uint32_t DepthOf(const XmlDomNode& root) const;
 
     IConstraintsIntegratorMkII& m_rIntegrator;
     MediaSizeRangeConditionHandler& m_rRangeHandler;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
@@ -18,6 +19,8 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/xml/XmlConstraintServices.h"
+#include "modellib/constraintengine/xml/XmlDocumentCache.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/CpssSyntax.h"
 #include "modellib/datamodel/ValueId.h"
 #include "platform/testing/ScopedKovraRoot.h"
@@ -550,4 +553,79 @@ TEST_F(XmlConstraintsTest, ValueKindsFollowTheLastValueAndTheFeatureSyntax)
                                    "<attribute attribute-name=\"sides\"><!-- c --><context>cover-back</context>"
                                    "</attribute>" + std::string("<operation test-value=\"absent\"/></then>")))));
     EXPECT_EQ(Simple(integrator.added.back()->GetTargetCondition()).GetConstrainableFeature()->GetNumberOfContexts(), 2u);
+}
+
+// A document is loaded once per process: a read on another thread walks the
+// same tree into rules of its own, a document that differs in any byte is
+// loaded again, one that does not load is never kept, and the texts of the
+// rules outlive the cache's entry.
+TEST_F(XmlConstraintsTest, OneLoadedDocumentServesEveryThreadAndAChangedOneIsReadAgain)
+{
+    XmlDocumentCache& documents = XmlDocumentCache::ForProcess();
+    documents.Clear();
+    XmlRuleSetCache::ForThisThread().Clear();
+    // Two documents of one length that differ in the target's value.
+    auto withTarget = [](const char* value, size_t padding) {
+        return Document(Relationship("restriction", kWorkedIf + "<then>" + Keyword("sides", "equal-to", {value}) +
+                                                        "</then>") +
+                        "<!--" + std::string(padding, 'x') + "-->\n");
+    };
+    const std::string first = withTarget("one-sided", 10);
+    const std::string second = withTarget("two-sided-long-edge", 0);
+    ASSERT_EQ(first.size(), second.size());
+
+    ASSERT_TRUE(Import(first));
+    EXPECT_TRUE(documents.Holds(first.data(), first.size()));
+    EXPECT_FALSE(documents.Holds(second.data(), second.size()));
+    ASSERT_EQ(integrator.added.size(), 1u);
+    const SharedPtr<ConstraintMkIIDefinition> mine = integrator.added[0];
+    const std::string myText = mine->GetXmlDebugOutputString().ToUtf8();
+    EXPECT_NE(myText.find("one-sided"), std::string::npos);
+
+    // Another thread: the kept tree, rules and features of its own.
+    std::string theirTarget, theirText;
+    const ConstraintMkIIDefinition* theirs = nullptr;
+    const ConstrainableFeature* theirFeature = nullptr;
+    std::thread([&] {
+        RecordingIntegrator other;
+        MediaSizeRangeConditionHandler range{nullptr, nullptr};
+        MediaSizeTypeConditionHandler type{nullptr, nullptr};
+        XmlConstraintServices services{other, range, type};
+        ASSERT_TRUE(services.ImportXmlConstraints(Bytes(first), CKString(u"test.xml")));
+        ASSERT_EQ(other.added.size(), 1u);
+        const auto& target = static_cast<const SingleValueCondition&>(other.added[0]->GetTargetCondition());
+        theirTarget = target.GetValueToCompareDumpDisplayString(false).ToUtf8();
+        theirText = other.added[0]->GetXmlDebugOutputString().ToUtf8();
+        theirs = other.added[0].get();
+        theirFeature = target.GetConstrainableFeature().get();
+    }).join();
+    EXPECT_EQ(documents.Size(), 1u);
+    const auto& myTarget = static_cast<const SingleValueCondition&>(mine->GetTargetCondition());
+    EXPECT_EQ(theirTarget, myTarget.GetValueToCompareDumpDisplayString(false).ToUtf8());
+    EXPECT_EQ(theirText, myText);
+    EXPECT_NE(theirs, mine.get());
+    EXPECT_NE(theirFeature, myTarget.GetConstrainableFeature().get());
+
+    // One byte of the target changed: read again, the new value.
+    ASSERT_TRUE(Import(second));
+    EXPECT_TRUE(documents.Holds(second.data(), second.size()));
+    ASSERT_EQ(integrator.added.size(), 2u);
+    const auto& changed = static_cast<const SingleValueCondition&>(integrator.added[1]->GetTargetCondition());
+    EXPECT_TRUE(changed.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, u"two-sided-long-edge")))));
+
+    // A document that does not load is not kept and fails every time.
+    const std::string broken = first.substr(0, first.size() - 10);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(Import(broken)) << round;
+        EXPECT_FALSE(documents.Holds(broken.data(), broken.size())) << round;
+        ASSERT_NE(services.GetLastError(), nullptr);
+    }
+
+    // The rules read from a dropped entry keep their texts (first asked for
+    // now).
+    const SharedPtr<ConstraintMkIIDefinition> later = integrator.added[1];
+    integrator.added.clear();
+    documents.Clear();
+    XmlRuleSetCache::ForThisThread().Clear();
+    EXPECT_NE(later->GetXmlDebugOutputString().ToUtf8().find("two-sided-long-edge"), std::string::npos);
 }
