@@ -412,9 +412,10 @@ struct GdiQueue {
     uint64_t trackers = 0;  // the job trackers the jobs asked for
     bool ok() const { return failure.empty(); }
 
-    // A user's queue has its capability caches from its first use on (made
-    // here as the driver makes them): without them CREATEDCPRE would empty
-    // the merge cache on every job.
+    // A user's queue has its capability caches from its first use on, made
+    // here as the driver makes them (the merge above, then the cache
+    // preparer): without them CREATEDCPRE would empty the merge cache on
+    // every job.
     bool CapabilityCachesReady() {
         Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(queue, nullptr);
         MSDeviceCapabilities capabilities;

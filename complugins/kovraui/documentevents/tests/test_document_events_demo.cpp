@@ -13,6 +13,9 @@
 
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
 #include "complugins/kovraui/tests/DemoQueue.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
@@ -26,6 +29,7 @@
 #include "platform/win/DevMode.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -242,4 +246,91 @@ TEST_F(DemoQueueEvents, RemoteSessionCleansUpAfterGonePrintersOncePerSession) {
     plantOrphan();
     EXPECT_EQ(Send(docevent::kStartDoc), 1);
     EXPECT_TRUE(orphanThere());
+}
+
+TEST_F(DemoQueueEvents, CreateDcPreEmptiesTheMergeCacheOnlyWithoutCapabilityCaches) {
+    // What the merge cache holds was merged with the queue's capabilities:
+    // when no cache holds them any more, a new device context starts the
+    // merge cache afresh. The caches come from the driver's first merge on
+    // the queue (its data model saves the groups that follow the current
+    // settings) and the cache preparer, as on a user's queue.
+    auto dropCapabilityCaches = [&] {
+        MSDeviceCapabilities events;
+        events.Initialize(m_queue, false, 0, 1, false);
+        events.SetPrinterEvent(3);
+    };
+    auto capabilityCachesReady = [&] {
+        MSDeviceCapabilities probe;
+        probe.Initialize(m_queue, false, 0, 1, false);
+        return probe.LoadCapabilityCaches(false, false) >= 0;
+    };
+    struct Case {
+        const char* name;
+        bool capabilityCaches;
+        bool mergeCacheKept;
+    };
+    for (Case c : {Case{"capability caches ready", true, true}, Case{"no capability caches", false, false}}) {
+        dropCapabilityCaches();
+        devmodetest::Devmode d = JobDevmode(Layout(0, false));
+        if (c.capabilityCaches) {
+            devmodetest::Devmode in = d, out = d;
+            OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
+            ASSERT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK);
+            Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(m_queue, nullptr);
+        }
+        ASSERT_EQ(capabilityCachesReady(), c.capabilityCaches) << c.name;
+        DevmodeMergeCache(m_queue).WriteDevmodeToCache(0x1234, 0x5678, d.data(), d.size());
+        uint8_t* handed = nullptr;
+        DOCEVENT_CREATEDCPRE pre{nullptr, kDemoQueue, d.data(), 0};
+        ASSERT_EQ(Send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed), 1) << c.name;
+        EXPECT_NE(handed, nullptr) << c.name;
+        std::vector<uint8_t> cached;
+        EXPECT_EQ(DevmodeMergeCache(m_queue).TryToGetAppIndependentMergedDevmodeFromCache(0x1234, d.size(), cached),
+                  c.mergeCacheKept)
+            << c.name;
+        EXPECT_EQ(Send(docevent::kCreateDcPost, sizeof(handed), &handed), 1) << c.name;
+    }
+}
+
+TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
+    // A whole job as an application and the render side run it: the job
+    // asks for document tracking, which the demo device supports.
+    std::vector<std::vector<CKString>> launched;
+    docevents::SetTrackerLauncherForTests([&](const CKString&, const std::vector<CKString>& arguments) {
+        launched.push_back(arguments);
+        return true;
+    });
+    uint32_t jobId = 0;
+    ASSERT_EQ(plat::AddJob(m_queue, &jobId, nullptr), plat::ERROR_SUCCESS);
+    AttributeBytesRawList settings = Layout(0, false);
+    settings.AddAttributeBytes(AttributeBytesFeatureId(974),
+                               AttributeBytesOptionValue(AttributeBytesValueId(10302), true));
+    devmodetest::Devmode application = JobDevmode(settings);
+    uint8_t* handed = nullptr;
+    DOCEVENT_CREATEDCPRE pre{nullptr, kDemoQueue, application.data(), 0};
+    ASSERT_EQ(Send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed), 1);
+    ASSERT_NE(handed, nullptr);
+    const plat::DevModeView view(handed, plat::DevModeLayout::kFullSize);
+    VirtualizedPDevJobDataMgr(m_dc, m_queue, 0u)
+        .SetBinaryValue(vertical::item::kDocumentDevmode,
+                        ByteBuffer(handed, size_t(view.Size()) + view.DriverExtra()));
+    EXPECT_EQ(Send(docevent::kCreateDcPost, sizeof(handed), &handed), 1);
+    DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Letter", nullptr, nullptr, 0};
+    EXPECT_EQ(Send(docevent::kStartDoc, sizeof(info), &info), 1);
+    // Twice: each start of the document decides on its own.
+    for (int round = 0; round < 2; ++round) {
+        char report[1024] = {};
+        EXPECT_EQ(Send(docevent::kStartDocPost, sizeof(jobId), &jobId, sizeof report, report), 1);
+        const std::string text(report);
+        ASSERT_GE(text.size(), 8u) << text;
+        EXPECT_EQ(text.substr(text.size() - 8), "printed\n") << text;
+        ASSERT_EQ(launched.size(), size_t(round + 1));
+        ASSERT_FALSE(launched.back().empty());
+        EXPECT_EQ(launched.back().front(), CKString(kDemoQueue));
+        EXPECT_EQ(launched.back().back(), CKString(u"127.0.0.1"));
+    }
+    EXPECT_EQ(Send(docevent::kEndDoc), 1);
+    EXPECT_EQ(Send(docevent::kEndDocPost), 1);
+    EXPECT_EQ(Send(docevent::kDeleteDc), 1);
+    docevents::SetTrackerLauncherForTests(nullptr);
 }
