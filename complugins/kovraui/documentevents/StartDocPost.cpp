@@ -258,7 +258,8 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
     // A refused step cancels the job as CancelJob does: the data type
     // decides whether the job is deleted.
     plat::JobInfo info;
-    job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS && Contains(info.dataType, u"EMF");
+    const bool known = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS;
+    job.spooledAsEmf = known && Contains(info.dataType, u"EMF");
     PluginStartDocumentSteps steps(m_pWorkflow.get());
     const StartDocumentRunner::Result result = StartDocumentRunner().Run(job, steps);
     if (result.outcome == StartDocumentRunner::Outcome::kCancelled) {
@@ -266,7 +267,7 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
     } else {
         // A set-up that went through: the job tracker, then the banner text.
         docevents::StartJobTracker(printer, dc, jobId, job.devmode, &steps.Product(job), job.interactive,
-                                   m_bJobCancelled);
+                                   m_bJobCancelled, known ? &info : nullptr);
         docevents::PrintBannerText(printer, dc, jobId, job.devmode);
     }
     if (out && outSize > 0) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -302,6 +303,10 @@ TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
     });
     uint32_t jobId = 0;
     ASSERT_EQ(plat::AddJob(m_queue, &jobId, nullptr), plat::ERROR_SUCCESS);
+    plat::JobInfo job;
+    ASSERT_EQ(plat::GetJob(m_queue, jobId, 1, job), plat::ERROR_SUCCESS);
+    job.document = u"Quarterly letter";
+    ASSERT_EQ(plat::SetJob(m_queue, jobId, 1, &job, 0), plat::ERROR_SUCCESS);
     AttributeBytesRawList settings = Layout(0, false);
     settings.AddAttributeBytes(AttributeBytesFeatureId(974),
                                AttributeBytesOptionValue(AttributeBytesValueId(10302), true));
@@ -326,8 +331,10 @@ TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
         EXPECT_EQ(text.substr(text.size() - 8), "printed\n") << text;
         ASSERT_EQ(launched.size(), size_t(round + 1));
         ASSERT_FALSE(launched.back().empty());
-        EXPECT_EQ(launched.back().front(), CKString(kDemoQueue));
-        EXPECT_EQ(launched.back().back(), CKString(u"127.0.0.1"));
+        const std::vector<CKString>& arguments = launched.back();
+        EXPECT_EQ(arguments.front(), CKString(kDemoQueue));
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), CKString(u"Quarterly letter")), arguments.end());
+        EXPECT_EQ(arguments.back(), CKString(u"127.0.0.1"));
     }
     EXPECT_EQ(Send(docevent::kEndDoc), 1);
     EXPECT_EQ(Send(docevent::kEndDocPost), 1);
