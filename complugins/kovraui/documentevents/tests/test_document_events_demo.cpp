@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "complugins/CapabilityCachePreparer.h"
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/devcaps/MSDeviceCapabilities.h"
@@ -252,9 +253,9 @@ TEST_F(DemoQueueEvents, RemoteSessionCleansUpAfterGonePrintersOncePerSession) {
 TEST_F(DemoQueueEvents, CreateDcPreEmptiesTheMergeCacheOnlyWithoutCapabilityCaches) {
     // What the merge cache holds was merged with the queue's capabilities:
     // when no cache holds them any more, a new device context starts the
-    // merge cache afresh. The caches come from the driver's first merge on
-    // the queue (its data model saves the groups that follow the current
-    // settings) and the cache preparer, as on a user's queue.
+    // merge cache afresh. The cache preparer alone makes them (the staple
+    // group of this stapling model included), as after the driver's first
+    // merge on the queue.
     auto dropCapabilityCaches = [&] {
         MSDeviceCapabilities events;
         events.Initialize(m_queue, false, 0, 1, false);
@@ -265,20 +266,26 @@ TEST_F(DemoQueueEvents, CreateDcPreEmptiesTheMergeCacheOnlyWithoutCapabilityCach
         probe.Initialize(m_queue, false, 0, 1, false);
         return probe.LoadCapabilityCaches(false, false) >= 0;
     };
+    enum class Prepared { Nothing, Preparer, MergeThenPreparer };
     struct Case {
         const char* name;
+        Prepared prepared;
         bool capabilityCaches;
         bool mergeCacheKept;
     };
-    for (Case c : {Case{"capability caches ready", true, true}, Case{"no capability caches", false, false}}) {
+    for (Case c : {Case{"merge, then the preparer", Prepared::MergeThenPreparer, true, true},
+                   Case{"the preparer alone", Prepared::Preparer, true, true},
+                   Case{"no capability caches", Prepared::Nothing, false, false}}) {
         dropCapabilityCaches();
+        CapabilityCachePreparer::ForgetBuild(CKString(kDemoQueue));
         devmodetest::Devmode d = JobDevmode(Layout(0, false));
-        if (c.capabilityCaches) {
+        if (c.prepared == Prepared::MergeThenPreparer) {
             devmodetest::Devmode in = d, out = d;
             OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
             ASSERT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK);
-            Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(m_queue, nullptr);
         }
+        if (c.prepared != Prepared::Nothing)
+            Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(m_queue, nullptr);
         ASSERT_EQ(capabilityCachesReady(), c.capabilityCaches) << c.name;
         DevmodeMergeCache(m_queue).WriteDevmodeToCache(0x1234, 0x5678, d.data(), d.size());
         uint8_t* handed = nullptr;
