@@ -5,10 +5,12 @@
 // index and slot file) and a whole merge on the demo queue that misses the
 // first level and is answered by the merge cache. The data-model build of a
 // miss is not measured here.
-// Then one GDI job's document events without prompts (CREATEDCPRE to
-// DELETEDC, the start-document work included) against what a CUPS filter
-// does with the job's options: cupsParseOptions, cupsMarkOptions on a PPD
-// and cupsEncodeOptions into a request (goal <= 10x).
+// Then one GDI job's document events without prompts on the demo queue,
+// whose capability caches are ready as on a user's queue (CREATEDCPRE to
+// DELETEDC, the start-document work included; the bench fails when an event
+// does not answer as expected) against what a CUPS filter does with the
+// job's options: cupsParseOptions, cupsMarkOptions on a PPD and
+// cupsEncodeOptions into a request (goal <= 10x).
 // Last, where the time goes: the steps of a first-level merge hit one by one
 // and each document event of the GDI job (medians, for information).
 
@@ -28,8 +30,12 @@
 #include "bench/bench_demo_queue.h"
 #include "bench/bench_support.h"
 #include "complugins/KDevmode.h"
+#include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
 #include "complugins/kovraui/DevmodeCaches.h"
 #include "complugins/kovraui/KovraUI.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
+#include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/spooler/DocumentEvents.h"
@@ -345,56 +351,166 @@ void BM_Memcpy(benchmark::State& state) {
 const std::vector<const char*> kGdiEvents = {"CREATEDCPRE", "CREATEDCPOST", "STARTDOC", "STARTDOCPOST", "STARTPAGE",
                                               "ENDPAGE",     "ENDDOC",       "ENDDOCPOST", "DELETEDC"};
 
+// The GDI job's queue: the demo queue of `host demo`, whose capability
+// caches and workflow are ready as on a user's queue, a job of its own, and
+// the devmode an application made for the queue.
+struct GdiQueue {
+    plat::PrinterHandle queue = nullptr;
+    std::vector<uint8_t> devmode;
+    uint32_t jobId = 0;
+    std::string failure;  // why the queue or an event did not answer as expected
+
+    GdiQueue() {
+        Setup& s = Shared();
+        const std::string file = s.staging + "/gdi-devmode.bin";
+        plat::PrinterDefaults all;
+        all.desiredAccess = plat::PRINTER_ALL_ACCESS;
+        if (!s.ok || !benchsupport::EnsureDemoQueue(kName) ||
+            !benchsupport::RunHostBeside({"devmode", "--out", file}) ||
+            plat::OpenPrinter(kName, &queue, &all) != plat::ERROR_SUCCESS) {
+            failure = "no demo queue";
+            return;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> made((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uint8_t* block = KDevmode::GetOemDevmodeFromDevmode(made.data(), made.size());
+        if (!block) {
+            failure = "the demo devmode has no block of the plug-in";
+            return;
+        }
+        // The application's devmode is the driver's merge of the queue's.
+        KDevmode named(made.data(), made.size(), false);
+        named.SetStringAttribute(KDM_ATTR_APPLICATION_NAME, CKString(u"WINWORD.EXE"));
+        named.WriteAttributesToOemBlock(false);
+        devmode = made;
+        OEMDMPARAM param;
+        param.hPrinter = queue;
+        param.pPublicDMIn = made.data();
+        param.cbPublicDMIn = made.size();
+        param.pPublicDMOut = devmode.data();
+        param.cbPublicDMOut = devmode.size();
+        param.pOEMDMIn = block;
+        param.cbOEMDMIn = KDevmode::kBlockSize;
+        param.pOEMDMOut = devmode.data() + (block - made.data());
+        param.cbOEMDMOut = KDevmode::kBlockSize;
+        KDevmode merged;
+        if (FAILED(s.ui->DevMode(OEMDM_MERGE, &param)) ||
+            !merged.LoadFromDevmode(devmode.data(), devmode.size(), true) ||
+            !merged.HasAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES))
+            failure = "the driver's merge of the demo devmode has no settings";
+        else if (plat::AddJob(queue, &jobId, nullptr) != plat::ERROR_SUCCESS)
+            failure = "no job on the demo queue";
+        else if (!CapabilityCachesReady())
+            failure = "the demo queue's capability caches are not ready";
+        // The job tracker is a program of its own: the plug-in decides to
+        // start it and with what, its start is not the plug-in's work.
+        docevents::SetTrackerLauncherForTests([this](const CKString&, const std::vector<CKString>&) {
+            ++trackers;
+            return true;
+        });
+    }
+    uint64_t trackers = 0;  // the job trackers the jobs asked for
+    bool ok() const { return failure.empty(); }
+
+    // A user's queue has its capability caches from its first use on, made
+    // here as the driver makes them (the merge above, then the cache
+    // preparer): without them CREATEDCPRE would empty the merge cache on
+    // every job.
+    bool CapabilityCachesReady() {
+        Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(queue, nullptr);
+        MSDeviceCapabilities capabilities;
+        capabilities.Initialize(queue, false, 0, 1, false);
+        return capabilities.LoadCapabilityCaches(false, false) >= 0;
+    }
+
+    static constexpr char16_t kName[] = u"Kovra Demo Printer";
+};
+
+GdiQueue& SharedGdiQueue() {
+    static GdiQueue queue;
+    return queue;
+}
+
 // One job's events on a device context of its own, as an application's
-// print run sends them; with `times`, each event's microseconds in order.
-void RunGdiJob(Setup& s, uint32_t jobId, std::vector<double>* times) {
-    std::vector<uint8_t> application = s.devmode;
-    HDC dc = plat::CreateDCW(u"Bench UI Queue");
+// print run sends them, the render side keeping the context's devmode for
+// the job; with `times`, each event's microseconds in order. False (with
+// the reason in q.failure) when an event does not answer as the GDI path
+// does without prompts: S_OK and 1 from each, a devmode handed out at
+// CREATEDCPRE, a start of the document that printed.
+bool RunGdiJob(Setup& s, GdiQueue& q, std::vector<double>* times) {
+    std::vector<uint8_t> application = q.devmode;
+    HDC dc = plat::CreateDCW(GdiQueue::kName);
     auto store = coredriver::JobDataStore::AttachTo(dc);
-    int32_t result = 0;
-    auto send = [&](int32_t event, uint32_t inSize, void* in, uint32_t outSize = 0, void* out = nullptr) {
+    bool answered = true;
+    auto send = [&](const char* name, int32_t event, uint32_t inSize, void* in, uint32_t outSize = 0,
+                    void* out = nullptr) {
+        int32_t result = 0;
         const auto begin = std::chrono::steady_clock::now();
-        s.ui->DocumentEvent(s.printer, dc, event, inSize, in, outSize, out, &result);
+        const HRESULT hr = s.ui->DocumentEvent(q.queue, dc, event, inSize, in, outSize, out, &result);
         if (times)
             times->push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+        if (answered && (hr != S_OK || result != 1)) {
+            q.failure = std::string(name) + " answered " + std::to_string(result) + (hr != S_OK ? " (failed)" : "");
+            answered = false;
+        }
     };
-    DOCEVENT_CREATEDCPRE pre{nullptr, u"Bench UI Queue", application.data(), 0};
+    DOCEVENT_CREATEDCPRE pre{nullptr, GdiQueue::kName, application.data(), 0};
     uint8_t* handed = nullptr;
-    send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed);
-    send(docevent::kCreateDcPost, sizeof(handed), &handed);
+    send("CREATEDCPRE", docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed);
+    if (!handed && answered) {
+        q.failure = "CREATEDCPRE handed out no devmode";
+        answered = false;
+    }
+    if (handed) {
+        const plat::DevModeView view(handed, plat::DevModeLayout::kFullSize);
+        VirtualizedPDevJobDataMgr(dc, q.queue, 0u)
+            .SetBinaryValue(vertical::item::kDocumentDevmode,
+                            ByteBuffer(handed, size_t(view.Size()) + view.DriverExtra()));
+    }
+    send("CREATEDCPOST", docevent::kCreateDcPost, sizeof(handed), &handed);
     DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Bench document", nullptr, nullptr, 0};
-    send(docevent::kStartDoc, sizeof(info), &info);
-    send(docevent::kStartDocPost, sizeof(jobId), &jobId);
-    send(docevent::kStartPage, 0, nullptr);
-    send(docevent::kEndPage, 0, nullptr);
-    send(docevent::kEndDoc, 0, nullptr);
-    send(docevent::kEndDocPost, 0, nullptr);
-    send(docevent::kDeleteDc, 0, nullptr);
+    send("STARTDOC", docevent::kStartDoc, sizeof(info), &info);
+    char report[1024] = {};
+    send("STARTDOCPOST", docevent::kStartDocPost, sizeof(q.jobId), &q.jobId, sizeof report, report);
+    const std::string work(report);
+    if (answered && (work.size() < 8 || work.compare(work.size() - 8, 8, "printed\n") != 0)) {
+        q.failure = "the start of the document did not print: " + work;
+        answered = false;
+    }
+    send("STARTPAGE", docevent::kStartPage, 0, nullptr);
+    send("ENDPAGE", docevent::kEndPage, 0, nullptr);
+    send("ENDDOC", docevent::kEndDoc, 0, nullptr);
+    send("ENDDOCPOST", docevent::kEndDocPost, 0, nullptr);
+    send("DELETEDC", docevent::kDeleteDc, 0, nullptr);
     plat::DeleteDC(dc);
-    benchmark::DoNotOptimize(result);
+    return answered;
 }
 
 void BM_GdiJobEvents(benchmark::State& state) {
     Setup& s = Shared();
-    uint32_t jobId = 0;
-    if (!s.ok || plat::AddJob(s.printer, &jobId, nullptr) != plat::ERROR_SUCCESS) {
-        state.SkipWithError("no queue");
+    GdiQueue& q = SharedGdiQueue();
+    // A first job outside the timing makes the process's one-time set-up.
+    if (!q.ok() || !RunGdiJob(s, q, nullptr)) {
+        state.SkipWithError(q.failure.c_str());
         return;
     }
-    benchsupport::Time(state, "one GDI job's document events", [&] { RunGdiJob(s, jobId, nullptr); });
+    bool answered = true;
+    benchsupport::Time(state, "one GDI job's document events", [&] { answered = RunGdiJob(s, q, nullptr) && answered; });
+    if (!answered)
+        state.SkipWithError(q.failure.c_str());
 }
 
 // Each event of the GDI job (one job's figures per entry of `times`).
 void PrintGdiEventPhases(Setup& s) {
-    uint32_t jobId = 0;
-    if (plat::AddJob(s.printer, &jobId, nullptr) != plat::ERROR_SUCCESS)
+    GdiQueue& q = SharedGdiQueue();
+    if (!q.ok())
         return;
     constexpr int kJobs = 31;
     std::vector<std::vector<double>> times(kGdiEvents.size());
     for (int job = 0; job < kJobs; ++job) {
         std::vector<double> one;
-        RunGdiJob(s, jobId, &one);
+        RunGdiJob(s, q, &one);
         for (size_t i = 0; i < one.size() && i < times.size(); ++i)
             times[i].push_back(one[i]);
     }
@@ -453,9 +569,13 @@ int main(int argc, char** argv) {
         PrintMergeHitPhases(Shared());
         PrintGdiEventPhases(Shared());
     }
+    // A GDI job whose events did not answer as expected fails the bench.
+    const bool gdiAnswered = SharedGdiQueue().ok();
+    if (!gdiAnswered)
+        std::fprintf(stderr, "one GDI job's document events: %s\n", SharedGdiQueue().failure.c_str());
     if (Shared().ui)
         Shared().ui->Release();
     std::error_code ignored;
     std::filesystem::remove_all(Shared().staging, ignored);  // the driver files staged for the queue
-    return 0;
+    return gdiAnswered ? 0 : 1;
 }

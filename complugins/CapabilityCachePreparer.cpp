@@ -63,7 +63,11 @@ bool Prepare(PrinterHandle printer, void*) {
             if (!object.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
                     printer, kDeviceCapabilitiesOnly, nullptr, 0, provider.GetApplicationFeatureServices(), false))
                 return false;
-            provider.GetMSDeviceCapabilities()->EnsureCapabilitiesComputed();
+            MSDeviceCapabilities* capabilities = provider.GetMSDeviceCapabilities();
+            capabilities->EnsureCapabilitiesComputed();
+            // The staple group follows the current settings: this build has
+            // only the model's own.
+            capabilities->EnsureStapleGroup(object.GetModelFeatureServices());
         }
         return CachesReady(printer);
     } catch (const KovraException&) {

@@ -24,16 +24,20 @@ using ReleaseWorkflowObjectFunction = void (*)(WorkflowBase*);
 
 constexpr const char16_t* kLibraryNames[] = {u"flowlib.dll", u"flowlib2.dll", u"flowlib3.dll"};
 
-// The folder of the module this code is built into, with its trailing '/'.
+// The folder of the module this code is built into, with its trailing '/'
+// (found once: the module stays where it was loaded for the process's life).
 std::string OwnFolder() {
-    static const int anchor = 0;
-    Dl_info info{};
-    if (!dladdr(&anchor, &info) || !info.dli_fname)
-        return std::string();
-    char resolved[PATH_MAX];
-    std::string file = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-    const size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    static const std::string folder = [] {
+        static const int anchor = 0;
+        Dl_info info{};
+        if (!dladdr(&anchor, &info) || !info.dli_fname)
+            return std::string();
+        char resolved[PATH_MAX];
+        std::string file = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+        const size_t slash = file.find_last_of('/');
+        return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    }();
+    return folder;
 }
 
 // Gives the object back to the library that made it, then unloads that.

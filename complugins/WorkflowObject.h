@@ -41,6 +41,8 @@ public:
 
     void EnsureWorkflowLoaded(PrinterHandle printer);
     bool IsLoaded() const noexcept { return m_bLoaded; }
+    // The printer the workflow was loaded for (none before a load).
+    PrinterHandle GetPrinter() const noexcept { return m_hPrinter; }
     void* GetModule() const noexcept { return m_hModule; }
     // The steps of the load; module and workflow are in and out.
     bool LoadWorkflowLibrary(PrinterHandle printer, void*& module, WorkflowBase*& workflow,

@@ -205,6 +205,17 @@ bool MSDeviceCapabilities::EnsureCapabilitiesComputed() {
     return SaveIfChanged();
 }
 
+bool MSDeviceCapabilities::EnsureStapleGroup(FeatureServices* settings) {
+    if (!m_integrators) return false;
+    if (LoadCachedCapability(30, false, false) == S_OK) return true;
+    FeatureServices* const held = m_featureServices;
+    if (settings) m_featureServices = settings;
+    BuildStaple();
+    m_featureServices = held;
+    SaveIfChanged();
+    return LoadCachedCapability(30, false, false) == S_OK;
+}
+
 // ===================================================================== helpers
 
 void MSDeviceCapabilities::TakeBuiltBlock(Group group, ByteBuffer block, uint32_t changedBits) {

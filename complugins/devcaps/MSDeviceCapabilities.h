@@ -85,6 +85,11 @@ public:
     // Runs the builders of the groups named by the mask (changed-group bits).
     void RecomputeCapabilities(uint32_t mask);
     bool EnsureCapabilitiesComputed();
+    // The staple group follows changes of the current settings, so a build
+    // in which they never change never makes it: when none is stored,
+    // builds it from `settings` (the model's settings when null) and saves
+    // it. True when a staple group is stored.
+    bool EnsureStapleGroup(FeatureServices* settings);
     // "W x L inches" / "W x L mm" for media-ready entries without a size name.
     static CKString FormatDimensionsText(const Dimension& width, const Dimension& length, int32_t units,
                                          bool englishPaperSizes);

@@ -111,6 +111,32 @@ ByteBuffer ReadPrinterDataEx(plat::PrinterHandle printer, const CKString& key, c
     return ByteBuffer(data.data(), data.size());
 }
 
+// True when writing the DWORD `value` as `name` of the driver's printer data
+// would change nothing anybody can read: the handle may write it (so the
+// write would succeed), the value is stored with exactly these bytes, and
+// no mirror of the queue's data takes a copy of each write.
+bool DriverDataDwordAlreadyStored(plat::PrinterHandle printer, const CKString& name, uint32_t value) {
+    if (!(plat::GetPrinterHandleAccess(printer) & plat::PRINTER_ACCESS_ADMINISTER))
+        return false;
+    uint8_t stored[4] = {};
+    uint32_t type = 0, needed = 0;
+    if (!Printer::GetPrinterDataExMandatoryWrapper(printer, CKString(u"PrinterDriverData"), name, &type, stored,
+                                                   sizeof stored, &needed) ||
+        type != kRegDword || needed != sizeof stored)
+        return false;
+    const uint8_t wanted[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    if (!std::equal(stored, stored + 4, wanted))
+        return false;
+    return !Printer::IsPrinterDataMirrored(Printer::GetRegPathForMirroredPrinterData(printer));
+}
+
+// The queue's driver: within an operation on the handle, the name its
+// driver reads already found; the queue's own record otherwise.
+CKString QueueDriverName(plat::PrinterHandle printer, const Printer& queue) {
+    CKString name = PrintDriver().GetDriverName(printer);
+    return name.IsEmpty() ? queue.GetPrintDriverName() : name;
+}
+
 }  // namespace
 
 SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::PrinterHandle printer,
@@ -126,7 +152,7 @@ SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::Printe
     Printer queue(printer);
     m_iInstallationState = PrintDriver().GetInstallationStateFromHandle(printer);
     m_sPrinterName = queue.GetPrinterName();
-    m_sDriverName = queue.GetPrintDriverName();
+    m_sDriverName = QueueDriverName(printer, queue);
     if (m_iInstallationState != kInstallationComplete) {
         m_iContext = 0;
         return;
@@ -138,9 +164,10 @@ SavedSettingsMgr::SavedSettingsMgr(const CKString& applicationName, plat::Printe
         m_iContext = static_cast<int32_t>(Application::GetDriverDefaultsContext(applicationName, documentUi));
         if (!Printer::IsRemotePrinterConnection(printer)) {
             const uint32_t one = 1;
+            const CKString flag(u"NamedSettingsSupported");
             m_bNamedSettingsSupported =
-                Printer::SetPrinterDataExMandatoryWrapper(printer, CKString(u"PrinterDriverData"),
-                                                          CKString(u"NamedSettingsSupported"), kRegDword,
+                DriverDataDwordAlreadyStored(printer, flag, one) ||
+                Printer::SetPrinterDataExMandatoryWrapper(printer, CKString(u"PrinterDriverData"), flag, kRegDword,
                                                           reinterpret_cast<const uint8_t*>(&one), 4) == 0;
         }
         const uint32_t access = m_bMayWriteHkcu ? kReadWrite : kRead;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -423,4 +424,67 @@ TEST_F(Builders, BinsPutAutomaticFirstAndNumberUnknownTraysFromTheLast) {
     for (const BinRecord& r : ReadBins(*block)) bins.emplace_back(r.bin, r.trayValue);
     const std::vector<std::pair<uint16_t, int32_t>> expect{{15, 7165}, {1, 7147}, {6, 7122}, {257, 9001}, {258, 9000}};
     EXPECT_EQ(bins, expect);
+}
+
+namespace {
+
+// Every group a fresh object reads back from the queue's caches, by index.
+std::map<uint32_t, ByteBuffer> StoredGroups(plat::PrinterHandle queue) {
+    std::map<uint32_t, ByteBuffer> stored;
+    for (uint32_t index : {2u, 6u, 35u, 29u, 14u, 13u, 32u, 30u}) {
+        MSDeviceCapabilities fresh;
+        fresh.Initialize(queue, false, 0, 1, false);
+        if (fresh.LoadCachedCapability(index, false, false) == S_OK)
+            if (const ByteBuffer* block = fresh.GetGroupBlock(GroupOfIndex(index))) stored[index] = *block;
+    }
+    return stored;
+}
+
+}  // namespace
+
+TEST_F(Builders, TheModelsOwnSettingsMakeTheStapleGroupOnlyWhereNoneIsStored) {
+    struct Case {
+        const char* name;
+        bool stapling;
+        bool wiped;  // the stored groups deleted after the build
+    };
+    const Case cases[] = {{"stapling model, groups stored", true, false},
+                          {"stapling model, nothing stored", true, true},
+                          {"model without stapling, groups stored", false, false},
+                          {"model without stapling, nothing stored", false, true}};
+    for (const Case& c : cases) {
+        MSDeviceCapabilities caps;
+        ASSERT_TRUE(caps.Initialize(m_queue, false, 0, 1, false)) << c.name;
+        caps.DeleteAllCapabilityCaches();
+        Source source;
+        source.integrate = [&](SourceDataIntegratorInterfaces& i) {
+            if (c.stapling)
+                StapleDevice(i.GetCapabilitiesIntegrator());
+            else
+                SmallDevice(i.GetCapabilitiesIntegrator());
+        };
+        std::vector<DataSource*> sources{&source, &caps};
+        DataModelManager model(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), m_loader, nullptr, false, false);
+        model.PopulateFromSourceData(sources, true);
+        if (c.wiped) caps.DeleteAllCapabilityCaches();
+        std::map<uint32_t, ByteBuffer> expected = StoredGroups(m_queue);
+        ASSERT_EQ(expected.empty(), c.wiped) << c.name;
+        // The staple setting's first change is what stores the group.
+        ASSERT_EQ(expected.count(30), c.stapling && !c.wiped ? 1u : 0u) << c.name;
+        const bool built = expected.count(30) == 0;
+
+        EXPECT_TRUE(caps.EnsureStapleGroup(nullptr)) << c.name;
+        const std::map<uint32_t, ByteBuffer> after = StoredGroups(m_queue);
+        ASSERT_EQ(after.count(30), 1u) << c.name;
+        if (built) {
+            // From the model's own staple setting.
+            const bool staples =
+                c.stapling &&
+                model.GetOptionFeature(At(252)).GetValue().GetValueEnum() == static_cast<tagValueEnum>(7720);
+            EXPECT_EQ(ReadDword(after.at(30), 4), staples ? 1u : 0u) << c.name;
+            expected[30] = after.at(30);
+        }
+        // A stored staple group is kept, and nothing else stored changes.
+        EXPECT_EQ(after, expected) << c.name;
+    }
 }

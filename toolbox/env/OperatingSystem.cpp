@@ -99,7 +99,11 @@ bool IsTrustedModuleFile(const std::string& file) {
     const std::string real = RealPath(file);
     if (real.empty()) return false;
     std::vector<std::string> allowed;
-    const std::string own = KovraUtilities::getModulePath(reinterpret_cast<const void*>(&ToLinuxPath)).ToUtf8();
+    // The folder of this library stays where the loader put it for the
+    // life of the process: it is looked up once (the look-up walks every
+    // loaded module's symbols); the trust checks below run on every load.
+    static const std::string own =
+        KovraUtilities::getModulePath(reinterpret_cast<const void*>(&ToLinuxPath)).ToUtf8();
     if (!own.empty()) {
         bool ok = false;
         const std::string ownLinux = own[0] == '/' ? own : ToLinuxPath(CKString::FromUtf8(own), &ok);

@@ -749,7 +749,7 @@ int32_t DocumentEvents::OnCreateDcPost(PrinterHandle printer, HDC, uint32_t inSi
         Hook(docevent::kCreateDcPost, in, nullptr);
         if (plat::DevModeView(devmode, total).Word(plat::DevModeLayout::kDriverExtra) != 0) {
             std::vector<uint8_t> copy(devmode, devmode + total);
-            KDevmode reader(copy.data(), copy.size(), false);
+            KDevmode reader(copy.data(), copy.size(), true);
             LayoutFeatureManager().ReadLayoutSettingsForJob(printer, reader);
         }
     }
@@ -780,7 +780,7 @@ int32_t DocumentEvents::OnStartDoc(PrinterHandle printer, HDC dc, uint32_t inSiz
     std::vector<uint8_t> bytes;
     record.GetBinaryValue(vertical::item::kDocumentDevmode, bytes);
     if (TotalSize(bytes.size() >= kFullPublicDevmode ? bytes.data() : nullptr)) {
-        KDevmode devmode(bytes.data(), bytes.size(), false);
+        KDevmode devmode(bytes.data(), bytes.size(), true);
         const ByteBuffer* source = devmode.GetAttribute(kAttributeDefaultSource);
         if (source && source->size() >= 2)
             plat::DevModeView(bytes.data(), bytes.size())
@@ -831,7 +831,7 @@ int32_t DocumentEvents::OnEndDoc(PrinterHandle printer, HDC dc) {
         std::vector<uint8_t> bytes;
         VirtualizedPDevJobDataMgr(dc, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, bytes);
         if (TotalSize(bytes.size() >= kFullPublicDevmode ? bytes.data() : nullptr)) {
-            KDevmode devmode(bytes.data(), bytes.size(), false);
+            KDevmode devmode(bytes.data(), bytes.size(), true);
             bool found = false;
             if (!devmode.IsAttributeBytesListEmpty() &&
                 devmode.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kEcoFeature), &found) ==

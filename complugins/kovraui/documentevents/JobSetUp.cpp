@@ -114,7 +114,7 @@ void SetTrackerLauncherForTests(TrackerLauncher launcher) {
 }
 
 bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* devmode, ProductData* productData,
-                     bool interactive, bool cancelled) {
+                     bool interactive, bool cancelled, const plat::JobInfo* job) {
     Printer queue(printer);
     DeviceSettingsManager settings(queue);
     ProductData empty;
@@ -177,7 +177,9 @@ bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
     const CKString jobKey = PrintJob().GetTuvrelPrintJobIDkey(printer, jobId, userName);
     plat::JobInfo info;
     CKString document;
-    if (plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS)
+    if (job)
+        document = CKString(job->document);
+    else if (plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS)
         document = CKString(info.document);
     TrackerLauncher launch;
     {

@@ -14,6 +14,10 @@
 #include "toolbox/core/CKString.h"
 #include "toolbox/env/Printer.h"
 
+namespace plat {
+struct JobInfo;
+}
+
 class AttributeBytesReader;
 class ClientJobDataVerticalFeature;
 class KDevmode;
@@ -55,9 +59,11 @@ bool ShouldStartTracker(const TrackerFacts& facts);
 std::vector<CKString> TrackerArguments(const CKString& printerName, const CKString& jobKey,
                                        const CKString& documentName, const CKString& address);
 // Starts the tracker when the job wants it (the facts read from the
-// printer, the devmode and the job); true when it was started.
+// printer, the devmode and the job); true when it was started. `job` is
+// the job's level-1 record when the caller has read it in the same event
+// (its document name goes to the tracker); without it the job is read here.
 bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* devmode, ProductData* product,
-                     bool interactive, bool cancelled);
+                     bool interactive, bool cancelled, const plat::JobInfo* job = nullptr);
 // The program runner (KProcess::SpawnProcess in the user's documents
 // folder); tests replace it.
 using TrackerLauncher = std::function<bool(const CKString& program, const std::vector<CKString>& arguments)>;

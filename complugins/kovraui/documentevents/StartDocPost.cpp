@@ -37,6 +37,8 @@ constexpr int32_t kHoldForAuthentication = 943, kHoldUserId = 10221, kJobType = 
 }  // namespace
 
 PluginStartDocumentSteps::PluginStartDocumentSteps() = default;
+PluginStartDocumentSteps::PluginStartDocumentSteps(WorkflowObject* documentWorkflow)
+    : m_pDocumentWorkflow(documentWorkflow) {}
 PluginStartDocumentSteps::~PluginStartDocumentSteps() = default;
 
 void PluginStartDocumentSteps::PrepareFeatures(StartDocumentJob& job) {
@@ -51,10 +53,18 @@ bool PluginStartDocumentSteps::Watermark(StartDocumentJob& job) {
     return true;
 }
 
+WorkflowObject& PluginStartDocumentSteps::Workflow(StartDocumentJob& job) {
+    if (m_pDocumentWorkflow && m_pDocumentWorkflow->IsLoaded() && m_pDocumentWorkflow->GetPrinter() == job.printer)
+        return *m_pDocumentWorkflow;
+    if (!m_pWorkflow)
+        m_pWorkflow = std::make_unique<WorkflowObject>(job.printer);
+    return *m_pWorkflow;
+}
+
 ProductData& PluginStartDocumentSteps::Product(StartDocumentJob& job) {
     if (!m_pProduct) {
-        m_pWorkflow = std::make_unique<WorkflowObject>(job.printer);
-        ProductData* product = m_pWorkflow->IsLoaded() ? m_pWorkflow->GetProductDataObj() : nullptr;
+        WorkflowObject& workflow = Workflow(job);
+        ProductData* product = workflow.IsLoaded() ? workflow.GetProductDataObj() : nullptr;
         m_pProduct = product ? std::make_unique<ProductData>(*product) : std::make_unique<ProductData>();
     }
     return *m_pProduct;
@@ -62,7 +72,8 @@ ProductData& PluginStartDocumentSteps::Product(StartDocumentJob& job) {
 
 bool PluginStartDocumentSteps::JobAccounting(StartDocumentJob& job) {
     JobAccountingVerticalFeature accounting;
-    accounting.SetPrinterContext(job.printer, &Product(job), m_pWorkflow.get());
+    ProductData& product = Product(job);
+    accounting.SetPrinterContext(job.printer, &product, &Workflow(job));
     return accounting.OnStartDoc(job.deviceContext, job.devmode, job.jobId,
                                  job.interactive && MayShowPrintTimePrompts());
 }
@@ -241,21 +252,22 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
     VirtualizedPDevJobDataMgr(dc, printer, 0u).GetBinaryValue(vertical::item::kDocumentDevmode, devmode);
     std::unique_ptr<KDevmode> reader;
     if (devmode.size() >= plat::DevModeLayout::kFullSize) {
-        reader = std::make_unique<KDevmode>(devmode.data(), devmode.size(), false);
+        reader = std::make_unique<KDevmode>(devmode.data(), devmode.size(), true);
         job.devmode = reader.get();
     }
     // A refused step cancels the job as CancelJob does: the data type
     // decides whether the job is deleted.
     plat::JobInfo info;
-    job.spooledAsEmf = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS && Contains(info.dataType, u"EMF");
-    PluginStartDocumentSteps steps;
+    const bool known = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS;
+    job.spooledAsEmf = known && Contains(info.dataType, u"EMF");
+    PluginStartDocumentSteps steps(m_pWorkflow.get());
     const StartDocumentRunner::Result result = StartDocumentRunner().Run(job, steps);
     if (result.outcome == StartDocumentRunner::Outcome::kCancelled) {
         m_bJobCancelled = true;
     } else {
         // A set-up that went through: the job tracker, then the banner text.
         docevents::StartJobTracker(printer, dc, jobId, job.devmode, &steps.Product(job), job.interactive,
-                                   m_bJobCancelled);
+                                   m_bJobCancelled, known ? &info : nullptr);
         docevents::PrintBannerText(printer, dc, jobId, job.devmode);
     }
     if (out && outSize > 0) {

@@ -16,6 +16,10 @@ class WorkflowObject;
 class PluginStartDocumentSteps : public StartDocumentSteps {
 public:
     PluginStartDocumentSteps();
+    // With the document's workflow, already loaded for the job's printer by
+    // the events before (borrowed, it outlives the steps): the product comes
+    // from it instead of from a workflow loaded for the steps alone.
+    explicit PluginStartDocumentSteps(WorkflowObject* documentWorkflow);
     ~PluginStartDocumentSteps() override;
 
     void PrepareFeatures(StartDocumentJob& job) override;
@@ -44,6 +48,8 @@ public:
     void WriteDevmodeClientJobData(StartDocumentJob& job, ClientJobDataVerticalFeature& data) override;
 
     // The product of the job's printer (from its workflow; empty without one).
+    // The workflow is the document's when it was loaded for the job's
+    // printer, else one loaded here.
     ProductData& Product(StartDocumentJob& job);
 
     void SetUpLanFax(StartDocumentJob& job) override;
@@ -51,6 +57,9 @@ public:
     void LanFaxCleanUp(StartDocumentJob& job) override;
 
 private:
+    WorkflowObject& Workflow(StartDocumentJob& job);
+
+    WorkflowObject* m_pDocumentWorkflow = nullptr;
     std::unique_ptr<WorkflowObject> m_pWorkflow;
     std::unique_ptr<ProductData> m_pProduct;
     std::unique_ptr<WatermarkVerticalFeature> m_pWatermark;

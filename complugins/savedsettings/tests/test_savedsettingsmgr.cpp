@@ -19,6 +19,7 @@
 #include "toolbox/persist/AttributeBytesId.h"
 #include "toolbox/persist/DataCache.h"
 #include "toolbox/persist/PersistentAttributes.h"
+#include "toolbox/persist/RegistryKey.h"
 
 using namespace sat;
 
@@ -714,4 +715,79 @@ TEST_F(SavedSettingsEvents, NamedSettingEventsOfThePropertySheet) {
     EXPECT_EQ(Option(kUser), 7280);
     PostFor(EVENT_UNSHARE_SAVED_SETTING, 2232, &renamed);
     EXPECT_TRUE(manager->ListSharedNamedSettings().empty());
+}
+
+TEST_F(SavedSettings, AnInstalledQueueRecordsThatItSupportsNamedSettings) {
+    // Whatever is stored, the flag ends as the DWORD 1 wherever the handle
+    // may write the queue's data, and named settings are supported exactly
+    // there; a flag already stored as the DWORD 1 is not written again.
+    const CKString key(u"PrinterDriverData"), flag(u"NamedSettingsSupported");
+    struct Case {
+        const char* name;
+        uint32_t storedType;  // 0: nothing stored
+        std::vector<uint8_t> stored;
+        uint32_t access;
+        bool supported;
+        uint32_t endType;
+        std::vector<uint8_t> end;
+    };
+    const std::vector<uint8_t> one = {1, 0, 0, 0};
+    const Case cases[] = {
+        {"nothing stored", 0, {}, plat::PRINTER_ALL_ACCESS, true, plat::REG_DWORD, one},
+        {"the DWORD 1 stored", plat::REG_DWORD, one, plat::PRINTER_ALL_ACCESS, true, plat::REG_DWORD, one},
+        {"the DWORD 0 stored", plat::REG_DWORD, {0, 0, 0, 0}, plat::PRINTER_ALL_ACCESS, true, plat::REG_DWORD, one},
+        {"the same bytes as binary", plat::REG_BINARY, one, plat::PRINTER_ALL_ACCESS, true, plat::REG_DWORD, one},
+        {"a longer value", plat::REG_DWORD, {1, 0, 0, 0, 0}, plat::PRINTER_ALL_ACCESS, true, plat::REG_DWORD, one},
+        {"the DWORD 1 stored, a handle that may not write", plat::REG_DWORD, one, plat::PRINTER_ACCESS_USE, false,
+         plat::REG_DWORD, one},
+        {"nothing stored, a handle that may not write", 0, {}, plat::PRINTER_ACCESS_USE, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        plat::DeletePrinterDataEx(queue, key.ToU16String(), flag.ToU16String());
+        if (c.storedType) {
+            ASSERT_EQ(plat::SetPrinterDataEx(queue, key.ToU16String(), flag.ToU16String(), c.storedType,
+                                             c.stored.data(), uint32_t(c.stored.size())),
+                      plat::ERROR_SUCCESS)
+                << c.name;
+        }
+        plat::PrinterDefaults defaults;
+        defaults.desiredAccess = c.access;
+        plat::PrinterHandle handle = nullptr;
+        ASSERT_EQ(plat::OpenPrinter(u"Office", &handle, &defaults), plat::ERROR_SUCCESS) << c.name;
+        bool supported = false;
+        {
+            SavedSettingsMgr made(CKString(u"WORD.EXE"), handle, 1, false);
+            supported = made.AreNamedSettingsSupported();
+        }
+        plat::ClosePrinter(handle);
+        EXPECT_EQ(supported, c.supported) << c.name;
+        uint32_t type = 0;
+        std::vector<uint8_t> end;
+        const uint32_t rc = plat::GetPrinterDataEx(queue, key.ToU16String(), flag.ToU16String(), &type, &end);
+        EXPECT_EQ(rc == plat::ERROR_SUCCESS ? type : 0u, c.endType) << c.name;
+        EXPECT_EQ(end, c.end) << c.name;
+    }
+}
+
+TEST_F(SavedSettings, AMirroredQueueGetsItsCopyOfTheNamedSettingsFlagOnEveryInstalledStart) {
+    // The mirror takes a copy of each write of the queue's data: with the
+    // flag stored already, the copy is still made.
+    const CKString key(u"PrinterDriverData"), flag(u"NamedSettingsSupported");
+    const uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_EQ(plat::SetPrinterDataEx(queue, key.ToU16String(), flag.ToU16String(), plat::REG_DWORD, one, 4),
+              plat::ERROR_SUCCESS);
+    ASSERT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(queue, true));
+    const CKString mirror = Printer::GetRegPathForMirroredPrinterData(queue);
+    ASSERT_TRUE(Printer::IsPrinterDataMirrored(mirror));
+    plat::HKEY key_ = plat::kNullKey;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, mirror.ToU16String(), 0, plat::KEY_ALL_ACCESS, &key_),
+              plat::ERROR_SUCCESS);
+    plat::RegDeleteValue(key_, flag.ToU16String());
+    plat::RegCloseKey(key_);
+    SavedSettingsMgr made(CKString(u"WORD.EXE"), queue, 1, false);
+    EXPECT_TRUE(made.AreNamedSettingsSupported());
+    RegistryKey copy;
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(copy, plat::HKEY_LOCAL_MACHINE, mirror, plat::KEY_READ));
+    EXPECT_EQ(copy.GetLongValue(flag, 0), 1);
+    Printer::SetFlagToEnablePrinterDriverDataMirroring(queue, false);
 }

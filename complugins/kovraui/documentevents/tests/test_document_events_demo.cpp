@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "complugins/CapabilityCachePreparer.h"
 #include "complugins/KDevmode.h"
 #include "complugins/VirtualizedPDevJobDataMgr.h"
+#include "complugins/devcaps/MSDeviceCapabilities.h"
+#include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/documentevents/JobSetUp.h"
 #include "complugins/kovraui/tests/DemoQueue.h"
 #include "complugins/kovraui/tests/PluginObjects.h"
 #include "complugins/tests/DevmodeFixtures.h"
@@ -26,6 +31,7 @@
 #include "platform/win/DevMode.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -242,4 +248,103 @@ TEST_F(DemoQueueEvents, RemoteSessionCleansUpAfterGonePrintersOncePerSession) {
     plantOrphan();
     EXPECT_EQ(Send(docevent::kStartDoc), 1);
     EXPECT_TRUE(orphanThere());
+}
+
+TEST_F(DemoQueueEvents, CreateDcPreEmptiesTheMergeCacheOnlyWithoutCapabilityCaches) {
+    // What the merge cache holds was merged with the queue's capabilities:
+    // when no cache holds them any more, a new device context starts the
+    // merge cache afresh. The cache preparer alone makes them (the staple
+    // group of this stapling model included), as after the driver's first
+    // merge on the queue.
+    auto dropCapabilityCaches = [&] {
+        MSDeviceCapabilities events;
+        events.Initialize(m_queue, false, 0, 1, false);
+        events.SetPrinterEvent(3);
+    };
+    auto capabilityCachesReady = [&] {
+        MSDeviceCapabilities probe;
+        probe.Initialize(m_queue, false, 0, 1, false);
+        return probe.LoadCapabilityCaches(false, false) >= 0;
+    };
+    enum class Prepared { Nothing, Preparer, MergeThenPreparer };
+    struct Case {
+        const char* name;
+        Prepared prepared;
+        bool capabilityCaches;
+        bool mergeCacheKept;
+    };
+    for (Case c : {Case{"merge, then the preparer", Prepared::MergeThenPreparer, true, true},
+                   Case{"the preparer alone", Prepared::Preparer, true, true},
+                   Case{"no capability caches", Prepared::Nothing, false, false}}) {
+        dropCapabilityCaches();
+        CapabilityCachePreparer::ForgetBuild(CKString(kDemoQueue));
+        devmodetest::Devmode d = JobDevmode(Layout(0, false));
+        if (c.prepared == Prepared::MergeThenPreparer) {
+            devmodetest::Devmode in = d, out = d;
+            OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
+            ASSERT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK);
+        }
+        if (c.prepared != Prepared::Nothing)
+            Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(m_queue, nullptr);
+        ASSERT_EQ(capabilityCachesReady(), c.capabilityCaches) << c.name;
+        DevmodeMergeCache(m_queue).WriteDevmodeToCache(0x1234, 0x5678, d.data(), d.size());
+        uint8_t* handed = nullptr;
+        DOCEVENT_CREATEDCPRE pre{nullptr, kDemoQueue, d.data(), 0};
+        ASSERT_EQ(Send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed), 1) << c.name;
+        EXPECT_NE(handed, nullptr) << c.name;
+        std::vector<uint8_t> cached;
+        EXPECT_EQ(DevmodeMergeCache(m_queue).TryToGetAppIndependentMergedDevmodeFromCache(0x1234, d.size(), cached),
+                  c.mergeCacheKept)
+            << c.name;
+        EXPECT_EQ(Send(docevent::kCreateDcPost, sizeof(handed), &handed), 1) << c.name;
+    }
+}
+
+TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
+    // A whole job as an application and the render side run it: the job
+    // asks for document tracking, which the demo device supports.
+    std::vector<std::vector<CKString>> launched;
+    docevents::SetTrackerLauncherForTests([&](const CKString&, const std::vector<CKString>& arguments) {
+        launched.push_back(arguments);
+        return true;
+    });
+    uint32_t jobId = 0;
+    ASSERT_EQ(plat::AddJob(m_queue, &jobId, nullptr), plat::ERROR_SUCCESS);
+    plat::JobInfo job;
+    ASSERT_EQ(plat::GetJob(m_queue, jobId, 1, job), plat::ERROR_SUCCESS);
+    job.document = u"Quarterly letter";
+    ASSERT_EQ(plat::SetJob(m_queue, jobId, 1, &job, 0), plat::ERROR_SUCCESS);
+    AttributeBytesRawList settings = Layout(0, false);
+    settings.AddAttributeBytes(AttributeBytesFeatureId(974),
+                               AttributeBytesOptionValue(AttributeBytesValueId(10302), true));
+    devmodetest::Devmode application = JobDevmode(settings);
+    uint8_t* handed = nullptr;
+    DOCEVENT_CREATEDCPRE pre{nullptr, kDemoQueue, application.data(), 0};
+    ASSERT_EQ(Send(docevent::kCreateDcPre, sizeof(pre), &pre, sizeof(handed), &handed), 1);
+    ASSERT_NE(handed, nullptr);
+    const plat::DevModeView view(handed, plat::DevModeLayout::kFullSize);
+    VirtualizedPDevJobDataMgr(m_dc, m_queue, 0u)
+        .SetBinaryValue(vertical::item::kDocumentDevmode,
+                        ByteBuffer(handed, size_t(view.Size()) + view.DriverExtra()));
+    EXPECT_EQ(Send(docevent::kCreateDcPost, sizeof(handed), &handed), 1);
+    DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Letter", nullptr, nullptr, 0};
+    EXPECT_EQ(Send(docevent::kStartDoc, sizeof(info), &info), 1);
+    // Twice: each start of the document decides on its own.
+    for (int round = 0; round < 2; ++round) {
+        char report[1024] = {};
+        EXPECT_EQ(Send(docevent::kStartDocPost, sizeof(jobId), &jobId, sizeof report, report), 1);
+        const std::string text(report);
+        ASSERT_GE(text.size(), 8u) << text;
+        EXPECT_EQ(text.substr(text.size() - 8), "printed\n") << text;
+        ASSERT_EQ(launched.size(), size_t(round + 1));
+        ASSERT_FALSE(launched.back().empty());
+        const std::vector<CKString>& arguments = launched.back();
+        EXPECT_EQ(arguments.front(), CKString(kDemoQueue));
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), CKString(u"Quarterly letter")), arguments.end());
+        EXPECT_EQ(arguments.back(), CKString(u"127.0.0.1"));
+    }
+    EXPECT_EQ(Send(docevent::kEndDoc), 1);
+    EXPECT_EQ(Send(docevent::kEndDocPost), 1);
+    EXPECT_EQ(Send(docevent::kDeleteDc), 1);
+    docevents::SetTrackerLauncherForTests(nullptr);
 }
