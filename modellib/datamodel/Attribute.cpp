@@ -41,6 +41,14 @@ Attribute::Attribute(std::unique_ptr<AttributeId> id, const ValuePtr& value)
         m_pValue->ProcessTransactorChange(nullptr);
 }
 
+Attribute::Attribute(const AttributeIdPtr& id, const ValuePtr& value) : m_pId(id), m_pValue(value)
+{
+    if (!m_pId)
+        KOVRA_THROW(ExceptionInvalidArgumentNullPointer, "");
+    if (m_pValue && m_pValue->GetTransactor())
+        m_pValue->ProcessTransactorChange(nullptr);
+}
+
 Attribute::Attribute(const Attribute& other)
     : Transactor(other), m_pId(TakeId(other.m_pId->Clone())),
       m_pValue(other.m_pValue ? TakeValuePtr(other.m_pValue->Clone()) : ValuePtr())

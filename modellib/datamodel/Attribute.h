@@ -8,6 +8,7 @@
 // the attribute that holds it. A value that leaves the attribute (TakeValue,
 // replacement, destruction) gets a null parent.
 
+#include <cstdint>
 #include <memory>
 
 #include "modellib/datamodel/AttributeId.h"
@@ -31,6 +32,9 @@ public:
     Attribute(const AttributeId& id, const AttributeValue& value);
     // Shares the value with the caller.
     Attribute(std::unique_ptr<AttributeId> id, const ValuePtr& value);
+    // Shares both with the caller (backup copies: an id is never changed in
+    // place, only replaced).
+    Attribute(const AttributeIdPtr& id, const ValuePtr& value);
     // A clone of the id and a Clone of the value.
     Attribute(const Attribute& other);
     Attribute& operator=(const Attribute&) = delete;
@@ -59,6 +63,12 @@ public:
     // Hands the value out (its parent cleared) and keeps an empty pointer.
     ValuePtr TakeValue();
 
+    // The serial of the transaction that last recorded a backup of this
+    // attribute as a scalar (0: none); lets that transaction tell a repeated
+    // change by one compare. Only a hint: the transaction's own record decides.
+    uint64_t GetBackupSerial() const noexcept { return m_uBackupSerial; }
+    void SetBackupSerial(uint64_t serial) noexcept { m_uBackupSerial = serial; }
+
 private:
     // The brackets of this attribute for the lifetime of the object.
     class Bracket {
@@ -79,4 +89,5 @@ private:
 
     AttributeIdPtr m_pId;
     ValuePtr m_pValue;
+    uint64_t m_uBackupSerial = 0;
 };

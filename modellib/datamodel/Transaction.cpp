@@ -1,5 +1,8 @@
 #include "modellib/datamodel/Transaction.h"
 
+#include <atomic>
+#include <typeinfo>
+
 #include "toolbox/core/KovraUtilities.h"
 
 CKString TransactionStatus::GetDumpDisplayString() const
@@ -32,23 +35,50 @@ SharedPtr<AttributeValue> ShallowCopy(const Attribute& attribute)
     return value ? SharedPtr<AttributeValue>(value->ShallowClone().release()) : SharedPtr<AttributeValue>();
 }
 
+std::atomic<uint64_t> g_lastTransactionSerial{0};
+
+Attribute* AsAttribute(Transactor* transactor)
+{
+    if (!transactor)
+        return nullptr;
+    // The usual case, without the cost of a cross cast.
+    if (typeid(*transactor) == typeid(Attribute))
+        return static_cast<Attribute*>(transactor);
+    return dynamic_cast<Attribute*>(transactor);
+}
+
 } // namespace
+
+Transaction::Transaction(FeatureChangeObserverManager* manager) noexcept
+    : m_pFeatureChangeManager(manager), m_uSerial(++g_lastTransactionSerial)
+{
+}
 
 void Transaction::RecordBackup(Transactor* transactor)
 {
-    auto* attribute = dynamic_cast<Attribute*>(transactor);
+    Attribute* attribute = AsAttribute(transactor);
     if (!attribute)
         return;
     const bool list = IsListKind(attribute->GetValuePtr());
-    if (!list && m_recorded.count(attribute))
-        return;
-    SharedPtr<Transactor> backup(new Attribute(attribute->GetAttributeId().Clone(), ShallowCopy(*attribute)));
+    if (!list) {
+        if (attribute->GetBackupSerial() == m_uSerial)
+            return;
+        // Recorded here through a merged transaction: stamp it for the next change.
+        if (m_recorded.count(attribute)) {
+            attribute->SetBackupSerial(m_uSerial);
+            return;
+        }
+    }
+    // The backup shares the id (ids are replaced, never changed in place).
+    SharedPtr<Transactor> backup(new Attribute(attribute->GetSharedAttributeId(), ShallowCopy(*attribute)));
     SharedPtr<Transactor> previous = attribute->GetBackupCopy();
     backup->SetBackupCopy(previous);
     attribute->SetBackupCopy(backup);
     m_vBackups.push_back(attribute);
-    if (!list)
+    if (!list) {
         m_recorded.insert(attribute);
+        attribute->SetBackupSerial(m_uSerial);
+    }
 }
 
 void Transaction::Undo()

@@ -51,7 +51,7 @@ private:
 
 class Transaction {
 public:
-    explicit Transaction(FeatureChangeObserverManager* manager) noexcept : m_pFeatureChangeManager(manager) {}
+    explicit Transaction(FeatureChangeObserverManager* manager) noexcept;
     virtual ~Transaction() = default;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -75,6 +75,9 @@ public:
 
 private:
     FeatureChangeObserverManager* m_pFeatureChangeManager;
+    // Unique over the process (never 0), stamped on the scalar attributes
+    // this transaction recorded.
+    uint64_t m_uSerial;
     // The live transactors whose backups were recorded (not owned), in
     // recording order; null once a transactor was forgotten.
     std::vector<Transactor*> m_vBackups;

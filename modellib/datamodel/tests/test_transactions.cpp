@@ -206,6 +206,42 @@ TEST_F(Transactions, GroupBecomesOneTransactionOfTheEnclosingGroup)
     ASSERT_EQ(log.size(), 1u);
 }
 
+// A group closed inside an open transaction hands its backups to it: a later
+// change there of a member the group changed records no second version, and
+// a change of a member it did not change records its first.
+TEST_F(Transactions, ChangesAfterAMergedGroupKeepTheGroupsBackups)
+{
+    InTransaction([&] {
+        Set(5, 1);
+        Set(6, 1);
+    });
+    {
+        TransactionRef outer(manager, false);
+        {
+            TransactionRef group(manager, true);
+            InTransaction([&] { Set(5, 2); });
+            group.Close(true);
+        }
+        Set(5, 3);
+        SetThroughValue(5, 4);
+        Set(6, 5);
+        EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
+        EXPECT_EQ(Member(6)->GetNumberOfPreviousVersionsRecorded(), 1u);
+        outer.Close(true);
+    }
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+    EXPECT_EQ(Get(6), 1);
+    // The next transaction records its own versions again.
+    InTransaction([&] {
+        Set(5, 6);
+        Set(5, 7);
+    });
+    EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+}
+
 TEST_F(Transactions, RejectedFeaturesAreNotRestored)
 {
     InTransaction([&] {
