@@ -58,7 +58,7 @@ protected:
     // As DeliverNotification, but the staged bundles share the notification.
     // Final: a whole set may be staged at once (DeliverSharedNotificationToSet)
     // in place of calling it for each entry.
-    void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) final;
+    void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override final;
     // The observers of one subject walked with one clone share their bundles.
     void BeginSharedNotificationRun() noexcept override { m_stagingArea.BeginSharedNotification(); }
     // A set whose live refs are exactly the refs that the last walk left

@@ -640,6 +640,7 @@ TEST_F(NotifyDelivery, ASetStagedAtOnceEndsAsStagingEachObserver)
                                        .GetSettingIdWithContext()
                                        .GetSetting()
                                        .GetFeatureEnum());
+            std::sort(features.begin(), features.end());  // a bundle holds them in its own order
             places.push_back({p.first->GetObserverId(), static_cast<size_t>(std::find(seen.begin(), seen.end(),
                                                                                       p.second.get()) -
                                                                             seen.begin()),
@@ -683,7 +684,25 @@ TEST_F(NotifyDelivery, ASetStagedAtOnceEndsAsStagingEachObserver)
         manager.NotifyObservers();
         ASSERT_EQ(log.size(), 3u);
         EXPECT_EQ(Order(), (std::vector<unsigned>{ib, ia, id}));
-        EXPECT_EQ(log[2].features, (std::vector<int32_t>{5, 10, 11}));
+        std::vector<int32_t> last = log[2].features;
+        std::sort(last.begin(), last.end());
+        EXPECT_EQ(last, (std::vector<int32_t>{5, 10, 11}));
+    }
+    // A set with an immediate observer is never staged as a run: that one
+    // is called at once, every time.
+    RecordingObserver& now = Make();
+    Watch(now, 12, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Watch(a, 12, OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        Change(12);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].observerId, now.GetObserverId());
+        EXPECT_FALSE(log[0].bundle);
+        EXPECT_EQ(pending(), (Places{{ia, 0, {12}}}));
+        manager.NotifyObservers();
+        EXPECT_EQ(Order(), (std::vector<unsigned>{now.GetObserverId(), ia}));
     }
 }
 
