@@ -190,6 +190,56 @@ bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys,
     return true;
 }
 
+NotificationStagingArea::BundlePtr NotificationStagingArea::PrepareRunAtOnce(size_t count,
+                                                                         const SharedPtr<Notification>& notification)
+{
+    // What the first ref of a walk would do: no place is pending, so the
+    // flush gives no place another bundle.
+    FlushShare();
+    m_pending.clear();
+    m_uHead = 0;
+    m_pending.reserve(count);
+    BundlePtr bundle = NewBundle();
+    try {
+        bundle->AddNotification(notification, m_vSpareMembers);
+    } catch (...) {
+        Recycle(bundle);
+        throw;
+    }
+    return bundle;
+}
+
+void NotificationStagingArea::FinishRunAtOnce(const BundlePtr& bundle, const SharedPtr<Notification>& notification,
+                                              std::span<const uint64_t> keys) noexcept
+{
+    // The walk's steps: each ref's place was made (a key change) and given
+    // the bundle (a placement), and the one step of the notification served
+    // every one of them.
+    const size_t count = m_pending.size();
+    bundle->m_uPendingHolders = static_cast<uint32_t>(count);
+    m_uPlacements += count;
+    m_uKeyChanges += count;
+    m_uCursor = count - 1;
+    Share step;
+    step.notification = notification.get();
+    step.from = nullptr;
+    step.to = bundle;
+    step.stamp = ++m_uShareStamps;
+    step.served = static_cast<uint32_t>(count);
+    for (PendingBundle& place : m_pending)
+        place.served = step.stamp;
+    m_share = step;
+    // The places of the run's keys alone hold the bundle: the group.
+    m_group.bundle = nullptr;
+    try {
+        m_group.keys.assign(keys.begin(), keys.end());
+    } catch (...) {
+        return;  // Not noted: the next walks serve the refs one by one.
+    }
+    m_group.bundle = bundle.get();
+    m_group.stamp = m_uPlacements;
+}
+
 NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
 {
     if (m_vSpareBundles.empty())
@@ -299,9 +349,12 @@ NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending
 {
     FlushShare();
     PendingBundle& first = m_pending[m_uHead];
-    PendingBundle taken = first;
-    first.first = m_nullRef;
-    Hold(first, m_nullBundle);
+    // The place gives its ref and bundle up (it is left holding none), as
+    // Hold with no bundle would leave it.
+    ++m_uPlacements;
+    if (NotificationBundle* held = first.second.get())
+        --held->m_uPendingHolders;
+    PendingBundle taken(std::move(first));
     if (++m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
@@ -518,6 +571,6 @@ void NotificationStagingArea::NotifyObservers()
             }
         }
         Recycle(last.entry.second);
-        last.entry = delivered;
+        last.entry = std::move(delivered);
     }
 }

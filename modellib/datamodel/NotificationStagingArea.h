@@ -91,6 +91,24 @@ public:
     // notification is added once to the group's bundle, which ends as
     // handing it to each of them; false, with nothing changed, otherwise.
     bool AddToGroupStaging(std::span<const uint64_t> keys, const SharedPtr<Notification>& notification);
+    // Inside a bracketed run with no place pending and no replacement open:
+    // stages the notification for a whole run of `keys.size()` refs at once,
+    // which leaves the area as handing it to each of them in turn would
+    // (one new bundle shared by their new places, noted as the group).
+    // `eachRef(place)` calls `place(ref)` for every ref of the run, in
+    // delivery order: distinct refs, none at priority 0, whose keys are
+    // `keys`. False, with nothing changed, when the area is not so; a
+    // failure (memory) propagates before any place is made.
+    template <class EachRef>
+    bool StageRunAtOnce(std::span<const uint64_t> keys, const SharedPtr<Notification>& notification, EachRef&& eachRef)
+    {
+        if (m_uSharedRuns == 0 || m_bReplacing || m_uHead != m_pending.size() || keys.empty())
+            return false;
+        const BundlePtr bundle = PrepareRunAtOnce(keys.size(), notification);
+        eachRef([this, &bundle](const RefPtr& ref) noexcept { m_pending.emplace_back(ref, bundle); });
+        FinishRunAtOnce(bundle, notification, keys);
+        return true;
+    }
     void BeginNotificationReplacement(const Notification& replaced);
     void EndNotificationReplacement() noexcept;
     // Discards from every pending bundle each notification that
@@ -126,6 +144,11 @@ private:
     size_t IndexOfPending(const RefPtr& ref) const noexcept;
     // Takes back a place FindOrAddPending made when no bundle could be put in it.
     void RemoveEmptyPlace(const RefPtr& ref) noexcept;
+    // StageRunAtOnce: an emptied area with room for `count` places, and the
+    // new bundle of the run; then the places' holders, stamps and group.
+    BundlePtr PrepareRunAtOnce(size_t count, const SharedPtr<Notification>& notification);
+    void FinishRunAtOnce(const BundlePtr& bundle, const SharedPtr<Notification>& notification,
+                         std::span<const uint64_t> keys) noexcept;
     BundlePtr NewBundle();
     // A new bundle holding what `source` holds.
     BundlePtr CopyOfBundle(const NotificationBundle& source);

@@ -71,7 +71,7 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     auto setIn = [&subject](auto& registry) {
         auto it = registry.find(&subject);
         if (it == registry.end())
-            it = registry.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+            it = registry.emplace(SubjectPtr(subject.Clone().release()), ObserverSetPtr(new ObserverSet())).first;
         return it->second;
     };
     if (!ref->DoesObserverExist())
@@ -81,7 +81,7 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), std::make_shared<ObserverSet>()).first;
+            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), ObserverSetPtr(new ObserverSet())).first;
             m_wildcardIndex.Insert(it);
         }
         observers = it->second;

@@ -77,7 +77,9 @@ public:
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };
-    using ObserverSetPtr = std::shared_ptr<ObserverSet>;
+    // Held by the registry and by a send that walks the set (the registry
+    // may drop it meanwhile); the manager's thread alone touches the count.
+    using ObserverSetPtr = SharedPtr<ObserverSet>;
     // A ref's place in the order (priority, then observer id) as one number:
     // refs with equal keys are the same registration.
     static uint64_t RefKey(const ObserverRef& ref) noexcept

@@ -1,5 +1,7 @@
 #include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
 
+#include <algorithm>
+
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "toolbox/core/DebugMessageManager.h"
 
@@ -38,7 +40,20 @@ void ObserverManagerWithNotificationBundling::DeliverSharedNotification(const Re
 bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToSet(
     const ObserverSet& observers, const SharedPtr<Notification>& notification)
 {
-    return m_stagingArea.AddToGroupStaging(observers.liveKeys, notification);
+    if (m_stagingArea.AddToGroupStaging(observers.liveKeys, notification))
+        return true;
+    // Nothing pending: the live entries (in delivery order, none called at
+    // once) can be staged as one run. Priority 0 orders first.
+    const auto first = std::find_if(observers.begin(), observers.end(),
+                                    [](const ObserverEntry& entry) { return !entry.removed; });
+    if (first == observers.end() ||
+        first->ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
+        return false;
+    return m_stagingArea.StageRunAtOnce(observers.liveKeys, notification, [&observers, first](auto&& place) {
+        for (auto it = first; it != observers.end(); ++it)
+            if (!it->removed)
+                place(it->ref);
+    });
 }
 
 void ObserverManagerWithNotificationBundling::EndSharedNotificationRun(const Notification& notification,

@@ -56,12 +56,15 @@ public:
 
 protected:
     // As DeliverNotification, but the staged bundles share the notification.
-    void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override;
+    // Final: a whole set may be staged at once (DeliverSharedNotificationToSet)
+    // in place of calling it for each entry.
+    void DeliverSharedNotification(const RefPtr& ref, const SharedPtr<Notification>& notification) override final;
     // The observers of one subject walked with one clone share their bundles.
     void BeginSharedNotificationRun() noexcept override { m_stagingArea.BeginSharedNotification(); }
     // A set whose live refs are exactly the refs that the last walk left
     // holding one bundle no one else holds, with no place changed since,
-    // has the notification added to that bundle once.
+    // has the notification added to that bundle once; with nothing pending,
+    // a set without priority-0 entries is staged as one run.
     bool DeliverSharedNotificationToSet(const ObserverSet& observers,
                                         const SharedPtr<Notification>& notification) override;
     void EndSharedNotificationRun(const Notification& notification, const ObserverSet* walked) override;

@@ -4,7 +4,8 @@
 // A SharedPtr points at a small control block {object pointer, count, owns}.
 // Copies share the block and raise the count; releasing a copy (Unshare, the
 // destructor, assignment, Reset) lowers it, and the last release deletes the
-// object when the block owns it. A SharedPtr made with owns = false never
+// object when the block owns it. A move hands the block over and leaves the
+// source empty, so the count is neither raised nor lowered. A SharedPtr made with owns = false never
 // deletes its object: it lets a caller's object take part in a lookup or be
 // handed to a host without giving it away.
 //
@@ -80,9 +81,10 @@ public:
 
     SharedPtr(const SharedPtr& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
 
-    // Moving shares like copying: a block is never left behind, so the
-    // source stays a valid SharedPtr of the same object.
-    SharedPtr(SharedPtr&& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
+    // Moving hands the block over without touching its count; the source
+    // is left empty (on the shared empty block), a valid SharedPtr that
+    // releases nothing.
+    SharedPtr(SharedPtr&& other) noexcept : m_pInfo(other.m_pInfo) { other.m_pInfo = EmptyInfo(); }
 
     // From a pointer to the same, non-const type: shares its block.
     template <class U, class C2,
@@ -96,7 +98,18 @@ public:
     SharedPtr& operator=(const SharedPtr<U, C2>& other) noexcept { return ShareBlock(other.m_pInfo); }
 
     SharedPtr& operator=(const SharedPtr& other) noexcept { return ShareBlock(other.m_pInfo); }
-    SharedPtr& operator=(SharedPtr&& other) noexcept { return *this = static_cast<const SharedPtr&>(other); }
+    // Takes the other's block over (the source is left empty) and releases
+    // the one held. Moving a pointer into itself changes nothing.
+    SharedPtr& operator=(SharedPtr&& other) noexcept
+    {
+        if (this != &other) {
+            Info* old = m_pInfo;
+            m_pInfo = other.m_pInfo;
+            other.m_pInfo = EmptyInfo();
+            ReleaseInfo(old);
+        }
+        return *this;
+    }
 
     // Replaces the object (nothing happens when it is the one already held):
     // this copy's reference to the old object is released first.

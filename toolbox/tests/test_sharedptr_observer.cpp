@@ -58,6 +58,58 @@ TEST_F(SharedPtrTest, OwningCopiesShareAndTheLastReleaseDeletes) {
     EXPECT_EQ(Tracked::live, 0);
 }
 
+// A move hands the block over: the count stays, the source is left empty
+// and releases nothing, and the target's old object goes exactly once.
+TEST_F(SharedPtrTest, MovesHandTheBlockOverAndReleaseExactlyOnce) {
+    SharedPtr<Tracked> a(new Tracked(1));
+    SharedPtr<Tracked> sharer = a;
+    SharedPtr<Tracked> moved(std::move(a));
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(a.GetReferenceCount(), 1);  // an empty pointer answers as a sole holder
+    EXPECT_TRUE(moved.SharesBlockWith(sharer));
+    EXPECT_EQ(moved.GetReferenceCount(), 2);
+
+    // Move assignment over another object: that object goes at once.
+    SharedPtr<Tracked> other(new Tracked(2));
+    EXPECT_EQ(Tracked::live, 2);
+    other = std::move(moved);
+    EXPECT_EQ(Tracked::live, 1);
+    EXPECT_TRUE(moved.IsNull());
+    EXPECT_EQ(other->value, 1);
+    EXPECT_EQ(other.GetReferenceCount(), 2);
+
+    // Over a pointer sharing the same block: one reference fewer, no deletion.
+    SharedPtr<Tracked> third = other;
+    EXPECT_EQ(other.GetReferenceCount(), 3);
+    third = std::move(sharer);
+    EXPECT_TRUE(sharer.IsNull());
+    EXPECT_EQ(other.GetReferenceCount(), 2);
+    EXPECT_EQ(Tracked::live, 1);
+
+    // Into itself: nothing changes.
+    SharedPtr<Tracked>& alias = third;
+    third = std::move(alias);
+    EXPECT_EQ(third->value, 1);
+    EXPECT_EQ(other.GetReferenceCount(), 2);
+
+    // A moved-from pointer is a usable empty one.
+    moved = other;
+    EXPECT_EQ(other.GetReferenceCount(), 3);
+    other.Unshare();
+    third.Unshare();
+    EXPECT_EQ(Tracked::live, 1);
+    moved = SharedPtr<Tracked>();
+    EXPECT_EQ(Tracked::live, 0);
+
+    // A non-owning pointer moves without deleting its object.
+    Tracked local(7);
+    SharedPtr<Tracked> view(&local, false);
+    SharedPtr<Tracked> viewMoved(std::move(view));
+    EXPECT_FALSE(viewMoved.OwnsObject());
+    viewMoved = SharedPtr<Tracked>();
+    EXPECT_EQ(local.value, 7);
+}
+
 TEST_F(SharedPtrTest, NonOwningNeverDeletes) {
     Tracked local(5);
     {

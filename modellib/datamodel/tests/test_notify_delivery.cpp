@@ -594,6 +594,118 @@ TEST_F(NotifyDelivery, SetsOfTheSameObserversShareTheirStagingOnlyWhileItStands)
     EXPECT_EQ(got[now.GetObserverId()], (std::vector<Features>{{11}, {12}}));
 }
 
+// Whether a set's observers are staged one by one (first send, a set that
+// changed) or as one run (nothing pending, the set walked before), the
+// pending places end the same: the same refs in delivery order, the same
+// bundles shared by the same places, and a later change of a subset or
+// of the same set staged from there. A withdrawn entry gets nothing; an
+// entry of a destroyed observer keeps its place until delivery, where it
+// is skipped.
+TEST_F(NotifyDelivery, ASetStagedAtOnceEndsAsStagingEachObserver)
+{
+    RecordingObserver& a = Make();
+    RecordingObserver& b = Make();
+    RecordingObserver& c = Make();
+    RecordingObserver& d = Make();
+    RecordingObserver& gone = Make();
+    for (RecordingObserver* o : {&a, &b, &c, &d})
+        Watch(*o, 5, o == &b ? OBSERVER_PRIORITY_FEATURE_SYNC_HIGH
+                             : o == &d ? OBSERVER_PRIORITY_CONSTRAINTS : OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(gone, 5, OBSERVER_PRIORITY_LISTOFVALUES_FILTERING);
+    Watch(a, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(b, 6, OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+    Watch(a, 7, OBSERVER_PRIORITY_FEATURE_SYNC);
+    manager.WithdrawObserver(c, SETTINGS_CURRENT, *Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_SYNC);
+    const unsigned goneId = gone.GetObserverId();
+    observers.back().reset();  // `gone` stays registered, dead
+
+    // One pending place: its observer, its bundle (by first appearance) and
+    // the bundle's features.
+    struct Place {
+        unsigned id;
+        size_t bundle;
+        std::vector<int32_t> features;
+        bool operator==(const Place&) const = default;
+    };
+    auto pending = [&] {
+        std::vector<Place> places;
+        std::vector<const NotificationBundle*> seen;
+        for (const auto& p : manager.GetNotificationStagingArea().GetPendingBundles()) {
+            const auto at = std::find(seen.begin(), seen.end(), p.second.get());
+            if (at == seen.end())
+                seen.push_back(p.second.get());
+            std::vector<int32_t> features;
+            for (const auto& n : p.second->GetNotificationSet())
+                features.push_back(static_cast<const FeatureChangeNotification&>(*n)
+                                       .GetSettingIdWithContext()
+                                       .GetSetting()
+                                       .GetFeatureEnum());
+            std::sort(features.begin(), features.end());  // a bundle holds them in its own order
+            places.push_back({p.first->GetObserverId(), static_cast<size_t>(std::find(seen.begin(), seen.end(),
+                                                                                      p.second.get()) -
+                                                                            seen.begin()),
+                              features});
+        }
+        return places;
+    };
+    const unsigned ia = a.GetObserverId(), ib = b.GetObserverId(), id = d.GetObserverId();
+    using Places = std::vector<Place>;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        Change(5);
+        EXPECT_EQ(pending(), (Places{{goneId, 0, {5}}, {ib, 0, {5}}, {ia, 0, {5}}, {id, 0, {5}}}));
+        Change(6);  // a subset: its places take the change, the others keep 5 alone
+        EXPECT_EQ(pending(), (Places{{goneId, 0, {5}}, {ib, 1, {5, 6}}, {ia, 1, {5, 6}}, {id, 0, {5}}}));
+        Change(7);
+        EXPECT_EQ(pending(), (Places{{goneId, 0, {5}}, {ib, 1, {5, 6}}, {ia, 2, {5, 6, 7}}, {id, 0, {5}}}));
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(Order(), (std::vector<unsigned>{ib, ia, id}));
+        EXPECT_EQ(log[1].features, (std::vector<int32_t>{5, 6, 7}));
+        EXPECT_EQ(log[2].features, (std::vector<int32_t>{5}));
+    }
+    // Two sets of the same observers: the second change joins the bundle the
+    // first one staged for them; a set reaching one more observer then
+    // changes that bundle for all three in place.
+    for (int32_t feature : {10, 11}) {
+        Watch(a, feature, OBSERVER_PRIORITY_FEATURE_SYNC);
+        Watch(b, feature, OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+        Watch(d, feature, OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        Change(10);
+        Change(11);
+        EXPECT_EQ(pending(), (Places{{ib, 0, {10, 11}}, {ia, 0, {10, 11}}, {id, 0, {10, 11}}}));
+        Change(5);
+        EXPECT_EQ(pending(), (Places{{goneId, 0, {5}}, {ib, 1, {5, 10, 11}}, {ia, 1, {5, 10, 11}}, {id, 1, {5, 10, 11}}}));
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(Order(), (std::vector<unsigned>{ib, ia, id}));
+        std::vector<int32_t> last = log[2].features;
+        std::sort(last.begin(), last.end());
+        EXPECT_EQ(last, (std::vector<int32_t>{5, 10, 11}));
+    }
+    // A set with an immediate observer is never staged as a run: that one
+    // is called at once, every time.
+    RecordingObserver& now = Make();
+    Watch(now, 12, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Watch(a, 12, OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        Change(12);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].observerId, now.GetObserverId());
+        EXPECT_FALSE(log[0].bundle);
+        EXPECT_EQ(pending(), (Places{{ia, 0, {12}}}));
+        manager.NotifyObservers();
+        EXPECT_EQ(Order(), (std::vector<unsigned>{now.GetObserverId(), ia}));
+    }
+}
+
 // A bundle in delivery does not change when the observer's own work adds
 // to, or revokes from, the bundles still pending that share it; an observer
 // that copies its bundle keeps it through later rounds.
