@@ -56,11 +56,13 @@ const CKString& ContextSourceFile() {
     return file;
 }
 
-// The function's name is converted once as well: every call opens a context.
-#define KOVRAUI_CONTEXT(id, function)                    \
-    static const CKString contextFunction(function);     \
-    ExecutionContextLifetime context(                     \
-        new BasicExecutionContext(id, ContextSourceFile(), contextFunction, __LINE__, false, CKString()))
+// Every call opens a context: the one of each place is made once and shared
+// by every call through it (and by the exceptions that carry it).
+#define KOVRAUI_CONTEXT(id, function)                                                                   \
+    static const std::shared_ptr<const ExecutionContextBase> contextOfPlace =                           \
+        std::make_shared<const BasicExecutionContext>(id, ContextSourceFile(), CKString(function), __LINE__, \
+                                                      false, CKString());                               \
+    ExecutionContextLifetime context(contextOfPlace)
 
 // The largest answer of any index: 374 paper names of 64 wide characters.
 constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
