@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,22 @@
 class RegistryKey;
 
 namespace devmodecache {
+
+// The same code units (what the caches' memos and key lookups compare; a
+// plain compare of the bytes).
+inline bool SameText(const CKString& a, const CKString& b) noexcept {
+    const int length = a.GetLength();
+    return length == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), size_t(length) * sizeof(char16_t)) == 0;
+}
+// An order of keys for lookups alone: by length, then by the bytes.
+struct KeyOrder {
+    bool operator()(const CKString& a, const CKString& b) const noexcept {
+        const int la = a.GetLength(), lb = b.GetLength();
+        if (la != lb)
+            return la < lb;
+        return std::memcmp(a.c_str(), b.c_str(), size_t(la) * sizeof(char16_t)) < 0;
+    }
+};
 
 // The dirty test of both levels: opens the current user's key of the
 // printer (or takes the caller's open one, with read and write access),
@@ -84,6 +101,9 @@ public:
         uint64_t created = 0;
         uint64_t lastUse = 0;
         uint32_t hits = 0;
+        // The bytes passed IsCacheableDevmode for their own size when they
+        // were stored (the answer depends on the bytes alone).
+        bool cacheable = false;
     };
     struct BoundedStore {
         bool bounded = true;
@@ -107,9 +127,9 @@ public:
     bool Lookup(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, std::vector<uint8_t>& out,
                 const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     // As Lookup, but a hit hands the entry's bytes to `take` under the
-    // cache's lock (no copy of them is made): a hit only when take accepts
-    // them, and only then counted.
-    using Taker = std::function<bool(const std::vector<uint8_t>& bytes)>;
+    // cache's lock (no copy of them is made), with the entry's `cacheable`:
+    // a hit only when take accepts them, and only then counted.
+    using Taker = std::function<bool(const std::vector<uint8_t>& bytes, bool cacheable)>;
     bool Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
               const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size,
@@ -130,8 +150,8 @@ private:
     void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName,
                          RegistryKey* printerKey);
 
-    std::map<CKString, BoundedStore> m_mStores;
-    std::map<CKString, uint64_t> m_mCreated;
+    std::map<CKString, BoundedStore, devmodecache::KeyOrder> m_mStores;
+    std::map<CKString, uint64_t, devmodecache::KeyOrder> m_mCreated;
     mutable std::recursive_mutex m_oLock;
 };
 

@@ -34,15 +34,40 @@ bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, Registry
 
 bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
                            RegistryKey* printerKey) {
+    // Every lookup tests the flag, and it is almost never there: the
+    // thread's last finding that it is missing holds while the registry's
+    // change stamp does (setting the flag is a write, by whichever process)
+    // for the same handle, name and flag.
+    struct Memo {
+        uint64_t stamp = 0;
+        PrinterHandle printer = nullptr;
+        CKString printerName;
+        CKString flagName;
+    };
+    thread_local Memo missing;
     try {
+        const uint64_t stamp = plat::RegChangeStamp();
+        if (stamp != 0 && missing.stamp == stamp && missing.printer == printer &&
+            SameText(missing.printerName, printerName) && SameText(missing.flagName, flagName) &&
+            plat::GetPrinterHandleAccess(printer) != 0)
+            return false;
+        missing.stamp = 0;
         RegistryKey opened;
         if (!printerKey) {
             if (!OpenPrinterKey(printer, printerName, opened))
                 return false;
             printerKey = &opened;
         }
-        if (!printerKey->DoesValueExist(flagName))
+        if (!printerKey->DoesValueExist(flagName)) {
+            // Read at or after the stamp was taken.
+            if (stamp != 0) {
+                missing.stamp = stamp;
+                missing.printer = printer;
+                missing.printerName = printerName;
+                missing.flagName = flagName;
+            }
             return false;
+        }
         const int32_t value = printerKey->GetLongValue(flagName, 0);
         // The caller's key may be open for reading only (a hit reads, and a
         // flag is rare): the flag then goes through a key opened to write.
@@ -134,8 +159,8 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
 
 void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey,
                                            const CKString& printerName, RegistryKey* printerKey) {
-    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, CKString(devmodecache::kFirstLevelDirtyFlag),
-                                            printerKey))
+    static const CKString flag(devmodecache::kFirstLevelDirtyFlag);
+    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, flag, printerKey))
         Clear(entriesKey);
 }
 
@@ -144,7 +169,7 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
     out.clear();
     return Take(
         printer, entriesKey, hash,
-        [&out](const std::vector<uint8_t>& bytes) {
+        [&out](const std::vector<uint8_t>& bytes, bool) {
             out = bytes;
             return true;
         },
@@ -161,7 +186,7 @@ bool DevmodeInMemoryCache::Take(PrinterHandle printer, const CKString& entriesKe
     if (store == m_mStores.end())
         return false;
     auto entry = store->second.entries.find(hash);
-    if (entry == store->second.entries.end() || !take(entry->second.bytes))
+    if (entry == store->second.entries.end() || !take(entry->second.bytes, entry->second.cacheable))
         return false;
     entry->second.lastUse = store->second.clock;
     ++entry->second.hits;
@@ -174,6 +199,7 @@ void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesK
     if (hash == 0 || !bytes)
         return;
     HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
+    const bool cacheable = devmodecache::IsCacheableDevmode(bytes, size, size);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto found = m_mStores.find(entriesKey);
     if (found == m_mStores.end()) {
@@ -184,12 +210,14 @@ void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesK
     auto existing = store.entries.find(hash);
     if (existing != store.entries.end()) {
         existing->second.bytes.assign(bytes, bytes + size);
+        existing->second.cacheable = cacheable;
         existing->second.lastUse = store.clock;
         ++existing->second.hits;
         return;
     }
     Entry entry;
     entry.bytes.assign(bytes, bytes + size);
+    entry.cacheable = cacheable;
     entry.created = entry.lastUse = store.clock;
     store.entries.emplace(hash, std::move(entry));
     ++store.clock;
@@ -352,16 +380,15 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
         const uint64_t stamp = plat::RegChangeStamp();
         if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && !memo.name.IsEmpty() &&
             plat::GetPrinterHandleAccess(printer) != 0 &&
-            (printerName.IsEmpty() || printerName == memo.name) && memo.withSettings == (deviceSettings != nullptr) &&
+            (printerName.IsEmpty() || devmodecache::SameText(printerName, memo.name)) && memo.withSettings == (deviceSettings != nullptr) &&
             (!deviceSettings || *deviceSettings == memo.settings)) {
             m_csPrinterName = memo.name;
             m_hRoot = memo.root;
             m_csSubKey = memo.subKey;
             m_csEntriesKey = memo.entriesKey;
-            // Read only: what a hit does with it (the dirty flag's removal
-            // opens the key to write when there is a flag).
-            if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ))
-                m_pKey.reset();
+            // The key is not opened: the dirty test, the one use a hit makes
+            // of it, mostly knows from its own memo under this stamp that
+            // there is no flag, and opens the key itself where it must look.
             return;
         }
         if (m_csPrinterName.IsEmpty())

@@ -234,15 +234,37 @@ bool DevmodeMergeCache::ReadEntries(std::vector<EntryInfo>& entries) const {
 void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer, const ByteBuffer* deviceSettings) {
     constexpr int32_t kColorRestrictionSetting = 658, kColorGroupsSetting = 659, kRestrictedToGroups = 9466;
     try {
-        AttributeBytesRawList raw;
-        const ByteBuffer stored = deviceSettings ? *deviceSettings : devmodecache::ReadDeviceSettings(printer);
-        if (!stored.empty())
-            DeviceSettingsManager::ParseDeviceSettingsData(stored, raw);
-        const AttributeBytesIndexedList settings(std::move(raw));
-        bool found = false;
-        if (settings.GetOptionValue(AttributeBytesFeatureId(kColorRestrictionSetting), &found) !=
-                kRestrictedToGroups ||
-            !found)
+        ByteBuffer read;
+        if (!deviceSettings)
+            read = devmodecache::ReadDeviceSettings(printer);
+        const ByteBuffer& stored = deviceSettings ? *deviceSettings : read;
+        // What the settings say depends on their bytes alone: the thread's
+        // last parse serves the same bytes again (every merge asks).
+        struct Parsed {
+            bool valid = false;
+            ByteBuffer bytes;
+            bool restricted = false;
+            CKString groups;
+        };
+        thread_local Parsed parsed;
+        if (!parsed.valid || !(parsed.bytes == stored)) {
+            parsed.valid = false;
+            AttributeBytesRawList raw;
+            if (!stored.empty())
+                DeviceSettingsManager::ParseDeviceSettingsData(stored, raw);
+            const AttributeBytesIndexedList settings(std::move(raw));
+            bool found = false;
+            parsed.restricted =
+                settings.GetOptionValue(AttributeBytesFeatureId(kColorRestrictionSetting), &found) ==
+                    kRestrictedToGroups &&
+                found;
+            parsed.groups = parsed.restricted
+                                ? settings.GetStringValue(AttributeBytesFeatureId(kColorGroupsSetting), &found)
+                                : CKString();
+            parsed.bytes = stored;
+            parsed.valid = true;
+        }
+        if (!parsed.restricted)
             return;
         plat::HKEY root = plat::kNullKey;
         CKString key;
@@ -251,7 +273,7 @@ void DevmodeMergeCache::RefreshColorPermission(PrinterHandle printer, const Byte
         RegistryKey reader;
         const bool wasMember = RegistryKey::OpenRegistryKey(reader, root, key, plat::KEY_READ) &&
                                reader.GetLongValue(CKString(u"LastGroupMembership"), 0) == 1;
-        const CKString groups = settings.GetStringValue(AttributeBytesFeatureId(kColorGroupsSetting), &found);
+        const CKString groups = parsed.groups;
         if (groups.IsEmpty())
             return;
         const KCA_RESULT answer = IsLoggedInUserAuthorizedToPrintColor(groups);

@@ -1,6 +1,7 @@
 #include "complugins/kovraui/KovraUI.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "complugins/ApplicationFeatureServices.h"
@@ -49,8 +50,19 @@ void Report(const char16_t* function, const std::exception* e, bool suppress = f
                                             CKString());
 }
 
-#define KOVRAUI_CONTEXT(id, function) \
-    ExecutionContextLifetime context(new BasicExecutionContext(id, __FILE__, function, __LINE__, false, CKString()))
+// This file's name as the contexts hold it, converted once.
+const CKString& ContextSourceFile() {
+    static const CKString file(__FILE__);
+    return file;
+}
+
+// Every call opens a context: the one of each place is made once and shared
+// by every call through it (and by the exceptions that carry it).
+#define KOVRAUI_CONTEXT(id, function)                                                                   \
+    static const std::shared_ptr<const ExecutionContextBase> contextOfPlace =                           \
+        std::make_shared<const BasicExecutionContext>(id, ContextSourceFile(), CKString(function), __LINE__, \
+                                                      false, CKString());                               \
+    ExecutionContextLifetime context(contextOfPlace)
 
 // The largest answer of any index: 374 paper names of 64 wide characters.
 constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
@@ -210,7 +222,21 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     bool newConfiguration = false;
     if (!inSpooler) {
         Printer::GetPrinterName(param->hPrinter, name);
-        const CKString key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
+        // The key of a name the system does not key by its directory-service
+        // data depends on the name alone: the thread's last one serves again.
+        struct KeyMemo {
+            bool valid = false;
+            CKString name;
+            CKString key;
+        };
+        thread_local KeyMemo memo;
+        if (!memo.valid || !devmodecache::SameText(memo.name, name)) {
+            memo.valid = false;
+            memo.key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
+            memo.name = name;
+            memo.valid = !KovraUtilities::IsHiddenGuidPrinterName(name);
+        }
+        const CKString key = memo.key;
         if (CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(key)) {
             newConfiguration = true;
             Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(param->hPrinter);
@@ -250,7 +276,21 @@ void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, s
     dst.SetWord(plat::DevModeLayout::kPaperWidth, src.Word(plat::DevModeLayout::kPaperWidth));
     dst.SetWord(plat::DevModeLayout::kPaperLength, src.Word(plat::DevModeLayout::kPaperLength));
     // Cleared, then at most 32 characters of the input's name (a name of
-    // exactly 32 is left without a terminator, as the field allows).
+    // exactly 32 is left without a terminator, as the field allows). Both
+    // devmodes are full-size: the field lies inside each.
+    constexpr size_t kNameBytes = 2 * plat::DevModeLayout::kNameChars;
+    const uint8_t* given = in + plat::DevModeLayout::kFormName;
+    uint8_t* name = out + plat::DevModeLayout::kFormName;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(given), to = reinterpret_cast<uintptr_t>(name);
+    if (from + kNameBytes <= to || to + kNameBytes <= from) {
+        size_t units = 0;
+        while (units < plat::DevModeLayout::kNameChars && (given[2 * units] | given[2 * units + 1]) != 0)
+            ++units;
+        std::memcpy(name, given, 2 * units);
+        std::memset(name + 2 * units, 0, kNameBytes - 2 * units);
+        return;
+    }
+    // The same field (the input is the output): cleared first, as above.
     for (size_t i = 0; i < plat::DevModeLayout::kNameChars; ++i)
         dst.SetWord(plat::DevModeLayout::kFormName + 2 * i, 0);
     for (size_t i = 0; i < plat::DevModeLayout::kNameChars; ++i) {
@@ -274,6 +314,14 @@ bool KovraUI::StampApplication(KDevmode& devmode) {
     return devmode.WriteAttributesToOemBlock(false);
 }
 
+bool KovraUI::CopyCachedDevmode(const std::vector<uint8_t>& cached, bool cacheable, uint8_t* out, size_t outLength) {
+    const size_t total = devmodecache::DevmodeTotalSize(out, outLength);
+    if (total == 0 || cached.size() != total || !cacheable)
+        return false;
+    std::copy(cached.begin(), cached.end(), out);
+    return true;
+}
+
 bool KovraUI::CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength) {
     const size_t total = devmodecache::DevmodeTotalSize(out, outLength);
     if (total == 0 || cached.size() != total || !devmodecache::IsCacheableDevmode(cached.data(), cached.size(), total))
@@ -286,8 +334,8 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, param->pPublicDMOut, param->cbPublicDMOut);
     Devmode1stLevelCache cache(param->hPrinter);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(param->pPublicDMOut, param->cbPublicDMOut);
-    if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(hash, [param](const std::vector<uint8_t>& cached) {
-            return CopyCachedDevmode(cached, param->pPublicDMOut, param->cbPublicDMOut);
+    if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(hash, [param](const std::vector<uint8_t>& cached, bool cacheable) {
+            return CopyCachedDevmode(cached, cacheable, param->pPublicDMOut, param->cbPublicDMOut);
         }))
         return;
     // A miss: the paper is made one of the printer's forms (which needs the
@@ -321,7 +369,9 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     Devmode1stLevelCache cache(printer, printerName, &deviceSettings);
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
     if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(
-            hash, [out, outLength](const std::vector<uint8_t>& cached) { return CopyCachedDevmode(cached, out, outLength); }))
+            hash, [out, outLength](const std::vector<uint8_t>& cached, bool cacheable) {
+                return CopyCachedDevmode(cached, cacheable, out, outLength);
+            }))
         return;
 
     // The wrapper's devmode is the output: what the steps below write into

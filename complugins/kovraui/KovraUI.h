@@ -89,6 +89,9 @@ public:
     // A first-level entry replaces the output only when it is exactly the
     // output's total size and its private block reads back.
     static bool CopyCachedDevmode(const std::vector<uint8_t>& cached, uint8_t* out, size_t outLength);
+    // The same, for an entry whose readable block was checked when it was
+    // stored (`cacheable`, see DevmodeInMemoryCache::Entry).
+    static bool CopyCachedDevmode(const std::vector<uint8_t>& cached, bool cacheable, uint8_t* out, size_t outLength);
     // The merge cache's probe of an application's merge under the devmode
     // settings hash: a hit takes the cached devmode's stored-settings and
     // common-configuration hashes, persistent attributes and platform

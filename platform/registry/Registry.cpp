@@ -1898,15 +1898,13 @@ uint32_t RegCreateKeyEx(HKEY parent, RegName subKey, uint32_t /*options*/, uint3
     return ERROR_SUCCESS;
 }
 
-uint64_t RegChangeStamp() noexcept {
-    ConnectionRef ref;
-    if (ref.Acquire() != ERROR_SUCCESS)
-        return 0;
-    Connection& c = *ref;
+namespace {
+// The stamp of the thread's connection for uid, after dropping what may be
+// stale.
+uint64_t StampOf(Connection& c, uint32_t uid) noexcept {
     if (!c.CachesValid())
         return 0;
     // Another identity on this thread reads with other rights.
-    const uint32_t uid = CallerUid();
     const bool low = IsThreadLowIntegrity();
     if (uid != c.stampUid || low != c.stampLow) {
         c.stampUid = uid;
@@ -1914,6 +1912,26 @@ uint64_t RegChangeStamp() noexcept {
         c.stamp = NextChangeStamp();
     }
     return c.stamp;
+}
+}  // namespace
+
+uint64_t RegChangeStamp() noexcept {
+    // Asked several times per operation: the thread's connection, when it is
+    // current and already holds the caller's own store, is used as it is
+    // (what a full acquisition would do to it changes nothing then).
+    if (Connection* kept = t_connection; kept && !t_inCall &&
+        g_failure.load(std::memory_order_acquire) == ERROR_SUCCESS &&
+        kept->generation == g_generation.load(std::memory_order_acquire) &&
+        kept->forkGeneration == g_forkGeneration.load(std::memory_order_relaxed)) {
+        const uint32_t uid = GetThreadUid();
+        const auto own = kept->users.find(uid);
+        if (own != kept->users.end() && own->second == ERROR_SUCCESS)
+            return StampOf(*kept, uid);
+    }
+    ConnectionRef ref;
+    if (ref.Acquire() != ERROR_SUCCESS)
+        return 0;
+    return StampOf(*ref, CallerUid());
 }
 
 uint32_t RegCloseKey(HKEY key) {

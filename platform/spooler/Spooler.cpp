@@ -310,9 +310,12 @@ uint32_t TestPrinterHandle(PrinterHandle handle) {
 }
 
 uint32_t GetPrinterHandleAccess(PrinterHandle handle) noexcept {
-    HandleEntry entry;
+    // Read in place: asked on every operation, it copies nothing.
+    if (IsNullOrInvalidPrinterHandle(handle)) return 0;
     try {
-        return FindHandle(handle, entry) ? entry.access : 0;
+        std::lock_guard<std::mutex> lock(g_handleLock);
+        const auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
+        return it == g_handles.end() ? 0 : it->second.access;
     } catch (...) {
         return 0;
     }

@@ -250,6 +250,45 @@ TEST(StoreTest, ChangeStampFollowsOwnWritesAndIdentity) {
     RegCloseKey(key);
 }
 
+// A stamp asked again on a thread whose connection already holds its own
+// store still moves with other threads' writes (machine and user keys),
+// with another identity on the thread and back, and with a new store root.
+TEST(StoreTest, RepeatedChangeStampSeesOtherWritersAndIdentities) {
+    ScopedKovraRoot root;
+    HKEY user = kNullKey, machine = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Kovra\\Stamp", 0, KEY_ALL_ACCESS, &user),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kovra\\Stamp", 0, KEY_ALL_ACCESS, &machine),
+              ERROR_SUCCESS);
+    EXPECT_EQ(GetString(user, u"v"), u"<missing>");
+    for (HKEY written : {user, machine}) {
+        const uint64_t before = RegChangeStamp();
+        ASSERT_NE(before, 0u);
+        ASSERT_EQ(RegChangeStamp(), before);
+        std::thread([&] { ASSERT_EQ(SetString(written, u"v", u"other"), ERROR_SUCCESS); }).join();
+        const uint64_t after = RegChangeStamp();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(RegChangeStamp(), after);
+    }
+    const uint64_t own = RegChangeStamp();
+    uint64_t other = 0;
+    {
+        ScopedThreadIdentity someoneElse(GetThreadUid() + 1);
+        other = RegChangeStamp();
+        EXPECT_NE(other, own);
+    }
+    const uint64_t back = RegChangeStamp();
+    EXPECT_NE(back, other);
+    EXPECT_NE(back, own);
+    EXPECT_EQ(RegChangeStamp(), back);
+    RegCloseKey(user);
+    RegCloseKey(machine);
+    {
+        ScopedKovraRoot another;
+        EXPECT_NE(RegChangeStamp(), back);
+    }
+}
+
 // Run only as a child of StoreTest.AnIdentityChangeIsSeenByTheNextKeyOpen:
 // the process takes on another effective uid and says so, and back.
 TEST(RegistryChild, IdentityChanger) {

@@ -183,6 +183,14 @@ ContextLifetime<Base, Stack, Current>::ContextLifetime(std::unique_ptr<Base> con
 }
 
 template <class Base, class Stack, Stack& (*Current)()>
+ContextLifetime<Base, Stack, Current>::ContextLifetime(SharedTag, std::shared_ptr<const Base> context)
+    : m_pContext(std::move(context)) {
+    if (!m_pContext) return;
+    m_pStack = &Current();
+    m_pStack->Push(m_pContext);
+}
+
+template <class Base, class Stack, Stack& (*Current)()>
 ContextLifetime<Base, Stack, Current>::~ContextLifetime() {
     if (m_pStack && m_pContext) m_pStack->Remove(m_pContext.get());
 }

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "toolbox/core/CKString.h"
@@ -146,6 +147,11 @@ class ContextLifetime {
 public:
     explicit ContextLifetime(Base* context);  // takes ownership
     explicit ContextLifetime(std::unique_ptr<Base> context);
+    // A context made once and opened again by every pass through the same
+    // place (contexts never change once made): nothing is allocated.
+    template <class Context, class = std::enable_if_t<std::is_convertible_v<const Context*, const Base*>>>
+    explicit ContextLifetime(std::shared_ptr<Context> context)
+        : ContextLifetime(SharedTag{}, std::shared_ptr<const Base>(std::move(context))) {}
     ~ContextLifetime();
     ContextLifetime(const ContextLifetime&) = delete;
     ContextLifetime& operator=(const ContextLifetime&) = delete;
@@ -153,6 +159,9 @@ public:
     const Base* GetContext() const noexcept { return m_pContext.get(); }
 
 private:
+    struct SharedTag {};
+    ContextLifetime(SharedTag, std::shared_ptr<const Base> context);
+
     Stack* m_pStack = nullptr;
     std::shared_ptr<const Base> m_pContext;
 };

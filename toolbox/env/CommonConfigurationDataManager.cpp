@@ -1,5 +1,7 @@
 #include "toolbox/env/CommonConfigurationDataManager.h"
 
+#include <cstring>
+
 #include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/User.h"
@@ -29,11 +31,33 @@ bool CommonConfigurationDataManager::GetCommonConfigurationSettings(std::vector<
 }
 
 bool CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(const CKString& printerKeyName) {
+    // Asked on every devmode merge: the thread's last answer for the same
+    // printer serves again while the registry's change stamp holds (no
+    // write by any process since it was read, the mark's own included).
+    struct Memo {
+        uint64_t stamp = 0;
+        CKString printerKeyName;
+        bool answer = false;
+    };
+    thread_local Memo memo;
+    const uint64_t stamp = plat::RegChangeStamp();
+    if (stamp != 0 && memo.stamp == stamp && memo.printerKeyName.GetLength() == printerKeyName.GetLength() &&
+        std::memcmp(memo.printerKeyName.c_str(), printerKeyName.c_str(),
+                    size_t(printerKeyName.GetLength()) * sizeof(char16_t)) == 0)
+        return memo.answer;
+    bool answer = false;
     CKString path;
-    if (!PrinterKeyPath(printerKeyName, path)) return false;
-    RegistryKey key;
-    if (!RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, path, plat::KEY_READ)) return false;
-    return key.GetBooleanValue(kNewDataValueName, false);
+    if (PrinterKeyPath(printerKeyName, path)) {
+        RegistryKey key;
+        if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, path, plat::KEY_READ))
+            answer = key.GetBooleanValue(kNewDataValueName, false);
+    }
+    // Read at or after the stamp was taken: a write since shows as another
+    // stamp next time.
+    memo.stamp = stamp;
+    memo.printerKeyName = printerKeyName;
+    memo.answer = answer;
+    return answer;
 }
 
 bool CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(const CKString& printerKeyName) {

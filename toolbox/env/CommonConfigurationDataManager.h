@@ -9,7 +9,8 @@
 // followed by the printer's registry key name; whoever deploys new data
 // sets it, and a process that has taken the new data into account resets it.
 //
-// THREADING: any thread; nothing is kept between calls.
+// THREADING: any thread; nothing is kept between calls but a thread's last
+// answer on the mark, while the registry's change stamp says nothing changed.
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -235,10 +236,13 @@ PrintDriver::OperationScope::~OperationScope() {
                 memo.entries.erase(it);
                 return;
             }
-            // Kept, as the newest of the entries without a scope.
-            OperationMemo::Entry kept = std::move(*it);
-            memo.entries.erase(it);
-            memo.entries.push_back(std::move(kept));
+            // Kept, as the newest of the entries without a scope (where it
+            // already stands when it is the last one).
+            if (std::next(it) != memo.entries.end()) {
+                OperationMemo::Entry kept = std::move(*it);
+                memo.entries.erase(it);
+                memo.entries.push_back(std::move(kept));
+            }
             size_t idle = 0;
             for (const OperationMemo::Entry& e : memo.entries)
                 idle += e.scopes == 0;
@@ -251,6 +255,18 @@ PrintDriver::OperationScope::~OperationScope() {
                 }
             return;
         }
+}
+
+uint32_t PrintDriver::OperationScope::GetQueueName(PrinterHandle handle, CKString& name) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasQueue) {
+        name = CKString(std::u16string_view(known->queue.printerName));
+        return plat::ERROR_SUCCESS;
+    }
+    plat::PrinterInfo info;
+    const uint32_t rc = GetQueueIdentity(handle, info);
+    if (rc == plat::ERROR_SUCCESS)
+        name = CKString(std::u16string_view(info.printerName));
+    return rc;
 }
 
 uint32_t PrintDriver::OperationScope::GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info) {

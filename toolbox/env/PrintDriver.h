@@ -188,6 +188,9 @@ public:
 
         // plat::GetPrinter level 4, once per operation of the handle.
         static uint32_t GetQueueIdentity(PrinterHandle handle, plat::PrinterInfo& info);
+        // The queue's name of that record (the same answer), without a copy
+        // of the rest.
+        static uint32_t GetQueueName(PrinterHandle handle, CKString& name);
 
     private:
         PrinterHandle m_handle;

@@ -102,10 +102,7 @@ bool Printer::TestPrinterHandle(PrinterHandle handle, CKString* nameOrMessage) {
 // ====================================================================== names
 
 bool Printer::GetPrinterName(PrinterHandle handle, CKString& name) {
-    plat::PrinterInfo info;
-    if (PrintDriver::OperationScope::GetQueueIdentity(handle, info) != plat::ERROR_SUCCESS) return false;
-    name = CKString(std::u16string_view(info.printerName));
-    return true;
+    return PrintDriver::OperationScope::GetQueueName(handle, name) == plat::ERROR_SUCCESS;
 }
 
 CKString Printer::GetPrinterName() const {

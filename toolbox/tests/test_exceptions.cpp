@@ -264,6 +264,55 @@ TEST(ExecutionContexts, NestedLifetimesAndOutOfOrderEnd) {
     EXPECT_EQ(GetExecutionContextStack(), KovraException::GetThreadContextStack());
 }
 
+// A context made once and opened by every pass through one place: nested
+// passes stack it twice, the exception carries it with the same text as a
+// context made for the pass, and every scope's end removes its own entry.
+[[noreturn]] void ThrowThroughOnePlaceTwice(int depth) {
+    static const std::shared_ptr<const ExecutionContextBase> place = std::make_shared<const BasicExecutionContext>(
+        ECIE_CREATE_PTPROVIDER, CKString(__FILE__), CKString(u"Provider::Create"), 7, false, CKString(u"outer"));
+    ExecutionContextLifetime context(place);
+    EXPECT_EQ(place.get(), CurrentExecutionContextStack().GetTop());
+    if (depth > 1)
+        ThrowThroughOnePlaceTwice(depth - 1);
+    KOVRA_THROW(ExceptionFeatureNotFound, "");
+}
+
+TEST(ExecutionContexts, ASharedContextOfOnePlace) {
+    const ExecutionContextStack& stack = CurrentExecutionContextStack();
+    ASSERT_TRUE(stack.IsEmpty());
+    const BasicExecutionContext fresh(ECIE_CREATE_PTPROVIDER, CKString(__FILE__), CKString(u"Provider::Create"), 7,
+                                      false, CKString(u"outer"));
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            ThrowThroughOnePlaceTwice(2);
+        } catch (const KovraException& e) {
+            EXPECT_TRUE(stack.IsEmpty());
+            const ExecutionContextStack& carried = e.GetExecutionContextStack();
+            ASSERT_EQ(2u, carried.GetSize());
+            for (size_t i = 0; i < 2; ++i) {
+                EXPECT_TRUE(carried.GetAt(i).IsEqual(fresh));
+                EXPECT_EQ(U8(fresh.GetDumpDisplayString(true)), U8(carried.GetAt(i).GetDumpDisplayString(true)));
+            }
+        }
+    }
+    {
+        ExecutionContextLifetime outer(new BasicExecutionContext(31501, CKString()));
+        auto shared = std::make_shared<const BasicExecutionContext>(31502, CKString());
+        auto first = std::make_unique<ExecutionContextLifetime>(shared);
+        {
+            ExecutionContextLifetime second(shared);
+            EXPECT_EQ(3u, stack.GetSize());
+            first.reset();
+            EXPECT_EQ(2u, stack.GetSize());
+            EXPECT_EQ(31502, stack.GetMostRecentContext());
+        }
+        EXPECT_EQ(31501, stack.GetMostRecentContext());
+        ExecutionContextLifetime none{std::shared_ptr<const ExecutionContextBase>()};
+        EXPECT_EQ(1u, stack.GetSize());
+    }
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
 TEST(ExecutionContexts, DumpTextAndOrder) {
     BasicExecutionContext full(ECIE_CREATE_PTPROVIDER, CKString("/src/provider/Create.cpp"),
                                CKString(u"KovraPtProvider::Create"), 42, false, CKString(u"queue Office"));

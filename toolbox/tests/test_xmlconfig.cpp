@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths/Paths.h"
@@ -254,6 +255,22 @@ TEST_F(XmlConfigTest, CommonConfigurationOfAPrinterAndItsNewDataMark) {
     EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));
     EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby));
     EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));
+    // A mark set or cleared by another thread (its own registry connection,
+    // as another process's) after repeated reads is seen at the next one.
+    const auto inOtherThread = [](auto&& work) { std::thread(work).join(); };
+    for (int32_t mark : {1, 0, 1}) {
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby), mark == 0);
+        inOtherThread([&] {
+            RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, User::GetUserBasePathFromRegistry(true) + kLobby,
+                                           plat::KEY_WRITE)
+                .SetLongValue(CommonConfigurationDataManager::kNewDataValueName, mark);
+        });
+        EXPECT_EQ(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby), mark != 0) << mark;
+        EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(u"Other")) << mark;
+    }
+    EXPECT_TRUE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(kLobby));
+    EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(kLobby));
     // Only a printer's own key: no empty or nested names.
     EXPECT_FALSE(CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(CKString()));
     EXPECT_FALSE(CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(u"..\\Lobby"));

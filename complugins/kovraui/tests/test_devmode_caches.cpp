@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "complugins/kovraui/DevmodeCaches.h"
+#include "complugins/kovraui/KovraUI.h"
 #include "complugins/tests/DevmodeFixtures.h"
 #include "complugins/tests/QueueFixture.h"
 #include "toolbox/core/Hash32.h"
@@ -420,4 +421,133 @@ TEST_F(DevmodeCacheQueue, ColourPermissionLostInvalidatesTheCaches) {
     DevmodeMergeCache::RefreshColorPermission(m_printer);
     EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 0);
     EXPECT_EQ(PrinterKey(m_printer).GetLongValue(CKString(devmodecache::kSecondLevelDirtyFlag)), 1);
+    // Each change of the settings is read as it comes, back to the first.
+    restrictTo(9465, group);
+    DevmodeMergeCache::RefreshColorPermission(m_printer);
+    EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 0);
+    restrictTo(9466, group);
+    for (int i = 0; i < 2; ++i) {
+        DevmodeMergeCache::RefreshColorPermission(m_printer);
+        EXPECT_EQ(mergeKey.GetLongValue(membership, -1), 1) << i;
+    }
+}
+
+// The first-level dirty flag set by another thread (its own registry
+// connection, as another process's) after repeated hits empties the store at
+// the next lookup; the flag test alone sees it too, and deletes it.
+TEST_F(DevmodeCacheQueue, DirtyFlagSetElsewhereAfterRepeatedHitsIsSeen) {
+    SetInstallTime(m_printer, 5);
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    CKString name;
+    ASSERT_TRUE(Printer::GetPrinterName(m_printer, name));
+    const CKString flag(devmodecache::kFirstLevelDirtyFlag);
+    const auto inOtherThread = [](auto&& work) { std::thread(work).join(); };
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 3; ++i) {
+        Devmode1stLevelCache cache(m_printer, name);
+        if (i == 0)
+            cache.WriteDevmodeToCache(hash, d.data(), d.size());
+        ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out)) << i;
+        EXPECT_EQ(out, d.bytes);
+    }
+    inOtherThread([&] { EXPECT_TRUE(devmodecache::SetDirtyFlag(m_printer, name, flag)); });
+    {
+        Devmode1stLevelCache cache(m_printer, name);
+        EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+        EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(flag));  // read and deleted
+    }
+    for (bool withKey : {false, true}) {
+        RegistryKey key = PrinterKey(m_printer);
+        RegistryKey* given = withKey ? &key : nullptr;
+        EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, given)) << withKey;
+        EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, given)) << withKey;
+        inOtherThread([&] { EXPECT_TRUE(devmodecache::SetDirtyFlag(m_printer, name, flag)); });
+        EXPECT_TRUE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, given)) << withKey;
+        EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, given)) << withKey;
+        // Another flag of the same key is its own question.
+        inOtherThread([&] {
+            EXPECT_TRUE(devmodecache::SetDirtyFlag(m_printer, name, CKString(devmodecache::kSecondLevelDirtyFlag)));
+        });
+        EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, given)) << withKey;
+        EXPECT_TRUE(devmodecache::TestAndClearDirtyFlag(m_printer, name, CKString(devmodecache::kSecondLevelDirtyFlag),
+                                                        given))
+            << withKey;
+    }
+}
+
+// What a thread keeps of its openings answers for one open handle of one
+// printer only: another printer's opening, and one on a handle closed since,
+// never get the first printer's devmode.
+TEST_F(DevmodeCacheQueue, RepeatedHitsNeverServeAnotherPrinterOrAClosedHandle) {
+    plat::PrinterHandle other = AddQueue(u"OtherCacheQueue", {});
+    plat::PrinterHandle second = nullptr;
+    ASSERT_EQ(plat::OpenPrinter(u"CacheQueue", &second, nullptr), plat::ERROR_SUCCESS);
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 3; ++i) {
+        Devmode1stLevelCache cache(second);
+        if (i == 0)
+            cache.WriteDevmodeToCache(hash, d.data(), d.size());
+        ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out)) << i;
+    }
+    {
+        Devmode1stLevelCache cache(other);
+        EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+        EXPECT_TRUE(out.empty());
+    }
+    {
+        Devmode1stLevelCache cache(second);
+        EXPECT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));  // the first printer's again
+    }
+    ASSERT_EQ(plat::ClosePrinter(second), plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::GetPrinterHandleAccess(second), 0u);
+    Devmode1stLevelCache closed(second);
+    EXPECT_FALSE(closed.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+    EXPECT_TRUE(closed.GetEntriesKeyName().IsEmpty());
+    // The queue's own handle still finds it.
+    Devmode1stLevelCache own(m_printer);
+    EXPECT_TRUE(own.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+    EXPECT_EQ(out, d.bytes);
+}
+
+// A taker learns whether the entry's bytes passed the cacheable check when
+// they were stored (a replaced entry's own answer), and the plug-in copies
+// only such an entry, of the output's size.
+TEST(DevmodeInMemoryCache, TakeHandsTheStoredCacheableCheck) {
+    DevmodeInMemoryCache& cache = DevmodeInMemoryCache::GetInstance();
+    const CKString key(u"take-test");
+    cache.Clear(key);
+    Devmode good = CacheableDevmode();
+    Devmode plain = devmodetest::MakeDevmode();  // no persistent attributes
+    struct Case {
+        Devmode* stored;
+        size_t size;
+        bool cacheable;
+    };
+    for (Case c : {Case{&good, good.size(), true}, Case{&plain, plain.size(), false},
+                   Case{&good, good.size() - 1, false}, Case{&good, good.size(), true}}) {
+        cache.Store(nullptr, key, 42, c.stored->data(), c.size);  // the same entry replaced each time
+        bool seen = !c.cacheable;
+        size_t taken = 0;
+        ASSERT_TRUE(cache.Take(nullptr, key, 42, [&](const std::vector<uint8_t>& bytes, bool cacheable) {
+            seen = cacheable;
+            taken = bytes.size();
+            return true;
+        }));
+        EXPECT_EQ(seen, c.cacheable) << c.size;
+        EXPECT_EQ(taken, c.size);
+        Devmode target = devmodetest::MakeDevmode();
+        const std::vector<uint8_t> before = target.bytes;
+        std::vector<uint8_t> bytes(c.stored->data(), c.stored->data() + c.size);
+        EXPECT_EQ(KovraUI::CopyCachedDevmode(bytes, seen, target.data(), target.size()),
+                  c.cacheable && c.size == target.size())
+            << c.size;
+        if (!c.cacheable) {
+            EXPECT_EQ(target.bytes, before);
+        }
+    }
+    EXPECT_FALSE(cache.Take(nullptr, key, 43, [](const std::vector<uint8_t>&, bool) { return true; }));
+    cache.Clear(key);
 }

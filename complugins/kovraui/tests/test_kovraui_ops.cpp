@@ -116,6 +116,28 @@ TEST(KovraUIOps, ReconcilePaperCopiesOnlyForStandardIndexes) {
     }
 }
 
+TEST(KovraUIOps, ReconcilePaperNameIsCutAtItsEndOrClearedInPlace) {
+    struct Case {
+        const char16_t* given;
+        bool inPlace;  // the input is the output
+        const char16_t* expected;
+    };
+    for (Case c : {Case{u"A4", false, u"A4"}, Case{u"", false, u""}, Case{u"Letter", true, u""}}) {
+        devmodetest::Devmode in = devmodetest::MakeDevmode(), out = devmodetest::MakeDevmode();
+        devmodetest::Devmode& target = c.inPlace ? in : out;
+        in.view().SetName(plat::DevModeLayout::kFormName, c.given);
+        target.view().SetFields(DM_PAPERSIZE);
+        target.view().SetShort(plat::DevModeLayout::kPaperSize, 9);
+        if (!c.inPlace)
+            out.view().SetName(plat::DevModeLayout::kFormName, u"A much longer name of before");
+        KovraUI::ReconcilePaper(in.data(), in.size(), target.data(), target.size());
+        EXPECT_EQ(target.view().Name(plat::DevModeLayout::kFormName), c.expected) << c.inPlace;
+        // Nothing of the old name is left behind the new one's end.
+        for (size_t i = std::u16string_view(c.expected).size(); i < plat::DevModeLayout::kNameChars; ++i)
+            EXPECT_EQ(target.view().Word(plat::DevModeLayout::kFormName + 2 * i), 0) << i;
+    }
+}
+
 TEST(KovraUIOps, StampingKeepsApplicationsOwnName) {
     CKString name, version;
     ASSERT_TRUE(Application::GetApplicationNameAndVersionForKpif(name, version));
