@@ -1,10 +1,14 @@
 #include "toolbox/env/User.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/os/OsVersion.h"
 #include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/security/Security.h"
 #include "platform/win/Identity.h"
 #include "platform/win/UserNames.h"
@@ -60,10 +64,38 @@ CKString User::GetCurrentUserBasePath(bool versioned) const {
     return path;
 }
 
+namespace {
+
+// Text as a "%s" of it shows: up to its first NUL.
+std::u16string_view UpToNul(std::u16string_view text) noexcept {
+    return text.substr(0, text.find(u'\0'));
+}
+
+}  // namespace
+
+// The base path and the sub-key joined in one buffer; each part ends at its
+// first NUL, as when they are formatted together.
 CKString User::BuildRegistryPath(const CKString& subKey, bool versioned) const {
-    if (m_bUseLowIntegrity && versioned)
-        return KovraUtilities::formatString(u"%s%s", GetCurrentUsersLowIntegrityRegKeyName(), subKey);
-    return KovraUtilities::formatString(u"%s%s", GetCurrentUserBasePath(versioned), subKey);
+    const std::u16string_view sub = UpToNul(subKey.View());
+    std::u16string path;
+    if (m_bUseLowIntegrity && versioned) {
+        const CKString low = GetCurrentUsersLowIntegrityRegKeyName();
+        const std::u16string_view base = UpToNul(low.View());
+        path.reserve(base.size() + sub.size());
+        path.append(base);
+    } else {
+        constexpr std::u16string_view kHead = u"Software\\Kovra\\";
+        const std::u16string_view component = m_csComponent.View();
+        const std::u16string_view name = UpToNul(component);
+        const std::u16string_view tail = versioned ? u"\\V5.0\\" : u"\\";
+        path.reserve(kHead.size() + name.size() + tail.size() + sub.size());
+        path.append(kHead).append(name);
+        // A NUL in the component's name ends the base path there.
+        if (name.size() == component.size())
+            path.append(tail);
+    }
+    path.append(sub);
+    return CKString(std::u16string_view(path));
 }
 
 void User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(plat::HKEY& root, CKString& path) {
@@ -353,16 +385,62 @@ void User::Store(plat::HKEY root, const CKString& subKey, bool versioned, F&& wr
     }
 }
 
+namespace {
+
+// The keys this thread last opened for reading, all under one registry
+// change stamp: while the stamp holds, nothing that opening the path again
+// would answer can have changed (no key made, removed or renamed, no other
+// identity on the thread), so the kept handle reads what a fresh one would.
+// They are closed when the stamp moves on, and when the thread ends.
+struct KeptReadKeys {
+    struct Entry {
+        plat::HKEY root;
+        std::u16string path;
+        RegistryKey key;
+    };
+    static constexpr size_t kMaxEntries = 8;
+    uint64_t stamp = 0;
+    std::vector<Entry> entries;
+
+    // The kept key of that path, or null; drops every kept key when the
+    // stamp is not the one they were opened under.
+    const RegistryKey* Find(uint64_t now, plat::HKEY root, std::u16string_view path) {
+        if (now != stamp) {
+            entries.clear();
+            stamp = now;
+            return nullptr;
+        }
+        for (const Entry& e : entries)
+            if (e.root == root && e.path == path)
+                return &e.key;
+        return nullptr;
+    }
+};
+thread_local KeptReadKeys t_keptReadKeys;
+
+}  // namespace
+
 template <class T, class F>
 T User::Read(plat::HKEY root, const CKString& subKey, bool versioned, const T& defaultValue, F&& read) const {
     RevertToPrinterSelfWrapper revert;
     if (root == plat::HKEY_LOCAL_MACHINE)
         revert.RemoveImpersonationTokenOnlyIfInSpooler();
     try {
+        const CKString path = BuildRegistryPath(subKey, versioned);
+        KeptReadKeys& kept = t_keptReadKeys;
+        const uint64_t stamp = plat::RegChangeStamp();
+        if (stamp != 0) {
+            if (const RegistryKey* key = kept.Find(stamp, root, path.View()))
+                return read(*key);
+        }
         RegistryKey key;
-        if (!RegistryKey::OpenRegistryKey(key, root, BuildRegistryPath(subKey, versioned), plat::KEY_READ))
+        if (!RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ))
             return defaultValue;
-        return read(key);
+        // Kept only when nothing changed while it was opened.
+        if (stamp == 0 || kept.entries.size() >= KeptReadKeys::kMaxEntries || plat::RegChangeStamp() != stamp)
+            return read(key);
+        kept.entries.push_back(KeptReadKeys::Entry{root, std::u16string(path.View()), std::move(key)});
+        return read(kept.entries.back().key);
     } catch (const ExceptionRegistryRequest&) {
         return defaultValue;
     }
