@@ -418,29 +418,85 @@ struct KeptReadKeys {
 };
 thread_local KeptReadKeys t_keptReadKeys;
 
+// The answers this thread's reads gave last, for each reader, value and
+// default, all under one registry change stamp: while it holds, reading
+// again would answer the same (nothing written by anyone, no other identity
+// on the thread). Dropped when the stamp moves on.
+template <class T>
+struct KeptReadValues {
+    struct Entry {
+        char kind;
+        plat::HKEY root;
+        bool lowIntegrity;
+        bool versioned;
+        std::u16string component;
+        std::u16string subKey;
+        std::u16string name;
+        T defaultValue;
+        T value;
+    };
+    static constexpr size_t kMaxEntries = 32;
+    uint64_t stamp = 0;
+    std::vector<Entry> entries;
+
+    const T* Find(uint64_t now, char kind, plat::HKEY root, bool lowIntegrity, bool versioned,
+                  std::u16string_view component, std::u16string_view subKey, std::u16string_view name,
+                  const T& defaultValue) {
+        if (now != stamp) {
+            entries.clear();
+            stamp = now;
+            return nullptr;
+        }
+        for (const Entry& e : entries)
+            if (e.kind == kind && e.root == root && e.lowIntegrity == lowIntegrity && e.versioned == versioned &&
+                e.name == name && e.subKey == subKey && e.component == component && e.defaultValue == defaultValue)
+                return &e.value;
+        return nullptr;
+    }
+};
+template <class T>
+thread_local KeptReadValues<T> t_keptReadValues;
+
 }  // namespace
 
 template <class T, class F>
-T User::Read(plat::HKEY root, const CKString& subKey, bool versioned, const T& defaultValue, F&& read) const {
+T User::Read(char kind, plat::HKEY root, const CKString& subKey, const CKString& name, bool versioned,
+             const T& defaultValue, F&& read) const {
     RevertToPrinterSelfWrapper revert;
     if (root == plat::HKEY_LOCAL_MACHINE)
         revert.RemoveImpersonationTokenOnlyIfInSpooler();
     try {
+        // Taken as the read is made, after the identity is settled.
+        const uint64_t stamp = plat::RegChangeStamp();
+        // The path depends on the user's SID only for a low-integrity key.
+        const bool low = m_bUseLowIntegrity && versioned;
+        KeptReadValues<T>& values = t_keptReadValues<T>;
+        if (stamp != 0) {
+            if (const T* value = values.Find(stamp, kind, root, low, versioned, m_csComponent.View(), subKey.View(),
+                                             name.View(), defaultValue))
+                return *value;
+        }
         const CKString path = BuildRegistryPath(subKey, versioned);
         KeptReadKeys& kept = t_keptReadKeys;
-        const uint64_t stamp = plat::RegChangeStamp();
-        if (stamp != 0) {
-            if (const RegistryKey* key = kept.Find(stamp, root, path.View()))
-                return read(*key);
+        const RegistryKey* key = stamp != 0 ? kept.Find(stamp, root, path.View()) : nullptr;
+        RegistryKey opened;
+        if (!key) {
+            if (!RegistryKey::OpenRegistryKey(opened, root, path, plat::KEY_READ))
+                return defaultValue;
+            key = &opened;
+            // Kept only when nothing changed while it was opened.
+            if (stamp != 0 && kept.entries.size() < KeptReadKeys::kMaxEntries && plat::RegChangeStamp() == stamp) {
+                kept.entries.push_back(KeptReadKeys::Entry{root, std::u16string(path.View()), std::move(opened)});
+                key = &kept.entries.back().key;
+            }
         }
-        RegistryKey key;
-        if (!RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ))
-            return defaultValue;
-        // Kept only when nothing changed while it was opened.
-        if (stamp == 0 || kept.entries.size() >= KeptReadKeys::kMaxEntries || plat::RegChangeStamp() != stamp)
-            return read(key);
-        kept.entries.push_back(KeptReadKeys::Entry{root, std::u16string(path.View()), std::move(key)});
-        return read(kept.entries.back().key);
+        T value = read(*key);
+        // Kept only when nothing changed while it was read.
+        if (stamp != 0 && values.entries.size() < KeptReadValues<T>::kMaxEntries && plat::RegChangeStamp() == stamp)
+            values.entries.push_back(typename KeptReadValues<T>::Entry{
+                kind, root, low, versioned, std::u16string(m_csComponent.View()), std::u16string(subKey.View()),
+                std::u16string(name.View()), defaultValue, value});
+        return value;
     } catch (const ExceptionRegistryRequest&) {
         return defaultValue;
     }
@@ -478,42 +534,42 @@ void User::StoreDataLongInHklmRegistry(const CKString& subKey, const CKString& n
 
 CKString User::GetUserDataStringFromRegistry(const CKString& subKey, const CKString& name,
                                              const CKString& defaultValue, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('s', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 int32_t User::GetUserDataLongFromRegistry(const CKString& subKey, const CKString& name, int32_t defaultValue,
                                           bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('l', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 
 bool User::GetUserDataBooleanFromRegistry(const CKString& subKey, const CKString& name, bool defaultValue,
                                           bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('b', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetBooleanValue(name, defaultValue); });
 }
 
 ByteBuffer User::GetUserDataBytesFromRegistry(const CKString& subKey, const CKString& name,
                                               const ByteBuffer& defaultValue, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('y', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetBytesValue(name, defaultValue); });
 }
 
 CKString User::GetDataStringFromHklmRegistry(const CKString& subKey, const CKString& name,
                                              const CKString& defaultValue, bool versioned) const {
-    return Read(plat::HKEY_LOCAL_MACHINE, subKey, versioned, defaultValue,
+    return Read('s', plat::HKEY_LOCAL_MACHINE, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 int32_t User::GetDataLongFromHklmRegistry(const CKString& subKey, const CKString& name, int32_t defaultValue,
                                           bool versioned) const {
-    return Read(plat::HKEY_LOCAL_MACHINE, subKey, versioned, defaultValue,
+    return Read('l', plat::HKEY_LOCAL_MACHINE, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 
 bool User::DoesUserDataExistInRegistry(const CKString& subKey, const CKString& name, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, false,
+    return Read('e', m_hRootKey, subKey, name, versioned, false,
                 [&](const RegistryKey& key) { return key.DoesValueExist(name); });
 }
 

@@ -151,6 +151,57 @@ TEST(User, ReadsFollowAnotherThreadsChanges) {
     reader.DeleteUserKeyInRegistry(sub, true);
 }
 
+// Each reader answers another thread's change on its next read, however
+// often it read the value before; a read with another default is its own.
+TEST(User, EveryReaderFollowsAnotherThreadsWrites) {
+    const CKString sub = u"KeptValues";
+    User reader(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+    struct Case {
+        const char* what;
+        std::function<void(User&, int)> write;  // the value of generation n
+        std::function<CKString(const User&)> read;
+    };
+    const auto text = [](int n) { return CKString(u"v") + CKString(std::u16string(1, char16_t(u'0' + n))); };
+    const Case cases[] = {
+        {"string", [&](User& u, int n) { u.StoreUserDataStringInRegistry(sub, u"S", false, text(n), true); },
+         [&](const User& u) { return u.GetUserDataStringFromRegistry(sub, u"S", u"none", true); }},
+        {"number", [&](User& u, int n) { u.StoreUserDataLongInRegistry(sub, u"L", false, n, true); },
+         [&](const User& u) { return text(u.GetUserDataLongFromRegistry(sub, u"L", 9, true)); }},
+        {"boolean", [&](User& u, int n) { u.StoreUserDataBooleanInRegistry(sub, u"B", false, n % 2 == 1, true); },
+         [&](const User& u) { return text(u.GetUserDataBooleanFromRegistry(sub, u"B", false, true) ? 1 : 0); }},
+        {"bytes", [&](User& u, int n) { u.StoreUserDataBytesInRegistry(sub, u"Y", false, ByteBuffer(2, uint8_t(n)), true); },
+         [&](const User& u) {
+             const ByteBuffer b = u.GetUserDataBytesFromRegistry(sub, u"Y", ByteBuffer(), true);
+             return b.size() == 2 ? text(b.data()[0]) : CKString(u"none");
+         }},
+        {"presence", [&](User& u, int n) {
+             if (n % 2) u.StoreUserDataLongInRegistry(sub, u"P", false, 0, true);
+             else u.DeleteUserDataInRegistry(sub, u"P", true);
+         },
+         [&](const User& u) { return text(u.DoesUserDataExistInRegistry(sub, u"P", true) ? 1 : 0); }},
+    };
+    for (const Case& c : cases) {
+        c.write(reader, 1);
+        for (int n = 2; n <= 3; ++n) {
+            const CKString before = c.read(reader);
+            EXPECT_EQ(before, c.read(reader)) << c.what;
+            std::thread([&] {
+                User writer(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+                c.write(writer, n % 2 ? 1 : 2);
+            }).join();
+            const CKString after = c.read(reader);
+            EXPECT_NE(before, after) << c.what << " " << n;
+            EXPECT_EQ(after, c.read(reader)) << c.what;
+        }
+    }
+    // Another default is another answer while the value is missing.
+    EXPECT_EQ(5, reader.GetUserDataLongFromRegistry(sub, u"Missing", 5, true));
+    EXPECT_EQ(6, reader.GetUserDataLongFromRegistry(sub, u"Missing", 6, true));
+    EXPECT_EQ(CKString(u"a"), reader.GetUserDataStringFromRegistry(sub, u"Missing", u"a", true));
+    EXPECT_EQ(CKString(u"b"), reader.GetUserDataStringFromRegistry(sub, u"Missing", u"b", true));
+    reader.DeleteUserKeyInRegistry(sub, true);
+}
+
 TEST(User, PerUserData) {
     plat::ScopedKovraRoot root;
     User user(u"PrinterDriver");
