@@ -204,7 +204,7 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     if (!enabled && !(AreChangesRecorded() && setting.IsListOfValuesOfListOfAttributes()))
         return;
     // The one key passes the filter of disabled notifications already.
-    if (m_iDeferralCount > 0 || m_pStatusFeatureManager) {
+    if (m_iDeferralCount > 0) {
         SetOfSettingIds one;
         one.InsertSetting(CopyWithItemIds(setting));
         PostRecordedChanges(one, change, false, true);
@@ -218,6 +218,8 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSetting(*key);
+    if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
+        m_pStatusFeatureManager->ReportCapabilitiesChangesForStatusFeatureValueChange(m_instance, key);
     m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, key, change);
 }
 

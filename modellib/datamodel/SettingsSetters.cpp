@@ -22,6 +22,15 @@ bool HoldsUnspecifiedOption(const AttributeValue& value)
            static_cast<const ValueId&>(id).GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED;
 }
 
+// The setting's own attribute id, or the item it names, for a lookup.
+const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+{
+    const AttributeId& own = setting.GetAttributeId();
+    if (own.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item)
+        return *item;
+    return own;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -215,11 +224,26 @@ void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<Attribut
         }
     }
     if (!value->IsList() && setting.IsValidSyntax(kind)) {
-        // The same value already held: the write would change nothing.
-        const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
-        if (held && !held->IsList() && held->IsEqual(*value)) {
+        // A scalar held already: one walk finds it. The same value changes
+        // nothing; another replaces it as the general setter would, whose
+        // creating walk would find every list on the way and create none.
+        ItemIdPtr item;
+        const ListValue* list = GetContainingList(GetRootListOfAttributes(), id, item, nullptr);
+        Attribute* attribute =
+            list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
+        AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
+        if (held && !held->IsList()) {
             bool changed = false;
-            ReportDeferredOrUnchanged(id, changed);
+            if (held->IsEqual(*value)) {
+                ReportDeferredOrUnchanged(id, changed);
+                return;
+            }
+            attribute->SetValue(std::move(value));
+            ReportValueChanged(id);
+            const AVK::AttributeValueEnum uniqueSyntax = setting.GetUniqueSyntax();
+            if (LeafIsItem(id) && uniqueSyntax == AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFVALUES &&
+                syntax != AVK::AVTE_LISTOFATTRIBUTES)
+                ReportValueChanged(*WithoutTrailingItem(id));
             return;
         }
     }

@@ -26,6 +26,7 @@ IConstraintEngineMkIIHost::~IConstraintEngineMkIIHost()
 {
     m_prioritySets.clear();
     m_pending.clear();
+    m_registryIndex.clear();
     m_registry.clear();
 }
 
@@ -39,9 +40,50 @@ void IConstraintEngineMkIIHost::SetConstraintEngine(const SharedPtr<ConstraintEn
     SetEngine(engine);
 }
 
+IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::FindRegistered(
+    const SettingIdWithContext& setting, Registry::iterator* hint)
+{
+    const auto indexed = m_registryIndex.find(&setting);
+    if (indexed != m_registryIndex.end())
+        return indexed->second;
+    // A key spelt with other entries may still be the registry's equivalent.
+    const auto at = m_registry.lower_bound(setting);
+    if (at != m_registry.end() && !m_registry.key_comp()(setting, at->first))
+        return at;
+    if (hint)
+        *hint = at;
+    return m_registry.end();
+}
+
+void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key, const SharedPtr<FeatureInfo>& state,
+                                                Registry::iterator hint)
+{
+    const size_t before = m_registry.size();
+    const auto it = m_registry.try_emplace(hint, key, state);
+    if (m_registry.size() == before) {
+        it->second = state;
+        return;
+    }
+    try {
+        m_registryIndex.emplace(&it->first, it);
+    } catch (...) {
+        m_registry.erase(it);
+        throw;
+    }
+}
+
+IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::EraseRegistered(Registry::iterator it)
+{
+    const auto indexed = m_registryIndex.find(&it->first);
+    if (indexed != m_registryIndex.end() && indexed->second == it)
+        m_registryIndex.erase(indexed);
+    return m_registry.erase(it);
+}
+
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingIdWithContext& setting, bool create)
 {
-    auto it = m_registry.find(setting);
+    Registry::iterator hint = m_registry.end();
+    const auto it = FindRegistered(setting, &hint);
     if (it != m_registry.end())
         return it->second;
     if (!create || !m_pEngine)
@@ -50,7 +92,9 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingId
     SharedPtr<FeatureInfo> state = FeatureInfo::CreateFeatureInfo(key, *m_pEngine);
     if (!state)
         return state;
-    m_registry.emplace(key, state);
+    // Making the state may enter others, never takes one out: the hint
+    // stays an entry of the registry and only speeds the walk.
+    EnterRegistered(key, state, hint);
     SettingIdWithContext::ItemIdPtr leafItem;
     const bool leafIsItem = key.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (!key.ContainsNonZeroListOfValuesItemId() ||
@@ -293,12 +337,12 @@ void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithConte
             continue;
         }
         SharedPtr<FeatureInfo> state = it->second;
-        it = m_registry.erase(it);
+        it = EraseRegistered(it);
         state->RenumberListItem(listFeature, ListOfValuesItemId(newIndex));
         moved.emplace_back(state->GetFeatureIdWithContext(), state);
     }
     for (auto& [key, state] : moved) {
-        m_registry[key] = state;
+        EnterRegistered(key, state, m_registry.end());
         rekeyed.push_back(state);
     }
     PutBack(parked, false);
@@ -337,12 +381,12 @@ void IConstraintEngineMkIIHost::ProcessMovedListItems(const FeatureIdWithContext
             continue;
         }
         SharedPtr<FeatureInfo> state = it->second;
-        it = m_registry.erase(it);
+        it = EraseRegistered(it);
         state->RenumberListItem(listFeature, ListOfValuesItemId(m->second));
         moved.emplace_back(state->GetFeatureIdWithContext(), state);
     }
     for (auto& [key, state] : moved)
-        m_registry[key] = state;
+        EnterRegistered(key, state, m_registry.end());
     PutBack(taken, false);
 }
 

@@ -190,9 +190,37 @@ private:
                                std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken);
     void PutBack(const std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken, bool notify);
     void NoteChanged(const SharedPtr<FeatureInfo>& state);
+    // The registry's entry of the key, else end: an equal key through the
+    // index, without a walk of the ordered tree; otherwise the tree's
+    // equivalent entry, and on a miss the place a new entry goes (hint).
+    Registry::iterator FindRegistered(const SettingIdWithContext& setting, Registry::iterator* hint = nullptr);
+    // Enters or replaces the state of the key (the hint speeds the walk; any
+    // iterator of the registry will do); takes an entry out. Both keep the
+    // index in step with the registry.
+    void EnterRegistered(const FeatureIdWithContext& key, const SharedPtr<FeatureInfo>& state,
+                         Registry::iterator hint);
+    Registry::iterator EraseRegistered(Registry::iterator it);
 
     SharedPtr<ConstraintEngineMkII> m_pEngine;
     Registry m_registry;
+    // The registry's entries by their exact key (its checksum and entries),
+    // for the lookups of states that exist already; a key equal entry for
+    // entry is also the registry's equivalent one. Points at the registry's
+    // own keys, which live as long as their entries.
+    struct RegisteredKeyHash {
+        size_t operator()(const SettingIdWithContext* key) const noexcept
+        {
+            return (static_cast<size_t>(key->GetNumberOfEntries()) << 32) ^ key->GetSettingIdWithContextChecksum();
+        }
+    };
+    struct RegisteredKeyEqual {
+        bool operator()(const SettingIdWithContext* a, const SettingIdWithContext* b) const noexcept
+        {
+            return a->IsEqual(*b);
+        }
+    };
+    std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual>
+        m_registryIndex;
     std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_constrainableFeatures;
     // The answers for objects interned before, by their address: rules bound
     // from shared patterns hand in the same objects again and again. The

@@ -34,6 +34,23 @@ FeatureIdWithContext Wildcard()
     return FeatureIdWithContext(FeatureId(FEATURE_ANY));
 }
 
+// What a per-feature state outside lists observes of its setting, in the
+// order of registration (all at OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY).
+struct StateObservation {
+    SettingsEnum instance;
+    FeatureChangeEnum change;
+};
+constexpr StateObservation kStateObservations[] = {
+    {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
+};
+
 // The branches of ProcessNotification that do work run inside this context.
 #define KOVRA_HOST_CONTEXT(variable)                                                                              \
     ExecutionContextLifetime variable(new BasicExecutionContext(ECIE_PROCESS_CONSTRAINTS, __FILE__,              \
@@ -100,19 +117,37 @@ ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
         }
     }
     m_registrations.clear();
+    for (const auto& [setting, made] : m_stateObservations) {
+        for (unsigned i = 0; i < made; ++i) {
+            try {
+                m_rServices.UnregisterObserver(*this, SettingsInstanceId(kStateObservations[i].instance), setting,
+                                               FeatureChangeId(kStateObservations[i].change),
+                                               OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+            } catch (...) {
+                // As above.
+            }
+        }
+    }
+    m_stateObservations.clear();
+    m_stateObservationCount = 0;
 }
 
-bool ConstraintEngineMkIIHost::RegistrationLess::operator()(const Registration& a, const Registration& b) const
+size_t ConstraintEngineMkIIHost::RegistrationHash::operator()(const Registration& r) const noexcept
 {
-    if (a.event != b.event)
-        return a.event < b.event;
-    if (a.instance != b.instance)
-        return a.instance < b.instance;
-    if (a.change != b.change)
-        return a.change < b.change;
-    if (a.priority != b.priority)
-        return a.priority < b.priority;
-    return a.setting.LessThan(b.setting);
+    uint64_t h = static_cast<uint32_t>(r.event);
+    for (const uint64_t part : {static_cast<uint64_t>(static_cast<uint32_t>(r.instance)),
+                                static_cast<uint64_t>(static_cast<uint32_t>(r.change)), static_cast<uint64_t>(r.priority),
+                                static_cast<uint64_t>(r.setting.GetNumberOfEntries()),
+                                static_cast<uint64_t>(r.setting.GetSettingIdWithContextChecksum())})
+        h = (h ^ part) * 0x100000001b3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool ConstraintEngineMkIIHost::RegistrationEqual::operator()(const Registration& a,
+                                                             const Registration& b) const noexcept
+{
+    return a.event == b.event && a.instance == b.instance && a.change == b.change && a.priority == b.priority &&
+           a.setting.IsEqual(b.setting);
 }
 
 CapabilitiesManager& ConstraintEngineMkIIHost::Caps() const
@@ -376,12 +411,24 @@ void ConstraintEngineMkIIHost::RegisterFeatureInfoForChanges(FeatureInfo& state)
         Register(SETTINGS_ANY, wildcarded, FEAT_CHANGE_ANY, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
         return;
     }
-    Register(SETTINGS_CURRENT, setting, FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
-    for (FeatureChangeEnum change :
-         {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
-          FEAT_CHANGE_USER_DEFINABLE_CHANGED, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
-          FEAT_CHANGE_REQUIRED_FEATURES_CHANGED, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED})
-        Register(SETTINGS_CAPABILITIES, setting, change, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+    RegisterStateObservations(setting);
+}
+
+void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithContext& setting)
+{
+    const auto [it, inserted] = m_stateObservations.try_emplace(setting, 0u);
+    if (!inserted)
+        return;
+    // The element stays where it is while the map grows.
+    unsigned& made = it->second;
+    // A failed registration leaves the ones before it made, as each is
+    // noted when it succeeds.
+    for (const StateObservation& o : kStateObservations) {
+        m_rServices.RegisterObserver(*this, SettingsInstanceId(o.instance), setting, FeatureChangeId(o.change),
+                                     OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+        ++made;
+        ++m_stateObservationCount;
+    }
 }
 
 void ConstraintEngineMkIIHost::RequestNotificationAtPriority(unsigned priority, bool registerFirst)

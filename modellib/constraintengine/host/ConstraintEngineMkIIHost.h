@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <set>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
@@ -133,7 +135,7 @@ public:
     // every other feature (no context root).
     static int GetRootKindOfFeature(DataModelIds::tagFeatureEnum feature) noexcept;
     // The observations held (for diagnostics and tests).
-    size_t GetNumberOfRegistrations() const noexcept { return m_registrations.size(); }
+    size_t GetNumberOfRegistrations() const noexcept { return m_registrations.size() + m_stateObservationCount; }
     bool IsArmed() const;
 
 private:
@@ -148,8 +150,13 @@ private:
         int32_t change = 0;
         unsigned priority = 0;
     };
-    struct RegistrationLess {
-        bool operator()(const Registration& a, const Registration& b) const;
+    // Registrations are told apart by all their fields (the setting entry
+    // for entry); a model makes thousands, so they are kept by hash.
+    struct RegistrationHash {
+        size_t operator()(const Registration& r) const noexcept;
+    };
+    struct RegistrationEqual {
+        bool operator()(const Registration& a, const Registration& b) const noexcept;
     };
 
     CapabilitiesManager& Caps() const;
@@ -178,5 +185,24 @@ private:
     DataModelManager& m_rServices;
     CapabilitiesManager& m_rCapabilities;
     FeatureChangeObserverManager& m_rFeatureChanges;
-    std::set<Registration, RegistrationLess> m_registrations;
+    std::unordered_set<Registration, RegistrationHash, RegistrationEqual> m_registrations;
+    // The observations of a per-feature state outside lists (its current
+    // value and seven capability changes, kStateObservations), kept once
+    // per setting with the number of them made (all, unless a registration
+    // failed). No other registration has these changes at that priority.
+    struct SettingHash {
+        size_t operator()(const FeatureIdWithContext& key) const noexcept
+        {
+            return (static_cast<size_t>(key.GetNumberOfEntries()) << 32) ^ key.GetSettingIdWithContextChecksum();
+        }
+    };
+    struct SettingEqual {
+        bool operator()(const FeatureIdWithContext& a, const FeatureIdWithContext& b) const noexcept
+        {
+            return a.IsEqual(b);
+        }
+    };
+    std::unordered_map<FeatureIdWithContext, unsigned, SettingHash, SettingEqual> m_stateObservations;
+    size_t m_stateObservationCount = 0;
+    void RegisterStateObservations(const FeatureIdWithContext& setting);
 };

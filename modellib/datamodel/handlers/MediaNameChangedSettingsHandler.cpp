@@ -123,8 +123,10 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         }
         FeatureIdWithContext group = GroupContext(*path);
         if (!askedGroup || !askedGroup->IsEqual(group)) {
-            askedSupported =
-                m_pFeatureServices->IsFeatureSupported(Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}), true);
+            // The job group's by-name path is kept with its references.
+            askedSupported = m_pFeatureServices->IsFeatureSupported(
+                group.IsFeatJob() && m_pJobRefs ? m_pJobRefs->pathU : Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
+                true);
             askedGroup.emplace(std::move(group));
         }
         if (askedSupported)
@@ -147,7 +149,7 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported)
 {
     FeatureServices& services = *m_pFeatureServices;
-    m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
+    m_bMediaSupported = Supported(MediaPath());
     std::optional<MediaGroupRefs> local;
     MediaGroupRefs& g = RefsOf(GroupContext(pathN), local);
     if (!m_bMediaSupported || !IsSpecifiedCollection(services, g.o))
@@ -162,6 +164,13 @@ void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& p
     ScopedMassSet massSet(services);
     Assign(target, value);
     massSet.End();
+}
+
+const FeatureIdWithContext& MediaNameChangedSettingsHandler::MediaPath()
+{
+    if (!m_pMediaPath)
+        m_pMediaPath = std::make_unique<FeatureIdWithContext>(Path({FEATURE_MEDIA}));
+    return *m_pMediaPath;
 }
 
 MediaGroupRefs& MediaNameChangedSettingsHandler::RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local)
@@ -185,7 +194,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
 {
     FeatureServices& services = *m_pFeatureServices;
     ScopedMassSet massSet(services);
-    m_bMediaSupported = Supported(Path({FEATURE_MEDIA}));
+    m_bMediaSupported = Supported(MediaPath());
     while (!changed.empty()) {
         const FeatureIdWithContext first = *changed.begin();
         std::optional<MediaGroupRefs> local;

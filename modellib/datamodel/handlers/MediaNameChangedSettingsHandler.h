@@ -53,8 +53,11 @@ private:
     // UpdateCurrentSettings (references stay valid while their feature
     // services live), any other context's are made in local.
     MediaGroupRefs& RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local);
+    const FeatureIdWithContext& MediaPath();
     bool m_bMediaSupported = false;
     std::unique_ptr<MediaGroupRefs> m_pJobRefs;
+    // The path of the job's media, made on first use.
+    std::unique_ptr<FeatureIdWithContext> m_pMediaPath;
 };
 
 // For the handler controller.

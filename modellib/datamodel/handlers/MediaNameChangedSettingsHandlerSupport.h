@@ -111,12 +111,19 @@ inline bool IsMediaPathRelevant(const FeatureIdWithContext& path)
 
 // Calls the function for every feature change of a bundle (or of a single
 // change), in bundle order, with its path when the key names a feature.
-inline void ForEachChange(const INotification& notification,
-                          const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext*)>& fn)
+// fn is called as fn(const FeatureChangeNotification&, const FeatureIdWithContext*).
+template <class Fn>
+void ForEachChange(const INotification& notification, Fn&& fn)
 {
     auto one = [&fn](const FeatureChangeNotification& change) {
         const SettingIdWithContext& key = change.GetSettingIdWithContext();
         if (key.GetAttributeIdType() == AttributeId::E_FEATURE_ID && !key.IsFeatJob()) {
+            // A feature key is handed on as it is; another kind of key with
+            // feature entries is read through a copy.
+            if (const auto* feature = dynamic_cast<const FeatureIdWithContext*>(&key)) {
+                fn(change, feature);
+                return;
+            }
             const FeatureIdWithContext path(key);
             fn(change, &path);
         } else {

@@ -130,6 +130,18 @@ void StatusFeatureManager::ReportCapabilitiesChangesForAnyStatusFeatureValueChan
     }
 }
 
+void StatusFeatureManager::ReportCapabilitiesChangesForStatusFeatureValueChange(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& changed)
+{
+    // The first test of StatusFeatureNotifier, without the set and cache.
+    if (changed->GetAttributeIdType() != AttributeId::E_FEATURE_ID || changed->IsFeatJob() ||
+        !m_pPolicies->IsStatusFeature(static_cast<const FeatureId&>(changed->GetSetting())))
+        return;
+    SetOfSettingIds one;
+    one.InsertSetting(changed);
+    ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(instance, one);
+}
+
 ListOfValuesSettingsReference StatusFeatureManager::GetSupportedValues(const FeatureIdWithContext& feature,
                                                                        bool* found) const
 {

@@ -68,6 +68,10 @@ public:
     // features notifier), and their capabilities changed in value.
     void ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(const SettingsInstanceId& instance,
                                                                   const SetOfSettingIds& changed);
+    // The same for the change of one setting; nothing is gathered when it
+    // is no status feature.
+    void ReportCapabilitiesChangesForStatusFeatureValueChange(const SettingsInstanceId& instance,
+                                                             const SharedPtr<SettingIdWithContext>& changed);
     // The values present for the feature, each once, in LessThan order.
     ListOfValuesSettingsReference GetSupportedValues(const FeatureIdWithContext& feature, bool* found) const;
     // Folded over the values present: options and strings 0 to their text

@@ -512,3 +512,66 @@ TEST_F(SettingsRoad, RepeatedIndexIsDeletedAndReportedOnce)
     events.UnregisterObserver(deletions.GetObserverRef(OBSERVER_PRIORITY_EVENT_DEFAULT),
                               EventObserverSubject(EVENT_SETTINGS_LIST_ITEMS_DELETED));
 }
+
+// A scalar held already is replaced in place at every depth: the write
+// reports the key (and, for an item, its list) in one bundle and nothing
+// about the lists on the way, and undo brings the earlier value back.
+TEST_F(SettingsRoad, ReplacingAHeldScalarReportsTheKeyAndUndoes)
+{
+    const ListOfFeaturesRef size = mediaCol.GetListOfFeatures(FeatureId(FEATURE_MEDIA_SIZE));
+    const ValueId a = Value(FEATURE_FINISHINGS, u"kovra-a");
+    const ValueId b = Value(FEATURE_FINISHINGS, u"kovra-b");
+    const ValueId c = Value(FEATURE_FINISHINGS, u"kovra-c");
+    const int32_t item1 = settingstest::Item(1);
+    struct Row {
+        const char* what;
+        std::function<void(int)> write;  // 0, 1: the first and the second value
+        std::function<std::string()> read;
+        std::vector<std::string> bundle;
+        std::string first, second;
+    };
+    const Row rows[] = {
+        {"top-level integer", [&](int i) { copies.SetValue(i == 0 ? 2 : 9); },
+         [&] { return std::to_string(Copies()); }, {K(kChanged, {FEATURE_COPIES})}, "2", "9"},
+        {"member two collections deep",
+         [&](int i) {
+             size.GetDimensionFeature(FeatureId(FEATURE_X_DIMENSION))
+                 .SetValue(Dimension(i == 0 ? 21000.0 : 29700.0, Dimension::UNITS_100THS_OF_MMS));
+         },
+         [&] {
+             Dimension d;
+             size.GetDimensionFeature(FeatureId(FEATURE_X_DIMENSION)).GetValue(d);
+             return std::to_string(d.GetValue(Dimension::UNITS_100THS_OF_MMS).GetIntValue(Number::kdRoundHalfAwayFromZero));
+         },
+         {K(kChanged, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION})}, "21000", "29700"},
+        {"item of a list of options",
+         [&](int i) {
+             if (i == 0) {
+                 for (const ValueId& v : {a, b, c})
+                     finishings.CreateOptionFeature().SetValue(v);
+             } else {
+                 finishings.GetOptionFeature(1).SetValue(c);
+             }
+         },
+         [&] { return std::to_string(finishings.GetOptionFeature(1).GetValue().GetValueEnum()); },
+         {K(kChanged, {FEATURE_FINISHINGS, item1}), K(kChanged, {FEATURE_FINISHINGS})},
+         std::to_string(b.GetValueEnum()), std::to_string(c.GetValueEnum())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.write(0);
+        ASSERT_EQ(row.read(), row.first);
+        Watcher& all = WatchAll("all", OBSERVER_PRIORITY_FEATURE_SYNC_LOW);
+        row.write(1);
+        EXPECT_EQ(row.read(), row.second);
+        ASSERT_EQ(all.seen.size(), 1u);
+        std::vector<std::string> got = all.seen[0];
+        std::vector<std::string> want = row.bundle;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        transactions.UndoLastTransaction();
+        EXPECT_EQ(row.read(), row.first);
+        TearDownWatchers();
+    }
+}

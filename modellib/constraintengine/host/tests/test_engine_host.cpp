@@ -472,6 +472,37 @@ TEST_F(EngineHostTest, TheHostWithdrawsItsRegistrationsWhenTheEngineGoes)
     EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
 }
 
+// A new state's setting is observed once, for its value and its seven
+// capability changes, however often the state is asked for; the engine
+// takes the observations with it.
+TEST_F(EngineHostTest, AStatesSettingIsObservedOnceAndWithdrawnWithTheEngine)
+{
+    auto model = Build();
+    FeatureChangeObserverManager& changes = model->GetFeatureChangeObserverManagerRef();
+    const size_t exact = changes.GetNumberOfExactSubjects();
+    const size_t wildcards = changes.GetNumberOfWildcardSubjects();
+    {
+        auto engine = std::make_unique<DataModelConstraintEngineMkII>(*model, changes);
+        engine->ImportXmlConstraints(Bytes(kWorkedExample));
+        engine->InitializeConstraintEngine();
+        ConstraintEngineMkIIHost& host = engine->GetHost();
+        const FeatureIdWithContext quality = At(FEATURE_PRINT_QUALITY_LEVEL);
+        ASSERT_FALSE(host.GetFeatureInfo(quality, false));
+        const size_t registrations = host.GetNumberOfRegistrations();
+        const size_t subjects = changes.GetNumberOfExactSubjects();
+        const SharedPtr<FeatureInfo> state = host.GetFeatureInfo(quality, true);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(host.GetNumberOfRegistrations(), registrations + 8u);
+        EXPECT_GT(changes.GetNumberOfExactSubjects(), subjects);
+        const size_t observed = changes.GetNumberOfExactSubjects();
+        EXPECT_EQ(host.GetFeatureInfo(quality, true).get(), state.get());
+        EXPECT_EQ(host.GetNumberOfRegistrations(), registrations + 8u);
+        EXPECT_EQ(changes.GetNumberOfExactSubjects(), observed);
+    }
+    EXPECT_EQ(changes.GetNumberOfExactSubjects(), exact);
+    EXPECT_EQ(changes.GetNumberOfWildcardSubjects(), wildcards);
+}
+
 TEST_F(EngineHostTest, ModelsBuiltOnTwoThreadsAtOnceEachGetAWorkingEngine)
 {
     // Each thread builds, changes and drops its own model.
