@@ -115,6 +115,10 @@ TEST(User, RegistryPathsJoinLikeTheirFormattedForm) {
 // thread changes in between is what the next read answers, a key removed
 // and made anew included.
 TEST(User, ReadsFollowAnotherThreadsChanges) {
+    // A store of its own: tests of this program running beside it in the
+    // shared root can make a new thread's writes fail for a while, which
+    // would read here as a kept answer gone stale.
+    plat::ScopedKovraRoot root;
     const CKString sub = u"KeptKeys";
     const CKString name = u"Count";
     User reader(plat::HKEY_CURRENT_USER, u"PrinterDriver");
@@ -154,6 +158,7 @@ TEST(User, ReadsFollowAnotherThreadsChanges) {
 // Each reader answers another thread's change on its next read, however
 // often it read the value before; a read with another default is its own.
 TEST(User, EveryReaderFollowsAnotherThreadsWrites) {
+    plat::ScopedKovraRoot root;
     const CKString sub = u"KeptValues";
     User reader(plat::HKEY_CURRENT_USER, u"PrinterDriver");
     struct Case {
