@@ -736,13 +736,62 @@ uint32_t GetPrinterData(PrinterHandle handle, RegName valueName, uint32_t* type,
     return GetPrinterDataEx(handle, kPrinterDriverDataKey, valueName, type, data, size, needed);
 }
 
+namespace {
+
+// The printer-data keys this thread last opened for reading, all under one
+// registry change stamp: while it holds, opening the key again would find
+// the same key with the same rights (nothing made, removed or renamed, no
+// other identity on the thread), so the kept handle answers what a fresh
+// one would. Closed when the stamp moves on, and when the thread ends.
+struct KeptDataKeys {
+    struct Entry {
+        std::u16string queue;
+        std::u16string keyName;
+        HKEY key;
+    };
+    static constexpr size_t kMaxEntries = 8;
+    uint64_t stamp = 0;
+    std::vector<Entry> entries;
+
+    ~KeptDataKeys() { Drop(); }
+    void Drop() noexcept {
+        for (const Entry& e : entries) RegCloseKey(e.key);
+        entries.clear();
+    }
+    HKEY Find(uint64_t now, std::u16string_view queue, std::u16string_view keyName) {
+        if (now != stamp) {
+            Drop();
+            stamp = now;
+            return kNullKey;
+        }
+        for (const Entry& e : entries)
+            if (e.queue == queue && e.keyName == keyName) return e.key;
+        return kNullKey;
+    }
+};
+thread_local KeptDataKeys t_keptDataKeys;
+
+}  // namespace
+
 uint32_t GetPrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueName, uint32_t* type,
                           std::vector<uint8_t>* data) {
     if (keyName.view().empty()) return ERROR_INVALID_PARAMETER;
+    HandleEntry entry;
+    if (!FindHandle(handle, entry) || entry.kind != HandleKind::Printer) return ERROR_INVALID_HANDLE;
+    KeptDataKeys& kept = t_keptDataKeys;
+    const uint64_t stamp = RegChangeStamp();
+    if (stamp != 0) {
+        if (const HKEY key = kept.Find(stamp, entry.name, keyName.view()); key != kNullKey)
+            return RegQueryValue(key, valueName, type, data);
+    }
     RegKey key;
     const uint32_t rc = OpenDataKey(handle, keyName, false, false, key);
     if (rc != ERROR_SUCCESS) return rc;
-    return RegQueryValue(key.get(), valueName, type, data);
+    // Kept only when nothing changed while it was opened.
+    if (stamp == 0 || kept.entries.size() >= KeptDataKeys::kMaxEntries || RegChangeStamp() != stamp)
+        return RegQueryValue(key.get(), valueName, type, data);
+    kept.entries.push_back(KeptDataKeys::Entry{entry.name, std::u16string(keyName.view()), key.release()});
+    return RegQueryValue(kept.entries.back().key, valueName, type, data);
 }
 
 uint32_t SetPrinterDataEx(PrinterHandle handle, RegName keyName, RegName valueName, uint32_t type,

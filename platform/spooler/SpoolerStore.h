@@ -30,6 +30,12 @@ public:
         if (m_key != kNullKey) RegCloseKey(m_key);
         m_key = kNullKey;
     }
+    // Hands the open key to the caller, who closes it.
+    HKEY release() noexcept {
+        const HKEY key = m_key;
+        m_key = kNullKey;
+        return key;
+    }
 
 private:
     HKEY m_key = kNullKey;

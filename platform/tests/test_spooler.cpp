@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -389,6 +390,47 @@ TEST_F(SpoolerTest, PrinterDataByKey) {
     EXPECT_EQ(DeletePrinterData(m_admin, u"kPDL"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(DeletePrinterKey(m_admin, u"PrinterDriverData\\Nested"), ERROR_SUCCESS);
     EXPECT_EQ(SetString(m_admin, u"", u"x", u"y"), ERROR_INVALID_PARAMETER);
+}
+
+// A thread keeps the printer-data keys it read from while nothing changed;
+// what another thread changes in between is what the next read answers: a
+// key removed and made anew, the queue added again under its name.
+TEST_F(SpoolerTest, PrinterDataReadsFollowAnotherThreadsChanges) {
+    const std::u16string key = u"PrinterDriverData\\Kept";
+    PrinterHandle reader = Open(kQueue, PRINTER_ACCESS_USE);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(SetString(m_admin, key, u"v", u"one"), ERROR_SUCCESS);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char16_t* expected;
+    };
+    const Step steps[] = {
+        {"value written", [&] { SetString(m_admin, key, u"v", u"two"); }, u"two"},
+        {"key removed", [&] { DeletePrinterKey(m_admin, key); }, u"<missing>"},
+        {"key made anew", [&] { SetString(m_admin, key, u"v", u"three"); }, u"three"},
+        {"key removed and made anew", [&] {
+             DeletePrinterKey(m_admin, key);
+             SetString(m_admin, key, u"v", u"four");
+         }, u"four"},
+        {"other key written", [&] { SetString(m_admin, u"PrinterDriverData\\Other", u"v", u"x"); }, u"four"},
+    };
+    std::u16string before = u"one";
+    for (const Step& step : steps) {
+        // Twice, so that the second read answers from the kept key.
+        ASSERT_EQ(GetString(reader, key, u"v"), before) << step.what;
+        ASSERT_EQ(GetString(reader, key, u"v"), before) << step.what;
+        std::thread(step.change).join();
+        EXPECT_EQ(GetString(reader, key, u"v"), step.expected) << step.what;
+        before = step.expected;
+    }
+    // The queue deleted by another thread: its handles answer so.
+    std::thread([&] { EXPECT_EQ(DeletePrinter(m_admin), ERROR_SUCCESS); }).join();
+    std::vector<uint8_t> data;
+    uint32_t type = 0;
+    EXPECT_EQ(GetPrinterDataEx(reader, key, u"v", &type, &data), ERROR_PRINTER_DELETED);
+    ClosePrinter(reader);
+    EXPECT_EQ(GetPrinterDataEx(reader, key, u"v", &type, &data), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(SpoolerTest, SpoolerKeepsDirectoryDataOfEachQueue) {

@@ -323,6 +323,13 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
+// The cipher, looked up in the providers once for the process (an init with
+// the built-in table's entry looks it up again on every call).
+const EVP_CIPHER* Aes256Gcm() noexcept {
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    return fetched ? fetched : EVP_aes_256_gcm();
+}
+
 // The associated data: the version byte and the uid, 32-bit little-endian.
 void MakeAssociatedData(uint8_t out[5], uint32_t uid) {
     out[0] = DataEncrypter::kBlobVersion;
@@ -361,7 +368,7 @@ ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        ctx && EVP_EncryptInit_ex(ctx.get(), Aes256Gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&
@@ -403,7 +410,7 @@ ByteBuffer DataEncrypter::DecryptBytes(const ByteBuffer& protectedBytes) {
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        ctx && EVP_DecryptInit_ex(ctx.get(), Aes256Gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
         EVP_DecryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&

@@ -1,10 +1,14 @@
 #include "toolbox/env/User.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/os/OsVersion.h"
 #include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/security/Security.h"
 #include "platform/win/Identity.h"
 #include "platform/win/UserNames.h"
@@ -60,10 +64,38 @@ CKString User::GetCurrentUserBasePath(bool versioned) const {
     return path;
 }
 
+namespace {
+
+// Text as a "%s" of it shows: up to its first NUL.
+std::u16string_view UpToNul(std::u16string_view text) noexcept {
+    return text.substr(0, text.find(u'\0'));
+}
+
+}  // namespace
+
+// The base path and the sub-key joined in one buffer; each part ends at its
+// first NUL, as when they are formatted together.
 CKString User::BuildRegistryPath(const CKString& subKey, bool versioned) const {
-    if (m_bUseLowIntegrity && versioned)
-        return KovraUtilities::formatString(u"%s%s", GetCurrentUsersLowIntegrityRegKeyName(), subKey);
-    return KovraUtilities::formatString(u"%s%s", GetCurrentUserBasePath(versioned), subKey);
+    const std::u16string_view sub = UpToNul(subKey.View());
+    std::u16string path;
+    if (m_bUseLowIntegrity && versioned) {
+        const CKString low = GetCurrentUsersLowIntegrityRegKeyName();
+        const std::u16string_view base = UpToNul(low.View());
+        path.reserve(base.size() + sub.size());
+        path.append(base);
+    } else {
+        constexpr std::u16string_view kHead = u"Software\\Kovra\\";
+        const std::u16string_view component = m_csComponent.View();
+        const std::u16string_view name = UpToNul(component);
+        const std::u16string_view tail = versioned ? u"\\V5.0\\" : u"\\";
+        path.reserve(kHead.size() + name.size() + tail.size() + sub.size());
+        path.append(kHead).append(name);
+        // A NUL in the component's name ends the base path there.
+        if (name.size() == component.size())
+            path.append(tail);
+    }
+    path.append(sub);
+    return CKString(std::u16string_view(path));
 }
 
 void User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(plat::HKEY& root, CKString& path) {
@@ -353,16 +385,118 @@ void User::Store(plat::HKEY root, const CKString& subKey, bool versioned, F&& wr
     }
 }
 
+namespace {
+
+// The keys this thread last opened for reading, all under one registry
+// change stamp: while the stamp holds, nothing that opening the path again
+// would answer can have changed (no key made, removed or renamed, no other
+// identity on the thread), so the kept handle reads what a fresh one would.
+// They are closed when the stamp moves on, and when the thread ends.
+struct KeptReadKeys {
+    struct Entry {
+        plat::HKEY root;
+        std::u16string path;
+        RegistryKey key;
+    };
+    static constexpr size_t kMaxEntries = 8;
+    uint64_t stamp = 0;
+    std::vector<Entry> entries;
+
+    // The kept key of that path, or null; drops every kept key when the
+    // stamp is not the one they were opened under.
+    const RegistryKey* Find(uint64_t now, plat::HKEY root, std::u16string_view path) {
+        if (now != stamp) {
+            entries.clear();
+            stamp = now;
+            return nullptr;
+        }
+        for (const Entry& e : entries)
+            if (e.root == root && e.path == path)
+                return &e.key;
+        return nullptr;
+    }
+};
+thread_local KeptReadKeys t_keptReadKeys;
+
+// The answers this thread's reads gave last, for each reader, value and
+// default, all under one registry change stamp: while it holds, reading
+// again would answer the same (nothing written by anyone, no other identity
+// on the thread). Dropped when the stamp moves on.
+template <class T>
+struct KeptReadValues {
+    struct Entry {
+        char kind;
+        plat::HKEY root;
+        bool lowIntegrity;
+        bool versioned;
+        std::u16string component;
+        std::u16string subKey;
+        std::u16string name;
+        T defaultValue;
+        T value;
+    };
+    static constexpr size_t kMaxEntries = 32;
+    uint64_t stamp = 0;
+    std::vector<Entry> entries;
+
+    const T* Find(uint64_t now, char kind, plat::HKEY root, bool lowIntegrity, bool versioned,
+                  std::u16string_view component, std::u16string_view subKey, std::u16string_view name,
+                  const T& defaultValue) {
+        if (now != stamp) {
+            entries.clear();
+            stamp = now;
+            return nullptr;
+        }
+        for (const Entry& e : entries)
+            if (e.kind == kind && e.root == root && e.lowIntegrity == lowIntegrity && e.versioned == versioned &&
+                e.name == name && e.subKey == subKey && e.component == component && e.defaultValue == defaultValue)
+                return &e.value;
+        return nullptr;
+    }
+};
+template <class T>
+thread_local KeptReadValues<T> t_keptReadValues;
+
+}  // namespace
+
 template <class T, class F>
-T User::Read(plat::HKEY root, const CKString& subKey, bool versioned, const T& defaultValue, F&& read) const {
+T User::Read(char kind, plat::HKEY root, const CKString& subKey, const CKString& name, bool versioned,
+             const T& defaultValue, F&& read) const {
     RevertToPrinterSelfWrapper revert;
     if (root == plat::HKEY_LOCAL_MACHINE)
         revert.RemoveImpersonationTokenOnlyIfInSpooler();
     try {
-        RegistryKey key;
-        if (!RegistryKey::OpenRegistryKey(key, root, BuildRegistryPath(subKey, versioned), plat::KEY_READ))
-            return defaultValue;
-        return read(key);
+        // Taken as the read is made, after the identity is settled.
+        const uint64_t stamp = plat::RegChangeStamp();
+        // The path depends on the user's SID only for a low-integrity key.
+        const bool low = m_bUseLowIntegrity && versioned;
+        KeptReadValues<T>& values = t_keptReadValues<T>;
+        if (stamp != 0) {
+            if (const T* value = values.Find(stamp, kind, root, low, versioned, m_csComponent.View(), subKey.View(),
+                                             name.View(), defaultValue))
+                return *value;
+        }
+        const CKString path = BuildRegistryPath(subKey, versioned);
+        KeptReadKeys& kept = t_keptReadKeys;
+        const RegistryKey* key = stamp != 0 ? kept.Find(stamp, root, path.View()) : nullptr;
+        RegistryKey opened;
+        if (!key) {
+            if (!RegistryKey::OpenRegistryKey(opened, root, path, plat::KEY_READ))
+                return defaultValue;
+            key = &opened;
+            // Kept only when nothing changed while it was opened.
+            if (stamp != 0 && kept.entries.size() < KeptReadKeys::kMaxEntries && plat::RegChangeStamp() == stamp) {
+                kept.entries.push_back(KeptReadKeys::Entry{root, std::u16string(path.View()), std::move(opened)});
+                key = &kept.entries.back().key;
+            }
+        }
+        T value = read(*key);
+        // Kept only when nothing changed while it was read.
+        if (stamp != 0 && values.entries.size() < KeptReadValues<T>::kMaxEntries && plat::RegChangeStamp() == stamp)
+            values.entries.push_back(typename KeptReadValues<T>::Entry{
+                kind, root, low, versioned, std::u16string(m_csComponent.View()), std::u16string(subKey.View()),
+                std::u16string(name.View()), defaultValue, value});
+        return value;
     } catch (const ExceptionRegistryRequest&) {
         return defaultValue;
     }
@@ -400,42 +534,42 @@ void User::StoreDataLongInHklmRegistry(const CKString& subKey, const CKString& n
 
 CKString User::GetUserDataStringFromRegistry(const CKString& subKey, const CKString& name,
                                              const CKString& defaultValue, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('s', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 int32_t User::GetUserDataLongFromRegistry(const CKString& subKey, const CKString& name, int32_t defaultValue,
                                           bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('l', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 
 bool User::GetUserDataBooleanFromRegistry(const CKString& subKey, const CKString& name, bool defaultValue,
                                           bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('b', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetBooleanValue(name, defaultValue); });
 }
 
 ByteBuffer User::GetUserDataBytesFromRegistry(const CKString& subKey, const CKString& name,
                                               const ByteBuffer& defaultValue, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, defaultValue,
+    return Read('y', m_hRootKey, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetBytesValue(name, defaultValue); });
 }
 
 CKString User::GetDataStringFromHklmRegistry(const CKString& subKey, const CKString& name,
                                              const CKString& defaultValue, bool versioned) const {
-    return Read(plat::HKEY_LOCAL_MACHINE, subKey, versioned, defaultValue,
+    return Read('s', plat::HKEY_LOCAL_MACHINE, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 int32_t User::GetDataLongFromHklmRegistry(const CKString& subKey, const CKString& name, int32_t defaultValue,
                                           bool versioned) const {
-    return Read(plat::HKEY_LOCAL_MACHINE, subKey, versioned, defaultValue,
+    return Read('l', plat::HKEY_LOCAL_MACHINE, subKey, name, versioned, defaultValue,
                 [&](const RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 
 bool User::DoesUserDataExistInRegistry(const CKString& subKey, const CKString& name, bool versioned) const {
-    return Read(m_hRootKey, subKey, versioned, false,
+    return Read('e', m_hRootKey, subKey, name, versioned, false,
                 [&](const RegistryKey& key) { return key.DoesValueExist(name); });
 }
 

@@ -138,8 +138,10 @@ private:
     static plat::HKEY RootByContext();
     template <class F>
     void Store(plat::HKEY root, const CKString& subKey, bool versioned, F&& write) const;
+    // kind names the reader (one letter per reading member), name the value.
     template <class T, class F>
-    T Read(plat::HKEY root, const CKString& subKey, bool versioned, const T& defaultValue, F&& read) const;
+    T Read(char kind, plat::HKEY root, const CKString& subKey, const CKString& name, bool versioned,
+           const T& defaultValue, F&& read) const;
 
     plat::HKEY m_hRootKey;
     plat::HKEY m_hDefaultRootKey;

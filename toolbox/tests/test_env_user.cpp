@@ -2,6 +2,8 @@
 // identity and rights, and dropping the client's impersonation.
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,136 @@ TEST(User, RegistryLayout) {
     EXPECT_EQ(CKString(u"Entries"), User::GetPtPcCacheEntriesRegSubKeyName());
     EXPECT_EQ(CKString(u"1stLevel"), User::GetDevmode1stLevelCacheEntriesRegSubKeyName());
     EXPECT_EQ(CKString(u"2ndLevel"), User::GetDevmodeMergeCacheEntriesRegSubKeyName());
+}
+
+// Paths are joined as formatting the base path and the sub-key together
+// joins them: each part ends at its first NUL, an empty part adds nothing.
+TEST(User, RegistryPathsJoinLikeTheirFormattedForm) {
+    const CKString nulComponent(u"Pr\0x", 4);
+    const CKString nulSub(u"Sub\0Tail", 8);
+    struct Case {
+        CKString component;
+        CKString subKey;
+        bool versioned;
+        bool low;
+        const char16_t* expected;  // null: the low-integrity key's own path
+    };
+    const Case cases[] = {
+        {u"PrinterDriver", u"A\\B", true, false, u"Software\\Kovra\\PrinterDriver\\V5.0\\A\\B"},
+        {u"PrinterDriver", u"", false, false, u"Software\\Kovra\\PrinterDriver\\"},
+        {u"", u"Sub", true, false, u"Software\\Kovra\\\\V5.0\\Sub"},
+        {nulComponent, u"Sub", true, false, u"Software\\Kovra\\PrSub"},
+        {u"PrinterDriver", nulSub, false, false, u"Software\\Kovra\\PrinterDriver\\Sub"},
+        {nulComponent, nulSub, false, true, u"Software\\Kovra\\PrSub"},
+        {u"PrinterDriver", nulSub, true, true, nullptr},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        User user(plat::HKEY_CURRENT_USER, c.component);
+        user.SetUseLowIntegrityAccessibleRegistryKey(c.low);
+        const CKString base =
+            c.low && c.versioned ? User::GetCurrentUsersLowIntegrityRegKeyName() : user.GetCurrentUserBasePath(c.versioned);
+        const CKString formatted = KovraUtilities::formatString(u"%s%s", base, c.subKey);
+        const CKString expected = c.expected ? CKString(c.expected) : User::GetCurrentUsersLowIntegrityRegKeyName() + u"Sub";
+        EXPECT_EQ(expected, formatted) << "case " << i;
+        EXPECT_EQ(expected, user.BuildRegistryPath(c.subKey, c.versioned)) << "case " << i;
+    }
+}
+
+// A thread keeps the keys it read from while nothing changed; what another
+// thread changes in between is what the next read answers, a key removed
+// and made anew included.
+TEST(User, ReadsFollowAnotherThreadsChanges) {
+    // A store of its own: tests of this program running beside it in the
+    // shared root can make a new thread's writes fail for a while, which
+    // would read here as a kept answer gone stale.
+    plat::ScopedKovraRoot root;
+    const CKString sub = u"KeptKeys";
+    const CKString name = u"Count";
+    User reader(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+    reader.StoreUserDataLongInRegistry(sub, name, false, 1, true);
+    struct Step {
+        const char* what;
+        std::function<void(User&)> change;
+        int32_t expected;
+        int32_t other;  // the key's other value
+    };
+    const Step steps[] = {
+        {"value written", [&](User& u) { u.StoreUserDataLongInRegistry(sub, name, false, 2, true); }, 2, 0},
+        {"key removed", [&](User& u) { u.DeleteUserKeyInRegistry(sub, true); }, -1, 0},
+        {"key made anew", [&](User& u) { u.StoreUserDataLongInRegistry(sub, name, false, 3, true); }, 3, 0},
+        {"key removed and made anew", [&](User& u) {
+             u.DeleteUserKeyInRegistry(sub, true);
+             u.StoreUserDataLongInRegistry(sub, name, false, 4, true);
+         }, 4, 0},
+        {"other value written", [&](User& u) { u.StoreUserDataLongInRegistry(sub, u"Other", false, 9, true); }, 4, 9},
+    };
+    int32_t before = 1;
+    for (const Step& step : steps) {
+        // Twice, so that the second read answers from the kept key.
+        ASSERT_EQ(before, reader.GetUserDataLongFromRegistry(sub, name, -1, true)) << step.what;
+        ASSERT_EQ(before, reader.GetUserDataLongFromRegistry(sub, name, -1, true)) << step.what;
+        std::thread([&] {
+            User writer(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+            step.change(writer);
+        }).join();
+        EXPECT_EQ(step.expected, reader.GetUserDataLongFromRegistry(sub, name, -1, true)) << step.what;
+        EXPECT_EQ(step.other, reader.GetUserDataLongFromRegistry(sub, u"Other", 0, true)) << step.what;
+        before = step.expected;
+    }
+    reader.DeleteUserKeyInRegistry(sub, true);
+}
+
+// Each reader answers another thread's change on its next read, however
+// often it read the value before; a read with another default is its own.
+TEST(User, EveryReaderFollowsAnotherThreadsWrites) {
+    plat::ScopedKovraRoot root;
+    const CKString sub = u"KeptValues";
+    User reader(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+    struct Case {
+        const char* what;
+        std::function<void(User&, int)> write;  // the value of generation n
+        std::function<CKString(const User&)> read;
+    };
+    const auto text = [](int n) { return CKString(u"v") + CKString(std::u16string(1, char16_t(u'0' + n))); };
+    const Case cases[] = {
+        {"string", [&](User& u, int n) { u.StoreUserDataStringInRegistry(sub, u"S", false, text(n), true); },
+         [&](const User& u) { return u.GetUserDataStringFromRegistry(sub, u"S", u"none", true); }},
+        {"number", [&](User& u, int n) { u.StoreUserDataLongInRegistry(sub, u"L", false, n, true); },
+         [&](const User& u) { return text(u.GetUserDataLongFromRegistry(sub, u"L", 9, true)); }},
+        {"boolean", [&](User& u, int n) { u.StoreUserDataBooleanInRegistry(sub, u"B", false, n % 2 == 1, true); },
+         [&](const User& u) { return text(u.GetUserDataBooleanFromRegistry(sub, u"B", false, true) ? 1 : 0); }},
+        {"bytes", [&](User& u, int n) { u.StoreUserDataBytesInRegistry(sub, u"Y", false, ByteBuffer(2, uint8_t(n)), true); },
+         [&](const User& u) {
+             const ByteBuffer b = u.GetUserDataBytesFromRegistry(sub, u"Y", ByteBuffer(), true);
+             return b.size() == 2 ? text(b.data()[0]) : CKString(u"none");
+         }},
+        {"presence", [&](User& u, int n) {
+             if (n % 2) u.StoreUserDataLongInRegistry(sub, u"P", false, 0, true);
+             else u.DeleteUserDataInRegistry(sub, u"P", true);
+         },
+         [&](const User& u) { return text(u.DoesUserDataExistInRegistry(sub, u"P", true) ? 1 : 0); }},
+    };
+    for (const Case& c : cases) {
+        c.write(reader, 1);
+        for (int n = 2; n <= 3; ++n) {
+            const CKString before = c.read(reader);
+            EXPECT_EQ(before, c.read(reader)) << c.what;
+            std::thread([&] {
+                User writer(plat::HKEY_CURRENT_USER, u"PrinterDriver");
+                c.write(writer, n % 2 ? 1 : 2);
+            }).join();
+            const CKString after = c.read(reader);
+            EXPECT_NE(before, after) << c.what << " " << n;
+            EXPECT_EQ(after, c.read(reader)) << c.what;
+        }
+    }
+    // Another default is another answer while the value is missing.
+    EXPECT_EQ(5, reader.GetUserDataLongFromRegistry(sub, u"Missing", 5, true));
+    EXPECT_EQ(6, reader.GetUserDataLongFromRegistry(sub, u"Missing", 6, true));
+    EXPECT_EQ(CKString(u"a"), reader.GetUserDataStringFromRegistry(sub, u"Missing", u"a", true));
+    EXPECT_EQ(CKString(u"b"), reader.GetUserDataStringFromRegistry(sub, u"Missing", u"b", true));
+    reader.DeleteUserKeyInRegistry(sub, true);
 }
 
 TEST(User, PerUserData) {
