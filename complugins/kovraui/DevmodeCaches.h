@@ -38,12 +38,6 @@ class RegistryKey;
 
 namespace devmodecache {
 
-// The same code units (what the caches' memos and key lookups compare; a
-// plain compare of the bytes).
-inline bool SameText(const CKString& a, const CKString& b) noexcept {
-    const int length = a.GetLength();
-    return length == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), size_t(length) * sizeof(char16_t)) == 0;
-}
 // An order of keys for lookups alone: by length, then by the bytes.
 struct KeyOrder {
     bool operator()(const CKString& a, const CKString& b) const noexcept {

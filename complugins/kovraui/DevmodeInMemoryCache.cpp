@@ -48,7 +48,7 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     try {
         const uint64_t stamp = plat::RegChangeStamp();
         if (stamp != 0 && missing.stamp == stamp && missing.printer == printer &&
-            SameText(missing.printerName, printerName) && SameText(missing.flagName, flagName) &&
+            missing.printerName == printerName && missing.flagName == flagName &&
             plat::GetPrinterHandleAccess(printer) != 0)
             return false;
         missing.stamp = 0;
@@ -380,7 +380,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
         const uint64_t stamp = plat::RegChangeStamp();
         if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && !memo.name.IsEmpty() &&
             plat::GetPrinterHandleAccess(printer) != 0 &&
-            (printerName.IsEmpty() || devmodecache::SameText(printerName, memo.name)) && memo.withSettings == (deviceSettings != nullptr) &&
+            (printerName.IsEmpty() || printerName == memo.name) && memo.withSettings == (deviceSettings != nullptr) &&
             (!deviceSettings || *deviceSettings == memo.settings)) {
             m_csPrinterName = memo.name;
             m_hRoot = memo.root;

@@ -230,7 +230,7 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
             CKString key;
         };
         thread_local KeyMemo memo;
-        if (!memo.valid || !devmodecache::SameText(memo.name, name)) {
+        if (!memo.valid || memo.name != name) {
             memo.valid = false;
             memo.key = KovraUtilities::ConvertPrinterNameToRegistryKey(name, param->hPrinter);
             memo.name = name;

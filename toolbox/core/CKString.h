@@ -148,9 +148,14 @@ public:
     friend CKString operator+(const char16_t* a, const CKString& b);
     friend CKString operator+(const CKString& a, char16_t b);
 
-    friend bool operator==(const CKString& a, const CKString& b) noexcept { return a.Compare(b) == 0; }
+    // The same code units: equal lengths and equal bytes.
+    friend bool operator==(const CKString& a, const CKString& b) noexcept {
+        const int length = a.GetLength();
+        return length == b.GetLength() &&
+               std::char_traits<char16_t>::compare(a.c_str(), b.c_str(), size_t(length)) == 0;
+    }
     friend bool operator==(const CKString& a, const char16_t* b) noexcept { return a.Compare(b) == 0; }
-    friend bool operator!=(const CKString& a, const CKString& b) noexcept { return a.Compare(b) != 0; }
+    friend bool operator!=(const CKString& a, const CKString& b) noexcept { return !(a == b); }
     friend bool operator!=(const CKString& a, const char16_t* b) noexcept { return a.Compare(b) != 0; }
     friend bool operator<(const CKString& a, const CKString& b) noexcept { return a.Compare(b) < 0; }
 

@@ -1,7 +1,5 @@
 #include "toolbox/env/CommonConfigurationDataManager.h"
 
-#include <cstring>
-
 #include "platform/registry/Registry.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/env/User.h"
@@ -41,9 +39,7 @@ bool CommonConfigurationDataManager::IsNewCommonConfigurationDataAvailable(const
     };
     thread_local Memo memo;
     const uint64_t stamp = plat::RegChangeStamp();
-    if (stamp != 0 && memo.stamp == stamp && memo.printerKeyName.GetLength() == printerKeyName.GetLength() &&
-        std::memcmp(memo.printerKeyName.c_str(), printerKeyName.c_str(),
-                    size_t(printerKeyName.GetLength()) * sizeof(char16_t)) == 0)
+    if (stamp != 0 && memo.stamp == stamp && memo.printerKeyName == printerKeyName)
         return memo.answer;
     bool answer = false;
     CKString path;
