@@ -149,6 +149,17 @@ CKString XmlConstraintParser::DescribeAtLine(int32_t line, const CKString& detai
     return KovraUtilities::formatString(u"%s, line %d: %s", m_sDocumentName, line, detail);
 }
 
+bool XmlConstraintParser::FindFeature(const CKString& name, FeatureId& feature)
+{
+    const auto [at, added] = m_featuresByName.try_emplace(name.View().data(), false, DataModelIds::FEATURE_ANY);
+    if (added && FeatureId::DoesFeatureIdExist(name))
+        at->second = {true, FeatureId(name).GetFeatureEnum()};
+    if (!at->second.first)
+        return false;
+    feature = FeatureId(at->second.second);
+    return true;
+}
+
 void XmlConstraintParser::ReportSkipped(const XmlRecordNode& relationship, const CKString& reason)
 {
     CKString line = DescribeAt(relationship, CKString(u"relationship skipped: ") + reason);
@@ -163,6 +174,8 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pLastError.reset();
     m_aSkipped.clear();
     m_uHandedOver = 0;
+    m_featuresByName.clear();
+    m_valueMemo.Clear();
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -308,6 +321,7 @@ Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, Cons
                                                  CKString& skipReason)
 {
     XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    builder.SetValueMemo(&m_valueMemo);
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
     if (!condition.IsEmpty()) {
@@ -333,6 +347,7 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
                                                                         CKString& skipReason)
 {
     XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    builder.SetValueMemo(&m_valueMemo);
     PopulateConditionBuilder(list, builder);
     SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
     if (isThen)
@@ -348,8 +363,9 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, Xm
             CKString featureName;
             if (!AttributeOf(child, V::kAttributeName, featureName))
                 KOVRA_XML_PARSE_FAILED(child, u"the attribute has no \"attribute-name\"");
-            if (FeatureId::DoesFeatureIdExist(featureName)) {
-                builder.SetFeature(FeatureId(featureName));
+            FeatureId feature;
+            if (FindFeature(featureName, feature)) {
+                builder.SetFeature(feature);
                 ReadContexts(child, builder, false);
             } else {
                 builder.SetFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
@@ -457,8 +473,9 @@ void XmlConstraintParser::ReadAttributeValueData(const XmlRecordNode& attribute,
     CKString name;
     if (!AttributeOf(attribute, V::kAttributeName, name))
         KOVRA_XML_PARSE_FAILED(attribute, u"the compared attribute has no \"attribute-name\"");
-    if (FeatureId::DoesFeatureIdExist(name)) {
-        builder.SetComparedFeature(FeatureId(name));
+    FeatureId feature;
+    if (FindFeature(name, feature)) {
+        builder.SetComparedFeature(feature);
         ReadContexts(attribute, builder, true);
     } else {
         builder.SetComparedFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
@@ -110,6 +112,10 @@ public:
 
 private:
     CKString DescribeAtLine(int32_t line, const CKString& detail) const;
+    // Whether the vocabulary knows the feature named `name` (a text of the
+    // record being read), and which it is; asked of the vocabulary once per
+    // distinct name and read.
+    bool FindFeature(const CKString& name, FeatureId& feature);
     void ReportSkipped(const XmlRecordNode& relationship, const CKString& reason);
 
     IConstraintsIntegratorMkII& m_rIntegrator;
@@ -121,6 +127,10 @@ private:
     bool m_bUsesModelRegistries = false;
     // One object per distinct tested feature of the document's conditions.
     std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_patternFeatures;
+    // The features of the names met in this read, by the address of the
+    // record's text (false for a name the vocabulary lacks).
+    std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
+    XmlKeywordValueMemo m_valueMemo;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;

@@ -2,7 +2,9 @@
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
@@ -25,29 +27,6 @@ bool SameAscii(const xmlChar* text, const char16_t* expected, bool& decided) noe
         return false;
     }
     return text[i] == 0;
-}
-
-// The element's attribute named `name` (an ASCII name without a prefix, as
-// the vocabulary's are), found without converting names; null when absent.
-// `decided` is false when the name is of another kind.
-const _xmlAttr* PlainAttribute(const XmlDomNode& node, const char16_t* name, bool& decided) noexcept
-{
-    decided = false;
-    const _xmlNode* raw = node.GetRawNode();
-    if (!raw || raw->type != XML_ELEMENT_NODE)
-        return nullptr;
-    for (size_t i = 0; name[i]; ++i)
-        if (name[i] >= 0x80 || name[i] == u':')
-            return nullptr;
-    decided = true;
-    for (const _xmlAttr* a = raw->properties; a; a = a->next) {
-        if (!a->name || (a->ns && a->ns->prefix))
-            continue;
-        bool ascii = false;
-        if (SameAscii(a->name, name, ascii))
-            return a;
-    }
-    return nullptr;
 }
 
 // UTF-8 text as CKString; ASCII text (names and keywords, nearly all of a
@@ -93,17 +72,6 @@ CKString TextValueOf(const XmlDomNode& node)
             return TextOf(reinterpret_cast<const char*>(only->content));
     }
     return node.GetTextValue();
-}
-
-// As node.GetAttribute(CKString(name), value).
-bool AttributeOf(const XmlDomNode& node, const char16_t* name, CKString& value)
-{
-    bool decided = false;
-    if (const _xmlAttr* a = PlainAttribute(node, name, decided)) {
-        value = AttributeText(a);
-        return true;
-    }
-    return decided ? false : node.GetAttribute(CKString(name), value);
 }
 
 // The node's name as getNodeName gives it; the ASCII name of an element
@@ -158,25 +126,119 @@ const std::vector<const char16_t*>& XmlConstraintRecord::KeptAttributeNames()
     return names;
 }
 
+namespace {
+
+// What a record's make knows of the texts it met, so that a name or value
+// met again is neither converted nor hashed as UTF-16 again: by the
+// address of a name in the tree (libxml2 keeps one copy of each name in
+// its dictionary), by UTF-8 text, and by UTF-16 text (equal texts end as
+// one string).
+class Interner {
+public:
+    const CKString& Text(CKString text)
+    {
+        return m_byText.try_emplace(text.View(), text).first->second;
+    }
+    // `utf8` stays put while the interner lives (a text of the tree).
+    const CKString& Utf8(const char* utf8)
+    {
+        const std::string_view key(utf8);
+        if (const auto at = m_byUtf8.find(key); at != m_byUtf8.end())
+            return at->second;
+        const CKString& text = Text(TextOf(utf8));
+        return m_byUtf8.emplace(key, text).first->second;
+    }
+    struct Name {
+        CKString name;
+        bool textIsRead = false;
+    };
+    const Name& NameOf(const XmlDomNode& dom)
+    {
+        const _xmlNode* raw = dom.GetRawNode();
+        // An element's name without a prefix, and the fixed names of text,
+        // CDATA and comment nodes, are known by their address or kind.
+        const void* key = nullptr;
+        if (raw && raw->type == XML_ELEMENT_NODE && raw->name && (!raw->ns || !raw->ns->prefix))
+            key = raw->name;
+        else if (raw && (raw->type == XML_TEXT_NODE || raw->type == XML_CDATA_SECTION_NODE || raw->type == XML_COMMENT_NODE))
+            key = reinterpret_cast<const void*>(static_cast<uintptr_t>(raw->type));
+        if (key)
+            if (const auto at = m_names.find(key); at != m_names.end())
+                return at->second;
+        Name name;
+        name.name = Text(::NameOf(dom));
+        name.textIsRead = TextIsRead(name.name);
+        if (!key) {
+            m_other = std::move(name);
+            return m_other;
+        }
+        return m_names.emplace(key, std::move(name)).first->second;
+    }
+
+private:
+    std::unordered_map<std::u16string_view, CKString> m_byText;
+    std::unordered_map<std::string_view, CKString> m_byUtf8;
+    std::unordered_map<const void*, Name> m_names;
+    Name m_other;
+};
+
+// The index of the kept name the attribute's name is (an ASCII name
+// without a prefix), or -1.
+int KeptNameOf(const _xmlAttr* attribute, const std::vector<const char16_t*>& names) noexcept
+{
+    if (!attribute->name || (attribute->ns && attribute->ns->prefix))
+        return -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool decided = false;
+        if (SameAscii(attribute->name, names[i], decided))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
 std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDomNode& root)
 {
     auto record = std::make_shared<XmlConstraintRecord>();
     if (!root.isValid())
         return record;
     const std::vector<const char16_t*>& attributeNames = KeptAttributeNames();
+    Interner interner;
     auto add = [&](const XmlDomNode& dom) {
         const uint32_t index = static_cast<uint32_t>(record->m_aNodes.size());
         Node& node = record->m_aNodes.emplace_back();
-        node.name = NameOf(dom);
-        if (TextIsRead(node.name))
-            node.text = TextValueOf(dom);
+        const Interner::Name& name = interner.NameOf(dom);
+        node.name = name.name;
         const _xmlNode* raw = dom.GetRawNode();
+        if (name.textIsRead) {
+            // As TextValueOf: one text node's text directly.
+            const _xmlNode* only = raw && raw->type == XML_ELEMENT_NODE ? raw->children : nullptr;
+            if (only && !only->next && !only->children && only->content &&
+                (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+                node.text = interner.Utf8(reinterpret_cast<const char*>(only->content));
+            else
+                node.text = interner.Text(TextValueOf(dom));
+        }
         node.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
         node.firstAttribute = static_cast<uint32_t>(record->m_aAttributes.size());
-        for (const char16_t* name : attributeNames) {
-            CKString value;
-            if (AttributeOf(dom, name, value))
-                record->m_aAttributes.push_back({name, std::move(value)});
+        // Only an element has attributes; the kept names are ASCII names
+        // without a prefix, matched by an attribute without one (the first
+        // such, as the tree's own lookup finds it).
+        if (raw && raw->type == XML_ELEMENT_NODE) {
+            uint32_t found = 0;
+            for (const _xmlAttr* a = raw->properties; a; a = a->next) {
+                const int kept = KeptNameOf(a, attributeNames);
+                if (kept < 0 || (found & (1u << kept)))
+                    continue;
+                found |= 1u << kept;
+                const _xmlNode* first = a->children;
+                const CKString& value =
+                    first && !first->next && first->type == XML_TEXT_NODE && first->content
+                        ? interner.Utf8(reinterpret_cast<const char*>(first->content))
+                        : interner.Text(AttributeText(a));
+                record->m_aAttributes.push_back({attributeNames[static_cast<size_t>(kept)], value});
+            }
         }
         node.attributeCount = static_cast<uint32_t>(record->m_aAttributes.size()) - node.firstAttribute;
         node.dom = dom;
@@ -222,6 +284,10 @@ XmlRecordNode XmlRecordNode::getNextSibling() const noexcept
 }
 
 namespace {
+bool SameName(const char16_t* kept, const char16_t* name) noexcept
+{
+    return kept == name || std::u16string_view(kept) == std::u16string_view(name);
+}
 const CKString& EmptyText()
 {
     static const CKString empty;
@@ -241,7 +307,14 @@ const CKString& XmlRecordNode::getNodeName() const noexcept
 
 bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
 {
-    return isValid() && m_pRecord->m_aNodes[m_uIndex].name.View() == std::u16string_view(expected);
+    if (!isValid())
+        return false;
+    const std::u16string_view name = m_pRecord->m_aNodes[m_uIndex].name.View();
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (expected[i] != name[i])
+            return false;
+    return expected[i] == 0;
 }
 
 int32_t XmlRecordNode::GetLine() const noexcept { return isValid() ? m_pRecord->m_aNodes[m_uIndex].line : 0; }
@@ -258,7 +331,7 @@ bool XmlRecordNode::GetAttribute(const char16_t* name, CKString& value) const
     const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
     for (uint32_t i = 0; i < node.attributeCount; ++i) {
         const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
-        if (attribute.name == name || std::u16string_view(attribute.name) == std::u16string_view(name)) {
+        if (SameName(attribute.name, name)) {
             value = attribute.value;
             return true;
         }
@@ -273,7 +346,7 @@ bool XmlRecordNode::HasAttribute(const char16_t* name) const noexcept
     const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
     for (uint32_t i = 0; i < node.attributeCount; ++i) {
         const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
-        if (attribute.name == name || std::u16string_view(attribute.name) == std::u16string_view(name))
+        if (SameName(attribute.name, name))
             return true;
     }
     return false;

@@ -12,7 +12,9 @@
 // Nothing in a record depends on a thread or a model: feature and value
 // names stay texts (the vocabulary a thread resolves them in is its own).
 // Strings are shared by reference count (counted atomically), so one record
-// serves readers on any number of threads at once. Each node also keeps its
+// serves readers on any number of threads at once. Equal texts of one
+// record are one string: a reader may know a text again by the address of
+// its characters while it holds the record. Each node also keeps its
 // tree node, for the XML text of a relationship's debug output.
 
 #include <cstdint>

@@ -794,3 +794,47 @@ TEST_F(XmlConstraintsTest, TwoThreadsReadOneRecordAtOnce)
     }
     XmlRuleSetCache::ForThisThread().Clear();
 }
+
+// A name met again in one read is answered as the first time: the same
+// keyword text under two features gives each feature's own value, an
+// unknown feature name skips every relationship that names it, and a value
+// made at run time counts against the budget once, however often it comes.
+TEST_F(XmlConstraintsTest, NamesMetAgainInOneReadAnswerAsTheFirstTime)
+{
+    XmlConstraintLimits limits;
+    limits.runtimeValues.maximumValues = 2;
+    services.SetLimits(limits);
+    auto rule = [](const char* ifFeature, const char* ifValue, const char* thenFeature, const char* thenValue) {
+        return Relationship("restriction", "<if>" + Keyword(ifFeature, "equal-to", {ifValue}) + "</if><then>" +
+                                               Keyword(thenFeature, "equal-to", {thenValue}) + "</then>");
+    };
+    const std::string document =
+        Document(rule("media-type", "repeated-run-time-value", "sides", "repeated-run-time-value") +
+                 rule("sides", "repeated-run-time-value", "media-type", "repeated-run-time-value") +
+                 rule("no-such-feature-y", "one-sided", "sides", "one-sided") +
+                 rule("media-type", "transparency", "no-such-feature-y", "one-sided") +
+                 rule("sides", "one-sided", "media-type", "transparency") +
+                 rule("media-type", "transparency", "sides", "one-sided"));
+    ASSERT_TRUE(Import(document));
+    ASSERT_EQ(integrator.added.size(), 4u);
+    ASSERT_EQ(services.GetSkippedRelationships().size(), 2u);
+    for (const SharedPtr<ConstraintMkIIDefinition>& d : integrator.added) {
+        for (const IConditionMkII* c : {&d->GetTriggerCondition(), &d->GetTargetCondition()}) {
+            const auto& simple = static_cast<const SingleValueCondition&>(*c);
+            const FeatureId feature = simple.GetConstrainableFeature()->GetFeatureId();
+            const std::string dump = simple.GetValueToCompareDumpDisplayString(false).ToUtf8();
+            SCOPED_TRACE(feature.GetUniqueName().ToUtf8() + " " + dump);
+            const bool runtime = dump.find("repeated-run-time-value") != std::string::npos;
+            const char16_t* name = runtime ? u"repeated-run-time-value"
+                                   : feature.GetFeatureEnum() == FEATURE_SIDES ? u"one-sided"
+                                                                               : u"transparency";
+            EXPECT_TRUE(simple.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(feature.GetFeatureEnum(), name)))));
+        }
+    }
+    // Both features' run-time values were made (two of the budget's two),
+    // each once.
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(FEATURE_SIDES), CKString(u"repeated-run-time-value")));
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(FEATURE_MEDIA_TYPE), CKString(u"repeated-run-time-value")));
+    for (const CKString& line : services.GetSkippedRelationships())
+        EXPECT_NE(line.ToUtf8().find("no-such-feature-y"), std::string::npos) << line.ToUtf8();
+}
