@@ -24,6 +24,99 @@ CKString ValueNameIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part
     return DictionaryTextKey(feature, entry.GetName().View()).ToString();
 }
 
+namespace {
+
+std::string AddKeyFunctionName()
+{
+    return DictionaryDetail::IndexFunctionName<CKString, ValueDictionaryEntry, CKStringHashTraits>(
+        "DictionaryIndexWithUnique", "AddIndexEntry");
+}
+
+// Collects the keys of the generated rows in table order (the order in which
+// the dictionary's loader takes them).
+class NameKeySink : public ValueRowSink {
+public:
+    NameKeySink(DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& keys, std::vector<int32_t>& rowOfValue,
+                std::vector<uint32_t>& ownerCounts) noexcept
+        : m_rKeys(keys), m_rRowOfValue(rowOfValue), m_rOwnerCounts(ownerCounts)
+    {
+    }
+    void AddValueRow(const ValueTableRow& row) override
+    {
+        const uint32_t ordinal = static_cast<uint32_t>(m_rOwnerCounts.size());
+        const VocabularyNames& names = VocabularyNames::Get();
+        const CKString* shared = VocabularyNames::Lookup(names.m_vValueNames, names.m_vValueSources, ordinal, row.name);
+        const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
+        const uint32_t owners = row.owners ? row.owners->featureCount : 0;
+        m_rOwnerCounts.push_back(owners);
+        const size_t slot = static_cast<size_t>(row.valueEnum - VocabularyIds::kFirstTableValueEnum);
+        if (slot < m_rRowOfValue.size())
+            m_rRowOfValue[slot] = static_cast<int32_t>(ordinal);
+        for (uint32_t i = 0; i < owners; ++i) {
+            const CKString key = DictionaryTextKey(row.owners->features[i], name.Get().View()).ToString();
+            bool inserted = false;
+            auto& entry = m_rKeys.FindOrInsert(key, CKStringHashTraits::Hash(key), inserted);
+            if (!inserted)
+                KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
+                               259);
+            entry.value = ordinal + 1;
+        }
+    }
+
+private:
+    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& m_rKeys;
+    std::vector<int32_t>& m_rRowOfValue;
+    std::vector<uint32_t>& m_rOwnerCounts;
+};
+
+} // namespace
+
+GeneratedValueNameKeys::GeneratedValueNameKeys()
+    : m_vRowOfValue(VocabularyIds::kLastTableValueEnum - VocabularyIds::kFirstTableValueEnum + 1, -1)
+{
+    m_oKeys.Reserve(kValueTableRowCount * 3);
+    m_vOwnerCounts.reserve(kValueTableRowCount);
+    NameKeySink sink(m_oKeys, m_vRowOfValue, m_vOwnerCounts);
+    ValDictionary(sink).AddAllEntries();
+}
+
+const GeneratedValueNameKeys& GeneratedValueNameKeys::Get()
+{
+    static const GeneratedValueNameKeys keys;
+    return keys;
+}
+
+int32_t GeneratedValueNameKeys::GetRowOfValue(int32_t valueEnum) const noexcept
+{
+    const int64_t slot = int64_t(valueEnum) - VocabularyIds::kFirstTableValueEnum;
+    return slot >= 0 && slot < int64_t(m_vRowOfValue.size()) ? m_vRowOfValue[size_t(slot)] : -1;
+}
+
+bool ValueNameIndex::IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept
+{
+    const int32_t row = m_rShared.GetRowOfValue(entry.GetValueEnum());
+    return row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &entry &&
+           part < m_rShared.GetOwnerCount(static_cast<size_t>(row));
+}
+
+ValueDictionaryEntry* ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more)
+{
+    if (IsGeneratedKey(*entry, part)) {
+        more = part + 1 < entry->GetFeatures().GetNumberOfFeatures();
+        return entry;
+    }
+    AddIndexEntry(entry, GetKey(*entry, part, more));
+    return entry;
+}
+
+void ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key)
+{
+    if (m_rShared.FindRow(key) >= 0)
+        KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
+                               259);
+    Base::AddIndexEntry(entry, key);
+}
+
 DataModelIds::tagFeatureEnum ValueFeatureEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part,
                                                            bool& more) const
 {
@@ -41,6 +134,7 @@ ValueDictionary::ValueDictionary() : m_oDictionary(u"Dictionary<class ValueDicti
 {
     auto index = std::make_unique<ValueEnumIndex>();
     index->Reserve(kValueTableRowCount + 256);
+    m_vRows.reserve(kValueTableRowCount);
     m_pValueEnumIndex = static_cast<ValueEnumIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
     Loader loader(*this);
     ValDictionary(loader).AddAllEntries();
@@ -53,16 +147,17 @@ void ValueDictionary::Loader::AddValueRow(const ValueTableRow& row)
     const VocabularyNames& names = VocabularyNames::Get();
     const CKString* shared = VocabularyNames::Lookup(names.m_vValueNames, names.m_vValueSources, m_uRow++, row.name);
     const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
-    m_rDictionary.m_oDictionary.AddEntry(std::unique_ptr<ValueDictionaryEntry>(new ValueDictionaryEntry(
-        static_cast<DataModelIds::tagValueEnum>(row.valueEnum),
-        row.owners ? FeatureIdList::FromConstantData(row.owners->Features()) : FeatureIdList(), row.kind, name)));
+    m_rDictionary.m_vRows.push_back(m_rDictionary.m_oDictionary.AddEntry(std::unique_ptr<ValueDictionaryEntry>(
+        new ValueDictionaryEntry(static_cast<DataModelIds::tagValueEnum>(row.valueEnum),
+                                 row.owners ? FeatureIdList::FromConstantData(row.owners->Features())
+                                            : FeatureIdList(),
+                                 row.kind, name))));
 }
 
 ValueNameIndex& ValueDictionary::MakeValueNameIndex()
 {
     {
-        auto index = std::make_unique<ValueNameIndex>();
-        index->Reserve(m_oDictionary.GetNumberOfEntries() * 3);
+        auto index = std::make_unique<ValueNameIndex>(m_vRows);
         m_pValueNameIndex = static_cast<ValueNameIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
     }
     return *m_pValueNameIndex;
