@@ -4,6 +4,9 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/VocabularyNames.h"
 
+#include <algorithm>
+#include <optional>
+
 DataModelIds::tagValueEnum ValueEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned, bool& more) const
 {
     more = false;
@@ -111,10 +114,55 @@ ValueDictionaryEntry* ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry,
 
 void ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key)
 {
+    // Which of the entry's features the key is of, so that look-ups of other
+    // features can leave the own table alone.
+    const FeatureIdList& features = entry->GetFeatures();
+    const uint32_t count = features.GetNumberOfFeatures();
+    std::optional<int32_t> feature;
+    for (uint32_t i = 0; i <= count && !feature; ++i) {
+        const DataModelIds::tagFeatureEnum candidate = i < count ? features.GetFeatureEnum(i) : DataModelIds::FEATURE_ANY;
+        if (ValueNameKey(candidate, entry->GetName().View()).Equals(key.View()))
+            feature = candidate;
+    }
+    AddOwnKey(entry, key, feature);
+}
+
+void ValueNameIndex::AddIndexEntryOf(ValueDictionaryEntry* entry, const CKString& key,
+                                     DataModelIds::tagFeatureEnum featureEnum)
+{
+    const bool ofThatFeature = ValueNameKey(featureEnum, entry->GetName().View()).Equals(key.View());
+    AddOwnKey(entry, key, ofThatFeature ? std::optional<int32_t>(featureEnum) : std::nullopt);
+}
+
+void ValueNameIndex::AddOwnKey(ValueDictionaryEntry* entry, const CKString& key, std::optional<int32_t> feature)
+{
     if (m_rShared.FindRow(key) >= 0)
         KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
                                259);
+    if (feature) {
+        const auto at = std::lower_bound(m_vOwnKeyFeatures.begin(), m_vOwnKeyFeatures.end(), *feature);
+        if (at == m_vOwnKeyFeatures.end() || *at != *feature)
+            m_vOwnKeyFeatures.insert(at, *feature);
+    }
     Base::AddIndexEntry(entry, key);
+    if (!feature)
+        m_bOwnKeysOfAnyFeature = true;
+}
+
+bool ValueNameIndex::MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept
+{
+    return m_bOwnKeysOfAnyFeature ||
+           std::binary_search(m_vOwnKeyFeatures.begin(), m_vOwnKeyFeatures.end(), static_cast<int32_t>(featureEnum));
+}
+
+ValueDictionaryEntry* ValueNameIndex::FindEntryOf(DataModelIds::tagFeatureEnum featureEnum,
+                                                  std::u16string_view name) const noexcept
+{
+    const ValueNameKey key(featureEnum, name);
+    const int32_t row = m_rShared.FindRow(key);
+    if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
+        return m_rRows[row];
+    return MayHaveOwnKeysOf(featureEnum) ? Base::FindEntry(key) : nullptr;
 }
 
 DataModelIds::tagFeatureEnum ValueFeatureEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part,
@@ -181,7 +229,7 @@ bool ValueDictionary::DoesValueNameExist(const FeatureId& feature, const CKStrin
 
 bool ValueDictionary::DoesValueNameExist(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name)
 {
-    return GetValueNameIndex().IsKeyIndexed(ValueNameKey(featureEnum, name));
+    return GetValueNameIndex().FindEntryOf(featureEnum, name) != nullptr;
 }
 
 ValueDictionaryEntry& ValueDictionary::GetEntryByName(const FeatureId& feature, const CKString& name)
@@ -192,13 +240,16 @@ ValueDictionaryEntry& ValueDictionary::GetEntryByName(const FeatureId& feature, 
 ValueDictionaryEntry& ValueDictionary::GetEntryByName(DataModelIds::tagFeatureEnum featureEnum,
                                                       std::u16string_view name)
 {
-    return GetValueNameIndex().GetNonConstEntryRef(ValueNameKey(featureEnum, name));
+    ValueNameIndex& names = GetValueNameIndex();
+    if (ValueDictionaryEntry* entry = names.FindEntryOf(featureEnum, name))
+        return *entry;
+    return names.GetNonConstEntryRef(ValueNameKey(featureEnum, name));  // throws the unknown key
 }
 
 ValueDictionaryEntry* ValueDictionary::FindEntryByName(DataModelIds::tagFeatureEnum featureEnum,
                                                        std::u16string_view name)
 {
-    return GetValueNameIndex().FindEntry(ValueNameKey(featureEnum, name));
+    return GetValueNameIndex().FindEntryOf(featureEnum, name);
 }
 
 bool ValueDictionary::HasValuesForFeature(DataModelIds::tagFeatureEnum featureEnum)
@@ -239,7 +290,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
     bool featureAdded = false;
     try {
         nameKey = DictionaryTextKey(featureEnum, target.GetName().View()).ToString();
-        names.AddIndexEntry(&target, nameKey);
+        names.AddIndexEntryOf(&target, nameKey, featureEnum);
         nameAdded = true;
         if (m_pValueFeatureEnumIndex) {
             m_pValueFeatureEnumIndex->AddIndexEntry(&target, featureEnum);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -128,13 +129,24 @@ public:
     }
     // ExceptionDuplicateDictionaryIndexEntry when the key is present, here or among the generated rows.
     void AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key);
+    // The same for a key known to be of the feature given.
+    void AddIndexEntryOf(ValueDictionaryEntry* entry, const CKString& key, DataModelIds::tagFeatureEnum featureEnum);
+
+    // The entry of the (feature, name) pair, or null: the index's own table
+    // is asked only for a feature that this thread gave keys of its own.
+    ValueDictionaryEntry* FindEntryOf(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name) const noexcept;
 
 private:
+    bool MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept;
+    void AddOwnKey(ValueDictionaryEntry* entry, const CKString& key, std::optional<int32_t> featureEnum);
+
     // The generated row whose own owner key part n of the entry is, if any.
     bool IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept;
 
     const GeneratedValueNameKeys& m_rShared;
     const std::vector<ValueDictionaryEntry*>& m_rRows;
+    std::vector<int32_t> m_vOwnKeyFeatures;  // sorted: the features of the keys in the index's own table
+    bool m_bOwnKeysOfAnyFeature = false;     // a key of the own table that names none of its entry's features
 };
 
 class ValueFeatureEnumIndex
