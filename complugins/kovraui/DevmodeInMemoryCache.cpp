@@ -37,7 +37,9 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     // Every lookup tests the flag, and it is almost never there: the
     // thread's last finding that it is missing holds while the registry's
     // change stamp does (setting the flag is a write, by whichever process)
-    // for the same handle, name and flag.
+    // for the same handle, name and flag. A user's key that cannot be opened
+    // (a queue whose caches this user never marked has none yet) holds no
+    // flag either, and is kept the same way: making the key is a write too.
     struct Memo {
         uint64_t stamp = 0;
         PrinterHandle printer = nullptr;
@@ -52,14 +54,8 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
             plat::GetPrinterHandleAccess(printer) != 0)
             return false;
         missing.stamp = 0;
-        RegistryKey opened;
-        if (!printerKey) {
-            if (!OpenPrinterKey(printer, printerName, opened))
-                return false;
-            printerKey = &opened;
-        }
-        if (!printerKey->DoesValueExist(flagName)) {
-            // Read at or after the stamp was taken.
+        // Read at or after the stamp was taken.
+        const auto keepMissing = [&] {
             if (stamp != 0) {
                 missing.stamp = stamp;
                 missing.printer = printer;
@@ -67,7 +63,15 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
                 missing.flagName = flagName;
             }
             return false;
+        };
+        RegistryKey opened;
+        if (!printerKey) {
+            if (!OpenPrinterKey(printer, printerName, opened))
+                return keepMissing();
+            printerKey = &opened;
         }
+        if (!printerKey->DoesValueExist(flagName))
+            return keepMissing();
         const int32_t value = printerKey->GetLongValue(flagName, 0);
         // The caller's key may be open for reading only (a hit reads, and a
         // flag is rare): the flag then goes through a key opened to write.
