@@ -65,6 +65,9 @@ inline constexpr const char16_t* kSecondLevelDirtyFlag = u"2ndLevelDmCacheDirty"
 // devmode; 0 without a private block or for a total size (dmSize +
 // dmDriverExtra) of 5900 bytes or less.
 uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length);
+// How many leading bytes of a devmode of that total size the hash covers (0:
+// none, the hash is 0).
+size_t HashedLength(size_t total) noexcept;
 // dmSize + dmDriverExtra when both lie inside length, else 0.
 size_t DevmodeTotalSize(const uint8_t* devmode, size_t length);
 // The devmode is full-size, exactly `size` bytes in total, and its private

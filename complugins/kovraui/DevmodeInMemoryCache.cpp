@@ -108,6 +108,8 @@ size_t DevmodeTotalSize(const uint8_t* devmode, size_t length) {
     return size_t(view.Size()) + view.DriverExtra();
 }
 
+size_t HashedLength(size_t total) noexcept { return total <= kMinimumHashedTotal ? 0 : total - kHashedTailExcluded; }
+
 uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
     const size_t total = DevmodeTotalSize(devmode, length);
     if (total <= kMinimumHashedTotal)

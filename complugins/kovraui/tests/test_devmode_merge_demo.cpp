@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +187,49 @@ TEST_F(DemoQueueMerge, AnotherApplicationsMergeIsAnsweredByTheMergeCache) {
     // The same application again: the first level answers, equal bytes.
     EXPECT_EQ(Merge(other).bytes, excel.bytes);
     EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds + 1);
+}
+
+// The output's block before a merge is the input's after it, whatever it
+// held: a miss merges the input's block, and the first level answers the
+// same merge again (with the merge cache emptied, nothing else could)
+// with the same bytes. An output block of another signature is cleared
+// first; its merge too gives the same bytes again.
+TEST_F(DemoQueueMerge, TheOutputsOwnBlockNeverChangesAMergeOrItsFirstLevelAnswer) {
+    const devmodetest::Devmode settled = Merge(AppDevmode(u"WINWORD.EXE"));
+    struct Case {
+        const char* name;
+        uint32_t signature;  // of the output's block before the merge
+        uint8_t fill;        // its bytes after the header
+        bool answered;       // by the first level the second time
+    };
+    const devmodetest::Devmode clean = Merge(settled);
+    for (const Case& c : {Case{"the input's block", KDevmode::kSignature, 0, true},
+                          Case{"another block", KDevmode::kSignature, 0x5A, true},
+                          Case{"another signature", 0x12345678, 0x5A, false}}) {
+        ClearCaches();
+        const auto merge = [&] {
+            devmodetest::Devmode in = settled, out = settled;
+            uint8_t* block = out.data() + out.blockOffset;
+            if (c.fill != 0)
+                std::fill(block + 16, block + KDevmode::kBlockSize, c.fill);
+            block[4] = uint8_t(c.signature), block[5] = uint8_t(c.signature >> 8);
+            block[6] = uint8_t(c.signature >> 16), block[7] = uint8_t(c.signature >> 24);
+            OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
+            EXPECT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK) << c.name;
+            EXPECT_EQ(in.bytes, settled.bytes) << c.name;  // the input stays as it was
+            return out;
+        };
+        const devmodetest::Devmode first = merge();
+        if (c.answered) {
+            EXPECT_EQ(first.bytes, clean.bytes) << c.name;
+        }
+        DevmodeMergeCache(m_queue).ClearCache();
+        const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
+        EXPECT_EQ(merge().bytes, first.bytes) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds) << c.name;
+        }
+    }
 }
 
 TEST_F(DemoQueueMerge, ADamagedMergeCacheEntryFallsBackToTheDataModel) {
