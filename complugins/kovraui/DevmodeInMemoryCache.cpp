@@ -22,12 +22,20 @@ namespace {
 constexpr size_t kHashedTailExcluded = 5844;
 constexpr size_t kMinimumHashedTotal = 5900;
 
-bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, RegistryKey& key) {
+// With status, what the opening answered (ERROR_SUCCESS when the key's name
+// could not even be made).
+bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, RegistryKey& key,
+                    uint32_t* status = nullptr) {
+    if (status)
+        *status = plat::ERROR_SUCCESS;
     plat::HKEY root = plat::kNullKey;
     CKString path;
     if (!User::GetCurrentUsersRegKeyNameForPrinter(printer, printerName, root, path))
         return false;
-    return RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ | plat::KEY_WRITE);
+    const bool opened = RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ | plat::KEY_WRITE);
+    if (status && !opened)
+        *status = plat::GetLastError();
+    return opened;
 }
 
 }  // namespace
@@ -37,9 +45,10 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     // Every lookup tests the flag, and it is almost never there: the
     // thread's last finding that it is missing holds while the registry's
     // change stamp does (setting the flag is a write, by whichever process)
-    // for the same handle, name and flag. A user's key that cannot be opened
-    // (a queue whose caches this user never marked has none yet) holds no
-    // flag either, and is kept the same way: making the key is a write too.
+    // for the same handle, name and flag. A user's key that is not there (a
+    // queue whose caches this user never marked has none yet), or that the
+    // thread may not open, holds no flag either and is kept the same way:
+    // making the key, or opening it to the thread, is a write too.
     struct Memo {
         uint64_t stamp = 0;
         PrinterHandle printer = nullptr;
@@ -66,9 +75,17 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
         };
         RegistryKey opened;
         if (!printerKey) {
-            if (!OpenPrinterKey(printer, printerName, opened))
-                return keepMissing();
-            printerKey = &opened;
+            uint32_t status = plat::ERROR_SUCCESS;
+            if (OpenPrinterKey(printer, printerName, opened, &status)) {
+                printerKey = &opened;
+            } else {
+                // A key that is not there, or not for this thread to open,
+                // stays so until a write; any other failure is asked again.
+                if (status == plat::ERROR_FILE_NOT_FOUND || status == plat::ERROR_PATH_NOT_FOUND ||
+                    status == plat::ERROR_ACCESS_DENIED)
+                    return keepMissing();
+                return false;
+            }
         }
         if (!printerKey->DoesValueExist(flagName))
             return keepMissing();
