@@ -79,6 +79,28 @@ void StoreUnderBothHashes(Devmode1stLevelCache& cache, uint32_t hash, const uint
         cache.WriteDevmodeToCache(after, out, outLength);
 }
 
+// What an application-side merge reads of its printer before the lookup
+// (the queue's name, whether new common-configuration data waits, the
+// stored device settings), kept by the thread for its next merges on the
+// handle: all of it was read at or after the registry's change stamp was
+// taken, so it holds while the stamp does (no write by any process since)
+// and the handle is open. A merge that found new data (and so wrote) keeps
+// nothing.
+struct MergePrinterRecord {
+    PrinterHandle printer = nullptr;
+    uint64_t stamp = 0;
+    CKString name;
+    bool hasSettings = false;
+    ByteBuffer settings;
+    // The record answers the merge under way (set as each merge begins).
+    bool current = false;
+};
+
+MergePrinterRecord& ThreadMergeRecord() {
+    thread_local MergePrinterRecord record;
+    return record;
+}
+
 // Runs a COM method's body: any exception is reported under the method's
 // name (with its display suppressed when asked) and answered E_FAIL.
 template <class F>
@@ -320,8 +342,19 @@ DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
 void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
     CKString name;
+    const CKString* printerName = &name;
     bool newConfiguration = false;
-    if (!inSpooler) {
+    MergePrinterRecord& record = ThreadMergeRecord();
+    record.current = false;
+    const uint64_t stamp = inSpooler ? 0 : plat::RegChangeStamp();
+    if (!inSpooler && stamp != 0 && record.stamp == stamp && record.printer == param->hPrinter &&
+        plat::GetPrinterHandleAccess(param->hPrinter) != 0) {
+        // Nothing written since the record was read: the same name, and
+        // still no new data.
+        record.current = true;
+        printerName = &record.name;
+    } else if (!inSpooler) {
+        record.stamp = 0;
         Printer::GetPrinterName(param->hPrinter, name);
         // The key of a name the system does not key by its directory-service
         // data depends on the name alone: the thread's last one serves again.
@@ -343,6 +376,14 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
             Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(param->hPrinter);
             CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(key);
         }
+        if (stamp != 0 && !newConfiguration && !name.IsEmpty()) {
+            record.printer = param->hPrinter;
+            record.stamp = stamp;
+            record.name = name;
+            record.hasSettings = false;
+            record.settings.clear();
+            record.current = true;
+        }
     }
     TerminateDevmodeNames(param->pPublicDMIn, param->cbPublicDMIn);
     TerminateDevmodeNames(param->pPublicDMOut, param->cbPublicDMOut);
@@ -361,7 +402,7 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     const bool mediaTypeSet = in.Dword(plat::DevModeLayout::kMediaType) != kMediaTypeUnset;
     const bool marked = HasDevmodeMarker(param->pPublicDMIn, param->cbPublicDMIn);
     if (!inSpooler && mediaTypeSet && !marked) {
-        ApplicationSideMerge(param, name, newConfiguration, block);
+        ApplicationSideMerge(param, *printerName, newConfiguration, block);
         return;
     }
     block.Complete();
@@ -470,11 +511,24 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     uint8_t* out = param->pPublicDMOut;
     const size_t outLength = param->cbPublicDMOut;
     // One read of the device settings serves the colour permission and the
-    // first-level cache's fingerprint.
-    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(printer);
-    DevmodeMergeCache::RefreshColorPermission(printer, &deviceSettings);
+    // first-level cache's fingerprint; the merge's record of the printer
+    // keeps it for the next merges (read now, after its stamp was taken,
+    // when the record has none yet).
+    MergePrinterRecord& record = ThreadMergeRecord();
+    ByteBuffer read;
+    const ByteBuffer* deviceSettings = &read;
+    if (record.current && record.printer == printer) {
+        if (!record.hasSettings) {
+            record.settings = devmodecache::ReadDeviceSettings(printer);
+            record.hasSettings = true;
+        }
+        deviceSettings = &record.settings;
+    } else {
+        read = devmodecache::ReadDeviceSettings(printer);
+    }
+    DevmodeMergeCache::RefreshColorPermission(printer, deviceSettings);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, out, outLength);
-    Devmode1stLevelCache cache(printer, printerName, &deviceSettings);
+    Devmode1stLevelCache cache(printer, printerName, deviceSettings);
     block.PrepareForHash();
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
     if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(
