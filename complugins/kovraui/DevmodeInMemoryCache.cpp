@@ -41,7 +41,7 @@ bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, Registry
 }  // namespace
 
 bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
-                           RegistryKey* printerKey) {
+                           RegistryKey* printerKey, uint64_t operationStamp) {
     // Every lookup tests the flag, and it is almost never there: the
     // thread's last finding that it is missing holds while the registry's
     // change stamp does (setting the flag is a write, by whichever process)
@@ -57,10 +57,11 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     };
     thread_local Memo missing;
     try {
-        const uint64_t stamp = plat::RegChangeStamp();
+        // A stamp handed in was taken with the handle found open.
+        const uint64_t stamp = operationStamp != 0 ? operationStamp : plat::RegChangeStamp();
         if (stamp != 0 && missing.stamp == stamp && missing.printer == printer &&
             missing.printerName == printerName && missing.flagName == flagName &&
-            plat::GetPrinterHandleAccess(printer) != 0)
+            (operationStamp != 0 || plat::GetPrinterHandleAccess(printer) != 0))
             return false;
         missing.stamp = 0;
         // Read at or after the stamp was taken.
@@ -181,9 +182,9 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
 }
 
 void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey,
-                                           const CKString& printerName, RegistryKey* printerKey) {
+                                           const CKString& printerName, RegistryKey* printerKey, uint64_t stamp) {
     static const CKString flag(devmodecache::kFirstLevelDirtyFlag);
-    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, flag, printerKey))
+    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, flag, printerKey, stamp))
         Clear(entriesKey);
 }
 
@@ -200,10 +201,10 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
 }
 
 bool DevmodeInMemoryCache::Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
-                                const CKString& printerName, RegistryKey* printerKey) {
+                                const CKString& printerName, RegistryKey* printerKey, uint64_t stamp) {
     if (hash == 0)
         return false;
-    HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
+    HandleDirtyFlag(printer, entriesKey, printerName, printerKey, stamp);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto store = m_mStores.find(entriesKey);
     if (store == m_mStores.end())
@@ -409,6 +410,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
             m_hRoot = memo.root;
             m_csSubKey = memo.subKey;
             m_csEntriesKey = memo.entriesKey;
+            m_uOpeningStamp = stamp;
             // The key is not opened: the dirty test, the one use a hit makes
             // of it, mostly knows from its own memo under this stamp that
             // there is no flag, and opens the key itself where it must look.
@@ -448,16 +450,20 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
     out.clear();
     if (m_csEntriesKey.IsEmpty())
         return false;
-    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName,
-                                                      m_pKey.get());
+    return TryToTakeMergedDevmodeFrom1stLevelCache(hash, [&out](const std::vector<uint8_t>& bytes, bool) {
+        out = bytes;
+        return true;
+    });
 }
 
 bool Devmode1stLevelCache::TryToTakeMergedDevmodeFrom1stLevelCache(uint32_t hash,
                                                                    const DevmodeInMemoryCache::Taker& take) {
     if (m_csEntriesKey.IsEmpty())
         return false;
+    const uint64_t stamp = m_uOpeningStamp;
+    m_uOpeningStamp = 0;
     return DevmodeInMemoryCache::GetInstance().Take(m_hPrinter, m_csEntriesKey, hash, take, m_csPrinterName,
-                                                    m_pKey.get());
+                                                    m_pKey.get(), stamp);
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {
