@@ -120,8 +120,10 @@ XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
                                          const XmlConstraintLimits& limits)
     : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler),
       m_sDocumentName(documentName.IsEmpty() ? CKString(kDefaultDocumentName) : documentName), m_oLimits(limits),
-      m_bThrowOnInvalidContext(!ReadSwitch())
+      m_bThrowOnInvalidContext(!ReadSwitch()),
+      m_oBuilder(integrator, rangeHandler, typeHandler, &m_oLimits.runtimeValues)
 {
+    m_oBuilder.SetValueMemo(&m_valueMemo);
 }
 
 XmlConstraintParser::~XmlConstraintParser() = default;
@@ -343,8 +345,8 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                                  CKString& skipReason)
 {
-    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
-    builder.SetValueMemo(&m_valueMemo);
+    XmlConditionBuilder& builder = m_oBuilder;
+    builder.Reset();
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
     if (!condition.IsEmpty()) {
@@ -369,8 +371,8 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
                                                                         ConstraintMkIIOptions& options, bool isThen,
                                                                         CKString& skipReason)
 {
-    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
-    builder.SetValueMemo(&m_valueMemo);
+    XmlConditionBuilder& builder = m_oBuilder;
+    builder.Reset();
     PopulateConditionBuilder(list, builder);
     SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
     if (isThen)
