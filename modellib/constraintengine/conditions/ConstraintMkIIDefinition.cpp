@@ -60,18 +60,68 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     }
 }
 
+CKString XmlRuleOrigin::Make(unsigned which) const
+{
+    switch (which) {
+    case kLocationText:
+        return KovraUtilities::formatString(u"Added in %s - Line: %ld", m_sFile, static_cast<int32_t>(m_uLine));
+    case kMacroText: {
+        const std::pair<CKString, CKString> texts = DescribeConditions();
+        return KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", texts.first, texts.second);
+    }
+    default:
+        return MakeXml();
+    }
+}
+
+namespace {
+// An origin whose texts come from two functions, each dropped once its text
+// is made.
+class FunctionXmlRuleOrigin final : public XmlRuleOrigin {
+public:
+    FunctionXmlRuleOrigin(const CKString& file, unsigned int line,
+                          std::function<std::pair<CKString, CKString>()> describe, std::function<CKString()> xml)
+        : XmlRuleOrigin(file, line), m_describe(std::move(describe)), m_xml(std::move(xml))
+    {
+    }
+
+protected:
+    std::pair<CKString, CKString> DescribeConditions() const override
+    {
+        std::pair<CKString, CKString> texts = m_describe ? m_describe() : std::pair<CKString, CKString>();
+        m_describe = nullptr;
+        return texts;
+    }
+    CKString MakeXml() const override
+    {
+        CKString xml = m_xml ? m_xml() : CKString();
+        m_xml = nullptr;
+        return xml;
+    }
+
+private:
+    mutable std::function<std::pair<CKString, CKString>()> m_describe;
+    mutable std::function<CKString()> m_xml;
+};
+}  // namespace
+
 void ConstraintMkIIDefinition::SetXmlDebugOriginStrings(const CKString& file, unsigned int line,
                                                         std::function<std::pair<CKString, CKString>()> describe,
                                                         std::function<CKString()> xml)
 {
-    m_oLocation = LazyDebugText([file, line] {
-        return KovraUtilities::formatString(u"Added in %s - Line: %ld", file, static_cast<int32_t>(line));
-    });
-    m_oMacro = LazyDebugText([describe = std::move(describe)] {
-        const std::pair<CKString, CKString> texts = describe ? describe() : std::pair<CKString, CKString>();
-        return KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", texts.first, texts.second);
-    });
-    m_oXmlDebug = LazyDebugText(std::move(xml));
+    SetXmlDebugOrigin(std::make_unique<FunctionXmlRuleOrigin>(file, line, std::move(describe), std::move(xml)));
+}
+
+void ConstraintMkIIDefinition::SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> origin)
+{
+    if (!origin) {
+        m_oLocation = m_oMacro = m_oXmlDebug = LazyDebugText();
+        return;
+    }
+    const SharedPtr<LazyDebugTexts> texts(origin.release());
+    m_oLocation = LazyDebugText(texts, XmlRuleOrigin::kLocationText);
+    m_oMacro = LazyDebugText(texts, XmlRuleOrigin::kMacroText);
+    m_oXmlDebug = LazyDebugText(texts, XmlRuleOrigin::kXmlText);
 }
 
 std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,29 @@ public:
 
 private:
     CKString m_sStack;
+};
+
+// The origin of a rule read from XML, asked only when one of its texts is
+// first wanted: "Added in <file> - Line: <line>", "ADD_XML_CONSTRAINT( t,
+// g );" from the trigger's and the target's descriptions, and the rule's
+// XML. One object serves all three texts of a rule and of its copies.
+class XmlRuleOrigin : public LazyDebugTexts {
+public:
+    enum : unsigned { kLocationText = 0, kMacroText = 1, kXmlText = 2 };
+
+    XmlRuleOrigin(const CKString& file, unsigned int line) : m_sFile(file), m_uLine(line) {}
+
+protected:
+    // The trigger's and the target's texts.
+    virtual std::pair<CKString, CKString> DescribeConditions() const = 0;
+    // The rule's XML.
+    virtual CKString MakeXml() const = 0;
+
+private:
+    CKString Make(unsigned which) const final;
+
+    CKString m_sFile;
+    unsigned int m_uLine;
 };
 
 class ConstraintMkIIDefinition {
@@ -94,6 +118,8 @@ public:
     void SetXmlDebugOriginStrings(const CKString& file, unsigned int line,
                                   std::function<std::pair<CKString, CKString>()> describe,
                                   std::function<CKString()> xml);
+    // The same texts from one recipe (taken over; shared by the copies).
+    void SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> origin);
     // The XML debug output string as lines (nothing is written).
     std::vector<CKString> OutputXmlDebugString() const;
     void Dump(bool) const {}

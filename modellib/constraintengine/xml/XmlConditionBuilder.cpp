@@ -1,5 +1,8 @@
 #include "modellib/constraintengine/xml/XmlConditionBuilder.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
@@ -13,6 +16,9 @@
 namespace V = XmlConstraintVocabulary;
 
 namespace {
+
+// No row of the comparison keywords' table.
+constexpr int32_t kNoOperation = -1;
 
 Dimension HundredthsOfMillimetres(int32_t value)
 {
@@ -34,8 +40,32 @@ XmlConditionBuilder::XmlConditionBuilder(IConstraintsIntegratorMkII& integrator,
                                          MediaSizeRangeConditionHandler& rangeHandler,
                                          MediaSizeTypeConditionHandler& typeHandler, XmlRuntimeValueBudget* budget)
     : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler), m_pBudget(budget),
-      m_oFeature(DataModelIds::FEATURE_ANY), m_oComparedFeature(DataModelIds::FEATURE_ANY)
+      m_oFeature(DataModelIds::FEATURE_ANY), m_iOperation(kNoOperation), m_oComparedFeature(DataModelIds::FEATURE_ANY)
 {
+}
+
+void XmlConditionBuilder::Reset()
+{
+    m_oFeature = FeatureId(DataModelIds::FEATURE_ANY);
+    m_aContexts.clear();
+    m_sOperation = CKString();
+    m_iOperation = kNoOperation;
+    m_aUiStates.clear();
+    m_iKind = kNoKind;
+    m_aKeywordValues.clear();
+    m_iInteger = 0;
+    m_bBoolean = true;
+    m_oDimension = Dimension();
+    m_oRange = RangeOfInteger();
+    m_oRangeOfDimension = RangeOfDimension();
+    m_sText = CKString();
+    m_oComparedFeature = FeatureId(DataModelIds::FEATURE_ANY);
+    m_aComparedContexts.clear();
+    m_aPageSizeTypes.clear();
+    m_oXRange = RangeOfInteger();
+    m_oYRange = RangeOfInteger();
+    m_oOptions = ConditionOptions();
+    m_sSkipReason = CKString();
 }
 
 XmlConditionBuilder::~XmlConditionBuilder() = default;
@@ -139,45 +169,68 @@ void XmlConditionBuilder::SetMediaSizeRanges(const RangeOfInteger& x, const Rang
     m_oYRange = y;
 }
 
+namespace {
+
+// The comparison keywords, each with the comparison it makes and what it
+// adds of "unspecified".
+enum class Unspecified { kNothing, kOrAbsent, kAndPresent };
+struct OperationRow {
+    std::u16string_view keyword;
+    DataModelIds::tagComparisonEnum comparison;
+    Unspecified unspecified;
+};
+constexpr OperationRow kOperations[] = {
+    {V::kEqualTo, DataModelIds::EQUAL_TO, Unspecified::kNothing},
+    {V::kNotEqualTo, DataModelIds::NOT_EQUAL_TO, Unspecified::kNothing},
+    {V::kAbsentOrEqualTo, DataModelIds::EQUAL_TO, Unspecified::kOrAbsent},
+    {V::kPresentAndNotEqualTo, DataModelIds::NOT_EQUAL_TO, Unspecified::kAndPresent},
+    {V::kLessThan, DataModelIds::LESS_THAN, Unspecified::kNothing},
+    {V::kGreaterThan, DataModelIds::GREATER_THAN, Unspecified::kNothing},
+    {V::kLessThanOrEqualTo, DataModelIds::LESS_THAN_OR_EQUAL_TO, Unspecified::kNothing},
+    {V::kGreaterThanOrEqualTo, DataModelIds::GREATER_THAN_OR_EQUAL_TO, Unspecified::kNothing},
+    {V::kEqualToInverseOf, DataModelIds::EQUAL_TO_INVERSE_OF, Unspecified::kNothing},
+    {V::kNotEqualToInverseOf, DataModelIds::NOT_EQUAL_TO_INVERSE_OF, Unspecified::kNothing},
+    {V::kContains, DataModelIds::CONTAINS, Unspecified::kNothing},
+    {V::kDoesNotContain, DataModelIds::DOES_NOT_CONTAIN, Unspecified::kNothing},
+    {V::kAbsent, DataModelIds::EQUAL_TO, Unspecified::kNothing},
+    {V::kPresent, DataModelIds::NOT_EQUAL_TO, Unspecified::kNothing},
+};
+constexpr int32_t kAbsentRow = 12;
+constexpr int32_t kPresentRow = 13;
+static_assert(kOperations[kAbsentRow].keyword == std::u16string_view(V::kAbsent));
+static_assert(kOperations[kPresentRow].keyword == std::u16string_view(V::kPresent));
+
+int32_t OperationRowOf(const CKString& keyword) noexcept
+{
+    const std::u16string_view text = keyword.View();
+    for (int32_t row = 0; row < static_cast<int32_t>(std::size(kOperations)); ++row)
+        if (kOperations[row].keyword == text)
+            return row;
+    return kNoOperation;
+}
+
+}  // namespace
+
+void XmlConditionBuilder::SetOperation(const CKString& keyword)
+{
+    m_sOperation = keyword;
+    m_iOperation = OperationRowOf(keyword);
+}
+
 DataModelIds::tagComparisonEnum XmlConditionBuilder::GetComparison()
 {
-    struct Row {
-        const char16_t* keyword;
-        DataModelIds::tagComparisonEnum comparison;
-    };
-    static constexpr Row kRows[] = {
-        {V::kEqualTo, DataModelIds::EQUAL_TO},
-        {V::kNotEqualTo, DataModelIds::NOT_EQUAL_TO},
-        {V::kAbsentOrEqualTo, DataModelIds::EQUAL_TO},
-        {V::kPresentAndNotEqualTo, DataModelIds::NOT_EQUAL_TO},
-        {V::kLessThan, DataModelIds::LESS_THAN},
-        {V::kGreaterThan, DataModelIds::GREATER_THAN},
-        {V::kLessThanOrEqualTo, DataModelIds::LESS_THAN_OR_EQUAL_TO},
-        {V::kGreaterThanOrEqualTo, DataModelIds::GREATER_THAN_OR_EQUAL_TO},
-        {V::kEqualToInverseOf, DataModelIds::EQUAL_TO_INVERSE_OF},
-        {V::kNotEqualToInverseOf, DataModelIds::NOT_EQUAL_TO_INVERSE_OF},
-        {V::kContains, DataModelIds::CONTAINS},
-        {V::kDoesNotContain, DataModelIds::DOES_NOT_CONTAIN},
-        {V::kAbsent, DataModelIds::EQUAL_TO},
-        {V::kPresent, DataModelIds::NOT_EQUAL_TO},
-    };
-    DataModelIds::tagComparisonEnum comparison = DataModelIds::EQUAL_TO;
-    for (const Row& row : kRows) {
-        if (m_sOperation.Compare(row.keyword) == 0) {
-            comparison = row.comparison;
-            break;
-        }
-    }
-    const bool orAbsent = m_sOperation.Compare(V::kAbsentOrEqualTo) == 0;
-    const bool andPresent = m_sOperation.Compare(V::kPresentAndNotEqualTo) == 0;
-    if (orAbsent || andPresent) {
+    if (m_iOperation == kNoOperation)
+        return DataModelIds::EQUAL_TO;
+    const OperationRow& row = kOperations[m_iOperation];
+    if (row.unspecified != Unspecified::kNothing) {
+        const bool orAbsent = row.unspecified == Unspecified::kOrAbsent;
         if (m_iKind == CpssSyntax::ECPSS_KEYWORD)
             m_aKeywordValues.push_back(DataModelIds::VALUE_UNSPECIFIED);
         else
             AddConditionOptions(ConditionOptions(orAbsent ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
     }
-    return comparison;
+    return row.comparison;
 }
 
 ConstrainableFeature XmlConditionBuilder::CreateConstrainableFeature(
@@ -236,7 +289,7 @@ Condition XmlConditionBuilder::CreateCondition()
                          m_oOptions);
     }
     case kNoKind: {
-        if (m_sOperation.Compare(V::kAbsent) == 0 || m_sOperation.Compare(V::kPresent) == 0) {
+        if (m_iOperation == kAbsentRow || m_iOperation == kPresentRow) {
             const auto comparison = GetComparison();
             return Condition(feature, comparison, DataModelIds::VALUE_UNSPECIFIED, m_oOptions);
         }

@@ -88,12 +88,16 @@ public:
     XmlConditionBuilder(const XmlConditionBuilder&) = delete;
     XmlConditionBuilder& operator=(const XmlConditionBuilder&) = delete;
 
+    // Back to the state of a new builder (what its lists hold is dropped,
+    // their room kept): a read keeps one builder for all its condition
+    // lists.
+    void Reset();
     // Keyword values are looked up through `memo` (texts of a document
     // record only); none by default.
     void SetValueMemo(XmlKeywordValueMemo* memo) noexcept { m_pValueMemo = memo; }
     void SetFeature(const FeatureId& feature) { m_oFeature = feature; }
     void AddContext(const FeatureIdWithContext& context) { m_aContexts.push_back(context); }
-    void SetOperation(const CKString& keyword) { m_sOperation = keyword; }
+    void SetOperation(const CKString& keyword);
     void AddUiState(const CKString& keyword) { m_aUiStates.push_back(keyword); }
     // The options held so far win.
     void AddConditionOptions(const ConditionOptions& options) { m_oOptions = m_oOptions | options; }
@@ -137,6 +141,9 @@ private:
     FeatureId m_oFeature;
     std::vector<FeatureIdWithContext> m_aContexts;
     CKString m_sOperation;
+    // The row of the comparison keyword's table (kNoOperation when the
+    // keyword is none of them).
+    int32_t m_iOperation;
     std::vector<CKString> m_aUiStates;
     int32_t m_iKind = kNoKind;
     std::vector<DataModelIds::tagValueEnum> m_aKeywordValues;

@@ -120,8 +120,10 @@ XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
                                          const XmlConstraintLimits& limits)
     : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler),
       m_sDocumentName(documentName.IsEmpty() ? CKString(kDefaultDocumentName) : documentName), m_oLimits(limits),
-      m_bThrowOnInvalidContext(!ReadSwitch())
+      m_bThrowOnInvalidContext(!ReadSwitch()),
+      m_oBuilder(integrator, rangeHandler, typeHandler, &m_oLimits.runtimeValues)
 {
+    m_oBuilder.SetValueMemo(&m_valueMemo);
 }
 
 XmlConstraintParser::~XmlConstraintParser() = default;
@@ -131,6 +133,38 @@ int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
     _xmlNode* raw = node.GetRawNode();
     return raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
 }
+
+namespace {
+// A relationship's debug texts, made when first asked for from its
+// conditions and its node (and with it the document, which nothing changes
+// once it is read).
+class RelationshipOrigin final : public XmlRuleOrigin {
+public:
+    RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
+                       const XmlDomNode& node)
+        : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_oNode(node)
+    {
+    }
+
+protected:
+    std::pair<CKString, CKString> DescribeConditions() const override
+    {
+        return std::make_pair(Describe(m_oTrigger.GetICondition()), Describe(m_oTarget.GetICondition()));
+    }
+    CKString MakeXml() const override
+    {
+        CKString xml = m_oNode.getXml();
+        if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
+            xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
+        return xml;
+    }
+
+private:
+    Condition m_oTrigger;
+    Condition m_oTarget;
+    XmlDomNode m_oNode;
+};
+}  // namespace
 
 CKString XmlConstraintParser::DescribeAt(const XmlDomNode& node, const CKString& detail) const
 {
@@ -296,17 +330,8 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     // The debug texts are made when first asked for: the recipe keeps the
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
-    definition->SetXmlDebugOriginStrings(
-        m_sDocumentName, static_cast<unsigned>(relationship.GetLine()),
-        [trigger, target] {
-            return std::make_pair(Describe(trigger.GetICondition()), Describe(target.GetICondition()));
-        },
-        [relationship = relationship.GetDomNode()] {
-            CKString xml = relationship.getXml();
-            if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
-                xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
-            return xml;
-        });
+    definition->SetXmlDebugOrigin(std::make_unique<RelationshipOrigin>(
+        m_sDocumentName, static_cast<unsigned>(relationship.GetLine()), trigger, target, relationship.GetDomNode()));
     if (isRemoval) {
         m_rIntegrator.AddConstraintRemoval(definition);
     } else {
@@ -320,8 +345,8 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                                  CKString& skipReason)
 {
-    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
-    builder.SetValueMemo(&m_valueMemo);
+    XmlConditionBuilder& builder = m_oBuilder;
+    builder.Reset();
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
     if (!condition.IsEmpty()) {
@@ -346,8 +371,8 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
                                                                         ConstraintMkIIOptions& options, bool isThen,
                                                                         CKString& skipReason)
 {
-    XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
-    builder.SetValueMemo(&m_valueMemo);
+    XmlConditionBuilder& builder = m_oBuilder;
+    builder.Reset();
     PopulateConditionBuilder(list, builder);
     SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
     if (isThen)

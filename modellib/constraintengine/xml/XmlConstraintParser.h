@@ -131,6 +131,8 @@ private:
     // record's text (false for a name the vocabulary lacks).
     std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
     XmlKeywordValueMemo m_valueMemo;
+    // The builder of every condition list of the read (reset for each).
+    XmlConditionBuilder m_oBuilder;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;

@@ -491,6 +491,69 @@ TEST(DefinitionTest, XmlOriginTextsAreMadeOnceWhenFirstAskedAndSharedByCopies)
 }
 
 namespace {
+// An origin that counts what it is asked to make.
+struct CountingOrigin final : XmlRuleOrigin {
+    CountingOrigin(std::atomic<int>& described, std::atomic<int>& serialised)
+        : XmlRuleOrigin(CKString(u"rules.xml"), 12), described(described), serialised(serialised)
+    {
+    }
+    std::pair<CKString, CKString> DescribeConditions() const override
+    {
+        ++described;
+        return std::make_pair(CKString(u"media-type EQUAL_TO transparency"), CKString(u"sides EQUAL_TO one-sided"));
+    }
+    CKString MakeXml() const override
+    {
+        ++serialised;
+        return CKString(u"<rule>\n<if/>\n<then/>\n</rule>");
+    }
+    std::atomic<int>& described;
+    std::atomic<int>& serialised;
+};
+}  // namespace
+
+// One origin serves a rule's three texts: each text from its own part of
+// the origin, made once when first asked for, whichever of the definition,
+// its copy for another engine or its plain copy asks first.
+TEST(DefinitionTest, OneOriginMakesEachTextOfARuleOnceForAllItsCopies)
+{
+    std::atomic<int> described{0}, serialised{0};
+    const Condition trigger(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, VALUE_UNSPECIFIED);
+    const Condition target(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, VALUE_UNSPECIFIED);
+    ConstraintMkIIDefinition definition(trigger, target, ConstraintMkIIOptions());
+    definition.SetXmlDebugOrigin(std::make_unique<CountingOrigin>(described, serialised));
+    const SharedPtr<ConstraintMkIIDefinition> other = definition.CopyForAnotherEngine();
+    const ConstraintMkIIDefinition copy(definition);
+
+    // The location needs neither the conditions nor the XML.
+    EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
+    EXPECT_EQ(described.load(), 0);
+    EXPECT_EQ(serialised.load(), 0);
+    EXPECT_EQ(other->GetDebugOriginMacroString().ToUtf8(),
+              "ADD_XML_CONSTRAINT( media-type EQUAL_TO transparency, sides EQUAL_TO one-sided );");
+    EXPECT_EQ(serialised.load(), 0);
+    EXPECT_EQ(other->OutputXmlDebugString(),
+              (std::vector<CKString>{CKString(u"<rule>"), CKString(u"<if/>"), CKString(u"<then/>"),
+                                     CKString(u"</rule>")}));
+    for (const ConstraintMkIIDefinition* d :
+         std::initializer_list<const ConstraintMkIIDefinition*>{&definition, &copy, other.get()}) {
+        EXPECT_EQ(d->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
+        EXPECT_EQ(d->GetDebugOriginMacroString().ToUtf8(),
+                  "ADD_XML_CONSTRAINT( media-type EQUAL_TO transparency, sides EQUAL_TO one-sided );");
+    }
+    EXPECT_EQ(definition.GetXmlDebugOutputString().ToUtf8(), "<rule>\n<if/>\n<then/>\n</rule>");
+    // A plain copy keeps no XML text of its own.
+    EXPECT_TRUE(copy.GetXmlDebugOutputString().IsEmpty());
+    EXPECT_EQ(described.load(), 1);
+    EXPECT_EQ(serialised.load(), 1);
+    // No origin: no texts.
+    definition.SetXmlDebugOrigin(nullptr);
+    EXPECT_TRUE(definition.GetDebugOriginLocationString().IsEmpty());
+    EXPECT_TRUE(definition.GetDebugOriginMacroString().IsEmpty());
+    EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
+}
+
+namespace {
 struct alignas(64) LineObject {
     KOVRA_CACHE_LINE_ALLOCATION
     virtual ~LineObject() = default;

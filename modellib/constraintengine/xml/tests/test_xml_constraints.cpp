@@ -838,3 +838,55 @@ TEST_F(XmlConstraintsTest, NamesMetAgainInOneReadAnswerAsTheFirstTime)
     for (const CKString& line : services.GetSkippedRelationships())
         EXPECT_NE(line.ToUtf8().find("no-such-feature-y"), std::string::npos) << line.ToUtf8();
 }
+
+// One builder serves every condition list of a read: nothing an earlier
+// list set (feature, contexts, kind and values, condition options, UI
+// states, a reason to skip) reaches a later one, which reads as it does
+// alone.
+TEST_F(XmlConstraintsTest, ALaterConditionListReadsAsItDoesAlone)
+{
+    const std::string later =
+        Relationship("restriction", "<if><attribute attribute-name=\"media-type\"/>"
+                                    "<operation test-value=\"absent\"/></if>" +
+                                        kWorkedThen);
+    ASSERT_TRUE(Import(Document(later)));
+    ASSERT_EQ(integrator.added.size(), 1u);
+    const SharedPtr<ConstraintMkIIDefinition> alone = integrator.added[0];
+
+    const std::string earlier[] = {
+        // Contexts, condition options, an "or absent" integer and a UI state.
+        Relationship("restriction",
+                     "<if><attribute attribute-name=\"sides\"><context>cover-front</context></attribute>"
+                     "<condition-options absent-page-level-attribute-resolution=\"do-not-resolve-to-job-level\"/>"
+                     "<operation test-value=\"absent-or-equal-to\"><value syntax=\"integer\">7</value></operation>"
+                     "</if><then><attribute attribute-name=\"media-type\"><context>cover-front</context></attribute>"
+                     "<operation test-value=\"not-equal-to\"><value syntax=\"keyword\">stationery</value>"
+                     "<value syntax=\"keyword\">transparency</value></operation>"
+                     "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state></operation></then>"),
+        // A list skipped for an unknown feature.
+        Relationship("restriction", kWorkedIf + "<then><attribute attribute-name=\"no-such-feature-x\"/>"
+                                                "<operation test-value=\"equal-to\"><value syntax=\"keyword\">a</value>"
+                                                "</operation></then>"),
+        // A range, and a comparison with another feature.
+        Relationship("restriction",
+                     "<if><attribute attribute-name=\"sides\"/><operation test-value=\"less-than\">"
+                     "<value syntax=\"rangeOfInteger\"><lower-bound>1</lower-bound><upper-bound>3</upper-bound></value>"
+                     "</operation></if><then><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
+                     "<attribute attribute-name=\"media-type\"/></operation></then>"),
+    };
+    for (size_t i = 0; i < std::size(earlier); ++i) {
+        SCOPED_TRACE(i);
+        integrator.added.clear();
+        ASSERT_TRUE(Import(Document(earlier[i] + later)));
+        ASSERT_FALSE(integrator.added.empty());
+        const ConstraintMkIIDefinition& read = *integrator.added.back();
+        EXPECT_TRUE(read.Equals(*alone));
+        EXPECT_EQ(read.GetDebugOriginMacroString().ToUtf8(), alone->GetDebugOriginMacroString().ToUtf8());
+        EXPECT_EQ(read.GetConstraintOptions().GetDisableBehaviorEnum(),
+                  alone->GetConstraintOptions().GetDisableBehaviorEnum());
+        EXPECT_EQ(Simple(read.GetTargetCondition()).GetConstrainableFeature()->GetFeatureId().GetFeatureEnum(),
+                  FEATURE_SIDES);
+        EXPECT_EQ(read.GetTriggerCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+        EXPECT_EQ(read.GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+    }
+}
