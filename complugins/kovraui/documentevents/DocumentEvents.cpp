@@ -687,7 +687,18 @@ void DocumentEvents::AdjustNewDevmodeForDocument(PrinterHandle printer) {
                                                                  size, nullptr, 0, answer)) &&
                answer == 1;
     };
-    provider.GetLayoutFeatureManager()->AdjustDevmodeForDocument(printer, devmode, size, features, driverCopies);
+    // The layout reads the new devmode's settings: a block the merge made
+    // before (each job of the same settings) has its list decoded once for
+    // the process, in the devmode caches.
+    const bool cached = kdevmode->UsesCaches();
+    kdevmode->SetUseCaches(true);
+    try {
+        provider.GetLayoutFeatureManager()->AdjustDevmodeForDocument(printer, devmode, size, features, driverCopies);
+    } catch (...) {
+        kdevmode->SetUseCaches(cached);
+        throw;
+    }
+    kdevmode->SetUseCaches(cached);
 }
 
 void DocumentEvents::HandOut(PrinterHandle, void* out, uint32_t outSize, int32_t) {
