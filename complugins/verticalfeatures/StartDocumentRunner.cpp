@@ -79,7 +79,7 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
 
     // The steps' writers of the job share one read and one write of its
     // client job data, and one read of the PDL flags.
-    const StartDocumentJobScope scope(job.printer, job.jobId);
+    const StartDocumentJobScope scope(job.printer, job.jobId, job.record, job.recordStamp);
     steps.PrepareFeatures(job);
     steps.SetUpLanFax(job);
     {
