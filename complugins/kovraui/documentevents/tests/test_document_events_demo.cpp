@@ -31,6 +31,8 @@
 #include "platform/win/DevMode.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/PrintJob.h"
+#include "toolbox/env/User.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
@@ -352,6 +354,11 @@ TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
         const std::vector<CKString>& arguments = launched.back();
         EXPECT_EQ(arguments.front(), CKString(kDemoQueue));
         EXPECT_NE(std::find(arguments.begin(), arguments.end(), CKString(documents[round])), arguments.end());
+        // The job's key, from its submission time.
+        CKString user;
+        User::GetCurrentUserName(user);
+        const CKString key = PrintJob().GetTuvrelPrintJobIDkey(m_queue, jobId, user);
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), key), arguments.end()) << key.ToUtf8();
         EXPECT_EQ(arguments.back(), CKString(u"127.0.0.1"));
         // The steps' client job data joined the job's own list.
         plat::JobInfo written;
