@@ -47,6 +47,27 @@ KDevmodeVerifiedBytes VerifiedBytesOf(const uint8_t* block) noexcept {
     return KDevmodeVerifiedBytes{block + KDevmode::kCountOffset, KDevmode::kCrcLength};
 }
 
+// Whether the block's own entry of `id` (the first, as parsing keeps it)
+// holds exactly `value`. False when the block has none, or when the walk to
+// it meets an entry that would pass the block's end.
+bool BlockAttributeEquals(const uint8_t* block, uint16_t id, const ByteBuffer& value) noexcept {
+    const uint16_t count = KDevmode::GetBlockCount(block);
+    size_t position = KDevmode::kEntriesOffset;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (KDevmode::kBlockSize - position < KDevmode::kEntryHeadSize)
+            return false;
+        const uint16_t entryId = ReadWord(block + position);
+        const uint16_t length = ReadWord(block + position + 2);
+        position += KDevmode::kEntryHeadSize;
+        if (KDevmode::kBlockSize - position < length)
+            return false;
+        if (entryId == id)
+            return length == value.size() && (length == 0 || std::memcmp(block + position, value.data(), length) == 0);
+        position += length;
+    }
+    return false;
+}
+
 // Gives an indexed list the records of a cached one, shared and in their
 // order: records are never changed in place, and the cached list's records
 // are indexed already, so none is copied or compared.
@@ -416,10 +437,12 @@ AttributeBytesIndexedList& KDevmode::GetCachedAttributeBytesIndexedList(const At
         m_nCachedNameSpace = -1;
         return *m_pCachedList;
     }
-    if (m_bChanged) {
-        // Unwritten changes: the block's CRC no longer describes the map, so
-        // the in-memory attribute 1 is decoded and nothing is cached.
-        DecodeNameSpaceList(*it->second, id, *m_pCachedList);
+    if (m_bChanged && !BlockAttributeEquals(m_pOemBlock, KDM_ATTR_PERSISTENT_ATTRIBUTES, *it->second)) {
+        // Unwritten changes to attribute 1: the block's CRC no longer
+        // describes it, so the in-memory attribute is decoded and nothing is
+        // cached. Unwritten changes to other attributes leave the block's
+        // attribute 1 the map's, and the block's CRC keys its list as below.
+            DecodeNameSpaceList(*it->second, id, *m_pCachedList);
         return *m_pCachedList;
     }
     const uint32_t crc = GetBlockCrc(m_pOemBlock);

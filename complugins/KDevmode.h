@@ -111,6 +111,10 @@ public:
     uint8_t* GetOemBlock() const noexcept { return m_pOemBlock; }
     // Whether the map holds changes not yet written.
     bool IsChanged() const noexcept { return m_bChanged; }
+    // Whether the process-wide caches serve the parse and the attribute
+    // lists (their answers are those of a decode of the same bytes).
+    bool UsesCaches() const noexcept { return m_bUseCaches; }
+    void SetUseCaches(bool use) noexcept { m_bUseCaches = use; }
 
     // ---- readers (each runs the pending parse first)
     // The value, or null when absent; valid until the attribute changes.

@@ -387,6 +387,66 @@ TEST(KDevmodeCaches, SecondKDevmodeHitsAndACrcCollidingBlockMisses) {
     ClearThreadCaches();
 }
 
+TEST(KDevmodeCaches, UnwrittenChangesKeepTheBlocksListOnlyWhileAttributeOneIsTheBlocks) {
+    ClearThreadCaches();
+    Devmode d = MakeDevmode();
+    {
+        KDevmode w(d.data(), d.size(), false);
+        w.SetStringAttribute(KDM_ATTR_USER_PREFERENCES, CKString(u"first"));
+        w.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentState(7, 8));
+        w.WriteAttributesToOemBlock(false);
+    }
+    auto& lists = UtilitiesDllPerThreadStorage::GetKDevmodeAttributeBytesIndexedListCache();
+    {
+        // Another attribute changed, not written: the block's attribute 1 is
+        // still the map's, and its list is kept under the block's CRC.
+        KDevmode dm(d.data(), d.size(), true);
+        dm.SetAttribute(KDM_ATTR_USER_PREFERENCES, ByteBuffer(CKString(u"second")));
+        ASSERT_TRUE(dm.IsChanged());
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListRef(), 10), 7);
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListForNameSpace(3), 20), 8);
+        EXPECT_EQ(lists.GetSize(), 2u);
+    }
+    struct Case {
+        const char* name;
+        bool useCaches;
+        bool rewriteAttributeOne;  // unwritten: (70, 80) in the map only
+        int32_t doc, caps;
+    };
+    const Case cases[] = {
+        {"cached, attribute 1 the block's", true, false, 7, 8},
+        {"cached, attribute 1 changed", true, true, 70, 80},
+        {"without caches, attribute 1 the block's", false, false, 7, 8},
+        {"without caches, attribute 1 changed", false, true, 70, 80},
+    };
+    for (const Case& c : cases) {
+        KDevmode dm(d.data(), d.size(), false);
+        dm.SetUseCaches(c.useCaches);
+        dm.SetAttribute(KDM_ATTR_USER_PREFERENCES, ByteBuffer(CKString(u"third")));
+        if (c.rewriteAttributeOne)
+            dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentState(70, 80));
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListRef(), 10), c.doc) << c.name;
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListForNameSpace(3), 20), c.caps) << c.name;
+        // Only lists of the block's own bytes are kept.
+        EXPECT_EQ(lists.GetSize(), 2u) << c.name;
+    }
+    {
+        // Attribute 1 changed and then put back as the block has it: the
+        // block's list is the map's again.
+        KDevmode dm(d.data(), d.size(), true);
+        dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentState(70, 80));
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListRef(), 10), 70);
+        dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentState(7, 8));
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListRef(), 10), 7);
+        // Written, the block and its CRC are new: a list of its own.
+        dm.SetAttribute(KDM_ATTR_PERSISTENT_ATTRIBUTES, PersistentState(9, 10));
+        dm.WriteAttributesToOemBlock(false);
+        EXPECT_EQ(IntegerOf(dm.GetAttributeBytesIndexedListRef(), 10), 9);
+        EXPECT_EQ(lists.GetSize(), 3u);
+    }
+    ClearThreadCaches();
+}
+
 // ---------------------------------------------------------------------------
 // Block functions and the core driver's devmode calls
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "platform/registry/Registry.h"
 #include "toolbox/env/PrintDriver.h"
 
 namespace {
@@ -21,10 +22,21 @@ public:
 }  // namespace
 
 StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t jobId)
-    : m_hPrinter(printer), m_uJobId(jobId), m_pOuter(t_scope) {
-    const ClientJobDataReaderWriter job(printer, jobId);
-    m_bJobRead = job.IsJobRead();
-    m_sParameterList = job.GetParameterList();
+    : StartDocumentJobScope(printer, jobId, nullptr, 0) {}
+
+StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t jobId, const plat::JobInfo* record,
+                                             uint64_t stamp)
+    : m_hPrinter(printer), m_uJobId(jobId), m_pRecord(record), m_nRecordStamp(record ? stamp : 0),
+      m_pOuter(t_scope) {
+    if (record) {
+        const ClientJobDataReaderWriter job(printer, jobId, *record);
+        m_bJobRead = job.IsJobRead();
+        m_sParameterList = job.GetParameterList();
+    } else {
+        const ClientJobDataReaderWriter job(printer, jobId);
+        m_bJobRead = job.IsJobRead();
+        m_sParameterList = job.GetParameterList();
+    }
     try {
         m_nPdlFlags = PrintDriver().GetDriverCapability(printer, VirtualizedPDevJobDataMgr::kPdlCapabilityMask);
         m_bPdlFlagsRead = true;
@@ -36,8 +48,14 @@ StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t job
 
 StartDocumentJobScope::~StartDocumentJobScope() {
     t_scope = m_pOuter;
-    if (m_bChanged)
-        ListWriter(m_hPrinter, m_uJobId, m_sParameterList).CommitAdditions();
+    if (!m_bChanged)
+        return;
+    ListWriter writer(m_hPrinter, m_uJobId, m_sParameterList);
+    const uint64_t now = plat::RegChangeStamp();
+    if (m_pRecord && m_nRecordStamp != 0 && now == m_nRecordStamp)
+        writer.CommitAdditionsOver(*m_pRecord);
+    else
+        writer.CommitAdditions();
 }
 
 StartDocumentJobScope* StartDocumentJobScope::Find(PrinterHandle printer, uint32_t jobId) noexcept {

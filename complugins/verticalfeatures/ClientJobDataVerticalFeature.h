@@ -17,6 +17,7 @@
 // writers of the job share one copy of its parameter list: the job is read
 // when the scope opens and written once, when it closes, if a writer
 // committed; the printer's PDL flags are read once for the scope as well.
+// A caller that read the job's record already hands it to the scope.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,11 @@
 class StartDocumentJobScope {
 public:
     StartDocumentJobScope(PrinterHandle printer, uint32_t jobId);
+    // `record`: the job's level-2 record, read when plat::RegChangeStamp()
+    // returned `stamp` (0: unknown); it must outlive the scope. Its list is
+    // the scope's, and the commit writes over it instead of reading the job
+    // again while the stamp holds (nothing written since).
+    StartDocumentJobScope(PrinterHandle printer, uint32_t jobId, const plat::JobInfo* record, uint64_t stamp);
     ~StartDocumentJobScope();
     StartDocumentJobScope(const StartDocumentJobScope&) = delete;
     StartDocumentJobScope& operator=(const StartDocumentJobScope&) = delete;
@@ -47,6 +53,8 @@ private:
     bool m_bPdlFlagsRead = false;
     uint64_t m_nPdlFlags = 0;
     CKString m_sParameterList;
+    const plat::JobInfo* m_pRecord = nullptr;
+    uint64_t m_nRecordStamp = 0;
     StartDocumentJobScope* m_pOuter;
 };
 

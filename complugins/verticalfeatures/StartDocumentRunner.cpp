@@ -90,7 +90,7 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
 
     // The steps' writers of the job share one read and one write of its
     // client job data, and one read of the PDL flags.
-    const StartDocumentJobScope scope(job.printer, job.jobId);
+    const StartDocumentJobScope scope(job.printer, job.jobId, job.record, job.recordStamp);
     // The machine's name and the job's domain, asked once for the document.
     const CKString computer = GetComputerName();
     const CKString userDomain = UserDomainOf(&computer);

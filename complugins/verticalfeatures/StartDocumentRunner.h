@@ -32,6 +32,9 @@
 
 class KDevmode;
 class ClientJobDataVerticalFeature;
+namespace plat {
+struct JobInfo;
+}
 
 struct StartDocumentJob {
     PrinterHandle printer = nullptr;
@@ -41,6 +44,10 @@ struct StartDocumentJob {
     uint64_t pdlFlags = 0;
     bool spooledAsEmf = false;
     KDevmode* devmode = nullptr;   // the document's devmode (item 1), may be null
+    // The job's level-2 record when the caller read it, and the registry's
+    // change stamp taken before that read (0: unknown).
+    const plat::JobInfo* record = nullptr;
+    uint64_t recordStamp = 0;
     CKString cardDomain;           // the smart card's domain (field 47) when the step read one
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,13 @@ ClientJobDataReaderWriter::ClientJobDataReaderWriter(plat::PrinterHandle printer
     m_bJobRead = true;
     m_sParameterList = CKString(std::u16string_view(WithoutWhiteSpace(job.parameters, false)));
 }
+
+ClientJobDataReaderWriter::ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId,
+                                                     const plat::JobInfo& record)
+    : m_hPrinter(printer),
+      m_uJobId(jobId),
+      m_bJobRead(true),
+      m_sParameterList(std::u16string_view(WithoutWhiteSpace(record.parameters, false))) {}
 
 ClientJobDataReaderWriter::ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId,
                                                      const CKString& parameterList, bool read)
@@ -79,7 +87,12 @@ bool ClientJobDataReaderWriter::CommitAdditions() {
     if (!m_bJobRead) return false;
     plat::JobInfo job;
     if (plat::GetJob(m_hPrinter, m_uJobId, 2, job) != plat::ERROR_SUCCESS) return false;
-    job.parameters = std::u16string(m_sParameterList.View());
-    job.position = 0;  // keeps the job's place
-    return plat::SetJob(m_hPrinter, m_uJobId, 2, &job, 0) == plat::ERROR_SUCCESS;
+    return CommitAdditionsOver(std::move(job));
+}
+
+bool ClientJobDataReaderWriter::CommitAdditionsOver(plat::JobInfo record) {
+    if (!m_bJobRead) return false;
+    record.parameters = std::u16string(m_sParameterList.View());
+    record.position = 0;  // keeps the job's place
+    return plat::SetJob(m_hPrinter, m_uJobId, 2, &record, 0) == plat::ERROR_SUCCESS;
 }

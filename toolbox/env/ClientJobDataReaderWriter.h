@@ -19,6 +19,8 @@
 class ClientJobDataReaderWriter {
 public:
     ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId);
+    // The list of the job's level-2 record the caller already read.
+    ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId, const plat::JobInfo& record);
     virtual ~ClientJobDataReaderWriter();
     ClientJobDataReaderWriter(const ClientJobDataReaderWriter&) = delete;
     ClientJobDataReaderWriter& operator=(const ClientJobDataReaderWriter&) = delete;
@@ -40,6 +42,9 @@ public:
     // (its place in the queue kept). False, and nothing written, when the
     // job could not be read, now or when the object was made.
     virtual bool CommitAdditions();
+    // The same write over `record`, the job's level-2 record as the caller
+    // read it: for a caller that knows the job is unchanged since.
+    bool CommitAdditionsOver(plat::JobInfo record);
 
 protected:
     // A list the caller already read from the job (`read`: it could be).

@@ -25,8 +25,12 @@ uint32_t PrintJob::GetJobInfoSize() const {
 }
 
 CKString PrintJob::GetTuvrelPrintJobIDkey(PrinterHandle handle, uint32_t jobId, const CKString& text) {
+    return GetTuvrelPrintJobIDkey(GetJobInfo(handle, jobId, 1), text);
+}
+
+CKString PrintJob::GetTuvrelPrintJobIDkey(const plat::JobInfo* job, const CKString& text) {
     CKString timePart;
-    if (const plat::JobInfo* job = GetJobInfo(handle, jobId, 1)) {
+    if (job) {
         const plat::SystemTime& t = job->submitted;
         timePart = KovraUtilities::formatString(u"%02d%02d%02d%02d", int32_t(t.hour), int32_t(t.minute),
                                                 int32_t(t.second), int32_t(t.milliseconds / 10));

@@ -27,6 +27,9 @@ public:
     // then hour, minute, second and hundredths of the submission time, two
     // digits each (nothing when the job can't be read).
     CKString GetTuvrelPrintJobIDkey(PrinterHandle handle, uint32_t jobId, const CKString& text);
+    // The same key of a record (level 1 or 2) the caller already read; null:
+    // the job could not be read.
+    static CKString GetTuvrelPrintJobIDkey(const plat::JobInfo* job, const CKString& text);
 
 private:
     int32_t m_jobInfoLevel = -1;

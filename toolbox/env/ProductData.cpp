@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "toolbox/core/AnsiCodePage.h"
 #include "toolbox/core/DebugMessageManager.h"
@@ -78,17 +79,45 @@ void MappingData::Clear() {
     m_sMapData.Empty();
 }
 
+namespace {
+
+// The words of a model name between single spaces (empty ones included),
+// without the maker's "Kovra", one at a time and without copies.
+class ModelWords {
+public:
+    explicit ModelWords(std::u16string_view text) : m_text(text) {}
+    bool Next(std::u16string_view& word) {
+        while (!m_bDone) {
+            const size_t space = m_text.find(u' ', m_position);
+            if (space == std::u16string_view::npos) {
+                word = m_text.substr(m_position);
+                m_bDone = true;
+            } else {
+                word = m_text.substr(m_position, space - m_position);
+                m_position = space + 1;
+            }
+            if (word != u"Kovra") return true;
+        }
+        return false;
+    }
+
+private:
+    std::u16string_view m_text;
+    size_t m_position = 0;
+    bool m_bDone = false;
+};
+
+}  // namespace
+
 bool MappingData::MatchesModel(const CKString& name) const {
-    auto pieces = [](const CKString& text) {
-        std::vector<CKString> all = text.Tokenize(u' ');
-        std::vector<CKString> kept;
-        for (const CKString& p : all)
-            if (p != u"Kovra") kept.push_back(p);
-        return kept;
-    };
-    const std::vector<CKString> mine = pieces(m_sModel);
-    const std::vector<CKString> theirs = pieces(name);
-    return mine == theirs;
+    ModelWords mine(m_sModel.View()), theirs(name.View());
+    std::u16string_view a, b;
+    for (;;) {
+        const bool more = mine.Next(a);
+        if (more != theirs.Next(b)) return false;
+        if (!more) return true;
+        if (a != b) return false;
+    }
 }
 
 bool MappingData::MatchesSysObjectId(const CKString& oid) const {

@@ -129,7 +129,8 @@ TEST(ProductDataMappingData, LookupsMatchingAndSplitting) {
     const MappingData plain(CKString(u"Tuvrel 8244"), CKString());
     for (const ModelCase& c : {ModelCase{u"Tuvrel 8244", true}, ModelCase{u"Kovra Tuvrel 8244", true},
                                ModelCase{u"Kovra  Tuvrel 8244", false}, ModelCase{u"tuvrel 8244", false},
-                               ModelCase{u"Tuvrel 8244 Plus", false}}) {
+                               ModelCase{u"Tuvrel 8244 Plus", false}, ModelCase{u"Tuvrel Kovra 8244", true},
+                               ModelCase{u"Tuvrel 8244 ", false}, ModelCase{u"Tuvrel", false}, ModelCase{u"", false}}) {
         SCOPED_TRACE(CKString(c.query).ToUtf8());
         EXPECT_EQ(plain.MatchesModel(CKString(c.query)), c.matches);
     }

@@ -106,9 +106,11 @@ uint16_t InstallationState(PrinterHandle printer) {
     return rc == plat::ERROR_FILE_NOT_FOUND ? uint16_t(PrintDriver::kInstallCompleted) : state;
 }
 
-// dmDefaultSource kept as attribute 11 of the devmode's block.
+// dmDefaultSource kept as attribute 11 of the devmode's block. The block is
+// parsed through the devmode caches: the merge hands out the same block for
+// each job of the same settings.
 void KeepDefaultSource(uint8_t* devmode, size_t size) {
-    KDevmode reader(devmode, size, false);
+    KDevmode reader(devmode, size, true);
     const uint16_t source = plat::DevModeView(devmode, size).Word(plat::DevModeLayout::kDefaultSource);
     const uint8_t bytes[2] = {uint8_t(source), uint8_t(source >> 8)};
     if (reader.SetAttribute(kAttributeDefaultSource, ByteBuffer(bytes, 2)))
@@ -620,7 +622,10 @@ bool DocumentEvents::AllocateNewDevmodeConvertAndMergeForDocEvent(PrinterHandle 
     const size_t applicationTotal = TotalSize(applicationDevmode);
     if (applicationTotal) {
         std::vector<uint8_t> copy(applicationDevmode, applicationDevmode + applicationTotal);
+        // Parsed through the devmode caches: an application hands the same
+        // devmode for each of its jobs of the same settings.
         KDevmode reader;
+        reader.SetUseCaches(true);
         if (reader.LoadFromDevmode(copy.data(), copy.size(), true) && reader.HasAttribute(1)) {
             std::memcpy(allocate(applicationTotal), applicationDevmode, applicationTotal);
             MergeNewDevmode(printer);
@@ -687,7 +692,18 @@ void DocumentEvents::AdjustNewDevmodeForDocument(PrinterHandle printer) {
                                                                  size, nullptr, 0, answer)) &&
                answer == 1;
     };
-    provider.GetLayoutFeatureManager()->AdjustDevmodeForDocument(printer, devmode, size, features, driverCopies);
+    // The layout reads the new devmode's settings: a block the merge made
+    // before (each job of the same settings) has its list decoded once for
+    // the process, in the devmode caches.
+    const bool cached = kdevmode->UsesCaches();
+    kdevmode->SetUseCaches(true);
+    try {
+        provider.GetLayoutFeatureManager()->AdjustDevmodeForDocument(printer, devmode, size, features, driverCopies);
+    } catch (...) {
+        kdevmode->SetUseCaches(cached);
+        throw;
+    }
+    kdevmode->SetUseCaches(cached);
 }
 
 void DocumentEvents::HandOut(PrinterHandle, void* out, uint32_t outSize, int32_t) {

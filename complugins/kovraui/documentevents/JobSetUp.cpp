@@ -174,7 +174,8 @@ bool StartJobTracker(PrinterHandle printer, HDC dc, uint32_t jobId, KDevmode* de
         return false;
     CKString userName;
     User::GetCurrentUserName(userName);
-    const CKString jobKey = PrintJob().GetTuvrelPrintJobIDkey(printer, jobId, userName);
+    const CKString jobKey = job ? PrintJob::GetTuvrelPrintJobIDkey(job, userName)
+                                : PrintJob().GetTuvrelPrintJobIDkey(printer, jobId, userName);
     plat::JobInfo info;
     CKString document;
     if (job)

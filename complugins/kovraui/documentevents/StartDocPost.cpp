@@ -21,6 +21,7 @@
 #include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "complugins/verticalfeatures/WatermarkVerticalFeature.h"
+#include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/win/DevMode.h"
 #include "platform/win/Text.h"
@@ -256,10 +257,16 @@ int32_t DocumentEvents::OnStartDocPost(PrinterHandle printer, HDC dc, uint32_t i
         job.devmode = reader.get();
     }
     // A refused step cancels the job as CancelJob does: the data type
-    // decides whether the job is deleted.
+    // decides whether the job is deleted. The one read of the job's record
+    // serves the steps' client job data and the job tracker as well.
     plat::JobInfo info;
-    const bool known = plat::GetJob(printer, jobId, 1, info) == plat::ERROR_SUCCESS;
+    const uint64_t stamp = plat::RegChangeStamp();
+    const bool known = plat::GetJob(printer, jobId, 2, info) == plat::ERROR_SUCCESS;
     job.spooledAsEmf = known && Contains(info.dataType, u"EMF");
+    if (known) {
+        job.record = &info;
+        job.recordStamp = stamp;
+    }
     PluginStartDocumentSteps steps(m_pWorkflow.get());
     const StartDocumentRunner::Result result = StartDocumentRunner().Run(job, steps);
     if (result.outcome == StartDocumentRunner::Outcome::kCancelled) {

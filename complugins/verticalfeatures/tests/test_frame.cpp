@@ -13,6 +13,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "host/coredriver/JobDataStore.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -212,4 +213,46 @@ TEST_F(ClientJobDataTest, AStartDocumentScopeWritesTheJobOnceWhenItCloses) {
     }
     plat::JobInfo gone;
     EXPECT_NE(plat::GetJob(m_queue, other, 2, gone), plat::ERROR_SUCCESS);
+}
+
+TEST_F(ClientJobDataTest, AScopeOverTheCallersRecordWritesOverItOnlyWhileNothingWasWritten) {
+    plat::JobInfo start;
+    ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, start), plat::ERROR_SUCCESS);
+    start.document = u"Draft";
+    start.parameters = u"S33 = Old;";
+    ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &start, 0), plat::ERROR_SUCCESS);
+    struct Case {
+        const char* name;
+        bool writtenMeanwhile;  // the job renamed while the scope is open
+        const char16_t* document;
+    };
+    const Case cases[] = {
+        {"nothing written meanwhile", false, u"Draft"},
+        {"the job renamed meanwhile", true, u"Renamed"},
+    };
+    for (const Case& c : cases) {
+        plat::JobInfo reset = start;
+        ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &reset, 0), plat::ERROR_SUCCESS) << c.name;
+        const uint64_t stamp = plat::RegChangeStamp();
+        plat::JobInfo record;
+        ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, record), plat::ERROR_SUCCESS) << c.name;
+        {
+            const StartDocumentJobScope scope(m_queue, m_jobId, &record, stamp);
+            ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
+            // The record's list, read without white space.
+            EXPECT_EQ(data.GetParameterList(), CKString(u"S33=Old;")) << c.name;
+            data.SetStringParameter(34, CKString(u"New"));
+            ASSERT_TRUE(data.CommitAdditions()) << c.name;
+            if (c.writtenMeanwhile) {
+                plat::JobInfo renamed;
+                ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, renamed), plat::ERROR_SUCCESS) << c.name;
+                renamed.document = u"Renamed";
+                ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &renamed, 0), plat::ERROR_SUCCESS) << c.name;
+            }
+        }
+        plat::JobInfo after;
+        ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, after), plat::ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(after.parameters, u"S33=Old;S34=New;") << c.name;
+        EXPECT_EQ(after.document, c.document) << c.name;
+    }
 }

@@ -31,6 +31,8 @@
 #include "platform/win/DevMode.h"
 #include "toolbox/env/OperatingSystem.h"
 #include "toolbox/env/PrintDriver.h"
+#include "toolbox/env/PrintJob.h"
+#include "toolbox/env/User.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytes.h"
 #include "toolbox/persist/AttributeBytesValue.h"
@@ -148,6 +150,9 @@ TEST_F(DemoQueueEvents, NewDevmodeIsBoundToTheModelAndCarriesTheLayout) {
         {"booklet at CREATEDCPRE", docevent::kCreateDcPre, 0, true, 3, 1, 6},
         {"4-up at CREATEDCPRE", docevent::kCreateDcPre, 7242, false, 1, 0, 2},
         {"booklet at RESETDCPRE", docevent::kResetDcPre, 0, true, 3, 1, 6},
+        // The devmodes' blocks again: the layout reads each block's own list.
+        {"4-up again at CREATEDCPRE", docevent::kCreateDcPre, 7242, false, 1, 0, 2},
+        {"booklet again at CREATEDCPRE", docevent::kCreateDcPre, 0, true, 3, 1, 6},
     };
     for (const Case& c : cases) {
         devmodetest::Devmode application = JobDevmode(Layout(c.pagesPerSheet, c.booklet));
@@ -329,8 +334,16 @@ TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
     EXPECT_EQ(Send(docevent::kCreateDcPost, sizeof(handed), &handed), 1);
     DOCINFOW info{int32_t(sizeof(DOCINFOW)), u"Letter", nullptr, nullptr, 0};
     EXPECT_EQ(Send(docevent::kStartDoc, sizeof(info), &info), 1);
-    // Twice: each start of the document decides on its own.
+    // Twice: each start of the document decides on its own, on the job as
+    // it is then (renamed, with an entry of another writer, in between).
+    const char16_t* const documents[] = {u"Quarterly letter", u"Annual letter"};
     for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ASSERT_EQ(plat::GetJob(m_queue, jobId, 2, job), plat::ERROR_SUCCESS);
+            job.document = documents[round];
+            job.parameters += u"S900=other;";
+            ASSERT_EQ(plat::SetJob(m_queue, jobId, 2, &job, 0), plat::ERROR_SUCCESS);
+        }
         char report[1024] = {};
         EXPECT_EQ(Send(docevent::kStartDocPost, sizeof(jobId), &jobId, sizeof report, report), 1);
         const std::string text(report);
@@ -340,8 +353,19 @@ TEST_F(DemoQueueEvents, AGdiJobPrintsAndStartsTheTrackerForItsQueue) {
         ASSERT_FALSE(launched.back().empty());
         const std::vector<CKString>& arguments = launched.back();
         EXPECT_EQ(arguments.front(), CKString(kDemoQueue));
-        EXPECT_NE(std::find(arguments.begin(), arguments.end(), CKString(u"Quarterly letter")), arguments.end());
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), CKString(documents[round])), arguments.end());
+        // The job's key, from its submission time.
+        CKString user;
+        User::GetCurrentUserName(user);
+        const CKString key = PrintJob().GetTuvrelPrintJobIDkey(m_queue, jobId, user);
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), key), arguments.end()) << key.ToUtf8();
         EXPECT_EQ(arguments.back(), CKString(u"127.0.0.1"));
+        // The steps' client job data joined the job's own list.
+        plat::JobInfo written;
+        ASSERT_EQ(plat::GetJob(m_queue, jobId, 2, written), plat::ERROR_SUCCESS);
+        EXPECT_EQ(written.document, documents[round]);
+        EXPECT_NE(written.parameters.find(u"S31="), std::u16string::npos) << round;
+        EXPECT_EQ(written.parameters.find(u"S900=other;") != std::u16string::npos, round == 1);
     }
     EXPECT_EQ(Send(docevent::kEndDoc), 1);
     EXPECT_EQ(Send(docevent::kEndDocPost), 1);
