@@ -1,5 +1,6 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -303,6 +304,17 @@ const CKString& ExportFunctionName()
     return name;
 }
 
+// The context of one place, made on its first pass and opened again by
+// every later one (contexts never change once made, and the exceptions that
+// carry one share it): the same texts as a context made per call.
+#define TRANSLATOR_CONTEXT_OF_PLACE(function, line)                                                          \
+    [] {                                                                                                    \
+        static const std::shared_ptr<const ExecutionContextBase> place =                                    \
+            std::make_shared<const BasicExecutionContext>(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,              \
+                                                          SourceFileName(), function, line, false, CKString()); \
+        return place;                                                                                       \
+    }()
+
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
@@ -544,8 +556,7 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
-                                                               ExportFunctionName(), __LINE__, false, CKString()));
+    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -640,17 +651,14 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
-                                                               ImportFunctionName(), __LINE__, false, CKString()));
+    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // Which driver version wrote the records, for the upgrade of old data.
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
         AttributeBytesIndexedList indexed;
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,
-                                                                     SourceFileName(), ImportFunctionName(), __LINE__,
-                                                                     false, CKString()));
+    ExecutionContextLifetime importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
     auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
     if (!state)
