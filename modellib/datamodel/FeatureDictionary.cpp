@@ -31,6 +31,22 @@ constexpr bool IsAscending()
 }
 static_assert(IsAscending());
 
+// The same enums as bits, so that the test per record is one load.
+constexpr int32_t kDeprecatedBitsEnd = 1052;
+struct DeprecatedBits {
+    uint64_t words[(kDeprecatedBitsEnd + 63) / 64] = {};
+};
+constexpr DeprecatedBits MakeDeprecatedBits()
+{
+    DeprecatedBits bits;
+    for (int32_t n : kDeprecatedFeatureEnums)
+        bits.words[n / 64] |= uint64_t(1) << (n % 64);
+    return bits;
+}
+constexpr DeprecatedBits kDeprecatedBits = MakeDeprecatedBits();
+static_assert(kDeprecatedFeatureEnums[sizeof(kDeprecatedFeatureEnums) / sizeof(kDeprecatedFeatureEnums[0]) - 1] <
+              kDeprecatedBitsEnd);
+
 } // namespace
 
 DataModelIds::tagFeatureEnum FeatureEnumIndex::GetKey(const FeatureDictionaryEntry& entry, unsigned, bool& more) const
@@ -107,8 +123,8 @@ FeatureDictionaryEntry& FeatureDictionary::UpdateEntry(const FeatureDictionaryEn
 
 bool FeatureDictionary::IsDeprecatedFeatureEnum(DataModelIds::tagFeatureEnum featureEnum) const noexcept
 {
-    return std::binary_search(std::begin(kDeprecatedFeatureEnums), std::end(kDeprecatedFeatureEnums),
-                              static_cast<int32_t>(featureEnum));
+    const auto n = static_cast<int32_t>(featureEnum);
+    return n >= 0 && n < kDeprecatedBitsEnd && (kDeprecatedBits.words[n / 64] >> (n % 64) & 1u) != 0;
 }
 
 std::span<const int32_t> FeatureDictionary::GetDeprecatedFeatureEnums() noexcept { return kDeprecatedFeatureEnums; }

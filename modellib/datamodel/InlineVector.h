@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -24,8 +25,13 @@ public:
     InlineVector(const InlineVector& other) : m_pData(InlineData())
     {
         Reserve(other.m_uSize);
-        for (uint32_t i = 0; i < other.m_uSize; ++i)
-            ::new (m_pData + i) T(other.m_pData[i]);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (other.m_uSize != 0)
+                std::memcpy(static_cast<void*>(m_pData), other.m_pData, other.m_uSize * sizeof(T));
+        } else {
+            for (uint32_t i = 0; i < other.m_uSize; ++i)
+                ::new (m_pData + i) T(other.m_pData[i]);
+        }
         m_uSize = other.m_uSize;
     }
     InlineVector(InlineVector&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : m_pData(InlineData())
@@ -34,6 +40,17 @@ public:
     }
     InlineVector& operator=(const InlineVector& other)
     {
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Plain elements are copied over in place: the room this vector
+            // has is kept, and growing it first leaves it whole on failure.
+            if (this != &other) {
+                Reserve(other.m_uSize);
+                if (other.m_uSize != 0)
+                    std::memcpy(static_cast<void*>(m_pData), other.m_pData, other.m_uSize * sizeof(T));
+                m_uSize = other.m_uSize;
+            }
+            return *this;
+        }
         if (this != &other) {
             // Build the copy first so that an exception leaves this vector whole.
             InlineVector copy(other);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <latch>
 #include <set>
 #include <thread>
@@ -89,6 +90,18 @@ TEST(FeatureDictionary, DeprecatedEnumsAreOneAndEveryPublicNumberWithoutARow)
     for (int32_t n : {12, 13, 14, 1051})
         EXPECT_TRUE(FeatureId::IsDeprecatedFeature(tagFeatureEnum(n))) << n;
     for (int32_t n : {11, 1052})
+        EXPECT_FALSE(FeatureId::IsDeprecatedFeature(tagFeatureEnum(n))) << n;
+}
+
+// The answer per number is the listed set's, at its ends and around every
+// word boundary of any faster form as well.
+TEST(FeatureDictionary, DeprecatedAnswerIsTheListedSetForEveryNumber)
+{
+    const auto listed = FeatureDictionary::GetDeprecatedFeatureEnums();
+    const std::set<int32_t> deprecated(listed.begin(), listed.end());
+    for (int32_t n = -70; n < 1200; ++n)
+        EXPECT_EQ(FeatureId::IsDeprecatedFeature(tagFeatureEnum(n)), deprecated.count(n) == 1) << n;
+    for (int32_t n : {INT32_MIN, -1, 1 << 16, INT32_MAX})
         EXPECT_FALSE(FeatureId::IsDeprecatedFeature(tagFeatureEnum(n))) << n;
 }
 

@@ -1,5 +1,6 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -211,6 +212,50 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
     }
 }
 
+// The same for an item of a list of values, which a new value would take
+// in the record's own form: a length only in the same units and number. An
+// option named by a value name holds the value that name is found as for
+// the setting's feature; `name` then points to it (the import counts it).
+bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValue& held, AVK::AttributeValueEnum kind,
+                          const SettingId& setting, const CKString*& name)
+{
+    name = nullptr;
+    if (kind == AVK::AVTE_OPTION && held.GetAttributeValueType() == kind &&
+        record.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+        const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
+        if (option.GetAttributeBytesIdType() == E_ABID_NEW_VALUE) {
+            const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
+            if (current.GetAttributeIdType() != AttributeId::E_VALUE_ID ||
+                setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+                return false;
+            const CKString& named = static_cast<const AttributeBytesNewValueId&>(option).GetValueName();
+            const ValueDictionaryEntry* known =
+                ValueId::GetValueDictionaryInstance().FindEntryByName(setting.GetFeatureEnum(), named.View());
+            if (!known || known->GetValueEnum() != static_cast<const ValueId&>(current).GetValueEnum())
+                return false;
+            name = &named;
+            return true;
+        }
+    }
+    if (kind == AVK::AVTE_DIMENSION) {
+        if (held.GetAttributeValueType() != kind || record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+            return false;
+        const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
+        const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
+        return stored.GetUnits() == current.GetUnits() &&
+               stored.GetValue(stored.GetUnits()) == current.GetValue(current.GetUnits());
+    }
+    return RecordHoldsValue(record, held, kind);
+}
+
+// The kind an item of the list takes: the list's element kind, else the
+// kind of its setting.
+AVK::AttributeValueEnum ItemKindOf(const ListValue& list, const SettingIdWithContext& setting)
+{
+    const AVK::AttributeValueEnum kind = static_cast<const ListOfValues&>(list).GetElementType();
+    return kind == AVK::AVTE_UNSPECIFIED ? setting.GetSetting().GetSyntax() : kind;
+}
+
 // A top-level value of a feature that saved settings keep sealed.
 bool IsSealedAttribute(const Attribute& attribute)
 {
@@ -302,6 +347,17 @@ const CKString& ExportFunctionName()
     static const CKString name(u"AttributeBytesListTranslator::ExportSettings");
     return name;
 }
+
+// The context of one place, made on its first pass and opened again by
+// every later one (contexts never change once made, and the exceptions that
+// carry one share it): the same texts as a context made per call.
+#define TRANSLATOR_CONTEXT_OF_PLACE(function, line)                                                          \
+    [] {                                                                                                    \
+        static const std::shared_ptr<const ExecutionContextBase> place =                                    \
+            std::make_shared<const BasicExecutionContext>(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,              \
+                                                          SourceFileName(), function, line, false, CKString()); \
+        return place;                                                                                       \
+    }()
 
 }  // namespace
 
@@ -544,8 +600,7 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
-                                                               ExportFunctionName(), __LINE__, false, CKString()));
+    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -640,17 +695,14 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(),
-                                                               ImportFunctionName(), __LINE__, false, CKString()));
+    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // Which driver version wrote the records, for the upgrade of old data.
     if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
         AttributeBytesIndexedList indexed;
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    ExecutionContextLifetime importContext(new BasicExecutionContext(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,
-                                                                     SourceFileName(), ImportFunctionName(), __LINE__,
-                                                                     false, CKString()));
+    ExecutionContextLifetime importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
     auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
     if (!state)
@@ -753,6 +805,22 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                 ImportSpecifiedStateOfHeldValue(state, *setting, *held, specified, oldCountsUnspecified,
                                                 newCountsUnspecified);
                 return;
+            }
+        // An item equal to the one a REPLACE emptied out of this position
+        // takes that item back: nothing is converted or built.
+        if (isItem && action == E_ACTION_REPLACE)
+            if (SharedPtr<Attribute>* held = state.GetHeldItem(destination, destination.GetSize());
+                held && (*held)->GetValuePtr() && (*held)->GetValue().IsSpecified() == specified) {
+                const CKString* name = nullptr;
+                if (RecordHoldsItemValue(bytes, (*held)->GetValue(), ItemKindOf(destination, *setting),
+                                         setting->GetSetting(), name)) {
+                    // A value by name counts against the limit as a new one would.
+                    if (name && !TakeNamedRecord(*name))
+                        return;
+                    const SharedPtr<Attribute> item = std::move(*held);
+                    ImportHeldListItem(state, parent, destination, *setting, isListOfFeatures, item);
+                    return;
+                }
             }
         std::unique_ptr<AttributeValue> value = ConvertToAttributeValue(destination, *setting, bytes);
         if (!value)

@@ -2,7 +2,10 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
+#include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/vocabulary/FeatureIds.h"
@@ -10,6 +13,22 @@
 using namespace DataModelIds;
 
 namespace {
+
+// Whether a feature of the vocabulary is a CPSS context feature (parent
+// type 134), read once from the dictionary for every vocabulary number.
+bool IsVocabularyCpssContextFeature(int32_t feature)
+{
+    static const std::vector<bool> contexts = [] {
+        std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
+        for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+            const auto id = static_cast<tagFeatureEnum>(n);
+            if (FeatureId::DoesFeatureIdExist(id))
+                table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature();
+        }
+        return table;
+    }();
+    return contexts[static_cast<size_t>(feature)];
+}
 
 bool IsFeatureSetting(const SettingIdWithContext& setting)
 {
@@ -64,6 +83,20 @@ bool AttributeFilter::PassesContextRule(const SettingIdWithContext& setting) con
 {
     if (m_eContexts != IOECONTEXT_EXCLUSIVE)
         return true;
+    // The leaf setting read from the key's entries: a vocabulary feature is
+    // answered from the table of context features, a capability passes.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    for (uint32_t i = keys.size(); i-- > 0;) {
+        const uint64_t key = keys[i];
+        if (SettingIdWithContext::IsCapabilityKey(key))
+            return true;
+        if (!SettingIdWithContext::IsFeatureKey(key))
+            continue;
+        const int32_t feature = SettingIdWithContext::FeatureOfKey(key);
+        if (feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum)
+            return !IsVocabularyCpssContextFeature(feature);
+        break;
+    }
     const SettingId& own = setting.GetSetting();
     if (own.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
         return true;

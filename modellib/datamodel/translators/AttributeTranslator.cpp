@@ -4,6 +4,7 @@
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ListOfAttributes.h"
 #include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
@@ -131,26 +132,103 @@ SingleSettingsImportState::~SingleSettingsImportState()
     }
 }
 
-void PreparedValues::Insert(const AttributeValue* value, std::unique_ptr<SettingIdWithContext> setting)
+size_t PreparedValues::Find(const AttributeValue* value) const
 {
-    m_oValues.emplace(value, SetOfSettingIds::KeyPtr(setting.release()));
+    const size_t count = m_vEntries.size();
+    if (count > kuWalkedEntries) {
+        const auto found = m_oIndex.find(value);
+        return found == m_oIndex.end() ? kNoEntry : found->second;
+    }
+    for (size_t n = 0, i = m_uNext; n < count; ++n, ++i) {
+        if (i == count)
+            i = 0;
+        if (m_vEntries[i].value == value) {
+            m_uNext = i + 1;
+            return i;
+        }
+    }
+    return kNoEntry;
+}
+
+void PreparedValues::Insert(const AttributeValue* value, const SettingIdWithContext& setting)
+{
+    if (!value || (m_uLive != 0 && Find(value) != kNoEntry))
+        return;
+    if (m_vEntries.empty())
+        m_vEntries.reserve(16);
+    Entry& entry = m_vEntries.emplace_back();
+    entry.value = value;
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+        setting.GetCopy(entry.feature);
+    else
+        entry.other = setting.Clone();
+    ++m_uLive;
+    if (m_vEntries.size() > kuWalkedEntries) {
+        if (m_oIndex.empty())
+            for (size_t i = 0; i < m_vEntries.size(); ++i)
+                if (m_vEntries[i].value)
+                    m_oIndex.emplace(m_vEntries[i].value, i);
+        m_oIndex.emplace(value, m_vEntries.size() - 1);
+    }
 }
 
 bool PreparedValues::Remove(const AttributeValue* value, const SettingIdWithContext& setting)
 {
-    if (m_oValues.empty())
+    if (m_uLive == 0)
         return false;
-    const auto found = m_oValues.find(value);
-    if (found == m_oValues.end() || !found->second->IsEqual(setting))
+    const size_t at = Find(value);
+    if (at == kNoEntry || !m_vEntries[at].Id().IsEqual(setting))
         return false;
-    m_oValues.erase(found);
+    m_vEntries[at].value = nullptr;
+    --m_uLive;
+    if (!m_oIndex.empty())
+        m_oIndex.erase(value);
     return true;
 }
 
 void PreparedValues::InsertIdsInto(SetOfSettingIds& set) const
 {
-    for (const auto& entry : m_oValues)
-        set.InsertSetting(entry.second);
+    if (m_uLive == 0)
+        return;
+    for (const Entry& entry : m_vEntries)
+        if (entry.value)
+            set.InsertSetting(entry.Id());
+}
+
+void SingleSettingsImportState::HoldReplacedItems(const ListValue& list,
+                                                  const std::vector<SharedPtr<Attribute>>& items)
+{
+    for (auto& [held, kept] : m_vHeldItems)
+        if (held == &list) {
+            kept = items;
+            return;
+        }
+    m_vHeldItems.emplace_back(&list, items);
+}
+
+SharedPtr<Attribute>* SingleSettingsImportState::GetHeldItem(const ListValue& list, uint32_t position)
+{
+    const size_t count = m_vHeldItems.size();
+    if (count == 0)
+        return nullptr;
+    // The items of one list come one after the other: its entry first.
+    for (size_t n = 0, i = m_uLastHeld; n < count; ++n, ++i) {
+        if (i >= count)
+            i = 0;
+        auto& [held, kept] = m_vHeldItems[i];
+        if (held != &list)
+            continue;
+        m_uLastHeld = i;
+        if (position >= kept.size() || !kept[position])
+            return nullptr;
+        // Only an item numbered by its position, as a new one would be.
+        const AttributeId& id = kept[position]->GetAttributeId();
+        if (id.GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID ||
+            static_cast<const ListOfValuesItemId&>(id).GetItemIndex() != position)
+            return nullptr;
+        return &kept[position];
+    }
+    return nullptr;
 }
 
 bool SingleSettingsImportState::PassesRecordingTest(const SettingIdWithContext& setting) const
@@ -442,7 +520,7 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
     }
     value->SetIsSpecified(false);
     if (state.PassesRecordingTest(*setting))
-        state.UnspecifiedByPreparation().Insert(value, path.Take());
+        state.UnspecifiedByPreparation().Insert(value, *setting);
 }
 
 void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& state,
@@ -452,6 +530,8 @@ void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState
     const uint32_t count = list.GetSize();
     if (count == 0)
         return;
+    if (list.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES)
+        state.HoldReplacedItems(list, static_cast<const ListOfValues&>(list).GetItems());
     list.DeleteAllAttributes();
     if (isListOfFeatures)
         state.GetDestination().GetFeatureListCaches().RemoveEntry(setting);
@@ -580,6 +660,32 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
         state.RecordValueChanged(setting);
     }
     return false;
+}
+
+bool AttributeTranslator::ImportHeldListItem(SingleSettingsImportState& state, const SettingIdWithContext& parent,
+                                             ListValue& parentList, const SettingIdWithContext& setting,
+                                             bool isListOfFeatures, const SharedPtr<Attribute>& item)
+{
+    if (!item || !item->GetValuePtr() || parentList.GetAttributeValueType() != AVK::AVTE_LISTOFVALUES)
+        return false;
+    auto& list = static_cast<ListOfValues&>(parentList);
+    const AttributeValue& value = item->GetValue();
+    const AttributeFilter& filter = state.GetFilter();
+    const FeatureId* named = FeatureOfOption(value);
+    if (named && filter.FiltersFeatureValues() && !filter.IsFeatureValueIncludedOnImport(parent, setting, *named))
+        return false;
+    if (!list.AcceptsElementType(value.GetAttributeValueType()))
+        return false;
+    std::unique_ptr<FeatureId> newFeature;
+    if (named && isListOfFeatures)
+        newFeature = std::make_unique<FeatureId>(*named);
+    Attribute* added = list.AddAttribute(item);
+    if (list.GetSize() == 1)
+        state.RecordValueChanged(parent);
+    CollectTimeZoneRelatedAttributes(state, setting, added);
+    if (newFeature)
+        state.GetNewFeatures().Insert(*newFeature);
+    return true;
 }
 
 void AttributeTranslator::ImportSpecifiedStateOfHeldValue(SingleSettingsImportState& state,

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/AttributeFilter.h"
@@ -68,10 +69,14 @@ private:
 
 // The scalar values that preparation made unspecified, found again by
 // where they are held (and their setting's id, which the import compares
-// on a hit and reports for those left unspecified at the end).
+// on a hit and reports for those left unspecified at the end). The ids are
+// kept in the entries themselves; an import finds its values in about the
+// order preparation listed them, so a look-up starts after the last hit.
+// Larger sets are found through an index by address.
 class PreparedValues {
 public:
-    void Insert(const AttributeValue* value, std::unique_ptr<SettingIdWithContext> setting);
+    // Lists the value under the setting's id; nothing when it is listed already.
+    void Insert(const AttributeValue* value, const SettingIdWithContext& setting);
     // Forgets the value held there for this setting; true when preparation
     // had unspecified it.
     bool Remove(const AttributeValue* value, const SettingIdWithContext& setting);
@@ -79,7 +84,26 @@ public:
     void InsertIdsInto(SetOfSettingIds& set) const;
 
 private:
-    std::unordered_map<const AttributeValue*, SetOfSettingIds::KeyPtr> m_oValues;
+    // Entries looked up by a walk over them up to this many.
+    static constexpr size_t kuWalkedEntries = 32;
+    static constexpr size_t kNoEntry = static_cast<size_t>(-1);
+    struct Entry {
+        const AttributeValue* value = nullptr;  // null once removed
+        FeatureIdWithContext feature;           // a feature id, held here
+        std::unique_ptr<SettingIdWithContext> other;
+        const SettingIdWithContext& Id() const noexcept
+        {
+            if (other)
+                return *other;
+            return feature;
+        }
+    };
+    // The position of the value's live entry; npos when none.
+    size_t Find(const AttributeValue* value) const;
+    std::vector<Entry> m_vEntries;
+    std::unordered_map<const AttributeValue*, size_t> m_oIndex;
+    mutable size_t m_uNext = 0;
+    size_t m_uLive = 0;
 };
 
 class SingleSettingsImportState : public ImportState {
@@ -123,6 +147,15 @@ public:
     void SetTimeZoneAttribute(Attribute* attribute) noexcept { m_pTimeZone = attribute; }
     std::vector<Attribute*>& GetDateTimeAttributes() noexcept { return m_vDateTimes; }
 
+    // The items a REPLACE emptied out of a list of values, kept so that an
+    // imported item equal to the one that held its position takes that item
+    // back instead of a new one. The list is named by its address only (it
+    // is never reached through it): an item is taken back only for an equal
+    // value, which gives the list what a new item would.
+    void HoldReplacedItems(const ListValue& list, const std::vector<SharedPtr<Attribute>>& items);
+    // The held item for this position of the list; null when there is none.
+    SharedPtr<Attribute>* GetHeldItem(const ListValue& list, uint32_t position);
+
     // Whether a change of the setting is recorded: the destination reports
     // notifications, or records changes and the setting is a list of values
     // of a list of attributes.
@@ -147,6 +180,8 @@ private:
     SharedFeatureIdSet m_oNewFeatures;
     Attribute* m_pTimeZone = nullptr;
     std::vector<Attribute*> m_vDateTimes;
+    std::vector<std::pair<const ListValue*, std::vector<SharedPtr<Attribute>>>> m_vHeldItems;
+    size_t m_uLastHeld = 0;
     Settings& m_rDestination;
     ListOfAttributes& m_rRoot;
     std::unique_ptr<SettingIdWithContext> m_pRootContext;
@@ -272,6 +307,13 @@ protected:
                             const SettingIdWithContext& setting, bool oldCountsUnspecified,
                             bool newCountsUnspecified, bool isListOfFeatures, std::unique_ptr<AttributeId> id,
                             std::unique_ptr<AttributeValue> value);
+    // The REPLACE of a list of values put back the item it had emptied out
+    // at this position (its value equals the imported one, specified flag
+    // included): the same checks and bookkeeping as ImportNewAttribute's
+    // for a new item. True when the item was added.
+    bool ImportHeldListItem(SingleSettingsImportState& state, const SettingIdWithContext& parent, ListValue& list,
+                            const SettingIdWithContext& setting, bool isListOfFeatures,
+                            const SharedPtr<Attribute>& item);
     // The imported value of a collection member equals the held one but for
     // its specified flag: the held value takes the imported flag in place,
     // with the same bookkeeping as ImportNewAttribute's replacement.

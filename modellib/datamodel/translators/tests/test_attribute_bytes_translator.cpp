@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "modellib/datamodel/ListOfValues.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/tests/test_featurehandles_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
@@ -277,6 +278,105 @@ TEST_F(BytesTest, ImportActions)
     EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 2u);
     Import(settings, records, AttributeTranslator::E_ACTION_ADD);
     EXPECT_EQ(settings.GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 4u);
+}
+
+TEST_F(BytesTest, ReplaceGivesTheListOfTheRecordsWhateverWasHeld)
+{
+    // REPLACE leaves a list of values with the records' items in their order
+    // and with their flags, whether the held items are the same, reordered,
+    // changed, fewer or more, and reports the list each time.
+    struct Case {
+        std::vector<const char16_t*> held;
+        std::vector<const char16_t*> records;
+        int unspecifiedRecordItem;  // -1: all specified
+        int unspecifiedHeldItem;
+    };
+    const Case cases[] = {
+        {{u"staple", u"punch"}, {u"staple", u"punch"}, -1, -1},
+        {{u"staple", u"punch"}, {u"punch", u"staple"}, -1, -1},
+        {{u"staple", u"punch"}, {u"staple", u"fold"}, -1, -1},
+        {{u"staple", u"punch", u"fold"}, {u"staple", u"punch"}, -1, -1},
+        {{u"staple"}, {u"staple", u"punch", u"fold"}, -1, -1},
+        {{u"staple", u"punch"}, {u"staple", u"punch"}, 1, -1},
+        {{u"staple", u"punch"}, {u"staple", u"punch"}, -1, 0},
+        {{u"staple", u"staple"}, {u"staple", u"staple"}, 0, 1},
+    };
+    const FeatureIdWithContext list = Key({FEATURE_FINISHINGS});
+    auto item = [&](int i) {
+        FeatureIdWithContext key = list;
+        key.PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(i)));
+        return key;
+    };
+    auto values = [&](const std::vector<const char16_t*>& names) {
+        std::vector<ValueId> out;
+        for (const char16_t* name : names)
+            out.push_back(Value(FEATURE_FINISHINGS, name));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held.size() << " held, " << c.records.size() << " read, "
+                                        << c.unspecifiedRecordItem << "/" << c.unspecifiedHeldItem);
+        settings.SetOptionsList(list, values(c.held));
+        if (c.unspecifiedHeldItem >= 0)
+            settings.SetIsSpecified(item(c.unspecifiedHeldItem), false);
+        other.SetOptionsList(list, values(c.records));
+        if (c.unspecifiedRecordItem >= 0)
+            other.SetIsSpecified(item(c.unspecifiedRecordItem), false);
+        const AttributeBytesRawList records = Export(other);
+        observer.reports.clear();
+        Import(settings, records);
+        EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_FINISHINGS}));
+        ASSERT_EQ(settings.GetNumberOfListItems(list), c.records.size());
+        for (size_t i = 0; i < c.records.size(); ++i)
+            EXPECT_EQ(settings.IsSpecified(item(static_cast<int>(i))), static_cast<int>(i) != c.unspecifiedRecordItem)
+                << i;
+        EXPECT_EQ(Export(settings), records);
+        // The list taken from the records is the settings' own: changing
+        // the source afterwards leaves it as it is.
+        other.SetOptionsList(list, values({u"fold"}));
+        EXPECT_EQ(Export(settings), records);
+    }
+
+    // Records without the list leave it empty.
+    settings.SetOptionsList(list, values({u"staple", u"punch"}));
+    Import(settings, ListOf({}));
+    EXPECT_EQ(settings.GetNumberOfListItems(list), 0u);
+}
+
+TEST_F(BytesTest, ManyHeldValuesEachTakeTheirRecordOrBecomeUnspecified)
+{
+    // Enough top-level integers that preparation keeps its values in its
+    // larger form: every third is absent from the records (unspecified and
+    // reported), every third changes (reported), the rest stay as they are.
+    std::vector<tagFeatureEnum> features;
+    for (int32_t n = 3; n <= kLastGeneratedPublicFeatureEnum && features.size() < 90; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        // Members of the media collection are held inside it, not at the top.
+        if (!FeatureId::DoesFeatureIdExist(feature) || FeatureId::IsDeprecatedFeature(feature) ||
+            FeatureId::IsMediaCollectionMember(feature) || FeatureId(feature).GetUniqueSyntax() != AVK::AVTE_INTEGER)
+            continue;
+        try {
+            settings.SetIntegerValue(Key({feature}), 10);
+        } catch (const KovraException&) {
+            continue;
+        }
+        features.push_back(feature);
+    }
+    ASSERT_GT(features.size(), 60u);
+    for (size_t i = 0; i < features.size(); ++i)
+        if (i % 3 != 0)
+            other.SetIntegerValue(Key({features[i]}), i % 3 == 1 ? 10 : 20);
+    observer.reports.clear();
+    Import(settings, Export(other));
+    for (size_t i = 0; i < features.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "feature " << features[i] << ", case " << i % 3);
+        const FeatureIdWithContext key = Key({features[i]});
+        EXPECT_EQ(settings.IsSpecified(key), i % 3 != 0);
+        EXPECT_EQ(observer.Saw(kValueChanged, {features[i]}), i % 3 != 1);
+        int32_t value = 0;
+        settings.GetIntegerValue(key, value);
+        EXPECT_EQ(value, i % 3 == 2 ? 20 : 10);
+    }
 }
 
 TEST_F(BytesTest, HeldValuesTakeOnlyWhatTheRecordsChange)

@@ -7,7 +7,10 @@
 #include <set>
 
 #include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/DataModelIds.h"
+#include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/FeaturePolicies.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/vocabulary/FeatureIds.h"
 
@@ -361,4 +364,36 @@ TEST_F(FiltersTest, DeviceCapabilitiesFilterFeatureValues)
         }
     }
     EXPECT_FALSE(Make(FPE_DEVMODE_FEATURES)->FiltersFeatureValues());
+}
+
+TEST_F(FiltersTest, ContextRuleFollowsTheLeafSettingOfEveryKey)
+{
+    // For every vocabulary feature as the leaf (alone, below a collection,
+    // followed by an item id) the rule answers what the leaf's dictionary
+    // entry says; a capability leaf and the empty key pass.
+    const AllFeaturesAttributeFilter filter(&policies, IOECONTEXT_EXCLUSIVE, AttributeFilter::E_INCLUDE_UNSPECIFIED);
+    const FeatureId collection = F(u"media-col");
+    size_t contexts = 0;
+    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto id = static_cast<tagFeatureEnum>(n);
+        if (!FeatureId::DoesFeatureIdExist(id))
+            continue;
+        const bool expected = !FeatureId(id).IsCpssContextFeature();
+        contexts += expected ? 0 : 1;
+        FeatureIdWithContext alone;
+        alone.PushFeature(FeatureId(id));
+        FeatureIdWithContext below;
+        below.PushFeature(collection).PushFeature(FeatureId(id));
+        FeatureIdWithContext withItem = below;
+        withItem.PushListOfValuesItemId(ListOfValuesItemId(3));
+        EXPECT_EQ(filter.PassesContextRule(alone), expected) << n;
+        EXPECT_EQ(filter.PassesContextRule(below), expected) << n;
+        EXPECT_EQ(filter.PassesContextRule(withItem), expected) << n;
+        FeatureIdWithContext contextAbove;
+        contextAbove.PushFeature(FeatureId(id)).PushFeature(collection);
+        EXPECT_EQ(filter.PassesContextRule(contextAbove), !collection.IsCpssContextFeature()) << n;
+    }
+    EXPECT_GT(contexts, 0u);
+    EXPECT_TRUE(filter.PassesContextRule(FeatureIdWithContext()));
+    EXPECT_TRUE(filter.PassesContextRule(Capability(Key({u"booklet-making-context"}))));
 }
