@@ -476,6 +476,30 @@ bool Settings::IsSpecified(const SettingIdWithContext& id) const
     return value && StateOf(parentUnspecified, value->IsSpecified()) == E_SPECIFIED;
 }
 
+int Settings::GetHeldSpecifiedState(const SettingIdWithContext& id) const
+{
+    bool parentUnspecified = false;
+    const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
+    if (!value || parentUnspecified)
+        return E_ABSENT;
+    return value->IsSpecified() ? E_SPECIFIED : E_PRESENT_BUT_UNSPECIFIED;
+}
+
+bool Settings::HoldsOwnSpecifiedState(const SettingIdWithContext& id, bool specified) const
+{
+    const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
+    return held && held->IsSpecified() == specified;
+}
+
+bool Settings::MayReportDeferredValueChange() const
+{
+    if (m_oContext.GetDeferralCount() != 0)
+        return false;
+    const auto& deferred = m_oContext.GetDeferredChanges();
+    const auto held = deferred.find(FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+    return held != deferred.end() && !held->second.IsEmpty();
+}
+
 namespace {
 
 // The list value of a list-valued setting: the list of values of a
