@@ -4,6 +4,7 @@
 #include "modellib/datamodel/Settings.h"
 
 #include <set>
+#include <typeinfo>
 
 #include "modellib/datamodel/AttributeValueFactory.h"
 #include "modellib/datamodel/FeaturePolicies.h"
@@ -288,7 +289,9 @@ int Settings::FindTyped(const SettingIdWithContext& id, const V*& value) const
 {
     bool parentUnspecified = false;
     const Attribute* attribute = FindAttribute(GetRootListOfAttributes(), id, &parentUnspecified);
-    const V* typed = attribute ? dynamic_cast<const V*>(attribute->GetValuePtr()) : nullptr;
+    const AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
+    // The exact kind first (a type compare), else any class derived from it.
+    const V* typed = held && typeid(*held) == typeid(V) ? static_cast<const V*>(held) : dynamic_cast<const V*>(held);
     if (!typed)
         return E_ABSENT;
     value = typed;
