@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <typeinfo>
 
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/datamodel/DataModelFeatureServices.h"
+#include "modellib/datamodel/FeatureRefAdapters.h"
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/IDefaultSettings.h"
 #include "modellib/datamodel/ListOfValues.h"
@@ -197,6 +199,47 @@ bool FeatureRef::IsFeatureSupported() const
 void FeatureRef::SetIsSpecified(bool specified, bool) const
 {
     RunChange([&](IFeatureRefSettings& settings) { settings.SetIsSpecified(m_oFeature, specified); });
+}
+
+int32_t FeatureRef::GetHeldSpecifiedState() const
+{
+    IFeatureRefSettings& settings = GetCurrentSettingsRef();
+    if (typeid(settings) == typeid(SettingsFeatureRefAdapter))
+        return static_cast<const SettingsFeatureRefAdapter&>(settings).GetSettings().GetHeldSpecifiedState(m_oFeature);
+    return settings.IsSpecified(m_oFeature) ? kSpecified : IFeatureRefSettings::E_ABSENT;
+}
+
+namespace {
+
+// The store of the handle's settings where a write that changes nothing
+// would leave no trace now (see FeatureRef::SetIsSpecifiedUnlessHeld).
+const Settings* StoreForTracelessWrite(IFeatureRefSettings& settings, FeatureServices& services)
+{
+    // The store's own adapter only (a type compare: this runs per write).
+    if (typeid(settings) != typeid(SettingsFeatureRefAdapter))
+        return nullptr;
+    const Settings& store = static_cast<const SettingsFeatureRefAdapter&>(settings).GetSettings();
+    if (store.MayReportDeferredValueChange() || !services.WouldEmptyChangeFrameLeaveNoTrace())
+        return nullptr;
+    return &store;
+}
+
+} // namespace
+
+void FeatureRef::SetIsSpecifiedUnlessHeld(bool specified, int32_t held) const
+{
+    if (held == (specified ? kSpecified : kUnspecified) &&
+        StoreForTracelessWrite(GetCurrentSettingsRef(), GetFeatureServices()))
+        return;
+    SetIsSpecified(specified);
+}
+
+void FeatureRef::SetIsSpecifiedIfChanging(bool specified) const
+{
+    if (const Settings* store = StoreForTracelessWrite(GetCurrentSettingsRef(), GetFeatureServices()))
+        if (store->HoldsOwnSpecifiedState(m_oFeature, specified))
+            return;
+    SetIsSpecified(specified);
 }
 
 void FeatureRef::SetToDefaultValue() const

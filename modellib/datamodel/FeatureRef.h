@@ -128,6 +128,23 @@ public:
 
     // Marks the setting (un)specified; the value stays. The flag has no effect.
     void SetIsSpecified(bool specified, bool flag = false) const;
+    // The held value's own specified state (IFeatureRefSettings::E_SPECIFIED,
+    // E_UNSPECIFIED, or E_ABSENT for a value absent or below an unspecified
+    // list); E_SPECIFIED exactly when IsSpecified answers true.
+    int32_t GetHeldSpecifiedState() const;
+    // SetIsSpecified, skipped where held (what GetHeldSpecifiedState
+    // answered, with no write since that could change the setting or the
+    // lists above it) proves the write would change nothing and leave no
+    // trace: the state asked for is held, no deferred value change waits
+    // for the write's report, its transaction would only nest in one open
+    // already, and its delivery would do nothing (a mass set, or no bundle
+    // waiting).
+    void SetIsSpecifiedUnlessHeld(bool specified, int32_t held) const;
+    // The same where the write's frame would leave no trace, with the
+    // store asked here whether the value holds that state already (one walk
+    // in place of the write's); a value below an unspecified list is
+    // judged by its own state, as the write judges it.
+    void SetIsSpecifiedIfChanging(bool specified) const;
     // Stores the effective default (specified or not); clears the setting
     // when there is none.
     void SetToDefaultValue() const;

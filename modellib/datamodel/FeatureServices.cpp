@@ -1,5 +1,8 @@
 #include "modellib/datamodel/FeatureServices.h"
 
+#include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/TransactionManager.h"
+
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
 #include "modellib/datamodel/pageitems/PageItemsServices.h"
 #include "toolbox/core/KovraException.h"
@@ -18,4 +21,12 @@ std::unique_ptr<SpecialPagesServices> FeatureServices::GetTemporarySpecialPagesS
 NamedPaperServices& FeatureServices::GetNamedPaperServices()
 {
     KOVRA_THROW(ExceptionApplicationFailure, u"these feature services serve no named papers");
+}
+
+bool FeatureServices::WouldEmptyChangeFrameLeaveNoTrace()
+{
+    if (!GetTransactionManagerRef().WouldNestWithoutTrace())
+        return false;
+    FeatureChangeObserverManager& changes = GetFeatureChangeObserverManagerRef();
+    return !changes.IsObserverNotificationEnabled() || changes.GetNotificationStagingArea().WouldDeliverNothing();
 }

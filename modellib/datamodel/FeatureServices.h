@@ -152,6 +152,13 @@ public:
         const SettingsInstanceId& instance);
     virtual NamedPaperServices& GetNamedPaperServices();
 
+    // A change frame of a handle opened now (a transaction, then the
+    // delivery) around a change that changes nothing would leave no trace:
+    // its transaction only nests in one open already (or nothing is
+    // recorded), and its delivery would deliver nothing (observer
+    // notification is off, or no bundle waits that it may serve).
+    bool WouldEmptyChangeFrameLeaveNoTrace();
+
 protected:
     FeatureServices() = default;
     FeatureServices(const FeatureServices&) = default;

@@ -127,6 +127,14 @@ public:
         return std::span<const PendingBundle>(m_pending).subspan(m_uHead);
     }
     size_t GetNumberOfBundlesInDelivery() const noexcept { return m_inDelivery.size(); }
+    // A NotifyObservers now would deliver nothing: no bundle waits, or the
+    // first waiting one is for an observer not ordered before the one being
+    // served (which a nested delivery leaves for the outer one).
+    bool WouldDeliverNothing() const noexcept
+    {
+        return m_uHead == m_pending.size() ||
+               (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()));
+    }
     // Bundles dropped by the loop guard since construction.
     uint32_t GetNumberOfDroppedBundles() const noexcept { return m_uDroppedBundles; }
 

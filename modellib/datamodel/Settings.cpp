@@ -4,6 +4,7 @@
 #include "modellib/datamodel/Settings.h"
 
 #include <set>
+#include <typeinfo>
 
 #include "modellib/datamodel/AttributeValueFactory.h"
 #include "modellib/datamodel/FeaturePolicies.h"
@@ -288,7 +289,9 @@ int Settings::FindTyped(const SettingIdWithContext& id, const V*& value) const
 {
     bool parentUnspecified = false;
     const Attribute* attribute = FindAttribute(GetRootListOfAttributes(), id, &parentUnspecified);
-    const V* typed = attribute ? dynamic_cast<const V*>(attribute->GetValuePtr()) : nullptr;
+    const AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
+    // The exact kind first (a type compare), else any class derived from it.
+    const V* typed = held && typeid(*held) == typeid(V) ? static_cast<const V*>(held) : dynamic_cast<const V*>(held);
     if (!typed)
         return E_ABSENT;
     value = typed;
@@ -474,6 +477,30 @@ bool Settings::IsSpecified(const SettingIdWithContext& id) const
     bool parentUnspecified = false;
     const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
     return value && StateOf(parentUnspecified, value->IsSpecified()) == E_SPECIFIED;
+}
+
+int Settings::GetHeldSpecifiedState(const SettingIdWithContext& id) const
+{
+    bool parentUnspecified = false;
+    const AttributeValue* value = FindValue(GetRootListOfAttributes(), id, &parentUnspecified);
+    if (!value || parentUnspecified)
+        return E_ABSENT;
+    return value->IsSpecified() ? E_SPECIFIED : E_PRESENT_BUT_UNSPECIFIED;
+}
+
+bool Settings::HoldsOwnSpecifiedState(const SettingIdWithContext& id, bool specified) const
+{
+    const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
+    return held && held->IsSpecified() == specified;
+}
+
+bool Settings::MayReportDeferredValueChange() const
+{
+    if (m_oContext.GetDeferralCount() != 0)
+        return false;
+    const auto& deferred = m_oContext.GetDeferredChanges();
+    const auto held = deferred.find(FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+    return held != deferred.end() && !held->second.IsEmpty();
 }
 
 namespace {

@@ -114,6 +114,19 @@ public:
 
     // ---- other queries ---------------------------------------------------------
     bool IsSpecified(const SettingIdWithContext& id) const;
+    // The held value's own specified state: E_SPECIFIED or
+    // E_PRESENT_BUT_UNSPECIFIED for a value present below specified lists
+    // only, E_ABSENT for one absent or below an unspecified list. E_SPECIFIED
+    // exactly when IsSpecified answers true; with 1 or 2, SetIsSpecified to
+    // that same state changes nothing and makes at most the deferred report
+    // that MayReportDeferredValueChange announces.
+    int GetHeldSpecifiedState(const SettingIdWithContext& id) const;
+    // A value is held whose own specified state is the one given (the lists
+    // above it whatever they are): SetIsSpecified to it changes nothing.
+    bool HoldsOwnSpecifiedState(const SettingIdWithContext& id, bool specified) const;
+    // A write that changes nothing may still report a deferred value change
+    // (no deferral open, and value changes wait).
+    bool MayReportDeferredValueChange() const;
     uint32_t GetNumberOfListItems(const SettingIdWithContext& id) const;
     void GetChildSettingIds(const SettingIdWithContext& id, std::vector<SharedPtr<SettingIdWithContext>>& ids) const;
     std::unique_ptr<AttributeValue> GetAttributeValueCopy(const SettingIdWithContext& id, int& code) const;

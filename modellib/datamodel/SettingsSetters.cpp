@@ -38,17 +38,10 @@ const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const Sh
 
 void Settings::ReportDeferredOrUnchanged(const SettingIdWithContext& id, bool& changed)
 {
-    if (changed)
-        return;
-    if (m_oContext.GetDeferralCount() != 0)
-        return;
     // Without deferred value changes there is nothing to look up.
-    const FeatureChangeId valueChanged(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
-    const auto& deferred = m_oContext.GetDeferredChanges();
-    const auto held = deferred.find(valueChanged);
-    if (held == deferred.end() || held->second.IsEmpty())
+    if (changed || !MayReportDeferredValueChange())
         return;
-    if (m_oContext.IsChangeDeferred(id, valueChanged)) {
+    if (m_oContext.IsChangeDeferred(id, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED))) {
         ReportValueChanged(id);
         changed = true;
     }
@@ -255,8 +248,7 @@ void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
     // A value already held in the state asked for: the write would find
     // every list on its way and change nothing, so only the deferred report
     // is left to make.
-    const AttributeValue* held = FindValue(GetRootListOfAttributes(), id, nullptr);
-    if (held && held->IsSpecified() == specified) {
+    if (HoldsOwnSpecifiedState(id, specified)) {
         bool changed = false;
         ReportDeferredOrUnchanged(id, changed);
         return;

@@ -60,6 +60,16 @@ public:
     void EndTransaction(bool keep);
     void BeginGroupTransaction();
     void EndGroupTransaction(bool keep);
+    // A BeginTransaction now, with a keeping EndTransaction after it and no
+    // change between, would leave no trace: nothing is recorded, or it only
+    // nests in a transaction already open (no undo-state event, no pending
+    // transactor to process).
+    bool WouldNestWithoutTrace() const noexcept
+    {
+        if (!m_bRecording)
+            return true;
+        return !m_vGroups.empty() && m_vGroups.back().m_status.IsOpen() && !m_bCanUndo && m_pendingTransactors.empty();
+    }
 
     // For the transactors.
     void RecordChange(Transactor* transactor);

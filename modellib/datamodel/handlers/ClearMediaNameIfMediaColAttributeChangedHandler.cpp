@@ -73,7 +73,7 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(const 
     if (!m_effectiveSize)
         m_effectiveSize.emplace(m_pFeatureServices->GetOptionFeature(
             Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION})));
-    m_effectiveSize->SetIsSpecified(true, false);
+    m_effectiveSize->SetIsSpecifiedIfChanging(true);
 }
 
 void ClearMediaNameIfMediaColAttributeChangedHandler::UpdateCurrentSettings(FeatureServices& services)

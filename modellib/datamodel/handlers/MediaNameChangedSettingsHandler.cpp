@@ -220,8 +220,11 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
         firstGroupByNameSupported = nullptr;
         if (byNameSupported) {
             // The collection's state matters only to a change of the media,
-            // the collection or the key.
-            bool s = (m || c || k) && mc().IsSpecified();
+            // the collection or the key. Its held state, while nothing has
+            // written the collection since, spares a write that would find
+            // the state asked for.
+            int32_t collectionHeld = (m || c || k) ? mc().GetHeldSpecifiedState() : IFeatureRefSettings::E_ABSENT;
+            bool s = collectionHeld == IFeatureRefSettings::E_SPECIFIED;
             // What this pass already made unspecified is not written again:
             // the second write would find nothing to change.
             bool collectionsCleared = false, mediaCleared = false;
@@ -234,6 +237,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                     byName().SetValue(true);
                     mc().SetIsSpecified(false, false);
                     emc().SetIsSpecified(false, false);
+                    collectionHeld = IFeatureRefSettings::E_ABSENT;
                     s = false;
                     collectionsCleared = true;
                 }
@@ -253,8 +257,8 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
             if (u) {
                 if (b) {
                     if (!collectionsCleared) {
-                        mc().SetIsSpecified(false, false);
-                        emc().SetIsSpecified(false, false);
+                        mc().SetIsSpecifiedUnlessHeld(false, collectionHeld);
+                        emc().SetIsSpecifiedIfChanging(false);
                     }
                     // A value read back is a specified one: the media
                     // already stands specified and is not written again.
@@ -264,8 +268,8 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
                 } else {
                     if (!mediaCleared)
                         media().SetIsSpecified(false, false);
-                    mc().SetIsSpecified(true, false);
-                    emc().SetIsSpecified(true, false);
+                    mc().SetIsSpecifiedUnlessHeld(true, collectionHeld);
+                    emc().SetIsSpecifiedIfChanging(true);
                     if (m_bMediaSupported)
                         Assign(name(), key().GetValue());
                 }

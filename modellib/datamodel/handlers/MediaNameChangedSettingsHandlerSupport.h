@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <typeinfo>
 
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
@@ -109,6 +110,16 @@ inline bool IsMediaPathRelevant(const FeatureIdWithContext& path)
     return true;
 }
 
+// dynamic_cast with the exact class tried first (a type compare, the
+// usual case of the notifications and keys walked per change).
+template <class T, class U>
+const T* ExactOrDynamicCast(const U* p)
+{
+    if (p && typeid(*p) == typeid(T))
+        return static_cast<const T*>(p);
+    return dynamic_cast<const T*>(p);
+}
+
 // Calls the function for every feature change of a bundle (or of a single
 // change), in bundle order, with its path when the key names a feature.
 // fn is called as fn(const FeatureChangeNotification&, const FeatureIdWithContext*).
@@ -120,7 +131,7 @@ void ForEachChange(const INotification& notification, Fn&& fn)
         if (key.GetAttributeIdType() == AttributeId::E_FEATURE_ID && !key.IsFeatJob()) {
             // A feature key is handed on as it is; another kind of key with
             // feature entries is read through a copy.
-            if (const auto* feature = dynamic_cast<const FeatureIdWithContext*>(&key)) {
+            if (const auto* feature = ExactOrDynamicCast<FeatureIdWithContext>(&key)) {
                 fn(change, feature);
                 return;
             }
@@ -130,13 +141,13 @@ void ForEachChange(const INotification& notification, Fn&& fn)
             fn(change, nullptr);
         }
     };
-    if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&notification)) {
+    if (const auto* bundle = ExactOrDynamicCast<NotificationBundle>(&notification)) {
         for (const SharedPtr<Notification>& item : bundle->GetNotificationSet())
-            if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get()))
+            if (const auto* change = ExactOrDynamicCast<FeatureChangeNotification>(item.get()))
                 one(*change);
         return;
     }
-    if (const auto* change = dynamic_cast<const FeatureChangeNotification*>(&notification))
+    if (const auto* change = ExactOrDynamicCast<FeatureChangeNotification>(&notification))
         one(*change);
 }
 

@@ -575,3 +575,152 @@ TEST_F(SettingsRoad, ReplacingAHeldScalarReportsTheKeyAndUndoes)
         TearDownWatchers();
     }
 }
+
+namespace {
+
+// One settings road of its own, so that two runs of the same case can be
+// compared.
+class OwnRoad : public SettingsRoad {
+public:
+    void TestBody() override {}
+
+    DimensionFeatureRef X()
+    {
+        return mediaCol.GetListOfFeatures(FeatureId(FEATURE_MEDIA_SIZE)).GetDimensionFeature(FeatureId(FEATURE_X_DIMENSION));
+    }
+    std::string Held() { return std::to_string(X().GetHeldSpecifiedState()); }
+    // The typed getter's answer and the value it read.
+    std::string Read()
+    {
+        Dimension d;
+        const int code = settings.GetDimensionValue(settingstest::Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}), d);
+        if (code == Settings::E_ABSENT)
+            return "absent";
+        return std::to_string(code) + "=" +
+               std::to_string(d.GetValue(Dimension::UNITS_100THS_OF_MMS).GetIntValue(Number::kdRoundHalfAwayFromZero));
+    }
+
+    using SettingsRoad::log;
+    using SettingsRoad::settings;
+    using SettingsRoad::featureChanges;
+    using SettingsRoad::transactions;
+    using SettingsRoad::undoStateEvents;
+    using SettingsRoad::mediaCol;
+    using SettingsRoad::WatchAll;
+};
+
+enum class Held { Specified, Unspecified, Absent, UnderUnspecifiedParent };
+enum class Frame { MassSetInTransaction, TransactionOnly, MassSetOnly, DeferredChangeWaiting, BundleWaiting };
+
+// Everything an observer, the store and undo can tell of one SetIsSpecified
+// on media-col/media-size/x held in a state: the deliveries, the undo-state
+// events, the answers before and after, and after undo.
+std::string RunSetIsSpecified(Held held, Frame frame, bool want, bool unlessHeld, bool ifChanging,
+                              std::string* heldAnswer)
+{
+    OwnRoad road;
+    const Dimension a(21000.0, Dimension::UNITS_100THS_OF_MMS);
+    const Dimension b(29700.0, Dimension::UNITS_100THS_OF_MMS);
+    const ListOfFeaturesRef size = road.mediaCol.GetListOfFeatures(FeatureId(FEATURE_MEDIA_SIZE));
+    switch (held) {
+    case Held::Specified: road.X().SetValue(a); break;
+    case Held::Unspecified:
+        road.X().SetValue(a);
+        road.X().SetIsSpecified(false);
+        break;
+    case Held::Absent: size.GetDimensionFeature(FeatureId(FEATURE_Y_DIMENSION)).SetValue(a); break;
+    case Held::UnderUnspecifiedParent:
+        road.X().SetValue(a);
+        size.SetIsSpecified(false);
+        break;
+    }
+    if (frame == Frame::DeferredChangeWaiting) {
+        // A change whose report waits for the next write of the setting.
+        DeferSettingsNotifications defer(road.settings.GetSettingsNotificationManager());
+        road.X().SetValue(b);
+        if (held == Held::Unspecified)
+            road.X().SetIsSpecified(false);
+    }
+    Watcher& all = road.WatchAll("all", OBSERVER_PRIORITY_FEATURE_SYNC);
+    road.undoStateEvents = 0;
+    std::string trace = "before " + road.Read();
+    {
+        std::unique_ptr<TransactionRef> outer;
+        if (frame != Frame::MassSetOnly)
+            outer = std::make_unique<TransactionRef>(road.transactions, false);
+        const bool massSet = frame != Frame::TransactionOnly && frame != Frame::BundleWaiting;
+        if (massSet)
+            road.featureChanges.DisableObserverNotification();
+        if (frame == Frame::BundleWaiting)
+            road.settings.SetIntegerValue(settingstest::Key({FEATURE_COPIES}), 4);  // its delivery waits for a handle
+        if (unlessHeld) {
+            const int32_t state = road.X().GetHeldSpecifiedState();
+            *heldAnswer = std::to_string(state);
+            road.X().SetIsSpecifiedUnlessHeld(want, state);
+        } else if (ifChanging) {
+            road.X().SetIsSpecifiedIfChanging(want);
+        } else {
+            road.X().SetIsSpecified(want);
+        }
+        if (massSet)
+            road.featureChanges.EnableObserverNotification();
+        if (outer)
+            outer->Close(true);
+    }
+    trace += " | after " + road.Read() + " held " + road.Held() + " undo-state events " +
+             std::to_string(road.undoStateEvents) + " can undo " + std::to_string(road.transactions.CanUndo()) +
+             " seen " + ::testing::PrintToString(all.seen);
+    road.transactions.UndoLastTransaction();
+    trace += " | undone " + road.Read() + " held " + road.Held();
+    return trace;
+}
+
+} // namespace
+
+// A SetIsSpecified skipped on the strength of the held state leaves every
+// observable outcome as the write itself: inside an open transaction, in a
+// mass set or with nothing to deliver (where the skip applies), and where
+// the write's transaction, its delivery of a waiting bundle or a waiting
+// deferred report would show (where it must not).
+TEST_F(SettingsRoad, SetIsSpecifiedUnlessHeldMatchesTheWrite)
+{
+    struct Case {
+        const char* what;
+        Held held;
+        const char* answer;  // GetHeldSpecifiedState
+    };
+    const Case cases[] = {
+        {"specified", Held::Specified, "1"},
+        {"unspecified", Held::Unspecified, "2"},
+        {"absent", Held::Absent, "3"},
+        {"under an unspecified parent", Held::UnderUnspecifiedParent, "3"},
+    };
+    const std::pair<const char*, Frame> frames[] = {
+        {"mass set in a transaction", Frame::MassSetInTransaction},
+        {"transaction only", Frame::TransactionOnly},
+        {"mass set only", Frame::MassSetOnly},
+        {"deferred change waiting", Frame::DeferredChangeWaiting},
+        {"transaction, a bundle waiting", Frame::BundleWaiting},
+    };
+    for (const Case& c : cases)
+        for (const auto& [frameName, frame] : frames)
+            for (bool want : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + frameName + ", set " + (want ? "true" : "false"));
+                std::string answer;
+                const std::string written = RunSetIsSpecified(c.held, frame, want, false, false, nullptr);
+                EXPECT_EQ(RunSetIsSpecified(c.held, frame, want, true, false, &answer), written);
+                EXPECT_EQ(RunSetIsSpecified(c.held, frame, want, false, true, nullptr), written);
+                if (frame != Frame::DeferredChangeWaiting) {
+                    EXPECT_EQ(answer, c.answer);
+                }
+            }
+    // The held state answers E_SPECIFIED exactly where IsSpecified is true.
+    OwnRoad road;
+    EXPECT_EQ(road.Held(), "3");
+    road.X().SetValue(Dimension(21000.0, Dimension::UNITS_100THS_OF_MMS));
+    EXPECT_EQ(road.Held(), "1");
+    EXPECT_TRUE(road.X().IsSpecified());
+    road.mediaCol.SetIsSpecified(false);
+    EXPECT_EQ(road.Held(), "3");
+    EXPECT_FALSE(road.X().IsSpecified());
+}
