@@ -87,8 +87,10 @@ public:
         return (static_cast<uint64_t>(ref.GetObserverPriority()) << 32) | ref.GetObserverId();
     }
 
-    // Hash-table key policy: bucket by GetHashValue; one key when neither
-    // subject is LessThan the other. Lookups take a subject without copying it.
+    // Hash-table key policy: bucket by GetHashValue; one key when the
+    // subjects are IsEqual, which for every kind of subject holds exactly
+    // when neither is LessThan the other (one call in place of two).
+    // Lookups take a subject without copying it.
     struct SubjectHash {
         using is_transparent = void;
         size_t operator()(const SubjectPtr& s) const { return s->GetHashValue(); }
@@ -98,7 +100,7 @@ public:
         using is_transparent = void;
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
         {
-            return !a.LessThan(b) && !b.LessThan(a);
+            return &a == &b || a.IsEqual(b);
         }
         bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return Same(*a, *b); }
         bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return Same(*a, *b); }
