@@ -6,7 +6,8 @@
 // send); registrations whose subject has wildcards live in an ordered map
 // that every send walks, matching with the wildcards of the registered side
 // only. Each subject has an observer set ordered by priority, then observer
-// id. The notification is cloned once per matching subject, told the
+// id. The notification is cloned once per matching subject (a notification
+// handed over to the send serves the first one itself), told the
 // registered subject, and handed to every live entry of the set through
 // DeliverSharedNotification (DeliverNotification unless a subclass stages
 // the one clone itself); the clone does not change after that. A walk notes
@@ -149,6 +150,12 @@ public:
     // nothing changed, when RegisterObserver must do it.
     bool ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject);
     void SendNotification(const Notification& notification, const IObserverSubject& subject);
+    // SendNotification with the notification's own subject, for a
+    // notification that no one else holds and that the caller no longer
+    // changes: the first registered subject it reaches is told and served
+    // with it as it is (no clone); any further one gets a clone of it, told
+    // its own subject (which replaces what the first was told).
+    void SendNotification(SharedPtr<Notification> notification);
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
@@ -183,8 +190,11 @@ protected:
 private:
     class SendDepthGuard;
 
+    void Send(const Notification& notification, const IObserverSubject& subject, SharedPtr<Notification>* owned);
+    // `owned`: the sent notification itself, handed to the first entry
+    // served (and then null); otherwise the entry is served with a clone.
     void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
-                        const Notification& notification);
+                        const Notification& notification, SharedPtr<Notification>* owned);
     void PurgeRemovedEntries() noexcept;
     void PurgeSet(ObserverSet& observers, bool wildcard) noexcept;
     template <class Registry>
