@@ -223,6 +223,12 @@ int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
+int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const
+{
+    auto it = m_naturalNumbers.find(KeyRun{keys, count});
+    return it == m_naturalNumbers.end() ? 0 : it->second;
+}
+
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
     auto it = m_naturalNumbers.lower_bound(feature);

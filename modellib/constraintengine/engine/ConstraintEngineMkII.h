@@ -98,6 +98,9 @@ public:
     static std::vector<FeatureInfoVector> GetSpecialisationStateVectors(const ConstraintMkIIDefinition& definition);
 
     int32_t GetFeatureNaturalNumber(const SettingIdWithContext& feature) const;
+    // The same for the key made of `count` comparison keys from `keys` (a
+    // run of another key's entries), without making that key; 0 when unknown.
+    int32_t GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const;
     int32_t AssignFeatureNaturalNumber(const SettingIdWithContext& feature);
     void RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features);
 
@@ -141,7 +144,33 @@ private:
     DefinitionSet m_removals;
     ConstraintSetById m_constraints;
     std::map<uint32_t, SharedPtr<SettingIdWithContext>> m_registeredSettings;
-    std::map<FeatureIdWithContext, int32_t, SettingIdWithContextLessThanComparator> m_naturalNumbers;
+    // A run of comparison keys standing for the key they make.
+    struct KeyRun {
+        const uint64_t* keys;
+        uint32_t count;
+    };
+    // The keys' order (LessThan), also between a key and a run of keys.
+    struct NaturalNumberLess {
+        using is_transparent = void;
+        bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const { return a.LessThan(b); }
+        bool operator()(const SettingIdWithContext& a, const KeyRun& b) const
+        {
+            return Less(a.GetComparisonKeys().data(), a.GetNumberOfEntries(), b.keys, b.count);
+        }
+        bool operator()(const KeyRun& a, const SettingIdWithContext& b) const
+        {
+            return Less(a.keys, a.count, b.GetComparisonKeys().data(), b.GetNumberOfEntries());
+        }
+        static bool Less(const uint64_t* a, uint32_t na, const uint64_t* b, uint32_t nb) noexcept
+        {
+            const uint32_t n = na < nb ? na : nb;
+            for (uint32_t i = 0; i < n; ++i)
+                if (a[i] != b[i])
+                    return a[i] < b[i];
+            return na < nb;
+        }
+    };
+    std::map<FeatureIdWithContext, int32_t, NaturalNumberLess> m_naturalNumbers;
     int32_t m_iNextNaturalNumber = 11;
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
     bool m_bInitialized = false;

@@ -468,36 +468,36 @@ void FeatureInfo::ComputeNaturalPriority()
     FeatureIdWithContext f;
     m_feature.GetCopyWithoutListOfValueItemIds(f);
     std::vector<uint32_t> numbers;
-    if (!f.IsFeatJob()) {
-        std::unique_ptr<SettingIdWithContext> remainder = f.Clone();
-        std::unique_ptr<SettingIdWithContext> candidate = f.Clone();
-        const int32_t leafFeature = f.GetSetting().GetFeatureEnum();
-        // Each round numbers one level of the chain, outermost first.
-        for (uint32_t guard = 0; guard < 64 && candidate && !candidate->IsFeatJob(); ++guard) {
-            int32_t number = engine.GetFeatureNaturalNumber(*candidate);
-            while (number == 0) {
-                if (!candidate->HasSettingParent()) {
-                    number = engine.AssignFeatureNaturalNumber(*candidate);
-                    break;
-                }
-                candidate = candidate->GetSettingParent();
-                number = engine.GetFeatureNaturalNumber(*candidate);
+    // The chain is walked as runs [from, to) of its entries (no item ids
+    // are left in it): the number of a run is looked up without making its key.
+    const uint64_t* keys = f.GetComparisonKeys().data();
+    const uint32_t count = f.GetNumberOfEntries();
+    uint32_t from = 0;
+    // Each round numbers one level of the chain, outermost first: the
+    // longest known run from `from`, else its first entry, numbered anew.
+    for (uint32_t guard = 0; guard < 64 && from < count; ++guard) {
+        uint32_t to = count;
+        int32_t number = engine.GetFeatureNaturalNumber(keys + from, to - from);
+        while (number == 0) {
+            if (to - from == 1) {
+                FeatureIdWithContext first;
+                first.PushSetting(static_cast<const SettingId&>(f.GetEntry(from)));
+                number = engine.AssignFeatureNaturalNumber(first);
+                break;
             }
-            numbers.push_back(static_cast<uint32_t>(number));
-            const int32_t reached = candidate->GetSetting().GetFeatureEnum();
-            if (reached == leafFeature && candidate->GetNumberOfEntries() + 0 >= 1 &&
-                candidate->IsEqual(*remainder))
-                break;
-            // The rest of the chain below the level just numbered.
-            while (remainder && !remainder->IsFeatJob() &&
-                   !(remainder->GetEntry(0).IsEqual(candidate->GetSetting())))
-                remainder = remainder->GetCopyWithoutFirstParentSettingId();
-            if (remainder && !remainder->IsFeatJob())
-                remainder = remainder->GetCopyWithoutFirstParentSettingId();
-            if (!remainder || remainder->IsFeatJob())
-                break;
-            candidate = remainder->Clone();
+            --to;
+            number = engine.GetFeatureNaturalNumber(keys + from, to - from);
         }
+        numbers.push_back(static_cast<uint32_t>(number));
+        // The whole rest of the chain was numbered: done.
+        if (to == count)
+            break;
+        // The rest of the chain below the level just numbered: past the
+        // first entry from `from` on equal to the run's last one.
+        const uint64_t last = keys[to - 1];
+        while (from < count && keys[from] != last)
+            ++from;
+        ++from;
     }
     std::vector<uint32_t> levels;
     levels.reserve(numbers.size() + 3);

@@ -261,6 +261,7 @@ Settings& CapabilitiesManager::GetCapabilitiesSettings() const
 
 void CapabilitiesManager::Notify()
 {
+    NoteCapabilitiesChanged();
     m_rFeatureServices.NotifyObservers();
 }
 
@@ -279,23 +280,38 @@ FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& fe
 
 void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer) const
 {
+    if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
+        *exact->second = answer;
+        return;
+    }
     const auto it = m_oSupportedAnswers.find(context);
     if (it != m_oSupportedAnswers.end()) {
         it->second = answer;
         return;
     }
-    m_oSupportedAnswers.emplace(SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
+    const auto made = m_oSupportedAnswers.emplace(SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
+    m_oExactAnswers.emplace(made.first->first.get(), &made.first->second);
 }
 
 bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const
 {
     if (m_oSupportedAnswers.empty())
         return false;
+    if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
+        answer = *exact->second;
+        return true;
+    }
     const auto it = m_oSupportedAnswers.find(context);
     if (it == m_oSupportedAnswers.end())
         return false;
     answer = it->second;
     return true;
+}
+
+void CapabilitiesManager::ForgetAnswers() const
+{
+    m_oExactAnswers.clear();
+    m_oSupportedAnswers.clear();
 }
 
 bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const
@@ -305,7 +321,8 @@ bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& c
 
 void CapabilitiesManager::ClearSupportedAnswers()
 {
-    m_oSupportedAnswers.clear();
+    NoteCapabilitiesChanged();
+    ForgetAnswers();
 }
 
 void CapabilitiesManager::SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* manager)
@@ -420,7 +437,7 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetSupportedFeaturesReferen
         *inherited = wasInherited;
     const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
     if (wasInherited && !kpif)
-        m_oSupportedAnswers.clear();
+        ForgetAnswers();
     if (includeStatus && !kpif && m_pStatusFeatureManager) {
         SharedFeatureIdSet status = m_pStatusFeatureManager->GetSupportedStatusFeatures(context);
         if (!status.IsEmpty())
@@ -460,6 +477,8 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
 {
     if (type == CAPTYPE_SUPPORTED_FEATURES && IsStatusFeature(feature))
         return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusValueSpecified(collection, feature);
+    if (type == CAPTYPE_SUPPORTED_FEATURES && useInheritance)
+        return IsFeatureInSupportedList(collection, feature, dflt);
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(collection, type);
     ListOfFeaturesSettingsReference reference(settings, capability);
@@ -476,6 +495,52 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
     if (code == Settings::E_ABSENT)
         return dflt;
     return reference.IsFeatureIdInList(feature);
+}
+
+bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature,
+                                                   bool dflt) const
+{
+    Settings& settings = GetCapabilitiesSettings();
+    const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
+                                                    : collection.GetFeatureId();
+    // Asked every time: the vocabulary may give the owner the capability later.
+    if (!HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES))
+        return dflt;
+    const auto answer = [&](const HeldSupportedList& list) {
+        return list.present ? std::binary_search(list.features.begin(), list.features.end(), feature.GetFeatureEnum())
+                            : dflt;
+    };
+    if (m_uHeldListsChangeCount != m_uChangeCount) {
+        m_oHeldSupportedLists.clear();
+        m_uHeldListsChangeCount = m_uChangeCount;
+    }
+    if (const auto it = m_oHeldSupportedLists.find(collection); it != m_oHeldSupportedLists.end())
+        return answer(it->second);
+
+    const uint64_t before = m_uChangeCount;
+    const CapabilityIdWithContext capability = ListCapability(collection, CAPTYPE_SUPPORTED_FEATURES);
+    ListOfFeaturesSettingsReference reference(settings, capability);
+    ListOfFeaturesCapabilitiesHelper helper(*this, CAPTYPE_SUPPORTED_FEATURES, reference);
+    // A membership test leaves the cache of supported answers alone (the
+    // support questions without caching must not touch it).
+    const int code = FindCapability(helper, ListOwner(collection), capability, false, nullptr, nullptr);
+    HeldSupportedList list;
+    list.present = code != Settings::E_ABSENT;
+    if (list.present) {
+        const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
+        for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
+            for (const SharedFeatureIdPtr& member : sets.GetSharedFeatureIdSetRef(i).GetSet())
+                if (member)
+                    list.features.push_back(member->GetFeatureEnum());
+        std::sort(list.features.begin(), list.features.end());
+        list.features.erase(std::unique(list.features.begin(), list.features.end()), list.features.end());
+    }
+    const bool result = answer(list);
+    // A search that changed the capabilities (a copy of what it inherited)
+    // is not held: the next one reads the changed store.
+    if (m_uChangeCount == before && m_uHeldListsChangeCount == before)
+        m_oHeldSupportedLists.emplace(collection, std::move(list));
+    return result;
 }
 
 SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequiredChildFeatures(
@@ -747,8 +812,10 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
     } else {
         changed = settings.SetListOfFeatures(capability, set);
     }
-    if (changed)
-        m_oSupportedAnswers.clear();
+    if (changed) {
+        NoteCapabilitiesChanged();
+        ForgetAnswers();
+    }
     Notify();
     return changed;
 }
@@ -940,8 +1007,9 @@ void CapabilitiesManager::RemoveFeatureCapability(const FeatureIdWithContext& fe
     if (!GetCapabilitiesSettings().RemoveFeatureFromListOfFeatures(ListCapability(parent, CAPTYPE_SUPPORTED_FEATURES),
                                                                    target.GetFeatureId(), list))
         return;
+    NoteCapabilitiesChanged();
     if (target.GetFeatureId().IsParentFeature())
-        m_oSupportedAnswers.clear();
+        ForgetAnswers();
     else
         StoreAnswer(target, false);
     Notify();
@@ -979,6 +1047,7 @@ void CapabilitiesManager::AddCapabilitiesAlias(const FeatureIdWithContext& alias
     // making the new ones could take away those of the same target.
     RemoveCapabilitiesAlias(alias);
     RegisterForTarget(target, true);
+    NoteCapabilitiesChanged();
     m_oAliases.emplace(target, alias);
     CopyTargetCapabilitiesToAlias(alias, target);
 }
@@ -1001,6 +1070,7 @@ void CapabilitiesManager::RemoveCapabilitiesAlias(const FeatureIdWithContext& al
         const FeatureIdWithContext target = it->first;
         if (m_oAliases.count(target) == 1)
             RegisterForTarget(target, false);
+        NoteCapabilitiesChanged();
         m_oAliases.erase(it);
         return;
     }
@@ -1133,7 +1203,8 @@ void CapabilitiesManager::CopyListOfAttributesCapabilities(const FeatureIdWithCo
     settings.CopyValue(CapabilityIdWithContext(source, CAPTYPE_SUPPORTED_FEATURES),
                        CapabilityIdWithContext(destination, CAPTYPE_SUPPORTED_FEATURES));
     settings.CopyValue(source, destination);
-    m_oSupportedAnswers.clear();
+    NoteCapabilitiesChanged();
+    ForgetAnswers();
     Notify();
 }
 
@@ -1176,6 +1247,7 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContex
                                                        const SharedFeatureIdSet& removed, ChangeMap& changes,
                                                        bool quiet)
 {
+    NoteCapabilitiesChanged();
     if (added.IsEmpty() && removed.IsEmpty())
         return;
     if (capability.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID || capability.IsFeatJob())
@@ -1244,6 +1316,7 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       const SharedFeatureIdSet& added,
                                                       const SharedFeatureIdSet& removed, bool quiet)
 {
+    NoteCapabilitiesChanged();
     ChangeMap changes;
     CollectListOfFeaturesChanges(capability, added, removed, changes, quiet);
     if (changes.empty())

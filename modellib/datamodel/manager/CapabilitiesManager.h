@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/datamodel/EventObserverManager.h"
@@ -256,6 +257,16 @@ public:
         return static_cast<uint32_t>(m_oSupportedAnswers.size());
     }
     bool GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const;
+    // Moves on at every change of the capabilities that this manager makes
+    // or is told about (writers, list-change reports, ClearSupportedAnswers):
+    // what was read before a change is read again after it.
+    uint64_t GetCapabilitiesChangeCount() const noexcept { return m_uChangeCount; }
+    // Contexts whose supported-features list is held for membership tests
+    // (for diagnostics and tests).
+    uint32_t GetNumberOfHeldSupportedLists() const noexcept
+    {
+        return m_uHeldListsChangeCount == m_uChangeCount ? static_cast<uint32_t>(m_oHeldSupportedLists.size()) : 0;
+    }
     bool IsReadOnly() const noexcept { return m_bReadOnly; }
     uint32_t GetNumberOfAliases() const noexcept { return static_cast<uint32_t>(m_oAliases.size()); }
 
@@ -285,6 +296,21 @@ private:
         }
     };
     using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess>;
+    // The cache's keys by their exact entries (equal keys are conceptually
+    // equal too): most lookups are answered here without the ordered search.
+    struct ExactKeyHash {
+        size_t operator()(const SettingIdWithContext* key) const noexcept
+        {
+            return key->GetSettingIdWithContextChecksum();
+        }
+    };
+    struct ExactKeyEqual {
+        bool operator()(const SettingIdWithContext* a, const SettingIdWithContext* b) const noexcept
+        {
+            return a->IsEqual(*b);
+        }
+    };
+    using ExactAnswerIndex = std::unordered_map<const SettingIdWithContext*, bool*, ExactKeyHash, ExactKeyEqual>;
 
     bool IsStatusContext(const FeatureIdWithContext& feature) const;
     // The target of an alias, else the context itself.
@@ -295,8 +321,15 @@ private:
     // Membership of a list, dflt when the list is absent.
     bool IsFeatureInList(const FeatureIdWithContext& collection, DataModelIds::CapabilityTypeEnum type,
                          const FeatureId& feature, bool useInheritance, bool dflt) const;
+    // Membership of the supported-features list of the collection, found
+    // with inheritance; dflt when there is no list. The list found is held
+    // (its feature numbers) until the capabilities change.
+    bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
+    void NoteCapabilitiesChanged() noexcept { ++m_uChangeCount; }
     void StoreAnswer(const SettingIdWithContext& context, bool answer) const;
     bool LookUpAnswer(const SettingIdWithContext& context, bool& answer) const;
+    // Empties the cache of supported answers and its index.
+    void ForgetAnswers() const;
     void Notify();
     void CopyCapabilityType(const FeatureIdWithContext& source, const FeatureIdWithContext& destination,
                             DataModelIds::CapabilityTypeEnum type);
@@ -314,6 +347,18 @@ private:
     std::multimap<FeatureIdWithContext, FeatureIdWithContext> m_oAliases;
     SupportedFeatureNotificationManager* m_pSupportedFeatureNotificationManager = nullptr;
     mutable AnswerCache m_oSupportedAnswers;
+    mutable ExactAnswerIndex m_oExactAnswers;
+    // The supported-features lists read with inheritance, per collection:
+    // absent (no list found) or the sorted feature numbers of the list.
+    struct HeldSupportedList {
+        bool present = false;
+        std::vector<int32_t> features;
+    };
+    mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
+        m_oHeldSupportedLists;
+    uint64_t m_uChangeCount = 0;
+    // The change count that the held lists were read at.
+    mutable uint64_t m_uHeldListsChangeCount = 0;
     bool m_bCopyInherited = false;
     StatusFeatureManager* m_pStatusFeatureManager = nullptr;
 

@@ -107,6 +107,44 @@ TEST_F(StatesTest, PriorityFeaturesAreNumberedFromElevenInListOrder)
               (std::vector<uint32_t>{1, 3, 5, 11}));
 }
 
+TEST_F(StatesTest, NestedFeatureIsNumberedByItsLongestKnownRunsOutermostFirst)
+{
+    // media-col / media-size / x-dimension, with priority lists naming runs
+    // of that chain: each level takes the longest known run from where the
+    // last one ended, else its first feature numbered anew.
+    const int32_t a = FEATURE_MEDIA_COL;
+    const int32_t b = FEATURE_MEDIA_SIZE;
+    const int32_t c = FEATURE_X_DIMENSION;
+    const auto chain = [](std::initializer_list<int32_t> features) {
+        FeatureIdWithContext key;
+        for (int32_t f : features)
+            key.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
+        return key;
+    };
+    struct Case {
+        std::vector<FeatureIdWithContext> priority;
+        std::vector<uint32_t> levels;
+    } cases[] = {
+        {{}, {1, 3, 5, 11, 12, 13}},
+        {{chain({a, b, c})}, {1, 3, 5, 11}},
+        {{chain({a, b})}, {1, 3, 5, 11, 12}},
+        {{chain({a}), chain({b, c})}, {1, 3, 5, 11, 12}},
+        {{chain({b}), chain({a})}, {1, 3, 5, 12, 11, 13}},
+        {{chain({c}), chain({b, c}), chain({a, b})}, {1, 3, 5, 13, 11}},
+        {{chain({b, c})}, {1, 3, 5, 12, 11}},
+    };
+    for (const Case& test : cases) {
+        engine.reset();
+        host = new TestHost(model);
+        engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host));
+        host->priorityFeatures = test.priority;
+        engine->Initialize();
+        SharedPtr<FeatureInfo> s = host->GetFeatureInfo(chain({a, b, c}), true);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetNaturalPriority().GetLevels(), test.levels) << test.priority.size();
+    }
+}
+
 TEST_F(StatesTest, ImmutableFeaturesRankFirstAndLevelsMoveOnTheWorkingCopy)
 {
     const std::vector<int32_t> f = FindOptionFeatures(2);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/manager/CapabilitiesHelper.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
@@ -218,6 +220,89 @@ TEST_F(Capabilities, SupportedAnswerCache)
     ASSERT_GT(caps.GetNumberOfCachedSupportedAnswers(), 0u);
     caps.RemoveFeatureCapability(booklet);
     EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+}
+
+TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
+{
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
+    const auto list = [](std::initializer_list<const char16_t*> names) {
+        std::vector<FeatureId> features;
+        for (const char16_t* name : names)
+            features.push_back(F(name));
+        return features;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CapsModel&)> change;
+        FeatureIdWithContext context;
+        const char16_t* member;
+        bool before;
+        bool after;
+    } cases[] = {
+        {"member merged in",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         booklet, u"booklet-trim-width", false, true},
+        {"member removed",
+         [&](CapsModel& m) { m.caps.RemoveFeatureCapability(Ctx({u"booklet-making", u"booklet-fold-type"})); },
+         booklet, u"booklet-fold-type", true, false},
+        {"list replaced in the store",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          list({u"booklet-trim-width"}));
+         },
+         booklet, u"booklet-fold-type", true, false},
+        {"inherited list replaced by one of its own",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, list({u"booklet-trim-width"}), false); },
+         nested, u"booklet-fold-type", true, false},
+        {"inherited list changed where it is kept",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         nested, u"booklet-trim-width", false, true},
+        {"collection's capabilities copied over",
+         [&](CapsModel& m) { m.caps.CopyListOfAttributesCapabilities(cover, booklet); },
+         booklet, u"booklet-fold-type", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), list({u"booklet-making", u"cover-front"}),
+                                                    true);
+        m.caps.AddListOfFeaturesSupportedCapability(cover, list({u"booklet-making"}), true);
+        m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-fold-type"}), true);
+        const FeatureId member = F(c.member);
+        EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.before);
+        // The list was read once and is held: the second ask answers alike.
+        EXPECT_GT(m.caps.GetNumberOfHeldSupportedLists(), 0u);
+        EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.before);
+        const uint64_t count = m.caps.GetCapabilitiesChangeCount();
+        c.change(m);
+        EXPECT_GT(m.caps.GetCapabilitiesChangeCount(), count);
+        EXPECT_EQ(m.caps.GetNumberOfHeldSupportedLists(), 0u);
+        EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.after);
+        EXPECT_EQ(m.caps.IsSupported(FeatureIdWithContext(c.context, member), false, false), c.after);
+    }
+}
+
+TEST(HeldSupportedLists, TwoModelsKeepTheirOwn)
+{
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    CapsModel a;
+    CapsModel b;
+    for (CapsModel* m : {&a, &b})
+        m->caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making")},
+                                                     true);
+    a.caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+    b.caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, true);
+    const FeatureId fold = F(u"booklet-fold-type");
+    const FeatureId trim = F(u"booklet-trim-width");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(a.caps.IsFeatureSupportedInParent(booklet, fold, false, false));
+        EXPECT_FALSE(b.caps.IsFeatureSupportedInParent(booklet, fold, false, false));
+        EXPECT_FALSE(a.caps.IsFeatureSupportedInParent(booklet, trim, false, false));
+        EXPECT_TRUE(b.caps.IsFeatureSupportedInParent(booklet, trim, false, false));
+    }
 }
 
 TEST_F(Capabilities, SupportedListWritesAnswerWhetherTheyChanged)
