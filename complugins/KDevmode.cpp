@@ -495,6 +495,38 @@ bool KDevmode::ConvertOemDevmode(const uint8_t* in, size_t inLength, uint8_t* ou
     return true;
 }
 
+bool KDevmode::HasSameBlockSignature(const uint8_t* in, size_t inLength, const uint8_t* out) noexcept {
+    return inLength >= 8 && ReadDword(in + 4) == ReadDword(out + 4);
+}
+
+void KDevmode::WriteMergedOemDevmodePart(const uint8_t* in, size_t inLength, bool sameSignature, uint8_t* out,
+                                         size_t from, size_t to) noexcept {
+    to = std::min<size_t>(to, kBlockSize);
+    if (from >= to)
+        return;
+    // The header is the merge's own; after it the input's bytes as far as
+    // the input reaches (its stated size, the bytes present, one block),
+    // then zeros. A block of another signature leaves zeros only.
+    uint8_t header[kHeaderSize];
+    WriteDword(header, kBlockSize);
+    WriteDword(header + 4, kSignature);
+    WriteDword(header + 8, kVersion);
+    WriteDword(header + 12, kAttributeAreaSize);
+    if (from < kHeaderSize) {
+        const size_t end = std::min(to, kHeaderSize);
+        std::memcpy(out + from, header + from, end - from);
+        from = end;
+    }
+    const size_t count = sameSignature ? std::min<size_t>({kBlockSize, ReadDword(in), inLength}) : 0;
+    if (from < to && from < count) {
+        const size_t end = std::min(to, count);
+        std::memcpy(out + from, in + from, end - from);
+        from = end;
+    }
+    if (from < to)
+        std::memset(out + from, 0, to - from);
+}
+
 uint32_t KDevmode::GetBlockCrc(const uint8_t* block) noexcept { return ReadDword(block + kCrcOffset); }
 
 uint16_t KDevmode::GetBlockCount(const uint8_t* block) noexcept { return ReadWord(block + kCountOffset); }

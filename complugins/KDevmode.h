@@ -156,6 +156,14 @@ public:
     // than a block; a block of another signature clears the output.
     static bool ConvertOemDevmode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength);
     static void ResetOemDevmodeHeader(uint8_t* block);
+    // A merge's output block in parts: whether the input block (inLength
+    // bytes present) has the output block's signature, taken before any part
+    // is written, then the bytes [from, to) of the block that
+    // ConvertOemDevmode and ResetOemDevmodeHeader make of it together. The
+    // parts written one after another make the same block as the two calls.
+    static bool HasSameBlockSignature(const uint8_t* in, size_t inLength, const uint8_t* out) noexcept;
+    static void WriteMergedOemDevmodePart(const uint8_t* in, size_t inLength, bool sameSignature, uint8_t* out,
+                                          size_t from, size_t to) noexcept;
     // The stored CRC and entry count of a block.
     static uint32_t GetBlockCrc(const uint8_t* block) noexcept;
     static uint16_t GetBlockCount(const uint8_t* block) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/threads/Thread.h"
 #include "platform/win/DevMode.h"
 #include "toolbox/env/PerJobDataTable.h"
 #include "toolbox/env/PrintDriver.h"
@@ -43,7 +44,7 @@ VirtualizedPDevJobDataMgr::VirtualizedPDevJobDataMgr(HDC deviceContext, PrinterH
     : m_hDeviceContext(deviceContext), m_hPrinter(printer) {
     if (!deviceContext)
         return;
-    m_uProcessKey = static_cast<uint32_t>(::getpid());
+    m_uProcessKey = plat::GetCurrentProcessId();
     if (pdlFlags & kXpsPdlFlag) {
         m_bVirtualised = false;
         m_pTable = &PerJobDataTable::ForNameValue(nameValue);

@@ -52,8 +52,11 @@ struct KeyOrder {
 // printer (or takes the caller's open one, with read and write access),
 // reads the 32-bit flag (missing = 0), deletes it and reports whether it was
 // non-zero. Any registry failure reports false.
+// A caller that took the registry's change stamp (plat::RegChangeStamp)
+// after every write of its operation so far, and found the handle open
+// then, hands that stamp in `stamp` (0: asked here, the handle checked).
 bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
-                           RegistryKey* printerKey = nullptr);
+                           RegistryKey* printerKey = nullptr, uint64_t stamp = 0);
 // Sets the flag to 1 (what the invalidation of the printer's caches does).
 bool SetDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName);
 
@@ -65,6 +68,9 @@ inline constexpr const char16_t* kSecondLevelDirtyFlag = u"2ndLevelDmCacheDirty"
 // devmode; 0 without a private block or for a total size (dmSize +
 // dmDriverExtra) of 5900 bytes or less.
 uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length);
+// How many leading bytes of a devmode of that total size the hash covers (0:
+// none, the hash is 0).
+size_t HashedLength(size_t total) noexcept;
 // dmSize + dmDriverExtra when both lie inside length, else 0.
 size_t DevmodeTotalSize(const uint8_t* devmode, size_t length);
 // The devmode is full-size, exactly `size` bytes in total, and its private
@@ -123,9 +129,10 @@ public:
     // As Lookup, but a hit hands the entry's bytes to `take` under the
     // cache's lock (no copy of them is made), with the entry's `cacheable`:
     // a hit only when take accepts them, and only then counted.
+    // `stamp` is handed to the dirty test (see TestAndClearDirtyFlag).
     using Taker = std::function<bool(const std::vector<uint8_t>& bytes, bool cacheable)>;
     bool Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
-              const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
+              const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr, uint64_t stamp = 0);
     void Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const uint8_t* bytes, size_t size,
                const CKString& printerName = CKString(), RegistryKey* printerKey = nullptr);
     void Clear(const CKString& entriesKey);
@@ -142,7 +149,7 @@ public:
 private:
     DevmodeInMemoryCache() = default;
     void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName,
-                         RegistryKey* printerKey);
+                         RegistryKey* printerKey, uint64_t stamp = 0);
 
     std::map<CKString, BoundedStore, devmodecache::KeyOrder> m_mStores;
     std::map<CKString, uint64_t, devmodecache::KeyOrder> m_mCreated;
@@ -160,6 +167,10 @@ public:
                                   const ByteBuffer* deviceSettings = nullptr);
     virtual ~Devmode1stLevelCache();
 
+    // The first lookup of the object, made with nothing written since its
+    // construction (as the merges do), is tested for the dirty flag under
+    // the registry's change stamp and handle check of an opening that
+    // repeated the thread's last one; any later lookup asks them anew.
     // Clears out, then looks up; a miss leaves it empty.
     bool TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash, std::vector<uint8_t>& out);
     // A hit handed to `take` where it lies (see DevmodeInMemoryCache::Take).
@@ -176,6 +187,7 @@ private:
     CKString m_csSubKey;
     CKString m_csEntriesKey;
     std::unique_ptr<RegistryKey> m_pKey;  // the printer's key, when it exists
+    uint64_t m_uOpeningStamp = 0;           // for the first lookup (0: none)
 };
 
 class DevmodeMergeCache {

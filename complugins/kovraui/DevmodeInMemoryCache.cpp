@@ -22,22 +22,33 @@ namespace {
 constexpr size_t kHashedTailExcluded = 5844;
 constexpr size_t kMinimumHashedTotal = 5900;
 
-bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, RegistryKey& key) {
+// With status, what the opening answered (ERROR_SUCCESS when the key's name
+// could not even be made).
+bool OpenPrinterKey(PrinterHandle printer, const CKString& printerName, RegistryKey& key,
+                    uint32_t* status = nullptr) {
+    if (status)
+        *status = plat::ERROR_SUCCESS;
     plat::HKEY root = plat::kNullKey;
     CKString path;
     if (!User::GetCurrentUsersRegKeyNameForPrinter(printer, printerName, root, path))
         return false;
-    return RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ | plat::KEY_WRITE);
+    const bool opened = RegistryKey::OpenRegistryKey(key, root, path, plat::KEY_READ | plat::KEY_WRITE);
+    if (status && !opened)
+        *status = plat::GetLastError();
+    return opened;
 }
 
 }  // namespace
 
 bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, const CKString& flagName,
-                           RegistryKey* printerKey) {
+                           RegistryKey* printerKey, uint64_t operationStamp) {
     // Every lookup tests the flag, and it is almost never there: the
     // thread's last finding that it is missing holds while the registry's
     // change stamp does (setting the flag is a write, by whichever process)
-    // for the same handle, name and flag.
+    // for the same handle, name and flag. A user's key that is not there (a
+    // queue whose caches this user never marked has none yet), or that the
+    // thread may not open, holds no flag either and is kept the same way:
+    // making the key, or opening it to the thread, is a write too.
     struct Memo {
         uint64_t stamp = 0;
         PrinterHandle printer = nullptr;
@@ -46,20 +57,15 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     };
     thread_local Memo missing;
     try {
-        const uint64_t stamp = plat::RegChangeStamp();
+        // A stamp handed in was taken with the handle found open.
+        const uint64_t stamp = operationStamp != 0 ? operationStamp : plat::RegChangeStamp();
         if (stamp != 0 && missing.stamp == stamp && missing.printer == printer &&
             missing.printerName == printerName && missing.flagName == flagName &&
-            plat::GetPrinterHandleAccess(printer) != 0)
+            (operationStamp != 0 || plat::GetPrinterHandleAccess(printer) != 0))
             return false;
         missing.stamp = 0;
-        RegistryKey opened;
-        if (!printerKey) {
-            if (!OpenPrinterKey(printer, printerName, opened))
-                return false;
-            printerKey = &opened;
-        }
-        if (!printerKey->DoesValueExist(flagName)) {
-            // Read at or after the stamp was taken.
+        // Read at or after the stamp was taken.
+        const auto keepMissing = [&] {
             if (stamp != 0) {
                 missing.stamp = stamp;
                 missing.printer = printer;
@@ -67,7 +73,23 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
                 missing.flagName = flagName;
             }
             return false;
+        };
+        RegistryKey opened;
+        if (!printerKey) {
+            uint32_t status = plat::ERROR_SUCCESS;
+            if (OpenPrinterKey(printer, printerName, opened, &status)) {
+                printerKey = &opened;
+            } else {
+                // A key that is not there, or not for this thread to open,
+                // stays so until a write; any other failure is asked again.
+                if (status == plat::ERROR_FILE_NOT_FOUND || status == plat::ERROR_PATH_NOT_FOUND ||
+                    status == plat::ERROR_ACCESS_DENIED)
+                    return keepMissing();
+                return false;
+            }
         }
+        if (!printerKey->DoesValueExist(flagName))
+            return keepMissing();
         const int32_t value = printerKey->GetLongValue(flagName, 0);
         // The caller's key may be open for reading only (a hit reads, and a
         // flag is rare): the flag then goes through a key opened to write.
@@ -103,6 +125,8 @@ size_t DevmodeTotalSize(const uint8_t* devmode, size_t length) {
         return 0;
     return size_t(view.Size()) + view.DriverExtra();
 }
+
+size_t HashedLength(size_t total) noexcept { return total <= kMinimumHashedTotal ? 0 : total - kHashedTailExcluded; }
 
 uint32_t ComputeDevmodeHash(const uint8_t* devmode, size_t length) {
     const size_t total = DevmodeTotalSize(devmode, length);
@@ -158,9 +182,9 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance() {
 }
 
 void DevmodeInMemoryCache::HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey,
-                                           const CKString& printerName, RegistryKey* printerKey) {
+                                           const CKString& printerName, RegistryKey* printerKey, uint64_t stamp) {
     static const CKString flag(devmodecache::kFirstLevelDirtyFlag);
-    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, flag, printerKey))
+    if (devmodecache::TestAndClearDirtyFlag(printer, printerName, flag, printerKey, stamp))
         Clear(entriesKey);
 }
 
@@ -177,10 +201,10 @@ bool DevmodeInMemoryCache::Lookup(PrinterHandle printer, const CKString& entries
 }
 
 bool DevmodeInMemoryCache::Take(PrinterHandle printer, const CKString& entriesKey, uint32_t hash, const Taker& take,
-                                const CKString& printerName, RegistryKey* printerKey) {
+                                const CKString& printerName, RegistryKey* printerKey, uint64_t stamp) {
     if (hash == 0)
         return false;
-    HandleDirtyFlag(printer, entriesKey, printerName, printerKey);
+    HandleDirtyFlag(printer, entriesKey, printerName, printerKey, stamp);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
     auto store = m_mStores.find(entriesKey);
     if (store == m_mStores.end())
@@ -386,6 +410,7 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
             m_hRoot = memo.root;
             m_csSubKey = memo.subKey;
             m_csEntriesKey = memo.entriesKey;
+            m_uOpeningStamp = stamp;
             // The key is not opened: the dirty test, the one use a hit makes
             // of it, mostly knows from its own memo under this stamp that
             // there is no flag, and opens the key itself where it must look.
@@ -425,16 +450,20 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
     out.clear();
     if (m_csEntriesKey.IsEmpty())
         return false;
-    return DevmodeInMemoryCache::GetInstance().Lookup(m_hPrinter, m_csEntriesKey, hash, out, m_csPrinterName,
-                                                      m_pKey.get());
+    return TryToTakeMergedDevmodeFrom1stLevelCache(hash, [&out](const std::vector<uint8_t>& bytes, bool) {
+        out = bytes;
+        return true;
+    });
 }
 
 bool Devmode1stLevelCache::TryToTakeMergedDevmodeFrom1stLevelCache(uint32_t hash,
                                                                    const DevmodeInMemoryCache::Taker& take) {
     if (m_csEntriesKey.IsEmpty())
         return false;
+    const uint64_t stamp = m_uOpeningStamp;
+    m_uOpeningStamp = 0;
     return DevmodeInMemoryCache::GetInstance().Take(m_hPrinter, m_csEntriesKey, hash, take, m_csPrinterName,
-                                                    m_pKey.get());
+                                                    m_pKey.get(), stamp);
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {

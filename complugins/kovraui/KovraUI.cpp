@@ -79,6 +79,28 @@ void StoreUnderBothHashes(Devmode1stLevelCache& cache, uint32_t hash, const uint
         cache.WriteDevmodeToCache(after, out, outLength);
 }
 
+// What an application-side merge reads of its printer before the lookup
+// (the queue's name, whether new common-configuration data waits, the
+// stored device settings), kept by the thread for its next merges on the
+// handle: all of it was read at or after the registry's change stamp was
+// taken, so it holds while the stamp does (no write by any process since)
+// and the handle is open. A merge that found new data (and so wrote) keeps
+// nothing.
+struct MergePrinterRecord {
+    PrinterHandle printer = nullptr;
+    uint64_t stamp = 0;
+    CKString name;
+    bool hasSettings = false;
+    ByteBuffer settings;
+    // The record answers the merge under way (set as each merge begins).
+    bool current = false;
+};
+
+MergePrinterRecord& ThreadMergeRecord() {
+    thread_local MergePrinterRecord record;
+    return record;
+}
+
 // Runs a COM method's body: any exception is reported under the method's
 // name (with its display suppressed when asked) and answered E_FAIL.
 template <class F>
@@ -105,6 +127,107 @@ void WriteDword(void* buffer, uint32_t value) {
 }
 
 }  // namespace
+
+// The plug-in's block of a merge's output, made from the input's block. An
+// output answered from the first level is replaced as a whole, block
+// included: there the block is written only as far as the devmode's hash
+// reads it, and the rest of the conversion is left out. Anywhere else the
+// whole block is written, at the latest when the merge ends (an exception
+// included), with the same bytes as the conversion done first.
+class MergeOutputBlock {
+public:
+    explicit MergeOutputBlock(OEMDMPARAM* param) : m_param(param) {}
+    ~MergeOutputBlock() { Complete(); }
+    MergeOutputBlock(const MergeOutputBlock&) = delete;
+    MergeOutputBlock& operator=(const MergeOutputBlock&) = delete;
+
+    // Converts now, or (with mayWait) keeps the conversion for later where
+    // nothing before it reads or writes the output's block: the input (its
+    // devmode and block) lies apart from the output devmode, and the output
+    // block inside the output devmode, after its public part.
+    void Begin(bool mayWait) {
+        const OEMDMPARAM& p = *m_param;
+        if (mayWait && p.pOEMDMIn && p.pOEMDMOut && p.cbOEMDMOut >= KDevmode::kBlockSize && p.pPublicDMOut &&
+            p.pPublicDMIn) {
+            const size_t total = devmodecache::DevmodeTotalSize(p.pPublicDMOut, p.cbPublicDMOut);
+            const auto at = [](const void* q) { return reinterpret_cast<uintptr_t>(q); };
+            const auto apart = [&](const void* a, size_t aLength, const void* b, size_t bLength) {
+                return at(a) + aLength <= at(b) || at(b) + bLength <= at(a);
+            };
+            const uintptr_t out = at(p.pPublicDMOut), block = at(p.pOEMDMOut);
+            if (total > plat::DevModeLayout::kFullSize && total <= p.cbPublicDMOut &&
+                block >= out + plat::DevModeLayout::kFullSize && block + KDevmode::kBlockSize <= out + total &&
+                apart(p.pPublicDMIn, p.cbPublicDMIn, p.pPublicDMOut, p.cbPublicDMOut) &&
+                apart(p.pOEMDMIn, p.cbOEMDMIn, p.pPublicDMOut, p.cbPublicDMOut)) {
+                m_same = KDevmode::HasSameBlockSignature(p.pOEMDMIn, p.cbOEMDMIn, p.pOEMDMOut);
+                m_pending = true;
+                return;
+            }
+        }
+        KDevmode::HandleDevModeConvertAndMerge(OEMDM_MERGE, m_param);
+    }
+    // Writes what the devmode's hash of the output reads of the block (all
+    // of it, when the hash may read further than the part written).
+    void PrepareForHash() {
+        if (!m_pending || m_written)
+            return;
+        const OEMDMPARAM& p = *m_param;
+        uint8_t* out = p.pPublicDMOut;
+        uint8_t* block = p.pOEMDMOut;
+        const size_t offset = size_t(block - out);
+        const size_t total = devmodecache::DevmodeTotalSize(out, p.cbPublicDMOut);
+        const size_t hashed = devmodecache::HashedLength(total);
+        // The header and the stored CRC at least.
+        size_t part = std::max<size_t>(hashed > offset ? hashed - offset : 0, KDevmode::kCrcOffset + 4);
+        part = std::min<size_t>(part, KDevmode::kBlockSize);
+        KDevmode::WriteMergedOemDevmodePart(p.pOEMDMIn, p.cbOEMDMIn, m_same, block, 0, part);
+        m_written = part;
+        // Where the hash looks for the block: the candidate offsets of the
+        // private area, the headers there and the CRC of the one found.
+        const uintptr_t rest = reinterpret_cast<uintptr_t>(block) + part,
+                        end = reinterpret_cast<uintptr_t>(block) + KDevmode::kBlockSize;
+        const auto unwritten = [&](const uint8_t* q, size_t length) {
+            const uintptr_t a = reinterpret_cast<uintptr_t>(q);
+            return a < end && rest < a + length;
+        };
+        const plat::DevModeView view(out, total);
+        const uint8_t* privateArea = view.PrivateArea();
+        const size_t driverExtra = view.DriverExtra();
+        if (!privateArea)
+            return;  // nothing the hash reads
+        for (size_t candidate : {KDevmode::kPostScriptCandidateOffset, KDevmode::kUnidrvCandidateOffset}) {
+            if (driverExtra <= candidate + 2)
+                continue;
+            const uint8_t* word = privateArea + candidate;
+            if (unwritten(word, 2)) {
+                Complete();
+                return;
+            }
+            const size_t where = size_t(word[0]) | size_t(word[1]) << 8;
+            if (where != 0 && where + KDevmode::kBlockSize <= driverExtra &&
+                (unwritten(privateArea + where, 8) || unwritten(privateArea + where + KDevmode::kCrcOffset, 4))) {
+                Complete();
+                return;
+            }
+        }
+    }
+    // The output was replaced as a whole: the block with it.
+    void Replaced() { m_pending = false; }
+    void Complete() noexcept {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        const OEMDMPARAM& p = *m_param;
+        KDevmode::WriteMergedOemDevmodePart(p.pOEMDMIn, p.cbOEMDMIn, m_same, p.pOEMDMOut, m_written,
+                                            KDevmode::kBlockSize);
+    }
+
+private:
+    OEMDMPARAM* m_param;
+    bool m_pending = false;
+    bool m_same = false;
+    size_t m_written = 0;
+};
 
 KovraUI::KovraUI() {
     DllManagerThread::Instance().NoteObjectCreated();
@@ -219,8 +342,19 @@ DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
 void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
     CKString name;
+    const CKString* printerName = &name;
     bool newConfiguration = false;
-    if (!inSpooler) {
+    MergePrinterRecord& record = ThreadMergeRecord();
+    record.current = false;
+    const uint64_t stamp = inSpooler ? 0 : plat::RegChangeStamp();
+    if (!inSpooler && stamp != 0 && record.stamp == stamp && record.printer == param->hPrinter &&
+        plat::GetPrinterHandleAccess(param->hPrinter) != 0) {
+        // Nothing written since the record was read: the same name, and
+        // still no new data.
+        record.current = true;
+        printerName = &record.name;
+    } else if (!inSpooler) {
+        record.stamp = 0;
         Printer::GetPrinterName(param->hPrinter, name);
         // The key of a name the system does not key by its directory-service
         // data depends on the name alone: the thread's last one serves again.
@@ -242,10 +376,21 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
             Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(param->hPrinter);
             CommonConfigurationDataManager::ResetCommonConfigurationDataAvailableFlag(key);
         }
+        if (stamp != 0 && !newConfiguration && !name.IsEmpty()) {
+            record.printer = param->hPrinter;
+            record.stamp = stamp;
+            record.name = name;
+            record.hasSettings = false;
+            record.settings.clear();
+            record.current = true;
+        }
     }
     TerminateDevmodeNames(param->pPublicDMIn, param->cbPublicDMIn);
     TerminateDevmodeNames(param->pPublicDMOut, param->cbPublicDMOut);
-    KDevmode::HandleDevModeConvertAndMerge(OEMDM_MERGE, param);
+    // Outside the spooler the block may wait for the first level's answer
+    // (nothing below reads or writes it before).
+    MergeOutputBlock block(param);
+    block.Begin(!inSpooler);
     if (PrintDriver().GetInstallationStateFromHandle(param->hPrinter) < kInstalledPhase1Done)
         return;
     const plat::DevModeView in(param->pPublicDMIn, param->cbPublicDMIn);
@@ -256,12 +401,15 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
         out.SetWord(plat::DevModeLayout::kPaperSize, in.Word(plat::DevModeLayout::kPaperSize));
     const bool mediaTypeSet = in.Dword(plat::DevModeLayout::kMediaType) != kMediaTypeUnset;
     const bool marked = HasDevmodeMarker(param->pPublicDMIn, param->cbPublicDMIn);
+    if (!inSpooler && mediaTypeSet && !marked) {
+        ApplicationSideMerge(param, *printerName, newConfiguration, block);
+        return;
+    }
+    block.Complete();
     if (inSpooler && mediaTypeSet)
         SpoolerSideMerge(param);
     if (marked)
         SetDevmodeMarker(param->pPublicDMOut, param->cbPublicDMOut);
-    if (!inSpooler && mediaTypeSet && !marked)
-        ApplicationSideMerge(param, name, newConfiguration);
 }
 
 void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
@@ -357,22 +505,41 @@ void KovraUI::SpoolerSideMerge(OEMDMPARAM* param) {
     StoreUnderBothHashes(cache, hash, out, outLength);
 }
 
-void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration) {
+void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration,
+                                   MergeOutputBlock& block) {
     PrinterHandle printer = param->hPrinter;
     uint8_t* out = param->pPublicDMOut;
     const size_t outLength = param->cbPublicDMOut;
     // One read of the device settings serves the colour permission and the
-    // first-level cache's fingerprint.
-    const ByteBuffer deviceSettings = devmodecache::ReadDeviceSettings(printer);
-    DevmodeMergeCache::RefreshColorPermission(printer, &deviceSettings);
+    // first-level cache's fingerprint; the merge's record of the printer
+    // keeps it for the next merges (read now, after its stamp was taken,
+    // when the record has none yet).
+    MergePrinterRecord& record = ThreadMergeRecord();
+    ByteBuffer read;
+    const ByteBuffer* deviceSettings = &read;
+    if (record.current && record.printer == printer) {
+        if (!record.hasSettings) {
+            record.settings = devmodecache::ReadDeviceSettings(printer);
+            record.hasSettings = true;
+        }
+        deviceSettings = &record.settings;
+    } else {
+        read = devmodecache::ReadDeviceSettings(printer);
+    }
+    DevmodeMergeCache::RefreshColorPermission(printer, deviceSettings);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, out, outLength);
-    Devmode1stLevelCache cache(printer, printerName, &deviceSettings);
+    Devmode1stLevelCache cache(printer, printerName, deviceSettings);
+    block.PrepareForHash();
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
     if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(
-            hash, [out, outLength](const std::vector<uint8_t>& cached, bool cacheable) {
-                return CopyCachedDevmode(cached, cacheable, out, outLength);
+            hash, [out, outLength, &block](const std::vector<uint8_t>& cached, bool cacheable) {
+                if (!CopyCachedDevmode(cached, cacheable, out, outLength))
+                    return false;
+                block.Replaced();
+                return true;
             }))
         return;
+    block.Complete();
 
     // The wrapper's devmode is the output: what the steps below write into
     // it lands there. An output without the plug-in's block has nothing a

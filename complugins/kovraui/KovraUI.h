@@ -25,6 +25,7 @@ class DocumentEvents;
 class DriverLoadedContext;
 class WorkflowObject;
 class KDevmode;
+class MergeOutputBlock;
 class SavedSettingsMgr;
 
 class KovraUI : public IPrintOemUI2 {
@@ -126,7 +127,8 @@ private:
     void SpoolerSideMerge(OEMDMPARAM* param);
     // `newConfiguration`: new common-configuration data was found at the
     // start of the merge.
-    void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration);
+    void ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerName, bool newConfiguration,
+                              MergeOutputBlock& block);
     // Whether a saved-settings manager's hashes count for the merge cache:
     // a manager in a settings scope above 1 (an application's own, not the
     // system's dialogs).

@@ -447,6 +447,56 @@ TEST(KDevmodeCalls, ConvertMergeSizeAndInvalidCalls) {
     }
 }
 
+// A merge's output block written in parts, at any split, is byte for byte
+// the block of the conversion and the merge's header: a copy as far as the
+// input reaches (its stated size, the bytes present), zeros after it, and
+// zeros only for another signature, whatever the output held before.
+TEST(KDevmodeCalls, MergedBlockInPartsIsTheMergeCallsBlock) {
+    struct Case {
+        const char* name;
+        uint32_t signature;  // of the input block
+        uint32_t statedSize;
+        size_t present;
+    };
+    const Case cases[] = {
+        {"whole block", KDevmode::kSignature, KDevmode::kBlockSize, KDevmode::kBlockSize},
+        {"stated size short", KDevmode::kSignature, 300, KDevmode::kBlockSize},
+        {"stated size inside the header", KDevmode::kSignature, 10, KDevmode::kBlockSize},
+        {"stated size beyond a block", KDevmode::kSignature, 0xFFFFFFFF, KDevmode::kBlockSize},
+        {"bytes present short", KDevmode::kSignature, KDevmode::kBlockSize, 61},
+        {"signature only", KDevmode::kSignature, KDevmode::kBlockSize, 8},
+        {"too short for a signature", KDevmode::kSignature, KDevmode::kBlockSize, 7},
+        {"another signature", 0x12345678, KDevmode::kBlockSize, KDevmode::kBlockSize},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> in(KDevmode::kBlockSize);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<uint8_t>(i * 7 + 1);
+        PutDword(in.data(), c.statedSize);
+        PutDword(in.data() + 4, c.signature);
+        std::vector<uint8_t> old(KDevmode::kBlockSize, 0xEE);
+        KDevmode::ResetOemDevmodeHeader(old.data());
+        PutDword(old.data() + 8, 9);
+
+        std::vector<uint8_t> expected = old;
+        OEMDMPARAM p;
+        p.pOEMDMIn = in.data();
+        p.cbOEMDMIn = c.present;
+        p.pOEMDMOut = expected.data();
+        p.cbOEMDMOut = expected.size();
+        ASSERT_EQ(KDevmode::HandleDevModeConvertAndMerge(OEMDM_MERGE, &p), S_OK) << c.name;
+        for (size_t split : {size_t(0), size_t(4), size_t(16), size_t(60), size_t(112), size_t(300),
+                             size_t(KDevmode::kBlockSize)}) {
+            std::vector<uint8_t> parts = old;
+            const bool same = KDevmode::HasSameBlockSignature(in.data(), c.present, parts.data());
+            KDevmode::WriteMergedOemDevmodePart(in.data(), c.present, same, parts.data(), 0, split);
+            KDevmode::WriteMergedOemDevmodePart(in.data(), c.present, same, parts.data(), split,
+                                                KDevmode::kBlockSize + 100);  // clipped to the block
+            EXPECT_EQ(parts, expected) << c.name << ", split at " << split;
+        }
+    }
+}
+
 TEST(KDevmodeCalls, DefaultsFollowTheUsersCountry) {
     struct Case {
         const char* locale;

@@ -1,6 +1,10 @@
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 
+#include <cstdint>
 #include <ctime>
+#include <iterator>
+
+#include <string.h>
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
 #include "complugins/verticalfeatures/ClientJobDataVerticalFeature.h"
@@ -71,78 +75,175 @@ bool JobAccountingVerticalFeature::IsAccountingPromptRequired(const AttributeByt
     return required;
 }
 
+namespace {
+
+// The encrypted texts among the remembered ids, in the order of the stored
+// record.
+constexpr const char16_t* kProtectedIds[] = {u"LastUserId", u"LastAcctId", u"LastBillId", u"LastUserPass",
+                                             u"LastBillPass"};
+constexpr size_t kUserIdSlot = 0, kAccountIdSlot = 1, kBillingIdSlot = 2, kUserPassSlot = 3, kBillPassSlot = 4;
+
+void Wipe(ByteBuffer& bytes) noexcept {
+    if (bytes.size() != 0)
+        ::explicit_bzero(bytes.getLpbyte(), bytes.size());
+}
+
+// The UTF-16LE code units the stored bytes protect; false (nothing kept)
+// when they cannot be unprotected as text.
+bool Unprotect(const ByteBuffer& stored, ByteBuffer& plain) {
+    try {
+        plain = DataEncrypter::DecryptBytes(stored);
+    } catch (const ExceptionDataEncrypterFailure&) {
+        return false;
+    }
+    if (plain.size() % 2 != 0 || plain.size() / 2 > size_t(INT32_MAX)) {
+        Wipe(plain);
+        plain = ByteBuffer();
+        return false;
+    }
+    return true;
+}
+
+CKString TextOf(const ByteBuffer& plain) {
+    CKString text;
+    const int length = int(plain.size() / 2);
+    char16_t* units = text.GetBufferSetLength(length);
+    for (int i = 0; i < length; ++i)
+        units[i] = char16_t(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8));
+    text.ReleaseBuffer(length);
+    return text;
+}
+
+bool HoldsText(const ByteBuffer& plain, const CKString& text) noexcept {
+    const std::u16string_view units = text.View();
+    if (plain.size() != units.size() * 2)
+        return false;
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i] != char16_t(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The protected ids' stored bytes as the start of a document read them, with
+// what they decrypted to. Its save at the end of the step finds the same bytes
+// stored where nobody has written since and compares with these in place of
+// decrypting again. The decrypted bytes are wiped when dropped.
+struct JobAccountingVerticalFeature::StoredIds {
+    struct Entry {
+        ByteBuffer stored;
+        ByteBuffer plain;
+        bool readable = false;
+    };
+    Entry entries[std::size(kProtectedIds)];
+
+    StoredIds() = default;
+    StoredIds(const StoredIds&) = delete;
+    StoredIds& operator=(const StoredIds&) = delete;
+    ~StoredIds() {
+        for (Entry& entry : entries)
+            Wipe(entry.plain);
+    }
+};
+
 void JobAccountingVerticalFeature::ReadLastUsedIds(CKString& userId, CKString& accountId, int32_t& accountType,
                                                    CKString& billingId, CKString& userPasscode,
                                                    CKString& billingPasscode) {
-    const DataCache cache = CacheOf(m_hPrinter);
-    auto text = [&](const char16_t* name, CKString& value) {
-        ByteBuffer bytes;
-        if (!cache.GetCachedBytesValue(CKString(name), bytes) || bytes.size() == 0)
+    StoredIds seen;
+    ReadStoredIds(CacheOf(m_hPrinter), userId, accountId, accountType, billingId, userPasscode, billingPasscode,
+                  seen);
+}
+
+void JobAccountingVerticalFeature::ReadStoredIds(const DataCache& cache, CKString& userId, CKString& accountId,
+                                                 int32_t& accountType, CKString& billingId, CKString& userPasscode,
+                                                 CKString& billingPasscode, StoredIds& seen) {
+    auto text = [&](size_t slot, CKString& value) {
+        StoredIds::Entry& entry = seen.entries[slot];
+        if (!cache.GetCachedBytesValue(CKString(kProtectedIds[slot]), entry.stored) || entry.stored.size() == 0)
             return;
-        try {
-            const CKString plain = DataEncrypter::DecryptString(bytes);
-            if (!plain.IsEmpty())
-                value = plain;
-        } catch (const ExceptionDataEncrypterFailure&) {
-            // Not ours to read: the value stays.
-        }
+        // Not ours to read: the value stays.
+        entry.readable = Unprotect(entry.stored, entry.plain);
+        if (entry.readable && entry.plain.size() != 0)
+            value = TextOf(entry.plain);
     };
-    text(u"LastUserId", userId);
-    text(u"LastAcctId", accountId);
+    text(kUserIdSlot, userId);
+    text(kAccountIdSlot, accountId);
     ByteBuffer type;
     if (cache.GetCachedBytesValue(CKString(u"LastTallimetType"), type) && type.size() >= 4)
         accountType = type.getAsLongValue();
-    text(u"LastBillId", billingId);
-    text(u"LastUserPass", userPasscode);
-    text(u"LastBillPass", billingPasscode);
+    text(kBillingIdSlot, billingId);
+    text(kUserPassSlot, userPasscode);
+    text(kBillPassSlot, billingPasscode);
 }
 
 void JobAccountingVerticalFeature::SaveLastUsedIds(const CKString& userId, const CKString& accountId,
                                                    int32_t accountType, const CKString& billingId,
                                                    const CKString& userPasscode, const CKString& billingPasscode) {
     DataCache cache = CacheOf(m_hPrinter);
+    SaveStoredIds(cache, userId, accountId, accountType, billingId, userPasscode, billingPasscode, nullptr);
+}
+
+void JobAccountingVerticalFeature::SaveStoredIds(DataCache& cache, const CKString& userId,
+                                                 const CKString& accountId, int32_t accountType,
+                                                 const CKString& billingId, const CKString& userPasscode,
+                                                 const CKString& billingPasscode, const StoredIds* seen) {
     // A value that already holds the text is left as it is: a job within the
     // suspend window writes nothing again.
-    auto text = [&](const char16_t* name, const CKString& value) {
+    auto text = [&](size_t slot, const CKString& value) {
+        const CKString name(kProtectedIds[slot]);
         ByteBuffer stored;
-        if (cache.GetCachedBytesValue(CKString(name), stored) && stored.size() != 0) {
-            try {
-                if (DataEncrypter::DecryptString(stored) == value)
+        if (cache.GetCachedBytesValue(name, stored) && stored.size() != 0) {
+            const StoredIds::Entry* entry = seen ? &seen->entries[slot] : nullptr;
+            if (entry && entry->readable && entry->stored == stored) {
+                if (HoldsText(entry->plain, value))
                     return;
-            } catch (const ExceptionDataEncrypterFailure&) {
+            } else {
                 // Not readable: replaced below.
+                ByteBuffer plain;
+                const bool same = Unprotect(stored, plain) && HoldsText(plain, value);
+                Wipe(plain);
+                if (same)
+                    return;
             }
         }
-        cache.SetCachedValue(CKString(name), DataEncrypter::EncryptString(value), false);
+        cache.SetCachedValue(name, DataEncrypter::EncryptString(value), false);
     };
-    text(u"LastUserId", userId);
-    text(u"LastAcctId", accountId);
+    text(kUserIdSlot, userId);
+    text(kAccountIdSlot, accountId);
     ByteBuffer type;
     if (!cache.GetCachedBytesValue(CKString(u"LastTallimetType"), type) || type.size() < 4 ||
         type.getAsLongValue() != accountType)
         cache.SetCachedValue(CKString(u"LastTallimetType"), accountType, false);
-    text(u"LastBillId", billingId);
-    text(u"LastUserPass", userPasscode);
-    text(u"LastBillPass", billingPasscode);
+    text(kBillingIdSlot, billingId);
+    text(kUserPassSlot, userPasscode);
+    text(kBillPassSlot, billingPasscode);
 }
 
-uint32_t JobAccountingVerticalFeature::GetAccountingTimeStamp() {
+uint32_t JobAccountingVerticalFeature::GetAccountingTimeStamp() { return TimeStampIn(CacheOf(m_hPrinter)); }
+
+void JobAccountingVerticalFeature::SetAccountingTimeStamp(uint32_t seconds) {
+    DataCache cache = CacheOf(m_hPrinter);
+    SetTimeStampIn(cache, seconds);
+}
+
+uint32_t JobAccountingVerticalFeature::TimeStampIn(const DataCache& cache) {
     ByteBuffer bytes;
-    if (!CacheOf(m_hPrinter).GetCachedBytesValue(CKString(u"AcctTimeStamp"), bytes) || bytes.size() < 4)
+    if (!cache.GetCachedBytesValue(CKString(u"AcctTimeStamp"), bytes) || bytes.size() < 4)
         return 0;
     return static_cast<uint32_t>(bytes.getAsLongValue());
 }
 
-void JobAccountingVerticalFeature::SetAccountingTimeStamp(uint32_t seconds) {
+void JobAccountingVerticalFeature::SetTimeStampIn(DataCache& cache, uint32_t seconds) {
     // Every job sets it: jobs within the same second write it once.
     ByteBuffer stored;
-    if (CacheOf(m_hPrinter).GetCachedBytesValue(CKString(u"AcctTimeStamp"), stored) && stored.size() == 4 &&
+    if (cache.GetCachedBytesValue(CKString(u"AcctTimeStamp"), stored) && stored.size() == 4 &&
         static_cast<uint32_t>(stored.getAsLongValue()) == seconds)
         return;
     ByteBuffer bytes;
     for (int i = 0; i < 4; ++i)
         bytes.appendByte(uint8_t(seconds >> (8 * i)));
-    CacheOf(m_hPrinter).SetCachedValue(CKString(u"AcctTimeStamp"), bytes, false);
+    cache.SetCachedValue(CKString(u"AcctTimeStamp"), bytes, false);
 }
 
 bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* document, uint32_t jobId,
@@ -150,10 +251,13 @@ bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* docu
     VirtualizedPDevJobDataMgr jobData(dc, m_hPrinter, vertical::PdlFlagsOrThrow(m_hPrinter), 0u);
     if (!vertical::MayRunPromptingStep(jobData))
         return true;
+    // The remembered ids are decrypted once, under one key, for the whole step.
+    const DataEncrypter::KeyCheckScope keyCheck;
     Printer printer(m_hPrinter);
     DeviceSettingsManager settings(printer);
     const int32_t family = m_pProduct ? m_pProduct->GetControllerFamily(true) : 0;
     AccountingEntryData record;
+    StoredIds seen;
 
     AttributeBytesIndexedList options;
     settings.GetCollectionFromAttributeBytes(F(kInstallableOptions), options);
@@ -193,8 +297,8 @@ bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* docu
         case 7682: record.accountType = 2; break;
         default: break;
         }
-        ReadLastUsedIds(record.userId, record.accountId, record.accountType, record.billingId, record.userPasscode,
-                        record.billingPasscode);
+        ReadStoredIds(cache, record.userId, record.accountId, record.accountType, record.billingId,
+                      record.userPasscode, record.billingPasscode, seen);
     }
     if (!((family == kFamilyWintrell || family == kFamilyHalvorine) && record.accountingSystem == kSystemStandard)) {
         record.enterAtDeviceOption = kEnterAtDeviceNotInstalled;
@@ -217,7 +321,7 @@ bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* docu
     bool showPrompt = true;
     uint32_t now = 0;
     if (systemFound && promptFound && record.accountingSystem != kSystemNone) {
-        const uint32_t last = GetAccountingTimeStamp();
+        const uint32_t last = TimeStampIn(cache);
         now = Now();
         const bool withinWindow = now >= last && uint64_t(now - last) < window;
         if (withinWindow && record.promptOption != kPromptNever && IsAccountingPromptRequired(settings, document) &&
@@ -226,21 +330,21 @@ bool JobAccountingVerticalFeature::OnStartDoc(HDC dc, AttributeBytesReader* docu
     } else {
         showPrompt = false;
     }
-    SetAccountingTimeStamp(now);
+    SetTimeStampIn(cache, now);
     if (record.promptOption == kPromptNever || !IsAccountingPromptRequired(settings, document))
         return true;
     if (mayPrompt && showPrompt) {
         record.suspendPromptEnabled = suspendEnabled;
         if (!RunAccountingPromptThread(m_hPrinter, nullptr, nullptr, CKString(), record)) {
-            SetAccountingTimeStamp(0);
+            SetTimeStampIn(cache, 0);
             return false;
         }
     }
     if (const uint32_t later = Now(); later != now)
-        SetAccountingTimeStamp(later);
+        SetTimeStampIn(cache, later);
     if (record.saveIds == kSaveIdsOn)
-        SaveLastUsedIds(record.userId, record.accountId, record.accountType, record.billingId, record.userPasscode,
-                        record.billingPasscode);
+        SaveStoredIds(cache, record.userId, record.accountId, record.accountType, record.billingId,
+                      record.userPasscode, record.billingPasscode, &seen);
     if (record.enterAtDeviceOption == kEnterAtDeviceInstalled)
         cache.SetCachedValue(CKString(u"AcctEnterAtDevice"), record.enterAtDevice ? 1 : 0, false);
 

@@ -35,6 +35,7 @@
 #include "toolbox/env/EnvTypes.h"
 
 class AttributeBytesReader;
+class DataCache;
 class FeatureServices;
 class ProductData;
 struct HDC__;
@@ -80,6 +81,15 @@ public:
     static void SetClock(uint32_t (*clock)());
 
 private:
+    struct StoredIds;
+    static void ReadStoredIds(const DataCache& cache, CKString& userId, CKString& accountId, int32_t& accountType,
+                              CKString& billingId, CKString& userPasscode, CKString& billingPasscode,
+                              StoredIds& seen);
+    static void SaveStoredIds(DataCache& cache, const CKString& userId, const CKString& accountId,
+                              int32_t accountType, const CKString& billingId, const CKString& userPasscode,
+                              const CKString& billingPasscode, const StoredIds* seen);
+    static uint32_t TimeStampIn(const DataCache& cache);
+    static void SetTimeStampIn(DataCache& cache, uint32_t seconds);
     void DeclareFeatures();
     void UpdatePromptOptionCapability(int32_t customPrompt);
     void ClearCustomPromptFeatures();

@@ -8,6 +8,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/TextResourceLoader.h"
@@ -34,7 +35,11 @@ CKString StartDocumentRunner::GetComputerName() {
     return CKString(name);
 }
 
-CKString StartDocumentRunner::GetUserDomain() {
+namespace {
+
+// The machine setting, else the domain of the host name given (null: asked
+// for when needed).
+CKString UserDomainOf(const CKString* knownHost) {
     RegistryKey key;
     if (RegistryKey::OpenRegistryKey(key, plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra\\PrinterDriver\\V5.0"),
                                      plat::KEY_READ)) {
@@ -42,10 +47,14 @@ CKString StartDocumentRunner::GetUserDomain() {
         if (!domain.IsEmpty())
             return domain;
     }
-    const CKString host = GetComputerName();
+    const CKString host = knownHost ? *knownHost : StartDocumentRunner::GetComputerName();
     const int dot = host.Find(u'.');
     return dot >= 0 ? host.Mid(dot + 1) : host;
 }
+
+}  // namespace
+
+CKString StartDocumentRunner::GetUserDomain() { return UserDomainOf(nullptr); }
 
 void StartDocumentRunner::CancelJob(const StartDocumentJob& job) {
     if (job.spooledAsEmf || (job.pdlFlags & VirtualizedPDevJobDataMgr::kXpsPdlFlag)) {
@@ -64,6 +73,8 @@ void StartDocumentRunner::CancelJob(const StartDocumentJob& job) {
 StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, StartDocumentSteps& steps) {
     // The steps ask the driver of the same queue again and again.
     const PrintDriver::OperationScope driverReads(job.printer);
+    // The steps' secrets are protected by one key: its file is examined once.
+    const DataEncrypter::KeyCheckScope keyCheck;
     Result result;
     auto answer = [&](const char* step, bool passed) {
         result.steps.emplace_back(step, passed);
@@ -80,6 +91,9 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
     // The steps' writers of the job share one read and one write of its
     // client job data, and one read of the PDL flags.
     const StartDocumentJobScope scope(job.printer, job.jobId);
+    // The machine's name and the job's domain, asked once for the document.
+    const CKString computer = GetComputerName();
+    const CKString userDomain = UserDomainOf(&computer);
     steps.PrepareFeatures(job);
     steps.SetUpLanFax(job);
     {
@@ -93,7 +107,7 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
                 job.devmode->GetStringAttribute(kApplicationVersionAttribute, version);
             data.SetStringParameter(kFieldApplicationVersion, version);
         }
-        data.SetStringParameter(kFieldUserDomain, GetUserDomain());
+        data.SetStringParameter(kFieldUserDomain, userDomain);
         data.CommitAdditions();
     }
     steps.ReinitializeFeatures(job);
@@ -133,8 +147,8 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
         return refuse("smart card");
     if (smartCard)
         data.SetStringParameter(kFieldIdentity, identity);
-    data.SetStringParameter(kFieldComputer, GetComputerName());
-    data.SetStringParameter(kFieldDomain, smartCard && !job.cardDomain.IsEmpty() ? job.cardDomain : GetUserDomain());
+    data.SetStringParameter(kFieldComputer, computer);
+    data.SetStringParameter(kFieldDomain, smartCard && !job.cardDomain.IsEmpty() ? job.cardDomain : userDomain);
     CKString passCode;
     if (!answer("secure print", steps.SecurePrint(job, passCode)))
         return refuse("secure print");

@@ -271,6 +271,8 @@ void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
 {
     const size_t count = allSizes ? sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]) : kAlwaysAddedSizes;
     const bool localized = m_pProductStringLoader != nullptr;
+    // The sizes' texts: the resources they depend on read once.
+    PageSizeDisplayStrings displayStrings(localized);
     for (size_t i = 0; i < count; ++i) {
         const BuiltInSize& row = kBuiltInSizes[i];
         const CKString displayName =
@@ -280,8 +282,9 @@ void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
             Dimension(row.width, Dimension::UNITS_1000THS_OF_MMS), Dimension(row.length, Dimension::UNITS_1000THS_OF_MMS),
             ValueId(row.units), displayName, row.msId, CKString(), m_oInitialMarginValue, m_oInitialMarginValue,
             m_oInitialMarginValue, m_oInitialMarginValue, row.type, CKString(row.adobeName), CKString(row.msOptionName),
-            row.predefinedMsOptionName, localized));
+            row.predefinedMsOptionName, localized, &displayStrings));
     }
+    displayStrings.Commit();
 }
 
 void PageSizeDictionary::LoadUserCustomSizes()

@@ -1,5 +1,9 @@
 #include "modellib/datamodel/PageSizeDictionaryEntry.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "toolbox/core/KFormat.h"
@@ -60,7 +64,8 @@ PageSizeDictionaryEntry::PageSizeDictionaryEntry(const ValueId& value, const Dim
                                                  const Dimension& margin2, const Dimension& margin3,
                                                  const Dimension& margin4, DataModelIds::PageSizeTypeEnum type,
                                                  const CKString& adobeName, const CKString& msPageMediaSizeOptionName,
-                                                 bool predefinedMsOptionName, bool localized)
+                                                 bool predefinedMsOptionName, bool localized,
+                                                 PageSizeDisplayStrings* displayStrings)
     : m_oValue(value),
       m_oDisplayUnits(displayUnits),
       m_sOverrideDisplayString(overrideDisplayString),
@@ -73,7 +78,9 @@ PageSizeDictionaryEntry::PageSizeDictionaryEntry(const ValueId& value, const Dim
       m_bPredefinedMsOptionName(predefinedMsOptionName)
 {
     SetDimensions(width, length);
-    m_sDefaultDisplayString = GetPageSizeStringFromDimensions(m_oWidth, m_oLength, m_oDisplayUnits, localized);
+    m_sDefaultDisplayString = displayStrings && displayStrings->IsLocalized() == localized
+                                  ? displayStrings->For(m_oWidth, m_oLength, m_oDisplayUnits)
+                                  : GetPageSizeStringFromDimensions(m_oWidth, m_oLength, m_oDisplayUnits, localized);
 }
 
 PageSizeDictionaryEntry::PageSizeDictionaryEntry(const PageSizeDictionaryEntry& other) = default;
@@ -160,4 +167,138 @@ CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimensio
     const CKString a = shorter.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
     const CKString b = longer.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
     return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
+}
+
+// ---------------------------------------------------------------------------
+// Texts of sizes made once per set of resources
+// ---------------------------------------------------------------------------
+
+// What the texts depend on besides the sizes. Two numbers stand for the
+// number forms: the text of a positive number depends on the positive
+// number format and the decimal point alone, and the texts of 3 and of 12.5
+// tell every such pair apart (they differ where the two prefixes part).
+struct PageSizeDisplayStrings::Resources {
+    bool localized = false;
+    bool englishPaperSizes = false;
+    CKString wholeNumber;
+    CKString fractionNumber;
+    CKString inchesFormat;
+    CKString millimetresFormat;
+
+    static Resources Read(bool localized)
+    {
+        Resources r;
+        r.localized = localized;
+        r.englishPaperSizes = OperatingSystem().UseEnglishPaperSizes();
+        if (localized) {
+            r.wholeNumber = Number(3.0).GetStringValue(0, kRounding, false, false, true);
+            r.fractionNumber = Number(12.5).GetStringValue(1, kRounding, false, false, true);
+            r.inchesFormat = TextResourceLoader::LoadStringW(kTextIdInchesFormat);
+            r.millimetresFormat = TextResourceLoader::LoadStringW(kTextIdMillimetresFormat);
+        }
+        return r;
+    }
+    bool operator==(const Resources& o) const
+    {
+        return localized == o.localized && englishPaperSizes == o.englishPaperSizes && wholeNumber == o.wholeNumber &&
+               fractionNumber == o.fractionNumber && inchesFormat == o.inchesFormat &&
+               millimetresFormat == o.millimetresFormat;
+    }
+};
+
+// A size as the text sees it: both sides as given (value and units) and
+// the display units.
+struct PageSizeDisplayStrings::Size {
+    double width;
+    int widthUnits;
+    double length;
+    int lengthUnits;
+    int units;
+    bool operator<(const Size& o) const
+    {
+        return std::tie(width, widthUnits, length, lengthUnits, units) <
+               std::tie(o.width, o.widthUnits, o.length, o.lengthUnits, o.units);
+    }
+};
+
+using SizeTexts = std::map<PageSizeDisplayStrings::Size, CKString>;
+
+struct PageSizeDisplayStrings::Made {
+    SizeTexts texts;                         // made by this build
+    std::shared_ptr<const SizeTexts> kept;  // kept by the process for these resources
+};
+
+namespace {
+
+struct KeptTexts {
+    std::mutex mutex;
+    std::optional<PageSizeDisplayStrings::Resources> resources;
+    std::shared_ptr<const SizeTexts> texts;  // never changed once kept
+};
+
+KeptTexts& Kept()
+{
+    static KeptTexts kept;
+    return kept;
+}
+
+PageSizeDisplayStrings::Size SizeOf(const Dimension& width, const Dimension& length, const ValueId& units)
+{
+    return {width.GetValue(width.GetUnits()).GetDoubleValue(), static_cast<int>(width.GetUnits()),
+            length.GetValue(length.GetUnits()).GetDoubleValue(), static_cast<int>(length.GetUnits()),
+            static_cast<int>(units.GetValueEnum())};
+}
+
+}  // namespace
+
+PageSizeDisplayStrings::PageSizeDisplayStrings(bool localized)
+    : m_pResources(std::make_unique<Resources>(Resources::Read(localized))), m_pMade(std::make_unique<Made>())
+{
+    KeptTexts& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.resources && *kept.resources == *m_pResources)
+        m_pMade->kept = kept.texts;
+}
+
+PageSizeDisplayStrings::~PageSizeDisplayStrings() = default;
+
+bool PageSizeDisplayStrings::IsLocalized() const noexcept { return m_pResources->localized; }
+
+CKString PageSizeDisplayStrings::For(const Dimension& width, const Dimension& length, const ValueId& units)
+{
+    const Size size = SizeOf(width, length, units);
+    if (m_pMade->kept)
+        if (const auto at = m_pMade->kept->find(size); at != m_pMade->kept->end())
+            return at->second;
+    if (const auto at = m_pMade->texts.find(size); at != m_pMade->texts.end())
+        return at->second;
+    CKString text = PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(width, length, units, IsLocalized());
+    m_pMade->texts.emplace(size, text);
+    return text;
+}
+
+void PageSizeDisplayStrings::Commit()
+{
+    if (m_pMade->texts.empty())
+        return;
+    // The texts were made under the resources read at the start only if
+    // they still read the same.
+    if (!(Resources::Read(m_pResources->localized) == *m_pResources))
+        return;
+    KeptTexts& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    auto texts = std::make_shared<SizeTexts>();
+    if (kept.resources && *kept.resources == *m_pResources && kept.texts)
+        *texts = *kept.texts;
+    kept.resources = *m_pResources;
+    texts->merge(m_pMade->texts);
+    kept.texts = std::move(texts);
+}
+
+void PageSizeDisplayStrings::ForgetKeptTexts()
+{
+    KeptTexts& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.resources.reset();
+    kept.texts.reset();
 }

@@ -14,12 +14,45 @@
 // equality does not compare them.
 
 #include <cstdint>
+#include <memory>
 
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/PageSizeTypes.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Dimension.h"
+
+// The texts of sizes for one dictionary build (see
+// PageSizeDictionaryEntry::GetPageSizeStringFromDimensions). The resources a
+// text depends on (the number forms and the decimal point, the two size
+// formats, the English paper size setting) are read once when it is made;
+// a text the process already made under the same resources is reused, and
+// Commit keeps the texts this build made for later builds, unless the
+// resources changed in the meantime. One build, one thread; the kept texts
+// are shared by every thread.
+class PageSizeDisplayStrings {
+public:
+    explicit PageSizeDisplayStrings(bool localized);
+    ~PageSizeDisplayStrings();
+    PageSizeDisplayStrings(const PageSizeDisplayStrings&) = delete;
+    PageSizeDisplayStrings& operator=(const PageSizeDisplayStrings&) = delete;
+
+    bool IsLocalized() const noexcept;
+    // As GetPageSizeStringFromDimensions(width, length, units, IsLocalized()).
+    CKString For(const Dimension& width, const Dimension& length, const ValueId& units);
+    void Commit();
+
+    // Forgets every kept text (for tests).
+    static void ForgetKeptTexts();
+
+    struct Resources;
+    struct Size;
+
+private:
+    struct Made;
+    std::unique_ptr<Resources> m_pResources;
+    std::unique_ptr<Made> m_pMade;
+};
 
 class PageSizeDictionaryEntry {
 public:
@@ -34,7 +67,8 @@ public:
                             const CKString& msFormName, const Dimension& margin1, const Dimension& margin2,
                             const Dimension& margin3, const Dimension& margin4, DataModelIds::PageSizeTypeEnum type,
                             const CKString& adobeName, const CKString& msPageMediaSizeOptionName,
-                            bool predefinedMsOptionName, bool localized);
+                            bool predefinedMsOptionName, bool localized,
+                            PageSizeDisplayStrings* displayStrings = nullptr);
     PageSizeDictionaryEntry(const PageSizeDictionaryEntry& other);
     ~PageSizeDictionaryEntry();
 

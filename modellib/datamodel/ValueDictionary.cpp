@@ -4,6 +4,9 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/VocabularyNames.h"
 
+#include <algorithm>
+#include <optional>
+
 DataModelIds::tagValueEnum ValueEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned, bool& more) const
 {
     more = false;
@@ -24,6 +27,144 @@ CKString ValueNameIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part
     return DictionaryTextKey(feature, entry.GetName().View()).ToString();
 }
 
+namespace {
+
+std::string AddKeyFunctionName()
+{
+    return DictionaryDetail::IndexFunctionName<CKString, ValueDictionaryEntry, CKStringHashTraits>(
+        "DictionaryIndexWithUnique", "AddIndexEntry");
+}
+
+// Collects the keys of the generated rows in table order (the order in which
+// the dictionary's loader takes them).
+class NameKeySink : public ValueRowSink {
+public:
+    NameKeySink(DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& keys, std::vector<int32_t>& rowOfValue,
+                std::vector<uint32_t>& ownerCounts) noexcept
+        : m_rKeys(keys), m_rRowOfValue(rowOfValue), m_rOwnerCounts(ownerCounts)
+    {
+    }
+    void AddValueRow(const ValueTableRow& row) override
+    {
+        const uint32_t ordinal = static_cast<uint32_t>(m_rOwnerCounts.size());
+        const VocabularyNames& names = VocabularyNames::Get();
+        const CKString* shared = VocabularyNames::Lookup(names.m_vValueNames, names.m_vValueSources, ordinal, row.name);
+        const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
+        const uint32_t owners = row.owners ? row.owners->featureCount : 0;
+        m_rOwnerCounts.push_back(owners);
+        const size_t slot = static_cast<size_t>(row.valueEnum - VocabularyIds::kFirstTableValueEnum);
+        if (slot < m_rRowOfValue.size())
+            m_rRowOfValue[slot] = static_cast<int32_t>(ordinal);
+        for (uint32_t i = 0; i < owners; ++i) {
+            const CKString key = DictionaryTextKey(row.owners->features[i], name.Get().View()).ToString();
+            bool inserted = false;
+            auto& entry = m_rKeys.FindOrInsert(key, CKStringHashTraits::Hash(key), inserted);
+            if (!inserted)
+                KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
+                               259);
+            entry.value = ordinal + 1;
+        }
+    }
+
+private:
+    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& m_rKeys;
+    std::vector<int32_t>& m_rRowOfValue;
+    std::vector<uint32_t>& m_rOwnerCounts;
+};
+
+} // namespace
+
+GeneratedValueNameKeys::GeneratedValueNameKeys()
+    : m_vRowOfValue(VocabularyIds::kLastTableValueEnum - VocabularyIds::kFirstTableValueEnum + 1, -1)
+{
+    m_oKeys.Reserve(kValueTableRowCount * 3);
+    m_vOwnerCounts.reserve(kValueTableRowCount);
+    NameKeySink sink(m_oKeys, m_vRowOfValue, m_vOwnerCounts);
+    ValDictionary(sink).AddAllEntries();
+}
+
+const GeneratedValueNameKeys& GeneratedValueNameKeys::Get()
+{
+    static const GeneratedValueNameKeys keys;
+    return keys;
+}
+
+int32_t GeneratedValueNameKeys::GetRowOfValue(int32_t valueEnum) const noexcept
+{
+    const int64_t slot = int64_t(valueEnum) - VocabularyIds::kFirstTableValueEnum;
+    return slot >= 0 && slot < int64_t(m_vRowOfValue.size()) ? m_vRowOfValue[size_t(slot)] : -1;
+}
+
+bool ValueNameIndex::IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept
+{
+    const int32_t row = m_rShared.GetRowOfValue(entry.GetValueEnum());
+    return row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &entry &&
+           part < m_rShared.GetOwnerCount(static_cast<size_t>(row));
+}
+
+ValueDictionaryEntry* ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more)
+{
+    if (IsGeneratedKey(*entry, part)) {
+        more = part + 1 < entry->GetFeatures().GetNumberOfFeatures();
+        return entry;
+    }
+    AddIndexEntry(entry, GetKey(*entry, part, more));
+    return entry;
+}
+
+void ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key)
+{
+    // Which of the entry's features the key is of, so that look-ups of other
+    // features can leave the own table alone.
+    const FeatureIdList& features = entry->GetFeatures();
+    const uint32_t count = features.GetNumberOfFeatures();
+    std::optional<int32_t> feature;
+    for (uint32_t i = 0; i <= count && !feature; ++i) {
+        const DataModelIds::tagFeatureEnum candidate = i < count ? features.GetFeatureEnum(i) : DataModelIds::FEATURE_ANY;
+        if (ValueNameKey(candidate, entry->GetName().View()).Equals(key.View()))
+            feature = candidate;
+    }
+    AddOwnKey(entry, key, feature);
+}
+
+void ValueNameIndex::AddIndexEntryOf(ValueDictionaryEntry* entry, const CKString& key,
+                                     DataModelIds::tagFeatureEnum featureEnum)
+{
+    const bool ofThatFeature = ValueNameKey(featureEnum, entry->GetName().View()).Equals(key.View());
+    AddOwnKey(entry, key, ofThatFeature ? std::optional<int32_t>(featureEnum) : std::nullopt);
+}
+
+void ValueNameIndex::AddOwnKey(ValueDictionaryEntry* entry, const CKString& key, std::optional<int32_t> feature)
+{
+    if (m_rShared.FindRow(key) >= 0)
+        KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
+                               259);
+    if (feature) {
+        const auto at = std::lower_bound(m_vOwnKeyFeatures.begin(), m_vOwnKeyFeatures.end(), *feature);
+        if (at == m_vOwnKeyFeatures.end() || *at != *feature)
+            m_vOwnKeyFeatures.insert(at, *feature);
+    }
+    Base::AddIndexEntry(entry, key);
+    if (!feature)
+        m_bOwnKeysOfAnyFeature = true;
+}
+
+bool ValueNameIndex::MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept
+{
+    return m_bOwnKeysOfAnyFeature ||
+           std::binary_search(m_vOwnKeyFeatures.begin(), m_vOwnKeyFeatures.end(), static_cast<int32_t>(featureEnum));
+}
+
+ValueDictionaryEntry* ValueNameIndex::FindEntryOf(DataModelIds::tagFeatureEnum featureEnum,
+                                                  std::u16string_view name) const noexcept
+{
+    const ValueNameKey key(featureEnum, name);
+    const int32_t row = m_rShared.FindRow(key);
+    if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
+        return m_rRows[row];
+    return MayHaveOwnKeysOf(featureEnum) ? Base::FindEntry(key) : nullptr;
+}
+
 DataModelIds::tagFeatureEnum ValueFeatureEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned part,
                                                            bool& more) const
 {
@@ -41,6 +182,7 @@ ValueDictionary::ValueDictionary() : m_oDictionary(u"Dictionary<class ValueDicti
 {
     auto index = std::make_unique<ValueEnumIndex>();
     index->Reserve(kValueTableRowCount + 256);
+    m_vRows.reserve(kValueTableRowCount);
     m_pValueEnumIndex = static_cast<ValueEnumIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
     Loader loader(*this);
     ValDictionary(loader).AddAllEntries();
@@ -53,16 +195,17 @@ void ValueDictionary::Loader::AddValueRow(const ValueTableRow& row)
     const VocabularyNames& names = VocabularyNames::Get();
     const CKString* shared = VocabularyNames::Lookup(names.m_vValueNames, names.m_vValueSources, m_uRow++, row.name);
     const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
-    m_rDictionary.m_oDictionary.AddEntry(std::unique_ptr<ValueDictionaryEntry>(new ValueDictionaryEntry(
-        static_cast<DataModelIds::tagValueEnum>(row.valueEnum),
-        row.owners ? FeatureIdList::FromConstantData(row.owners->Features()) : FeatureIdList(), row.kind, name)));
+    m_rDictionary.m_vRows.push_back(m_rDictionary.m_oDictionary.AddEntry(std::unique_ptr<ValueDictionaryEntry>(
+        new ValueDictionaryEntry(static_cast<DataModelIds::tagValueEnum>(row.valueEnum),
+                                 row.owners ? FeatureIdList::FromConstantData(row.owners->Features())
+                                            : FeatureIdList(),
+                                 row.kind, name))));
 }
 
 ValueNameIndex& ValueDictionary::MakeValueNameIndex()
 {
     {
-        auto index = std::make_unique<ValueNameIndex>();
-        index->Reserve(m_oDictionary.GetNumberOfEntries() * 3);
+        auto index = std::make_unique<ValueNameIndex>(m_vRows);
         m_pValueNameIndex = static_cast<ValueNameIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
     }
     return *m_pValueNameIndex;
@@ -86,7 +229,7 @@ bool ValueDictionary::DoesValueNameExist(const FeatureId& feature, const CKStrin
 
 bool ValueDictionary::DoesValueNameExist(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name)
 {
-    return GetValueNameIndex().IsKeyIndexed(ValueNameKey(featureEnum, name));
+    return GetValueNameIndex().FindEntryOf(featureEnum, name) != nullptr;
 }
 
 ValueDictionaryEntry& ValueDictionary::GetEntryByName(const FeatureId& feature, const CKString& name)
@@ -97,13 +240,16 @@ ValueDictionaryEntry& ValueDictionary::GetEntryByName(const FeatureId& feature, 
 ValueDictionaryEntry& ValueDictionary::GetEntryByName(DataModelIds::tagFeatureEnum featureEnum,
                                                       std::u16string_view name)
 {
-    return GetValueNameIndex().GetNonConstEntryRef(ValueNameKey(featureEnum, name));
+    ValueNameIndex& names = GetValueNameIndex();
+    if (ValueDictionaryEntry* entry = names.FindEntryOf(featureEnum, name))
+        return *entry;
+    return names.GetNonConstEntryRef(ValueNameKey(featureEnum, name));  // throws the unknown key
 }
 
 ValueDictionaryEntry* ValueDictionary::FindEntryByName(DataModelIds::tagFeatureEnum featureEnum,
                                                        std::u16string_view name)
 {
-    return GetValueNameIndex().FindEntry(ValueNameKey(featureEnum, name));
+    return GetValueNameIndex().FindEntryOf(featureEnum, name);
 }
 
 bool ValueDictionary::HasValuesForFeature(DataModelIds::tagFeatureEnum featureEnum)
@@ -144,7 +290,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
     bool featureAdded = false;
     try {
         nameKey = DictionaryTextKey(featureEnum, target.GetName().View()).ToString();
-        names.AddIndexEntry(&target, nameKey);
+        names.AddIndexEntryOf(&target, nameKey, featureEnum);
         nameAdded = true;
         if (m_pValueFeatureEnumIndex) {
             m_pValueFeatureEnumIndex->AddIndexEntry(&target, featureEnum);

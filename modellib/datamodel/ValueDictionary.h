@@ -6,17 +6,21 @@
 //
 // Indexes: ValueEnumIndex (owning, by value enum); ValueNameIndex (one text
 // key "%.5d%s" of feature enum and value name per owning feature: a name is
-// unique within each feature) and ValueFeatureEnumIndex (by owning feature,
+// unique within each feature; the generated rows' keys shared by every
+// thread) and ValueFeatureEnumIndex (by owning feature,
 // several entries per key), both made on first use.
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/Dictionary.h"
 #include "modellib/datamodel/DictionaryIndexWithDuplicate.h"
+#include "modellib/datamodel/DictionaryHashTable.h"
+#include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/vocabulary/ValueTable.h"
@@ -30,11 +34,119 @@ public:
     CKString GetKeyDisplayString(const DataModelIds::tagValueEnum& key) const override;
 };
 
+// The name keys of the generated rows, made once per process on first use
+// and shared, read only, by every thread's name index: key -> row (in table
+// order), and per row its number and how many owners it lists.
+class GeneratedValueNameKeys {
+public:
+    static const GeneratedValueNameKeys& Get();
+
+    // The row of the key, or -1.
+    template <class K>
+    int32_t FindRow(const K& key) const noexcept
+    {
+        const auto* slot = m_oKeys.Find(key, CKStringHashTraits::Hash(key));
+        return slot ? static_cast<int32_t>(slot->value - 1) : -1;
+    }
+    size_t GetNumberOfKeys() const noexcept { return m_oKeys.Size(); }
+    // The row of a generated value number, or -1.
+    int32_t GetRowOfValue(int32_t valueEnum) const noexcept;
+    uint32_t GetOwnerCount(size_t row) const noexcept { return m_vOwnerCounts[row]; }
+
+private:
+    GeneratedValueNameKeys();
+
+    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
+    std::vector<int32_t> m_vRowOfValue;                                  // from kFirstTableValueEnum on
+    std::vector<uint32_t> m_vOwnerCounts;
+};
+
+// The keys of the generated rows' own owners are answered from the shared
+// GeneratedValueNameKeys, resolved to this thread's entry of that row; the
+// table of the index itself holds only what this thread added (values made
+// at run time, owners added to a value). Both never hold the same key.
 class ValueNameIndex : public DictionaryIndexWithUnique<CKString, ValueDictionaryEntry, CKStringHashTraits> {
 public:
+    using Base = DictionaryIndexWithUnique<CKString, ValueDictionaryEntry, CKStringHashTraits>;
+
+    // rows: the thread's entries of the generated rows, in table order.
+    explicit ValueNameIndex(const std::vector<ValueDictionaryEntry*>& rows) noexcept
+        : m_rShared(GeneratedValueNameKeys::Get()), m_rRows(rows)
+    {
+    }
+
     // Part n: "%.5d%s" of the n-th owning feature's enum and the value name.
     CKString GetKey(const ValueDictionaryEntry& entry, unsigned part, bool& more) const override;
     CKString GetKeyDisplayString(const CKString& key) const override { return key; }
+
+    ValueDictionaryEntry* GetIndexedEntryRef(const ValueDictionaryEntry& entry) override
+    {
+        bool more = false;
+        return &GetNonConstEntryRef(GetKey(entry, 0, more));
+    }
+    ValueDictionaryEntry* AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more) override;
+    std::vector<const ValueDictionaryEntry*> GetEntryRefs(const ValueDictionaryEntry& entry, unsigned part,
+                                                          bool& more) const override
+    {
+        return {&GetEntryRef(GetKey(entry, part, more))};
+    }
+    std::vector<ValueDictionaryEntry*> GetNonConstEntryRefs(const ValueDictionaryEntry& entry, unsigned part,
+                                                            bool& more) override
+    {
+        return {&GetNonConstEntryRef(GetKey(entry, part, more))};
+    }
+    size_t GetNumberOfIndexedEntries() const noexcept override
+    {
+        return Base::GetNumberOfIndexedEntries() + m_rShared.GetNumberOfKeys();
+    }
+
+    template <class K>
+    const ValueDictionaryEntry& GetEntryRef(const K& key) const
+    {
+        if (ValueDictionaryEntry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    ValueDictionaryEntry& GetNonConstEntryRef(const K& key)
+    {
+        if (ValueDictionaryEntry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetNonConstEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    bool IsKeyIndexed(const K& key) const noexcept
+    {
+        return FindEntry(key) != nullptr;
+    }
+    template <class K>
+    ValueDictionaryEntry* FindEntry(const K& key) const noexcept
+    {
+        const int32_t row = m_rShared.FindRow(key);
+        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
+            return m_rRows[row];
+        return Base::FindEntry(key);
+    }
+    // ExceptionDuplicateDictionaryIndexEntry when the key is present, here or among the generated rows.
+    void AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key);
+    // The same for a key known to be of the feature given.
+    void AddIndexEntryOf(ValueDictionaryEntry* entry, const CKString& key, DataModelIds::tagFeatureEnum featureEnum);
+
+    // The entry of the (feature, name) pair, or null: the index's own table
+    // is asked only for a feature that this thread gave keys of its own.
+    ValueDictionaryEntry* FindEntryOf(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name) const noexcept;
+
+private:
+    bool MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept;
+    void AddOwnKey(ValueDictionaryEntry* entry, const CKString& key, std::optional<int32_t> featureEnum);
+
+    // The generated row whose own owner key part n of the entry is, if any.
+    bool IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept;
+
+    const GeneratedValueNameKeys& m_rShared;
+    const std::vector<ValueDictionaryEntry*>& m_rRows;
+    std::vector<int32_t> m_vOwnKeyFeatures;  // sorted: the features of the keys in the index's own table
+    bool m_bOwnKeysOfAnyFeature = false;     // a key of the own table that names none of its entry's features
 };
 
 class ValueFeatureEnumIndex
@@ -110,6 +222,7 @@ private:
     };
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
+    std::vector<ValueDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     ValueEnumIndex* m_pValueEnumIndex = nullptr;
     ValueNameIndex* m_pValueNameIndex = nullptr;
     ValueFeatureEnumIndex* m_pValueFeatureEnumIndex = nullptr;

@@ -746,6 +746,35 @@ uint32_t RebuildKeysView(Connection& c) {
     return rc == SQLITE_OK ? ERROR_SUCCESS : MapSqlite(rc, false);
 }
 
+// Examines an existing store file without opening it for reading or
+// writing. POSIX locks belong to the process: closing any descriptor of a
+// file that a connection of this process holds open drops every lock that
+// connection holds on it, and another process may then checkpoint the log
+// under its readers. A path-only descriptor holds no locks, so closing it
+// drops none. 0, or the error an open for reading and writing would meet
+// (ELOOP for a link, EISDIR for a folder, EACCES or EROFS when the caller
+// may not write it, as readOnly then tells when it may read it).
+int ExamineStoreFile(const std::string& path, struct stat& st, bool* readOnly) {
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const bool statted = ::fstat(fd, &st) == 0;
+    const int statError = errno;
+    ::close(fd);
+    if (!statted)
+        return statError;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)
+        return 0;
+    const int writeError = errno;
+    if (readOnly && (writeError == EACCES || writeError == EROFS))
+        *readOnly = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    return writeError;
+}
+
 uint32_t ErrnoToRegistryError(int error) {
     switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -785,7 +814,20 @@ uint32_t PrepareUserStoreFile(const std::string& machinePath, uint32_t uid, bool
     const auto trusted = [&](uid_t who) { return who == uid || who == 0 || who == geteuid(); };
     if (!S_ISDIR(st.st_mode) || !trusted(st.st_uid) || (st.st_mode & 077))
         return ERROR_ACCESS_DENIED;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    // An existing file is examined by its path only (see ExamineStoreFile):
+    // another thread's connection may have it open.
+    const int examined = ExamineStoreFile(path, st, nullptr);
+    if (examined == 0) {
+        if (!S_ISREG(st.st_mode) || !trusted(st.st_uid) || (st.st_mode & 077))
+            return ERROR_ACCESS_DENIED;
+        if (asRoot && st.st_uid == 0 && uid != 0 &&
+            ::fchownat(AT_FDCWD, path.c_str(), uid, static_cast<gid_t>(-1), AT_SYMLINK_NOFOLLOW) != 0)
+            return ERROR_ACCESS_DENIED;
+        return ERROR_SUCCESS;
+    }
+    if (examined != ENOENT || !create)
+        return ErrnoToRegistryError(examined);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT, 0600);
     if (fd < 0)
         return ErrnoToRegistryError(errno);
     uint32_t rc = ERROR_SUCCESS;
@@ -934,30 +976,26 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
         return ERROR_CANTOPEN;
     // The machine's store is readable by every user and written by its
     // owner; another user opens it read-only.
+    // An existing store is examined by its path only (see ExamineStoreFile):
+    // other threads' connections have it open.
     bool readOnly = false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kMachineStoreMode);
+    struct stat fileStat{};
+    int examined = ExamineStoreFile(path, fileStat, &readOnly);
+    if (examined == ENOENT) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kMachineStoreMode);
         if (fd >= 0) {
             ::fchmod(fd, kMachineStoreMode);  // past the umask
             const std::string users = folder + "/users";
             if (::mkdir(users.c_str(), kUsersFolderMode) == 0)
                 ::chmod(users.c_str(), kUsersFolderMode);
-        } else if (errno == EEXIST) {
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            examined = fstat(fd, &fileStat) == 0 ? 0 : errno;
+            ::close(fd);   // new: no connection has it open yet
+        } else {
+            examined = errno == EEXIST ? ExamineStoreFile(path, fileStat, &readOnly) : errno;
         }
     }
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        readOnly = fd >= 0;
-    }
-    if (fd < 0)
-        return errno == EACCES ? ERROR_ACCESS_DENIED : errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_CANTOPEN;
-    struct stat fileStat{};
-    const bool statted = fstat(fd, &fileStat) == 0;
-    ::close(fd);
-    if (!statted)
-        return ERROR_CANTOPEN;
+    if (examined != 0 && !readOnly)
+        return examined == EACCES ? ERROR_ACCESS_DENIED : examined == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_CANTOPEN;
 
     auto conn = std::make_unique<Connection>();
     conn->generation = generation;

@@ -192,6 +192,54 @@ TEST(StoreTest, OpenedKeysFollowOtherProcesses) {
     RegCloseKey(deeper);
 }
 
+// Run only as a child of StoreTest.ANewThreadsConnectionKeepsTheOthersSafe:
+// one write to the machine's store and one to the user's.
+TEST(RegistryChild, LateWriter) {
+    if (childprocess::Role().empty())
+        GTEST_SKIP() << "runs only as a child process";
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(hive, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(key, u"v", Ascii(childprocess::Role())), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+}
+
+// A thread's first call opens a connection of its own while this thread's
+// connection has the stores open: that must leave this connection's hold on
+// them intact, so that another process that writes and ends meanwhile does
+// not empty the log under it (its reads then still see every write and
+// never meet a damaged store).
+TEST(StoreTest, ANewThreadsConnectionKeepsTheOthersSafe) {
+    ScopedKovraRoot root;
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(hive, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(key, u"v", u"first"), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    for (const char* round : {"one", "two", "three"}) {
+        SCOPED_TRACE(round);
+        std::thread([] {
+            HKEY key = kNullKey;
+            EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Late", 0, KEY_READ, &key), ERROR_SUCCESS);
+            RegCloseKey(key);
+        }).join();
+        const pid_t child = childprocess::Start("RegistryChild.LateWriter", round);
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(childprocess::Wait(child), 0);
+        for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            HKEY key = kNullKey;
+            ASSERT_EQ(RegCreateKeyEx(hive, u"Software\\Late\\Own", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+            EXPECT_EQ(SetString(key, u"w", Ascii(round)), ERROR_SUCCESS);
+            RegCloseKey(key);
+            ASSERT_EQ(RegOpenKeyEx(hive, u"Software\\Late", 0, KEY_READ, &key), ERROR_SUCCESS);
+            EXPECT_EQ(GetString(key, u"v"), Ascii(round));
+            RegCloseKey(key);
+        }
+    }
+}
+
 // Listed names are remembered like values: this thread's own value writes
 // and other threads' (other connections') writes show in the next list.
 TEST(StoreTest, ListedNamesFollowWrites) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -113,6 +115,20 @@ TEST(ThreadLocal, MainThreadCleanupRunsAtProcessExit) {
     EXPECT_EQ(text, "cleaned");
     std::remove(marker.c_str());
     rmdir(folder);
+}
+
+// The process id is kept, yet a child made by fork answers its own.
+TEST(Threads, ProcessIdOfAForkedChildIsItsOwn) {
+    ASSERT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(::getpid()));
+    const uint32_t parent = GetCurrentProcessId();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(GetCurrentProcessId() == static_cast<uint32_t>(::getpid()) && GetCurrentProcessId() != parent ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetCurrentProcessId(), parent);
 }
 
 TEST(Threads, ThreadAndEvent) {

@@ -1,9 +1,11 @@
 #include "platform/threads/Thread.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace plat {
@@ -13,7 +15,27 @@ uint32_t GetCurrentThreadId() noexcept {
     return id;
 }
 
-uint32_t GetCurrentProcessId() noexcept { return static_cast<uint32_t>(getpid()); }
+namespace {
+
+// The process id, asked of the kernel once per process; a child made by fork
+// forgets its parent's and asks again.
+std::atomic<uint32_t> g_processId{0};
+
+void ForgetProcessId() noexcept { g_processId.store(0, std::memory_order_relaxed); }
+
+}  // namespace
+
+uint32_t GetCurrentProcessId() noexcept {
+    uint32_t id = g_processId.load(std::memory_order_relaxed);
+    if (id != 0)
+        return id;
+    // Installed before any id is kept, so that no child inherits one.
+    static const bool forgetInChild = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+    id = static_cast<uint32_t>(getpid());
+    if (forgetInChild)
+        g_processId.store(id, std::memory_order_relaxed);
+    return id;
+}
 
 void Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

@@ -26,7 +26,8 @@
 namespace plat {
 
 // The kernel's id of the calling thread (unique among live threads of the
-// system) and of the process.
+// system) and of the process (asked once per process; a forked child
+// answers its own).
 uint32_t GetCurrentThreadId() noexcept;
 uint32_t GetCurrentProcessId() noexcept;
 void Sleep(uint32_t milliseconds);

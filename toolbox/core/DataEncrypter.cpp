@@ -212,8 +212,8 @@ struct FileState {
 // then. It is handed out again while both are unchanged: a change of the
 // file by any process moves its change time, which nobody can set back. A
 // file changed so recently that a further change could fall in the same
-// tick of the file system's clock is not kept. Wiped when dropped, and when
-// the thread ends.
+// tick of the file system's clock is not kept. Within a key check scope the
+// two are examined once. Wiped when dropped, and when the thread ends.
 struct KeptKey {
     UserKey key;
     bool valid = false;
@@ -221,13 +221,22 @@ struct KeptKey {
     uid_t euid = 0;
     FileState folder;
     FileState file;
+    // The key check scope in which the folder and the file were last found
+    // unchanged (0: none).
+    uint64_t checkedInScope = 0;
 
     void Drop() noexcept {
         OPENSSL_cleanse(key.bytes, sizeof(key.bytes));
         valid = false;
+        checkedInScope = 0;
     }
 };
 thread_local KeptKey t_keptKey;
+
+// The thread's outermost key check scope (0: none), and how deep it nests.
+thread_local uint64_t t_scope = 0;
+thread_local uint64_t t_lastScope = 0;
+thread_local unsigned t_scopeDepth = 0;
 
 constexpr long kSettledNanoseconds = 100L * 1000 * 1000;
 
@@ -256,6 +265,10 @@ bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t ui
     if (!kept.valid || kept.path != path) {
         return false;
     }
+    if (t_scope != 0 && kept.checkedInScope == t_scope) {
+        std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
+        return true;
+    }
     struct stat dir {};
     struct stat file {};
     if (!StateOf(folder, dir) || !StateOf(path, file) || !(FileState(dir) == kept.folder) ||
@@ -269,6 +282,7 @@ bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t ui
         kept.Drop();
         return false;
     }
+    kept.checkedInScope = t_scope;
     std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
     return true;
 }
@@ -292,6 +306,7 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
     kept.file = FileState(file);
     std::memcpy(kept.key.bytes, key.bytes, sizeof(key.bytes));
     kept.valid = true;
+    kept.checkedInScope = t_scope;
 }
 
 // The key of uid, the user the calling thread acts for.
@@ -341,6 +356,18 @@ void MakeAssociatedData(uint8_t out[5], uint32_t uid) {
 constexpr size_t kMaxPlainLength = static_cast<size_t>(INT_MAX) - DataEncrypter::kBlobOverhead;
 
 }  // namespace
+
+DataEncrypter::KeyCheckScope::KeyCheckScope() noexcept {
+    if (t_scopeDepth++ == 0) {
+        t_scope = ++t_lastScope;
+    }
+}
+
+DataEncrypter::KeyCheckScope::~KeyCheckScope() {
+    if (--t_scopeDepth == 0) {
+        t_scope = 0;
+    }
+}
 
 std::string DataEncrypter::GetUserKeyFilePath() {
     return UserFolderPath(CurrentUid()) + "/" + kKeyFileName;

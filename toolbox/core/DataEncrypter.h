@@ -38,6 +38,20 @@ public:
     DataEncrypter() noexcept = default;
     ~DataEncrypter() = default;
 
+    // While one is alive on the calling thread (they nest), the key file and
+    // its folder are examined at the first use of the key only: later uses
+    // on this thread for the same user, until the outermost scope ends, take
+    // the key found then. A key changed by another process before the scope
+    // began is seen; one changed during it, by the next scope. For one
+    // operation that reads and writes several secrets in a row.
+    class KeyCheckScope {
+    public:
+        KeyCheckScope() noexcept;
+        ~KeyCheckScope();
+        KeyCheckScope(const KeyCheckScope&) = delete;
+        KeyCheckScope& operator=(const KeyCheckScope&) = delete;
+    };
+
     // Protect / unprotect bytes for the current user. Throw
     // ExceptionDataEncrypterFailure when that cannot be done.
     static ByteBuffer EncryptBytes(const ByteBuffer& plain);

@@ -7,6 +7,19 @@
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/PersistentAttributes.h"
 
+namespace {
+
+// The device settings this thread parsed last, by their stored bytes: the
+// same bytes give the same list, so a manager of a queue whose settings
+// did not change starts from a copy of it.
+struct ParsedSettings {
+    ByteBuffer bytes;
+    std::unique_ptr<const AttributeBytesIndexedList> list;
+};
+thread_local ParsedSettings t_parsed;
+
+}  // namespace
+
 DeviceSettingsManager::DeviceSettingsManager(Printer& printer) : m_oPrinter(printer) {}
 
 DeviceSettingsManager::~DeviceSettingsManager() = default;
@@ -17,10 +30,23 @@ const AttributeBytesIndexedList& DeviceSettingsManager::GetAttributeBytesIndexed
 
 AttributeBytesIndexedList& DeviceSettingsManager::GetAttributeBytesIndexedListRef() {
     if (!m_pList) {
-        m_pList = std::make_unique<AttributeBytesIndexedList>();
-        AttributeBytesRawList raw;
-        if (GetDeviceSettingsRawListForDataModel(raw))
-            m_pList->ImportFromRawList(raw);
+        ByteBuffer data;
+        uint32_t crc = 0;
+        if (!GetDeviceSettingsDataFromStorage(data, crc)) {
+            m_pList = std::make_unique<AttributeBytesIndexedList>();
+            return *m_pList;
+        }
+        ParsedSettings& kept = t_parsed;
+        if (!kept.list || !(kept.bytes == data)) {
+            AttributeBytesRawList raw;
+            ParseDeviceSettingsData(data, raw);
+            auto parsed = std::make_unique<AttributeBytesIndexedList>();
+            parsed->ImportFromRawList(raw);
+            kept.list.reset();
+            kept.bytes = std::move(data);
+            kept.list = std::move(parsed);
+        }
+        m_pList = std::make_unique<AttributeBytesIndexedList>(*kept.list);
     }
     return *m_pList;
 }

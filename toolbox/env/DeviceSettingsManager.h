@@ -29,7 +29,8 @@ public:
 
     const AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() const override;
     // The cached list, read from storage on first use (empty without
-    // stored settings).
+    // stored settings). The bytes are read every time; the thread parses
+    // bytes equal to those it parsed last only once.
     AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() override;
     void Dump() const override {}
 

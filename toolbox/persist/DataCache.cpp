@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <string.h>
+
 #include "platform/os/Files.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/Crc32.h"
@@ -75,6 +77,83 @@ DecodedValues& Decoded() {
     static DecodedValues* const decoded = new DecodedValues;  // kept to the end: readers may run at exit
     return *decoded;
 }
+
+// The values this thread read last, with their answers (payload and write
+// time, or absent), while the registry's change stamp they were read under
+// holds. An answer is kept only when the stamp did not move during its read.
+struct Answer {
+    bool found = false;
+    ByteBuffer payload;
+    uint64_t writeTime = 0;
+};
+
+class KeptReads {
+public:
+    ~KeptReads() { Drop(); }
+
+    const Answer* Find(uint64_t stamp, plat::HKEY hive, const CKString& keyPath, const CKString& name,
+                              uint32_t driverCrc) noexcept;
+    void Keep(uint64_t stamp, plat::HKEY hive, const CKString& keyPath, const CKString& name, uint32_t driverCrc,
+              bool found, const ByteBuffer& payload, uint64_t writeTime);
+
+private:
+    void Drop() noexcept;
+    static constexpr size_t kEntries = 16;
+    static constexpr size_t kMaxPayload = 64 * 1024;
+    struct Entry;
+    uint64_t m_stamp = 0;
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
+
+struct KeptReads::Entry {
+    plat::HKEY hive;
+    CKString keyPath;
+    CKString name;
+    uint32_t driverCrc;
+    Answer answer;
+};
+
+void Wipe(ByteBuffer& bytes) noexcept {
+    if (!bytes.empty())
+        ::explicit_bzero(bytes.getLpbyte(), bytes.size());
+}
+
+void KeptReads::Drop() noexcept {
+    for (Entry& e : m_entries)
+        Wipe(e.answer.payload);
+    m_entries.clear();
+    m_next = 0;
+}
+
+const Answer* KeptReads::Find(uint64_t stamp, plat::HKEY hive, const CKString& keyPath, const CKString& name,
+                              uint32_t driverCrc) noexcept {
+    if (stamp != m_stamp) {
+        Drop();
+        m_stamp = stamp;
+        return nullptr;
+    }
+    for (const Entry& e : m_entries)
+        if (e.hive == hive && e.driverCrc == driverCrc && e.name == name && e.keyPath == keyPath)
+            return &e.answer;
+    return nullptr;
+}
+
+void KeptReads::Keep(uint64_t stamp, plat::HKEY hive, const CKString& keyPath, const CKString& name,
+                     uint32_t driverCrc, bool found, const ByteBuffer& payload, uint64_t writeTime) {
+    if (stamp != m_stamp || payload.size() > kMaxPayload)
+        return;
+    Entry e{hive, keyPath, name, driverCrc, Answer{found, payload, writeTime}};
+    if (m_entries.size() < kEntries) {
+        m_entries.push_back(std::move(e));
+    } else {
+        Wipe(m_entries[m_next].answer.payload);
+        m_entries[m_next] = std::move(e);
+        m_next = (m_next + 1) % kEntries;
+    }
+}
+
+thread_local KeptReads t_keptReads;
 
 // DecodeValue through the decoded payloads of compressed values.
 bool DecodeStored(const ByteBuffer& stored, uint32_t driverCrc, ByteBuffer& out, uint64_t* writeTime) {
@@ -319,11 +398,32 @@ bool DataCache::SetCachedValue(const CKString& name, const CKString& text, bool 
 
 bool DataCache::ReadValue(const CKString& name, ByteBuffer& out, uint64_t* writeTime) const {
     out.clear();
-    RegistryKey key;
-    if (!OpenForReading(key))
-        return false;
-    const ByteBuffer stored = key.GetBytesValue(name);
-    return DecodeStored(stored, m_driverCrc, out, writeTime);
+    KeptReads& kept = t_keptReads;
+    const uint64_t stamp = RegChangeStamp();
+    if (stamp != 0) {
+        if (const Answer* answer = kept.Find(stamp, m_hive, m_keyPath, name, m_driverCrc)) {
+            if (!answer->found)
+                return false;
+            out = answer->payload;
+            if (writeTime)
+                *writeTime = answer->writeTime;
+            return true;
+        }
+    }
+    uint64_t time = 0;
+    bool found = false;
+    {
+        RegistryKey key;
+        if (OpenForReading(key)) {
+            const ByteBuffer stored = key.GetBytesValue(name);
+            found = DecodeStored(stored, m_driverCrc, out, &time);
+        }
+    }
+    if (stamp != 0 && RegChangeStamp() == stamp)
+        kept.Keep(stamp, m_hive, m_keyPath, name, m_driverCrc, found, out, time);
+    if (found && writeTime)
+        *writeTime = time;
+    return found;
 }
 
 bool DataCache::GetCachedBytesValue(const CKString& name, ByteBuffer& out, uint64_t* writeTime) const {

@@ -32,9 +32,13 @@
 // Reads (GetCached*Value) absorb registry failures as well (the result is
 // empty / the default). Every other failure raises ExceptionDataCacheFailure.
 //
-// Reads. Every read asks the registry; the process keeps the payloads of
-// the latest compressed values it decoded and hands one out again only for
-// the very same stored bytes (and driver CRC).
+// Reads. A read asks the registry unless the calling thread read the same
+// value (hive, key path, name, driver CRC) while the registry's change stamp
+// still holds: each thread keeps its latest few answers, absent ones
+// included, under one stamp (wiped when dropped); a write by any process
+// moves the stamp. The process keeps the payloads of the latest compressed
+// values it decoded and hands one out again only for the very same stored
+// bytes (and driver CRC).
 //
 // Printer handles. Until the print-system stand-in serves printer names, a
 // handle is turned into a name by the resolver installed with

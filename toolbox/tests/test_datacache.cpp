@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "platform/registry/Registry.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/Crc32.h"
@@ -250,6 +253,62 @@ TEST_F(DataCacheTest, AValueReadAgainIsSeenAsStoredNow) {
     uint64_t time = 0;
     ASSERT_TRUE(cache.GetCachedBytesValue(u"KPacked", out, &time));
     EXPECT_EQ(time, kFixedTime);
+}
+
+// A thread answers a value it read again while nothing was written; a write
+// by another thread or process (a value changed, deleted or added) is seen
+// by its next read, and an answer never serves another printer, key path or
+// driver build.
+TEST_F(DataCacheTest, ReadsFollowOtherThreadsAndProcessesWrites) {
+    DataCache cache(kPrinter, kSeed, false);
+    const DataCache otherPrinter(u"Other Printer", kSeed, false);
+    const DataCache otherPath(kPrinter, u"Port", kSeed, false);
+    const DataCache otherBuild(kPrinter, kSeed + 1, false);
+    const ByteBuffer x = Pattern(40, false), y = Pattern(41, false), z = Pattern(42, false);
+    auto seen = [&](const DataCache& reader) {
+        ByteBuffer out;
+        uint64_t time = 0;
+        if (!reader.GetCachedBytesValue(u"KValue", out, &time))
+            return std::optional<ByteBuffer>();
+        EXPECT_EQ(time, kFixedTime);
+        return std::optional<ByteBuffer>(out);
+    };
+    auto inThread = [&](const std::function<void()>& write) {
+        std::thread writer(write);
+        writer.join();
+    };
+    ASSERT_TRUE(cache.SetCachedValue(u"KValue", x));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(seen(cache), x);
+        EXPECT_EQ(seen(otherPrinter), std::nullopt);
+        EXPECT_EQ(seen(otherPath), std::nullopt);
+        EXPECT_EQ(seen(otherBuild), std::nullopt);
+    }
+
+    inThread([&] { DataCache(kPrinter, kSeed, false).SetCachedValue(u"KValue", y); });
+    EXPECT_EQ(seen(cache), y);
+
+    const pid_t child = childprocess::Start("DataCacheChild.WritesAnotherValue", "write");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(childprocess::Wait(child), 0);
+    EXPECT_EQ(seen(cache), z);
+
+    inThread([&] { DataCache(kPrinter, kSeed, false).DeleteCache(u"KValue"); });
+    EXPECT_EQ(seen(cache), std::nullopt);
+    EXPECT_EQ(seen(cache), std::nullopt);
+    inThread([&] { DataCache(kPrinter, u"Port", kSeed, false).SetCachedValue(u"KValue", x); });
+    EXPECT_EQ(seen(otherPath), x);
+    EXPECT_EQ(seen(cache), std::nullopt);
+}
+
+// The other process of ReadsFollowOtherThreadsAndProcessesWrites (in the
+// store its parent made).
+TEST(DataCacheChild, WritesAnotherValue) {
+    if (childprocess::Role() != "write")
+        GTEST_SKIP() << "runs as a child process only";
+    DataCache::SetClock(&FixedClock);
+    EXPECT_TRUE(DataCache(kPrinter, kSeed, false).SetCachedValue(u"KValue", Pattern(42, false)));
+    DataCache::SetClock(nullptr);
 }
 
 TEST_F(DataCacheTest, NumbersStringsAndDeletion) {

@@ -278,6 +278,62 @@ TEST_F(DataEncrypterTest, KeyFileChangedByAnotherProcessOrThreadIsReadAgain) {
     }
 }
 
+namespace {
+
+// Writes a key of the given bytes over the key file from another process.
+void WriteKeyFromAnotherProcess(const std::string& path, char fill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string key(DataEncrypter::kKeyLength, fill);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool written = fd >= 0 && ::pwrite(fd, key.data(), key.size(), 0) == static_cast<ssize_t>(key.size());
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+// Within a key check scope the key file is examined at the first use only: a
+// key changed before the scope began is seen, one changed during it only
+// once the outermost scope has ended.
+TEST_F(DataEncrypterTest, KeyCheckScopeExaminesTheKeyFileAtItsFirstUse) {
+    const std::string path = DataEncrypter::GetUserKeyFilePath();
+    DataEncrypter::EncryptString(CKString(u"first use"));
+    WaitUntilSettled(path);
+    const ByteBuffer first = DataEncrypter::EncryptString(CKString(u"first key"));   // kept from here on
+
+    // Changed before the scope: its first use reads the new key.
+    WriteKeyFromAnotherProcess(path, 'a');
+    WaitUntilSettled(path);
+    ByteBuffer second;
+    {
+        const DataEncrypter::KeyCheckScope scope;
+        EXPECT_THROW(DataEncrypter::DecryptString(first), ExceptionDataEncrypterFailure);
+        second = DataEncrypter::EncryptString(CKString(u"second key"));
+        // Changed during the scope: its later uses, a nested scope's too, keep
+        // the key found at the first.
+        WriteKeyFromAnotherProcess(path, 'b');
+        WaitUntilSettled(path);
+        {
+            const DataEncrypter::KeyCheckScope nested;
+            EXPECT_EQ(DataEncrypter::DecryptString(second), CKString(u"second key"));
+        }
+        EXPECT_EQ(DataEncrypter::DecryptString(second), CKString(u"second key"));
+    }
+    // After the scope every use examines the file again.
+    EXPECT_THROW(DataEncrypter::DecryptString(second), ExceptionDataEncrypterFailure);
+    const ByteBuffer third = DataEncrypter::EncryptString(CKString(u"third key"));
+    {
+        const DataEncrypter::KeyCheckScope scope;
+        EXPECT_EQ(DataEncrypter::DecryptString(third), CKString(u"third key"));
+    }
+    fs::remove(path);
+}
+
 TEST(DataEncrypterRootTest, StoreRootFallsBackToXdgThenHome) {
     const std::string uid = std::to_string(plat::GetThreadUid());
     {

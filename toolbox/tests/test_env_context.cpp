@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/os/OsVersion.h"
 #include "platform/resources/StringTable.h"
 #include "platform/spooler/Spooler.h"
@@ -158,6 +160,35 @@ TEST(DeviceSettingsManager, StoresTheListWithItsCrc) {
     EXPECT_TRUE(damaged.GetDeviceSettingsRawListForDataModel(raw));
     EXPECT_TRUE(raw.IsEmpty());
     EXPECT_TRUE(damaged.GetAttributeBytesIndexedListRef().IsEmpty());
+}
+
+// Each manager starts from the settings stored now: an unsaved change of one
+// manager's list stays its own, and settings another thread stores are read.
+TEST(DeviceSettingsManager, EachManagerStartsFromTheStoredSettings) {
+    envtest::SpoolerQueue queue;
+    const AttributeBytesFeatureId copies(422);
+    auto save = [&](int32_t value) {
+        Printer printer(queue.Handle(), false);
+        AttributeBytesRawList list;
+        list.AddAttributeBytes(copies, AttributeBytesIntegerValue(value, true));
+        return DeviceSettingsManager(printer).SaveUpdatedDeviceSettingsFromDataModel(list);
+    };
+    Printer printer(queue.Handle(), false);
+    auto stored = [&] { return DeviceSettingsManager(printer).GetIntegerValueFromAttributeBytes(copies); };
+    ASSERT_TRUE(save(3));
+    {
+        DeviceSettingsManager first(printer);
+        EXPECT_EQ(3, first.GetIntegerValueFromAttributeBytes(copies));
+        first.GetAttributeBytesIndexedListRef().SetAttributeBytes(copies, AttributeBytesIntegerValue(8, true));
+        EXPECT_EQ(8, first.GetIntegerValueFromAttributeBytes(copies));
+    }
+    EXPECT_EQ(3, stored());
+    bool saved = false;
+    std::thread([&] { saved = save(5); }).join();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(5, stored());
+    ASSERT_TRUE(save(3));
+    EXPECT_EQ(3, stored());
 }
 
 TEST(Ports, TcpPortsAreReusedOrNamedFree) {

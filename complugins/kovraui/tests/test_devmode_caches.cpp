@@ -476,6 +476,75 @@ TEST_F(DevmodeCacheQueue, DirtyFlagSetElsewhereAfterRepeatedHitsIsSeen) {
     }
 }
 
+// An opening that repeats the thread's last one hands its stamp to its
+// first lookup alone: a flag this very thread sets after that lookup is
+// seen by the object's next one, and by the next opening's.
+TEST_F(DevmodeCacheQueue, OnlyTheFirstLookupOfAnOpeningUsesItsStamp) {
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    CKString name;
+    ASSERT_TRUE(Printer::GetPrinterName(m_printer, name));
+    const CKString flag(devmodecache::kFirstLevelDirtyFlag);
+    std::vector<uint8_t> out;
+    for (bool again : {false, true}) {
+        for (int i = 0; i < 3; ++i) {
+            Devmode1stLevelCache cache(m_printer, name);
+            if (i == 0)
+                cache.WriteDevmodeToCache(hash, d.data(), d.size());
+            ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out)) << again << i;
+        }
+        Devmode1stLevelCache cache(m_printer, name);
+        ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out)) << again;
+        ASSERT_TRUE(devmodecache::SetDirtyFlag(m_printer, name, flag));
+        if (again) {
+            Devmode1stLevelCache next(m_printer, name);
+            EXPECT_FALSE(next.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+        } else {
+            EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+        }
+        EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(flag)) << again;  // read and deleted
+    }
+}
+
+// A queue this user never marked has no key of the user's yet: lookups
+// repeated on it find no flag and keep finding none, and the flag set by
+// another thread (which makes the key) is seen at the very next test, on
+// the same handle and on no other printer's.
+TEST_F(DevmodeCacheQueue, DirtyFlagOnAQueueWithoutTheUsersKeyIsSeenOnceSet) {
+    plat::PrinterHandle other = AddQueue(u"OtherCacheQueue", {});
+    CKString name, otherName;
+    ASSERT_TRUE(Printer::GetPrinterName(m_printer, name));
+    ASSERT_TRUE(Printer::GetPrinterName(other, otherName));
+    plat::HKEY root = plat::kNullKey;
+    CKString path;
+    ASSERT_TRUE(User::GetCurrentUsersRegKeyNameForPrinter(m_printer, name, root, path));
+    RegistryKey probe;
+    ASSERT_FALSE(RegistryKey::OpenRegistryKey(probe, root, path, plat::KEY_READ)) << "the user's key exists already";
+    const CKString flag(devmodecache::kFirstLevelDirtyFlag);
+    const auto inOtherThread = [](auto&& work) { std::thread(work).join(); };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, nullptr)) << i;
+    inOtherThread([&] { EXPECT_TRUE(devmodecache::SetDirtyFlag(m_printer, name, flag)); });
+    EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(other, otherName, flag, nullptr));
+    EXPECT_TRUE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, nullptr));
+    EXPECT_FALSE(devmodecache::TestAndClearDirtyFlag(m_printer, name, flag, nullptr));
+    EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(flag));  // read and deleted
+
+    // The same through a store whose entries the flag empties.
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 3; ++i) {
+        Devmode1stLevelCache cache(other, otherName);
+        if (i == 0)
+            cache.WriteDevmodeToCache(hash, d.data(), d.size());
+        ASSERT_TRUE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out)) << i;
+    }
+    inOtherThread([&] { EXPECT_TRUE(devmodecache::SetDirtyFlag(other, otherName, flag)); });
+    Devmode1stLevelCache cache(other, otherName);
+    EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));
+}
+
 // What a thread keeps of its openings answers for one open handle of one
 // printer only: another printer's opening, and one on a handle closed since,
 // never get the first printer's devmode.

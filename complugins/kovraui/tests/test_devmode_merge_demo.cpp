@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/KDevmode.h"
@@ -21,6 +23,9 @@
 #include "complugins/tests/DevmodeFixtures.h"
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/Hash32.h"
+#include "toolbox/core/KovraUtilities.h"
+#include "toolbox/env/CommonConfigurationDataManager.h"
+#include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/AttributeBytes.h"
@@ -188,6 +193,49 @@ TEST_F(DemoQueueMerge, AnotherApplicationsMergeIsAnsweredByTheMergeCache) {
     EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds + 1);
 }
 
+// The output's block before a merge is the input's after it, whatever it
+// held: a miss merges the input's block, and the first level answers the
+// same merge again (with the merge cache emptied, nothing else could)
+// with the same bytes. An output block of another signature is cleared
+// first; its merge too gives the same bytes again.
+TEST_F(DemoQueueMerge, TheOutputsOwnBlockNeverChangesAMergeOrItsFirstLevelAnswer) {
+    const devmodetest::Devmode settled = Merge(AppDevmode(u"WINWORD.EXE"));
+    struct Case {
+        const char* name;
+        uint32_t signature;  // of the output's block before the merge
+        uint8_t fill;        // its bytes after the header
+        bool answered;       // by the first level the second time
+    };
+    const devmodetest::Devmode clean = Merge(settled);
+    for (const Case& c : {Case{"the input's block", KDevmode::kSignature, 0, true},
+                          Case{"another block", KDevmode::kSignature, 0x5A, true},
+                          Case{"another signature", 0x12345678, 0x5A, false}}) {
+        ClearCaches();
+        const auto merge = [&] {
+            devmodetest::Devmode in = settled, out = settled;
+            uint8_t* block = out.data() + out.blockOffset;
+            if (c.fill != 0)
+                std::fill(block + 16, block + KDevmode::kBlockSize, c.fill);
+            block[4] = uint8_t(c.signature), block[5] = uint8_t(c.signature >> 8);
+            block[6] = uint8_t(c.signature >> 16), block[7] = uint8_t(c.signature >> 24);
+            OEMDMPARAM param = plugintest::MergeParam(m_queue, in, out);
+            EXPECT_EQ(m_ui->DevMode(OEMDM_MERGE, &param), S_OK) << c.name;
+            EXPECT_EQ(in.bytes, settled.bytes) << c.name;  // the input stays as it was
+            return out;
+        };
+        const devmodetest::Devmode first = merge();
+        if (c.answered) {
+            EXPECT_EQ(first.bytes, clean.bytes) << c.name;
+        }
+        DevmodeMergeCache(m_queue).ClearCache();
+        const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
+        EXPECT_EQ(merge().bytes, first.bytes) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds) << c.name;
+        }
+    }
+}
+
 TEST_F(DemoQueueMerge, ADamagedMergeCacheEntryFallsBackToTheDataModel) {
     const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
     const devmodetest::Devmode first = Merge(AppDevmode(u"WINWORD.EXE"));
@@ -256,6 +304,101 @@ TEST_F(DemoQueueMerge, TheMergeMarksWhatIsCurrentForTheSavedSettings) {
         EXPECT_EQ(manager->IsStoredSettingsCurrent(), c.storedCurrent) << c.name;
         EXPECT_EQ(manager->IsCommonConfigurationCurrent(), c.configurationCurrent) << c.name;
     }
+}
+
+// Repeated first-level hits keep what they read of the printer (its name,
+// the common-configuration mark, the device settings) only until a write:
+// a write made by another thread (its own registry connection, as another
+// process's) after a run of hits is seen by the very next merge.
+TEST_F(DemoQueueMerge, RepeatedHitsSeeWritesMadeElsewhereAtTheNextMerge) {
+    CKString name;
+    ASSERT_TRUE(Printer::GetPrinterName(m_queue, name));
+    const CKString markPath =
+        User::GetUserBasePathFromRegistry(true) + KovraUtilities::ConvertPrinterNameToRegistryKey(name, m_queue);
+    const CKString mark(CommonConfigurationDataManager::kNewDataValueName);
+    plat::HKEY root = plat::kNullKey;
+    CKString firstLevelKey;
+    ASSERT_TRUE(User::GetCurrentUsersRegKeyForDevmode1stLevelCache(m_queue, name, root, firstLevelKey));
+    const auto storedFingerprint = [&] {
+        RegistryKey key;
+        EXPECT_TRUE(RegistryKey::OpenRegistryKey(key, root, firstLevelKey, plat::KEY_READ));
+        return uint32_t(key.GetLongValue(CKString(u"L1CacheDevSettingsHash"), 0));
+    };
+    const auto inOtherThread = [](auto&& work) { std::thread(work).join(); };
+    // The queue's own device settings, put back at the end.
+    Printer queue(m_queue);
+    ByteBuffer original;
+    uint32_t originalCrc = 0;
+    const bool hadSettings = DeviceSettingsManager(queue).GetDeviceSettingsDataFromStorage(original, originalCrc);
+    AttributeBytesRawList originalList;
+    if (hadSettings)
+        DeviceSettingsManager::ParseDeviceSettingsData(original, originalList);
+    int32_t setting = 1;
+    struct Case {
+        const char* name;
+        enum { kNothing, kUnrelatedValue, kCommonConfigurationMark, kDeviceSettings } write;
+        // The caches (emptied) did not answer: a model was built. New
+        // device settings are told by the fingerprint stored (the merge
+        // cache starts anew with the user's default devmode then).
+        bool modelBuilt;
+    };
+    for (const Case& c : {Case{"nothing written", Case::kNothing, false},
+                          Case{"an unrelated value", Case::kUnrelatedValue, false},
+                          Case{"new common configuration data", Case::kCommonConfigurationMark, true},
+                          Case{"new device settings", Case::kDeviceSettings, false}}) {
+        ClearCaches();
+        const devmodetest::Devmode settled = Merge(Merge(AppDevmode(u"WINWORD.EXE")));
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
+            ASSERT_EQ(Merge(settled).bytes, settled.bytes) << c.name << " " << i;
+            ASSERT_EQ(KovraUI::GetMergeDataModelBuildCount(), builds) << c.name << " " << i;
+        }
+        ByteBuffer written;
+        inOtherThread([&] {
+            switch (c.write) {
+            case Case::kNothing:
+                break;
+            case Case::kUnrelatedValue:
+                RegistryKey::CreateRegistryKey(plat::HKEY_CURRENT_USER, CKString(u"Software\\MergeRecordTest"),
+                                               plat::KEY_ALL_ACCESS)
+                    .SetLongValue(CKString(u"Unrelated"), setting++);
+                break;
+            case Case::kCommonConfigurationMark:
+                RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, markPath, plat::KEY_ALL_ACCESS)
+                    .SetBooleanValue(mark, true);
+                break;
+            case Case::kDeviceSettings: {
+                AttributeBytesRawList list;
+                list.AddAttributeBytes(AttributeBytesFeatureId(4711), AttributeBytesIntegerValue(setting++, true));
+                Printer printer(m_queue);
+                EXPECT_TRUE(DeviceSettingsManager(printer).SaveUpdatedDeviceSettingsFromDataModel(list));
+                uint32_t crc = 0;
+                EXPECT_TRUE(DeviceSettingsManager(printer).GetDeviceSettingsDataFromStorage(written, crc));
+                break;
+            }
+            }
+        });
+        const uint32_t builds = KovraUI::GetMergeDataModelBuildCount();
+        Merge(settled);
+        if (c.write != Case::kDeviceSettings) {
+            EXPECT_EQ(KovraUI::GetMergeDataModelBuildCount() > builds, c.modelBuilt) << c.name;
+        }
+        RegistryKey markKey;
+        if (RegistryKey::OpenRegistryKey(markKey, plat::HKEY_LOCAL_MACHINE, markPath, plat::KEY_READ)) {
+            EXPECT_FALSE(markKey.DoesValueExist(mark)) << c.name;  // found, and reset
+        }
+        if (c.write == Case::kDeviceSettings) {
+            ASSERT_FALSE(written.empty());
+            EXPECT_EQ(storedFingerprint(), Hash32::GetHash32(written)) << c.name;
+        }
+    }
+    if (hadSettings) {
+        EXPECT_TRUE(DeviceSettingsManager(queue).SaveUpdatedDeviceSettingsFromDataModel(originalList));
+    } else {
+        plat::DeletePrinterData(m_queue, DeviceSettingsManager::kDeviceSettingsValueName);
+        plat::DeletePrinterData(m_queue, DeviceSettingsManager::kDeviceSettingsCrcValueName);
+    }
+    ClearCaches();
 }
 
 // The spooler's merge of a devmode the first level doesn't know: the paper

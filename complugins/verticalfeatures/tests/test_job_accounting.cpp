@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/KDevmode.h"
@@ -18,6 +20,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Text.h"
+#include "toolbox/core/DataEncrypter.h"
 #include "toolbox/env/DeviceSettingsManager.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/persist/AttributeBytesId.h"
@@ -33,10 +36,13 @@ public:
     bool cancel = false;
     int shown = 0;
     AccountingEntryData last;
+    std::function<void()> whileShown;   // what happens elsewhere while the prompt is open
     bool SecurePrint(const CKString&, SecurePrintPromptRecord&) override { return false; }
     bool Accounting(const CKString&, AccountingEntryData& record) override {
         ++shown;
         last = record;
+        if (whileShown)
+            whileShown();
         if (cancel)
             return false;
         record.userId = CKString(u"alice");
@@ -220,6 +226,58 @@ TEST_F(AccountingTest, RememberedIdsAreEncryptedAndWinOverTheDevice) {
     account = CKString(u"mine");
     m_feature.ReadLastUsedIds(user, account, type, billing, pass, billPass);
     EXPECT_EQ(account, CKString(u"mine"));
+}
+
+// The step reads the remembered ids at its start and saves the answers at its
+// end against what is stored then: a value another thread wrote while the
+// prompt was open is replaced by the answer unless it holds it already, and
+// a value that holds the answer is not written again.
+TEST_F(AccountingTest, SavedIdsFollowWhatIsStoredAtTheEndOfTheStep) {
+    struct Case {
+        const char* name;
+        const char16_t* before;    // null: bytes that cannot be decrypted
+        const char16_t* between;   // written by another thread during the prompt; null: nothing
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"same answer", u"alice", nullptr, false},
+        {"other answer", u"bob", nullptr, true},
+        {"not decryptable", nullptr, nullptr, true},
+        {"changed to another", u"alice", u"mallory", true},
+        {"changed to the answer", u"bob", u"alice", false},
+    };
+    Device(7641);
+    Document(5970, 0);
+    const DataCache cache(u"Counted", 0xFFFFFFFFu, true);
+    auto stored = [&] {
+        ByteBuffer raw;
+        EXPECT_TRUE(cache.GetCachedBytesValue(CKString(u"LastUserId"), raw));
+        return raw;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_feature.SetAccountingTimeStamp(0);   // outside the window: prompted
+        DataCache(u"Counted", 0xFFFFFFFFu, true)
+            .SetCachedValue(CKString(u"LastUserId"),
+                            c.before ? DataEncrypter::EncryptString(CKString(c.before)) : ByteBuffer(40, 1), false);
+        ByteBuffer last = stored();
+        m_prompts.whileShown = [&] {
+            EXPECT_EQ(m_prompts.last.userId, CKString(c.before ? c.before : u"device-user"));
+            if (!c.between)
+                return;
+            std::thread writer([&] {
+                DataCache(u"Counted", 0xFFFFFFFFu, true)
+                    .SetCachedValue(CKString(u"LastUserId"), DataEncrypter::EncryptString(CKString(c.between)), false);
+            });
+            writer.join();
+            last = stored();
+        };
+        ASSERT_TRUE(Run());
+        const ByteBuffer after = stored();
+        EXPECT_EQ(DataEncrypter::DecryptString(after), CKString(u"alice"));
+        EXPECT_EQ(!(after == last), c.rewritten);
+    }
+    m_prompts.whileShown = nullptr;
 }
 
 // The time stamp every job sets is written only when it changes (a write

@@ -54,7 +54,13 @@ void XmlConditionBuilder::AddKeywordValue(const CKString& name)
         m_aKeywordValues.push_back(DataModelIds::VALUE_UNSPECIFIED);
         return;
     }
-    if (!ValueId::DoesValueIdExist(m_oFeature, name)) {
+    DataModelIds::tagValueEnum known;
+    if (m_pValueMemo && m_pValueMemo->Find(m_oFeature.GetFeatureEnum(), name, known)) {
+        m_aKeywordValues.push_back(known);
+        return;
+    }
+    const bool exists = ValueId::DoesValueIdExist(m_oFeature, name);
+    if (!exists) {
         // A value only the run time knows: made within the document's budget.
         if (m_pBudget) {
             if (name.GetLength() > m_pBudget->maximumNameLength) {
@@ -71,6 +77,8 @@ void XmlConditionBuilder::AddKeywordValue(const CKString& name)
         }
     }
     m_aKeywordValues.push_back(ValueId::GetValueIdForStringValue(m_oFeature, name).GetValueEnum());
+    if (exists && m_pValueMemo)
+        m_pValueMemo->Keep(m_oFeature.GetFeatureEnum(), name, m_aKeywordValues.back());
 }
 
 bool XmlConditionBuilder::IsDimensionFeature() const

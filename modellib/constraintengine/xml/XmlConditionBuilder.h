@@ -9,7 +9,10 @@
 // (XmlRuntimeValueBudget): a value beyond it, or with an over-long name, is
 // not made and the builder reports why its list must be skipped.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
@@ -38,6 +41,42 @@ struct XmlRuntimeValueBudget {
     uint32_t made = 0;
 };
 
+// The keyword values one read found in the vocabulary, by feature and the
+// address of the document record's text (see XmlConstraintRecord): a value
+// met again is not looked up again. Only values that were there when first
+// met are kept (a value made at run time is looked up each time, as its
+// budget counts).
+class XmlKeywordValueMemo {
+public:
+    bool Find(DataModelIds::tagFeatureEnum feature, const CKString& name, DataModelIds::tagValueEnum& value) const
+    {
+        const auto at = m_values.find(Key{feature, name.View().data()});
+        if (at == m_values.end())
+            return false;
+        value = at->second;
+        return true;
+    }
+    void Keep(DataModelIds::tagFeatureEnum feature, const CKString& name, DataModelIds::tagValueEnum value)
+    {
+        m_values.emplace(Key{feature, name.View().data()}, value);
+    }
+    void Clear() noexcept { m_values.clear(); }
+
+private:
+    struct Key {
+        DataModelIds::tagFeatureEnum feature;
+        const char16_t* name;
+        bool operator==(const Key& other) const noexcept { return feature == other.feature && name == other.name; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const noexcept
+        {
+            return std::hash<const void*>{}(key.name) ^ (static_cast<size_t>(key.feature) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<Key, DataModelIds::tagValueEnum, KeyHash> m_values;
+};
+
 class XmlConditionBuilder {
 public:
     // No kind set yet.
@@ -49,6 +88,9 @@ public:
     XmlConditionBuilder(const XmlConditionBuilder&) = delete;
     XmlConditionBuilder& operator=(const XmlConditionBuilder&) = delete;
 
+    // Keyword values are looked up through `memo` (texts of a document
+    // record only); none by default.
+    void SetValueMemo(XmlKeywordValueMemo* memo) noexcept { m_pValueMemo = memo; }
     void SetFeature(const FeatureId& feature) { m_oFeature = feature; }
     void AddContext(const FeatureIdWithContext& context) { m_aContexts.push_back(context); }
     void SetOperation(const CKString& keyword) { m_sOperation = keyword; }
@@ -91,6 +133,7 @@ private:
     MediaSizeRangeConditionHandler& m_rRangeHandler;
     MediaSizeTypeConditionHandler& m_rTypeHandler;
     XmlRuntimeValueBudget* m_pBudget;
+    XmlKeywordValueMemo* m_pValueMemo = nullptr;
     FeatureId m_oFeature;
     std::vector<FeatureIdWithContext> m_aContexts;
     CKString m_sOperation;

@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlConstraintRecord.h"
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
 #include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/datamodel/AttributeStringConverter.h"
@@ -48,123 +49,15 @@ CKString Quoted(const CKString& text)
 
 bool Is(const CKString& name, const char16_t* expected) { return name.Compare(expected) == 0; }
 
-// Whether the UTF-8 text is the ASCII text `expected`; false in `decided`
-// when `expected` is not ASCII (the caller compares the converted text).
-bool SameAscii(const xmlChar* text, const char16_t* expected, bool& decided) noexcept
+// The walk reads the document's record: names, attributes and texts as
+// they were found in the tree once.
+bool NameIs(const XmlRecordNode& node, const char16_t* expected) noexcept { return node.NameIs(expected); }
+const CKString& TextValueOf(const XmlRecordNode& node) noexcept { return node.GetText(); }
+bool AttributeOf(const XmlRecordNode& node, const char16_t* name, CKString& value)
 {
-    decided = true;
-    size_t i = 0;
-    for (; expected[i] && expected[i] < 0x80; ++i)
-        if (text[i] != expected[i])
-            return false;
-    if (expected[i]) {
-        decided = false;
-        return false;
-    }
-    return text[i] == 0;
+    return node.GetAttribute(name, value);
 }
-
-// As Is(node.getNodeName(), expected), without converting the name of an
-// element that has no namespace prefix.
-bool NameIs(const XmlDomNode& node, const char16_t* expected)
-{
-    const _xmlNode* raw = node.GetRawNode();
-    if (raw && raw->type == XML_ELEMENT_NODE && raw->name && (!raw->ns || !raw->ns->prefix)) {
-        bool decided = false;
-        const bool same = SameAscii(raw->name, expected, decided);
-        if (decided)
-            return same;
-    }
-    return Is(node.getNodeName(), expected);
-}
-
-// The element's attribute named `name` (an ASCII name without a prefix, as
-// the vocabulary's are), found without converting names; null when absent.
-// `decided` is false when the name is of another kind.
-const _xmlAttr* PlainAttribute(const XmlDomNode& node, const char16_t* name, bool& decided) noexcept
-{
-    decided = false;
-    const _xmlNode* raw = node.GetRawNode();
-    if (!raw || raw->type != XML_ELEMENT_NODE)
-        return nullptr;
-    for (size_t i = 0; name[i]; ++i)
-        if (name[i] >= 0x80 || name[i] == u':')
-            return nullptr;
-    decided = true;
-    for (const _xmlAttr* a = raw->properties; a; a = a->next) {
-        if (!a->name || (a->ns && a->ns->prefix))
-            continue;
-        bool ascii = false;
-        if (SameAscii(a->name, name, ascii))
-            return a;
-    }
-    return nullptr;
-}
-
-// UTF-8 text as CKString; ASCII text (names and keywords, nearly all of a
-// document) is widened here in one step.
-CKString TextOf(const char* text)
-{
-    char16_t wide[128];
-    size_t n = 0;
-    for (; n < sizeof wide / sizeof wide[0]; ++n) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (c == 0)
-            return CKString(std::u16string_view(wide, n));
-        if (c >= 0x80)
-            break;
-        wide[n] = c;
-    }
-    return CKString::FromUtf8(text);
-}
-
-// The attribute's text (its text children, as the DOM gives it).
-CKString AttributeText(const _xmlAttr* attribute)
-{
-    const _xmlNode* first = attribute->children;
-    if (first && !first->next)
-        return first->type == XML_TEXT_NODE && first->content ? TextOf(reinterpret_cast<const char*>(first->content))
-                                                              : CKString::FromUtf8(std::string_view());
-    std::string value;
-    for (const _xmlNode* c = attribute->children; c; c = c->next)
-        if (c->type == XML_TEXT_NODE && c->content)
-            value += reinterpret_cast<const char*>(c->content);
-    return CKString::FromUtf8(value);
-}
-
-// As node.GetTextValue(), without the detour through a narrow copy for an
-// element whose text is one text node.
-CKString TextValueOf(const XmlDomNode& node)
-{
-    const _xmlNode* raw = node.GetRawNode();
-    if (raw && raw->type == XML_ELEMENT_NODE) {
-        const _xmlNode* only = raw->children;
-        if (only && !only->next && !only->children && only->content &&
-            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-            return TextOf(reinterpret_cast<const char*>(only->content));
-    }
-    return node.GetTextValue();
-}
-
-// As node.GetAttribute(CKString(name), value).
-bool AttributeOf(const XmlDomNode& node, const char16_t* name, CKString& value)
-{
-    bool decided = false;
-    if (const _xmlAttr* a = PlainAttribute(node, name, decided)) {
-        value = AttributeText(a);
-        return true;
-    }
-    return decided ? false : node.GetAttribute(CKString(name), value);
-}
-
-// As node.getAttributes().getNamedItem(CKString(name)).isValid().
-bool HasAttribute(const XmlDomNode& node, const char16_t* name)
-{
-    bool decided = false;
-    if (PlainAttribute(node, name, decided))
-        return true;
-    return decided ? false : node.getAttributes().getNamedItem(CKString(name)).isValid();
-}
+bool HasAttribute(const XmlRecordNode& node, const char16_t* name) noexcept { return node.HasAttribute(name); }
 
 int32_t NumberOf(const CKString& text) { return Number(text, false).GetIntValue(kRounding); }
 
@@ -241,13 +134,33 @@ int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
 
 CKString XmlConstraintParser::DescribeAt(const XmlDomNode& node, const CKString& detail) const
 {
-    const int32_t line = GetLineOf(node);
+    return DescribeAtLine(GetLineOf(node), detail);
+}
+
+CKString XmlConstraintParser::DescribeAt(const XmlRecordNode& node, const CKString& detail) const
+{
+    return DescribeAtLine(node.GetLine(), detail);
+}
+
+CKString XmlConstraintParser::DescribeAtLine(int32_t line, const CKString& detail) const
+{
     if (line <= 0)
         return KovraUtilities::formatString(u"%s: %s", m_sDocumentName, detail);
     return KovraUtilities::formatString(u"%s, line %d: %s", m_sDocumentName, line, detail);
 }
 
-void XmlConstraintParser::ReportSkipped(const XmlDomNode& relationship, const CKString& reason)
+bool XmlConstraintParser::FindFeature(const CKString& name, FeatureId& feature)
+{
+    const auto [at, added] = m_featuresByName.try_emplace(name.View().data(), false, DataModelIds::FEATURE_ANY);
+    if (added && FeatureId::DoesFeatureIdExist(name))
+        at->second = {true, FeatureId(name).GetFeatureEnum()};
+    if (!at->second.first)
+        return false;
+    feature = FeatureId(at->second.second);
+    return true;
+}
+
+void XmlConstraintParser::ReportSkipped(const XmlRecordNode& relationship, const CKString& reason)
 {
     CKString line = DescribeAt(relationship, CKString(u"relationship skipped: ") + reason);
     DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints, line);
@@ -261,6 +174,8 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pLastError.reset();
     m_aSkipped.clear();
     m_uHandedOver = 0;
+    m_featuresByName.clear();
+    m_valueMemo.Clear();
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -272,7 +187,9 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         const XmlDocumentCache::Loaded loaded = XmlDocumentCache::ForProcess().Load(bytes, length, loadError);
         if (!loaded.document)
             KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loadError.message);
-        const XmlDomElement root = loaded.document->getDocumentElement();
+        // The walk reads the record made of the tree when it was loaded.
+        const std::shared_ptr<const XmlConstraintRecord> record = loaded.record;
+        const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();
         if (loaded.depth > m_oLimits.maximumDepth)
             KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
         return WalkDomTreeAndAddConstraints(root);
@@ -293,7 +210,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     return false;
 }
 
-bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
+bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root)
 {
     CKString version;
     if (!AttributeOf(root, V::kVersion, version))
@@ -305,7 +222,7 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
             __PRETTY_FUNCTION__, DescribeAt(root, CKString(u"version ") + Quoted(version) + CKString(u" is not \"1.0\"")));
     bool handedOver = false;
     int index = 0;
-    for (XmlDomNode child = root.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = root.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (NameIs(child, V::kComment))
             continue;
         if (!NameIs(child, V::kRelationship))
@@ -323,7 +240,7 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& root)
     return handedOver;
 }
 
-bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlDomNode& relationship,
+bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship,
                                                                              const CKString& type, int, bool isRemoval)
 {
     Condition trigger;
@@ -332,7 +249,7 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     ConstraintMkIIOptions options;
     CKString skipReason;
     const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
-    for (XmlDomNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         CKString reason;
         if (NameIs(child, V::kIf)) {
             const Condition condition = ReadConditionList(child, options, false, reason);
@@ -380,11 +297,11 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
     definition->SetXmlDebugOriginStrings(
-        m_sDocumentName, static_cast<unsigned>(GetLineOf(relationship)),
+        m_sDocumentName, static_cast<unsigned>(relationship.GetLine()),
         [trigger, target] {
             return std::make_pair(Describe(trigger.GetICondition()), Describe(target.GetICondition()));
         },
-        [relationship] {
+        [relationship = relationship.GetDomNode()] {
             CKString xml = relationship.getXml();
             if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
                 xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
@@ -400,10 +317,11 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     return true;
 }
 
-Condition XmlConstraintParser::ReadConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options, bool isThen,
+Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                                  CKString& skipReason)
 {
     XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    builder.SetValueMemo(&m_valueMemo);
     PopulateConditionBuilder(list, builder);
     Condition condition = builder.CreateCondition();
     if (!condition.IsEmpty()) {
@@ -424,11 +342,12 @@ Condition XmlConstraintParser::ReadConditionList(const XmlDomNode& list, Constra
     return condition;
 }
 
-SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const XmlDomNode& list,
+SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const XmlRecordNode& list,
                                                                         ConstraintMkIIOptions& options, bool isThen,
                                                                         CKString& skipReason)
 {
     XmlConditionBuilder builder(m_rIntegrator, m_rRangeHandler, m_rTypeHandler, &m_oLimits.runtimeValues);
+    builder.SetValueMemo(&m_valueMemo);
     PopulateConditionBuilder(list, builder);
     SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
     if (isThen)
@@ -437,15 +356,16 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
     return condition;
 }
 
-void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlConditionBuilder& builder)
+void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, XmlConditionBuilder& builder)
 {
-    for (XmlDomNode child = list.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = list.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (NameIs(child, V::kAttribute)) {
             CKString featureName;
             if (!AttributeOf(child, V::kAttributeName, featureName))
                 KOVRA_XML_PARSE_FAILED(child, u"the attribute has no \"attribute-name\"");
-            if (FeatureId::DoesFeatureIdExist(featureName)) {
-                builder.SetFeature(FeatureId(featureName));
+            FeatureId feature;
+            if (FindFeature(featureName, feature)) {
+                builder.SetFeature(feature);
                 ReadContexts(child, builder, false);
             } else {
                 builder.SetFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
@@ -467,9 +387,9 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& list, XmlCo
     }
 }
 
-void XmlConstraintParser::ReadOperationData(const XmlDomNode& operation, XmlConditionBuilder& builder)
+void XmlConstraintParser::ReadOperationData(const XmlRecordNode& operation, XmlConditionBuilder& builder)
 {
-    for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (NameIs(child, V::kValue))
             ReadValueData(child, builder);
         else if (NameIs(child, V::kAttribute))
@@ -479,7 +399,7 @@ void XmlConstraintParser::ReadOperationData(const XmlDomNode& operation, XmlCond
     }
 }
 
-void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBuilder& builder)
+void XmlConstraintParser::ReadValueData(const XmlRecordNode& value, XmlConditionBuilder& builder)
 {
     CKString syntax;
     if (!AttributeOf(value, V::kSyntax, syntax))
@@ -509,7 +429,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
     } else if (Is(syntax, V::kRangeOfInteger)) {
         int32_t lower = 0;
         int32_t upper = 0;
-        for (XmlDomNode child = value.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+        for (XmlRecordNode child = value.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
             if (NameIs(child, V::kLowerBound))
                 lower = NumberOf(TextValueOf(child));
             else if (NameIs(child, V::kUpperBound))
@@ -525,7 +445,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
         builder.AddPageSizeType(type);
     } else if (Is(syntax, V::kMediaSizeRange)) {
         int32_t bounds[2][2] = {{0, 0}, {0, 0}};
-        for (XmlDomNode axis = value.getFirstChild(); axis.isValid(); axis = axis.getNextSibling()) {
+        for (XmlRecordNode axis = value.getFirstChild(); axis.isValid(); axis = axis.getNextSibling()) {
             int which;
             if (NameIs(axis, V::kXDimension))
                 which = 0;
@@ -533,7 +453,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
                 which = 1;
             else
                 KOVRA_XML_PARSE_FAILED(axis, u"%s is not allowed in a media-size range", Quoted(axis.getNodeName()));
-            for (XmlDomNode bound = axis.getFirstChild(); bound.isValid(); bound = bound.getNextSibling()) {
+            for (XmlRecordNode bound = axis.getFirstChild(); bound.isValid(); bound = bound.getNextSibling()) {
                 if (NameIs(bound, V::kLowerBound))
                     bounds[which][0] = NumberOf(TextValueOf(bound));
                 else if (NameIs(bound, V::kUpperBound))
@@ -548,13 +468,14 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& value, XmlConditionBui
     }
 }
 
-void XmlConstraintParser::ReadAttributeValueData(const XmlDomNode& attribute, XmlConditionBuilder& builder)
+void XmlConstraintParser::ReadAttributeValueData(const XmlRecordNode& attribute, XmlConditionBuilder& builder)
 {
     CKString name;
     if (!AttributeOf(attribute, V::kAttributeName, name))
         KOVRA_XML_PARSE_FAILED(attribute, u"the compared attribute has no \"attribute-name\"");
-    if (FeatureId::DoesFeatureIdExist(name)) {
-        builder.SetComparedFeature(FeatureId(name));
+    FeatureId feature;
+    if (FindFeature(name, feature)) {
+        builder.SetComparedFeature(feature);
         ReadContexts(attribute, builder, true);
     } else {
         builder.SetComparedFeature(FeatureId(DataModelIds::FEATURE_KDRV_PERSONAL_SAVED_AND_PRINT));
@@ -562,7 +483,7 @@ void XmlConstraintParser::ReadAttributeValueData(const XmlDomNode& attribute, Xm
     }
 }
 
-void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& operation, const CKString& state,
+void XmlConstraintParser::ReadStateOperationData(const XmlRecordNode& operation, const CKString& state,
                                                  XmlConditionBuilder& builder)
 {
     if (Is(state, V::kNotRestricted)) {
@@ -571,17 +492,17 @@ void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& operation, co
     }
     if (!Is(state, V::kRestricted))
         KOVRA_XML_PARSE_FAILED(operation, u"unknown test-ui-state %s", Quoted(state));
-    for (XmlDomNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = operation.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (!NameIs(child, V::kUiState))
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a restricted operation", Quoted(child.getNodeName()));
         builder.AddUiState(TextValueOf(child));
     }
 }
 
-void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlConditionBuilder& builder,
+void XmlConstraintParser::ReadContexts(const XmlRecordNode& attribute, XmlConditionBuilder& builder,
                                        bool forComparedFeature)
 {
-    for (XmlDomNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+    for (XmlRecordNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (!NameIs(child, V::kContext))
             continue;
         const CKString text = TextValueOf(child);
@@ -598,7 +519,7 @@ void XmlConstraintParser::ReadContexts(const XmlDomNode& attribute, XmlCondition
     }
 }
 
-void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlConditionBuilder& builder)
+void XmlConstraintParser::ReadConditionOptions(const XmlRecordNode& options, XmlConditionBuilder& builder)
 {
     CKString value;
     if (AttributeOf(options, V::kAbsentPageLevelAttributeResolution, value)) {
@@ -632,7 +553,7 @@ void XmlConstraintParser::ReadConditionOptions(const XmlDomNode& options, XmlCon
     }
 }
 
-void XmlConstraintParser::ReadConstraintOptions(const XmlDomNode& options, ConstraintMkIIOptions& constraintOptions)
+void XmlConstraintParser::ReadConstraintOptions(const XmlRecordNode& options, ConstraintMkIIOptions& constraintOptions)
 {
     CKString value;
     if (AttributeOf(options, V::kCapabilityRemoval, value)) {

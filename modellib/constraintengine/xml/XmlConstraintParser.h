@@ -24,12 +24,15 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/constraintengine/xml/XmlConditionBuilder.h"
+#include "modellib/constraintengine/xml/XmlConstraintRecord.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/KovraException.h"
@@ -85,29 +88,35 @@ public:
     bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
 
     // The steps of the read, in the order they call each other.
-    bool WalkDomTreeAndAddConstraints(const XmlDomNode& root);
-    bool CreateConstraintFromInterAttributeRelationshipNode(const XmlDomNode& relationship, const CKString& type,
+    bool WalkDomTreeAndAddConstraints(const XmlRecordNode& root);
+    bool CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship, const CKString& type,
                                                             int index, bool isRemoval);
-    Condition ReadConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options, bool isThen,
+    Condition ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                 CKString& skipReason);
-    SharedPtr<IConditionMkII> ReadUiStateConditionList(const XmlDomNode& list, ConstraintMkIIOptions& options,
+    SharedPtr<IConditionMkII> ReadUiStateConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options,
                                                        bool isThen, CKString& skipReason);
-    void PopulateConditionBuilder(const XmlDomNode& list, XmlConditionBuilder& builder);
-    void ReadOperationData(const XmlDomNode& operation, XmlConditionBuilder& builder);
-    void ReadValueData(const XmlDomNode& value, XmlConditionBuilder& builder);
-    void ReadAttributeValueData(const XmlDomNode& attribute, XmlConditionBuilder& builder);
-    void ReadStateOperationData(const XmlDomNode& operation, const CKString& state, XmlConditionBuilder& builder);
-    void ReadContexts(const XmlDomNode& attribute, XmlConditionBuilder& builder, bool forComparedFeature);
-    void ReadConditionOptions(const XmlDomNode& options, XmlConditionBuilder& builder);
-    void ReadConstraintOptions(const XmlDomNode& options, ConstraintMkIIOptions& constraintOptions);
+    void PopulateConditionBuilder(const XmlRecordNode& list, XmlConditionBuilder& builder);
+    void ReadOperationData(const XmlRecordNode& operation, XmlConditionBuilder& builder);
+    void ReadValueData(const XmlRecordNode& value, XmlConditionBuilder& builder);
+    void ReadAttributeValueData(const XmlRecordNode& attribute, XmlConditionBuilder& builder);
+    void ReadStateOperationData(const XmlRecordNode& operation, const CKString& state, XmlConditionBuilder& builder);
+    void ReadContexts(const XmlRecordNode& attribute, XmlConditionBuilder& builder, bool forComparedFeature);
+    void ReadConditionOptions(const XmlRecordNode& options, XmlConditionBuilder& builder);
+    void ReadConstraintOptions(const XmlRecordNode& options, ConstraintMkIIOptions& constraintOptions);
 
     // The line of a node in its document (0 when unknown).
     static int32_t GetLineOf(const XmlDomNode& node) noexcept;
     // "<document>, line <n>: <detail>" ("<document>: <detail>" without a line).
     CKString DescribeAt(const XmlDomNode& node, const CKString& detail) const;
+    CKString DescribeAt(const XmlRecordNode& node, const CKString& detail) const;
 
 private:
-    void ReportSkipped(const XmlDomNode& relationship, const CKString& reason);
+    CKString DescribeAtLine(int32_t line, const CKString& detail) const;
+    // Whether the vocabulary knows the feature named `name` (a text of the
+    // record being read), and which it is; asked of the vocabulary once per
+    // distinct name and read.
+    bool FindFeature(const CKString& name, FeatureId& feature);
+    void ReportSkipped(const XmlRecordNode& relationship, const CKString& reason);
 
     IConstraintsIntegratorMkII& m_rIntegrator;
     MediaSizeRangeConditionHandler& m_rRangeHandler;
@@ -118,6 +127,10 @@ private:
     bool m_bUsesModelRegistries = false;
     // One object per distinct tested feature of the document's conditions.
     std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_patternFeatures;
+    // The features of the names met in this read, by the address of the
+    // record's text (false for a name the vocabulary lacks).
+    std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
+    XmlKeywordValueMemo m_valueMemo;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;

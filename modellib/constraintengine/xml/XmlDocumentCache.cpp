@@ -73,6 +73,7 @@ XmlDocumentCache::Loaded XmlDocumentCache::Load(const void* bytes, size_t length
     Loaded loaded;
     loaded.document.reset(loader.getDocument().release());
     loaded.depth = DepthOf(loaded.document->getDocumentElement());
+    loaded.record = XmlConstraintRecord::Make(loaded.document->getDocumentElement());
     if (length > kMaximumKeptBytes)
         return loaded;
     const std::lock_guard<std::mutex> lock(m_mutex);

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <vector>
 
+#include "modellib/constraintengine/xml/XmlConstraintRecord.h"
 #include "toolbox/persist/MicrosoftXmlParser.h"
 #include "toolbox/persist/XmlDom.h"
 
@@ -39,6 +40,8 @@ public:
         std::shared_ptr<const XmlDomDocument> document;  // null when it does not load
         // How deep its elements nest (the document element alone: 1).
         uint32_t depth = 0;
+        // What a constraint reader reads of it, made once with the tree.
+        std::shared_ptr<const XmlConstraintRecord> record;
     };
 
     // The document these bytes hold, loaded now or kept from an earlier

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -672,3 +673,45 @@ TEST_F(PageSizeDictionaryTest, HandleReadsTheEntryAndChangesThroughTheDictionary
 }
 
 } // namespace
+
+// The texts of the built-in sizes are made once per set of resources they
+// depend on: every entry's text is the one its sides make directly; a later
+// dictionary under the same resources takes the very strings the first made;
+// under other resources (the German locale's paper sizes) they are made
+// anew, and follow them.
+TEST_F(PageSizeDictionaryTest, BuiltInSizeTextsAreMadeOncePerSetOfResources)
+{
+    PageSizeDisplayStrings::ForgetKeptTexts();
+    ProductStringLoader loader;
+    auto texts = [&](bool localized) {
+        PageSizeDictionary dictionary(localized ? &loader : nullptr, true);
+        std::map<int32_t, CKString> out;
+        for (int32_t v = 6000; v < 12000; ++v) {
+            const PageSizeDictionaryEntry& entry = dictionary.GetPageSizeEntryRef(ValueId(V(v)));
+            // (The custom-size placeholder is no built-in row.)
+            if (entry.GetValueId().GetValueEnum() != v || entry.GetType() == PAGE_SIZE_TYPE_PRIVATE)
+                continue;
+            const CKString& text = entry.GetDefaultDisplayString();
+            EXPECT_EQ(text, PageSizeDictionary::GetPageSizeStringFromDimensions(entry.GetWidth(), entry.GetLength(),
+                                                                                  entry.GetDisplayUnits(), localized))
+                << v << (localized ? " localized" : "");
+            out.emplace(v, text);
+        }
+        return out;
+    };
+    for (bool localized : {false, true}) {
+        SCOPED_TRACE(localized ? "localized" : "plain");
+        const std::map<int32_t, CKString> first = texts(localized);
+        const std::map<int32_t, CKString> second = texts(localized);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        for (const auto& [value, text] : first)
+            EXPECT_EQ(second.at(value).View().data(), text.View().data()) << value;   // the same string
+        ScopedEnv germany("LC_ALL", "de_DE.UTF-8");
+        const std::map<int32_t, CKString> european = texts(localized);
+        ASSERT_EQ(european.size(), first.size());
+        for (const auto& [value, text] : first)
+            EXPECT_NE(european.at(value).View().data(), text.View().data()) << value;   // made anew
+    }
+    PageSizeDisplayStrings::ForgetKeptTexts();
+}

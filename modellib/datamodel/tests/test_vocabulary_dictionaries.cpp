@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -177,6 +178,104 @@ TEST(ValueDictionary, DisplayStringChangeKeepsTheKeys)
     EXPECT_EQ(value.GetDisplayString(), CKString(u"Letter"));
     EXPECT_EQ(value.GetValueName(), CKString(u"na-letter"));
     EXPECT_EQ(ValueId(FeatureId(tagFeatureEnum(168)), CKString(u"na-letter")), value);
+}
+
+// What one thread's value dictionary answers about a few generated and
+// changed values, as it sees them.
+struct ValueView {
+    bool newValueKnown;
+    bool letterOf46;
+    CKString letterDisplay;
+    size_t nameKeys;
+    int32_t letterOf168;
+    int32_t letterOf732;
+    bool sameEntryByNameAndNumber;
+};
+
+ValueView LookAtValues()
+{
+    ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+    const ValueDictionaryEntry& letter = dictionary.GetEntry(tagValueEnum(6430));
+    return {dictionary.DoesValueNameExist(tagFeatureEnum(46), u"made-on-one-thread"),
+            dictionary.DoesValueNameExist(tagFeatureEnum(46), u"na-letter"),
+            letter.GetDisplayString(),
+            dictionary.GetValueNameIndex().GetNumberOfIndexedEntries(),
+            dictionary.GetEntryByName(tagFeatureEnum(168), u"na-letter").GetValueEnum(),
+            dictionary.GetEntryByName(tagFeatureEnum(732), u"na-letter").GetValueEnum(),
+            &dictionary.GetEntryByName(tagFeatureEnum(168), u"na-letter") == &letter &&
+                dictionary.FindEntryByName(tagFeatureEnum(732), u"na-letter") == &letter};
+}
+
+void ExpectUntouched(const ValueView& view, size_t generatedKeys)
+{
+    EXPECT_FALSE(view.newValueKnown);
+    EXPECT_FALSE(view.letterOf46);
+    EXPECT_EQ(view.letterDisplay, CKString(u"na-letter"));
+    EXPECT_EQ(view.nameKeys, generatedKeys);
+    EXPECT_EQ(view.letterOf168, 6430);
+    EXPECT_EQ(view.letterOf732, 6430);
+    EXPECT_TRUE(view.sameEntryByNameAndNumber);
+}
+
+size_t GeneratedNameKeys()
+{
+    size_t keys = 0;
+    for (const ValueTableChunk& chunk : GetValueTableChunks())
+        for (uint32_t i = 0; i < chunk.rowCount; ++i)
+            keys += chunk.rows[i].owners->featureCount;
+    return keys;
+}
+
+TEST(ValueDictionary, ChangesOfOneThreadStayOnThatThread)
+{
+    const size_t generatedKeys = GeneratedNameKeys();
+    std::latch changed(1);
+    std::latch looked(1);
+    ValueView other{};
+    ValueView before{};
+    ValueView after{};
+    ValueView afterOtherLooked{};
+    std::thread changer([&] {
+        before = LookAtValues();
+        const ValueId letter(tagValueEnum(6430));
+        letter.ChangeAssociatedDisplayString(CKString(u"Letter"));
+        const ValueId made =
+            ValueId::CreateNewValue(FeatureId(tagFeatureEnum(46)), CKString(u"made-on-one-thread"), VALUE_ANY);
+        ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+        ValueId::AssociateFeatureWithValues(FeatureId(tagFeatureEnum(46)), {&dictionary.GetEntry(tagValueEnum(6430))});
+        after = LookAtValues();
+        EXPECT_EQ(dictionary.GetEntryByName(tagFeatureEnum(46), u"made-on-one-thread").GetValueEnum(),
+                  made.GetValueEnum());
+        EXPECT_EQ(&dictionary.GetEntryByName(tagFeatureEnum(46), u"na-letter"), &dictionary.GetEntry(tagValueEnum(6430)));
+        // A name the generated rows hold is refused for a value made here.
+        EXPECT_THROW(ValueId::CreateNewValue(FeatureId(tagFeatureEnum(168)), CKString(u"na-letter"), VALUE_ANY),
+                     ExceptionDuplicateDictionaryIndexEntry);
+        changed.count_down();
+        looked.wait();
+        afterOtherLooked = LookAtValues();
+    });
+    std::thread looker([&] {
+        changed.wait();
+        other = LookAtValues();
+        looked.count_down();
+    });
+    changer.join();
+    looker.join();
+
+    ExpectUntouched(before, generatedKeys);
+    ExpectUntouched(other, generatedKeys);
+    for (const ValueView* view : {&after, &afterOtherLooked}) {
+        EXPECT_TRUE(view->newValueKnown);
+        EXPECT_TRUE(view->letterOf46);
+        EXPECT_EQ(view->letterDisplay, CKString(u"Letter"));
+        EXPECT_EQ(view->nameKeys, generatedKeys + 2);  // the new value's key and 46's key of na-letter
+        EXPECT_EQ(view->letterOf168, 6430);
+        EXPECT_TRUE(view->sameEntryByNameAndNumber);
+    }
+    // The changing thread is gone: a new thread finds the generated rows as they were.
+    ValueView fresh{};
+    OnFreshThread([&] { fresh = LookAtValues(); });
+    ExpectUntouched(fresh, generatedKeys);
 }
 
 TEST(ValueDictionary, UnknownNumbersAndPairs)

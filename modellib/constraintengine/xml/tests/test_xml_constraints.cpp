@@ -9,6 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <libxml/tree.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -18,6 +23,7 @@
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/constraintengine/xml/XmlConstraintRecord.h"
 #include "modellib/constraintengine/xml/XmlConstraintServices.h"
 #include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/constraintengine/xml/XmlRuleSetCache.h"
@@ -628,4 +634,207 @@ TEST_F(XmlConstraintsTest, OneLoadedDocumentServesEveryThreadAndAChangedOneIsRea
     documents.Clear();
     XmlRuleSetCache::ForThisThread().Clear();
     EXPECT_NE(later->GetXmlDebugOutputString().ToUtf8().find("two-sided-long-edge"), std::string::npos);
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The record's node against the tree's, and their children in step: the
+// name, the line, every attribute the record keeps (as libxml2 finds one
+// without a namespace) and the text of the nodes whose text is read.
+void ExpectRecordMirrorsTree(const XmlRecordNode& record, const XmlDomNode& dom, const std::string& path)
+{
+    SCOPED_TRACE(path);
+    ASSERT_EQ(record.isValid(), dom.isValid());
+    if (!dom.isValid())
+        return;
+    EXPECT_EQ(record.getNodeName().ToUtf8(), dom.getNodeName().ToUtf8());
+    EXPECT_EQ(record.GetLine(), XmlConstraintParser::GetLineOf(dom));
+    EXPECT_EQ(record.GetDomNode().GetRawNode(), dom.GetRawNode());
+    _xmlNode* raw = dom.GetRawNode();
+    for (const char16_t* name : XmlConstraintRecord::KeptAttributeNames()) {
+        const std::string utf8 = CKString(name).ToUtf8();
+        xmlChar* expected = raw->type == XML_ELEMENT_NODE
+                                ? xmlGetNoNsProp(raw, reinterpret_cast<const xmlChar*>(utf8.c_str()))
+                                : nullptr;
+        CKString value(u"(none)");
+        EXPECT_EQ(record.GetAttribute(name, value), expected != nullptr) << utf8;
+        EXPECT_EQ(record.HasAttribute(name), expected != nullptr) << utf8;
+        if (expected) {
+            EXPECT_EQ(value.ToUtf8(), reinterpret_cast<const char*>(expected)) << utf8;
+        }
+        xmlFree(expected);
+    }
+    const std::string name = dom.getNodeName().ToUtf8();
+    if (name == "value" || name == "lower-bound" || name == "upper-bound" || name == "ui-state" || name == "context")
+        EXPECT_EQ(record.GetText().ToUtf8(), dom.GetTextValue().ToUtf8());
+    else
+        EXPECT_TRUE(record.GetText().IsEmpty());
+    XmlRecordNode r = record.getFirstChild();
+    XmlDomNode d = dom.getFirstChild();
+    for (int i = 0; r.isValid() || d.isValid(); ++i, r = r.getNextSibling(), d = d.getNextSibling())
+        ExpectRecordMirrorsTree(r, d, path + "/" + name + "[" + std::to_string(i) + "]");
+}
+
+// Rules as the engine would list them: kind, texts and the XML of each.
+std::vector<std::string> Listing(const RecordingIntegrator& rules)
+{
+    std::vector<std::string> lines;
+    for (const auto* list : {&rules.added, &rules.removed})
+        for (const SharedPtr<ConstraintMkIIDefinition>& d : *list)
+            lines.push_back((list == &rules.added ? "add " : "remove ") + d->GetDebugOriginLocationString().ToUtf8() +
+                            " | " + d->GetDebugOriginMacroString().ToUtf8() + " | " +
+                            std::to_string(d->GetConstraintOptions().GetConstraintType()) + " | " +
+                            d->GetXmlDebugOutputString().ToUtf8());
+    return lines;
+}
+
+}  // namespace
+
+// The reader walks a record made once of the loaded tree: the record holds
+// what the tree answers to every question the walk asks, for the product
+// rule documents of the command line's tests, the fuzz corpus and
+// documents with prefixed names, character references, CDATA, comments, processing
+// instructions and texts beyond ASCII.
+TEST_F(XmlConstraintsTest, TheRecordOfADocumentAnswersAsItsTree)
+{
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char* file : {"rules_good.xml", "rules_bad.xml", "rules_cardstock.xml", "rules_messages.xml",
+                             "rules_skipped.xml"})
+        documents.emplace_back(file, ReadFile(std::string(KOVRA_HOST_TEST_DATA) + "/" + file));
+    for (const char* file : {"kinds.xml", "worked_example.xml", "version.xml"})
+        documents.emplace_back(file, ReadFile(std::string(KOVRA_XML_CONSTRAINTS_CORPUS) + "/" + file));
+    documents.emplace_back(
+        "awkward",
+        "<?xml version=\"1.0\"?>\n"
+        "<inter-attribute-relationships xmlns:p=\"urn:x\" version=\"1.0\">\n"
+        "<inter-attribute-relationship p:relationship-type=\"preference\" relationship-type=\"re&amp;s&#233;\" "
+        "remove-constraint=\"\">\n<?attribute attribute-name=\"pi\"?>\n"
+        "<if><p:attribute attribute-name=\"x\"/><attribute attribute-name=\"m\xc3\xa9\x64ia\"><context>a<!-- c -->b"
+        "</context></attribute><operation test-value=\"equal-to\"><value syntax=\"text\"><![CDATA[<cdata>]]></value>"
+        "<value syntax=\"text\">" + std::string(200, 'a') + "\xc3\xa9</value><value syntax=\"keyword\">&lt;&#233;</value>"
+        "</operation></if>\n<then><ui-state>hide-controls</ui-state><value/></then>\n"
+        "<relationship-options priority=\"low\" info-msg=\"" + std::string(140, '7') + "\" debug=\"\"/>"
+        "</inter-attribute-relationship>\n</inter-attribute-relationships>\n");
+    for (const auto& [what, text] : documents) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(text.empty());
+        XmlParseError error;
+        const XmlDocumentCache::Loaded loaded = XmlDocumentCache::ForProcess().Load(text.data(), text.size(), error);
+        ASSERT_TRUE(loaded.document) << error.message.ToUtf8();
+        ASSERT_TRUE(loaded.record);
+        ExpectRecordMirrorsTree(loaded.record->GetRoot(), loaded.document->getDocumentElement(), "");
+        EXPECT_FALSE(XmlRecordNode().isValid());
+        EXPECT_EQ(XmlRecordNode().GetLine(), 0);
+    }
+}
+
+// Two threads read one document at once from the one record, each into
+// rules of its own: the same rules in the same order with the same texts,
+// the same lines of skipped relationships, and the same fault and line for
+// a document that stops at one.
+TEST_F(XmlConstraintsTest, TwoThreadsReadOneRecordAtOnce)
+{
+    const std::string kinds = ReadFile(std::string(KOVRA_XML_CONSTRAINTS_CORPUS) + "/kinds.xml");
+    const std::string messages = ReadFile(std::string(KOVRA_HOST_TEST_DATA) + "/rules_messages.xml");
+    const std::string skipped = ReadFile(std::string(KOVRA_HOST_TEST_DATA) + "/rules_skipped.xml");
+    const std::string faulty = Document(kWorked + Relationship("restriction", kWorkedIf + "<then><operation "
+                                                               "test-value=\"equal-to\"><value syntax=\"colour\">x"
+                                                               "</value></operation></then>") + kWorked);
+    for (const std::string* document : {&kinds, &messages, &skipped, &faulty}) {
+        ASSERT_FALSE(document->empty());
+        XmlDocumentCache::ForProcess().Clear();
+        struct Read {
+            std::vector<std::string> rules;
+            std::vector<std::string> skipped;
+            std::string fault;
+            bool result = false;
+        } reads[2];
+        std::atomic<int> ready{0};
+        auto read = [&](Read& out) {
+            XmlRuleSetCache::ForThisThread().Clear();
+            RecordingIntegrator rules;
+            MediaSizeRangeConditionHandler range{nullptr, nullptr};
+            MediaSizeTypeConditionHandler type{nullptr, nullptr};
+            XmlConstraintServices services{rules, range, type};
+            // Both start together.
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            out.result = services.ImportXmlConstraints(Bytes(*document), CKString(u"test.xml"));
+            out.rules = Listing(rules);
+            for (const CKString& line : services.GetSkippedRelationships())
+                out.skipped.push_back(line.ToUtf8());
+            if (services.GetLastError())
+                out.fault = services.GetLastError()->GetMessage().ToUtf8();
+        };
+        std::thread first(read, std::ref(reads[0]));
+        std::thread second(read, std::ref(reads[1]));
+        first.join();
+        second.join();
+        // And one more read on this thread, of the record the two left.
+        Read mine;
+        read(mine);
+        for (const Read& other : reads) {
+            EXPECT_EQ(other.result, mine.result);
+            EXPECT_EQ(other.rules, mine.rules);
+            EXPECT_EQ(other.skipped, mine.skipped);
+            EXPECT_EQ(other.fault, mine.fault);
+        }
+        EXPECT_EQ(mine.rules.empty(), document == &skipped);
+        if (document == &faulty) {
+            EXPECT_EQ(mine.rules.size(), 1u);
+            EXPECT_NE(mine.fault.find("test.xml, line 4: unknown syntax \"colour\""), std::string::npos) << mine.fault;
+        }
+    }
+    XmlRuleSetCache::ForThisThread().Clear();
+}
+
+// A name met again in one read is answered as the first time: the same
+// keyword text under two features gives each feature's own value, an
+// unknown feature name skips every relationship that names it, and a value
+// made at run time counts against the budget once, however often it comes.
+TEST_F(XmlConstraintsTest, NamesMetAgainInOneReadAnswerAsTheFirstTime)
+{
+    XmlConstraintLimits limits;
+    limits.runtimeValues.maximumValues = 2;
+    services.SetLimits(limits);
+    auto rule = [](const char* ifFeature, const char* ifValue, const char* thenFeature, const char* thenValue) {
+        return Relationship("restriction", "<if>" + Keyword(ifFeature, "equal-to", {ifValue}) + "</if><then>" +
+                                               Keyword(thenFeature, "equal-to", {thenValue}) + "</then>");
+    };
+    const std::string document =
+        Document(rule("media-type", "repeated-run-time-value", "sides", "repeated-run-time-value") +
+                 rule("sides", "repeated-run-time-value", "media-type", "repeated-run-time-value") +
+                 rule("no-such-feature-y", "one-sided", "sides", "one-sided") +
+                 rule("media-type", "transparency", "no-such-feature-y", "one-sided") +
+                 rule("sides", "one-sided", "media-type", "transparency") +
+                 rule("media-type", "transparency", "sides", "one-sided"));
+    ASSERT_TRUE(Import(document));
+    ASSERT_EQ(integrator.added.size(), 4u);
+    ASSERT_EQ(services.GetSkippedRelationships().size(), 2u);
+    for (const SharedPtr<ConstraintMkIIDefinition>& d : integrator.added) {
+        for (const IConditionMkII* c : {&d->GetTriggerCondition(), &d->GetTargetCondition()}) {
+            const auto& simple = static_cast<const SingleValueCondition&>(*c);
+            const FeatureId feature = simple.GetConstrainableFeature()->GetFeatureId();
+            const std::string dump = simple.GetValueToCompareDumpDisplayString(false).ToUtf8();
+            SCOPED_TRACE(feature.GetUniqueName().ToUtf8() + " " + dump);
+            const bool runtime = dump.find("repeated-run-time-value") != std::string::npos;
+            const char16_t* name = runtime ? u"repeated-run-time-value"
+                                   : feature.GetFeatureEnum() == FEATURE_SIDES ? u"one-sided"
+                                                                               : u"transparency";
+            EXPECT_TRUE(simple.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(feature.GetFeatureEnum(), name)))));
+        }
+    }
+    // Both features' run-time values were made (two of the budget's two),
+    // each once.
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(FEATURE_SIDES), CKString(u"repeated-run-time-value")));
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(FEATURE_MEDIA_TYPE), CKString(u"repeated-run-time-value")));
+    for (const CKString& line : services.GetSkippedRelationships())
+        EXPECT_NE(line.ToUtf8().find("no-such-feature-y"), std::string::npos) << line.ToUtf8();
 }

@@ -1,0 +1,358 @@
+#include "modellib/constraintengine/xml/XmlConstraintRecord.h"
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
+
+namespace V = XmlConstraintVocabulary;
+
+namespace {
+
+// Whether the UTF-8 text is the ASCII text `expected`; false in `decided`
+// when `expected` is not ASCII (the caller compares the converted text).
+bool SameAscii(const xmlChar* text, const char16_t* expected, bool& decided) noexcept
+{
+    decided = true;
+    size_t i = 0;
+    for (; expected[i] && expected[i] < 0x80; ++i)
+        if (text[i] != expected[i])
+            return false;
+    if (expected[i]) {
+        decided = false;
+        return false;
+    }
+    return text[i] == 0;
+}
+
+// UTF-8 text as CKString; ASCII text (names and keywords, nearly all of a
+// document) is widened here in one step.
+CKString TextOf(const char* text)
+{
+    char16_t wide[128];
+    size_t n = 0;
+    for (; n < sizeof wide / sizeof wide[0]; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c == 0)
+            return CKString(std::u16string_view(wide, n));
+        if (c >= 0x80)
+            break;
+        wide[n] = c;
+    }
+    return CKString::FromUtf8(text);
+}
+
+// The attribute's text (its text children, as the DOM gives it).
+CKString AttributeText(const _xmlAttr* attribute)
+{
+    const _xmlNode* first = attribute->children;
+    if (first && !first->next)
+        return first->type == XML_TEXT_NODE && first->content ? TextOf(reinterpret_cast<const char*>(first->content))
+                                                              : CKString::FromUtf8(std::string_view());
+    std::string value;
+    for (const _xmlNode* c = attribute->children; c; c = c->next)
+        if (c->type == XML_TEXT_NODE && c->content)
+            value += reinterpret_cast<const char*>(c->content);
+    return CKString::FromUtf8(value);
+}
+
+// As node.GetTextValue(), without the detour through a narrow copy for an
+// element whose text is one text node.
+CKString TextValueOf(const XmlDomNode& node)
+{
+    const _xmlNode* raw = node.GetRawNode();
+    if (raw && raw->type == XML_ELEMENT_NODE) {
+        const _xmlNode* only = raw->children;
+        if (only && !only->next && !only->children && only->content &&
+            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+            return TextOf(reinterpret_cast<const char*>(only->content));
+    }
+    return node.GetTextValue();
+}
+
+// The node's name as getNodeName gives it; the ASCII name of an element
+// without a prefix widened in one step.
+CKString NameOf(const XmlDomNode& node)
+{
+    const _xmlNode* raw = node.GetRawNode();
+    if (raw && raw->type == XML_ELEMENT_NODE && raw->name && (!raw->ns || !raw->ns->prefix)) {
+        bool ascii = true;
+        for (const xmlChar* c = raw->name; *c; ++c)
+            if (*c >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            return TextOf(reinterpret_cast<const char*>(raw->name));
+    }
+    return node.getNodeName();
+}
+
+// The nodes whose text the reader reads.
+bool TextIsRead(const CKString& name)
+{
+    for (const char16_t* reads : {V::kValue, V::kLowerBound, V::kUpperBound, V::kUiState, V::kContext})
+        if (name.View() == std::u16string_view(reads))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+const std::vector<const char16_t*>& XmlConstraintRecord::KeptAttributeNames()
+{
+    static const std::vector<const char16_t*> names = {
+        V::kVersion,
+        V::kRelationshipType,
+        V::kRemoveConstraint,
+        V::kAttributeName,
+        V::kTestValue,
+        V::kTestUiState,
+        V::kSyntax,
+        V::kAbsentPageLevelAttributeResolution,
+        V::kUnsupportedAttributeEvaluation,
+        V::kNoSupportedValuesEvaluation,
+        V::kInterAttributeTestResolution,
+        V::kCapabilityRemoval,
+        V::kRollback,
+        V::kPriority,
+        V::kDebug,
+        V::kInfoMsg,
+    };
+    return names;
+}
+
+namespace {
+
+// What a record's make knows of the texts it met, so that a name or value
+// met again is neither converted nor hashed as UTF-16 again: by the
+// address of a name in the tree (libxml2 keeps one copy of each name in
+// its dictionary), by UTF-8 text, and by UTF-16 text (equal texts end as
+// one string).
+class Interner {
+public:
+    const CKString& Text(CKString text)
+    {
+        return m_byText.try_emplace(text.View(), text).first->second;
+    }
+    // `utf8` stays put while the interner lives (a text of the tree).
+    const CKString& Utf8(const char* utf8)
+    {
+        const std::string_view key(utf8);
+        if (const auto at = m_byUtf8.find(key); at != m_byUtf8.end())
+            return at->second;
+        const CKString& text = Text(TextOf(utf8));
+        return m_byUtf8.emplace(key, text).first->second;
+    }
+    struct Name {
+        CKString name;
+        bool textIsRead = false;
+    };
+    const Name& NameOf(const XmlDomNode& dom)
+    {
+        const _xmlNode* raw = dom.GetRawNode();
+        // An element's name without a prefix, and the fixed names of text,
+        // CDATA and comment nodes, are known by their address or kind.
+        const void* key = nullptr;
+        if (raw && raw->type == XML_ELEMENT_NODE && raw->name && (!raw->ns || !raw->ns->prefix))
+            key = raw->name;
+        else if (raw && (raw->type == XML_TEXT_NODE || raw->type == XML_CDATA_SECTION_NODE || raw->type == XML_COMMENT_NODE))
+            key = reinterpret_cast<const void*>(static_cast<uintptr_t>(raw->type));
+        if (key)
+            if (const auto at = m_names.find(key); at != m_names.end())
+                return at->second;
+        Name name;
+        name.name = Text(::NameOf(dom));
+        name.textIsRead = TextIsRead(name.name);
+        if (!key) {
+            m_other = std::move(name);
+            return m_other;
+        }
+        return m_names.emplace(key, std::move(name)).first->second;
+    }
+
+private:
+    std::unordered_map<std::u16string_view, CKString> m_byText;
+    std::unordered_map<std::string_view, CKString> m_byUtf8;
+    std::unordered_map<const void*, Name> m_names;
+    Name m_other;
+};
+
+// The index of the kept name the attribute's name is (an ASCII name
+// without a prefix), or -1.
+int KeptNameOf(const _xmlAttr* attribute, const std::vector<const char16_t*>& names) noexcept
+{
+    if (!attribute->name || (attribute->ns && attribute->ns->prefix))
+        return -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool decided = false;
+        if (SameAscii(attribute->name, names[i], decided))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDomNode& root)
+{
+    auto record = std::make_shared<XmlConstraintRecord>();
+    if (!root.isValid())
+        return record;
+    const std::vector<const char16_t*>& attributeNames = KeptAttributeNames();
+    Interner interner;
+    auto add = [&](const XmlDomNode& dom) {
+        const uint32_t index = static_cast<uint32_t>(record->m_aNodes.size());
+        Node& node = record->m_aNodes.emplace_back();
+        const Interner::Name& name = interner.NameOf(dom);
+        node.name = name.name;
+        const _xmlNode* raw = dom.GetRawNode();
+        if (name.textIsRead) {
+            // As TextValueOf: one text node's text directly.
+            const _xmlNode* only = raw && raw->type == XML_ELEMENT_NODE ? raw->children : nullptr;
+            if (only && !only->next && !only->children && only->content &&
+                (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+                node.text = interner.Utf8(reinterpret_cast<const char*>(only->content));
+            else
+                node.text = interner.Text(TextValueOf(dom));
+        }
+        node.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
+        node.firstAttribute = static_cast<uint32_t>(record->m_aAttributes.size());
+        // Only an element has attributes; the kept names are ASCII names
+        // without a prefix, matched by an attribute without one (the first
+        // such, as the tree's own lookup finds it).
+        if (raw && raw->type == XML_ELEMENT_NODE) {
+            uint32_t found = 0;
+            for (const _xmlAttr* a = raw->properties; a; a = a->next) {
+                const int kept = KeptNameOf(a, attributeNames);
+                if (kept < 0 || (found & (1u << kept)))
+                    continue;
+                found |= 1u << kept;
+                const _xmlNode* first = a->children;
+                const CKString& value =
+                    first && !first->next && first->type == XML_TEXT_NODE && first->content
+                        ? interner.Utf8(reinterpret_cast<const char*>(first->content))
+                        : interner.Text(AttributeText(a));
+                record->m_aAttributes.push_back({attributeNames[static_cast<size_t>(kept)], value});
+            }
+        }
+        node.attributeCount = static_cast<uint32_t>(record->m_aAttributes.size()) - node.firstAttribute;
+        node.dom = dom;
+        return index;
+    };
+    // Without recursion: a node's children are added together, then each
+    // of them has its own added in turn.
+    std::vector<uint32_t> pending{add(root)};
+    while (!pending.empty()) {
+        const uint32_t parent = pending.back();
+        pending.pop_back();
+        uint32_t previous = kNone;
+        const XmlDomNode parentDom = record->m_aNodes[parent].dom;
+        for (XmlDomNode child = parentDom.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
+            const uint32_t index = add(child);
+            if (previous == kNone)
+                record->m_aNodes[parent].firstChild = index;
+            else
+                record->m_aNodes[previous].nextSibling = index;
+            previous = index;
+            pending.push_back(index);
+        }
+    }
+    return record;
+}
+
+bool XmlRecordNode::isValid() const noexcept { return m_pRecord && m_uIndex < m_pRecord->m_aNodes.size(); }
+
+XmlRecordNode XmlRecordNode::getFirstChild() const noexcept
+{
+    if (!isValid())
+        return XmlRecordNode();
+    const uint32_t child = m_pRecord->m_aNodes[m_uIndex].firstChild;
+    return child == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, child);
+}
+
+XmlRecordNode XmlRecordNode::getNextSibling() const noexcept
+{
+    if (!isValid())
+        return XmlRecordNode();
+    const uint32_t next = m_pRecord->m_aNodes[m_uIndex].nextSibling;
+    return next == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, next);
+}
+
+namespace {
+bool SameName(const char16_t* kept, const char16_t* name) noexcept
+{
+    return kept == name || std::u16string_view(kept) == std::u16string_view(name);
+}
+const CKString& EmptyText()
+{
+    static const CKString empty;
+    return empty;
+}
+const XmlDomNode& NoDomNode()
+{
+    static const XmlDomNode none;
+    return none;
+}
+}  // namespace
+
+const CKString& XmlRecordNode::getNodeName() const noexcept
+{
+    return isValid() ? m_pRecord->m_aNodes[m_uIndex].name : EmptyText();
+}
+
+bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
+{
+    if (!isValid())
+        return false;
+    const std::u16string_view name = m_pRecord->m_aNodes[m_uIndex].name.View();
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (expected[i] != name[i])
+            return false;
+    return expected[i] == 0;
+}
+
+int32_t XmlRecordNode::GetLine() const noexcept { return isValid() ? m_pRecord->m_aNodes[m_uIndex].line : 0; }
+
+const CKString& XmlRecordNode::GetText() const noexcept
+{
+    return isValid() ? m_pRecord->m_aNodes[m_uIndex].text : EmptyText();
+}
+
+bool XmlRecordNode::GetAttribute(const char16_t* name, CKString& value) const
+{
+    if (!isValid())
+        return false;
+    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
+    for (uint32_t i = 0; i < node.attributeCount; ++i) {
+        const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
+        if (SameName(attribute.name, name)) {
+            value = attribute.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlRecordNode::HasAttribute(const char16_t* name) const noexcept
+{
+    if (!isValid())
+        return false;
+    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
+    for (uint32_t i = 0; i < node.attributeCount; ++i) {
+        const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
+        if (SameName(attribute.name, name))
+            return true;
+    }
+    return false;
+}
+
+const XmlDomNode& XmlRecordNode::GetDomNode() const noexcept
+{
+    return isValid() ? m_pRecord->m_aNodes[m_uIndex].dom : NoDomNode();
+}
