@@ -47,10 +47,8 @@ bool FeatureChangeNotification::LessThan(const INotification& other) const
     const auto* o = AsFeatureChange(other);
     if (!o)
         return std::less<const void*>()(this, &other);
-    if (m_subject.LessThan(o->m_subject))
-        return true;
-    if (o->m_subject.LessThan(m_subject))
-        return false;
+    if (const int order = m_subject.Compare(o->m_subject); order != 0)
+        return order < 0;
     if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
         return !m_pRegisteredSetting && o->m_pRegisteredSetting;
     return (*m_pRegisteredSetting)->LessThan(**o->m_pRegisteredSetting);

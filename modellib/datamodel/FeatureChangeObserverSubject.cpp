@@ -80,14 +80,7 @@ bool FeatureChangeObserverSubject::LessThan(const IObserverSubject& other) const
 {
     if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
         return std::less<const void*>()(this, &other);
-    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
-    if (m_uHash != o.m_uHash)
-        return m_uHash < o.m_uHash;
-    if (m_instance != o.m_instance)
-        return m_instance < o.m_instance;
-    if (m_change != o.m_change)
-        return m_change < o.m_change;
-    return m_pSetting->LessThan(*o.m_pSetting);
+    return Compare(static_cast<const FeatureChangeObserverSubject&>(other)) < 0;
 }
 
 bool FeatureChangeObserverSubject::IsEqualWithWildcards(const IObserverSubject& other) const

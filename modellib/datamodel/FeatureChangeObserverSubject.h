@@ -36,6 +36,20 @@ public:
     bool IsEqualWithWildcards(const IObserverSubject& other) const override;
     bool IsEqualWithWildcardsOnlyOnRight(const IObserverSubject& other) const override;
     bool LessThan(const IObserverSubject& other) const override;
+    // The order of LessThan in one pass: negative when this subject orders
+    // first, 0 when neither does (exactly when IsEqual), positive otherwise.
+    int Compare(const FeatureChangeObserverSubject& other) const noexcept
+    {
+        if (m_uHash != other.m_uHash)
+            return m_uHash < other.m_uHash ? -1 : 1;
+        if (m_instance != other.m_instance)
+            return m_instance < other.m_instance ? -1 : 1;
+        if (m_change != other.m_change)
+            return m_change < other.m_change ? -1 : 1;
+        if (m_pSetting.get() == other.m_pSetting.get() || m_pSetting->IsEqual(*other.m_pSetting))
+            return 0;
+        return m_pSetting->LessThan(*other.m_pSetting) ? -1 : 1;
+    }
     std::unique_ptr<IObserverSubject> Clone() const override;
     // "FeatureChangeObserverSubject: <instance> | <change> | <setting>"
     CKString GetDumpDisplayString(bool verbose) const override;

@@ -61,12 +61,17 @@ void NotificationBundle::AddNotification(const SharedPtr<Notification>& notifica
         m_set.insert(notification);
         return;
     }
-    const auto position = m_set.lower_bound(notification);
-    if (position != m_set.end() && !NotificationPtrLessThan()(notification, *position))
-        return;
+    // One descent finds the place or the equal one held (a lower bound and
+    // a hinted insertion compare twice more).
     spares.back().value() = notification;
-    m_set.insert(position, std::move(spares.back()));
-    spares.pop_back();
+    auto result = m_set.insert(std::move(spares.back()));
+    if (result.inserted) {
+        spares.pop_back();
+        return;
+    }
+    // An equal one is held: the spare goes back empty.
+    result.node.value() = SharedPtr<Notification>();
+    spares.back() = std::move(result.node);
 }
 
 NotificationBundleIterator NotificationBundle::GetIterator()

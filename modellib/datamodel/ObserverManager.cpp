@@ -210,6 +210,20 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
 
 void ObserverManager::SendNotification(const Notification& notification, const IObserverSubject& subject)
 {
+    Send(notification, subject, nullptr);
+}
+
+void ObserverManager::SendNotification(SharedPtr<Notification> notification)
+{
+    // The parameter keeps the notification alive for the whole send, also
+    // when no bundle keeps the first entry's share of it.
+    SharedPtr<Notification> owned = notification;
+    Send(*notification, notification->GetObserverSubject(), &owned);
+}
+
+void ObserverManager::Send(const Notification& notification, const IObserverSubject& subject,
+                           SharedPtr<Notification>* owned)
+{
     AssertUseByOnlyOneThread();
     SendDepthGuard depth(*this);
 
@@ -220,7 +234,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
             // the observers run.
             const SubjectPtr registered = it->first;
             const ObserverSetPtr observers = it->second;
-            DeliverToEntry(registered, observers, notification);
+            DeliverToEntry(registered, observers, notification, owned);
         }
     } else {
         std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
@@ -228,7 +242,7 @@ void ObserverManager::SendNotification(const Notification& notification, const I
             if (!entry.second->IsHollow() && entry.first->IsEqual(subject))
                 matches.emplace_back(entry.first, entry.second);
         for (const auto& match : matches)
-            DeliverToEntry(match.first, match.second, notification);
+            DeliverToEntry(match.first, match.second, notification, owned);
     }
 
     if (!m_wildcards.empty()) {
@@ -241,14 +255,18 @@ void ObserverManager::SendNotification(const Notification& notification, const I
             for (const auto& entry : m_wildcards)
                 consider(entry);
         for (const auto& match : matches)
-            DeliverToEntry(match.first, match.second, notification);
+            DeliverToEntry(match.first, match.second, notification, owned);
     }
 }
 
 void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
-                                     const Notification& notification)
+                                     const Notification& notification, SharedPtr<Notification>* owned)
 {
-    const SharedPtr<Notification> clone(notification.CloneNotification().release());
+    SharedPtr<Notification> clone;
+    if (owned && *owned)
+        clone = std::move(*owned);
+    else
+        clone = SharedPtr<Notification>(notification.CloneNotification().release());
     clone->ProcessMatchingRegisteredObserverSubject(*registered);
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.

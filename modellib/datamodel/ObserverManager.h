@@ -6,7 +6,8 @@
 // send); registrations whose subject has wildcards live in an ordered map
 // that every send walks, matching with the wildcards of the registered side
 // only. Each subject has an observer set ordered by priority, then observer
-// id. The notification is cloned once per matching subject, told the
+// id. The notification is cloned once per matching subject (a notification
+// handed over to the send serves the first one itself), told the
 // registered subject, and handed to every live entry of the set through
 // DeliverSharedNotification (DeliverNotification unless a subclass stages
 // the one clone itself); the clone does not change after that. A walk notes
@@ -87,8 +88,10 @@ public:
         return (static_cast<uint64_t>(ref.GetObserverPriority()) << 32) | ref.GetObserverId();
     }
 
-    // Hash-table key policy: bucket by GetHashValue; one key when neither
-    // subject is LessThan the other. Lookups take a subject without copying it.
+    // Hash-table key policy: bucket by GetHashValue; one key when the
+    // subjects are IsEqual, which for every kind of subject holds exactly
+    // when neither is LessThan the other (one call in place of two).
+    // Lookups take a subject without copying it.
     struct SubjectHash {
         using is_transparent = void;
         size_t operator()(const SubjectPtr& s) const { return s->GetHashValue(); }
@@ -98,7 +101,7 @@ public:
         using is_transparent = void;
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
         {
-            return !a.LessThan(b) && !b.LessThan(a);
+            return &a == &b || a.IsEqual(b);
         }
         bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return Same(*a, *b); }
         bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return Same(*a, *b); }
@@ -147,6 +150,12 @@ public:
     // nothing changed, when RegisterObserver must do it.
     bool ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject);
     void SendNotification(const Notification& notification, const IObserverSubject& subject);
+    // SendNotification with the notification's own subject, for a
+    // notification that no one else holds and that the caller no longer
+    // changes: the first registered subject it reaches is told and served
+    // with it as it is (no clone); any further one gets a clone of it, told
+    // its own subject (which replaces what the first was told).
+    void SendNotification(SharedPtr<Notification> notification);
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
@@ -181,8 +190,11 @@ protected:
 private:
     class SendDepthGuard;
 
+    void Send(const Notification& notification, const IObserverSubject& subject, SharedPtr<Notification>* owned);
+    // `owned`: the sent notification itself, handed to the first entry
+    // served (and then null); otherwise the entry is served with a clone.
     void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
-                        const Notification& notification);
+                        const Notification& notification, SharedPtr<Notification>* owned);
     void PurgeRemovedEntries() noexcept;
     void PurgeSet(ObserverSet& observers, bool wildcard) noexcept;
     template <class Registry>

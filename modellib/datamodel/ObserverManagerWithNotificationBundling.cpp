@@ -109,8 +109,9 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
 void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
-    const FeatureChangeNotification notification(instance, setting, change);
-    AddNotification(notification, notification.GetObserverSubject());
+    // Made for the send, so that the first observers it reaches share it
+    // without a clone.
+    SendNotification(SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change)));
 }
 
 void ObserverManagerWithNotificationBundling::AddFeatureChangeNotifications(

@@ -250,6 +250,66 @@ TEST_F(NotifyDelivery, StagedObserversLearnTheSettingOfTheirOwnRegistration)
     }
 }
 
+// A send's first registered subject is served with the notification the
+// send made; registrations made while it runs (by an observer called at
+// once) are still served in the same send, each learning its own setting,
+// and the first ones keep theirs.
+TEST_F(NotifyDelivery, RegistrationsMadeDuringASendAreServedWithTheirOwnSetting)
+{
+    const SharedPtr<SettingIdWithContext> any = Key(FEATURE_ANY);
+    const SharedPtr<SettingIdWithContext> nine = Key(F(9));
+    RecordingObserver& immediate = Make();
+    RecordingObserver& staged = Make();
+    RecordingObserver& late = Make();
+    std::map<unsigned, std::vector<std::unique_ptr<SettingIdWithContext>>> seen;
+    auto note = [&seen](unsigned id, const INotification& n) {
+        auto one = [&](const Notification& held) {
+            const auto* registered =
+                static_cast<const FeatureChangeNotification&>(held).GetOriginallyRegisteredSetting();
+            seen[id].push_back(registered ? registered->Clone() : nullptr);
+        };
+        if (const auto* bundle = dynamic_cast<const NotificationBundle*>(&n)) {
+            for (const auto& held : bundle->GetNotificationSet())
+                one(*held);
+        } else {
+            one(static_cast<const Notification&>(n));
+        }
+    };
+    bool registered = false;
+    immediate.action = [&](const INotification& n) {
+        note(immediate.GetObserverId(), n);
+        if (!registered) {
+            registered = true;
+            manager.RegisterObserver(late, SETTINGS_CURRENT, any, FEAT_CHANGE_VALUE_CHANGED,
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+        }
+    };
+    staged.action = [&](const INotification& n) { note(staged.GetObserverId(), n); };
+    late.action = [&](const INotification& n) { note(late.GetObserverId(), n); };
+    manager.RegisterObserver(immediate, SETTINGS_CURRENT, nine, FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    manager.RegisterObserver(staged, SETTINGS_CURRENT, nine, FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    Change(9);
+    manager.NotifyObservers();
+
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(Order(), (std::vector<unsigned>{immediate.GetObserverId(), std::min(staged.GetObserverId(),
+                                                                                   late.GetObserverId()),
+                                              std::max(staged.GetObserverId(), late.GetObserverId())}));
+    EXPECT_FALSE(log[0].bundle);
+    for (const Delivery& d : log)
+        EXPECT_EQ(d.features, std::vector<int32_t>{9});
+    const std::pair<const RecordingObserver*, const SharedPtr<SettingIdWithContext>*> expected[] = {
+        {&immediate, &nine}, {&staged, &nine}, {&late, &any}};
+    for (const auto& [observer, setting] : expected) {
+        const auto& got = seen[observer->GetObserverId()];
+        ASSERT_EQ(got.size(), 1u) << observer->GetObserverId();
+        ASSERT_NE(got[0], nullptr);
+        EXPECT_TRUE(got[0]->IsEqual(**setting)) << observer->GetObserverId();
+    }
+}
+
 // The pause of delivery: End lets the delivery's exception through; after
 // failed work the pause ends without one, and the work's exception is the
 // one that propagates.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "modellib/datamodel/EventNotification.h"
+#include "modellib/datamodel/EventObserverSubject.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/tests/test_notify_support.h"
@@ -94,6 +100,57 @@ TEST(NotifySubjects, CapabilitySettingBecomesItsFeature)
               FEAT_CHANGE_REQUIRED_FEATURES_CHANGED);
 }
 
+// The registries key subjects by IsEqual and order them by LessThan: the
+// two must agree (equal exactly when neither orders first), and the one-pass
+// order of feature-change subjects must be LessThan's.
+TEST(NotifySubjects, EqualExactlyWhenNeitherOrdersFirst)
+{
+    const FeatureIdWithContext feature(FeatureId(F(9)));
+    const SharedPtr<SettingIdWithContext> cap(new CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_FEATURES));
+    const SharedPtr<SettingIdWithContext> f5 = Key(F(5));
+    std::vector<std::unique_ptr<IObserverSubject>> subjects;
+    auto fc = [&subjects](SettingsEnum instance, const SharedPtr<SettingIdWithContext>& setting,
+                          FeatureChangeEnum change) {
+        subjects.push_back(std::make_unique<FeatureChangeObserverSubject>(instance, setting, change));
+    };
+    fc(SETTINGS_CURRENT, f5, FEAT_CHANGE_VALUE_CHANGED);
+    fc(SETTINGS_CURRENT, f5, FEAT_CHANGE_VALUE_CHANGED);            // the same setting object
+    fc(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);     // an equal copy
+    fc(SETTINGS_CAPABILITIES, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    fc(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_STATE_CHANGED);
+    fc(SETTINGS_CURRENT, Key(F(6)), FEAT_CHANGE_VALUE_CHANGED);
+    fc(SETTINGS_CURRENT, Key(F(5), F(6)), FEAT_CHANGE_VALUE_CHANGED);  // a longer key
+    fc(SETTINGS_CURRENT, Key(F(6), F(5)), FEAT_CHANGE_VALUE_CHANGED);
+    fc(SETTINGS_CURRENT, cap, FEAT_CHANGE_VALUE_CHANGED);           // becomes feature 9, change 22010
+    fc(SETTINGS_CURRENT, Key(F(9)), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED);
+    fc(SETTINGS_ANY, Key(F(5)), FEAT_CHANGE_ANY);
+    subjects.push_back(std::make_unique<EventObserverSubject>(EventId(EVENT_DRIVER_UI_ADD)));
+    subjects.push_back(std::make_unique<EventObserverSubject>(EventId(EVENT_DRIVER_UI_ADD)));
+    subjects.push_back(std::make_unique<EventObserverSubject>(EventId(EVENT_DRIVER_UI_REMOVE)));
+
+    // The pairs (by index) that are one subject.
+    const std::set<std::pair<size_t, size_t>> same = {{0, 1}, {0, 2}, {1, 2}, {8, 9}, {11, 12}};
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        for (size_t j = 0; j < subjects.size(); ++j) {
+            const IObserverSubject& a = *subjects[i];
+            const IObserverSubject& b = *subjects[j];
+            const bool equal = i == j || same.count({std::min(i, j), std::max(i, j)}) != 0;
+            EXPECT_EQ(a.IsEqual(b), equal) << i << " " << j;
+            EXPECT_EQ(!a.LessThan(b) && !b.LessThan(a), equal) << i << " " << j;
+            if (!equal) {
+                EXPECT_NE(a.LessThan(b), b.LessThan(a)) << i << " " << j;
+            }
+            const auto* fa = dynamic_cast<const FeatureChangeObserverSubject*>(&a);
+            const auto* fb = dynamic_cast<const FeatureChangeObserverSubject*>(&b);
+            if (fa && fb) {
+                const int order = fa->Compare(*fb);
+                EXPECT_EQ(order == 0, equal) << i << " " << j;
+                EXPECT_EQ(order < 0, a.LessThan(b)) << i << " " << j;
+            }
+        }
+    }
+}
+
 TEST(NotifyNotifications, EventEqualityIgnoresTheParameter)
 {
     int a = 0, b = 0;
@@ -139,6 +196,51 @@ TEST(NotifyBundles, DuplicatesCollapseAndRegisteredSettingsDistinguish)
     const NotificationBundle copy(bundle);
     EXPECT_EQ(copy.GetNotificationSet().begin()->get(), bundle.GetNotificationSet().begin()->get());
     EXPECT_TRUE(copy.IsEqual(bundle));
+}
+
+// Added with spare set nodes, a bundle holds what it would without them:
+// each notification once (the first of equal ones), in LessThan order; a
+// spare not needed goes back empty.
+TEST(NotifyBundles, SpareNodesHoldEachNotificationOnceInOrder)
+{
+    auto made = [](int32_t feature, FeatureChangeEnum change) {
+        return SharedPtr<Notification>(new FeatureChangeNotification(SETTINGS_CURRENT, Key(F(feature)), change));
+    };
+    const SharedPtr<Notification> added[] = {
+        made(5, FEAT_CHANGE_VALUE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_VALUE_CHANGED),
+        made(7, FEAT_CHANGE_STATE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_STATE_CHANGED)};
+    NotificationBundle source;
+    for (int i = 0; i < 8; ++i)
+        source.AddNotification(made(100 + i, FEAT_CHANGE_VALUE_CHANGED));
+    std::vector<NotificationBundle::NotificationSet::node_type> spares;
+    while (!source.IsEmpty()) {
+        spares.push_back(source.GetNotificationSet().extract(source.GetNotificationSet().begin()));
+        spares.back().value() = SharedPtr<Notification>();
+    }
+
+    NotificationBundle withSpares, without;
+    for (const SharedPtr<Notification>& n : added) {
+        withSpares.AddNotification(n, spares);
+        without.AddNotification(n);
+    }
+    std::vector<const Notification*> expected;
+    for (const SharedPtr<Notification>& n : added) {
+        if (std::none_of(expected.begin(), expected.end(), [&n](const Notification* e) { return e->IsEqual(*n); }))
+            expected.push_back(n.get());
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const Notification* a, const Notification* b) { return a->LessThan(*b); });
+    std::vector<const Notification*> held, heldWithout;
+    for (const auto& n : withSpares.GetNotificationSet())
+        held.push_back(n.get());
+    for (const auto& n : without.GetNotificationSet())
+        heldWithout.push_back(n.get());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(heldWithout, expected);
+    for (const auto& spare : spares) {
+        ASSERT_FALSE(spare.empty());
+        EXPECT_EQ(spare.value().get(), nullptr);
+    }
 }
 
 TEST(NotifyBundles, OrderAgainstBundlesAndSingles)
