@@ -100,18 +100,16 @@ private:
     void Drop() noexcept;
     static constexpr size_t kEntries = 16;
     static constexpr size_t kMaxPayload = 64 * 1024;
-    struct Entry;
+    struct Entry {
+        plat::HKEY hive;
+        CKString keyPath;
+        CKString name;
+        uint32_t driverCrc;
+        Answer answer;
+    };
     uint64_t m_stamp = 0;
     std::vector<Entry> m_entries;
     size_t m_next = 0;
-};
-
-struct KeptReads::Entry {
-    plat::HKEY hive;
-    CKString keyPath;
-    CKString name;
-    uint32_t driverCrc;
-    Answer answer;
 };
 
 void Wipe(ByteBuffer& bytes) noexcept {

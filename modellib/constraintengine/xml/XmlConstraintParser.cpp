@@ -118,7 +118,7 @@ XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
                                          MediaSizeRangeConditionHandler& rangeHandler,
                                          MediaSizeTypeConditionHandler& typeHandler, const CKString& documentName,
                                          const XmlConstraintLimits& limits)
-    : m_rIntegrator(integrator), m_rRangeHandler(rangeHandler), m_rTypeHandler(typeHandler),
+    : m_rIntegrator(integrator),
       m_sDocumentName(documentName.IsEmpty() ? CKString(kDefaultDocumentName) : documentName), m_oLimits(limits),
       m_bThrowOnInvalidContext(!ReadSwitch()),
       m_oBuilder(integrator, rangeHandler, typeHandler, &m_oLimits.runtimeValues)

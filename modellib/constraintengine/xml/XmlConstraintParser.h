@@ -119,8 +119,6 @@ private:
     void ReportSkipped(const XmlRecordNode& relationship, const CKString& reason);
 
     IConstraintsIntegratorMkII& m_rIntegrator;
-    MediaSizeRangeConditionHandler& m_rRangeHandler;
-    MediaSizeTypeConditionHandler& m_rTypeHandler;
     CKString m_sDocumentName;
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;

@@ -40,6 +40,24 @@ const FeatureId* FeatureOfOption(const AttributeValue& value)
     return &static_cast<const FeatureId&>(option.GetValue());
 }
 
+// An item for a list of values passes the filter's feature-value test and
+// the list's element type; a list of features gains the feature the item
+// names (handed back in newFeature, recorded once the item is in).
+bool AdmitListItem(const SingleSettingsImportState& state, const SettingIdWithContext& parent,
+                   const SettingIdWithContext& setting, const ListOfValues& list, const AttributeValue& value,
+                   bool isListOfFeatures, std::unique_ptr<FeatureId>& newFeature)
+{
+    const FeatureId* named = FeatureOfOption(value);
+    const AttributeFilter& filter = state.GetFilter();
+    if (named && filter.FiltersFeatureValues() && !filter.IsFeatureValueIncludedOnImport(parent, setting, *named))
+        return false;
+    if (!list.AcceptsElementType(value.GetAttributeValueType()))
+        return false;
+    if (named && isListOfFeatures)
+        newFeature = std::make_unique<FeatureId>(*named);
+    return true;
+}
+
 // The setting is time-zone-offset at the top: the same test as equality
 // with that one-entry id, without building the id for every record.
 bool IsTopLevelTimeZoneOffset(const SettingIdWithContext& setting)
@@ -602,17 +620,11 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
 {
     if (!value)
         return false;
-    const AttributeFilter& filter = state.GetFilter();
     if (parentList.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
         auto& list = static_cast<ListOfValues&>(parentList);
-        const FeatureId* named = FeatureOfOption(*value);
-        if (named && filter.FiltersFeatureValues() && !filter.IsFeatureValueIncludedOnImport(parent, setting, *named))
-            return false;
-        if (!list.AcceptsElementType(value->GetAttributeValueType()))
-            return false;
         std::unique_ptr<FeatureId> newFeature;
-        if (named && isListOfFeatures)
-            newFeature = std::make_unique<FeatureId>(*named);
+        if (!AdmitListItem(state, parent, setting, list, *value, isListOfFeatures, newFeature))
+            return false;
         Attribute* added = nullptr;
         if (action == E_ACTION_MERGE) {
             added = list.AddAttributeValueIfAbsent(std::move(value));
@@ -669,16 +681,9 @@ bool AttributeTranslator::ImportHeldListItem(SingleSettingsImportState& state, c
     if (!item || !item->GetValuePtr() || parentList.GetAttributeValueType() != AVK::AVTE_LISTOFVALUES)
         return false;
     auto& list = static_cast<ListOfValues&>(parentList);
-    const AttributeValue& value = item->GetValue();
-    const AttributeFilter& filter = state.GetFilter();
-    const FeatureId* named = FeatureOfOption(value);
-    if (named && filter.FiltersFeatureValues() && !filter.IsFeatureValueIncludedOnImport(parent, setting, *named))
-        return false;
-    if (!list.AcceptsElementType(value.GetAttributeValueType()))
-        return false;
     std::unique_ptr<FeatureId> newFeature;
-    if (named && isListOfFeatures)
-        newFeature = std::make_unique<FeatureId>(*named);
+    if (!AdmitListItem(state, parent, setting, list, item->GetValue(), isListOfFeatures, newFeature))
+        return false;
     Attribute* added = list.AddAttribute(item);
     if (list.GetSize() == 1)
         state.RecordValueChanged(parent);
