@@ -109,19 +109,39 @@ public:
     size_t Length() const noexcept { return m_uLength; }
     bool IsNull() const noexcept { return m_pBytes == nullptr; }
 
-    uint16_t Word(size_t offset) const noexcept;
+    // The field accessors are asked many times per devmode: defined here.
+    uint16_t Word(size_t offset) const noexcept {
+        if (!Inside(offset, 2))
+            return 0;
+        return static_cast<uint16_t>(m_pBytes[offset] | m_pBytes[offset + 1] << 8);
+    }
     int16_t Short(size_t offset) const noexcept { return static_cast<int16_t>(Word(offset)); }
-    uint32_t Dword(size_t offset) const noexcept;
-    void SetWord(size_t offset, uint16_t value) noexcept;
+    uint32_t Dword(size_t offset) const noexcept {
+        if (!Inside(offset, 4))
+            return 0;
+        return static_cast<uint32_t>(m_pBytes[offset]) | static_cast<uint32_t>(m_pBytes[offset + 1]) << 8 |
+               static_cast<uint32_t>(m_pBytes[offset + 2]) << 16 | static_cast<uint32_t>(m_pBytes[offset + 3]) << 24;
+    }
+    void SetWord(size_t offset, uint16_t value) noexcept {
+        if (!Inside(offset, 2))
+            return;
+        m_pBytes[offset] = static_cast<uint8_t>(value);
+        m_pBytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    }
     void SetShort(size_t offset, int16_t value) noexcept { SetWord(offset, static_cast<uint16_t>(value)); }
-    void SetDword(size_t offset, uint32_t value) noexcept;
+    void SetDword(size_t offset, uint32_t value) noexcept {
+        if (!Inside(offset, 4))
+            return;
+        for (int i = 0; i < 4; ++i)
+            m_pBytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
     // A 32-unit name field up to its first NUL (or all 32 units).
     std::u16string Name(size_t offset) const;
     // Zeroes the field and copies at most 31 units of the name (the last
     // unit stays NUL).
     void SetName(size_t offset, std::u16string_view name) noexcept;
     // Writes NUL into the last unit of a name field.
-    void TerminateName(size_t offset) noexcept;
+    void TerminateName(size_t offset) noexcept { SetWord(offset + 2 * (DevModeLayout::kNameChars - 1), 0); }
 
     uint16_t Size() const noexcept { return Word(DevModeLayout::kSize); }
     uint16_t DriverExtra() const noexcept { return Word(DevModeLayout::kDriverExtra); }
@@ -130,10 +150,15 @@ public:
 
     // dmSize is at least 220 and dmSize + dmDriverExtra lies inside the
     // length: the whole devmode, public and private part, can be read.
-    bool IsFullSize() const noexcept;
+    bool IsFullSize() const noexcept {
+        if (!Inside(0, DevModeLayout::kFullSize))
+            return false;
+        const size_t size = Size();
+        return size >= DevModeLayout::kFullSize && size + DriverExtra() <= m_uLength;
+    }
     // The private area (dmDriverExtra bytes behind dmSize) of a full-size
     // devmode; null otherwise.
-    uint8_t* PrivateArea() const noexcept;
+    uint8_t* PrivateArea() const noexcept { return IsFullSize() ? m_pBytes + Size() : nullptr; }
 
     // A full-size devmode of 220 bytes with `driverExtra` private bytes,
     // all zero but dmSpecVersion, dmSize and dmDriverExtra.
