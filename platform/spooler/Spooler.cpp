@@ -161,6 +161,10 @@ struct HandleEntry {
 std::mutex g_handleLock;
 std::map<uintptr_t, HandleEntry> g_handles;
 uintptr_t g_nextHandle = 0x5100;
+// Raised (under the lock) whenever a handle goes: a handle's value is never
+// handed out again and its rights never change while it is open, so an
+// access found while no handle has gone since still holds.
+std::atomic<uint64_t> g_handleCloses{0};
 
 PrinterHandle NewHandle(HandleEntry entry) {
     std::lock_guard<std::mutex> lock(g_handleLock);
@@ -300,7 +304,9 @@ uint32_t OpenPrinter(std::u16string_view name, PrinterHandle* handle, const Prin
 uint32_t ClosePrinter(PrinterHandle handle) {
     if (IsNullOrInvalidPrinterHandle(handle)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_handleLock);
-    return g_handles.erase(reinterpret_cast<uintptr_t>(handle)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (!g_handles.erase(reinterpret_cast<uintptr_t>(handle))) return ERROR_INVALID_HANDLE;
+    g_handleCloses.fetch_add(1, std::memory_order_release);
+    return ERROR_SUCCESS;
 }
 
 uint32_t TestPrinterHandle(PrinterHandle handle) {
@@ -310,12 +316,24 @@ uint32_t TestPrinterHandle(PrinterHandle handle) {
 }
 
 uint32_t GetPrinterHandleAccess(PrinterHandle handle) noexcept {
-    // Read in place: asked on every operation, it copies nothing.
+    // Asked several times in every operation: the thread's last open handle
+    // answers again while no handle has gone since (see g_handleCloses).
+    struct Kept {
+        PrinterHandle handle = nullptr;
+        uint64_t closes = 0;
+        uint32_t access = 0;
+    };
+    thread_local Kept kept;
     if (IsNullOrInvalidPrinterHandle(handle)) return 0;
+    if (kept.handle == handle && kept.closes == g_handleCloses.load(std::memory_order_acquire)) return kept.access;
     try {
         std::lock_guard<std::mutex> lock(g_handleLock);
         const auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
-        return it == g_handles.end() ? 0 : it->second.access;
+        if (it == g_handles.end() || it->second.access == 0) return 0;
+        kept.handle = handle;
+        kept.closes = g_handleCloses.load(std::memory_order_relaxed);
+        kept.access = it->second.access;
+        return kept.access;
     } catch (...) {
         return 0;
     }
@@ -325,6 +343,7 @@ void ResetSpoolerForTests() {
     {
         std::lock_guard<std::mutex> lock(g_handleLock);
         g_handles.clear();
+        g_handleCloses.fetch_add(1, std::memory_order_release);
     }
     ForgetSpoolerInitialization();
 }

@@ -515,6 +515,36 @@ TEST_F(SpoolerTest, InvalidHandles) {
     }
 }
 
+// A handle's access, once asked, is answered 0 as soon as the handle is
+// closed: by this thread, by another one, or by a close of another handle
+// in between; the handles that stay open keep theirs.
+TEST_F(SpoolerTest, HandleAccessFollowsEveryClose) {
+    PrinterHandle a = Open(kQueue, PRINTER_ACCESS_USE);
+    PrinterHandle b = Open(kQueue, PRINTER_ACCESS_USE);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const uint32_t access = GetPrinterHandleAccess(a);
+    ASSERT_NE(access, 0u);
+    EXPECT_EQ(GetPrinterHandleAccess(a), access);
+    std::thread([&] { EXPECT_EQ(ClosePrinter(a), ERROR_SUCCESS); }).join();
+    EXPECT_EQ(GetPrinterHandleAccess(a), 0u);
+
+    EXPECT_NE(GetPrinterHandleAccess(b), 0u);
+    ASSERT_EQ(ClosePrinter(b), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterHandleAccess(b), 0u);
+
+    PrinterHandle c = Open(kQueue, PRINTER_ACCESS_USE);
+    PrinterHandle d = Open(kQueue, PRINTER_ACCESS_USE);
+    ASSERT_NE(GetPrinterHandleAccess(c), 0u);
+    std::thread([&] {
+        EXPECT_EQ(ClosePrinter(c), ERROR_SUCCESS);
+        EXPECT_EQ(GetPrinterHandleAccess(d), access);
+    }).join();
+    EXPECT_EQ(GetPrinterHandleAccess(c), 0u);
+    EXPECT_EQ(GetPrinterHandleAccess(d), access);
+    ClosePrinter(d);
+}
+
 // Which refusal a change meets first depends on the handle: a handle that
 // isn't a printer's, then (for printer data) the right to administer, then a
 // deleted queue, then the call's own checks.
