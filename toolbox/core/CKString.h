@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,11 +149,13 @@ public:
     friend CKString operator+(const char16_t* a, const CKString& b);
     friend CKString operator+(const CKString& a, char16_t b);
 
-    // The same code units: equal lengths and equal bytes.
+    // The same code units: equal lengths and equal bytes (a copy shares its
+    // text: the same text is equal without a look at it).
     friend bool operator==(const CKString& a, const CKString& b) noexcept {
+        if (a.m_pData == b.m_pData)
+            return true;
         const int length = a.GetLength();
-        return length == b.GetLength() &&
-               std::char_traits<char16_t>::compare(a.c_str(), b.c_str(), size_t(length)) == 0;
+        return length == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), size_t(length) * sizeof(char16_t)) == 0;
     }
     friend bool operator==(const CKString& a, const char16_t* b) noexcept { return a.Compare(b) == 0; }
     friend bool operator!=(const CKString& a, const CKString& b) noexcept { return !(a == b); }
