@@ -89,6 +89,9 @@ struct KeyRow {
 thread_local uint32_t t_callUid = 0;
 thread_local bool t_callUidKnown = false;
 thread_local bool t_inCall = false;
+// Raised whenever this thread's own work renews its stamp: a write it
+// committed, its caches dropped (see RegThreadChangeCount).
+thread_local uint64_t t_ownChanges = 0;
 
 uint32_t CallerUid() noexcept {
     if (!t_inCall)
@@ -507,6 +510,7 @@ struct Connection {
         keyLists.clear();
         valueLists.clear();
         stamp = NextChangeStamp();
+        ++t_ownChanges;
     }
     // The values the write transaction under way changed and nothing else
     // (see NoteCommit); cleared when a transaction begins.
@@ -523,6 +527,7 @@ struct Connection {
     // and it changed only values, they stay, less those values.
     void NoteCommit() {
         stamp = NextChangeStamp();
+        ++t_ownChanges;
         uint64_t before = 0;
         uint64_t raised = 0;
         bool known = !counters.empty();
@@ -1970,6 +1975,13 @@ uint64_t RegChangeStamp() noexcept {
     if (ref.Acquire() != ERROR_SUCCESS)
         return 0;
     return StampOf(*ref, CallerUid());
+}
+
+uint64_t RegThreadChangeCount() noexcept {
+    // A connection made anew (the store reset or switched, or the process
+    // forked) has another stamp too.
+    return t_ownChanges + g_generation.load(std::memory_order_acquire) +
+           g_forkGeneration.load(std::memory_order_relaxed);
 }
 
 uint32_t RegCloseKey(HKEY key) {

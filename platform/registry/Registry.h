@@ -170,6 +170,15 @@ uint32_t RegCloseKey(HKEY key);
 // while RegChangeStamp() still returns it; stamps are never reused within
 // a process.
 uint64_t RegChangeStamp() noexcept;
+// A count that changes whenever this thread's own work changes what
+// RegChangeStamp() answers it: a write the thread committed, its caches
+// dropped, a store attached or detached, the store reset or switched. One
+// operation may take the stamp once as it begins and answer its later
+// steps' reads from what was read under it while this count and the
+// thread's identity stay as they were then: another process's or
+// thread's write since is ordered after the operation, and the next
+// operation's stamp shows it.
+uint64_t RegThreadChangeCount() noexcept;
 
 // The platform's call: with data null, *size receives the size; a buffer too
 // small gives ERROR_MORE_DATA with *size set to the size needed. Needs

@@ -298,6 +298,40 @@ TEST(StoreTest, ChangeStampFollowsOwnWritesAndIdentity) {
     RegCloseKey(key);
 }
 
+// The thread's own-change count moves with each write of this thread (a
+// stamp taken before it no longer stands for the thread's reads) and with a
+// new store; not with reads, nor with another thread's writes, which move
+// the stamp alone.
+TEST(StoreTest, OwnChangeCountFollowsOnlyTheThreadsOwnChanges) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Kovra\\Own", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"1"), ERROR_SUCCESS);
+    const uint64_t count = RegThreadChangeCount();
+    EXPECT_EQ(GetString(key, u"v"), u"1");
+    EXPECT_EQ(RegThreadChangeCount(), count);
+
+    const uint64_t stamp = RegChangeStamp();
+    std::thread([&] { ASSERT_EQ(SetString(key, u"v", u"other"), ERROR_SUCCESS); }).join();
+    EXPECT_EQ(RegThreadChangeCount(), count);
+    EXPECT_NE(RegChangeStamp(), stamp);
+
+    for (const char16_t* value : {u"2", u"3"}) {
+        const uint64_t before = RegThreadChangeCount();
+        ASSERT_EQ(SetString(key, u"v", value), ERROR_SUCCESS);
+        EXPECT_NE(RegThreadChangeCount(), before);
+    }
+    const uint64_t written = RegThreadChangeCount();
+    ASSERT_EQ(RegDeleteValue(key, u"v"), ERROR_SUCCESS);
+    const uint64_t deleted = RegThreadChangeCount();
+    EXPECT_NE(deleted, written);
+    RegCloseKey(key);
+    {
+        ScopedKovraRoot another;
+        EXPECT_NE(RegThreadChangeCount(), deleted);
+    }
+}
+
 // A stamp asked again on a thread whose connection already holds its own
 // store still moves with other threads' writes (machine and user keys),
 // with another identity on the thread and back, and with a new store root.
