@@ -9,6 +9,7 @@
 #include "platform/os/Files.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/win/Identity.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -34,6 +35,12 @@ struct OperationMemo {
         // read then serves the handle's later operations on this thread
         // while the stamp holds (0: kept for this operation only).
         uint64_t stamp = 0;
+        // The thread's own-change count and identity when the first scope
+        // began: while both stay, the stamp stands for the operation's
+        // reads (see GetChangeStamp).
+        uint64_t ownChanges = 0;
+        uint32_t uid = 0;
+        bool low = false;
         bool hasName = false;
         bool hasState = false;
         bool hasQueue = false;
@@ -219,7 +226,20 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(han
         entry->handle = m_handle;
         entry->stamp = plat::RegChangeStamp();
     }
+    if (entry->scopes == 0) {
+        entry->ownChanges = plat::RegThreadChangeCount();
+        entry->uid = plat::GetThreadUid();
+        entry->low = plat::IsThreadLowIntegrity();
+    }
     ++entry->scopes;
+}
+
+uint64_t PrintDriver::OperationScope::GetChangeStamp(PrinterHandle handle) {
+    if (const OperationMemo::Entry* known = Memo().Find(handle);
+        known && known->stamp != 0 && known->ownChanges == plat::RegThreadChangeCount() &&
+        known->uid == plat::GetThreadUid() && known->low == plat::IsThreadLowIntegrity())
+        return known->stamp;
+    return plat::RegChangeStamp();
 }
 
 PrintDriver::OperationScope::~OperationScope() {
@@ -840,9 +860,17 @@ constexpr InstallStateText kInstallStates[] = {
 };
 }  // namespace
 
+bool PrintDriver::OperationScope::GetKnownInstallationState(PrinterHandle handle, uint16_t& state) {
+    const OperationMemo::Entry* known = Memo().Find(handle);
+    if (!known || !known->hasState)
+        return false;
+    state = known->state;
+    return true;
+}
+
 uint16_t PrintDriver::GetInstallationStateFromHandle(PrinterHandle handle) {
-    if (const OperationMemo::Entry* known = Memo().Find(handle); known && known->hasState)
-        return known->state;
+    if (uint16_t state = 0; OperationScope::GetKnownInstallationState(handle, state))
+        return state;
     const uint16_t state = ReadInstallationState(handle);
     // An installation under way is read afresh: callers wait for its end.
     OperationMemo::Entry* known = state == kInstallPhase1Started ? nullptr : Memo().Find(handle);

@@ -191,6 +191,17 @@ public:
         // The queue's name of that record (the same answer), without a copy
         // of the rest.
         static uint32_t GetQueueName(PrinterHandle handle, CKString& name);
+        // The registry's change stamp as the handle's operation under way
+        // on this thread began, while the thread has changed nothing in the
+        // store since (plat::RegThreadChangeCount) and acts as the same
+        // identity: what its steps read under that stamp holds for the
+        // operation. Else, and outside an operation of the handle,
+        // plat::RegChangeStamp() now.
+        static uint64_t GetChangeStamp(PrinterHandle handle);
+        // The installation state the handle's operation under way on this
+        // thread already read (GetInstallationStateFromHandle's answer):
+        // false when it read none yet.
+        static bool GetKnownInstallationState(PrinterHandle handle, uint16_t& state);
 
     private:
         PrinterHandle m_handle;

@@ -507,6 +507,37 @@ TEST_F(PrintDriverTest, LaterOperationsSeeWritesOfOtherThreads) {
     EXPECT_EQ(d.GetInstallationStateFromHandle(m_queue), 1);
 }
 
+// An operation's change stamp is the one it began under while the thread
+// writes nothing and keeps its identity: another thread's write meanwhile
+// is ordered after the operation (the next one's stamp shows it), the
+// thread's own write or another identity asks the registry again; outside
+// an operation of the handle the registry is asked.
+TEST_F(PrintDriverTest, AnOperationsStampHoldsUntilTheThreadItselfChangesSomething) {
+    uint64_t began = 0;
+    {
+        const PrintDriver::OperationScope operation(m_queue);
+        began = PrintDriver::OperationScope::GetChangeStamp(m_queue);
+        ASSERT_NE(began, 0u);
+        std::thread([&] { SetString(m_queue, u"kColor", u"other"); }).join();
+        EXPECT_EQ(PrintDriver::OperationScope::GetChangeStamp(m_queue), began);
+        EXPECT_NE(PrintDriver::OperationScope::GetChangeStamp(m_queue2), began);
+        EXPECT_EQ(PrintDriver::OperationScope::GetChangeStamp(m_queue2), plat::RegChangeStamp());
+        {
+            plat::ScopedThreadIdentity low(plat::GetThreadUid(), true);
+            EXPECT_NE(PrintDriver::OperationScope::GetChangeStamp(m_queue), began);
+        }
+        EXPECT_EQ(PrintDriver::OperationScope::GetChangeStamp(m_queue), began);
+        SetString(m_queue, u"kColor", u"own");
+        const uint64_t afterOwn = PrintDriver::OperationScope::GetChangeStamp(m_queue);
+        EXPECT_NE(afterOwn, began);
+        EXPECT_EQ(afterOwn, plat::RegChangeStamp());
+    }
+    EXPECT_NE(PrintDriver::OperationScope::GetChangeStamp(m_queue), began);
+    const PrintDriver::OperationScope next(m_queue);
+    EXPECT_NE(PrintDriver::OperationScope::GetChangeStamp(m_queue), began);
+    EXPECT_EQ(PrintDriver::OperationScope::GetChangeStamp(m_queue), plat::RegChangeStamp());
+}
+
 // A language not written yet (answer 0) is kept like any answer, and seen
 // by the next operation once another thread writes it.
 TEST_F(PrintDriverTest, LaterOperationsSeeALanguageWrittenLater) {
