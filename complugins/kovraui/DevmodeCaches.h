@@ -151,8 +151,16 @@ private:
     void HandleDirtyFlag(PrinterHandle printer, const CKString& entriesKey, const CKString& printerName,
                          RegistryKey* printerKey, uint64_t stamp = 0);
 
+    // The store of an entries key (null when it has none), found again
+    // without a search when the key is the last one found.
+    BoundedStore* FindStore(const CKString& entriesKey);
+
     std::map<CKString, BoundedStore, devmodecache::KeyOrder> m_mStores;
     std::map<CKString, uint64_t, devmodecache::KeyOrder> m_mCreated;
+    // The last store found and its key, under the lock; forgotten whenever
+    // a store goes (a store's place stays while it is there).
+    CKString m_csLastKey;
+    BoundedStore* m_pLastStore = nullptr;
     mutable std::recursive_mutex m_oLock;
 };
 
@@ -178,14 +186,21 @@ public:
     // Stores a copy of the whole devmode when its private block holds
     // persistent attributes; null devmodes and hash 0 do nothing.
     void WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length);
-    const CKString& GetEntriesKeyName() const noexcept { return m_csEntriesKey; }
+    const CKString& GetEntriesKeyName() const noexcept { return GetOpening().entriesKey; }
 
 private:
+    // What an opening found: the printer's name and the user's key of its
+    // first level (none when it could not be made).
+    struct Opening {
+        CKString printerName;
+        plat::HKEY root = plat::kNullKey;
+        CKString subKey;
+        CKString entriesKey;
+    };
+    const Opening& GetOpening() const noexcept;
+
     PrinterHandle m_hPrinter;
-    CKString m_csPrinterName;
-    plat::HKEY m_hRoot = plat::kNullKey;
-    CKString m_csSubKey;
-    CKString m_csEntriesKey;
+    std::shared_ptr<const Opening> m_pOpening;
     std::unique_ptr<RegistryKey> m_pKey;  // the printer's key, when it exists
     uint64_t m_uOpeningStamp = 0;           // for the first lookup (0: none)
 };

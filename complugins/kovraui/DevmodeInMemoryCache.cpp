@@ -12,6 +12,7 @@
 #include "toolbox/core/Hash32.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/DeviceSettingsManager.h"
+#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -58,7 +59,8 @@ bool TestAndClearDirtyFlag(PrinterHandle printer, const CKString& printerName, c
     thread_local Memo missing;
     try {
         // A stamp handed in was taken with the handle found open.
-        const uint64_t stamp = operationStamp != 0 ? operationStamp : plat::RegChangeStamp();
+        const uint64_t stamp =
+            operationStamp != 0 ? operationStamp : PrintDriver::OperationScope::GetChangeStamp(printer);
         if (stamp != 0 && missing.stamp == stamp && missing.printer == printer &&
             missing.printerName == printerName && missing.flagName == flagName &&
             (operationStamp != 0 || plat::GetPrinterHandleAccess(printer) != 0))
@@ -206,15 +208,26 @@ bool DevmodeInMemoryCache::Take(PrinterHandle printer, const CKString& entriesKe
         return false;
     HandleDirtyFlag(printer, entriesKey, printerName, printerKey, stamp);
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
-    auto store = m_mStores.find(entriesKey);
-    if (store == m_mStores.end())
+    BoundedStore* store = FindStore(entriesKey);
+    if (!store)
         return false;
-    auto entry = store->second.entries.find(hash);
-    if (entry == store->second.entries.end() || !take(entry->second.bytes, entry->second.cacheable))
+    auto entry = store->entries.find(hash);
+    if (entry == store->entries.end() || !take(entry->second.bytes, entry->second.cacheable))
         return false;
-    entry->second.lastUse = store->second.clock;
+    entry->second.lastUse = store->clock;
     ++entry->second.hits;
     return true;
+}
+
+DevmodeInMemoryCache::BoundedStore* DevmodeInMemoryCache::FindStore(const CKString& entriesKey) {
+    if (m_pLastStore && m_csLastKey == entriesKey)
+        return m_pLastStore;
+    const auto found = m_mStores.find(entriesKey);
+    if (found == m_mStores.end())
+        return nullptr;
+    m_csLastKey = found->first;
+    m_pLastStore = &found->second;
+    return m_pLastStore;
 }
 
 void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesKey, uint32_t hash,
@@ -251,6 +264,8 @@ void DevmodeInMemoryCache::Store(PrinterHandle printer, const CKString& entriesK
 
 void DevmodeInMemoryCache::Clear(const CKString& entriesKey) {
     std::lock_guard<std::recursive_mutex> guard(m_oLock);
+    m_pLastStore = nullptr;
+    m_csLastKey.Empty();
     m_mStores.erase(entriesKey);
     m_mCreated.erase(entriesKey);
 }
@@ -314,7 +329,7 @@ ByteBuffer ReadDeviceSettings(PrinterHandle printer) {
         ByteBuffer data;
     };
     thread_local Memo memo;
-    const uint64_t stamp = plat::RegChangeStamp();
+    const uint64_t stamp = PrintDriver::OperationScope::GetChangeStamp(printer);
     if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && plat::GetPrinterHandleAccess(printer) != 0)
         return memo.data;
     Printer p(printer);
@@ -384,60 +399,58 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 
 Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName,
                                            const ByteBuffer* deviceSettings)
-    : m_hPrinter(printer), m_csPrinterName(printerName) {
+    : m_hPrinter(printer) {
     // An opening is not repeated by the thread while the registry's change
     // stamp it began under holds (no write by any process since, its own
     // fingerprint or dirty-flag writes included) for the same printer, name
-    // and device settings.
+    // and device settings. What it found is shared with the objects made
+    // from it (a later opening makes a record of its own).
     struct Memo {
         PrinterHandle printer = nullptr;
         uint64_t stamp = 0;
-        CKString name;
         bool withSettings = false;
         ByteBuffer settings;
-        plat::HKEY root = plat::kNullKey;
-        CKString subKey;
-        CKString entriesKey;
+        std::shared_ptr<const Opening> opening;
     };
     thread_local Memo memo;
     try {
-        const uint64_t stamp = plat::RegChangeStamp();
-        if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && !memo.name.IsEmpty() &&
-            plat::GetPrinterHandleAccess(printer) != 0 &&
-            (printerName.IsEmpty() || printerName == memo.name) && memo.withSettings == (deviceSettings != nullptr) &&
-            (!deviceSettings || *deviceSettings == memo.settings)) {
-            m_csPrinterName = memo.name;
-            m_hRoot = memo.root;
-            m_csSubKey = memo.subKey;
-            m_csEntriesKey = memo.entriesKey;
+        // The stamp of the handle's operation under way (see
+        // PrintDriver::OperationScope), or the registry's now.
+        const uint64_t stamp = PrintDriver::OperationScope::GetChangeStamp(printer);
+        if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && memo.opening &&
+            !memo.opening->printerName.IsEmpty() && plat::GetPrinterHandleAccess(printer) != 0 &&
+            (printerName.IsEmpty() || printerName == memo.opening->printerName) &&
+            memo.withSettings == (deviceSettings != nullptr) && (!deviceSettings || *deviceSettings == memo.settings)) {
+            m_pOpening = memo.opening;
             m_uOpeningStamp = stamp;
             // The key is not opened: the dirty test, the one use a hit makes
             // of it, mostly knows from its own memo under this stamp that
             // there is no flag, and opens the key itself where it must look.
             return;
         }
-        if (m_csPrinterName.IsEmpty())
-            Printer::GetPrinterName(printer, m_csPrinterName);
-        if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, m_csPrinterName, m_hRoot, m_csSubKey))
+        const auto made = std::make_shared<Opening>();
+        made->printerName = printerName;
+        m_pOpening = made;
+        if (made->printerName.IsEmpty())
+            Printer::GetPrinterName(printer, made->printerName);
+        if (!User::GetCurrentUsersRegKeyForDevmode1stLevelCache(printer, made->printerName, made->root,
+                                                                made->subKey))
             return;
-        m_csEntriesKey = m_csSubKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
+        made->entriesKey = made->subKey + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
         // The fingerprints and the dirty flag live in this one key.
-        if (!RegistryKey::OpenRegistryKey(m_pKey, m_hRoot, m_csSubKey, plat::KEY_READ | plat::KEY_WRITE))
+        if (!RegistryKey::OpenRegistryKey(m_pKey, made->root, made->subKey, plat::KEY_READ | plat::KEY_WRITE))
             m_pKey.reset();
-        if (devmodecache::CompareAndStoreFingerprints(printer, m_hRoot, m_csSubKey,
+        if (devmodecache::CompareAndStoreFingerprints(printer, made->root, made->subKey,
                                                       CKString(u"L1CacheDevSettingsHash"),
                                                       CKString(u"L1CacheDriverInstallTimeLo"), m_pKey.get(),
                                                       deviceSettings))
-            devmodecache::SetDirtyFlag(printer, m_csPrinterName, CKString(devmodecache::kFirstLevelDirtyFlag));
-        if (stamp != 0 && !m_csPrinterName.IsEmpty()) {
+            devmodecache::SetDirtyFlag(printer, made->printerName, CKString(devmodecache::kFirstLevelDirtyFlag));
+        if (stamp != 0 && !made->printerName.IsEmpty()) {
             memo.printer = printer;
             memo.stamp = stamp;
-            memo.name = m_csPrinterName;
             memo.withSettings = deviceSettings != nullptr;
             memo.settings = deviceSettings ? *deviceSettings : ByteBuffer();
-            memo.root = m_hRoot;
-            memo.subKey = m_csSubKey;
-            memo.entriesKey = m_csEntriesKey;
+            memo.opening = made;
         }
     } catch (const std::exception& e) {
         ReportSuppressed(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kContentionNote);
@@ -446,9 +459,14 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
 
 Devmode1stLevelCache::~Devmode1stLevelCache() = default;
 
+const Devmode1stLevelCache::Opening& Devmode1stLevelCache::GetOpening() const noexcept {
+    static const Opening none;
+    return m_pOpening ? *m_pOpening : none;
+}
+
 bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash, std::vector<uint8_t>& out) {
     out.clear();
-    if (m_csEntriesKey.IsEmpty())
+    if (GetOpening().entriesKey.IsEmpty())
         return false;
     return TryToTakeMergedDevmodeFrom1stLevelCache(hash, [&out](const std::vector<uint8_t>& bytes, bool) {
         out = bytes;
@@ -458,20 +476,22 @@ bool Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(uint32_t hash,
 
 bool Devmode1stLevelCache::TryToTakeMergedDevmodeFrom1stLevelCache(uint32_t hash,
                                                                    const DevmodeInMemoryCache::Taker& take) {
-    if (m_csEntriesKey.IsEmpty())
+    const Opening& opening = GetOpening();
+    if (opening.entriesKey.IsEmpty())
         return false;
     const uint64_t stamp = m_uOpeningStamp;
     m_uOpeningStamp = 0;
-    return DevmodeInMemoryCache::GetInstance().Take(m_hPrinter, m_csEntriesKey, hash, take, m_csPrinterName,
-                                                    m_pKey.get(), stamp);
+    return DevmodeInMemoryCache::GetInstance().Take(m_hPrinter, opening.entriesKey, hash, take,
+                                                    opening.printerName, m_pKey.get(), stamp);
 }
 
 void Devmode1stLevelCache::WriteDevmodeToCache(uint32_t hash, const uint8_t* devmode, size_t length) {
-    if (!devmode || hash == 0 || m_csEntriesKey.IsEmpty())
+    const Opening& opening = GetOpening();
+    if (!devmode || hash == 0 || opening.entriesKey.IsEmpty())
         return;
     const size_t total = devmodecache::DevmodeTotalSize(devmode, length);
     if (!devmodecache::IsCacheableDevmode(devmode, length, total))
         return;
-    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, m_csEntriesKey, hash, devmode, total, m_csPrinterName,
-                                              m_pKey.get());
+    DevmodeInMemoryCache::GetInstance().Store(m_hPrinter, opening.entriesKey, hash, devmode, total,
+                                              opening.printerName, m_pKey.get());
 }

@@ -56,13 +56,31 @@ const CKString& ContextSourceFile() {
     return file;
 }
 
+// The context of a place open on the calling thread's stack for a scope,
+// also while an exception unwinds. The place keeps its context for the
+// program's life: the stack's entry is the one reference a pass adds.
+class PlaceContext {
+public:
+    explicit PlaceContext(const std::shared_ptr<const ExecutionContextBase>& context)
+        : m_pStack(&CurrentExecutionContextStack()), m_pContext(context.get()) {
+        m_pStack->Push(context);
+    }
+    ~PlaceContext() { m_pStack->Remove(m_pContext); }
+    PlaceContext(const PlaceContext&) = delete;
+    PlaceContext& operator=(const PlaceContext&) = delete;
+
+private:
+    ExecutionContextStack* m_pStack;
+    const ExecutionContextBase* m_pContext;
+};
+
 // Every call opens a context: the one of each place is made once and shared
 // by every call through it (and by the exceptions that carry it).
 #define KOVRAUI_CONTEXT(id, function)                                                                   \
     static const std::shared_ptr<const ExecutionContextBase> contextOfPlace =                           \
         std::make_shared<const BasicExecutionContext>(id, ContextSourceFile(), CKString(function), __LINE__, \
                                                       false, CKString());                               \
-    ExecutionContextLifetime context(contextOfPlace)
+    PlaceContext context(contextOfPlace)
 
 // The largest answer of any index: 374 paper names of 64 wide characters.
 constexpr size_t kLargestAnswerBytes = 374 * 64 * sizeof(char16_t);
@@ -346,7 +364,9 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     bool newConfiguration = false;
     MergePrinterRecord& record = ThreadMergeRecord();
     record.current = false;
-    const uint64_t stamp = inSpooler ? 0 : plat::RegChangeStamp();
+    // The stamp the operation began under (the handle's scope, opened by
+    // DevMode) while this thread wrote nothing since.
+    const uint64_t stamp = inSpooler ? 0 : PrintDriver::OperationScope::GetChangeStamp(param->hPrinter);
     if (!inSpooler && stamp != 0 && record.stamp == stamp && record.printer == param->hPrinter &&
         plat::GetPrinterHandleAccess(param->hPrinter) != 0) {
         // Nothing written since the record was read: the same name, and
@@ -391,7 +411,11 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param) {
     // (nothing below reads or writes it before).
     MergeOutputBlock block(param);
     block.Begin(!inSpooler);
-    if (PrintDriver().GetInstallationStateFromHandle(param->hPrinter) < kInstalledPhase1Done)
+    // Mostly known to the operation already: no driver object is made then.
+    uint16_t installation = 0;
+    if (!PrintDriver::OperationScope::GetKnownInstallationState(param->hPrinter, installation))
+        installation = PrintDriver().GetInstallationStateFromHandle(param->hPrinter);
+    if (installation < kInstalledPhase1Done)
         return;
     const plat::DevModeView in(param->pPublicDMIn, param->cbPublicDMIn);
     plat::DevModeView out(param->pPublicDMOut, param->cbPublicDMOut);
@@ -434,8 +458,9 @@ void KovraUI::ReconcilePaper(const uint8_t* in, size_t inLength, uint8_t* out, s
         size_t units = 0;
         while (units < plat::DevModeLayout::kNameChars && (given[2 * units] | given[2 * units + 1]) != 0)
             ++units;
+        // The field cleared whole (a fixed size: a few stores), then the name.
+        std::memset(name, 0, kNameBytes);
         std::memcpy(name, given, 2 * units);
-        std::memset(name + 2 * units, 0, kNameBytes - 2 * units);
         return;
     }
     // The same field (the input is the output): cleared first, as above.
@@ -531,9 +556,10 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     Devmode1stLevelCache cache(printer, printerName, deviceSettings);
     block.PrepareForHash();
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
+    // Two pointers: the taker is held without an allocation of its own.
     if (cache.TryToTakeMergedDevmodeFrom1stLevelCache(
-            hash, [out, outLength, &block](const std::vector<uint8_t>& cached, bool cacheable) {
-                if (!CopyCachedDevmode(cached, cacheable, out, outLength))
+            hash, [param, &block](const std::vector<uint8_t>& cached, bool cacheable) {
+                if (!CopyCachedDevmode(cached, cacheable, param->pPublicDMOut, param->cbPublicDMOut))
                     return false;
                 block.Replaced();
                 return true;
