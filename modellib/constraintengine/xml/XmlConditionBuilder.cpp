@@ -258,6 +258,23 @@ Condition XmlConditionBuilder::CreateCondition(XmlPatternParts& parts, bool& sha
 Condition XmlConditionBuilder::CreateCondition(XmlPatternParts* parts, bool& shared)
 {
     shared = false;
+    if (parts && m_aContexts.empty() && m_iKind == CpssSyntax::ECPSS_KEYWORD) {
+        // The common form, a keyword test of a feature at job level, as the
+        // keyword case below makes it.
+        const auto comparison = GetComparison();
+        const CpssSyntax syntax = SyntaxOf(m_oFeature);
+        if (m_aKeywordValues.size() == 1 && syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD) &&
+            syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM)) {
+            shared = true;
+            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(parts->FeatureAtJobLevel(m_oFeature),
+                                                                                comparison, m_aKeywordValues.front(),
+                                                                                parts->Options(m_oOptions))));
+        }
+        ValSet values;
+        for (DataModelIds::tagValueEnum value : m_aKeywordValues)
+            values.Add(ValueId(value));
+        return Condition(ConstrainableFeature(m_oFeature), comparison, values, m_oOptions);
+    }
     const ConstrainableFeature feature = CreateConstrainableFeature(m_oFeature, m_aContexts);
     switch (m_iKind) {
     case CpssSyntax::ECPSS_INTEGER: {

@@ -82,6 +82,8 @@ private:
 class XmlPatternParts {
 public:
     virtual SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) = 0;
+    // The same for ConstrainableFeature(feature) (the feature at job level).
+    virtual SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) = 0;
     virtual SharedPtr<ConditionOptions> Options(const ConditionOptions& options) = 0;
 
 protected:

@@ -373,6 +373,14 @@ SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::Feature(const
     return Intern(SharedPtr<ConstrainableFeature>(new ConstrainableFeature(feature)));
 }
 
+SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobLevel(const FeatureId& feature)
+{
+    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[static_cast<int32_t>(feature.GetFeatureEnum())];
+    if (!known)
+        known = Feature(ConstrainableFeature(feature));
+    return known;
+}
+
 namespace {
 
 template <class T>

@@ -129,6 +129,7 @@ private:
     class PatternParts final : public XmlPatternParts {
     public:
         SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) override;
+        SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) override;
         SharedPtr<ConditionOptions> Options(const ConditionOptions& options) override;
         // The shared object equal to the feature (the feature's own when it is the first).
         const SharedPtr<ConstrainableFeature>& Intern(const SharedPtr<ConstrainableFeature>& feature)
@@ -140,6 +141,8 @@ private:
         static constexpr size_t kMaximumOptions = 16;
         std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
         std::vector<SharedPtr<ConditionOptions>> m_options;
+        // The shared objects of FeatureAtJobLevel, by feature number.
+        std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
     };
     PatternParts m_patternParts;
     // The features of the names met in this read, by the address of the
