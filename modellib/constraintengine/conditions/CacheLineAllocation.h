@@ -5,35 +5,110 @@
 // The general allocator's aligned form (memalign) splits a larger chunk on
 // every call and leaves the cut-off pieces behind, which makes building
 // and freeing thousands of such objects several times dearer than plain
-// allocations. Here a block is a plain allocation one cache line larger
-// than the object; the object starts at the first cache-line boundary past
-// the block's start, and the word before it holds the block's address for
-// the release.
+// allocations. Here a block is a plain allocation of whole cache lines, at
+// least 80 bytes more than the object; the object starts at the first
+// cache-line boundary at least 16 bytes past the block's start, and the two
+// words before it hold the block's address and its size in lines.
+//
+// Every model builds and frees thousands of these objects (conditions and
+// constraints) in a few sizes, so a released block is kept on a free list
+// of the releasing thread, by its size, and the next allocation of that
+// size on the thread takes it back without a call to the general
+// allocator. Blocks are interchangeable between threads: a block freed on
+// another thread than the one that allocated it joins the freeing thread's
+// list. A thread keeps at most kMaximumKeptPerSize blocks of a size; when
+// it ends its lists are freed. Under AddressSanitizer a kept block is
+// poisoned, so a use after release is reported as a use after free.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVRA_CACHE_LINE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KOVRA_CACHE_LINE_ASAN)
+#define KOVRA_CACHE_LINE_ASAN 1
+#endif
+#if defined(KOVRA_CACHE_LINE_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace CacheLineAllocation {
 
 inline constexpr size_t kLine = 64;
+// Blocks of up to this many lines are kept for reuse; larger ones go back
+// to the general allocator at once.
+inline constexpr size_t kMaximumKeptLines = 12;
+inline constexpr uint32_t kMaximumKeptPerSize = 8192;
+
+// The calling thread's free lists, by block size in lines (trivial, so that
+// the hot path reads them without a guard; the set-up registers the
+// thread's clean-up).
+struct FreeLists {
+    void* heads[kMaximumKeptLines + 1];
+    uint32_t counts[kMaximumKeptLines + 1];
+    // 0 not set up, 1 in use, 2 the thread's clean-up has run.
+    int32_t state;
+};
+extern constinit thread_local FreeLists t_freeLists;
+
+// Sets the calling thread's lists up (registers their clean-up at the end
+// of the thread); false when the clean-up has run already.
+bool SetUpThisThread() noexcept;
+
+inline size_t LinesFor(size_t size) noexcept { return (size + 80 + kLine - 1) / kLine; }
+
+inline void* Place(void* block, size_t lines) noexcept
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) + 2 * sizeof(void*);
+    void** object = reinterpret_cast<void**>((start + kLine - 1) & ~uintptr_t(kLine - 1));
+    object[-1] = block;
+    object[-2] = reinterpret_cast<void*>(lines);
+    return object;
+}
 
 inline void* Allocate(size_t size)
 {
-    void* block = std::malloc(size + kLine);
+    const size_t lines = LinesFor(size);
+    if (lines <= kMaximumKeptLines) {
+        FreeLists& lists = t_freeLists;
+        if (void* block = lists.heads[lines]) {
+#if defined(KOVRA_CACHE_LINE_ASAN)
+            ASAN_UNPOISON_MEMORY_REGION(block, lines * kLine);
+#endif
+            lists.heads[lines] = *static_cast<void**>(block);
+            --lists.counts[lines];
+            return Place(block, lines);
+        }
+    }
+    void* block = std::malloc(lines * kLine);
     if (!block)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block) + sizeof(void*);
-    void** object = reinterpret_cast<void**>((start + kLine - 1) & ~uintptr_t(kLine - 1));
-    object[-1] = block;
-    return object;
+    return Place(block, lines);
 }
 
 inline void Release(void* object) noexcept
 {
-    if (object)
-        std::free(static_cast<void**>(object)[-1]);
+    if (!object)
+        return;
+    void* block = static_cast<void**>(object)[-1];
+    const size_t lines = reinterpret_cast<uintptr_t>(static_cast<void**>(object)[-2]);
+    FreeLists& lists = t_freeLists;
+    if (lines <= kMaximumKeptLines && lists.counts[lines] < kMaximumKeptPerSize &&
+        (lists.state == 1 || (lists.state == 0 && SetUpThisThread()))) {
+        *static_cast<void**>(block) = lists.heads[lines];
+        lists.heads[lines] = block;
+        ++lists.counts[lines];
+#if defined(KOVRA_CACHE_LINE_ASAN)
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(void*), lines * kLine - sizeof(void*));
+#endif
+        return;
+    }
+    std::free(block);
 }
 
 }  // namespace CacheLineAllocation

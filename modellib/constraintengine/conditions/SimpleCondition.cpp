@@ -94,6 +94,12 @@ SimpleCondition::SimpleCondition(const ConstrainableFeature& feature, Comparison
 {
 }
 
+SimpleCondition::SimpleCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
+                                 const SharedPtr<ConditionOptions>& options, DerivedClassEnum derivedClass)
+    : IConditionMkII(derivedClass), m_pFeature(feature), m_pOptions(options), m_eComparison(comparison)
+{
+}
+
 SimpleCondition::SimpleCondition(DerivedClassEnum derivedClass)
     : IConditionMkII(derivedClass), m_pFeature(new ConstrainableFeature()), m_pOptions(new ConditionOptions())
 {
@@ -387,6 +393,12 @@ KOVRA_SINGLE_VALUE_CTOR(const CKString&, new StringValue(value))
 KOVRA_SINGLE_VALUE_CTOR(bool, new BooleanValue(value))
 KOVRA_SINGLE_VALUE_CTOR(const AttributeValue&, value.ShallowClone().release())
 #undef KOVRA_SINGLE_VALUE_CTOR
+
+SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
+                                           DataModelIds::tagValueEnum value, const SharedPtr<ConditionOptions>& options)
+    : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(new OptionValue(ValueId(value)))
+{
+}
 
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)

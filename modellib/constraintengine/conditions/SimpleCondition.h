@@ -30,6 +30,11 @@ public:
 
     SimpleCondition(const ConstrainableFeature& feature, Comparison comparison, const ConditionOptions& options,
                     DerivedClassEnum derivedClass);
+    // Shares the tested feature and the options (neither ever changes in
+    // place): the conditions a rule document's read makes share one object
+    // per distinct feature and per distinct options.
+    SimpleCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
+                    const SharedPtr<ConditionOptions>& options, DerivedClassEnum derivedClass);
     ~SimpleCondition() override;
 
     bool DoesFeatureParticipate(const FeatureIdWithContext& feature) const override;
@@ -147,6 +152,9 @@ public:
     // Keeps the value's shallow clone.
     SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const AttributeValue& value,
                          const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
+    // Shares the feature and the options (see SimpleCondition).
+    SingleValueCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
+                         DataModelIds::tagValueEnum value, const SharedPtr<ConditionOptions>& options);
     SingleValueCondition(const SingleValueCondition& other);
     SingleValueCondition(const SingleValueCondition& pattern, PatternCopy);
     SingleValueCondition& operator=(const SingleValueCondition& other);

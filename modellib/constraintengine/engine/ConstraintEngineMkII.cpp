@@ -36,16 +36,27 @@ void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkI
 {
     if (!definition || !m_constraints.empty() || m_bInitialized)
         return;
-    // Definitions take rising ids as they are made, and most arrive in that
-    // order: the end is the hint.
-    m_definitions.insert(m_definitions.end(), definition);
+    InsertById(m_definitions, definition);
 }
 
 void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal)
 {
     if (!removal)
         return;
-    m_removals.insert(removal);
+    InsertById(m_removals, removal);
+}
+
+void ConstraintEngineMkII::InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition)
+{
+    const uint32_t id = definition->GetConstraintDefinitionId();
+    if (set.empty() || set.back()->GetConstraintDefinitionId() < id) {
+        set.push_back(definition);
+        return;
+    }
+    const auto at = std::lower_bound(set.begin(), set.end(), definition, DefinitionIdLess());
+    if (at != set.end() && (*at)->GetConstraintDefinitionId() == id)
+        return;
+    set.insert(at, definition);
 }
 
 void ConstraintEngineMkII::RegisterSetting(const SharedPtr<SettingIdWithContext>& setting)
@@ -72,8 +83,8 @@ void ConstraintEngineMkII::Initialize()
     const Clock::time_point start = Clock::now();
     m_pHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
     m_pHost->ProvidePriorityFeatures(*this);
-    for (const auto& definition : m_definitions)
-        definition->Initialize(this);
+    for (size_t i = 0; i < m_definitions.size(); ++i)
+        m_definitions[i]->Initialize(this);
     if (!m_removals.empty())
         ApplyConstraintRemovals();
     const Clock::time_point initialised = Clock::now();
@@ -106,15 +117,21 @@ void ConstraintEngineMkII::AddAllConstraints()
         }
         ~MemoScope() { memo.reset(); }
     } scope(m_pRepresentedStatesMemo);
-    for (const auto& definition : m_definitions)
-        definition->AddConstraints();
+    for (size_t i = 0; i < m_definitions.size(); ++i)
+        m_definitions[i]->AddConstraints();
     m_bInitialized = true;
 }
 
-std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVectors(
-    const ConstraintMkIIDefinition& definition)
+namespace {
+
+// Calls `each` with the state vector of every repetition of the odometer
+// over the definition's represented features, in order; one vector is
+// refilled for every repetition.
+template <class Each>
+void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Each&& each)
 {
     RepresentedFeatureVector entries;
+    entries.reserve(4);
     definition.GetRepresentedFeatures(entries);
     // The number of constraints: the first entry with more than one state
     // fixes it; a later entry with more states than that yields none.
@@ -125,21 +142,20 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
         if (s <= n)
             continue;
         if (fixed || n != 1)
-            return {};
+            return;
         n = s;
         fixed = true;
     }
-    std::vector<FeatureInfoVector> vectors;
+    FeatureInfoVector states;
     if (entries.empty()) {
-        vectors.emplace_back();
-        return vectors;
+        each(states);
+        return;
     }
-    vectors.reserve(n);
+    states.reserve(entries.size());
     for (auto& entry : entries)
         entry.cursor = 0;
     for (size_t i = 0; i < n; ++i) {
-        FeatureInfoVector& states = vectors.emplace_back();
-        states.reserve(entries.size());
+        states.clear();
         for (auto& entry : entries) {
             const FeatureInfoVector& all = entry.States();
             if (all.empty()) {
@@ -151,20 +167,29 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
             if (entry.cursor + 1 < all.size())
                 ++entry.cursor;
         }
+        each(states);
     }
+}
+
+}  // namespace
+
+std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVectors(
+    const ConstraintMkIIDefinition& definition)
+{
+    std::vector<FeatureInfoVector> vectors;
+    ForEachSpecialisation(definition, [&](const FeatureInfoVector& states) { vectors.push_back(states); });
     return vectors;
 }
 
 void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState,
                                                 int32_t from)
 {
-    const std::vector<FeatureInfoVector> vectors = GetSpecialisationStateVectors(definition);
     std::unique_ptr<FeatureIdWithContext> fromItem;
     if (listState) {
         fromItem = std::make_unique<FeatureIdWithContext>(listState->GetFeatureIdWithContext());
         fromItem->PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(from)));
     }
-    for (const FeatureInfoVector& states : vectors) {
+    ForEachSpecialisation(definition, [&](const FeatureInfoVector& states) {
         if (listState) {
             // Only the repetitions that reach an item from `from` on are new.
             bool reaches = false;
@@ -176,14 +201,14 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
                     reaches = true;
             }
             if (!reaches)
-                continue;
+                return;
         }
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
             this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
             definition.GetLazyDebugOriginLocation(), definition.GetLazyDebugOriginMacro(),
             definition.GetLazyXmlDebugOutput(), states));
         AddSpecialisedConstraint(constraint);
-    }
+    });
 }
 
 void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint)

@@ -52,7 +52,9 @@ struct SharedFeatureIdWithContextLess {
 
 class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
 public:
-    using DefinitionSet = std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionIdLess>;
+    // The definitions in the order of their ids, each once (most arrive in
+    // that order: they take rising ids as they are made).
+    using DefinitionSet = std::vector<SharedPtr<ConstraintMkIIDefinition>>;
     // The specialised constraints in the order of their ids, each once
     // (they take rising ids as they are made, so they arrive in that order).
     using ConstraintSetById = std::vector<SharedPtr<ConstraintMkII>>;
@@ -135,6 +137,8 @@ public:
     CKString GenerateConstraintMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>& requests) const;
 
 private:
+    // Adds a definition at its place by id unless one of its id is there.
+    static void InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition);
     void ApplyConstraintRemovals();
     void AddAllConstraints();
 

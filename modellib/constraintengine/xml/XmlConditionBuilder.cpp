@@ -246,6 +246,35 @@ ConstrainableFeature XmlConditionBuilder::CreateConstrainableFeature(
 
 Condition XmlConditionBuilder::CreateCondition()
 {
+    bool shared = false;
+    return CreateCondition(nullptr, shared);
+}
+
+Condition XmlConditionBuilder::CreateCondition(XmlPatternParts& parts, bool& shared)
+{
+    return CreateCondition(&parts, shared);
+}
+
+Condition XmlConditionBuilder::CreateCondition(XmlPatternParts* parts, bool& shared)
+{
+    shared = false;
+    if (parts && m_aContexts.empty() && m_iKind == CpssSyntax::ECPSS_KEYWORD) {
+        // The common form, a keyword test of a feature at job level, as the
+        // keyword case below makes it.
+        const auto comparison = GetComparison();
+        const CpssSyntax syntax = SyntaxOf(m_oFeature);
+        if (m_aKeywordValues.size() == 1 && syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD) &&
+            syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM)) {
+            shared = true;
+            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(parts->FeatureAtJobLevel(m_oFeature),
+                                                                                comparison, m_aKeywordValues.front(),
+                                                                                parts->Options(m_oOptions))));
+        }
+        ValSet values;
+        for (DataModelIds::tagValueEnum value : m_aKeywordValues)
+            values.Add(ValueId(value));
+        return Condition(ConstrainableFeature(m_oFeature), comparison, values, m_oOptions);
+    }
     const ConstrainableFeature feature = CreateConstrainableFeature(m_oFeature, m_aContexts);
     switch (m_iKind) {
     case CpssSyntax::ECPSS_INTEGER: {
@@ -260,8 +289,13 @@ Condition XmlConditionBuilder::CreateCondition()
         const auto comparison = GetComparison();
         const CpssSyntax syntax = SyntaxOf(m_oFeature);
         if (m_aKeywordValues.size() == 1 && syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD) &&
-            syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM))
-            return Condition(feature, comparison, m_aKeywordValues.front(), m_oOptions);
+            syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM)) {
+            if (!parts)
+                return Condition(feature, comparison, m_aKeywordValues.front(), m_oOptions);
+            shared = true;
+            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                parts->Feature(feature), comparison, m_aKeywordValues.front(), parts->Options(m_oOptions))));
+        }
         ValSet values;
         for (DataModelIds::tagValueEnum value : m_aKeywordValues)
             values.Add(ValueId(value));

@@ -77,6 +77,19 @@ private:
     std::unordered_map<Key, DataModelIds::tagValueEnum, KeyHash> m_values;
 };
 
+// The parts that the conditions of one read share: one object per distinct
+// tested feature and per distinct condition options.
+class XmlPatternParts {
+public:
+    virtual SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) = 0;
+    // The same for ConstrainableFeature(feature) (the feature at job level).
+    virtual SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) = 0;
+    virtual SharedPtr<ConditionOptions> Options(const ConditionOptions& options) = 0;
+
+protected:
+    ~XmlPatternParts() = default;
+};
+
 class XmlConditionBuilder {
 public:
     // No kind set yet.
@@ -114,6 +127,9 @@ public:
 
     // Empty when the list describes no condition.
     Condition CreateCondition();
+    // The same; a condition of one keyword value takes its feature and
+    // options from `parts` (and `shared` tells whether it did).
+    Condition CreateCondition(XmlPatternParts& parts, bool& shared);
     // Always a disable condition on the tested feature (28001, empty set).
     SharedPtr<IConditionMkII> CreateDisableCondition();
     void ApplyUiStatesToOptions(ConstraintMkIIOptions& options) const;
@@ -129,6 +145,7 @@ public:
 
 private:
     DataModelIds::tagComparisonEnum GetComparison();
+    Condition CreateCondition(XmlPatternParts* parts, bool& shared);
     ConstrainableFeature CreateConstrainableFeature(const FeatureId& feature,
                                                     const std::vector<FeatureIdWithContext>& contexts) const;
     bool IsDimensionFeature() const;

@@ -348,11 +348,12 @@ Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, Cons
     XmlConditionBuilder& builder = m_oBuilder;
     builder.Reset();
     PopulateConditionBuilder(list, builder);
-    Condition condition = builder.CreateCondition();
+    bool shared = false;
+    Condition condition = builder.CreateCondition(m_patternParts, shared);
     if (!condition.IsEmpty()) {
-        if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition())) {
-            const SharedPtr<ConstrainableFeature>& feature = simple->GetConstrainableFeature();
-            simple->ShareConstrainableFeature(*m_patternFeatures.insert(feature).first);
+        if (!shared) {
+            if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition()))
+                simple->ShareConstrainableFeature(m_patternParts.Intern(simple->GetConstrainableFeature()));
         }
         switch (condition.GetICondition()->GetDerivedClassEnum()) {
         case IConditionMkII::MEDIA_SIZE_RANGE_CONDITION:
@@ -365,6 +366,50 @@ Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, Cons
         builder.ApplyUiStatesToOptions(options);
     skipReason = builder.GetSkipReason();
     return condition;
+}
+
+SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::Feature(const ConstrainableFeature& feature)
+{
+    return Intern(SharedPtr<ConstrainableFeature>(new ConstrainableFeature(feature)));
+}
+
+SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobLevel(const FeatureId& feature)
+{
+    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[static_cast<int32_t>(feature.GetFeatureEnum())];
+    if (!known)
+        known = Feature(ConstrainableFeature(feature));
+    return known;
+}
+
+namespace {
+
+template <class T>
+bool SameMember(const SharedPtr<T>& a, const SharedPtr<T>& b)
+{
+    return a ? b && *a == *b : !b;
+}
+
+}  // namespace
+
+SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::Options(const ConditionOptions& options)
+{
+    if (options.GetPreferredAlternateValue())
+        return SharedPtr<ConditionOptions>(options.Clone());
+    for (const SharedPtr<ConditionOptions>& known : m_options) {
+        if (SameMember(known->GetTreatmentOfUnspecified(), options.GetTreatmentOfUnspecified()) &&
+            SameMember(known->GetTreatmentOfUnspecifiedInSpecialPages(),
+                       options.GetTreatmentOfUnspecifiedInSpecialPages()) &&
+            SameMember(known->GetTreatmentOfUnsupportedFeature(), options.GetTreatmentOfUnsupportedFeature()) &&
+            SameMember(known->GetTreatmentIfOnlyInvolvesUnsupportedValues(),
+                       options.GetTreatmentIfOnlyInvolvesUnsupportedValues()) &&
+            SameMember(known->GetFeatureRelationBehavior(), options.GetFeatureRelationBehavior()) &&
+            SameMember(known->GetTreatmentMixedSizeValueEnum(), options.GetTreatmentMixedSizeValueEnum()))
+            return known;
+    }
+    SharedPtr<ConditionOptions> made(options.Clone());
+    if (m_options.size() < kMaximumOptions)
+        m_options.push_back(made);
+    return made;
 }
 
 SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const XmlRecordNode& list,

@@ -123,8 +123,28 @@ private:
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
     bool m_bUsesModelRegistries = false;
-    // One object per distinct tested feature of the document's conditions.
-    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_patternFeatures;
+    // One object per distinct tested feature of the document's conditions,
+    // and per distinct options (the first few kinds met, without a
+    // preferred value, compared member by member).
+    class PatternParts final : public XmlPatternParts {
+    public:
+        SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) override;
+        SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) override;
+        SharedPtr<ConditionOptions> Options(const ConditionOptions& options) override;
+        // The shared object equal to the feature (the feature's own when it is the first).
+        const SharedPtr<ConstrainableFeature>& Intern(const SharedPtr<ConstrainableFeature>& feature)
+        {
+            return *m_features.insert(feature).first;
+        }
+
+    private:
+        static constexpr size_t kMaximumOptions = 16;
+        std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
+        std::vector<SharedPtr<ConditionOptions>> m_options;
+        // The shared objects of FeatureAtJobLevel, by feature number.
+        std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
+    };
+    PatternParts m_patternParts;
     // The features of the names met in this read, by the address of the
     // record's text (false for a name the vocabulary lacks).
     std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;

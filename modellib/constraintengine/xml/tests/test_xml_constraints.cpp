@@ -890,3 +890,53 @@ TEST_F(XmlConstraintsTest, ALaterConditionListReadsAsItDoesAlone)
         EXPECT_EQ(read.GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
     }
 }
+
+// The conditions of one read share their options objects where the options
+// are the same in every member: options that differ only in a member the
+// options' equality leaves out (no supported values, inter-attribute
+// resolution) stay apart, and each rule keeps what its document says.
+TEST_F(XmlConstraintsTest, ConditionsKeepTheirOwnOptionsInEveryMember)
+{
+    using O = ConditionOptions;
+    struct Row {
+        const char* options;  // the target's condition-options attributes ("" none)
+        O::TreatmentIfOnlyInvolvesUnsupportedValuesEnum noValues;
+        O::FeatureRelationBehaviorEnum relation;
+        O::TreatmentOfUnsupportedFeatureEnum unsupported;
+    };
+    const Row rows[] = {
+        {"", O::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED, O::FEATURE_RELATION_SET_LOWEST_PRIORITY_FEATURE,
+         O::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED},
+        {"condition-evaluation-for-no-supported-values=\"evaluate-as-true\"", O::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED,
+         O::FEATURE_RELATION_SET_LOWEST_PRIORITY_FEATURE, O::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED},
+        {"condition-evaluation-for-no-supported-values=\"evaluate-as-false\"",
+         O::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED, O::FEATURE_RELATION_SET_LOWEST_PRIORITY_FEATURE,
+         O::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED},
+        {"inter-attribute-test-resolution=\"prefer-resolve-left-attribute\"",
+         O::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED, O::FEATURE_RELATION_PREFER_SET_LEFT_FEATURE,
+         O::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED},
+        {"condition-evaluation-for-unsupported-attribute=\"evaluate-as-true\"",
+         O::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED, O::FEATURE_RELATION_SET_LOWEST_PRIORITY_FEATURE,
+         O::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED},
+        {"", O::CONDITION_INVALID_IF_ALL_VALUES_UNSUPPORTED, O::FEATURE_RELATION_SET_LOWEST_PRIORITY_FEATURE,
+         O::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED},
+    };
+    std::string relationships;
+    for (const Row& row : rows) {
+        const std::string options = *row.options ? std::string("<condition-options ") + row.options + "/>" : "";
+        relationships += Relationship("restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"/>" +
+                                                         options +
+                                                         "<operation test-value=\"equal-to\"><value "
+                                                         "syntax=\"keyword\">one-sided</value></operation></then>");
+    }
+    XmlRuleSetCache::ForThisThread().Clear();
+    ASSERT_TRUE(Import(Document(relationships)));
+    ASSERT_EQ(integrator.added.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].options);
+        const ConditionOptions& options = Simple(integrator.added[i]->GetTargetCondition()).GetConditionOptions();
+        EXPECT_EQ(options.GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues(), rows[i].noValues);
+        EXPECT_EQ(options.GetInterpretedFeatureRelationBehavior(), rows[i].relation);
+        EXPECT_EQ(options.GetInterpretedTreatmentOfUnsupportedFeature(), rows[i].unsupported);
+    }
+}
