@@ -64,6 +64,13 @@ public:
         m_vIndexes.push_back(index.release());
         return m_vIndexes.back();
     }
+    // The same for an index its caller has filled from the owning index already.
+    DictionaryIndex<T>* AddFilledIndexUnlocked(std::unique_ptr<DictionaryIndex<T>> index)
+    {
+        m_vIndexes.reserve(m_vIndexes.size() + 1);
+        m_vIndexes.push_back(index.release());
+        return m_vIndexes.back();
+    }
 
     // Takes ownership of the entry and indexes it in every index (all key
     // parts) except those in the skip list. With the owning index skipped,

@@ -60,15 +60,111 @@ CKString FeatureEnumIndex::GetKeyDisplayString(const DataModelIds::tagFeatureEnu
     return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
-CKString FeatureNameIndex::GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const
+namespace {
+
+bool HasNameForDefaults(const FeatureDictionaryEntry& entry) noexcept
 {
-    const bool hasDefault = entry.GetXxxDefaultFlagEnum() != DataModelIds::E_DOES_NOT_HAVE_XXX_DEFAULT;
+    return entry.GetXxxDefaultFlagEnum() != DataModelIds::E_DOES_NOT_HAVE_XXX_DEFAULT;
+}
+
+CKString NameKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more)
+{
     if (part == 0) {
-        more = hasDefault;
+        more = HasNameForDefaults(entry);
         return entry.GetUniqueName();
     }
     more = false;
     return entry.GetUniqueNameForDefaults();
+}
+
+std::string AddKeyFunctionName()
+{
+    return DictionaryDetail::IndexFunctionName<CKString, FeatureDictionaryEntry, CKStringHashTraits>(
+        "DictionaryIndexWithUnique", "AddIndexEntry");
+}
+
+} // namespace
+
+CKString FeatureNameIndex::GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const
+{
+    return NameKey(entry, part, more);
+}
+
+GeneratedFeatureNameKeys::GeneratedFeatureNameKeys()
+{
+    // The keys of the rows exactly as a thread's dictionary makes them: from
+    // a dictionary of the generated rows, made here and let go.
+    const FeatureDictionary rows;
+    const std::vector<FeatureDictionaryEntry*>& entries = rows.GetGeneratedRows();
+    m_oKeys.Reserve(entries.size() + 512);
+    m_vKeyCounts.reserve(entries.size());
+    for (size_t row = 0; row < entries.size(); ++row) {
+        const FeatureDictionaryEntry& entry = *entries[row];
+        const auto featureEnum = static_cast<size_t>(entry.GetFeatureEnum());
+        if (featureEnum >= m_vRowOfFeature.size())
+            m_vRowOfFeature.resize(featureEnum + 1, -1);
+        m_vRowOfFeature[featureEnum] = static_cast<int32_t>(row);
+        unsigned part = 0;
+        bool more = true;
+        while (more) {
+            const CKString key = NameKey(entry, part, more);
+            bool inserted = false;
+            auto& slot = m_oKeys.FindOrInsert(key, CKStringHashTraits::Hash(key), inserted);
+            if (!inserted)
+                KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(),
+                                       "dictionaryindexwithunique", 259);
+            slot.value = static_cast<uint32_t>(row) + 1;
+            ++part;
+        }
+        m_vKeyCounts.push_back(static_cast<uint8_t>(part));
+    }
+}
+
+const GeneratedFeatureNameKeys& GeneratedFeatureNameKeys::Get()
+{
+    static const GeneratedFeatureNameKeys keys;
+    return keys;
+}
+
+bool FeatureNameIndex::IsGeneratedKey(const FeatureDictionaryEntry& entry, unsigned part) const noexcept
+{
+    const int32_t row = m_rShared.GetRowOfFeature(entry.GetFeatureEnum());
+    return row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &entry &&
+           part < m_rShared.GetKeyCount(static_cast<size_t>(row));
+}
+
+FeatureDictionaryEntry* FeatureNameIndex::AddIndexEntry(FeatureDictionaryEntry* entry, unsigned part, bool& more)
+{
+    if (IsGeneratedKey(*entry, part)) {
+        more = part == 0 && HasNameForDefaults(*entry);
+        return entry;
+    }
+    AddIndexEntry(entry, GetKey(*entry, part, more));
+    return entry;
+}
+
+void FeatureNameIndex::AddIndexEntry(FeatureDictionaryEntry* entry, const CKString& key)
+{
+    if (m_rShared.FindRow(key) >= 0)
+        KOVRA_DICTIONARY_THROW(ExceptionDuplicateDictionaryIndexEntry, AddKeyFunctionName(), "dictionaryindexwithunique",
+                               259);
+    Base::AddIndexEntry(entry, key);
+}
+
+void FeatureNameIndex::FillFrom(const FeatureEnumIndex& owning)
+{
+    owning.ForEachEntry([this](const FeatureDictionaryEntry& stored) {
+        const unsigned parts = HasNameForDefaults(stored) ? 2 : 1;
+        if (IsGeneratedKey(stored, parts - 1))
+            return;  // every part is a shared key: nothing to add
+        FeatureDictionaryEntry* entry = const_cast<FeatureDictionaryEntry*>(&stored);
+        unsigned part = 0;
+        bool more = true;
+        while (more) {
+            AddIndexEntry(entry, part, more);
+            ++part;
+        }
+    });
 }
 
 FeatureDictionary::FeatureDictionary() : m_oDictionary(u"Dictionary<class FeatureDictionaryEntry>")
@@ -76,6 +172,7 @@ FeatureDictionary::FeatureDictionary() : m_oDictionary(u"Dictionary<class Featur
     auto index = std::make_unique<FeatureEnumIndex>();
     index->Reserve(FeatureTableIds::kFeatureTableRowCount + 64);
     m_pFeatureEnumIndex = static_cast<FeatureEnumIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
+    m_vRows.reserve(FeatureTableIds::kFeatureTableRowCount);
     Loader loader(*this);
     FeatDictionary(loader).AddAllEntries();
 }
@@ -97,15 +194,15 @@ void FeatureDictionary::Loader::AddEntry(const FeatureTableRow& row)
                                               name),
         row.syntax, row.properties, FeatureIdList::FromConstantData(row.SameValues()), CpssSyntax(row.cpssSyntax),
         entryName, entryName));
-    m_rDictionary.m_oDictionary.AddEntry(std::move(entry));
+    m_rDictionary.m_vRows.push_back(m_rDictionary.m_oDictionary.AddEntry(std::move(entry)));
 }
 
 FeatureNameIndex& FeatureDictionary::MakeFeatureNameIndex()
 {
     {
-        auto index = std::make_unique<FeatureNameIndex>();
-        index->Reserve(m_oDictionary.GetNumberOfEntries() + 512);
-        m_pFeatureNameIndex = static_cast<FeatureNameIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
+        auto index = std::make_unique<FeatureNameIndex>(m_vRows);
+        index->FillFrom(*m_pFeatureEnumIndex);
+        m_pFeatureNameIndex = static_cast<FeatureNameIndex*>(m_oDictionary.AddFilledIndexUnlocked(std::move(index)));
     }
     return *m_pFeatureNameIndex;
 }

@@ -6,14 +6,19 @@
 //
 // Indexes: FeatureEnumIndex (owning, by feature enum) and FeatureNameIndex
 // (by unique name, and also by the name for defaults, "x-default", of a
-// feature that has one), made on the first look-up by name.
+// feature that has one), made on the first look-up by name; the generated
+// rows' name keys are made once per process and shared by every thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/Dictionary.h"
+#include "modellib/datamodel/DictionaryHashTable.h"
+#include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
 #include "modellib/datamodel/FeatureDictionaryEntry.h"
 #include "modellib/vocabulary/FeatureTable.h"
@@ -26,12 +31,118 @@ public:
     CKString GetKeyDisplayString(const DataModelIds::tagFeatureEnum& key) const override;
 };
 
+// The name keys of the generated rows, made once per process on first use
+// and shared, read only, by every thread's name index: key -> row (in table
+// order), and per row its feature number and how many keys it has.
+class GeneratedFeatureNameKeys {
+public:
+    static const GeneratedFeatureNameKeys& Get();
+
+    // The row of the key, or -1.
+    template <class K>
+    int32_t FindRow(const K& key) const noexcept
+    {
+        const auto* slot = m_oKeys.Find(key, CKStringHashTraits::Hash(key));
+        return slot ? static_cast<int32_t>(slot->value - 1) : -1;
+    }
+    size_t GetNumberOfKeys() const noexcept { return m_oKeys.Size(); }
+    // The row of a generated feature number, or -1.
+    int32_t GetRowOfFeature(int32_t featureEnum) const noexcept
+    {
+        return featureEnum >= 0 && static_cast<size_t>(featureEnum) < m_vRowOfFeature.size()
+                   ? m_vRowOfFeature[static_cast<size_t>(featureEnum)]
+                   : -1;
+    }
+    uint32_t GetKeyCount(size_t row) const noexcept { return m_vKeyCounts[row]; }
+
+private:
+    GeneratedFeatureNameKeys();
+
+    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
+    std::vector<int32_t> m_vRowOfFeature;                                // by feature enum
+    std::vector<uint8_t> m_vKeyCounts;
+};
+
+// The keys of the generated rows as loaded are answered from the shared
+// GeneratedFeatureNameKeys, resolved to this thread's entry of that row; the
+// table of the index itself holds only what this thread added (features made
+// at run time). Both never hold the same key.
 class FeatureNameIndex : public DictionaryIndexWithUnique<CKString, FeatureDictionaryEntry, CKStringHashTraits> {
 public:
+    using Base = DictionaryIndexWithUnique<CKString, FeatureDictionaryEntry, CKStringHashTraits>;
+
+    // rows: the thread's entries of the generated rows, in table order.
+    explicit FeatureNameIndex(const std::vector<FeatureDictionaryEntry*>& rows)
+        : m_rShared(GeneratedFeatureNameKeys::Get()), m_rRows(rows)
+    {
+    }
+
     // Key part 0 is the unique name; key part 1, for a feature whose XxxDefaultFlagEnum
     // is not E_DOES_NOT_HAVE_XXX_DEFAULT, the name for defaults.
     CKString GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const override;
     CKString GetKeyDisplayString(const CKString& key) const override { return key; }
+
+    FeatureDictionaryEntry* GetIndexedEntryRef(const FeatureDictionaryEntry& entry) override
+    {
+        bool more = false;
+        return &GetNonConstEntryRef(GetKey(entry, 0, more));
+    }
+    FeatureDictionaryEntry* AddIndexEntry(FeatureDictionaryEntry* entry, unsigned part, bool& more) override;
+    std::vector<const FeatureDictionaryEntry*> GetEntryRefs(const FeatureDictionaryEntry& entry, unsigned part,
+                                                            bool& more) const override
+    {
+        return {&GetEntryRef(GetKey(entry, part, more))};
+    }
+    std::vector<FeatureDictionaryEntry*> GetNonConstEntryRefs(const FeatureDictionaryEntry& entry, unsigned part,
+                                                              bool& more) override
+    {
+        return {&GetNonConstEntryRef(GetKey(entry, part, more))};
+    }
+    size_t GetNumberOfIndexedEntries() const noexcept override
+    {
+        return Base::GetNumberOfIndexedEntries() + m_rShared.GetNumberOfKeys();
+    }
+
+    template <class K>
+    const FeatureDictionaryEntry& GetEntryRef(const K& key) const
+    {
+        if (FeatureDictionaryEntry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    FeatureDictionaryEntry& GetNonConstEntryRef(const K& key)
+    {
+        if (FeatureDictionaryEntry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetNonConstEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    bool IsKeyIndexed(const K& key) const noexcept
+    {
+        return FindEntry(key) != nullptr;
+    }
+    template <class K>
+    FeatureDictionaryEntry* FindEntry(const K& key) const noexcept
+    {
+        const int32_t row = m_rShared.FindRow(key);
+        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
+            return m_rRows[row];
+        return Base::FindEntry(key);
+    }
+    // ExceptionDuplicateDictionaryIndexEntry when the key is present, here or among the generated rows.
+    void AddIndexEntry(FeatureDictionaryEntry* entry, const CKString& key);
+
+    // Fills the index from the owning index as Dictionary::AddIndex would,
+    // passing over the generated rows as loaded, whose keys are all shared.
+    void FillFrom(const FeatureEnumIndex& owning);
+
+private:
+    // Whether key part n of the entry is a shared key of its generated row.
+    bool IsGeneratedKey(const FeatureDictionaryEntry& entry, unsigned part) const noexcept;
+
+    const GeneratedFeatureNameKeys& m_rShared;
+    const std::vector<FeatureDictionaryEntry*>& m_rRows;
 };
 
 class FeatureDictionary {
@@ -81,6 +192,8 @@ public:
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
     Dictionary<FeatureDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // The generated rows' entries, in table order.
+    const std::vector<FeatureDictionaryEntry*>& GetGeneratedRows() const noexcept { return m_vRows; }
 
 private:
     FeatureNameIndex& MakeFeatureNameIndex();
@@ -97,6 +210,7 @@ private:
     };
 
     Dictionary<FeatureDictionaryEntry> m_oDictionary;
+    std::vector<FeatureDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     FeatureEnumIndex* m_pFeatureEnumIndex = nullptr;
     FeatureNameIndex* m_pFeatureNameIndex = nullptr;
 };

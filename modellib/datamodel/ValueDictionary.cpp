@@ -102,6 +102,25 @@ bool ValueNameIndex::IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned 
            part < m_rShared.GetOwnerCount(static_cast<size_t>(row));
 }
 
+void ValueNameIndex::FillFrom(const ValueEnumIndex& owning)
+{
+    owning.ForEachEntry([this](const ValueDictionaryEntry& stored) {
+        // Parts visited: one per owning feature, and one (of any feature) when there is none.
+        const uint32_t parts = std::max<uint32_t>(1, stored.GetFeatures().GetNumberOfFeatures());
+        const int32_t row = m_rShared.GetRowOfValue(stored.GetValueEnum());
+        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &stored &&
+            parts <= m_rShared.GetOwnerCount(static_cast<size_t>(row)))
+            return;
+        ValueDictionaryEntry* entry = const_cast<ValueDictionaryEntry*>(&stored);
+        unsigned part = 0;
+        bool more = true;
+        while (more) {
+            AddIndexEntry(entry, part, more);
+            ++part;
+        }
+    });
+}
+
 ValueDictionaryEntry* ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more)
 {
     if (IsGeneratedKey(*entry, part)) {
@@ -206,7 +225,8 @@ ValueNameIndex& ValueDictionary::MakeValueNameIndex()
 {
     {
         auto index = std::make_unique<ValueNameIndex>(m_vRows);
-        m_pValueNameIndex = static_cast<ValueNameIndex*>(m_oDictionary.AddIndexUnlocked(std::move(index)));
+        index->FillFrom(*m_pValueEnumIndex);
+        m_pValueNameIndex = static_cast<ValueNameIndex*>(m_oDictionary.AddFilledIndexUnlocked(std::move(index)));
     }
     return *m_pValueNameIndex;
 }

@@ -136,6 +136,11 @@ public:
     // is asked only for a feature that this thread gave keys of its own.
     ValueDictionaryEntry* FindEntryOf(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name) const noexcept;
 
+    // Fills the index from the owning index as Dictionary::AddIndex would,
+    // passing over the entries whose every key part is a shared key (the
+    // generated rows as loaded), which would add nothing.
+    void FillFrom(const ValueEnumIndex& owning);
+
 private:
     bool MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept;
     void AddOwnKey(ValueDictionaryEntry* entry, const CKString& key, std::optional<int32_t> featureEnum);

@@ -16,6 +16,7 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/ValueId.h"
+#include "modellib/vocabulary/FeatureTable.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace DataModelIds;
@@ -111,3 +112,53 @@ TEST(CrossThread, OneNumberPerRunTimeNameAcrossThreads)
 }
 
 } // namespace
+
+// The generated rows' name keys are shared by the threads: two threads that
+// make their name indexes at once each resolve every name to an entry of
+// their own, and a feature one of them adds is known to that thread only.
+TEST(CrossThread, NameLookUpsStayWithTheThreadsOwnEntries)
+{
+    CKString withDefaults;
+    ForEachFeatureTableRow([&](const FeatureTableRow& row) {
+        if (withDefaults.IsEmpty() && row.HasDefaultName())
+            withDefaults = CKString(row.name);
+    });
+    ASSERT_FALSE(withDefaults.IsEmpty());
+    const CKString names[2] = {CKString(u"made-on-thread-a"), CKString(u"made-on-thread-b")};
+    std::latch start(2);
+    std::latch made(2);
+    struct Seen {
+        bool ownEntries = false;
+        bool ownFeatureByName = false;
+        bool otherFeatureByName = true;
+        bool generatedNameRefused = false;
+    } seen[2];
+    auto work = [&](int i) {
+        start.arrive_and_wait();
+        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+        const FeatureDictionaryEntry& mediaCol = dictionary.GetEntryByName(CKString(u"media-col"));
+        const FeatureDictionaryEntry& defaults = dictionary.GetEntryByName(withDefaults + u"-default");
+        seen[i].ownEntries = &mediaCol == dictionary.FindEntry(mediaCol.GetFeatureEnum()) &&
+                             &defaults == &dictionary.GetEntryByName(withDefaults) &&
+                             &defaults == dictionary.FindEntry(defaults.GetFeatureEnum());
+        const FeatureId own = MakeFeature(names[i]);
+        try {
+            MakeFeature(CKString(u"media-col"));
+        } catch (const ExceptionDuplicateDictionaryIndexEntry&) {
+            seen[i].generatedNameRefused = true;
+        }
+        made.arrive_and_wait();
+        seen[i].ownFeatureByName = &dictionary.GetEntryByName(names[i]) == dictionary.FindEntry(own.GetFeatureEnum());
+        seen[i].otherFeatureByName = dictionary.DoesFeatureNameExist(names[1 - i]);
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 1);
+    a.join();
+    b.join();
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.ownEntries);
+        EXPECT_TRUE(s.ownFeatureByName);
+        EXPECT_FALSE(s.otherFeatureByName);
+        EXPECT_TRUE(s.generatedNameRefused);
+    }
+}

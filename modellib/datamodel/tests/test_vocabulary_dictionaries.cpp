@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <latch>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -289,6 +290,41 @@ TEST(ValueDictionary, ChangesOfOneThreadStayOnThatThread)
     ValueView fresh{};
     OnFreshThread([&] { fresh = LookAtValues(); });
     ExpectUntouched(fresh, generatedKeys);
+}
+
+// The name index is made on the first look-up by name: what the thread added
+// or changed before then is indexed with it, the generated keys it shares
+// stay as they are.
+TEST(ValueDictionary, NameIndexMadeAfterChangesHoldsThem)
+{
+    const size_t generatedKeys = GeneratedNameKeys();
+    OnFreshThread([generatedKeys] {
+        ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+        // A value of 46 and 732, and 6430 "na-letter" given 46 besides its own owners.
+        FeatureIdList owners(tagFeatureEnum(46));
+        owners.AddFeature(tagFeatureEnum(732));
+        const ValueDictionaryEntry* made = dictionary.AddValueEntry(std::make_unique<ValueDictionaryEntry>(
+            tagValueEnum(200000), owners, AttributeValueKinds::AVTE_OPTION, CKString(u"made-before-the-index")));
+        const ValueDictionaryEntry& letter = dictionary.GetEntry(tagValueEnum(6430));
+        ValueDictionaryEntry replacement(letter);
+        FeatureIdList features(letter.GetFeatures());
+        features.AddFeature(tagFeatureEnum(46));
+        replacement.SetFeatures(features);
+        dictionary.UpdateEntry(letter, replacement);
+
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(46), u"made-before-the-index"), made);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(732), u"made-before-the-index"), made);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(168), u"made-before-the-index"), nullptr);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(46), u"na-letter"), &letter);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(168), u"na-letter"), &letter);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(732), u"na-letter"), &letter);
+        EXPECT_EQ(dictionary.GetValueNameIndex().GetNumberOfIndexedEntries(), generatedKeys + 3);
+        // The keys made with the index refuse their names to a further value.
+        EXPECT_THROW(dictionary.AddValueEntry(std::make_unique<ValueDictionaryEntry>(
+                         tagValueEnum(200001), FeatureIdList(tagFeatureEnum(732)), AttributeValueKinds::AVTE_OPTION,
+                         CKString(u"made-before-the-index"))),
+                     ExceptionDuplicateDictionaryIndexEntry);
+    });
 }
 
 TEST(ValueDictionary, UnknownNumbersAndPairs)
