@@ -299,6 +299,16 @@ void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* recor
         out.AddAttributeBytes(shared);
 }
 
+// A record of the export; one inside a list value keeps no stored form of
+// its own (its list's record holds its bytes).
+AttributeBytes* MakeRecord(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                           bool nested)
+{
+    if (nested)
+        return new AttributeBytes(std::move(id), std::move(value), AttributeBytes::WithoutStoredForm{});
+    return new AttributeBytes(std::move(id), std::move(value));
+}
+
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
 {
     return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
@@ -646,6 +656,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         return;
     if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
         return;
+    // A member or item goes into its list's record, which alone is stored.
+    const bool nested = path.GetNumberOfEntries() != 0;
     if (value->IsList()) {
         AttributeBytesRawList members;
         bool inner = false;
@@ -659,8 +671,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
         AddRecord(out, inIdOrder,
-                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                     std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified)));
+                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                             std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified), nested));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -681,8 +693,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         AddRecord(out, inIdOrder, sealed);
     } else {
         AddRecord(out, inIdOrder,
-                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                     ScalarToBytes(attribute.GetValue())));
+                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                             ScalarToBytes(attribute.GetValue()), nested));
     }
     anySpecified = anySpecified || specified;
 }
