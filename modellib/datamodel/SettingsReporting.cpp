@@ -139,12 +139,12 @@ void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool ma
     std::unique_ptr<FeatureId> mapped;
     if (mapCpssContext && given.IsCpssContextFeature())
         mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-    const FeatureId& feature = mapped ? *mapped : given;
+    const DataModelIds::tagFeatureEnum feature = mapped ? mapped->GetFeatureEnum() : given.GetFeatureEnum();
     const bool endsInMedia = key.EndsInMediaCollection();
-    if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
-        key.PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
-    if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
-        key.PushSetting(feature);
+    if (FeatureId::IsMediaCollectionMember(feature) && !endsInMedia)
+        key.PushFeatureNumber(DataModelIds::FEATURE_MEDIA_COL);
+    if (!(feature == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
+        key.PushFeatureNumber(feature);
 }
 
 }  // namespace
