@@ -627,9 +627,9 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
     // the output list.
     const bool inIdOrder = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     out.Reserve(out.GetNumberOfAttributeBytes() + list.GetSize());
-    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
-        if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
-            ExportAttributeInstance(*attribute, filter, path, out, inIdOrder, anySpecified);
+    ForEachAttributeOf(list, [&](const Attribute& attribute) {
+        ExportAttributeInstance(attribute, filter, path, out, inIdOrder, anySpecified);
+    });
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
