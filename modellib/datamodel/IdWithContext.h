@@ -166,6 +166,12 @@ public:
     // ---- building and changing --------------------------------------------
     // Appends the setting; feature 2 is not stored.
     void PushSetting(const SettingId& setting);
+    // The same for a feature given by its number: no entry object is read.
+    void PushFeatureNumber(DataModelIds::tagFeatureEnum feature)
+    {
+        if (feature != DataModelIds::FEATURE_JOB_LEVEL)
+            AppendKey(FeatureKey(feature));
+    }
     // Appends the setting (feature 2 included), then the item id.
     void PushSetting(const SettingId& setting, const ListOfValuesItemId& item);
     void PushSetting(const SettingId& setting, const ItemIdPtr& item);

@@ -2,6 +2,7 @@
 // comparing and assigning settings.
 
 #include <optional>
+#include <vector>
 
 #include "modellib/datamodel/FeaturePolicies.h"
 #include "modellib/datamodel/Settings.h"
@@ -131,20 +132,41 @@ void Settings::CollectChildChanges(const SettingIdWithContext& parentId, const L
 
 namespace {
 
+// Whether a feature is a CPSS context feature: a vocabulary feature is
+// answered from a table made once (its entry never changes), any other from
+// the caller's id, so that its dictionary entry is looked up once and kept
+// for the next child id of the same setting.
+bool IsCpssContextChild(const FeatureId& given)
+{
+    enum : uint8_t { kNotInVocabulary = 0, kNotContext = 1, kContext = 2 };
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, kNotInVocabulary);
+        for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
+            const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
+            if (FeatureId::DoesFeatureIdExist(id))
+                t[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? kContext : kNotContext;
+        }
+        return t;
+    }();
+    const int32_t n = given.GetFeatureEnum();
+    if (n > DataModelIds::FEATURE_JOB_LEVEL && n <= DataModelIds::kLastGeneratedPublicFeatureEnum &&
+        table[static_cast<size_t>(n)] != kNotInVocabulary)
+        return table[static_cast<size_t>(n)] == kContext;
+    return given.IsCpssContextFeature();
+}
+
 // Appends a child feature to a copy of its parent's key.
 void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
 {
-    // The test runs on the caller's id, so that its dictionary entry is
-    // looked up once and kept for the next child id of the same setting.
     std::unique_ptr<FeatureId> mapped;
-    if (mapCpssContext && given.IsCpssContextFeature())
+    if (mapCpssContext && IsCpssContextChild(given))
         mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-    const FeatureId& feature = mapped ? *mapped : given;
+    const DataModelIds::tagFeatureEnum feature = mapped ? mapped->GetFeatureEnum() : given.GetFeatureEnum();
     const bool endsInMedia = key.EndsInMediaCollection();
-    if (FeatureId::IsMediaCollectionMember(feature.GetFeatureEnum()) && !endsInMedia)
-        key.PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
-    if (!(feature.GetFeatureEnum() == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
-        key.PushSetting(feature);
+    if (FeatureId::IsMediaCollectionMember(feature) && !endsInMedia)
+        key.PushFeatureNumber(DataModelIds::FEATURE_MEDIA_COL);
+    if (!(feature == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
+        key.PushFeatureNumber(feature);
 }
 
 }  // namespace

@@ -161,6 +161,12 @@ void Writer::WriteRecord(const AttributeBytes& record, unsigned depth) {
                     static_cast<uint32_t>(kMaxListNesting));
     }
     const size_t n = record.GetStoredSize();
+    if (n == 0) {
+        // No stored form kept: the record is written from its fields.
+        WriteId(record.GetAttributeBytesId());
+        WriteValue(record.GetAttributeBytesValue(), depth);
+        return;
+    }
     if (n <= AttributeBytes::kInlineStoredSize) {
         // A copy of fixed size (a few moves) of the bytes kept in the record.
         uint8_t* p = Room(AttributeBytes::kInlineStoredSize);
@@ -185,7 +191,7 @@ void Writer::WriteListBody(const AttributeBytesList& list, unsigned depth) {
     for (const AttributeBytesSharedPtr& record : records) {
         const AttributeBytes& r = *record;
         const size_t n = r.GetStoredSize();
-        if (n <= kInline && static_cast<size_t>(end - p) >= kInline &&
+        if (n != 0 && n <= kInline && static_cast<size_t>(end - p) >= kInline &&
             (!m_bCheckNesting || r.GetListNesting() <= nestingLeft)) {
             std::memcpy(p, r.GetStoredBytes(), kInline);
             p += n;
@@ -345,6 +351,13 @@ AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique
 AttributeBytes::AttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value)
     : m_pId(id.Clone()), m_pValue(value.Clone()) {
     MakeStoredForm();
+}
+
+AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                               WithoutStoredForm)
+    : m_pId(std::move(id)), m_pValue(std::move(value)) {
+    if (!m_pId || !m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id or no value");
+    m_oStored = StoredForm(nullptr, 0, ListNestingOf(*m_pValue));
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytes& other)

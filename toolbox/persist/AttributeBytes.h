@@ -116,6 +116,13 @@ public:
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, const AttributeBytesValue& value);
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value);
     AttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value);
+    // A record made to go into a list value only: its own stored form is
+    // never made (the record of the list writes it from its fields, once),
+    // so that a nested value is not written twice. Storing it alone writes
+    // the same bytes from the fields.
+    struct WithoutStoredForm {};
+    AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                   WithoutStoredForm);
     AttributeBytes(const AttributeBytes& other);
     AttributeBytes(AttributeBytes&& other) noexcept = default;
     AttributeBytes& operator=(const AttributeBytes& other);
@@ -149,7 +156,9 @@ public:
     // The record's stored form (identifier and value) and the number of
     // list levels inside its value. A record never changes, so the form is
     // made once, when the record is made (from the bytes it was read from,
-    // when it was read), and storing a list copies these bytes.
+    // when it was read), and storing a list copies these bytes. A record
+    // made WithoutStoredForm holds none (size 0; its nesting is kept).
+    bool HasStoredForm() const noexcept { return m_oStored.Size() != 0; }
     const uint8_t* GetStoredBytes() const noexcept { return m_oStored.Data(); }
     size_t GetStoredSize() const noexcept { return m_oStored.Size(); }
     unsigned GetListNesting() const noexcept { return m_oStored.Nesting(); }

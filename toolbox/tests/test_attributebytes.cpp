@@ -332,6 +332,57 @@ TEST(AttributeBytesFormatTest, ReadingAgainKeepsUnchangedRecordsAndEqualsAFreshR
     EXPECT_EQ(deep, NestedList(AttributeBytesFormat::kMaxListNesting));
 }
 
+// The same list with every record below the top made without a stored form:
+// the bytes are those of the records that keep one, alone or nested, and the
+// nesting limit holds as before.
+AttributeBytesRawList WithoutNestedStoredForms(const AttributeBytesList& list, bool nested) {
+    AttributeBytesRawList out;
+    for (const AttributeBytesSharedPtr& r : list.Records()) {
+        std::unique_ptr<AttributeBytesValue> value;
+        const AttributeBytesValue& v = r->GetAttributeBytesValue();
+        if (v.IsList()) {
+            const auto& l = static_cast<const AttributeBytesListValue&>(v);
+            value = std::make_unique<AttributeBytesListValue>(l.GetKindOfList(), WithoutNestedStoredForms(l.GetList(), true),
+                                                              l.IsSpecified());
+        } else {
+            value = v.Clone();
+        }
+        if (nested)
+            out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(
+                r->GetAttributeBytesId().Clone(), std::move(value), AttributeBytes::WithoutStoredForm{})));
+        else
+            out.AddAttributeBytes(AttributeBytesSharedPtr(new AttributeBytes(r->GetAttributeBytesId().Clone(), std::move(value))));
+    }
+    return out;
+}
+
+TEST(AttributeBytesFormatTest, RecordsWithoutStoredFormWriteTheSameBytes) {
+    const AttributeBytesRawList list = BuildGoldenList();
+    const ByteBuffer expected = StateOf(list);
+    const AttributeBytesRawList lazy = WithoutNestedStoredForms(list, false);
+    EXPECT_EQ(lazy, list);
+    EXPECT_EQ(StateOf(lazy), expected);
+    // Every record without a form, the top ones included.
+    const AttributeBytesRawList none = WithoutNestedStoredForms(list, true);
+    EXPECT_FALSE(none.Records().front()->HasStoredForm());
+    EXPECT_EQ(StateOf(none), expected);
+    // A copy of such a record and a list read from the bytes keep their forms as they are.
+    EXPECT_EQ(StateOf(AttributeBytesRawList(none)), expected);
+    EXPECT_TRUE(AttributeBytesRawList(expected).Records().front()->HasStoredForm());
+
+    const AttributeBytesRawList deepest = WithoutNestedStoredForms(NestedList(AttributeBytesFormat::kMaxListNesting), true);
+    EXPECT_EQ(StateOf(deepest), StateOf(NestedList(AttributeBytesFormat::kMaxListNesting)));
+    EXPECT_THROW(StateOf(WithoutNestedStoredForms(NestedList(AttributeBytesFormat::kMaxListNesting + 1), false)),
+                 ExceptionUnhandledSyntax);
+    EXPECT_THROW(StateOf(WithoutNestedStoredForms(NestedList(AttributeBytesFormat::kMaxListNesting + 1), true)),
+                 ExceptionUnhandledSyntax);
+    // Reading the bytes again over a list of such records reads them afresh, equal.
+    AttributeBytesRawList again = WithoutNestedStoredForms(list, true);
+    again.SetAttributeBytesRawListState(expected);
+    EXPECT_EQ(again, list);
+    EXPECT_EQ(StateOf(again), expected);
+}
+
 // ---- identifiers and records --------------------------------------------------
 
 TEST(AttributeBytesIdTest, OrderIsTypeThenFieldsAndEqualityIsExact) {

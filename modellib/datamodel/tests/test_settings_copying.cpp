@@ -43,6 +43,35 @@ TEST_F(SettingsCopying, ChildKeysOfMediaMembers)
     EXPECT_FALSE(settings.CreateChildSettingId(Key({}), ValueId(VALUE_ANY), false));
 }
 
+// A CPSS context feature stands for the feature it belongs to when the
+// caller maps contexts, and for itself otherwise; other features never map.
+TEST_F(SettingsCopying, ChildKeysMapContextFeaturesOnRequest)
+{
+    const std::unique_ptr<FeatureId> context = FeatureId(FEATURE_MEDIA_COL).TryToGetCorrespondingContextFeature();
+    ASSERT_TRUE(context);
+    const int32_t contextNumber = context->GetFeatureEnum();
+    struct Case {
+        int32_t child;
+        bool map;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {contextNumber, true, {FEATURE_MEDIA_COL}},
+        {contextNumber, false, {contextNumber}},
+        {FEATURE_MEDIA_COL, true, {FEATURE_MEDIA_COL}},
+        {FEATURE_COPIES, true, {FEATURE_COPIES}},
+        {FEATURE_MEDIA_TYPE, true, {FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}},
+    };
+    for (const Case& c : cases) {
+        const FeatureId child(static_cast<tagFeatureEnum>(c.child));
+        auto key = settings.CreateChildSettingId(Key({}), child, c.map);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(Entries(*key), c.expected) << "child " << c.child << " map " << c.map;
+        FeatureIdWithContext into;
+        ASSERT_TRUE(settings.CreateChildSettingIdInto(Key({}), child, c.map, into));
+        EXPECT_EQ(into, *key) << "child " << c.child << " map " << c.map;
+    }
+}
+
 TEST_F(SettingsCopying, ComparisonTreatsAbsentAndUnspecifiedAlike)
 {
     const FeatureIdWithContext copies = Key({FEATURE_COPIES});

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "modellib/datamodel/Attribute.h"
@@ -299,6 +300,16 @@ void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* recor
         out.AddAttributeBytes(shared);
 }
 
+// A record of the export; one inside a list value keeps no stored form of
+// its own (its list's record holds its bytes).
+AttributeBytes* MakeRecord(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
+                           bool nested)
+{
+    if (nested)
+        return new AttributeBytes(std::move(id), std::move(value), AttributeBytes::WithoutStoredForm{});
+    return new AttributeBytes(std::move(id), std::move(value));
+}
+
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
 {
     return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
@@ -359,11 +370,17 @@ const CKString& ExportFunctionName()
         return place;                                                                                       \
     }()
 
+// The class is final: its type alone tells a saved-settings filter.
+bool IsSavedSettingsFilter(const AttributeFilter& filter)
+{
+    return typeid(filter) == typeid(SavedSettingsAttributeFilter);
+}
+
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> filter, Settings& settings)
     : AttributeTranslator(std::move(filter)), m_rSettings(settings),
-      m_bSealSecrets(dynamic_cast<const SavedSettingsAttributeFilter*>(&GetFilter()) != nullptr)
+      m_bSealSecrets(IsSavedSettingsFilter(GetFilter()))
 {
 }
 
@@ -467,10 +484,30 @@ namespace {
 
 // The feature a feature record names (an input tray outside a media
 // collection is the old reading of the tray); FEATURE_ANY for none.
+// A vocabulary feature that records may name (it exists and is not
+// deprecated), from a table made once: vocabulary entries are never removed
+// and the deprecated ones are fixed. Any other number is asked of the
+// dictionary (a feature made at run time may take a free number).
+bool IsNameableFeature(tagFeatureEnum number)
+{
+    static const std::vector<bool> nameable = [] {
+        std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
+        for (int32_t n = FEATURE_ANY + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+            const auto feature = static_cast<tagFeatureEnum>(n);
+            table[static_cast<size_t>(n)] =
+                FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature);
+        }
+        return table;
+    }();
+    if (number > FEATURE_ANY && number <= kLastGeneratedPublicFeatureEnum && nameable[static_cast<size_t>(number)])
+        return true;
+    return number > FEATURE_ANY && FeatureId::DoesFeatureIdExist(number) && !FeatureId::IsDeprecatedFeature(number);
+}
+
 tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingIdWithContext* parent)
 {
     auto number = static_cast<tagFeatureEnum>(id.GetFeatureNumber());
-    if (number <= FEATURE_ANY || !FeatureId::DoesFeatureIdExist(number) || FeatureId::IsDeprecatedFeature(number))
+    if (!IsNameableFeature(number))
         return FEATURE_ANY;
     if (number == FEATURE_INPUT_TRAY && parent &&
         !(parent->GetNumberOfEntries() != 0 && parent->GetSetting().GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
@@ -617,9 +654,9 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
     // the output list.
     const bool inIdOrder = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     out.Reserve(out.GetNumberOfAttributeBytes() + list.GetSize());
-    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
-        if (const Attribute* attribute = list.GetAttributeAtIterator(*it))
-            ExportAttributeInstance(*attribute, filter, path, out, inIdOrder, anySpecified);
+    ForEachAttributeOf(list, [&](const Attribute& attribute) {
+        ExportAttributeInstance(attribute, filter, path, out, inIdOrder, anySpecified);
+    });
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
@@ -646,6 +683,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         return;
     if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
         return;
+    // A member or item goes into its list's record, which alone is stored.
+    const bool nested = path.GetNumberOfEntries() != 0;
     if (value->IsList()) {
         AttributeBytesRawList members;
         bool inner = false;
@@ -659,8 +698,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
         AddRecord(out, inIdOrder,
-                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                     std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified)));
+                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                             std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified), nested));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -681,8 +720,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         AddRecord(out, inIdOrder, sealed);
     } else {
         AddRecord(out, inIdOrder,
-                  new AttributeBytes(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                                     ScalarToBytes(attribute.GetValue())));
+                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
+                             ScalarToBytes(attribute.GetValue()), nested));
     }
     anySpecified = anySpecified || specified;
 }
@@ -697,7 +736,10 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uSecretsNotOpened = 0;
     ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // Which driver version wrote the records, for the upgrade of old data.
-    if (auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices())) {
+    auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices());
+    // Old data names the settings it holds, for the upgrade services.
+    m_bListImported = source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION && upgrade;
+    if (upgrade) {
         AttributeBytesIndexedList indexed;
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
@@ -791,8 +833,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         return;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
         return;
-    if (source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
-        dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices()))
+    if (m_bListImported)
         state.Imported().InsertSetting(*setting);
 
     if (!bytes.IsList()) {

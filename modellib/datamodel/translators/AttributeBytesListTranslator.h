@@ -133,4 +133,6 @@ private:
     bool m_bSealSecrets = false;
     mutable uint32_t m_uSecretsLeftOut = 0;
     uint32_t m_uSecretsNotOpened = 0;
+    // The import lists every setting it reads (old data with upgrade services).
+    bool m_bListImported = false;
 };

@@ -70,7 +70,7 @@ public:
 };
 
 // 202-205.
-class SavedSettingsAttributeFilter : public ListedFeaturesAttributeFilter {
+class SavedSettingsAttributeFilter final : public ListedFeaturesAttributeFilter {
 public:
     SavedSettingsAttributeFilter(const FeaturePolicies* policies, DataModelIds::DataModelModeEnum mode,
                                  DataModelIds::IncludeOrExcludeContextsEnum contexts,

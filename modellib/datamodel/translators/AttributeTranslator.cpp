@@ -19,9 +19,7 @@ namespace {
 template <class F>
 void ForEachItem(ListValue& list, F&& f)
 {
-    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
-        if (Attribute* item = list.GetAttributeAtIterator(*it))
-            f(*item);
+    ForEachAttributeOf(list, [&](Attribute& item) { f(item); });
 }
 
 bool LeafIsItemId(const SettingIdWithContext& setting)

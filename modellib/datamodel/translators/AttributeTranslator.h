@@ -34,6 +34,8 @@
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IListOfFeaturesNotifier.h"
 #include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ListOfAttributes.h"
+#include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 #include "toolbox/core/CKString.h"
@@ -45,6 +47,31 @@ class ListValue;
 class Settings;
 class SettingsContext;
 class AttributeTranslator;
+
+// Calls f with each attribute of the list, in the order of its iterator, read
+// from the list's own table (no iterator object is made); the items of a
+// list of values are read by position, so that the walk sees the list's
+// size after every step as the iterator does.
+template <class List, class F>
+void ForEachAttributeOf(List& list, F&& f)
+{
+    if (list.GetAttributeValueType() == AttributeValueKinds::AVTE_LISTOFATTRIBUTES) {
+        for (const auto& entry : static_cast<const ListOfAttributes&>(list).GetTable())
+            if (entry.second)
+                f(*entry.second);
+        return;
+    }
+    if (list.GetAttributeValueType() == AttributeValueKinds::AVTE_LISTOFVALUES) {
+        const std::vector<ListValue::AttributePtr>& items = static_cast<const ListOfValues&>(list).GetItems();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i])
+                f(*items[i]);
+        return;
+    }
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
+        if (auto* attribute = list.GetAttributeAtIterator(*it))
+            f(*attribute);
+}
 
 // The bookkeeping of one import; the kinds of translator that import into
 // one Settings instance use SingleSettingsImportState.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/tests/test_featurehandles_support.h"
@@ -221,6 +222,44 @@ TEST_F(BytesTest, ReadingsOfOldData)
     EXPECT_EQ(v.GetValueName(), CKString(u"kovra-test-tray"));
     EXPECT_EQ(other.GetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_INPUT_TRAY}), v), 1);
     EXPECT_NE(other.GetOptionValue(Key({FEATURE_INPUT_TRAY}), v), 1);
+}
+
+// A record by number names a feature of the vocabulary that is not
+// deprecated, at the top or inside a collection; the others are skipped and
+// the rest of the records still import.
+TEST_F(BytesTest, RecordsOfFeaturesWithoutAPlaceAreSkipped)
+{
+    int32_t gap = 0;
+    for (int32_t n = 3; n <= kLastGeneratedPublicFeatureEnum && gap == 0; ++n)
+        if (!FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(n)))
+            gap = n;
+    ASSERT_NE(gap, 0);
+    const int32_t deprecated = FeatureDictionary::GetDeprecatedFeatureEnums().front();
+    const std::vector<int32_t> skipped = {0, FEATURE_ANY, deprecated, gap, kLastGeneratedPublicFeatureEnum + 100000};
+    std::vector<AttributeBytes> top;
+    std::vector<AttributeBytes> inside;
+    for (int32_t n : skipped) {
+        top.emplace_back(FeatureRecord(n), AttributeBytesIntegerValue(7, true));
+        inside.emplace_back(FeatureRecord(n), AttributeBytesIntegerValue(7, true));
+    }
+    top.emplace_back(FeatureRecord(FEATURE_COPIES), AttributeBytesIntegerValue(3, true));
+    inside.emplace_back(FeatureRecord(FEATURE_MEDIA_TYPE), AttributeBytesOptionValue(AttributeBytesNewValueId(CKString(u"stationery")), true));
+    top.emplace_back(FeatureRecord(FEATURE_MEDIA_COL),
+                     AttributeBytesListValue(AttributeBytesListValue::kKindOfListAttributes, ListOf(inside), true));
+    Import(other, ListOf(top));
+
+    int32_t copies = 0;
+    EXPECT_EQ(other.GetIntegerValue(Key({FEATURE_COPIES}), copies), 1);
+    EXPECT_EQ(copies, 3);
+    ValueId type;
+    EXPECT_EQ(other.GetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), type), 1);
+    const AttributeBytesRawList back = Export(other);
+    EXPECT_EQ(back.GetNumberOfAttributeBytes(), 2u);
+    for (int32_t n : skipped)
+        EXPECT_EQ(Find(back, n), nullptr) << n;
+    const AttributeBytes* media = Find(back, FEATURE_MEDIA_COL);
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(static_cast<const AttributeBytesListValue&>(media->GetAttributeBytesValue()).GetList().LengthIsExactlyOne());
 }
 
 TEST_F(BytesTest, NewValuesByNameAreMadeOnceAndLimited)
