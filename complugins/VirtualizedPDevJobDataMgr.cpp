@@ -64,11 +64,16 @@ uint64_t VirtualizedPDevJobDataMgr::JobKey() const noexcept {
 
 std::vector<uint8_t> VirtualizedPDevJobDataMgr::BuildSetItemEscape(uint32_t itemId, const uint8_t* bytes,
                                                                    size_t length) {
-    std::vector<uint8_t> in(length + 11, 0);
+    // The item's bytes are copied once, behind the header: only the header
+    // and the three closing zeros are written besides them.
+    std::vector<uint8_t> in;
+    in.reserve(length + 11);
+    in.resize(8);
     PutDword(in.data(), itemId);
     PutDword(in.data() + 4, static_cast<uint32_t>(length));
     if (length)
-        std::copy(bytes, bytes + length, in.begin() + 8);
+        in.insert(in.end(), bytes, bytes + length);
+    in.resize(length + 11);
     return in;
 }
 

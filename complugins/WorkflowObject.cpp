@@ -40,12 +40,17 @@ std::string OwnFolder() {
     return folder;
 }
 
-// Gives the object back to the library that made it, then unloads that.
-void ReleaseWorkflowAndModule(void*& module, WorkflowBase*& workflow) noexcept {
+// Gives the object back to the library that made it.
+void ReleaseWorkflow(void* module, WorkflowBase*& workflow) noexcept {
     if (workflow && module)
         if (auto release = reinterpret_cast<ReleaseWorkflowObjectFunction>(dlsym(module, "ReleaseWorkflowObject")))
             release(workflow);
     workflow = nullptr;
+}
+
+// Gives the object back to the library that made it, then unloads that.
+void ReleaseWorkflowAndModule(void*& module, WorkflowBase*& workflow) noexcept {
+    ReleaseWorkflow(module, workflow);
     if (module)
         dlclose(module);
     module = nullptr;
@@ -61,6 +66,25 @@ WorkflowObject::~WorkflowObject() { Release(); }
 
 void WorkflowObject::Release() noexcept {
     ReleaseWorkflowAndModule(m_hModule, m_pWorkflow);
+    if (m_hKeptModule)
+        dlclose(m_hKeptModule);
+    m_hKeptModule = nullptr;
+    m_nKeptChoice = 0;
+    m_hPrinter = nullptr;
+    m_bLoaded = false;
+}
+
+void WorkflowObject::ReleaseWorkflowKeepingLibrary() noexcept {
+    void* module = m_hModule;
+    const int32_t choice = m_nModuleChoice;
+    m_hModule = nullptr;
+    ReleaseWorkflow(module, m_pWorkflow);
+    if (module) {
+        if (m_hKeptModule)
+            dlclose(m_hKeptModule);
+        m_hKeptModule = module;
+        m_nKeptChoice = choice;
+    }
     m_hPrinter = nullptr;
     m_bLoaded = false;
 }
@@ -104,6 +128,15 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
         int32_t choice = ReadChoice(printer);
         if (choice == 0)
             choice = DetermineWorkflowLibraryChoice(printer);
+        // The library a release kept serves the same choice again.
+        if (&module == &m_hModule && m_hKeptModule) {
+            if (!module && choice != 0 && choice == m_nKeptChoice)
+                module = m_hKeptModule;
+            else
+                dlclose(m_hKeptModule);
+            m_hKeptModule = nullptr;
+            m_nKeptChoice = 0;
+        }
         if (!module && choice != 0) {
             // One of the three fixed names, beside the plug-in, through the
             // checked loader; any other choice names no file.
@@ -113,6 +146,8 @@ bool WorkflowObject::LoadWorkflowLibrary(PrinterHandle printer, void*& module, W
                 module = OperatingSystem::LoadTrustedModule(
                     CKString::FromUtf8(folder) + OperatingSystem::GetLinuxModuleFileName(name));
         }
+        if (&module == &m_hModule)
+            m_nModuleChoice = module ? choice : 0;
         if (module) {
             if (auto get = reinterpret_cast<GetWorkflowObjectFunction>(dlsym(module, "GetWorkflowObject"))) {
                 workflow = get(provider);

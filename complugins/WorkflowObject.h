@@ -76,6 +76,11 @@ public:
 protected:
     // Gives the workflow object back to its library and unloads that.
     void Release() noexcept;
+    // Gives the workflow object back to its library; the library stays
+    // loaded for the next load of the same choice (another choice unloads
+    // it), so that a workflow made and released per call does not map and
+    // check its file each time.
+    void ReleaseWorkflowKeepingLibrary() noexcept;
 
 private:
     static int32_t ReadChoice(PrinterHandle printer);
@@ -84,4 +89,8 @@ private:
     PrinterHandle m_hPrinter = nullptr;
     void* m_hModule = nullptr;
     WorkflowBase* m_pWorkflow = nullptr;
+    int32_t m_nModuleChoice = 0;  // the choice m_hModule was loaded for
+    // The library kept by ReleaseWorkflowKeepingLibrary and its choice.
+    void* m_hKeptModule = nullptr;
+    int32_t m_nKeptChoice = 0;
 };

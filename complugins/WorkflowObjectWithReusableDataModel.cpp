@@ -25,7 +25,9 @@ WorkflowObjectWithReusableDataModel::WorkflowObjectWithReusableDataModel(Printer
 WorkflowObjectWithReusableDataModel::~WorkflowObjectWithReusableDataModel() { ReleaseDataSources(); }
 
 void WorkflowObjectWithReusableDataModel::ReleaseDataSources() noexcept {
-    Release();
+    // The workflow object goes; its library stays loaded for the next call
+    // (the destructor of the base unloads it).
+    ReleaseWorkflowKeepingLibrary();
     m_provider.ReleaseMembers();
     m_devmodeBuffer.clear();
 }

@@ -64,8 +64,9 @@ public:
                                                  IPrintOemDriverUI* driverUi, ApplicationFeatureServices* services);
     // Reloads the provider's KDevmode from the devmode (forced).
     bool LoadKDevmodeFromDevmode(uint8_t* devmode, size_t devmodeSize);
-    // Unloads the workflow, then deletes the data sources and the devmode
-    // buffer.
+    // Releases the workflow object (its library stays loaded for the next
+    // load of the same choice), then deletes the data sources and the
+    // devmode buffer.
     void ReleaseDataSources() noexcept;
     // The provider's preparation with this object as the workflow.
     bool PrepDataSourcesInstantiateDataModelAndUpdateDevmode(PrinterHandle printer, int32_t level, uint8_t* devmode,

@@ -17,6 +17,9 @@
 #include "complugins/verticalfeatures/FinishingVerticalFeature.h"
 #include "complugins/verticalfeatures/JobAccountingVerticalFeature.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
+#include "platform/registry/Registry.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/testing/LoadedModules.h"
 #include "toolbox/core/KovraException.h"
 #include "workflow/WorkflowBase.h"
 
@@ -203,4 +206,44 @@ TEST(CachePreparerRegistration, TheLastRegisteredPreparerAnswersUntilItIsWithdra
     // The plug-in core's own preparer again: a null printer is not ready.
     EXPECT_FALSE(Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(nullptr, nullptr));
     EXPECT_EQ(calls, 1);
+}
+
+// The workflow object goes with each release of the data sources; its
+// library stays mapped for the next load of the same choice, and a choice
+// another thread stores meanwhile is the one the next load follows.
+TEST_F(ReusableWorkflow, AReleaseKeepsTheLibraryOnlyForTheSameChoice) {
+    const plat::PrinterHandle q = WithWorkflow(u"Kept library");
+    auto storeChoice = [&](uint32_t choice) {
+        std::thread writer([&] {
+            const std::vector<uint8_t> value = plat::RegEncodeDword(choice);
+            ASSERT_EQ(plat::SetPrinterDataEx(q, plat::kPrinterDriverDataKey, WorkflowObject::kChoiceValue,
+                                             plat::REG_DWORD, value.data(), uint32_t(value.size())),
+                      plat::ERROR_SUCCESS);
+        });
+        writer.join();
+    };
+    {
+        WorkflowObjectWithReusableDataModel object(q);
+        ASSERT_TRUE(object.LoadWorkflowForPrinter(q));
+        void* module = object.GetModule();
+        object.ReleaseDataSources();
+        EXPECT_FALSE(object.IsLoaded());
+        EXPECT_EQ(object.GetModule(), nullptr);
+        EXPECT_TRUE(plat::IsModuleMapped("libflowlib.so"));
+        ASSERT_TRUE(object.LoadWorkflowForPrinter(q));
+        EXPECT_EQ(object.GetModule(), module);
+        EXPECT_EQ(object.GetWorkflowPtr()->GetDataSourceProvider(), &object.GetProvider());
+        object.ReleaseDataSources();
+
+        // Choice 3 names a library the driver does not have: no workflow,
+        // and the kept library is let go.
+        storeChoice(3);
+        EXPECT_FALSE(object.LoadWorkflowForPrinter(q));
+        EXPECT_FALSE(plat::IsModuleMapped("libflowlib.so"));
+        storeChoice(1);
+        ASSERT_TRUE(object.LoadWorkflowForPrinter(q));
+        object.ReleaseDataSources();
+        EXPECT_TRUE(plat::IsModuleMapped("libflowlib.so"));
+    }
+    EXPECT_FALSE(plat::IsModuleMapped("libflowlib.so"));  // the object's end unloads it
 }

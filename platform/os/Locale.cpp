@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/win/WinError.h"
 
@@ -11,8 +12,9 @@ namespace {
 
 constexpr uint32_t kErrorInvalidFlags = 1004;
 
+// Names held with their lengths: a look-up compares lengths before bytes.
 struct LanguageRow {
-    const char* language;
+    std::string_view language;
     uint16_t primary;
 };
 constexpr LanguageRow kLanguages[] = {
@@ -26,8 +28,8 @@ constexpr LanguageRow kLanguages[] = {
 
 // Sub-languages that are not 1 (SUBLANG_DEFAULT).
 struct SubLanguageRow {
-    const char* language;
-    const char* territory;
+    std::string_view language;
+    std::string_view territory;
     uint16_t sub;
 };
 constexpr SubLanguageRow kSubLanguages[] = {
@@ -99,16 +101,23 @@ LocaleName ParseLocaleName(std::string_view name) {
 }
 
 uint16_t LangIdOfLocale(const LocaleName& locale) noexcept {
+    // Each language and each pair has one row: the first match is the answer.
+    const std::string_view language = locale.language;
     uint16_t primary = 0;
     for (const LanguageRow& row : kLanguages)
-        if (locale.language == row.language)
+        if (language == row.language) {
             primary = row.primary;
+            break;
+        }
     if (!primary)
         return LOCALE_CUSTOM_DEFAULT;
     uint16_t sub = 1;
+    const std::string_view territory = locale.territory;
     for (const SubLanguageRow& row : kSubLanguages)
-        if (locale.language == row.language && locale.territory == row.territory)
+        if (language == row.language && territory == row.territory) {
             sub = row.sub;
+            break;
+        }
     return static_cast<uint16_t>((sub << 10) | primary);
 }
 

@@ -232,6 +232,25 @@ uint32_t ReadDriverKey(HKEY drivers, const Environment& env, const std::u16strin
         if (!IsPlainFileName(d)) return ERROR_INVALID_DATA;
         info.dependentFiles.push_back(folder + d);
     }
+    // The short levels hand out none of the values below but the three
+    // words of level 5: the record is checked in full above, the rest of
+    // it is read only for the levels that show it.
+    if (level == 1 || level == 2 || level == 5) {
+        out = DriverInfo();
+        out.name = info.name;
+        if (level == 1) return ERROR_SUCCESS;
+        out.version = info.version;
+        out.environment = info.environment;
+        out.driverPath = std::move(info.driverPath);
+        out.dataFile = std::move(info.dataFile);
+        out.configFile = std::move(info.configFile);
+        if (level == 5) {
+            out.driverAttributes = ReadDword(k, u"Attributes").value_or(0);
+            out.configVersion = ReadDword(k, u"ConfigVersion").value_or(0);
+            out.driverFileVersion = ReadDword(k, u"DriverFileVersion").value_or(0);
+        }
+        return ERROR_SUCCESS;
+    }
     info.monitorName = ReadString(k, u"Monitor").value_or(u"");
     info.defaultDataType = ReadString(k, u"Datatype").value_or(u"");
     info.previousNames = ReadMulti(k, u"Previous Names").value_or(std::vector<std::u16string>());

@@ -92,6 +92,11 @@ TEST(Locale, FromTheEnvironment) {
         {"en_GB", 0x0809, u"44", u"0", u"9"},
         {"es_MX.UTF-8", 0x080A, u"52", u"0", u"9"},
         {"pt_BR", 0x0416, u"55", u"0", u"9"},
+        {"ms_MY", 0x043E, u"60", u"0", u"9"},  // the last language, its default sub-language
+        {"ar_EG", 0x0C01, u"20", u"0", u"9"},  // the last sub-language
+        {"nb_NO", 0x0414, u"47", u"0", u"9"},  // two names of one language
+        {"no_NO", 0x0414, u"47", u"0", u"9"},
+        {"e_GB", LOCALE_CUSTOM_DEFAULT, u"44", u"0", u"9"},  // a prefix of a language is none
         {"C", 0x0409, u"1", u"1", u"1"},
         {"", 0x0409, u"1", u"1", u"1"},
         {"xx_ZZ", LOCALE_CUSTOM_DEFAULT, nullptr, u"0", u"9"},

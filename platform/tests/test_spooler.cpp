@@ -653,6 +653,83 @@ TEST_F(SpoolerTest, DriverRecordsAndFiles) {
     EXPECT_EQ(DeletePrinterDriver(u"", u"", u"spare"), ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
+// Each level hands out its own fields of the record, and only those.
+TEST_F(SpoolerTest, DriverRecordLevelsShowTheirFields) {
+    DriverInfo full = StagedDriver(u"Full");
+    full.monitorName = u"Mon";
+    full.previousNames = {u"Old"};
+    full.driverAttributes = 1;
+    full.configVersion = 2;
+    full.driverFileVersion = 3;
+    full.driverDate = 4;
+    full.driverVersion = 5;
+    full.manufacturer = u"Maker";
+    full.oemUrl = u"url";
+    full.hardwareId = u"hw";
+    full.provider = u"prov";
+    full.printProcessor = u"winprint";
+    full.vendorSetup = u"setup";
+    full.colorProfiles = {u"a.icm"};
+    full.infPath = u"inf";
+    full.printerDriverAttributes = 6;
+    full.coreDriverDependencies = {u"core"};
+    full.minInboxDriverVerDate = 7;
+    full.minInboxDriverVerVersion = 8;
+    ASSERT_EQ(AddPrinterDriverEx(u"", 8, full, APD_COPY_NEW_FILES), ERROR_SUCCESS);
+    {
+        // Two of level 5's words are not set by an install: the record gets them as a setup writes them.
+        ScopedThreadIdentity system(0);
+        HKEY key = kNullKey;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE,
+                               u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\"
+                               u"Version-3\\Full",
+                               0, KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        for (const auto& [value, word] : {std::pair{u"ConfigVersion", 2u}, std::pair{u"DriverFileVersion", 3u}}) {
+            const std::vector<uint8_t> bytes = RegEncodeDword(word);
+            ASSERT_EQ(RegSetValueEx(key, value, REG_DWORD, bytes.data(), uint32_t(bytes.size())), ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
+    }
+    auto read = [](uint32_t level) {
+        std::vector<DriverInfo> all;
+        EXPECT_EQ(EnumPrinterDrivers(u"", u"", level, all), ERROR_SUCCESS);
+        for (DriverInfo& d : all)
+            if (d.name == u"Full") return d;
+        ADD_FAILURE() << "level " << level;
+        return DriverInfo();
+    };
+    const DriverInfo eight = read(8);
+    EXPECT_EQ(eight.manufacturer, u"Maker");
+    EXPECT_EQ(eight.minInboxDriverVerVersion, 8u);
+    struct Row {
+        uint32_t level;
+        bool files, words5, three, four, six;
+    } rows[] = {
+        {1, false, false, false, false, false}, {2, true, false, false, false, false},
+        {5, true, true, false, false, false},   {3, true, false, true, false, false},
+        {4, true, false, true, true, false},    {6, true, false, true, true, true},
+    };
+    for (const Row& r : rows) {
+        const DriverInfo d = read(r.level);
+        SCOPED_TRACE(r.level);
+        EXPECT_EQ(d.name, u"Full");
+        EXPECT_EQ(d.driverPath, r.files ? eight.driverPath : u"");
+        EXPECT_EQ(d.dataFile, r.files ? eight.dataFile : u"");
+        EXPECT_EQ(d.configFile, r.files ? eight.configFile : u"");
+        EXPECT_EQ(d.environment, r.files ? eight.environment : u"");
+        EXPECT_EQ(d.driverAttributes, r.words5 ? 1u : 0u);
+        EXPECT_EQ(d.configVersion, r.words5 ? 2u : 0u);
+        EXPECT_EQ(d.driverFileVersion, r.words5 ? 3u : 0u);
+        EXPECT_EQ(d.dependentFiles.size(), r.three ? 2u : 0u);
+        EXPECT_EQ(d.monitorName, r.three ? u"Mon" : u"");
+        EXPECT_EQ(d.previousNames.size(), r.four ? 1u : 0u);
+        EXPECT_EQ(d.manufacturer, r.six ? u"Maker" : u"");
+        EXPECT_EQ(d.driverVersion, r.six ? 5u : 0u);
+        EXPECT_TRUE(d.infPath.empty() && d.minInboxDriverVerDate == 0);
+    }
+}
+
 TEST_F(SpoolerTest, PrintProcessorsOfTheInstalledDrivers) {
     std::vector<std::u16string> names;
     ASSERT_EQ(EnumPrintProcessors(u"", u"", names), ERROR_SUCCESS);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/registry/Registry.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -459,6 +460,39 @@ bool IsInternetPortName(const CKString& port) {
     return lower.Left(7) == u"http://" || lower.Left(8) == u"https://";
 }
 
+// The host or address the port monitor holds for a port ("" when the port
+// does not open or holds neither), as this thread last asked for it:
+// answered again while the registry's change stamp holds (the port's
+// configuration is in the spooler's store: any process's write, another
+// identity on the thread, and at least once a second end it).
+struct PortAddressMemo {
+    uint64_t stamp = 0;
+    CKString port;
+    CKString address;
+};
+thread_local PortAddressMemo t_portAddress;
+
+CKString TcpPortAddress(const CKString& port) {
+    PortAddressMemo& memo = t_portAddress;
+    const uint64_t stamp = plat::RegChangeStamp();
+    if (stamp != 0 && stamp == memo.stamp && port == memo.port) return memo.address;
+    memo.stamp = 0;
+    CKString found;
+    TCPMonPort tcp;
+    if (tcp.OpenPort(port)) {
+        const plat::PortData1& data = tcp.GetPortData();
+        found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
+                                          : CKString(std::u16string_view(data.ipAddress));
+    }
+    // Kept only when nothing was written while the port was read.
+    if (stamp != 0 && plat::RegChangeStamp() == stamp) {
+        memo.stamp = stamp;
+        memo.port = port;
+        memo.address = found;
+    }
+    return found;
+}
+
 }  // namespace
 
 bool Printer::GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address, CKString& portKind) {
@@ -471,16 +505,10 @@ bool Printer::GetPrinterIPOrHostFromPort(PrinterHandle handle, CKString& address
         portKind = u"Internet Port";
         return true;
     }
-    TCPMonPort tcp;
-    if (tcp.OpenPort(port)) {
-        const plat::PortData1& data = tcp.GetPortData();
-        const CKString found = !data.hostAddress.empty() ? CKString(std::u16string_view(data.hostAddress))
-                                                         : CKString(std::u16string_view(data.ipAddress));
-        if (!found.IsEmpty()) {
-            address = found;
-            portKind = plat::kTcpPortMonitor;
-            return true;
-        }
+    if (const CKString found = TcpPortAddress(port); !found.IsEmpty()) {
+        address = found;
+        portKind = plat::kTcpPortMonitor;
+        return true;
     }
     // No host or address from the port monitor: a WSD port names a device
     // instance ("DeviceID"), whose address the WSD look-up finds.

@@ -11,6 +11,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/testing/ScopedKovraRoot.h"
 #include "platform/win/Identity.h"
 #include "platform/win/Text.h"
@@ -855,6 +856,65 @@ TEST_F(PrintDriverTest, AddressFromThePort) {
     EXPECT_EQ(Printer::GetPrinterIPOrHostFromPort(CKString(u"10.9.8.7")), u"10.9.8.7");
     EXPECT_EQ(Printer::GetPrinterIPOrHostFromPort(CKString()), CKString());
     Printer::UpdatePortCacheAsPortChanged(m_queue2);  // the next "Q2" has another port
+}
+
+namespace {
+// The monitor's own way to a new address: "ConfigPort" on the port.
+bool ReconfigurePort(const char16_t* port, const char16_t* host) {
+    plat::PrinterDefaults admin;
+    admin.desiredAccess = plat::SERVER_ACCESS_ADMINISTER;
+    plat::PrinterHandle xcv = nullptr;
+    if (plat::OpenPrinter(u",XcvPort " + std::u16string(port), &xcv, &admin) != plat::ERROR_SUCCESS)
+        return false;
+    plat::PortData1 moved;
+    moved.portName = port;
+    moved.hostAddress = host;
+    const std::vector<uint8_t> bytes = plat::EncodePortData1(moved);
+    uint32_t needed = 0, status = 0;
+    const uint32_t rc =
+        plat::XcvData(xcv, u"ConfigPort", bytes.data(), uint32_t(bytes.size()), nullptr, 0, &needed, &status);
+    plat::ClosePrinter(xcv);
+    return rc == plat::ERROR_SUCCESS && status == plat::ERROR_SUCCESS;
+}
+}  // namespace
+
+// The other process of AddressFollowsAPortReconfiguredElsewhere (in the
+// store its parent made).
+TEST(PrintDriverChild, ReconfiguresThePort) {
+    if (childprocess::Role() != "reconfigure")
+        GTEST_SKIP() << "runs as a child process only";
+    EXPECT_TRUE(ReconfigurePort(u"K_moving", u"third.example"));
+}
+
+// The port's address is read once while nothing is written; a new address
+// that another thread or another process gives the port is the next answer.
+TEST_F(PrintDriverTest, AddressFollowsAPortReconfiguredElsewhere) {
+    plat::PortData1 data;
+    data.portName = u"K_moving";
+    data.hostAddress = u"first.example";
+    ASSERT_EQ(plat::AddTcpPort(data), plat::ERROR_SUCCESS);
+    plat::PrinterInfo info;
+    ASSERT_EQ(plat::GetPrinter(m_queue2, 2, info), plat::ERROR_SUCCESS);
+    const std::u16string oldPort = info.portName;
+    info.portName = data.portName;
+    ASSERT_EQ(plat::SetPrinter(m_queue2, 2, &info, 0), plat::ERROR_SUCCESS);
+    Printer::UpdatePortCacheAsPortChanged(m_queue2);
+    EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), u"first.example");
+    EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), u"first.example");
+
+    bool moved = false;
+    std::thread([&] { moved = ReconfigurePort(u"K_moving", u"second.example"); }).join();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), u"second.example");
+
+    const pid_t child = childprocess::Start("PrintDriverChild.ReconfiguresThePort", "reconfigure");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(childprocess::Wait(child), 0);
+    EXPECT_EQ(Printer::GetCurrentPrinterIPOrHost(m_queue2), u"third.example");
+
+    info.portName = oldPort;
+    ASSERT_EQ(plat::SetPrinter(m_queue2, 2, &info, 0), plat::ERROR_SUCCESS);
+    Printer::UpdatePortCacheAsPortChanged(m_queue2);
 }
 
 TEST_F(PrintDriverTest, PocketTransitDriverAndDevmodes) {
