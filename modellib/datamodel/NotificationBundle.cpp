@@ -1,5 +1,7 @@
 #include "modellib/datamodel/NotificationBundle.h"
 
+#include <algorithm>
+
 #include "toolbox/core/KovraException.h"
 
 bool NotificationBundle::IsEqual(const INotification& other) const
@@ -51,27 +53,26 @@ void NotificationBundle::AddNotification(const Notification& notification)
 
 void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification)
 {
-    m_set.insert(notification);
+    const Notification& added = *notification;
+    if (m_set.empty() || m_set.back()->LessThan(added)) {
+        m_set.push_back(notification);
+        return;
+    }
+    const auto position = std::lower_bound(
+        m_set.begin(), m_set.end(), added,
+        [](const SharedPtr<Notification>& held, const Notification& n) { return held->LessThan(n); });
+    // *position does not order before the added one: equal unless it orders after.
+    if (!added.LessThan(**position))
+        return;
+    m_set.insert(position, notification);
 }
 
-void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification,
-                                         std::vector<NotificationSet::node_type>& spares)
+void NotificationBundle::RemoveHeld(const Notification* notification) noexcept
 {
-    if (spares.empty()) {
-        m_set.insert(notification);
-        return;
-    }
-    // One descent finds the place or the equal one held (a lower bound and
-    // a hinted insertion compare twice more).
-    spares.back().value() = notification;
-    auto result = m_set.insert(std::move(spares.back()));
-    if (result.inserted) {
-        spares.pop_back();
-        return;
-    }
-    // An equal one is held: the spare goes back empty.
-    result.node.value() = SharedPtr<Notification>();
-    spares.back() = std::move(result.node);
+    const auto it = std::find_if(m_set.begin(), m_set.end(),
+                                 [notification](const SharedPtr<Notification>& held) { return held.get() == notification; });
+    if (it != m_set.end())
+        m_set.erase(it);
 }
 
 NotificationBundleIterator NotificationBundle::GetIterator()
@@ -88,17 +89,15 @@ NotificationBundleIterator NotificationBundle::GetIterator() const
 
 const Notification& NotificationBundleIterator::GetNext()
 {
-    if (m_position == m_pSet->end())
+    if (m_uPosition >= m_pSet->size())
         KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
-    const Notification& current = **m_position;
-    ++m_position;
-    return current;
+    return *(*m_pSet)[m_uPosition++];
 }
 
 void NotificationBundleIterator::Discard()
 {
-    if (m_position == m_pSet->end())
+    if (m_uPosition >= m_pSet->size())
         KOVRA_THROW(ExceptionIteratorOutOfBounds, "");
-    m_pSet->erase(m_position);
-    m_position = m_pSet->end();
+    m_pSet->erase(m_pSet->begin() + static_cast<std::ptrdiff_t>(m_uPosition));
+    m_uPosition = m_pSet->size();
 }

@@ -5,12 +5,16 @@
 // and never two equal ones. Copies of a bundle share the notification objects;
 // no one changes a notification once it is held.
 //
+// The notifications are a sorted array: they mostly arrive in their order
+// (the changes of one walk), so an addition is one comparison with the last
+// and an append; one that arrives out of order is placed by a binary search.
+//
 // A delivered bundle may be the one object handed to several observers that
 // were told the same notifications: an observer reads it and does not change it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "modellib/datamodel/Notification.h"
@@ -18,17 +22,10 @@
 
 class NotificationBundleIterator;
 
-// Orders shared notifications by the notifications' LessThan.
-struct NotificationPtrLessThan {
-    bool operator()(const SharedPtr<Notification>& a, const SharedPtr<Notification>& b) const
-    {
-        return a->LessThan(*b);
-    }
-};
-
 class NotificationBundle : public INotification {
 public:
-    using NotificationSet = std::set<SharedPtr<Notification>, NotificationPtrLessThan>;
+    // In LessThan order, no two equal (neither orders before the other).
+    using NotificationSet = std::vector<SharedPtr<Notification>>;
 
     NotificationBundle() = default;
     // The notifications only (a copy is held by no staging area).
@@ -51,19 +48,18 @@ public:
     // Adds the notification itself, shared with whoever else holds it; it
     // must not change any more. Nothing when an equal one is held.
     void AddNotification(const SharedPtr<Notification>& notification);
-    // The same, with the set node taken from spares when one is there.
-    void AddNotification(const SharedPtr<Notification>& notification,
-                         std::vector<std::set<SharedPtr<Notification>, NotificationPtrLessThan>::node_type>& spares);
 
     NotificationBundleIterator GetIterator();
     NotificationBundleIterator GetIterator() const;
 
     bool IsEmpty() const noexcept { return m_set.empty(); }
     const NotificationSet& GetNotificationSet() const noexcept { return m_set; }
-    NotificationSet& GetNotificationSet() noexcept { return m_set; }
 
 private:
     friend class NotificationStagingArea;
+
+    // Removes the held notification that is this very object, if any.
+    void RemoveHeld(const Notification* notification) noexcept;
 
     NotificationSet m_set;
     // The staging area's pending places that hold this bundle.
@@ -73,15 +69,12 @@ private:
 // Walks a bundle's notifications in order.
 class NotificationBundleIterator {
 public:
-    explicit NotificationBundleIterator(NotificationBundle::NotificationSet& set) noexcept
-        : m_pSet(&set), m_position(set.begin())
-    {
-    }
+    explicit NotificationBundleIterator(NotificationBundle::NotificationSet& set) noexcept : m_pSet(&set) {}
     NotificationBundleIterator(const NotificationBundleIterator&) = default;
     NotificationBundleIterator& operator=(const NotificationBundleIterator&) = default;
     virtual ~NotificationBundleIterator() = default;
 
-    bool MoreNotifications() const noexcept { return m_position != m_pSet->end(); }
+    bool MoreNotifications() const noexcept { return m_uPosition < m_pSet->size(); }
     // The notification at the position, then advances;
     // ExceptionIteratorOutOfBounds at the end.
     const Notification& GetNext();
@@ -92,5 +85,5 @@ public:
 
 private:
     NotificationBundle::NotificationSet* m_pSet;
-    NotificationBundle::NotificationSet::iterator m_position;
+    size_t m_uPosition = 0;
 };

@@ -9,7 +9,8 @@ namespace {
 
 // Enough for the observers of one data model served in a round.
 constexpr size_t kMaxSpareBundles = 64;
-constexpr size_t kMaxSpareMembers = 256;
+// Room for notifications a kept bundle holds on to.
+constexpr size_t kMaxKeptMembers = 256;
 
 } // namespace
 
@@ -51,19 +52,19 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
         step.served = 1;
         if (!bundle) {
             BundlePtr fresh = NewBundle();
-            fresh->AddNotification(notification, m_vSpareMembers);
+            fresh->AddNotification(notification);
             Hold(at, fresh);
         } else if (at.second.GetReferenceCount() == static_cast<int32_t>(bundle->m_uPendingHolders) &&
                    (bundle->m_uPendingHolders == 1 || m_uSharedRuns > 0)) {
             // Held by pending places only, and every one of them is the
             // ref itself or is served by this run (or completed at its end).
             const size_t before = bundle->m_set.size();
-            bundle->AddNotification(notification, m_vSpareMembers);
+            bundle->AddNotification(notification);
             step.inPlace = bundle->m_uPendingHolders > 1 && bundle->m_set.size() != before;
             step.holders = bundle->m_uPendingHolders;
         } else {
             BundlePtr copy = CopyOfBundle(*bundle);
-            copy->AddNotification(notification, m_vSpareMembers);
+            copy->AddNotification(notification);
             Hold(at, copy);
         }
         at.served = step.stamp;
@@ -101,13 +102,7 @@ void NotificationStagingArea::FlushShare()
         // The places of the changed bundle that the run missed get it as it was.
         NotificationBundle& changed = *m_share.to;
         BundlePtr before = CopyOfBundle(changed);
-        NotificationBundle::NotificationSet& members = before->m_set;
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            if (it->get() == m_share.notification) {
-                members.erase(it);
-                break;
-            }
-        }
+        before->RemoveHeld(m_share.notification);
         for (size_t i = m_uHead; i < m_pending.size(); ++i) {
             PendingBundle& place = m_pending[i];
             if (place.second.get() == &changed && place.served != m_share.stamp)
@@ -134,13 +129,7 @@ void NotificationStagingArea::AbandonSharedNotification() noexcept
         // No memory for the copy: the changed bundle loses the notification
         // again, which the refs the run reached then miss as well.
         if (m_share.inPlace) {
-            NotificationBundle::NotificationSet& members = m_share.to->m_set;
-            for (auto it = members.begin(); it != members.end(); ++it) {
-                if (it->get() == m_share.notification) {
-                    members.erase(it);
-                    break;
-                }
-            }
+            m_share.to->RemoveHeld(m_share.notification);
             DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
                                               u"NotificationStagingArea: out of memory, a notification of a failed "
                                               u"delivery was withdrawn from %ld observers",
@@ -186,7 +175,7 @@ bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys,
     if (m_group.stamp != m_uPlacements || keys.size() != m_group.keys.size() ||
         !std::equal(keys.begin(), keys.end(), m_group.keys.begin()))
         return false;
-    const_cast<NotificationBundle*>(m_group.bundle)->AddNotification(notification, m_vSpareMembers);
+    const_cast<NotificationBundle*>(m_group.bundle)->AddNotification(notification);
     return true;
 }
 
@@ -201,7 +190,7 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::PrepareRunAtOnce(siz
     m_pending.reserve(count);
     BundlePtr bundle = NewBundle();
     try {
-        bundle->AddNotification(notification, m_vSpareMembers);
+        bundle->AddNotification(notification);
     } catch (...) {
         Recycle(bundle);
         throw;
@@ -252,17 +241,8 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
 NotificationStagingArea::BundlePtr NotificationStagingArea::CopyOfBundle(const NotificationBundle& source)
 {
     BundlePtr copy = NewBundle();
-    NotificationBundle::NotificationSet& members = copy->m_set;
     try {
-        for (const SharedPtr<Notification>& n : source.m_set) {
-            if (m_vSpareMembers.empty()) {
-                members.insert(members.end(), n);
-            } else {
-                m_vSpareMembers.back().value() = n;
-                members.insert(members.end(), std::move(m_vSpareMembers.back()));
-                m_vSpareMembers.pop_back();
-            }
-        }
+        copy->m_set = source.m_set;
     } catch (...) {
         Recycle(copy);
         throw;
@@ -314,6 +294,15 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
             return last;
         }
         if (*ref < *last.first) {
+            // Before every pending one (a nested change for an observer
+            // served first): the place in front is free.
+            if (m_uHead > 0 && *ref < *m_pending[m_uHead].first) {
+                ++m_uKeyChanges;
+                --m_uHead;
+                m_pending[m_uHead] = PendingBundle(ref, m_nullBundle);
+                m_uCursor = m_uHead;
+                return m_pending[m_uHead];
+            }
             const auto position = std::lower_bound(
                 m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
                 [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
@@ -375,20 +364,15 @@ void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
         bundle = m_nullBundle;
         return;
     }
-    NotificationBundle::NotificationSet& members = bundle->GetNotificationSet();
+    NotificationBundle::NotificationSet& members = bundle->m_set;
+    members.clear();
+    // A bundle that once held very many keeps no room for them.
+    if (members.capacity() > kMaxKeptMembers)
+        NotificationBundle::NotificationSet().swap(members);
     try {
-        while (!members.empty()) {
-            if (m_vSpareMembers.size() >= kMaxSpareMembers) {
-                members.clear();
-                break;
-            }
-            m_vSpareMembers.push_back(members.extract(members.begin()));
-            m_vSpareMembers.back().value() = m_nullNotification;
-        }
         m_vSpareBundles.push_back(bundle);
     } catch (...) {
         // No room to keep it: it goes as it would have without reuse.
-        members.clear();
     }
     bundle = m_nullBundle;
 }
@@ -411,14 +395,11 @@ void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notificati
             if (std::none_of(set.begin(), set.end(), matches))
                 continue;
             if (pending.second.GetReferenceCount() == static_cast<int32_t>(bundle->m_uPendingHolders)) {
-                for (auto it = set.begin(); it != set.end();)
-                    it = matches(*it) ? set.erase(it) : std::next(it);
+                std::erase_if(set, matches);
                 pruned.emplace_back(bundle, pending.second);
             } else {
                 BundlePtr copy = CopyOfBundle(*bundle);
-                NotificationBundle::NotificationSet& members = copy->m_set;
-                for (auto it = members.begin(); it != members.end();)
-                    it = matches(*it) ? members.erase(it) : std::next(it);
+                std::erase_if(copy->m_set, matches);
                 pruned.emplace_back(bundle, copy);
             }
             done = pruned.end() - 1;

@@ -13,9 +13,9 @@
 // 12 equal bundles in a row; the next one is dropped and the drop is
 // written to the debug facility (data-model category).
 //
-// The bundles and bundle members of delivered bundles are kept for the next
-// ones (a few dozen at most), emptied at once: a delivery allocates nothing
-// once the area has served a round of its observers. Bundles arrive mostly
+// The bundles of delivered bundles are kept for the next ones (a few dozen
+// at most, with their room for notifications), emptied at once: a delivery
+// allocates nothing once the area has served a round of its observers. Bundles arrive mostly
 // in delivery order (an observer set is walked in it), so the pending ones
 // are a sorted array that grows at its end and is served from its front.
 //
@@ -183,11 +183,9 @@ private:
     // The delivering call keeps each ref (and its bundle) alive.
     std::vector<const ObserverRef*> m_inDelivery;
     std::vector<BundlePtr> m_vSpareBundles;
-    std::vector<NotificationBundle::NotificationSet::node_type> m_vSpareMembers;
-    // What emptied places hold in place of a ref, a bundle or a notification.
+    // What emptied places hold in place of a ref or a bundle.
     RefPtr m_nullRef;
     BundlePtr m_nullBundle;
-    SharedPtr<Notification> m_nullNotification;
     // Whether NotifyObservers can deliver anything depends only on the
     // pending and delivered refs: a count of their changes, and the count at
     // which the last call found nothing to deliver.

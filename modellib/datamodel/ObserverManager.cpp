@@ -280,6 +280,16 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
                 manager.AbandonSharedNotificationRun();
         }
     } runEnd{*this};
+    if (observers->size() == 1) {
+        // One entry: no other ref shares what it is handed, so there is no
+        // set to serve at once and no keys to note.
+        const ObserverEntry& only = *observers->begin();
+        if (!only.removed)
+            DeliverToOneEntry(*registered, only.ref, clone);
+        runEnd.ended = true;
+        EndSharedNotificationRun(*clone, nullptr);
+        return;
+    }
     const uint64_t version = observers->version;
     const bool noted = observers->liveKeysVersion == version;
     if (noted && DeliverSharedNotificationToSet(*observers, clone)) {
@@ -298,26 +308,31 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
         if (!noted)
             observers->liveKeys.push_back(RefKey(*it->ref));
         // The entry stays while a send is in progress (removals only mark it).
-        const RefPtr& ref = it->ref;
-        try {
-            DeliverSharedNotification(ref, clone);
-        } catch (const std::exception&) {
-            throw;
-        } catch (...) {
-            DebugMessageManager::OutputFormat(
-                DebugMessageCategoryHelper::kDataModel,
-                u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
-                u"was unregistered from %s",
-                m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
-                registered->GetDumpDisplayString(false));
-            UnregisterObserver(ref, *registered);
-        }
+        DeliverToOneEntry(*registered, it->ref, clone);
     }
     runEnd.ended = true;
     const bool unchanged = observers->version == version;
     if (unchanged)
         observers->liveKeysVersion = version;
     EndSharedNotificationRun(*clone, unchanged ? observers.get() : nullptr);
+}
+
+void ObserverManager::DeliverToOneEntry(const IObserverSubject& registered, const RefPtr& ref,
+                                        const SharedPtr<Notification>& clone)
+{
+    try {
+        DeliverSharedNotification(ref, clone);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        DebugMessageManager::OutputFormat(
+            DebugMessageCategoryHelper::kDataModel,
+            u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
+            u"was unregistered from %s",
+            m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
+            registered.GetDumpDisplayString(false));
+        UnregisterObserver(ref, registered);
+    }
 }
 
 void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept

@@ -13,7 +13,9 @@
 // the one clone itself); the clone does not change after that. A walk notes
 // the keys of the set's live entries (kept while the set does not change),
 // so that a subclass may serve a set of observers it has just served
-// through another subject at once (DeliverSharedNotificationToSet).
+// through another subject at once (DeliverSharedNotificationToSet). A set
+// of one entry shares its clone with no other observer: its run is ended
+// without a walked set, and its keys are not noted.
 //
 // Re-entrancy (same thread): observers may register, unregister and cause
 // notifications while they are notified. Removals during a send only mark
@@ -183,7 +185,8 @@ protected:
     virtual bool DeliverSharedNotificationToSet(const ObserverSet&, const SharedPtr<Notification>&) { return false; }
     // `walked`: the set, when the walk handed the clone to each of its
     // noted live keys' refs and the set did not change meanwhile; null after a
-    // delivery to the whole set, or when the set changed.
+    // delivery to the whole set, for a set of one entry, or when the set
+    // changed.
     virtual void EndSharedNotificationRun(const Notification&, const ObserverSet*) {}
     virtual void AbandonSharedNotificationRun() noexcept {}
 
@@ -195,6 +198,9 @@ private:
     // served (and then null); otherwise the entry is served with a clone.
     void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
                         const Notification& notification, SharedPtr<Notification>* owned);
+    // Hands the clone to one live entry; an exception outside the standard
+    // family unregisters it from the subject.
+    void DeliverToOneEntry(const IObserverSubject& registered, const RefPtr& ref, const SharedPtr<Notification>& clone);
     void PurgeRemovedEntries() noexcept;
     void PurgeSet(ObserverSet& observers, bool wildcard) noexcept;
     template <class Registry>

@@ -1,5 +1,7 @@
 #include "modellib/datamodel/SettingIdSets.h"
 
+#include <iterator>
+
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ListValue.h"
 
@@ -306,6 +308,31 @@ void SetOfSettingIds::RemoveUnsharedIds()
         else
             ++it;
     }
+}
+
+void SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingAndSyncSource(KeyPtr& id)
+{
+    SetOfSettingIdsDetail::Table::node_type spare;
+    for (auto it = m_oTable.begin(); it != m_oTable.end();) {
+        if (it->m_pKey.GetReferenceCount() < 2) {
+            const auto next = std::next(it);
+            if (spare.empty())
+                spare = m_oTable.extract(it);
+            else
+                m_oTable.erase(it);
+            it = next;
+        } else {
+            ++it;
+        }
+    }
+    if (spare.empty()) {
+        InsertSettingAndSyncSource(id);
+        return;
+    }
+    spare.value().m_pKey = id;
+    auto inserted = m_oTable.insert(std::move(spare));
+    if (!inserted.inserted)
+        id = inserted.position->m_pKey;
 }
 
 void SetOfSettingIds::ForEach(SettingIdWithContextOperator& op) const

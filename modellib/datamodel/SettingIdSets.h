@@ -214,6 +214,9 @@ public:
     void RemoveSettingsIfInThisSet(const SetOfSettingIds& other);
     // Removes the ids that no one but this set holds.
     void RemoveUnsharedIds();
+    // RemoveUnsharedIds, then InsertSettingAndSyncSource(id): the place of
+    // one removed id serves the inserted one.
+    void RemoveUnsharedIdsAndInsertSettingAndSyncSource(KeyPtr& id);
 
     // The operator's action for every id.
     void ForEach(SettingIdWithContextOperator& op) const;

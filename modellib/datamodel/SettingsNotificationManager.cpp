@@ -212,9 +212,7 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     }
     // What PostRecordedChanges does with a set of this one key.
     SharedPtr<SettingIdWithContext> key = CopyWithItemIds(setting);
-    SetOfSettingIds& reported = m_reported[change];
-    reported.RemoveUnsharedIds();
-    reported.InsertSettingAndSyncSource(key);
+    m_reported[change].RemoveUnsharedIdsAndInsertSettingAndSyncSource(key);
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSetting(*key);

@@ -511,6 +511,19 @@ TEST_F(NotifyDelivery, ImmediateObserverExceptions)
     log.clear();
     Change(6);  // other was unregistered
     EXPECT_EQ(Order(), std::vector<unsigned>{second.GetObserverId()});
+
+    // The only observer of a subject: unregistered from it alone, the
+    // same observer's other subject still reaches it.
+    RecordingObserver& alone = Make();
+    Watch(alone, 7, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Watch(alone, 8, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    alone.action = [](const INotification&) { throw 7; };
+    log.clear();
+    EXPECT_NO_THROW(Change(7));
+    alone.action = nullptr;
+    Change(7);
+    Change(8);
+    EXPECT_EQ(Order(), (std::vector<unsigned>{alone.GetObserverId(), alone.GetObserverId()}));
 }
 
 TEST_F(NotifyDelivery, RevokeLeavesEmptyBundlesAndReplaceReachesOnlyLosers)

@@ -198,49 +198,61 @@ TEST(NotifyBundles, DuplicatesCollapseAndRegisteredSettingsDistinguish)
     EXPECT_TRUE(copy.IsEqual(bundle));
 }
 
-// Added with spare set nodes, a bundle holds what it would without them:
-// each notification once (the first of equal ones), in LessThan order; a
-// spare not needed goes back empty.
-TEST(NotifyBundles, SpareNodesHoldEachNotificationOnceInOrder)
+// Whatever order they arrive in, a bundle holds each notification once (the
+// first of equal ones) in LessThan order: in-order additions are appended,
+// out-of-order ones and repeats (of the last one or of an earlier one) are
+// placed or dropped by a search.
+TEST(NotifyBundles, AdditionsInAnyOrderHoldEachNotificationOnceInOrder)
 {
     auto made = [](int32_t feature, FeatureChangeEnum change) {
         return SharedPtr<Notification>(new FeatureChangeNotification(SETTINGS_CURRENT, Key(F(feature)), change));
     };
-    const SharedPtr<Notification> added[] = {
-        made(5, FEAT_CHANGE_VALUE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_VALUE_CHANGED),
-        made(7, FEAT_CHANGE_STATE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_STATE_CHANGED)};
-    NotificationBundle source;
-    for (int i = 0; i < 8; ++i)
-        source.AddNotification(made(100 + i, FEAT_CHANGE_VALUE_CHANGED));
-    std::vector<NotificationBundle::NotificationSet::node_type> spares;
-    while (!source.IsEmpty()) {
-        spares.push_back(source.GetNotificationSet().extract(source.GetNotificationSet().begin()));
-        spares.back().value() = SharedPtr<Notification>();
+    const std::vector<std::vector<SharedPtr<Notification>>> cases = {
+        {made(5, FEAT_CHANGE_VALUE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_VALUE_CHANGED),
+         made(7, FEAT_CHANGE_STATE_CHANGED), made(6, FEAT_CHANGE_VALUE_CHANGED), made(5, FEAT_CHANGE_STATE_CHANGED)},
+        {made(9, FEAT_CHANGE_VALUE_CHANGED), made(8, FEAT_CHANGE_VALUE_CHANGED), made(7, FEAT_CHANGE_VALUE_CHANGED),
+         made(7, FEAT_CHANGE_VALUE_CHANGED), made(10, FEAT_CHANGE_VALUE_CHANGED), made(8, FEAT_CHANGE_VALUE_CHANGED)},
+        {made(1, FEAT_CHANGE_VALUE_CHANGED), made(2, FEAT_CHANGE_VALUE_CHANGED), made(3, FEAT_CHANGE_VALUE_CHANGED),
+         made(3, FEAT_CHANGE_VALUE_CHANGED), made(1, FEAT_CHANGE_VALUE_CHANGED)},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        NotificationBundle bundle;
+        std::vector<const Notification*> expected;
+        for (const SharedPtr<Notification>& n : cases[c]) {
+            bundle.AddNotification(n);
+            if (std::none_of(expected.begin(), expected.end(), [&n](const Notification* e) { return e->IsEqual(*n); }))
+                expected.push_back(n.get());
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const Notification* a, const Notification* b) { return a->LessThan(*b); });
+        std::vector<const Notification*> held;
+        for (const auto& n : bundle.GetNotificationSet())
+            held.push_back(n.get());
+        EXPECT_EQ(held, expected);
     }
+}
 
-    NotificationBundle withSpares, without;
-    for (const SharedPtr<Notification>& n : added) {
-        withSpares.AddNotification(n, spares);
-        without.AddNotification(n);
-    }
-    std::vector<const Notification*> expected;
-    for (const SharedPtr<Notification>& n : added) {
-        if (std::none_of(expected.begin(), expected.end(), [&n](const Notification* e) { return e->IsEqual(*n); }))
-            expected.push_back(n.get());
-    }
-    std::sort(expected.begin(), expected.end(),
-              [](const Notification* a, const Notification* b) { return a->LessThan(*b); });
-    std::vector<const Notification*> held, heldWithout;
-    for (const auto& n : withSpares.GetNotificationSet())
-        held.push_back(n.get());
-    for (const auto& n : without.GetNotificationSet())
-        heldWithout.push_back(n.get());
-    EXPECT_EQ(held, expected);
-    EXPECT_EQ(heldWithout, expected);
-    for (const auto& spare : spares) {
-        ASSERT_FALSE(spare.empty());
-        EXPECT_EQ(spare.value().get(), nullptr);
-    }
+// The iterator walks in order; Discard removes the notification at its
+// position (the one GetNext would give next) and leaves it at the end.
+TEST(NotifyBundles, IteratorDiscardRemovesTheNextOne)
+{
+    NotificationBundle bundle;
+    for (int32_t f : {7, 5, 6})
+        bundle.AddNotification(FeatureChangeNotification(SETTINGS_CURRENT, Key(F(f)), FEAT_CHANGE_VALUE_CHANGED));
+    std::vector<const Notification*> before;
+    for (const auto& n : bundle.GetNotificationSet())
+        before.push_back(n.get());
+    ASSERT_EQ(before.size(), 3u);
+    NotificationBundleIterator it = bundle.GetIterator();
+    EXPECT_EQ(&it.GetNext(), before[0]);
+    it.Discard();
+    EXPECT_FALSE(it.MoreNotifications());
+    EXPECT_THROW(it.GetNext(), ExceptionIteratorOutOfBounds);
+    std::vector<const Notification*> left;
+    for (const auto& n : bundle.GetNotificationSet())
+        left.push_back(n.get());
+    EXPECT_EQ(left, (std::vector<const Notification*>{before[0], before[2]}));
 }
 
 TEST(NotifyBundles, OrderAgainstBundlesAndSingles)
