@@ -28,12 +28,17 @@ StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t job
                                              uint64_t stamp)
     : m_hPrinter(printer), m_uJobId(jobId), m_pRecord(record), m_nRecordStamp(record ? stamp : 0),
       m_pOuter(t_scope) {
+    if (!record) {
+        // The scope's own read serves the commit as a caller's record does.
+        const uint64_t before = plat::RegChangeStamp();
+        if (plat::GetJob(printer, jobId, 2, m_ownRecord) == plat::ERROR_SUCCESS) {
+            record = &m_ownRecord;
+            m_pRecord = record;
+            m_nRecordStamp = before;
+        }
+    }
     if (record) {
         const ClientJobDataReaderWriter job(printer, jobId, *record);
-        m_bJobRead = job.IsJobRead();
-        m_sParameterList = job.GetParameterList();
-    } else {
-        const ClientJobDataReaderWriter job(printer, jobId);
         m_bJobRead = job.IsJobRead();
         m_sParameterList = job.GetParameterList();
     }
