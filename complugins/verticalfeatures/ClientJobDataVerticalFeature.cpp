@@ -113,14 +113,12 @@ ClientJobDataVerticalFeature::~ClientJobDataVerticalFeature() = default;
 
 void ClientJobDataVerticalFeature::SetStringParameter(uint32_t fieldId, const CKString& text) {
     m_pJobData->SetStringValue(fieldId, text);
-    RemoveFromParameterList(fieldId);
-    AddToParameterList(fieldId, text);
+    ReplaceInParameterList(fieldId, text);
 }
 
 void ClientJobDataVerticalFeature::SetLongParameter(uint32_t fieldId, int32_t value) {
     m_pJobData->SetDwordValue(fieldId, static_cast<uint32_t>(value));
-    RemoveFromParameterList(fieldId);
-    AddToParameterList(fieldId, value);
+    ReplaceInParameterList(fieldId, value);
 }
 
 CKString ClientJobDataVerticalFeature::EncodeBinary(const ByteBuffer& bytes) {

@@ -747,6 +747,43 @@ TEST_F(PrintDriverTest, ClientJobDataInTheJobParameters) {
     EXPECT_FALSE(gone.CommitAdditions());
 }
 
+// Removal and replacement give the list back with every entry ended by ";"
+// and no empty ones, whether or not the field had an entry.
+TEST_F(PrintDriverTest, ClientJobDataRemovalKeepsOtherFieldsAndEndsEveryEntry) {
+    struct Case {
+        const char16_t* list;
+        uint32_t field;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"S1=a;L2=5;", 3, u"S1=a;L2=5;"},
+        {u"S1=a;L2=5", 3, u"S1=a;L2=5;"},
+        {u"S1=a;;L2=5;", 3, u"S1=a;L2=5;"},
+        {u";", 3, u""},
+        {u"", 3, u""},
+        {u"S1=a;L1=2;S12=b;X1=c;", 1, u"S12=b;X1=c;"},
+        {u"S10=a;S1=b", 10, u"S1=b;"},
+        {u"S7;S7=x;S70=y", 7, u"S70=y;"},
+        {u"=x;S5=y;", 5, u"=x;"},
+        {u"S0=z;", 0, u""},
+        {u"S4294967295=z;S1=a;", 4294967295u, u"S1=a;"},
+    };
+    for (const Case& c : cases) {
+        plat::JobInfo record;
+        record.parameters = c.list;
+        ClientJobDataReaderWriter data(m_queue, 1, record);
+        data.RemoveFromParameterList(c.field);
+        EXPECT_EQ(data.GetParameterList(), K(c.after)) << plat::Utf16ToUtf8(c.list) << " without " << c.field;
+        // A replacement is the removal with the new entry at the end.
+        const CKString id = KovraUtilities::formatString(u"%u", c.field);
+        ClientJobDataReaderWriter text(m_queue, 1, record), number(m_queue, 1, record);
+        text.ReplaceInParameterList(c.field, K(u"new value;"));
+        number.ReplaceInParameterList(c.field, int32_t(-3));
+        EXPECT_EQ(text.GetParameterList(), K(c.after) + u"S" + id + u"=newvalue;") << plat::Utf16ToUtf8(c.list);
+        EXPECT_EQ(number.GetParameterList(), K(c.after) + u"L" + id + u"=-3;") << plat::Utf16ToUtf8(c.list);
+    }
+}
+
 // ---------------------------------------------------------------- printer services
 
 namespace {
