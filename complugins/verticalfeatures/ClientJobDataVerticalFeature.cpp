@@ -55,9 +55,14 @@ StartDocumentJobScope::~StartDocumentJobScope() {
     t_scope = m_pOuter;
     if (!m_bChanged)
         return;
-    ListWriter writer(m_hPrinter, m_uJobId, m_sParameterList);
     const uint64_t now = plat::RegChangeStamp();
-    if (m_pRecord && m_nRecordStamp != 0 && now == m_nRecordStamp)
+    const bool unchangedSinceRead = m_pRecord && m_nRecordStamp != 0 && now == m_nRecordStamp;
+    // The job's own text again, on a job nobody wrote since: the write
+    // would change nothing (the spooler writes only the fields that differ).
+    if (unchangedSinceRead && m_sParameterList.View() == std::u16string_view(m_pRecord->parameters))
+        return;
+    ListWriter writer(m_hPrinter, m_uJobId, m_sParameterList);
+    if (unchangedSinceRead)
         writer.CommitAdditionsOver(*m_pRecord);
     else
         writer.CommitAdditions();

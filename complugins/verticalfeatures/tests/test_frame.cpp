@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -214,6 +215,54 @@ TEST_F(ClientJobDataTest, AStartDocumentScopeWritesTheJobOnceWhenItCloses) {
     }
     plat::JobInfo gone;
     EXPECT_NE(plat::GetJob(m_queue, other, 2, gone), plat::ERROR_SUCCESS);
+}
+
+// A scope whose list comes out as the job's stored text writes the job only
+// when that text is not the job's own any more: changed meanwhile by another
+// thread, or stored with white space the list drops.
+TEST_F(ClientJobDataTest, AScopeWritesTheJobsOwnTextAgainOnlyWhenTheJobHoldsAnother) {
+    struct Case {
+        const char* name;
+        const char16_t* stored;
+        bool changedMeanwhile;  // another thread writes "S99=x;" while the scope is open
+    };
+    const Case cases[] = {
+        {"the same text", u"S33=Old;S34=New;", false},
+        {"the same text, changed meanwhile", u"S33=Old;S34=New;", true},
+        {"stored with white space", u"S33=Old; S34=New;", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool callersRecord : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (callersRecord ? ", caller's record" : ", own read"));
+            plat::JobInfo start;
+            ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, start), plat::ERROR_SUCCESS);
+            start.parameters = c.stored;
+            ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &start, 0), plat::ERROR_SUCCESS);
+            const uint64_t stamp = plat::RegChangeStamp();
+            plat::JobInfo record;
+            ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, record), plat::ERROR_SUCCESS);
+            {
+                std::unique_ptr<StartDocumentJobScope> scope =
+                    callersRecord ? std::make_unique<StartDocumentJobScope>(m_queue, m_jobId, &record, stamp)
+                                  : std::make_unique<StartDocumentJobScope>(m_queue, m_jobId);
+                ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
+                data.SetStringParameter(34, CKString(u"New"));
+                ASSERT_TRUE(data.CommitAdditions());
+                EXPECT_EQ(data.GetParameterList(), CKString(u"S33=Old;S34=New;"));
+                if (c.changedMeanwhile) {
+                    bool written = false;
+                    std::thread([&] {
+                        plat::JobInfo other;
+                        written = plat::GetJob(m_queue, m_jobId, 2, other) == plat::ERROR_SUCCESS;
+                        other.parameters = u"S99=x;";
+                        written = written && plat::SetJob(m_queue, m_jobId, 2, &other, 0) == plat::ERROR_SUCCESS;
+                    }).join();
+                    ASSERT_TRUE(written);
+                }
+            }
+            EXPECT_EQ(Parameters(), u"S33=Old;S34=New;");
+        }
+    }
 }
 
 // The scope writes over the job as it was read (the caller's record, or its
