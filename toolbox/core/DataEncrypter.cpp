@@ -66,12 +66,20 @@ bool HandToUser(int fd) noexcept {
     return ::fchown(fd, uid, static_cast<gid_t>(-1)) == 0;
 }
 
-std::string UserFolderPath(uint32_t uid) {
-    const std::string root = plat::GetKovraRoot();
+std::string StoreRoot() {
+    std::string root = plat::GetKovraRoot();
     if (root.empty()) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No store root");
     }
+    return root;
+}
+
+std::string UserFolderPath(const std::string& root, uint32_t uid) {
     return root + "/" + kProtectFolder + "/" + std::to_string(uid);
+}
+
+std::string UserFolderPath(uint32_t uid) {
+    return UserFolderPath(StoreRoot(), uid);
 }
 
 // Opens the user's own folder, creating it 0700 when missing. It must be a
@@ -227,6 +235,9 @@ struct KeptKey {
     // schedule, whenever the key is dropped.
     CipherContext contexts[2];
     std::string path;
+    // The store root and the user the path was made of.
+    std::string root;
+    uint32_t uid = 0;
     uid_t euid = 0;
     FileState folder;
     FileState file;
@@ -304,7 +315,8 @@ bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t ui
 
 // Keeps the key read from the file whose state after the read was file, in
 // the folder of state dir.
-void KeepKey(const std::string& path, const struct stat& dir, const struct stat& file, const UserKey& key) noexcept {
+void KeepKey(const std::string& root, uint32_t uid, const std::string& path, const struct stat& dir,
+             const struct stat& file, const UserKey& key) noexcept {
     KeptKey& kept = t_keptKey;
     kept.Drop();
     if (!S_ISDIR(dir.st_mode) || !S_ISREG(file.st_mode) || (dir.st_mode & 077) != 0 || (file.st_mode & 077) != 0 ||
@@ -313,9 +325,11 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
     }
     try {
         kept.path = path;
+        kept.root = root;
     } catch (...) {
         return;
     }
+    kept.uid = uid;
     kept.euid = geteuid();
     kept.folder = FileState(dir);
     kept.file = FileState(file);
@@ -326,7 +340,15 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
 
 // The key of uid, the user the calling thread acts for.
 void LoadUserKey(UserKey& key, uint32_t uid) {
-    const std::string folder = UserFolderPath(uid);
+    const std::string root = StoreRoot();
+    // Found unchanged already in this key check scope, for the same user
+    // under the same store root (so the same path).
+    if (const KeptKey& kept = t_keptKey;
+        t_scope != 0 && kept.valid && kept.checkedInScope == t_scope && kept.uid == uid && kept.root == root) {
+        std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
+        return;
+    }
+    const std::string folder = UserFolderPath(root, uid);
     const std::string path = folder + "/" + kKeyFileName;
     if (TakeKeptKey(folder, path, uid, key)) {
         return;
@@ -337,7 +359,7 @@ void LoadUserKey(UserKey& key, uint32_t uid) {
         if (ReadKeyFile(dir.Get(), path, key, file)) {
             struct stat folderState {};
             if (::fstat(dir.Get(), &folderState) == 0) {
-                KeepKey(path, folderState, file, key);
+                KeepKey(root, uid, path, folderState, file, key);
             }
             return;
         }

@@ -379,6 +379,10 @@ TEST_F(DataEncrypterTest, KeyCheckScopeExaminesTheKeyFileAtItsFirstUse) {
     {
         const DataEncrypter::KeyCheckScope scope;
         EXPECT_EQ(DataEncrypter::DecryptString(third), CKString(u"third key"));
+        // Another store root within the scope is another key file.
+        const std::string otherRoot = m_base + "/other";
+        ScopedEnv other("KOVRA_ROOT", otherRoot.c_str());
+        EXPECT_THROW(DataEncrypter::DecryptString(third), ExceptionDataEncrypterFailure);
     }
     fs::remove(path);
 }
