@@ -53,36 +53,41 @@ void Append(CKString& list, char16_t kind, uint32_t fieldId, std::u16string_view
 bool WithoutField(std::u16string_view text, uint32_t fieldId, std::u16string& out) {
     char16_t id[10];
     const size_t idLength = FieldDigits(fieldId, id);
-    const std::u16string_view digits(id, idLength);
-    const auto drops = [&](std::u16string_view entry) {
-        if (entry.empty()) return true;
-        const std::u16string_view key = entry.substr(0, entry.find(u'='));
-        return key.size() == idLength + 1 && (key[0] == u'S' || key[0] == u'L') && key.substr(1) == digits;
+    const char16_t* const p = text.data();
+    const size_t n = text.size();
+    // An entry of the field has the key (the part before its first "=") of
+    // the kind's letter and the digits: those, then "=", ";" or the end.
+    const auto ofField = [&](size_t i) {
+        if ((p[i] != u'S' && p[i] != u'L') || n - i <= idLength) return false;
+        for (size_t k = 0; k < idLength; ++k)
+            if (p[i + 1 + k] != id[k]) return false;
+        const size_t after = i + 1 + idLength;
+        return after == n || p[after] == u'=' || p[after] == u';';
     };
     // Runs of kept entries are copied whole, with their separators.
     bool changed = false;
     size_t run = 0;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(u';', start);
-        if (end == std::u16string_view::npos) end = text.size();
-        if (drops(text.substr(start, end - start))) {
+    while (start < n) {
+        size_t end = start;
+        while (end < n && p[end] != u';') ++end;
+        if (end == start || ofField(start)) {
             if (!changed) {
                 out.clear();
-                out.reserve(text.size() + 1);
+                out.reserve(n + 32);
                 changed = true;
             }
-            out.append(text.substr(run, start - run));
-            run = end < text.size() ? end + 1 : text.size();
+            out.append(p + run, start - run);
+            run = end < n ? end + 1 : n;
         }
         start = end + 1;
     }
     if (!changed) {
-        if (text.empty() || text.back() == u';') return false;
+        if (n == 0 || p[n - 1] == u';') return false;
         out.clear();
-        out.reserve(text.size() + 1);
+        out.reserve(n + 32);
     }
-    out.append(text.substr(run));
+    out.append(p + run, n - run);
     if (!out.empty() && out.back() != u';') out.push_back(u';');
     return true;
 }
