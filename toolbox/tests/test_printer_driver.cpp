@@ -110,6 +110,39 @@ public:
 
 // ---------------------------------------------------------------- the driver record
 
+// Within an operation, levels 1 and 2 are cut from the one level-3 read:
+// each answers exactly the fields (and size) the spooler gives for it, in
+// either order of asking.
+TEST_F(PrintDriverTest, LowerLevelsWithinAnOperationMatchTheSpoolersRecords) {
+    const auto same = [](const plat::DriverInfo& a, const plat::DriverInfo& b, uint32_t level) {
+        EXPECT_EQ(a.name, b.name) << level;
+        EXPECT_EQ(a.version, b.version) << level;
+        EXPECT_EQ(a.environment, b.environment) << level;
+        EXPECT_EQ(a.driverPath, b.driverPath) << level;
+        EXPECT_EQ(a.dataFile, b.dataFile) << level;
+        EXPECT_EQ(a.configFile, b.configFile) << level;
+        EXPECT_EQ(a.helpFile, b.helpFile) << level;
+        EXPECT_EQ(a.dependentFiles, b.dependentFiles) << level;
+        EXPECT_EQ(a.monitorName, b.monitorName) << level;
+        EXPECT_EQ(a.defaultDataType, b.defaultDataType) << level;
+        EXPECT_EQ(plat::GetRecordSize(a, level), plat::GetRecordSize(b, level)) << level;
+    };
+    for (const std::vector<uint32_t>& order : {std::vector<uint32_t>{1, 2, 3}, std::vector<uint32_t>{3, 2, 1},
+                                                std::vector<uint32_t>{2, 1, 3}}) {
+        const PrintDriver::OperationScope operation(m_queue);
+        for (const uint32_t level : order) {
+            plat::DriverInfo direct;
+            ASSERT_EQ(plat::GetPrinterDriver(m_queue, u"", level, direct), plat::ERROR_SUCCESS);
+            PrintDriver d;
+            const plat::DriverInfo* kept = d.GetDriverInfo(m_queue, static_cast<int32_t>(level));
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(d.GetDriverInfoLevel(), static_cast<int32_t>(level));
+            same(*kept, direct, level);
+        }
+        EXPECT_EQ(PrintDriver().GetDriverName(m_queue), u"Kovra Test Driver");
+    }
+}
+
 TEST_F(PrintDriverTest, DriverRecordAndFolder) {
     PrintDriver d;
     EXPECT_EQ(d.GetDriverInfoPtr(), nullptr);
