@@ -4,12 +4,16 @@
 // the kept directory identity that never expires), against
 // what a CUPS filter does with the same fields: libcups2's cupsParseOptions
 // and cupsEncodeOptions2 of them plus a plat::GetJob/plat::SetJob pair.
-// Goal: at most 2x. Then the pass-code store loading 100 entries, for
-// information.
+// Two rows, each with a goal of at most 2x: a repeated start (the same job
+// started again, its parameter text already the plug-in's) and a first start
+// (the job's parameter text put back to what it held when it was added,
+// outside the timed part, before every start, as for a new job). Then the
+// pass-code store loading 100 entries, for information.
 
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +44,7 @@ namespace {
 
 plat::PrinterHandle g_queue = nullptr;
 uint32_t g_jobId = 0;
+std::u16string g_newJobParameters;  // the job's parameter text as it was added
 std::vector<uint8_t> g_devmode;
 
 AttributeBytesFeatureId F(int32_t f) { return AttributeBytesFeatureId(f); }
@@ -62,6 +67,9 @@ void SetUpQueue(const std::string& folder) {
     q.portName = u"LPT1:";
     plat::AddPrinter(q, &g_queue);
     plat::AddJob(g_queue, &g_jobId, nullptr);
+    plat::JobInfo added;
+    plat::GetJob(g_queue, g_jobId, 2, added);
+    g_newJobParameters = added.parameters;
 
     // Accounting standard, prompt every job, ids remembered, a long suspend window.
     AttributeBytesRawList installed;
@@ -122,7 +130,17 @@ void SetUpQueue(const std::string& folder) {
     identity.SaveIdentity();
 }
 
-void BM_StartDocument(benchmark::State& state) {
+// Puts the job's parameter text back to what it held when it was added.
+void ResetJobParameters() {
+    plat::JobInfo info;
+    plat::GetJob(g_queue, g_jobId, 2, info);
+    info.parameters = g_newJobParameters;
+    plat::SetJob(g_queue, g_jobId, 2, &info, 0);
+}
+
+// A repeated start (firstStart false) or a first start on the job
+// (firstStart true: its parameter text put back before each, untimed).
+void StartDocument(benchmark::State& state, bool firstStart) {
     HDC dc = plat::CreateDCW(u"Bench");
     auto store = coredriver::JobDataStore::AttachTo(dc);
     KDevmode devmode(g_devmode.data(), g_devmode.size(), false);
@@ -137,6 +155,7 @@ void BM_StartDocument(benchmark::State& state) {
         return StartDocumentRunner().Run(job, steps);
     };
     // Every step answers, LDAP print among them, or the figure means nothing.
+    ResetJobParameters();
     const StartDocumentRunner::Result first = run();
     const bool ldapAnswered =
         std::any_of(first.steps.begin(), first.steps.end(),
@@ -146,12 +165,39 @@ void BM_StartDocument(benchmark::State& state) {
         plat::DeleteDC(dc);
         return;
     }
-    benchsupport::Time(state, "start-document work from stored values", [&] {
-        const auto result = run();
-        benchmark::DoNotOptimize(result.outcome);
-    });
+    if (!firstStart) {
+        benchsupport::Time(state, "start-document work from stored values (repeated start)", [&] {
+            const auto result = run();
+            benchmark::DoNotOptimize(result.outcome);
+        });
+    } else {
+        // The job's text must change at its first start, or this row is the
+        // repeated one.
+        plat::JobInfo written;
+        plat::GetJob(g_queue, g_jobId, 2, written);
+        if (written.parameters == g_newJobParameters) {
+            state.SkipWithError("the start left the job's parameter text as it was");
+            plat::DeleteDC(dc);
+            return;
+        }
+        std::chrono::steady_clock::duration timed{};
+        for (auto _ : state) {
+            ResetJobParameters();
+            const auto begin = std::chrono::steady_clock::now();
+            const auto result = run();
+            timed += std::chrono::steady_clock::now() - begin;
+            benchmark::DoNotOptimize(result.outcome);
+        }
+        if (state.iterations())
+            benchsupport::Record("start-document work from stored values (first start)",
+                                 std::chrono::duration<double>(timed).count() / double(state.iterations()),
+                                 static_cast<int64_t>(state.iterations()));
+    }
     plat::DeleteDC(dc);
 }
+
+void BM_StartDocument(benchmark::State& state) { StartDocument(state, false); }
+void BM_FirstStartDocument(benchmark::State& state) { StartDocument(state, true); }
 
 void BM_CupsOptions(benchmark::State& state) {
     const char* text = "job-account-id=sales job-accounting-user-id=alice job-billing-id=b1 "
@@ -193,11 +239,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(staging);
     SetUpQueue(staging);
     benchmark::RegisterBenchmark("BM_StartDocument", BM_StartDocument);
+    benchmark::RegisterBenchmark("BM_FirstStartDocument", BM_FirstStartDocument);
     benchmark::RegisterBenchmark("BM_CupsOptions", BM_CupsOptions);
     benchmark::RegisterBenchmark("BM_PasscodeLoad", BM_PasscodeLoad);
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
-    benchsupport::PrintRatio("start-document work from stored values",
+    benchsupport::PrintRatio("start-document work from stored values (repeated start)",
+                             "cupsParseOptions + cupsEncodeOptions2 + GetJob/SetJob", 1, 2.0);
+    benchsupport::PrintRatio("start-document work from stored values (first start)",
                              "cupsParseOptions + cupsEncodeOptions2 + GetJob/SetJob", 1, 2.0);
     benchsupport::PrintRatio("pass-code store load, 100 entries",
                              "cupsParseOptions + cupsEncodeOptions2 + GetJob/SetJob", 1, 0);

@@ -28,12 +28,17 @@ StartDocumentJobScope::StartDocumentJobScope(PrinterHandle printer, uint32_t job
                                              uint64_t stamp)
     : m_hPrinter(printer), m_uJobId(jobId), m_pRecord(record), m_nRecordStamp(record ? stamp : 0),
       m_pOuter(t_scope) {
+    if (!record) {
+        // The scope's own read serves the commit as a caller's record does.
+        const uint64_t before = plat::RegChangeStamp();
+        if (plat::GetJob(printer, jobId, 2, m_ownRecord) == plat::ERROR_SUCCESS) {
+            record = &m_ownRecord;
+            m_pRecord = record;
+            m_nRecordStamp = before;
+        }
+    }
     if (record) {
         const ClientJobDataReaderWriter job(printer, jobId, *record);
-        m_bJobRead = job.IsJobRead();
-        m_sParameterList = job.GetParameterList();
-    } else {
-        const ClientJobDataReaderWriter job(printer, jobId);
         m_bJobRead = job.IsJobRead();
         m_sParameterList = job.GetParameterList();
     }
@@ -50,9 +55,14 @@ StartDocumentJobScope::~StartDocumentJobScope() {
     t_scope = m_pOuter;
     if (!m_bChanged)
         return;
-    ListWriter writer(m_hPrinter, m_uJobId, m_sParameterList);
     const uint64_t now = plat::RegChangeStamp();
-    if (m_pRecord && m_nRecordStamp != 0 && now == m_nRecordStamp)
+    const bool unchangedSinceRead = m_pRecord && m_nRecordStamp != 0 && now == m_nRecordStamp;
+    // The job's own text again, on a job nobody wrote since: the write
+    // would change nothing (the spooler writes only the fields that differ).
+    if (unchangedSinceRead && m_sParameterList.View() == std::u16string_view(m_pRecord->parameters))
+        return;
+    ListWriter writer(m_hPrinter, m_uJobId, m_sParameterList);
+    if (unchangedSinceRead)
         writer.CommitAdditionsOver(*m_pRecord);
     else
         writer.CommitAdditions();
@@ -108,14 +118,12 @@ ClientJobDataVerticalFeature::~ClientJobDataVerticalFeature() = default;
 
 void ClientJobDataVerticalFeature::SetStringParameter(uint32_t fieldId, const CKString& text) {
     m_pJobData->SetStringValue(fieldId, text);
-    RemoveFromParameterList(fieldId);
-    AddToParameterList(fieldId, text);
+    ReplaceInParameterList(fieldId, text);
 }
 
 void ClientJobDataVerticalFeature::SetLongParameter(uint32_t fieldId, int32_t value) {
     m_pJobData->SetDwordValue(fieldId, static_cast<uint32_t>(value));
-    RemoveFromParameterList(fieldId);
-    AddToParameterList(fieldId, value);
+    ReplaceInParameterList(fieldId, value);
 }
 
 CKString ClientJobDataVerticalFeature::EncodeBinary(const ByteBuffer& bytes) {

@@ -28,6 +28,7 @@
 
 class StartDocumentJobScope {
 public:
+    // Reads the job itself, and writes over that read under the same rule.
     StartDocumentJobScope(PrinterHandle printer, uint32_t jobId);
     // `record`: the job's level-2 record, read when plat::RegChangeStamp()
     // returned `stamp` (0: unknown); it must outlive the scope. Its list is
@@ -55,6 +56,7 @@ private:
     CKString m_sParameterList;
     const plat::JobInfo* m_pRecord = nullptr;
     uint64_t m_nRecordStamp = 0;
+    plat::JobInfo m_ownRecord;  // the job as the scope read it, without a caller's record
     StartDocumentJobScope* m_pOuter;
 };
 

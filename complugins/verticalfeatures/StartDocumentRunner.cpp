@@ -8,6 +8,7 @@
 #include "complugins/verticalfeatures/VerticalFeature.h"
 #include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/win/UserNames.h"
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/PrintDriver.h"
@@ -75,6 +76,8 @@ StartDocumentRunner::Result StartDocumentRunner::Run(StartDocumentJob& job, Star
     const PrintDriver::OperationScope driverReads(job.printer);
     // The steps' secrets are protected by one key: its file is examined once.
     const DataEncrypter::KeyCheckScope keyCheck;
+    // The user's name, asked by several steps: the account file is examined once.
+    const plat::UserNameCheckScope nameCheck;
     Result result;
     auto answer = [&](const char* step, bool passed) {
         result.steps.emplace_back(step, passed);

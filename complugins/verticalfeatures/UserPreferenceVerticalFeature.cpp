@@ -144,6 +144,10 @@ CKString UserPreferenceVerticalFeature::GetPasscode(const PasscodeRules& rules, 
     return m_sSecurePrintPasscode;
 }
 
+CKString UserPreferenceVerticalFeature::ReadSecurePrintPasscode(int32_t family, const PasscodeRules& rules) {
+    return PasscodeDatabase(rules).GetSecurePrintPasscode(family);
+}
+
 FileTime UserPreferenceVerticalFeature::GetPasscodeTime(const PasscodeRules& rules) {
     EnsureDatabase(rules);
     return m_pDatabase->GetPasscodeTime();

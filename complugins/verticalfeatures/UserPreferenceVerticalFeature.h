@@ -83,6 +83,10 @@ public:
     PasscodeDatabase* GetPasscodeDatabase();
     // The stored secure-print pass code (`recreate` reads the registry again).
     CKString GetPasscode(const PasscodeRules& rules, bool recreate);
+    // The secure-print pass code of a controller family as a newly made
+    // store answers it (what GetPasscode answers with recreate), without
+    // reading the user's other preferences.
+    static CKString ReadSecurePrintPasscode(int32_t family, const PasscodeRules& rules);
     FileTime GetPasscodeTime(const PasscodeRules& rules);
     // Stores a non-empty pass code, encrypted, in the current mode, with its time.
     void StorePasscode(const CKString& passcode, const PasscodeRules& rules);

@@ -98,6 +98,40 @@ TEST_F(KeptUserNames, ChangedAnswerIsSeen) {
     EXPECT_EQ(KeptUserNameOfUid(1000), u"gone");
 }
 
+// Within a check scope the account file is examined at the first call only:
+// a rename in it during the scope is seen once the outermost scope ends;
+// another uid is still its own question.
+TEST_F(KeptUserNames, CheckScopeExaminesTheAccountFileOnce) {
+    ScopedUserNameSourceForTesting source([this](uint32_t uid) { return accounts.Lookup(uid); }, accounts.file);
+    bool checked = false;
+    // The stamp moves on its own once a second: a round it moved in is run again.
+    for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+        accounts.names[1000] = u"alice";
+        accounts.WriteFile("alice:x:1000\nbob:x:1001\n");
+        const UserNameCheckScope scope;
+        const uint64_t stamp = RegChangeStamp();
+        const std::u16string first = KeptUserNameOfUid(1000);
+        accounts.names[1000] = u"alicia";
+        accounts.WriteFile("alicia:x:1000\nbob:x:1001\n");
+        std::u16string during;
+        {
+            const UserNameCheckScope nested;
+            during = KeptUserNameOfUid(1000);
+        }
+        const std::u16string afterNested = KeptUserNameOfUid(1000);
+        const std::u16string other = KeptUserNameOfUid(1001);
+        if (RegChangeStamp() != stamp)
+            continue;
+        EXPECT_EQ(first, u"alice");
+        EXPECT_EQ(during, u"alice");
+        EXPECT_EQ(afterNested, u"alice");
+        EXPECT_EQ(other, u"bob");
+        checked = true;
+    }
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(KeptUserNameOfUid(1000), u"alicia");
+}
+
 // The system's database: the kept answer is what the direct lookup says.
 TEST(KeptUserNamesSystem, AgreesWithTheDatabase) {
     ScopedKovraRoot root;

@@ -56,9 +56,16 @@ struct KeptName {
     uint64_t generation = 0;
     FileIdentity file;
     std::u16string name;
+    // The check scope in which the account file was last found unchanged (0: none).
+    uint64_t checkedInScope = 0;
 };
 
 thread_local KeptName t_kept;
+
+// The thread's outermost check scope (0: none), and how deep it nests.
+thread_local uint64_t t_scope = 0;
+thread_local uint64_t t_lastScope = 0;
+thread_local unsigned t_scopeDepth = 0;
 
 }  // namespace
 
@@ -72,13 +79,17 @@ std::u16string KeptUserNameOfUid(uint32_t uid) {
     }
     const Source& source = testSource.lookup ? testSource : kSystem;
     const uint64_t stamp = RegChangeStamp();
+    KeptName& kept = t_kept;
+    const bool same = kept.valid && stamp != 0 && kept.uid == uid && kept.stamp == stamp && kept.generation == generation;
+    if (same && t_scope != 0 && kept.checkedInScope == t_scope)
+        return kept.name;
     // Before the lookup: a change while it runs leaves a stale identity,
     // so the next call asks again.
     const FileIdentity file = IdentityOf(source.accountFile);
-    KeptName& kept = t_kept;
-    if (kept.valid && stamp != 0 && kept.uid == uid && kept.stamp == stamp && kept.generation == generation &&
-        kept.file == file)
+    if (same && kept.file == file) {
+        kept.checkedInScope = t_scope;
         return kept.name;
+    }
 
     std::u16string name = source.lookup ? source.lookup(uid) : GetUserNameOfUid(uid);
     if (stamp == 0) {
@@ -91,7 +102,18 @@ std::u16string KeptUserNameOfUid(uint32_t uid) {
     kept.generation = generation;
     kept.file = file;
     kept.name = name;
+    kept.checkedInScope = t_scope;
     return name;
+}
+
+UserNameCheckScope::UserNameCheckScope() noexcept {
+    if (t_scopeDepth++ == 0)
+        t_scope = ++t_lastScope;
+}
+
+UserNameCheckScope::~UserNameCheckScope() {
+    if (--t_scopeDepth == 0)
+        t_scope = 0;
 }
 
 ScopedUserNameSourceForTesting::ScopedUserNameSourceForTesting(std::function<std::u16string(uint32_t)> source,

@@ -17,6 +17,20 @@ namespace plat {
 
 std::u16string KeptUserNameOfUid(uint32_t uid);
 
+// While one is alive on the calling thread (they nest), the account file is
+// examined at the first call only: later calls in the scope for the same
+// uid, while the registry's change stamp holds, take the answer kept then.
+// An account file changed during the scope is seen by the next call after
+// the outermost scope has ended. For one operation that asks for the
+// user's name several times.
+class UserNameCheckScope {
+public:
+    UserNameCheckScope() noexcept;
+    ~UserNameCheckScope();
+    UserNameCheckScope(const UserNameCheckScope&) = delete;
+    UserNameCheckScope& operator=(const UserNameCheckScope&) = delete;
+};
+
 // For tests: answers names from `source` and watches `accountFile` in place
 // of the system's account database, for the scope's lifetime; the calling
 // thread's kept answer is dropped on entry and exit.

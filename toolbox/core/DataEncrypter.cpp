@@ -66,12 +66,20 @@ bool HandToUser(int fd) noexcept {
     return ::fchown(fd, uid, static_cast<gid_t>(-1)) == 0;
 }
 
-std::string UserFolderPath(uint32_t uid) {
-    const std::string root = plat::GetKovraRoot();
+std::string StoreRoot() {
+    std::string root = plat::GetKovraRoot();
     if (root.empty()) {
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"No store root");
     }
+    return root;
+}
+
+std::string UserFolderPath(const std::string& root, uint32_t uid) {
     return root + "/" + kProtectFolder + "/" + std::to_string(uid);
+}
+
+std::string UserFolderPath(uint32_t uid) {
+    return UserFolderPath(StoreRoot(), uid);
 }
 
 // Opens the user's own folder, creating it 0700 when missing. It must be a
@@ -214,10 +222,22 @@ struct FileState {
 // file changed so recently that a further change could fall in the same
 // tick of the file system's clock is not kept. Within a key check scope the
 // two are examined once. Wiped when dropped, and when the thread ends.
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const noexcept { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
 struct KeptKey {
     UserKey key;
     bool valid = false;
+    // A context for each direction with the kept key set up in it (its key
+    // schedule made once), made at their first use; freed, which wipes the
+    // schedule, whenever the key is dropped.
+    CipherContext contexts[2];
     std::string path;
+    // The store root and the user the path was made of.
+    std::string root;
+    uint32_t uid = 0;
     uid_t euid = 0;
     FileState folder;
     FileState file;
@@ -229,7 +249,13 @@ struct KeptKey {
         OPENSSL_cleanse(key.bytes, sizeof(key.bytes));
         valid = false;
         checkedInScope = 0;
+        contexts[0].reset();
+        contexts[1].reset();
     }
+    KeptKey() noexcept = default;
+    ~KeptKey() { Drop(); }
+    KeptKey(const KeptKey&) = delete;
+    KeptKey& operator=(const KeptKey&) = delete;
 };
 thread_local KeptKey t_keptKey;
 
@@ -289,7 +315,8 @@ bool TakeKeptKey(const std::string& folder, const std::string& path, uint32_t ui
 
 // Keeps the key read from the file whose state after the read was file, in
 // the folder of state dir.
-void KeepKey(const std::string& path, const struct stat& dir, const struct stat& file, const UserKey& key) noexcept {
+void KeepKey(const std::string& root, uint32_t uid, const std::string& path, const struct stat& dir,
+             const struct stat& file, const UserKey& key) noexcept {
     KeptKey& kept = t_keptKey;
     kept.Drop();
     if (!S_ISDIR(dir.st_mode) || !S_ISREG(file.st_mode) || (dir.st_mode & 077) != 0 || (file.st_mode & 077) != 0 ||
@@ -298,9 +325,11 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
     }
     try {
         kept.path = path;
+        kept.root = root;
     } catch (...) {
         return;
     }
+    kept.uid = uid;
     kept.euid = geteuid();
     kept.folder = FileState(dir);
     kept.file = FileState(file);
@@ -311,7 +340,15 @@ void KeepKey(const std::string& path, const struct stat& dir, const struct stat&
 
 // The key of uid, the user the calling thread acts for.
 void LoadUserKey(UserKey& key, uint32_t uid) {
-    const std::string folder = UserFolderPath(uid);
+    const std::string root = StoreRoot();
+    // Found unchanged already in this key check scope, for the same user
+    // under the same store root (so the same path).
+    if (const KeptKey& kept = t_keptKey;
+        t_scope != 0 && kept.valid && kept.checkedInScope == t_scope && kept.uid == uid && kept.root == root) {
+        std::memcpy(key.bytes, kept.key.bytes, sizeof(key.bytes));
+        return;
+    }
+    const std::string folder = UserFolderPath(root, uid);
     const std::string path = folder + "/" + kKeyFileName;
     if (TakeKeptKey(folder, path, uid, key)) {
         return;
@@ -322,7 +359,7 @@ void LoadUserKey(UserKey& key, uint32_t uid) {
         if (ReadKeyFile(dir.Get(), path, key, file)) {
             struct stat folderState {};
             if (::fstat(dir.Get(), &folderState) == 0) {
-                KeepKey(path, folderState, file, key);
+                KeepKey(root, uid, path, folderState, file, key);
             }
             return;
         }
@@ -333,16 +370,47 @@ void LoadUserKey(UserKey& key, uint32_t uid) {
 
 // --- Cipher -------------------------------------------------------------------
 
-struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const noexcept { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
-
 // The cipher, looked up in the providers once for the process (an init with
 // the built-in table's entry looks it up again on every call).
 const EVP_CIPHER* Aes256Gcm() noexcept {
     static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
     return fetched ? fetched : EVP_aes_256_gcm();
+}
+
+// A context of the direction with `key` set up in it and the nonce length
+// set, ready for a nonce: the thread's kept one when `key` is the kept key,
+// else `own`, made here. Null when OpenSSL fails.
+EVP_CIPHER_CTX* ContextFor(bool encrypt, const UserKey& key, CipherContext& own) noexcept {
+    auto setUp = [&](EVP_CIPHER_CTX* ctx) {
+        return EVP_CipherInit_ex(ctx, Aes256Gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1 &&
+               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(DataEncrypter::kNonceLength),
+                                   nullptr) == 1 &&
+               EVP_CipherInit_ex(ctx, nullptr, nullptr, key.bytes, nullptr, encrypt ? 1 : 0) == 1;
+    };
+    KeptKey& kept = t_keptKey;
+    if (kept.valid && CRYPTO_memcmp(kept.key.bytes, key.bytes, sizeof(key.bytes)) == 0) {
+        CipherContext& slot = kept.contexts[encrypt ? 1 : 0];
+        if (!slot) {
+            CipherContext made(EVP_CIPHER_CTX_new());
+            if (!made || !setUp(made.get())) {
+                return nullptr;
+            }
+            slot = std::move(made);
+        }
+        return slot.get();
+    }
+    own.reset(EVP_CIPHER_CTX_new());
+    return own && setUp(own.get()) ? own.get() : nullptr;
+}
+
+// After a failed operation on a context of ContextFor: the thread's kept
+// one is not used again.
+void DiscardContext(EVP_CIPHER_CTX* ctx) noexcept {
+    for (CipherContext& slot : t_keptKey.contexts) {
+        if (slot.get() == ctx) {
+            slot.reset();
+        }
+    }
 }
 
 // The associated data: the version byte and the uid, 32-bit little-endian.
@@ -392,18 +460,17 @@ ByteBuffer DataEncrypter::EncryptBytes(const ByteBuffer& plain) {
     uint8_t aad[5];
     MakeAssociatedData(aad, uid);
 
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    CipherContext own;
+    EVP_CIPHER_CTX* const ctx = ContextFor(true, key, own);
     int len = 0;
     const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), Aes256Gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&
-        (plain.empty() ||
-         EVP_EncryptUpdate(ctx.get(), cipher, &len, plain.data(), static_cast<int>(plain.size())) == 1) &&
-        EVP_EncryptFinal_ex(ctx.get(), tag, &len) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength), tag) == 1;
+        ctx && EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+        EVP_EncryptUpdate(ctx, nullptr, &len, aad, sizeof(aad)) == 1 &&
+        (plain.empty() || EVP_EncryptUpdate(ctx, cipher, &len, plain.data(), static_cast<int>(plain.size())) == 1) &&
+        EVP_EncryptFinal_ex(ctx, tag, &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength), tag) == 1;
     if (!ok) {
+        DiscardContext(ctx);
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protection failed");
     }
     return ByteBuffer(std::move(out));
@@ -434,18 +501,17 @@ ByteBuffer DataEncrypter::DecryptBytes(const ByteBuffer& protectedBytes) {
     MakeAssociatedData(aad, uid);
 
     std::vector<uint8_t> out(cipherLength);
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    CipherContext own;
+    EVP_CIPHER_CTX* const ctx = ContextFor(false, key, own);
     int len = 0;
     const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), Aes256Gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) == 1 &&
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, aad, sizeof(aad)) == 1 &&
-        (cipherLength == 0 ||
-         EVP_DecryptUpdate(ctx.get(), out.data(), &len, cipher, static_cast<int>(cipherLength)) == 1) &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tag) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), out.data() + out.size(), &len) == 1;
+        ctx && EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+        EVP_DecryptUpdate(ctx, nullptr, &len, aad, sizeof(aad)) == 1 &&
+        (cipherLength == 0 || EVP_DecryptUpdate(ctx, out.data(), &len, cipher, static_cast<int>(cipherLength)) == 1) &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tag) == 1 &&
+        EVP_DecryptFinal_ex(ctx, out.data() + out.size(), &len) == 1;
     if (!ok) {
+        DiscardContext(ctx);
         // Nothing unauthenticated is handed out.
         OPENSSL_cleanse(out.data(), out.size());
         KOVRA_THROW(ExceptionDataEncrypterFailure, u"Protected data cannot be unprotected by this user");

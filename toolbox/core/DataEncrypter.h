@@ -32,7 +32,8 @@ public:
     static constexpr size_t kBlobOverhead = 1 + kNonceLength + kTagLength;
 
     // Nothing is held by the object: each thread keeps the key it read last
-    // while the key file and its folder are unchanged (wiped when dropped or
+    // while the key file and its folder are unchanged, with a cipher context
+    // per direction set up with it (all wiped when the key is dropped or
     // when the thread ends), else reads the file again. Kept so that callers
     // can scope an operation with one.
     DataEncrypter() noexcept = default;

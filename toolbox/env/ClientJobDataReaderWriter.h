@@ -12,6 +12,7 @@
 // THREADING: one thread per object.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/spooler/Spooler.h"
 #include "toolbox/core/CKString.h"
@@ -37,6 +38,9 @@ public:
     void AddToParameterList(uint32_t fieldId, int32_t value);
     // Drops every entry of the field, of either kind.
     void RemoveFromParameterList(uint32_t fieldId);
+    // RemoveFromParameterList, then AddToParameterList, in one pass.
+    void ReplaceInParameterList(uint32_t fieldId, const CKString& text);
+    void ReplaceInParameterList(uint32_t fieldId, int32_t value);
 
     // Reads the job again and writes the list back as its parameter text
     // (its place in the queue kept). False, and nothing written, when the
@@ -51,6 +55,8 @@ protected:
     ClientJobDataReaderWriter(plat::PrinterHandle printer, uint32_t jobId, const CKString& parameterList, bool read);
 
 private:
+    void ReplaceEntry(char16_t kind, uint32_t fieldId, std::u16string_view text);
+
     plat::PrinterHandle m_hPrinter;
     uint32_t m_uJobId;
     bool m_bJobRead = false;

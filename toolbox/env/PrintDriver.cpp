@@ -175,7 +175,7 @@ const plat::DriverInfo* PrintDriver::GetDriverInfo(PrinterHandle handle, int32_t
     ClearDriverInfo();
     if (level < 0) KOVRA_THROW(ExceptionPrintDriverFailure, "");
     OperationMemo::Entry* known = Memo().Find(handle);
-    if (known)
+    if (known) {
         for (const auto& [kept, record] : known->drivers)
             if (kept == level) {
                 plat::SetLastError(plat::ERROR_SUCCESS);
@@ -183,6 +183,39 @@ const plat::DriverInfo* PrintDriver::GetDriverInfo(PrinterHandle handle, int32_t
                 m_driverInfoLevel = level;
                 return &m_driverInfo;
             }
+        // Levels 1 and 2 hold a part of level 3's fields, and the spooler
+        // reads the whole record for any level: within an operation one
+        // level-3 read serves the three.
+        if (level == 1 || level == 2) {
+            const plat::DriverInfo* full = nullptr;
+            for (const auto& [kept, record] : known->drivers)
+                if (kept == 3)
+                    full = &record;
+            if (!full) {
+                plat::DriverInfo read;
+                if (plat::GetPrinterDriver(handle, u"", 3, read) == plat::ERROR_SUCCESS) {
+                    known->drivers.emplace_back(3, std::move(read));
+                    full = &known->drivers.back().second;
+                }
+            }
+            if (full) {
+                plat::DriverInfo part;
+                part.name = full->name;
+                if (level == 2) {
+                    part.version = full->version;
+                    part.environment = full->environment;
+                    part.driverPath = full->driverPath;
+                    part.dataFile = full->dataFile;
+                    part.configFile = full->configFile;
+                }
+                known->drivers.emplace_back(level, part);
+                plat::SetLastError(plat::ERROR_SUCCESS);
+                m_driverInfo = std::move(part);
+                m_driverInfoLevel = level;
+                return &m_driverInfo;
+            }
+        }
+    }
     plat::DriverInfo info;
     const uint32_t rc = plat::GetPrinterDriver(handle, u"", static_cast<uint32_t>(level), info);
     plat::SetLastError(rc);

@@ -229,6 +229,30 @@ void WaitUntilSettled(const std::string& path) {
     }
 }
 
+// What a new thread, which has no key of its own yet, makes of the bytes
+// (none when it refuses them).
+std::optional<ByteBuffer> OpenedOnAFreshThread(const ByteBuffer& sealed) {
+    std::optional<ByteBuffer> plain;
+    std::thread([&] {
+        try {
+            plain = DataEncrypter::DecryptBytes(sealed);
+        } catch (const ExceptionDataEncrypterFailure&) {
+        }
+    }).join();
+    return plain;
+}
+
+ByteBuffer SealedOnAFreshThread(const ByteBuffer& plain) {
+    ByteBuffer sealed;
+    std::thread([&] {
+        try {
+            sealed = DataEncrypter::EncryptBytes(plain);
+        } catch (const ExceptionDataEncrypterFailure&) {
+        }
+    }).join();
+    return sealed;
+}
+
 // Puts a new key into the key file: written over the old one in place, or
 // as a new file renamed over it.
 void WriteNewKey(const std::string& path, bool inPlace) {
@@ -273,8 +297,33 @@ TEST_F(DataEncrypterTest, KeyFileChangedByAnotherProcessOrThreadIsReadAgain) {
         std::ifstream file(path, std::ios::binary);
         const std::string now((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(now, std::string(DataEncrypter::kKeyLength, 'n'));
-        EXPECT_EQ(DataEncrypter::DecryptString(DataEncrypter::EncryptString(CKString(u"new"))), CKString(u"new"));
+        // Once the new key is kept too, nothing of the old one is used.
+        WaitUntilSettled(path);
+        EXPECT_THROW(DataEncrypter::DecryptString(sealed), ExceptionDataEncrypterFailure);
+        const ByteBuffer sealedNow = DataEncrypter::EncryptString(CKString(u"new"));
+        EXPECT_EQ(DataEncrypter::DecryptString(sealedNow), CKString(u"new"));
+        // Sealed under the new key: a thread that reads the file opens it.
+        EXPECT_EQ(OpenedOnAFreshThread(sealedNow), std::optional<ByteBuffer>(ByteBuffer(CKString(u"new"))));
         fs::remove(path);
+    }
+}
+
+// With the key kept, the thread's later calls seal and open as a fresh read
+// of the key file would, a refused blob in between included.
+TEST_F(DataEncrypterTest, KeptKeySealsAndOpensAsAFreshReadAcrossRefusals) {
+    const std::string path = DataEncrypter::GetUserKeyFilePath();
+    DataEncrypter::EncryptString(CKString(u"first use"));
+    WaitUntilSettled(path);
+    const ByteBuffer plains[] = {ByteBuffer(), Bytes({7}), ByteBuffer(std::vector<uint8_t>(3000, 0x5A))};
+    for (const ByteBuffer& plain : plains) {
+        SCOPED_TRACE(plain.size());
+        const ByteBuffer sealed = DataEncrypter::EncryptBytes(plain);
+        ByteBuffer damaged = sealed;
+        damaged.getLpbyte()[damaged.size() - 1] ^= 0x80;
+        EXPECT_THROW(DataEncrypter::DecryptBytes(damaged), ExceptionDataEncrypterFailure);
+        EXPECT_EQ(DataEncrypter::DecryptBytes(sealed), plain);
+        EXPECT_EQ(OpenedOnAFreshThread(sealed), std::optional<ByteBuffer>(plain));
+        EXPECT_EQ(DataEncrypter::DecryptBytes(SealedOnAFreshThread(plain)), plain);
     }
 }
 
@@ -330,6 +379,10 @@ TEST_F(DataEncrypterTest, KeyCheckScopeExaminesTheKeyFileAtItsFirstUse) {
     {
         const DataEncrypter::KeyCheckScope scope;
         EXPECT_EQ(DataEncrypter::DecryptString(third), CKString(u"third key"));
+        // Another store root within the scope is another key file.
+        const std::string otherRoot = m_base + "/other";
+        ScopedEnv other("KOVRA_ROOT", otherRoot.c_str());
+        EXPECT_THROW(DataEncrypter::DecryptString(third), ExceptionDataEncrypterFailure);
     }
     fs::remove(path);
 }

@@ -111,6 +111,39 @@ public:
 
 // ---------------------------------------------------------------- the driver record
 
+// Within an operation, levels 1 and 2 are cut from the one level-3 read:
+// each answers exactly the fields (and size) the spooler gives for it, in
+// either order of asking.
+TEST_F(PrintDriverTest, LowerLevelsWithinAnOperationMatchTheSpoolersRecords) {
+    const auto same = [](const plat::DriverInfo& a, const plat::DriverInfo& b, uint32_t level) {
+        EXPECT_EQ(a.name, b.name) << level;
+        EXPECT_EQ(a.version, b.version) << level;
+        EXPECT_EQ(a.environment, b.environment) << level;
+        EXPECT_EQ(a.driverPath, b.driverPath) << level;
+        EXPECT_EQ(a.dataFile, b.dataFile) << level;
+        EXPECT_EQ(a.configFile, b.configFile) << level;
+        EXPECT_EQ(a.helpFile, b.helpFile) << level;
+        EXPECT_EQ(a.dependentFiles, b.dependentFiles) << level;
+        EXPECT_EQ(a.monitorName, b.monitorName) << level;
+        EXPECT_EQ(a.defaultDataType, b.defaultDataType) << level;
+        EXPECT_EQ(plat::GetRecordSize(a, level), plat::GetRecordSize(b, level)) << level;
+    };
+    for (const std::vector<uint32_t>& order : {std::vector<uint32_t>{1, 2, 3}, std::vector<uint32_t>{3, 2, 1},
+                                                std::vector<uint32_t>{2, 1, 3}}) {
+        const PrintDriver::OperationScope operation(m_queue);
+        for (const uint32_t level : order) {
+            plat::DriverInfo direct;
+            ASSERT_EQ(plat::GetPrinterDriver(m_queue, u"", level, direct), plat::ERROR_SUCCESS);
+            PrintDriver d;
+            const plat::DriverInfo* kept = d.GetDriverInfo(m_queue, static_cast<int32_t>(level));
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(d.GetDriverInfoLevel(), static_cast<int32_t>(level));
+            same(*kept, direct, level);
+        }
+        EXPECT_EQ(PrintDriver().GetDriverName(m_queue), u"Kovra Test Driver");
+    }
+}
+
 TEST_F(PrintDriverTest, DriverRecordAndFolder) {
     PrintDriver d;
     EXPECT_EQ(d.GetDriverInfoPtr(), nullptr);
@@ -777,6 +810,43 @@ TEST_F(PrintDriverTest, ClientJobDataInTheJobParameters) {
     ClientJobDataReaderWriter gone(m_queue, first);
     ASSERT_EQ(plat::SetJob(m_queue, first, 0, nullptr, plat::JOB_CONTROL_DELETE), plat::ERROR_SUCCESS);
     EXPECT_FALSE(gone.CommitAdditions());
+}
+
+// Removal and replacement give the list back with every entry ended by ";"
+// and no empty ones, whether or not the field had an entry.
+TEST_F(PrintDriverTest, ClientJobDataRemovalKeepsOtherFieldsAndEndsEveryEntry) {
+    struct Case {
+        const char16_t* list;
+        uint32_t field;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"S1=a;L2=5;", 3, u"S1=a;L2=5;"},
+        {u"S1=a;L2=5", 3, u"S1=a;L2=5;"},
+        {u"S1=a;;L2=5;", 3, u"S1=a;L2=5;"},
+        {u";", 3, u""},
+        {u"", 3, u""},
+        {u"S1=a;L1=2;S12=b;X1=c;", 1, u"S12=b;X1=c;"},
+        {u"S10=a;S1=b", 10, u"S1=b;"},
+        {u"S7;S7=x;S70=y", 7, u"S70=y;"},
+        {u"=x;S5=y;", 5, u"=x;"},
+        {u"S0=z;", 0, u""},
+        {u"S4294967295=z;S1=a;", 4294967295u, u"S1=a;"},
+    };
+    for (const Case& c : cases) {
+        plat::JobInfo record;
+        record.parameters = c.list;
+        ClientJobDataReaderWriter data(m_queue, 1, record);
+        data.RemoveFromParameterList(c.field);
+        EXPECT_EQ(data.GetParameterList(), K(c.after)) << plat::Utf16ToUtf8(c.list) << " without " << c.field;
+        // A replacement is the removal with the new entry at the end.
+        const CKString id = KovraUtilities::formatString(u"%u", c.field);
+        ClientJobDataReaderWriter text(m_queue, 1, record), number(m_queue, 1, record);
+        text.ReplaceInParameterList(c.field, K(u"new value;"));
+        number.ReplaceInParameterList(c.field, int32_t(-3));
+        EXPECT_EQ(text.GetParameterList(), K(c.after) + u"S" + id + u"=newvalue;") << plat::Utf16ToUtf8(c.list);
+        EXPECT_EQ(number.GetParameterList(), K(c.after) + u"L" + id + u"=-3;") << plat::Utf16ToUtf8(c.list);
+    }
 }
 
 // ---------------------------------------------------------------- printer services

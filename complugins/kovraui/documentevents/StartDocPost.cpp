@@ -135,8 +135,8 @@ bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& pass
     // The workflow library keeps no saved data-model information yet: the
     // rules at print time are unconstrained.
     const PasscodeRules rules(nullptr, job.printer);
-    UserPreferenceVerticalFeature preferences(family);
-    passCode = preferences.GetPasscode(rules, false);
+    // Only the stored pass code is wanted of the user's preferences.
+    passCode = UserPreferenceVerticalFeature::ReadSecurePrintPasscode(family, rules);
 
     Printer printer(job.printer);
     DeviceSettingsManager settings(printer);
@@ -156,7 +156,7 @@ bool PluginStartDocumentSteps::SecurePrint(StartDocumentJob& job, CKString& pass
     securePrint.SetPrinterContext(job.printer, product, nullptr);
     if (!securePrint.OnStartDoc(job.deviceContext, job.jobId, job.interactive && MayShowPrintTimePrompts()))
         return false;
-    passCode = preferences.GetPasscode(rules, true);
+    passCode = UserPreferenceVerticalFeature::ReadSecurePrintPasscode(family, rules);
     if (passCode.IsEmpty()) {
         // An entered pass code the store would not keep still goes with the job.
         VirtualizedPDevJobDataMgr(job.deviceContext, job.printer, 0u)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/VirtualizedPDevJobDataMgr.h"
@@ -215,20 +217,84 @@ TEST_F(ClientJobDataTest, AStartDocumentScopeWritesTheJobOnceWhenItCloses) {
     EXPECT_NE(plat::GetJob(m_queue, other, 2, gone), plat::ERROR_SUCCESS);
 }
 
-TEST_F(ClientJobDataTest, AScopeOverTheCallersRecordWritesOverItOnlyWhileNothingWasWritten) {
+// A scope whose list comes out as the job's stored text writes the job only
+// when that text is not the job's own any more: changed meanwhile by another
+// thread, or stored with white space the list drops.
+TEST_F(ClientJobDataTest, AScopeWritesTheJobsOwnTextAgainOnlyWhenTheJobHoldsAnother) {
+    struct Case {
+        const char* name;
+        const char16_t* stored;
+        bool changedMeanwhile;  // another thread writes "S99=x;" while the scope is open
+    };
+    const Case cases[] = {
+        {"the same text", u"S33=Old;S34=New;", false},
+        {"the same text, changed meanwhile", u"S33=Old;S34=New;", true},
+        {"stored with white space", u"S33=Old; S34=New;", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool callersRecord : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (callersRecord ? ", caller's record" : ", own read"));
+            plat::JobInfo start;
+            ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, start), plat::ERROR_SUCCESS);
+            start.parameters = c.stored;
+            ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &start, 0), plat::ERROR_SUCCESS);
+            const uint64_t stamp = plat::RegChangeStamp();
+            plat::JobInfo record;
+            ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, record), plat::ERROR_SUCCESS);
+            {
+                std::unique_ptr<StartDocumentJobScope> scope =
+                    callersRecord ? std::make_unique<StartDocumentJobScope>(m_queue, m_jobId, &record, stamp)
+                                  : std::make_unique<StartDocumentJobScope>(m_queue, m_jobId);
+                ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
+                data.SetStringParameter(34, CKString(u"New"));
+                ASSERT_TRUE(data.CommitAdditions());
+                EXPECT_EQ(data.GetParameterList(), CKString(u"S33=Old;S34=New;"));
+                if (c.changedMeanwhile) {
+                    bool written = false;
+                    std::thread([&] {
+                        plat::JobInfo other;
+                        written = plat::GetJob(m_queue, m_jobId, 2, other) == plat::ERROR_SUCCESS;
+                        other.parameters = u"S99=x;";
+                        written = written && plat::SetJob(m_queue, m_jobId, 2, &other, 0) == plat::ERROR_SUCCESS;
+                    }).join();
+                    ASSERT_TRUE(written);
+                }
+            }
+            EXPECT_EQ(Parameters(), u"S33=Old;S34=New;");
+        }
+    }
+}
+
+// The scope writes over the job as it was read (the caller's record, or its
+// own read) only while nothing was written since; a change made meanwhile,
+// by this thread or another, is kept.
+TEST_F(ClientJobDataTest, AScopeWritesOverTheRecordItReadOnlyWhileNothingWasWritten) {
     plat::JobInfo start;
     ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, start), plat::ERROR_SUCCESS);
     start.document = u"Draft";
     start.parameters = u"S33 = Old;";
     ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &start, 0), plat::ERROR_SUCCESS);
+    enum class Writer { kNone, kThisThread, kAnotherThread };
     struct Case {
         const char* name;
-        bool writtenMeanwhile;  // the job renamed while the scope is open
+        bool callersRecord;
+        Writer renamedBy;  // the job renamed while the scope is open
         const char16_t* document;
     };
     const Case cases[] = {
-        {"nothing written meanwhile", false, u"Draft"},
-        {"the job renamed meanwhile", true, u"Renamed"},
+        {"caller's record, nothing written meanwhile", true, Writer::kNone, u"Draft"},
+        {"caller's record, renamed meanwhile", true, Writer::kThisThread, u"Renamed"},
+        {"caller's record, renamed by another thread", true, Writer::kAnotherThread, u"Renamed"},
+        {"own read, nothing written meanwhile", false, Writer::kNone, u"Draft"},
+        {"own read, renamed meanwhile", false, Writer::kThisThread, u"Renamed"},
+        {"own read, renamed by another thread", false, Writer::kAnotherThread, u"Renamed"},
+    };
+    const auto rename = [&] {
+        plat::JobInfo renamed;
+        if (plat::GetJob(m_queue, m_jobId, 2, renamed) != plat::ERROR_SUCCESS)
+            return false;
+        renamed.document = u"Renamed";
+        return plat::SetJob(m_queue, m_jobId, 2, &renamed, 0) == plat::ERROR_SUCCESS;
     };
     for (const Case& c : cases) {
         plat::JobInfo reset = start;
@@ -237,17 +303,20 @@ TEST_F(ClientJobDataTest, AScopeOverTheCallersRecordWritesOverItOnlyWhileNothing
         plat::JobInfo record;
         ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, record), plat::ERROR_SUCCESS) << c.name;
         {
-            const StartDocumentJobScope scope(m_queue, m_jobId, &record, stamp);
+            std::unique_ptr<StartDocumentJobScope> scope =
+                c.callersRecord ? std::make_unique<StartDocumentJobScope>(m_queue, m_jobId, &record, stamp)
+                                : std::make_unique<StartDocumentJobScope>(m_queue, m_jobId);
             ClientJobDataVerticalFeature data(m_queue, m_dc, m_jobId);
             // The record's list, read without white space.
             EXPECT_EQ(data.GetParameterList(), CKString(u"S33=Old;")) << c.name;
             data.SetStringParameter(34, CKString(u"New"));
             ASSERT_TRUE(data.CommitAdditions()) << c.name;
-            if (c.writtenMeanwhile) {
-                plat::JobInfo renamed;
-                ASSERT_EQ(plat::GetJob(m_queue, m_jobId, 2, renamed), plat::ERROR_SUCCESS) << c.name;
-                renamed.document = u"Renamed";
-                ASSERT_EQ(plat::SetJob(m_queue, m_jobId, 2, &renamed, 0), plat::ERROR_SUCCESS) << c.name;
+            if (c.renamedBy == Writer::kThisThread) {
+                ASSERT_TRUE(rename()) << c.name;
+            } else if (c.renamedBy == Writer::kAnotherThread) {
+                bool renamed = false;
+                std::thread([&] { renamed = rename(); }).join();
+                ASSERT_TRUE(renamed) << c.name;
             }
         }
         plat::JobInfo after;

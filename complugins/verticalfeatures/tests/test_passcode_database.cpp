@@ -5,11 +5,13 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/tests/QueueFixture.h"
 #include "complugins/verticalfeatures/PasscodeDatabase.h"
 #include "complugins/verticalfeatures/PasscodeRules.h"
+#include "complugins/verticalfeatures/UserPreferenceVerticalFeature.h"
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/env/User.h"
 
@@ -241,4 +243,25 @@ TEST(PasscodeRulesSaved, ChecksFromSavedInformation) {
     EXPECT_EQ(rules.GetMaximumLength(999, constrained), 12);  // unknown: the flag untouched
     EXPECT_TRUE(constrained);
     EXPECT_TRUE(rules.GetSupportedCharacters(999, constrained).IsEmpty());
+}
+
+// The start of a document reads the secure-print pass code without the
+// user's other preferences: it answers what the preferences' store answers
+// (nothing, the stored code, a family's older value), and a code another
+// thread stores meanwhile is the next answer.
+TEST_F(PasscodeStoreTest, PasscodeReadWithoutPreferencesFollowsTheStore) {
+    const PasscodeRules rules(nullptr, m_queue);
+    const auto both = [&](int32_t family) {
+        UserPreferenceVerticalFeature preferences(family);
+        const CKString viaPreferences = preferences.GetPasscode(rules, false);
+        EXPECT_EQ(UserPreferenceVerticalFeature::ReadSecurePrintPasscode(family, rules), viaPreferences) << family;
+        return viaPreferences;
+    };
+    EXPECT_TRUE(both(0).IsEmpty());
+    StoreFamily(u"PasscodeTu", u"5678");
+    EXPECT_EQ(both(8430), CKString(u"5678"));
+    std::thread([&] { UserPreferenceVerticalFeature(0).StorePasscode(CKString(u"4711"), rules); }).join();
+    EXPECT_EQ(both(0), CKString(u"4711"));
+    std::thread([&] { UserPreferenceVerticalFeature(0).StorePasscode(CKString(u"8080"), rules); }).join();
+    EXPECT_EQ(UserPreferenceVerticalFeature::ReadSecurePrintPasscode(0, rules), CKString(u"8080"));
 }
