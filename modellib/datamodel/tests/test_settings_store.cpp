@@ -100,9 +100,26 @@ TEST_F(SettingsStore, ReadsFollowItemIdsAndUnspecifiedInnerLists)
     settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE, Item(1), FEATURE_MEDIA_COL}), true);
     ASSERT_EQ(settings.GetOptionValue(key(1), v), 1);
     EXPECT_EQ(v, first);
-    // The outer list unspecified: its first collection reads so.
+    // The setting named without an item is its item 0 on the scalar path:
+    // only the first collection reads unspecified.
     settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE}), false);
     EXPECT_EQ(settings.GetOptionValue(key(0), v), 2);
+    EXPECT_EQ(settings.GetOptionValue(key(1), v), 1);
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE}), true);
+    // The outer list itself unspecified: every collection in it reads so,
+    // down to the members of their inner collections.
+    std::vector<SharedPtr<AttributeValue>> none;
+    const bool unspecified = false;
+    ASSERT_TRUE(settings.SetListOfValues(Key({FEATURE_MEDIA_COL_DATABASE}), none, true, &unspecified));
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 2);
+    EXPECT_EQ(settings.GetOptionValue(key(1), v), 2);
+    EXPECT_FALSE(settings.IsSpecified(Key({FEATURE_MEDIA_COL_DATABASE, Item(1), FEATURE_MEDIA_COL})));
+    EXPECT_EQ(settings.GetHeldSpecifiedState(key(1)), Settings::E_ABSENT);
+    const bool specified = true;
+    ASSERT_TRUE(settings.SetListOfValues(Key({FEATURE_MEDIA_COL_DATABASE}), none, true, &specified));
+    ASSERT_EQ(settings.GetOptionValue(key(1), v), 1);
+    EXPECT_EQ(v, first);
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 1);
 }
 
 TEST_F(SettingsStore, RefusedValuesAreDroppedWithoutReport)
