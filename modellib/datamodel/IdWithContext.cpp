@@ -825,6 +825,17 @@ std::unique_ptr<FeatureIdWithContext> FeatureIdWithContext::GetContext() const
     return std::unique_ptr<FeatureIdWithContext>(static_cast<FeatureIdWithContext*>(parent.release()));
 }
 
+FeatureIdWithContext FeatureIdWithContext::GetContextValue() const
+{
+    // The entries GetSettingParent copies, into a value.
+    FeatureIdWithContext context;
+    const int32_t leaf = GetLeafSettingIndex();
+    const ComparisonKeyVector& keys = Keys();
+    for (int32_t i = 0; i < leaf; ++i)
+        context.AppendKey(keys[i]);
+    return context;
+}
+
 std::unique_ptr<FeatureIdWithContext> FeatureIdWithContext::GetFeatureWithoutCpssContextSettings() const
 {
     std::unique_ptr<SettingIdWithContext> copy = GetWithoutCpssContextSettings();

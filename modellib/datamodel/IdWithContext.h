@@ -436,6 +436,8 @@ public:
 
     // The key without its leaf; an empty key when there is none.
     std::unique_ptr<FeatureIdWithContext> GetContext() const;
+    // The same key as a value.
+    FeatureIdWithContext GetContextValue() const;
     std::unique_ptr<FeatureIdWithContext> GetFeatureWithoutCpssContextSettings() const;
     // One single-feature key per setting entry, each carrying the item id
     // that directly follows it. The key must not begin with an item id.

@@ -32,12 +32,16 @@ std::unique_ptr<AttributeId> ResolvedSettingId(const SettingId& setting, const S
 
 // The same id for a lookup, without a copy: the item itself, or the
 // setting's own attribute id.
-const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const ListOfValuesItemId* item)
 {
     const AttributeId& own = setting.GetAttributeId();
     if (own.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item)
         return *item;
     return own;
+}
+const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+{
+    return ResolvedSettingIdForLookUp(setting, item.get());
 }
 
 int StateOf(bool parentUnspecified, bool specified) noexcept
@@ -209,9 +213,90 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
 const ListValue* Settings::GetContainingList(const ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
                                              bool* parentUnspecified) const
 {
-    // Without createParents the walk changes and reports nothing.
-    return const_cast<Settings*>(this)->FindOrCreateContainingList(const_cast<ListValue&>(root), id, item, true,
-                                                                   false, nullptr, parentUnspecified);
+    bool local = false;
+    const ListOfValuesItemId* leafItem = nullptr;
+    return WalkToContainingList(root, id, leafItem, &item, parentUnspecified ? *parentUnspecified : local);
+}
+
+// The walk of FindOrCreateContainingList without createParents, level by
+// level from the outermost setting instead of by recursion over parent keys:
+// the same lists are looked up in the same order and the same exceptions
+// thrown, but no parent key or item id is made (the entries are the calling
+// thread's interned ones).
+const ListValue* Settings::WalkToContainingList(const ListValue& root, const SettingIdWithContext& id,
+                                                const ListOfValuesItemId*& leafItem, ItemIdPtr* itemCopy,
+                                                bool& parentUnspecified) const
+{
+    using Key = SettingIdWithContext;
+    const Key::ComparisonKeyVector& keys = id.GetComparisonKeys();
+    const int32_t count = static_cast<int32_t>(keys.size());
+    auto itemAfter = [&keys, count](int32_t i) -> const ListOfValuesItemId* {
+        if (i + 1 < count && Key::IsItemKey(keys[i + 1]))
+            return &static_cast<const ListOfValuesItemId&>(*Key::InternedEntry(keys[i + 1]));
+        return nullptr;
+    };
+    auto isRoot = [](uint64_t key) {
+        return Key::IsFeatureKey(key) && Key::FeatureOfKey(key) == DataModelIds::FEATURE_JOB_LEVEL;
+    };
+
+    int32_t leaf = count - 1;
+    while (leaf >= 0 && !Key::IsSettingKey(keys[leaf]))
+        --leaf;
+    leafItem = leaf >= 0 ? itemAfter(leaf) : nullptr;
+    if (itemCopy) {
+        if (leafItem)
+            itemCopy->Reset(new ListOfValuesItemId(leafItem->GetItemIndex()));
+        else
+            itemCopy->Reset();
+    }
+    if (leaf < 0 || isRoot(keys[leaf]))
+        return &root;
+    // The recursion stops below a root-feature setting: the level above it
+    // starts from the root.
+    int32_t start = 0;
+    for (int32_t i = leaf - 1; i >= 0; --i)
+        if (isRoot(keys[i])) {
+            start = i + 1;
+            break;
+        }
+
+    const ListValue* answer = &root;
+    const SettingId* previous = nullptr;
+    const ListOfValuesItemId* previousItem = nullptr;
+    for (int32_t i = start; i <= leaf; ++i) {
+        if (!Key::IsSettingKey(keys[i]))
+            continue;
+        const SettingId& setting = static_cast<const SettingId&>(*Key::InternedEntry(keys[i]));
+        const ListOfValuesItemId* item = i == leaf ? leafItem : itemAfter(i);
+        const ListValue* reached = &root;
+        if (previous) {
+            // The list held by the previous level's setting, in the list
+            // that holds that setting.
+            if (answer != &root && !parentUnspecified)
+                parentUnspecified = !answer->IsSpecified();
+            const Attribute* parentAttribute = answer->GetAttribute(ResolvedSettingIdForLookUp(*previous, previousItem));
+            if (!parentAttribute || !parentAttribute->GetValuePtr() || !parentAttribute->GetValue().IsList())
+                return nullptr;
+            reached = &parentAttribute->GetValue().GetListValue();
+        }
+        // NestedAttributeIdPaths::FindParentListValue, looking up.
+        const ListValue* found = reached;
+        if (const SettingId* nestedParent = setting.GetNestedAttributeId().GetParentSettingId()) {
+            const Attribute* attribute = reached->GetAttribute(*nestedParent);
+            if (!attribute)
+                return nullptr;
+            const AttributeValue* value = attribute->GetValuePtr();
+            if (!value)
+                KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
+            found = &value->GetListValue();
+        }
+        if (found != reached && !parentUnspecified)
+            parentUnspecified = !reached->IsSpecified();
+        answer = found;
+        previous = &setting;
+        previousItem = item;
+    }
+    return answer;
 }
 
 ListValue* Settings::CreateParentLists(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
@@ -246,8 +331,8 @@ const Attribute* Settings::FindAttribute(const ListValue& root, const SettingIdW
     bool local = false;
     if (!parentUnspecified)
         parentUnspecified = &local;
-    ItemIdPtr item;
-    const ListValue* list = GetContainingList(root, id, item, parentUnspecified);
+    const ListOfValuesItemId* item = nullptr;
+    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified);
     if (!list)
         return nullptr;
     const Attribute* attribute = list->GetAttribute(ResolvedSettingIdForLookUp(id.GetSetting(), item));
@@ -257,7 +342,7 @@ const Attribute* Settings::FindAttribute(const ListValue& root, const SettingIdW
 }
 
 const AttributeValue* Settings::FindValueInList(const ListValue& list, const SettingIdWithContext& id,
-                                                const ItemIdPtr& item) const
+                                                const ListOfValuesItemId* item) const
 {
     const SettingId& setting = id.GetSetting();
     if (const Attribute* attribute = list.GetAttribute(ResolvedSettingIdForLookUp(setting, item)))
@@ -271,8 +356,8 @@ const AttributeValue* Settings::FindValue(const ListValue& root, const SettingId
     bool local = false;
     if (!parentUnspecified)
         parentUnspecified = &local;
-    ItemIdPtr item;
-    const ListValue* list = GetContainingList(root, id, item, parentUnspecified);
+    const ListOfValuesItemId* item = nullptr;
+    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified);
     if (!list)
         return nullptr;
     const AttributeValue* value = FindValueInList(*list, id, item);

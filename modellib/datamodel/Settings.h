@@ -257,7 +257,14 @@ private:
                         const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
                         const FeatureIdVector* members);
     const AttributeValue* FindValueInList(const ListValue& list, const SettingIdWithContext& id,
-                                          const ItemIdPtr& item) const;
+                                          const ListOfValuesItemId* item) const;
+    // The list that holds the setting, found without creating anything (the
+    // walk of GetContainingList); leafItem receives the interned item id
+    // that follows the leaf setting (null when none does), itemCopy, when
+    // given, a copy of it.
+    const ListValue* WalkToContainingList(const ListValue& root, const SettingIdWithContext& id,
+                                          const ListOfValuesItemId*& leafItem, ItemIdPtr* itemCopy,
+                                          bool& parentUnspecified) const;
     void CollectChildChanges(const SettingIdWithContext& parentId, const ListValue& list, const AttributeFilter* filter,
                              bool parentUnspecified, SetOfSettingIds& valueChanged, SetOfSettingIds& parentSpecified,
                              bool skipSupported);

@@ -23,7 +23,7 @@ bool HoldsUnspecifiedOption(const AttributeValue& value)
 }
 
 // The setting's own attribute id, or the item it names, for a lookup.
-const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const SharedPtr<ListOfValuesItemId>& item)
+const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const ListOfValuesItemId* item)
 {
     const AttributeId& own = setting.GetAttributeId();
     if (own.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item)
@@ -220,8 +220,9 @@ void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<Attribut
         // A scalar held already: one walk finds it. The same value changes
         // nothing; another replaces it as the general setter would, whose
         // creating walk would find every list on the way and create none.
-        ItemIdPtr item;
-        const ListValue* list = GetContainingList(GetRootListOfAttributes(), id, item, nullptr);
+        const ListOfValuesItemId* item = nullptr;
+        bool parentUnspecified = false;
+        const ListValue* list = WalkToContainingList(GetRootListOfAttributes(), id, item, nullptr, parentUnspecified);
         Attribute* attribute =
             list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
         AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;

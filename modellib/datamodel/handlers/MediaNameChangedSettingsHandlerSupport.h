@@ -51,6 +51,15 @@ inline FeatureIdWithContext Under(const FeatureIdWithContext& base, std::initial
         path.PushFeature(Feat(f));
     return path;
 }
+// The position of the path's own setting among its entries (-1 for none).
+inline int32_t LeafIndex(const FeatureIdWithContext& path)
+{
+    const SettingIdWithContext::ComparisonKeyVector& keys = path.GetComparisonKeys();
+    int32_t leaf = static_cast<int32_t>(keys.size()) - 1;
+    while (leaf >= 0 && !SettingIdWithContext::IsSettingKey(keys[leaf]))
+        --leaf;
+    return leaf;
+}
 // The path less its last feature (the job root for a top-level feature).
 inline FeatureIdWithContext Owner(const FeatureIdWithContext& path)
 {
@@ -59,13 +68,19 @@ inline FeatureIdWithContext Owner(const FeatureIdWithContext& path)
     // A single feature has no context to copy.
     if (path.GetNumberOfEntries() == 1)
         return FeatureIdWithContext();
-    std::unique_ptr<FeatureIdWithContext> context = path.GetContext();
-    return context ? *context : FeatureIdWithContext();
+    return path.GetContextValue();
 }
-// The setting's own feature (2, the job root, for the root itself).
+// The setting's own feature (2, the job root, for the root itself), read
+// from the path's entries.
 inline int Leaf(const FeatureIdWithContext& path)
 {
-    return path.IsFeatJob() ? 2 : static_cast<int>(path.GetFeatureId().GetFeatureEnum());
+    const int32_t leaf = LeafIndex(path);
+    if (leaf < 0)
+        return FEATURE_JOB_LEVEL;
+    const uint64_t key = path.GetComparisonKeys()[leaf];
+    if (!SettingIdWithContext::IsFeatureKey(key))
+        return FEATURE_JOB_LEVEL;
+    return static_cast<int>(SettingIdWithContext::FeatureOfKey(key));
 }
 // The feature stands among the context features in front of the path's own
 // feature.
@@ -73,8 +88,19 @@ inline bool ContextContains(const FeatureIdWithContext& path, int feature)
 {
     if (path.GetNumberOfEntries() <= 1)
         return false;
-    const FeatureIdWithContext owner = Owner(path);
-    return !owner.IsFeatJob() && owner.Contains(Feat(feature));
+    const int32_t leaf = LeafIndex(path);
+    // No context: the path's owner is the job root.
+    if (leaf <= 0)
+        return false;
+    // The job root is contained in every context.
+    if (feature == FEATURE_JOB_LEVEL)
+        return true;
+    const uint64_t wanted = SettingIdWithContext::FeatureKey(static_cast<tagFeatureEnum>(feature));
+    const SettingIdWithContext::ComparisonKeyVector& keys = path.GetComparisonKeys();
+    for (int32_t i = 0; i < leaf; ++i)
+        if (keys[i] == wanted)
+            return true;
+    return false;
 }
 
 inline ValueId Val(int feature, const char16_t* name) { return ValueId(Feat(feature), CKString(name)); }

@@ -69,6 +69,59 @@ TEST_F(SettingsStore, MediaColMembersAndUnspecifiedParents)
     EXPECT_EQ(Entries(*children[0]), (std::vector<int32_t>{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}));
 }
 
+// Reads walk the key level by level: the item id after a list of
+// collections picks the collection, and an unspecified list at any level
+// (not only the outermost) makes what lies below it read as unspecified.
+TEST_F(SettingsStore, ReadsFollowItemIdsAndUnspecifiedInnerLists)
+{
+    const auto key = [](uint32_t item) {
+        return Key({FEATURE_MEDIA_COL_DATABASE, Item(item), FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
+    };
+    const ValueId first = Value(FEATURE_MEDIA_KEY, u"first");
+    const ValueId second = Value(FEATURE_MEDIA_KEY, u"second");
+    settings.SetOptionValue(key(0), first, true);
+    settings.SetOptionValue(key(1), second, true);
+    ValueId v;
+    ASSERT_EQ(settings.GetOptionValue(key(0), v), 1);
+    EXPECT_EQ(v, first);
+    ASSERT_EQ(settings.GetOptionValue(key(1), v), 1);
+    EXPECT_EQ(v, second);
+    EXPECT_EQ(settings.GetOptionValue(key(2), v), 3);
+
+    // The middle list unspecified: the outer ones stay specified.
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE, Item(1), FEATURE_MEDIA_COL}), false);
+    EXPECT_EQ(settings.GetOptionValue(key(1), v), 2);
+    EXPECT_FALSE(settings.IsSpecified(key(1)));
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 1);
+    EXPECT_EQ(settings.GetHeldSpecifiedState(key(1)), Settings::E_ABSENT);
+    EXPECT_EQ(settings.GetHeldSpecifiedState(key(0)), Settings::E_SPECIFIED);
+    // A write under the unspecified list finds the held value there.
+    settings.SetOptionValue(key(1), first, true);
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE, Item(1), FEATURE_MEDIA_COL}), true);
+    ASSERT_EQ(settings.GetOptionValue(key(1), v), 1);
+    EXPECT_EQ(v, first);
+    // The setting named without an item is its item 0 on the scalar path:
+    // only the first collection reads unspecified.
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE}), false);
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 2);
+    EXPECT_EQ(settings.GetOptionValue(key(1), v), 1);
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL_DATABASE}), true);
+    // The outer list itself unspecified: every collection in it reads so,
+    // down to the members of their inner collections.
+    std::vector<SharedPtr<AttributeValue>> none;
+    const bool unspecified = false;
+    ASSERT_TRUE(settings.SetListOfValues(Key({FEATURE_MEDIA_COL_DATABASE}), none, true, &unspecified));
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 2);
+    EXPECT_EQ(settings.GetOptionValue(key(1), v), 2);
+    EXPECT_FALSE(settings.IsSpecified(Key({FEATURE_MEDIA_COL_DATABASE, Item(1), FEATURE_MEDIA_COL})));
+    EXPECT_EQ(settings.GetHeldSpecifiedState(key(1)), Settings::E_ABSENT);
+    const bool specified = true;
+    ASSERT_TRUE(settings.SetListOfValues(Key({FEATURE_MEDIA_COL_DATABASE}), none, true, &specified));
+    ASSERT_EQ(settings.GetOptionValue(key(1), v), 1);
+    EXPECT_EQ(v, first);
+    EXPECT_EQ(settings.GetOptionValue(key(0), v), 1);
+}
+
 TEST_F(SettingsStore, RefusedValuesAreDroppedWithoutReport)
 {
     const FeatureIdWithContext copies = Key({FEATURE_COPIES});
