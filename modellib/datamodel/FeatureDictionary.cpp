@@ -157,13 +157,7 @@ void FeatureNameIndex::FillFrom(const FeatureEnumIndex& owning)
         const unsigned parts = HasNameForDefaults(stored) ? 2 : 1;
         if (IsGeneratedKey(stored, parts - 1))
             return;  // every part is a shared key: nothing to add
-        FeatureDictionaryEntry* entry = const_cast<FeatureDictionaryEntry*>(&stored);
-        unsigned part = 0;
-        bool more = true;
-        while (more) {
-            AddIndexEntry(entry, part, more);
-            ++part;
-        }
+        AddEveryPart(stored);
     });
 }
 

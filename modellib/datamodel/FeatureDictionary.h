@@ -21,6 +21,7 @@
 #include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
 #include "modellib/datamodel/FeatureDictionaryEntry.h"
+#include "modellib/datamodel/GeneratedRowsNameIndex.h"
 #include "modellib/vocabulary/FeatureTable.h"
 
 class FeatureEnumIndex
@@ -67,69 +68,20 @@ private:
 // GeneratedFeatureNameKeys, resolved to this thread's entry of that row; the
 // table of the index itself holds only what this thread added (features made
 // at run time). Both never hold the same key.
-class FeatureNameIndex : public DictionaryIndexWithUnique<CKString, FeatureDictionaryEntry, CKStringHashTraits> {
+class FeatureNameIndex : public GeneratedRowsNameIndex<FeatureDictionaryEntry, GeneratedFeatureNameKeys> {
 public:
-    using Base = DictionaryIndexWithUnique<CKString, FeatureDictionaryEntry, CKStringHashTraits>;
+    using Shared = GeneratedRowsNameIndex<FeatureDictionaryEntry, GeneratedFeatureNameKeys>;
 
     // rows: the thread's entries of the generated rows, in table order.
-    explicit FeatureNameIndex(const std::vector<FeatureDictionaryEntry*>& rows)
-        : m_rShared(GeneratedFeatureNameKeys::Get()), m_rRows(rows)
+    explicit FeatureNameIndex(const std::vector<FeatureDictionaryEntry*>& rows) noexcept
+        : Shared(GeneratedFeatureNameKeys::Get(), rows)
     {
     }
 
     // Key part 0 is the unique name; key part 1, for a feature whose XxxDefaultFlagEnum
     // is not E_DOES_NOT_HAVE_XXX_DEFAULT, the name for defaults.
     CKString GetKey(const FeatureDictionaryEntry& entry, unsigned part, bool& more) const override;
-    CKString GetKeyDisplayString(const CKString& key) const override { return key; }
-
-    FeatureDictionaryEntry* GetIndexedEntryRef(const FeatureDictionaryEntry& entry) override
-    {
-        bool more = false;
-        return &GetNonConstEntryRef(GetKey(entry, 0, more));
-    }
     FeatureDictionaryEntry* AddIndexEntry(FeatureDictionaryEntry* entry, unsigned part, bool& more) override;
-    std::vector<const FeatureDictionaryEntry*> GetEntryRefs(const FeatureDictionaryEntry& entry, unsigned part,
-                                                            bool& more) const override
-    {
-        return {&GetEntryRef(GetKey(entry, part, more))};
-    }
-    std::vector<FeatureDictionaryEntry*> GetNonConstEntryRefs(const FeatureDictionaryEntry& entry, unsigned part,
-                                                              bool& more) override
-    {
-        return {&GetNonConstEntryRef(GetKey(entry, part, more))};
-    }
-    size_t GetNumberOfIndexedEntries() const noexcept override
-    {
-        return Base::GetNumberOfIndexedEntries() + m_rShared.GetNumberOfKeys();
-    }
-
-    template <class K>
-    const FeatureDictionaryEntry& GetEntryRef(const K& key) const
-    {
-        if (FeatureDictionaryEntry* entry = FindEntry(key))
-            return *entry;
-        return Base::GetEntryRef(key);  // throws the unknown key
-    }
-    template <class K>
-    FeatureDictionaryEntry& GetNonConstEntryRef(const K& key)
-    {
-        if (FeatureDictionaryEntry* entry = FindEntry(key))
-            return *entry;
-        return Base::GetNonConstEntryRef(key);  // throws the unknown key
-    }
-    template <class K>
-    bool IsKeyIndexed(const K& key) const noexcept
-    {
-        return FindEntry(key) != nullptr;
-    }
-    template <class K>
-    FeatureDictionaryEntry* FindEntry(const K& key) const noexcept
-    {
-        const int32_t row = m_rShared.FindRow(key);
-        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
-            return m_rRows[row];
-        return Base::FindEntry(key);
-    }
     // ExceptionDuplicateDictionaryIndexEntry when the key is present, here or among the generated rows.
     void AddIndexEntry(FeatureDictionaryEntry* entry, const CKString& key);
 
@@ -140,9 +92,6 @@ public:
 private:
     // Whether key part n of the entry is a shared key of its generated row.
     bool IsGeneratedKey(const FeatureDictionaryEntry& entry, unsigned part) const noexcept;
-
-    const GeneratedFeatureNameKeys& m_rShared;
-    const std::vector<FeatureDictionaryEntry*>& m_rRows;
 };
 
 class FeatureDictionary {

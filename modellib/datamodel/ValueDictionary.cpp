@@ -111,13 +111,7 @@ void ValueNameIndex::FillFrom(const ValueEnumIndex& owning)
         if (row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &stored &&
             parts <= m_rShared.GetOwnerCount(static_cast<size_t>(row)))
             return;
-        ValueDictionaryEntry* entry = const_cast<ValueDictionaryEntry*>(&stored);
-        unsigned part = 0;
-        bool more = true;
-        while (more) {
-            AddIndexEntry(entry, part, more);
-            ++part;
-        }
+        AddEveryPart(stored);
     });
 }
 

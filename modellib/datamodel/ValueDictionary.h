@@ -22,6 +22,7 @@
 #include "modellib/datamodel/DictionaryHashTable.h"
 #include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
+#include "modellib/datamodel/GeneratedRowsNameIndex.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/vocabulary/ValueTable.h"
 
@@ -65,73 +66,23 @@ private:
 // GeneratedValueNameKeys, resolved to this thread's entry of that row; the
 // table of the index itself holds only what this thread added (values made
 // at run time, owners added to a value). Both never hold the same key.
-class ValueNameIndex : public DictionaryIndexWithUnique<CKString, ValueDictionaryEntry, CKStringHashTraits> {
+class ValueNameIndex : public GeneratedRowsNameIndex<ValueDictionaryEntry, GeneratedValueNameKeys> {
 public:
-    using Base = DictionaryIndexWithUnique<CKString, ValueDictionaryEntry, CKStringHashTraits>;
+    using Shared = GeneratedRowsNameIndex<ValueDictionaryEntry, GeneratedValueNameKeys>;
 
     // rows: the thread's entries of the generated rows, in table order.
     explicit ValueNameIndex(const std::vector<ValueDictionaryEntry*>& rows) noexcept
-        : m_rShared(GeneratedValueNameKeys::Get()), m_rRows(rows)
+        : Shared(GeneratedValueNameKeys::Get(), rows)
     {
     }
 
     // Part n: "%.5d%s" of the n-th owning feature's enum and the value name.
     CKString GetKey(const ValueDictionaryEntry& entry, unsigned part, bool& more) const override;
-    CKString GetKeyDisplayString(const CKString& key) const override { return key; }
-
-    ValueDictionaryEntry* GetIndexedEntryRef(const ValueDictionaryEntry& entry) override
-    {
-        bool more = false;
-        return &GetNonConstEntryRef(GetKey(entry, 0, more));
-    }
     ValueDictionaryEntry* AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more) override;
-    std::vector<const ValueDictionaryEntry*> GetEntryRefs(const ValueDictionaryEntry& entry, unsigned part,
-                                                          bool& more) const override
-    {
-        return {&GetEntryRef(GetKey(entry, part, more))};
-    }
-    std::vector<ValueDictionaryEntry*> GetNonConstEntryRefs(const ValueDictionaryEntry& entry, unsigned part,
-                                                            bool& more) override
-    {
-        return {&GetNonConstEntryRef(GetKey(entry, part, more))};
-    }
-    size_t GetNumberOfIndexedEntries() const noexcept override
-    {
-        return Base::GetNumberOfIndexedEntries() + m_rShared.GetNumberOfKeys();
-    }
-
-    template <class K>
-    const ValueDictionaryEntry& GetEntryRef(const K& key) const
-    {
-        if (ValueDictionaryEntry* entry = FindEntry(key))
-            return *entry;
-        return Base::GetEntryRef(key);  // throws the unknown key
-    }
-    template <class K>
-    ValueDictionaryEntry& GetNonConstEntryRef(const K& key)
-    {
-        if (ValueDictionaryEntry* entry = FindEntry(key))
-            return *entry;
-        return Base::GetNonConstEntryRef(key);  // throws the unknown key
-    }
-    template <class K>
-    bool IsKeyIndexed(const K& key) const noexcept
-    {
-        return FindEntry(key) != nullptr;
-    }
-    template <class K>
-    ValueDictionaryEntry* FindEntry(const K& key) const noexcept
-    {
-        const int32_t row = m_rShared.FindRow(key);
-        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
-            return m_rRows[row];
-        return Base::FindEntry(key);
-    }
     // ExceptionDuplicateDictionaryIndexEntry when the key is present, here or among the generated rows.
     void AddIndexEntry(ValueDictionaryEntry* entry, const CKString& key);
     // The same for a key known to be of the feature given.
     void AddIndexEntryOf(ValueDictionaryEntry* entry, const CKString& key, DataModelIds::tagFeatureEnum featureEnum);
-
     // The entry of the (feature, name) pair, or null: the index's own table
     // is asked only for a feature that this thread gave keys of its own.
     ValueDictionaryEntry* FindEntryOf(DataModelIds::tagFeatureEnum featureEnum, std::u16string_view name) const noexcept;
@@ -148,8 +99,6 @@ private:
     // The generated row whose own owner key part n of the entry is, if any.
     bool IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept;
 
-    const GeneratedValueNameKeys& m_rShared;
-    const std::vector<ValueDictionaryEntry*>& m_rRows;
     std::vector<int32_t> m_vOwnKeyFeatures;  // sorted: the features of the keys in the index's own table
     bool m_bOwnKeysOfAnyFeature = false;     // a key of the own table that names none of its entry's features
 };

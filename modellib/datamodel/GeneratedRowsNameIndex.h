@@ -1,0 +1,89 @@
+#pragma once
+// GeneratedRowsNameIndex: the common part of the feature and value name
+// indexes. The keys of the generated rows as loaded are answered from a
+// table shared by every thread (SharedKeys: FindRow, GetNumberOfKeys),
+// resolved to this thread's entry of that row; the index's own table holds
+// only what this thread added. Both never hold the same key.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "modellib/datamodel/DictionaryHashTraits.h"
+#include "modellib/datamodel/DictionaryIndexWithUnique.h"
+
+template <class Entry, class SharedKeys>
+class GeneratedRowsNameIndex : public DictionaryIndexWithUnique<CKString, Entry, CKStringHashTraits> {
+public:
+    using Base = DictionaryIndexWithUnique<CKString, Entry, CKStringHashTraits>;
+
+    CKString GetKeyDisplayString(const CKString& key) const override { return key; }
+
+    Entry* GetIndexedEntryRef(const Entry& entry) override
+    {
+        bool more = false;
+        return &GetNonConstEntryRef(this->GetKey(entry, 0, more));
+    }
+    std::vector<const Entry*> GetEntryRefs(const Entry& entry, unsigned part, bool& more) const override
+    {
+        return {&GetEntryRef(this->GetKey(entry, part, more))};
+    }
+    std::vector<Entry*> GetNonConstEntryRefs(const Entry& entry, unsigned part, bool& more) override
+    {
+        return {&GetNonConstEntryRef(this->GetKey(entry, part, more))};
+    }
+    size_t GetNumberOfIndexedEntries() const noexcept override
+    {
+        return Base::GetNumberOfIndexedEntries() + m_rShared.GetNumberOfKeys();
+    }
+
+    template <class K>
+    const Entry& GetEntryRef(const K& key) const
+    {
+        if (Entry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    Entry& GetNonConstEntryRef(const K& key)
+    {
+        if (Entry* entry = FindEntry(key))
+            return *entry;
+        return Base::GetNonConstEntryRef(key);  // throws the unknown key
+    }
+    template <class K>
+    bool IsKeyIndexed(const K& key) const noexcept
+    {
+        return FindEntry(key) != nullptr;
+    }
+    template <class K>
+    Entry* FindEntry(const K& key) const noexcept
+    {
+        const int32_t row = m_rShared.FindRow(key);
+        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size())
+            return m_rRows[row];
+        return Base::FindEntry(key);
+    }
+
+protected:
+    // rows: the thread's entries of the generated rows, in table order.
+    GeneratedRowsNameIndex(const SharedKeys& shared, const std::vector<Entry*>& rows) noexcept
+        : m_rShared(shared), m_rRows(rows)
+    {
+    }
+
+    // Adds every key part of the entry, as Dictionary::AddIndex would.
+    void AddEveryPart(const Entry& stored)
+    {
+        Entry* entry = const_cast<Entry*>(&stored);
+        unsigned part = 0;
+        bool more = true;
+        while (more) {
+            this->AddIndexEntry(entry, part, more);
+            ++part;
+        }
+    }
+
+    const SharedKeys& m_rShared;
+    const std::vector<Entry*>& m_rRows;
+};
