@@ -171,8 +171,12 @@ public:
     // already holds the printer's name passes it (else the spooler is asked),
     // and the device settings it read (ReadDeviceSettings) when it has them.
     // The printer's key stays open for the object's lookups and stores.
+    // A caller inside the handle's operation may hand in the change stamp
+    // PrintDriver::OperationScope::GetChangeStamp gave it with the handle
+    // found open, when the thread has written nothing and acted as the same
+    // identity since (it then answers the same): it is not asked again.
     explicit Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName = CKString(),
-                                  const ByteBuffer* deviceSettings = nullptr);
+                                  const ByteBuffer* deviceSettings = nullptr, uint64_t operationStamp = 0);
     virtual ~Devmode1stLevelCache();
 
     // The first lookup of the object, made with nothing written since its

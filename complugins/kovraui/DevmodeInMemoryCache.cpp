@@ -398,7 +398,7 @@ bool CompareAndStoreFingerprints(PrinterHandle printer, plat::HKEY root, const C
 }  // namespace devmodecache
 
 Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString& printerName,
-                                           const ByteBuffer* deviceSettings)
+                                           const ByteBuffer* deviceSettings, uint64_t operationStamp)
     : m_hPrinter(printer) {
     // An opening is not repeated by the thread while the registry's change
     // stamp it began under holds (no write by any process since, its own
@@ -415,10 +415,13 @@ Devmode1stLevelCache::Devmode1stLevelCache(PrinterHandle printer, const CKString
     thread_local Memo memo;
     try {
         // The stamp of the handle's operation under way (see
-        // PrintDriver::OperationScope), or the registry's now.
-        const uint64_t stamp = PrintDriver::OperationScope::GetChangeStamp(printer);
+        // PrintDriver::OperationScope), or the registry's now; one handed in
+        // was taken with the handle found open.
+        const uint64_t stamp =
+            operationStamp != 0 ? operationStamp : PrintDriver::OperationScope::GetChangeStamp(printer);
         if (stamp != 0 && memo.stamp == stamp && memo.printer == printer && memo.opening &&
-            !memo.opening->printerName.IsEmpty() && plat::GetPrinterHandleAccess(printer) != 0 &&
+            !memo.opening->printerName.IsEmpty() &&
+            (operationStamp != 0 || plat::GetPrinterHandleAccess(printer) != 0) &&
             (printerName.IsEmpty() || printerName == memo.opening->printerName) &&
             memo.withSettings == (deviceSettings != nullptr) && (!deviceSettings || *deviceSettings == memo.settings)) {
             m_pOpening = memo.opening;

@@ -18,9 +18,11 @@
 #include "complugins/savedsettings/SavedSettingsMgr.h"
 #include "complugins/verticalfeatures/LayoutFeatureManager.h"
 #include "platform/com/PropSheet.h"
+#include "platform/registry/Registry.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/threads/Thread.h"
 #include "platform/win/DevMode.h"
+#include "platform/win/Identity.h"
 #include "platform/win/WinError.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
@@ -112,6 +114,14 @@ struct MergePrinterRecord {
     ByteBuffer settings;
     // The record answers the merge under way (set as each merge begins).
     bool current = false;
+    // Whether the merge under way took the stamp from its operation's scope,
+    // and the thread's own-change count and identity then: while they stay,
+    // the stamp is what PrintDriver::OperationScope::GetChangeStamp still
+    // answers.
+    bool scopeStamp = false;
+    uint64_t ownChanges = 0;
+    uint32_t uid = 0;
+    bool low = false;
 };
 
 MergePrinterRecord& ThreadMergeRecord() {
@@ -335,8 +345,11 @@ HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
             if (!param->hPrinter)
                 KDevmode::HandleDevModeConvertAndMerge(mode, param);  // no printer: the block alone
             else if (Printer::IsValidHandle(param->hPrinter)) {
+                // The context is known before the operation begins: nothing
+                // runs between the scope's stamp and the merge's use of it.
+                const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
                 const PrintDriver::OperationScope driverReads(param->hPrinter);
-                MergeDevmode(param);
+                MergeDevmode(param, inSpooler, driverReads.GetOpened());
             }
         } else {
             KOVRAUI_CONTEXT(ECIE_OEMDM_CONVERT, u"KovraUI::DevMode");
@@ -357,18 +370,27 @@ DriverLoadedContext& KovraUI::GetDriverLoadedContext() {
     return *m_pDriverLoadedContext;
 }
 
-void KovraUI::MergeDevmode(OEMDMPARAM* param) {
-    const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
+void KovraUI::MergeDevmode(OEMDMPARAM* param, bool inSpooler, const PrintDriver::OperationScope::Opened& opened) {
     CKString name;
     const CKString* printerName = &name;
     bool newConfiguration = false;
     MergePrinterRecord& record = ThreadMergeRecord();
     record.current = false;
     // The stamp the operation began under (the handle's scope, opened by
-    // DevMode) while this thread wrote nothing since.
-    const uint64_t stamp = inSpooler ? 0 : PrintDriver::OperationScope::GetChangeStamp(param->hPrinter);
+    // DevMode just now, with the handle found open before) while this
+    // thread wrote nothing since.
+    uint64_t stamp = 0;
+    record.scopeStamp = !inSpooler && opened.stamp != 0;
+    if (record.scopeStamp) {
+        stamp = opened.stamp;
+        record.ownChanges = opened.ownChanges;
+        record.uid = opened.uid;
+        record.low = opened.low;
+    } else if (!inSpooler) {
+        stamp = PrintDriver::OperationScope::GetChangeStamp(param->hPrinter);
+    }
     if (!inSpooler && stamp != 0 && record.stamp == stamp && record.printer == param->hPrinter &&
-        plat::GetPrinterHandleAccess(param->hPrinter) != 0) {
+        (opened.stamp != 0 || plat::GetPrinterHandleAccess(param->hPrinter) != 0)) {
         // Nothing written since the record was read: the same name, and
         // still no new data.
         record.current = true;
@@ -553,7 +575,15 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     }
     DevmodeMergeCache::RefreshColorPermission(printer, deviceSettings);
     ReconcilePaper(param->pPublicDMIn, param->cbPublicDMIn, out, outLength);
-    Devmode1stLevelCache cache(printer, printerName, deviceSettings);
+    // The operation's stamp serves the opening while the thread wrote
+    // nothing since it was taken (the colour refresh may write).
+    const uint64_t operationStamp =
+        record.current && record.scopeStamp && record.printer == printer &&
+                record.ownChanges == plat::RegThreadChangeCount() && record.uid == plat::GetThreadUid() &&
+                record.low == plat::IsThreadLowIntegrity()
+            ? record.stamp
+            : 0;
+    Devmode1stLevelCache cache(printer, printerName, deviceSettings, operationStamp);
     block.PrepareForHash();
     const uint32_t hash = devmodecache::ComputeDevmodeHash(out, outLength);
     // Two pointers: the taker is held without an allocation of its own.

@@ -19,6 +19,7 @@
 #include "platform/com/CommonUi.h"
 #include "platform/com/PrintOem.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/env/PrintDriver.h"
 
 class DevmodeMergeCache;
 class DocumentEvents;
@@ -123,7 +124,9 @@ protected:
 
 private:
     DriverLoadedContext& GetDriverLoadedContext();
-    void MergeDevmode(OEMDMPARAM* param);
+    // Within the handle's operation (opened: its scope's stamp); inSpooler
+    // is the driver-loaded context's answer.
+    void MergeDevmode(OEMDMPARAM* param, bool inSpooler, const PrintDriver::OperationScope::Opened& opened);
     void SpoolerSideMerge(OEMDMPARAM* param);
     // `newConfiguration`: new common-configuration data was found at the
     // start of the merge.

@@ -263,6 +263,13 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(han
         entry->ownChanges = plat::RegThreadChangeCount();
         entry->uid = plat::GetThreadUid();
         entry->low = plat::IsThreadLowIntegrity();
+        m_opened = {entry->stamp, entry->ownChanges, entry->uid, entry->low};
+    } else {
+        // Nested: the outer operation's stamp while the thread changed
+        // nothing since it began (as GetChangeStamp answers).
+        m_opened = {0, plat::RegThreadChangeCount(), plat::GetThreadUid(), plat::IsThreadLowIntegrity()};
+        if (entry->ownChanges == m_opened.ownChanges && entry->uid == m_opened.uid && entry->low == m_opened.low)
+            m_opened.stamp = entry->stamp;
     }
     ++entry->scopes;
 }

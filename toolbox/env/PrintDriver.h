@@ -203,8 +203,21 @@ public:
         // false when it read none yet.
         static bool GetKnownInstallationState(PrinterHandle handle, uint16_t& state);
 
+        // What GetChangeStamp(handle) answered as this scope opened, with the
+        // thread's own-change count and identity it was answered under: a
+        // caller that finds them unchanged knows it still answers the same.
+        // A stamp of 0 when it was not the operation's (ask GetChangeStamp).
+        struct Opened {
+            uint64_t stamp = 0;
+            uint64_t ownChanges = 0;
+            uint32_t uid = 0;
+            bool low = false;
+        };
+        const Opened& GetOpened() const noexcept { return m_opened; }
+
     private:
         PrinterHandle m_handle;
+        Opened m_opened;
     };
     // Installs the model's driver from the INF file in folder (the
     // arguments are handed on one by one; nothing is parsed from a command

@@ -572,6 +572,49 @@ TEST_F(PrintDriverTest, AnOperationsStampHoldsUntilTheThreadItselfChangesSomethi
     EXPECT_EQ(PrintDriver::OperationScope::GetChangeStamp(m_queue), plat::RegChangeStamp());
 }
 
+// What a scope reports as it opens is what GetChangeStamp answers then; a
+// nested scope opened after the thread's own write or under another
+// identity reports no stamp (its caller asks the registry), and the counts
+// it reports are the thread's at the opening.
+TEST_F(PrintDriverTest, AScopeReportsTheStampItOpenedUnder) {
+    struct Case {
+        const char* name;
+        bool ownWrite;
+        bool lowIdentity;
+        bool keepsOuterStamp;
+    };
+    const Case cases[] = {
+        {"nothing since the outer scope", false, false, true},
+        {"own write since the outer scope", true, false, false},
+        {"another identity", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintDriver::OperationScope outer(m_queue);
+        const PrintDriver::OperationScope::Opened& first = outer.GetOpened();
+        ASSERT_NE(first.stamp, 0u);
+        EXPECT_EQ(first.stamp, PrintDriver::OperationScope::GetChangeStamp(m_queue));
+        EXPECT_EQ(first.ownChanges, plat::RegThreadChangeCount());
+        EXPECT_EQ(first.uid, plat::GetThreadUid());
+        EXPECT_FALSE(first.low);
+        std::thread([&] { SetString(m_queue, u"kColor", u"other"); }).join();
+        if (c.ownWrite)
+            SetString(m_queue, u"kColor", u"own");
+        plat::ScopedThreadIdentity identity(plat::GetThreadUid(), c.lowIdentity);
+        const PrintDriver::OperationScope nested(m_queue);
+        const PrintDriver::OperationScope::Opened& inner = nested.GetOpened();
+        EXPECT_EQ(inner.stamp, c.keepsOuterStamp ? first.stamp : 0u);
+        if (c.keepsOuterStamp) {
+            EXPECT_EQ(inner.stamp, PrintDriver::OperationScope::GetChangeStamp(m_queue));
+        }
+        EXPECT_EQ(inner.ownChanges, plat::RegThreadChangeCount());
+        EXPECT_EQ(inner.low, c.lowIdentity);
+    }
+    // Outside any scope of the handle: nothing reported.
+    const PrintDriver::OperationScope none(nullptr);
+    EXPECT_EQ(none.GetOpened().stamp, 0u);
+}
+
 // A language not written yet (answer 0) is kept like any answer, and seen
 // by the next operation once another thread writes it.
 TEST_F(PrintDriverTest, LaterOperationsSeeALanguageWrittenLater) {

@@ -15,6 +15,7 @@
 #include "complugins/tests/QueueFixture.h"
 #include "toolbox/core/Hash32.h"
 #include "toolbox/env/DeviceSettingsManager.h"
+#include "toolbox/env/PrintDriver.h"
 #include "toolbox/env/Printer.h"
 #include "toolbox/env/User.h"
 #include "toolbox/persist/RegistryKey.h"
@@ -194,6 +195,33 @@ TEST_F(DevmodeCacheQueue, RepeatedOpeningsSeeOtherThreadsWrites) {
     Devmode1stLevelCache cache(m_printer, CKString(), &after);
     std::vector<uint8_t> out;
     EXPECT_FALSE(cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out));  // new settings: emptied
+}
+
+// An opening under a stamp its caller's operation hands in repeats the
+// thread's last one only under that same stamp: once another thread (its
+// own registry connection, as another process's) changed a fingerprint,
+// the next operation's opening validates again and the store is emptied.
+TEST_F(DevmodeCacheQueue, OpeningsUnderAnOperationsStampFollowOtherThreadsWrites) {
+    SetInstallTime(m_printer, 5);
+    Devmode d = CacheableDevmode();
+    const uint32_t hash = devmodecache::ComputeDevmodeHash(d.data(), d.size());
+    const auto lookUp = [&] {
+        const PrintDriver::OperationScope operation(m_printer);
+        EXPECT_NE(operation.GetOpened().stamp, 0u);
+        Devmode1stLevelCache cache(m_printer, CKString(), nullptr, operation.GetOpened().stamp);
+        std::vector<uint8_t> out;
+        const bool hit = cache.TryToGetMergedDevmodeFrom1stLevelCache(hash, out);
+        if (!hit)
+            cache.WriteDevmodeToCache(hash, d.data(), d.size());
+        return hit;
+    };
+    EXPECT_FALSE(lookUp());
+    EXPECT_TRUE(lookUp());
+    EXPECT_TRUE(lookUp());  // the repeated opening
+    std::thread([&] { SetInstallTime(m_printer, 6); }).join();
+    EXPECT_FALSE(lookUp());  // validated anew: emptied by the change
+    EXPECT_FALSE(PrinterKey(m_printer).DoesValueExist(CKString(devmodecache::kFirstLevelDirtyFlag)));
+    EXPECT_TRUE(lookUp());
 }
 
 TEST_F(DevmodeCacheQueue, FirstLevelFingerprintChangeMarksTheStoreDirty) {
