@@ -347,8 +347,9 @@ HRESULT KovraUI::DevMode(uint32_t mode, OEMDMPARAM* param) {
             else if (Printer::IsValidHandle(param->hPrinter)) {
                 // The context is known before the operation begins: nothing
                 // runs between the scope's stamp and the merge's use of it.
+                // The scope need not ask again whether the handle is open.
                 const bool inSpooler = GetDriverLoadedContext().IsSpoolerContext();
-                const PrintDriver::OperationScope driverReads(param->hPrinter);
+                const PrintDriver::OperationScope driverReads(param->hPrinter, true);
                 MergeDevmode(param, inSpooler, driverReads.GetOpened());
             }
         } else {

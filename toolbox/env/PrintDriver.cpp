@@ -238,7 +238,9 @@ uint32_t PrintDriver::GetDriverInfoSize() const {
     return m_driverInfoLevel < 0 ? 0 : plat::GetRecordSize(m_driverInfo, static_cast<uint32_t>(m_driverInfoLevel));
 }
 
-PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(handle) {
+PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : OperationScope(handle, false) {}
+
+PrintDriver::OperationScope::OperationScope(PrinterHandle handle, bool foundOpen) : m_handle(handle) {
     if (!m_handle)
         return;
     OperationMemo& memo = Memo();
@@ -247,7 +249,7 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle) : m_handle(han
         // Kept from an earlier operation: valid while nothing in the store
         // changed (another process's write included) and the handle is open.
         const uint64_t stamp = plat::RegChangeStamp();
-        if (stamp == 0 || stamp != entry->stamp || plat::GetPrinterHandleAccess(m_handle) == 0) {
+        if (stamp == 0 || stamp != entry->stamp || (!foundOpen && plat::GetPrinterHandleAccess(m_handle) == 0)) {
             *entry = OperationMemo::Entry{};
             entry->handle = m_handle;
             entry->stamp = stamp;

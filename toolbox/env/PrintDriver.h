@@ -182,6 +182,10 @@ public:
     class OperationScope {
     public:
         explicit OperationScope(PrinterHandle handle);
+        // For a caller that found the handle open just before (a
+        // plat::GetPrinterHandleAccess answer other than 0): it is not asked
+        // again.
+        OperationScope(PrinterHandle handle, bool foundOpen);
         ~OperationScope();
         OperationScope(const OperationScope&) = delete;
         OperationScope& operator=(const OperationScope&) = delete;
