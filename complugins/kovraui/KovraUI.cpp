@@ -114,14 +114,10 @@ struct MergePrinterRecord {
     ByteBuffer settings;
     // The record answers the merge under way (set as each merge begins).
     bool current = false;
-    // Whether the merge under way took the stamp from its operation's scope,
-    // and the thread's own-change count and identity then: while they stay,
-    // the stamp is what PrintDriver::OperationScope::GetChangeStamp still
-    // answers.
-    bool scopeStamp = false;
-    uint64_t ownChanges = 0;
-    uint32_t uid = 0;
-    bool low = false;
+    // What the merge under way took from its operation's scope (a stamp of
+    // 0 when it took none): while the thread stays unchanged, the stamp is
+    // what PrintDriver::OperationScope::GetChangeStamp still answers.
+    PrintDriver::OperationScope::Opened scope;
 };
 
 MergePrinterRecord& ThreadMergeRecord() {
@@ -381,12 +377,9 @@ void KovraUI::MergeDevmode(OEMDMPARAM* param, bool inSpooler, const PrintDriver:
     // DevMode just now, with the handle found open before) while this
     // thread wrote nothing since.
     uint64_t stamp = 0;
-    record.scopeStamp = !inSpooler && opened.stamp != 0;
-    if (record.scopeStamp) {
+    record.scope = inSpooler ? PrintDriver::OperationScope::Opened{} : opened;
+    if (record.scope.stamp != 0) {
         stamp = opened.stamp;
-        record.ownChanges = opened.ownChanges;
-        record.uid = opened.uid;
-        record.low = opened.low;
     } else if (!inSpooler) {
         stamp = PrintDriver::OperationScope::GetChangeStamp(param->hPrinter);
     }
@@ -579,9 +572,7 @@ void KovraUI::ApplicationSideMerge(OEMDMPARAM* param, const CKString& printerNam
     // The operation's stamp serves the opening while the thread wrote
     // nothing since it was taken (the colour refresh may write).
     const uint64_t operationStamp =
-        record.current && record.scopeStamp && record.printer == printer &&
-                record.ownChanges == plat::RegThreadChangeCount() && record.uid == plat::GetThreadUid() &&
-                record.low == plat::IsThreadLowIntegrity()
+        record.current && record.scope.stamp != 0 && record.printer == printer && record.scope.IsThreadUnchanged()
             ? record.stamp
             : 0;
     Devmode1stLevelCache cache(printer, printerName, deviceSettings, operationStamp);

@@ -35,18 +35,10 @@ public:
 // The name keys of the generated rows, made once per process on first use
 // and shared, read only, by every thread's name index: key -> row (in table
 // order), and per row its feature number and how many keys it has.
-class GeneratedFeatureNameKeys {
+class GeneratedFeatureNameKeys : public GeneratedNameKeyTable {
 public:
     static const GeneratedFeatureNameKeys& Get();
 
-    // The row of the key, or -1.
-    template <class K>
-    int32_t FindRow(const K& key) const noexcept
-    {
-        const auto* slot = m_oKeys.Find(key, CKStringHashTraits::Hash(key));
-        return slot ? static_cast<int32_t>(slot->value - 1) : -1;
-    }
-    size_t GetNumberOfKeys() const noexcept { return m_oKeys.Size(); }
     // The row of a generated feature number, or -1.
     int32_t GetRowOfFeature(int32_t featureEnum) const noexcept
     {
@@ -59,8 +51,7 @@ public:
 private:
     GeneratedFeatureNameKeys();
 
-    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
-    std::vector<int32_t> m_vRowOfFeature;                                // by feature enum
+    std::vector<int32_t> m_vRowOfFeature;  // by feature enum
     std::vector<uint8_t> m_vKeyCounts;
 };
 

@@ -9,8 +9,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "modellib/datamodel/DictionaryHashTable.h"
 #include "modellib/datamodel/DictionaryHashTraits.h"
 #include "modellib/datamodel/DictionaryIndexWithUnique.h"
+
+// The shared name keys of the generated rows: key -> row + 1, made once
+// per process by the derived table and only read afterwards.
+class GeneratedNameKeyTable {
+public:
+    // The row of the key, or -1.
+    template <class K>
+    int32_t FindRow(const K& key) const noexcept
+    {
+        const auto* slot = m_oKeys.Find(key, CKStringHashTraits::Hash(key));
+        return slot ? static_cast<int32_t>(slot->value - 1) : -1;
+    }
+    size_t GetNumberOfKeys() const noexcept { return m_oKeys.Size(); }
+
+protected:
+    GeneratedNameKeyTable() = default;
+    ~GeneratedNameKeyTable() = default;
+
+    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
+};
 
 template <class Entry, class SharedKeys>
 class GeneratedRowsNameIndex : public DictionaryIndexWithUnique<CKString, Entry, CKStringHashTraits> {

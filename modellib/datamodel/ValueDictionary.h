@@ -38,18 +38,10 @@ public:
 // The name keys of the generated rows, made once per process on first use
 // and shared, read only, by every thread's name index: key -> row (in table
 // order), and per row its number and how many owners it lists.
-class GeneratedValueNameKeys {
+class GeneratedValueNameKeys : public GeneratedNameKeyTable {
 public:
     static const GeneratedValueNameKeys& Get();
 
-    // The row of the key, or -1.
-    template <class K>
-    int32_t FindRow(const K& key) const noexcept
-    {
-        const auto* slot = m_oKeys.Find(key, CKStringHashTraits::Hash(key));
-        return slot ? static_cast<int32_t>(slot->value - 1) : -1;
-    }
-    size_t GetNumberOfKeys() const noexcept { return m_oKeys.Size(); }
     // The row of a generated value number, or -1.
     int32_t GetRowOfValue(int32_t valueEnum) const noexcept;
     uint32_t GetOwnerCount(size_t row) const noexcept { return m_vOwnerCounts[row]; }
@@ -57,8 +49,7 @@ public:
 private:
     GeneratedValueNameKeys();
 
-    DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
-    std::vector<int32_t> m_vRowOfValue;                                  // from kFirstTableValueEnum on
+    std::vector<int32_t> m_vRowOfValue;  // from kFirstTableValueEnum on
     std::vector<uint32_t> m_vOwnerCounts;
 };
 

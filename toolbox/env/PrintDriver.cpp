@@ -38,9 +38,7 @@ struct OperationMemo {
         // The thread's own-change count and identity when the first scope
         // began: while both stay, the stamp stands for the operation's
         // reads (see GetChangeStamp).
-        uint64_t ownChanges = 0;
-        uint32_t uid = 0;
-        bool low = false;
+        PrintDriver::OperationScope::Opened began;  // its stamp unused: see stamp
         bool hasName = false;
         bool hasState = false;
         bool hasQueue = false;
@@ -262,24 +260,28 @@ PrintDriver::OperationScope::OperationScope(PrinterHandle handle, bool foundOpen
         entry->stamp = plat::RegChangeStamp();
     }
     if (entry->scopes == 0) {
-        entry->ownChanges = plat::RegThreadChangeCount();
-        entry->uid = plat::GetThreadUid();
-        entry->low = plat::IsThreadLowIntegrity();
-        m_opened = {entry->stamp, entry->ownChanges, entry->uid, entry->low};
+        m_opened = Opened::ForThreadNow(entry->stamp);
+        entry->began = m_opened;
     } else {
         // Nested: the outer operation's stamp while the thread changed
         // nothing since it began (as GetChangeStamp answers).
-        m_opened = {0, plat::RegThreadChangeCount(), plat::GetThreadUid(), plat::IsThreadLowIntegrity()};
-        if (entry->ownChanges == m_opened.ownChanges && entry->uid == m_opened.uid && entry->low == m_opened.low)
-            m_opened.stamp = entry->stamp;
+        m_opened = Opened::ForThreadNow(entry->began.IsThreadUnchanged() ? entry->stamp : 0);
     }
     ++entry->scopes;
 }
 
+PrintDriver::OperationScope::Opened PrintDriver::OperationScope::Opened::ForThreadNow(uint64_t stamp) noexcept {
+    return {stamp, plat::RegThreadChangeCount(), plat::GetThreadUid(), plat::IsThreadLowIntegrity()};
+}
+
+bool PrintDriver::OperationScope::Opened::IsThreadUnchanged() const noexcept {
+    return ownChanges == plat::RegThreadChangeCount() && uid == plat::GetThreadUid() &&
+           low == plat::IsThreadLowIntegrity();
+}
+
 uint64_t PrintDriver::OperationScope::GetChangeStamp(PrinterHandle handle) {
     if (const OperationMemo::Entry* known = Memo().Find(handle);
-        known && known->stamp != 0 && known->ownChanges == plat::RegThreadChangeCount() &&
-        known->uid == plat::GetThreadUid() && known->low == plat::IsThreadLowIntegrity())
+        known && known->stamp != 0 && known->began.IsThreadUnchanged())
         return known->stamp;
     return plat::RegChangeStamp();
 }

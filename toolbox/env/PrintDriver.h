@@ -216,6 +216,12 @@ public:
             uint64_t ownChanges = 0;
             uint32_t uid = 0;
             bool low = false;
+
+            // The stamp given, under the thread's own-change count and identity now.
+            static Opened ForThreadNow(uint64_t stamp) noexcept;
+            // Whether the thread has changed nothing in the store since and
+            // acts as the same identity.
+            bool IsThreadUnchanged() const noexcept;
         };
         const Opened& GetOpened() const noexcept { return m_opened; }
 

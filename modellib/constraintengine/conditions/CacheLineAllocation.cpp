@@ -16,9 +16,7 @@ struct ThreadCleanUp {
         for (size_t lines = 0; lines <= kMaximumKeptLines; ++lines) {
             void* block = lists.heads[lines];
             while (block) {
-#if defined(KOVRA_CACHE_LINE_ASAN)
-                ASAN_UNPOISON_MEMORY_REGION(block, lines * kLine);
-#endif
+                KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
                 void* next = *static_cast<void**>(block);
                 std::free(block);
                 block = next;

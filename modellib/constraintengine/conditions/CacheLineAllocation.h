@@ -25,17 +25,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVRA_CACHE_LINE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(KOVRA_CACHE_LINE_ASAN)
-#define KOVRA_CACHE_LINE_ASAN 1
-#endif
-#if defined(KOVRA_CACHE_LINE_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "toolbox/core/MemoryPool.h"
 
 namespace CacheLineAllocation {
 
@@ -77,9 +67,7 @@ inline void* Allocate(size_t size)
     if (lines <= kMaximumKeptLines) {
         FreeLists& lists = t_freeLists;
         if (void* block = lists.heads[lines]) {
-#if defined(KOVRA_CACHE_LINE_ASAN)
-            ASAN_UNPOISON_MEMORY_REGION(block, lines * kLine);
-#endif
+            KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
             lists.heads[lines] = *static_cast<void**>(block);
             --lists.counts[lines];
             return Place(block, lines);
@@ -103,9 +91,7 @@ inline void Release(void* object) noexcept
         *static_cast<void**>(block) = lists.heads[lines];
         lists.heads[lines] = block;
         ++lists.counts[lines];
-#if defined(KOVRA_CACHE_LINE_ASAN)
-        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(void*), lines * kLine - sizeof(void*));
-#endif
+        KovraPoolDetail::PoisonFreeBlockBody(block, lines * kLine);
         return;
     }
     std::free(block);
