@@ -19,8 +19,10 @@ DataModelConstraintEngineMkII::DataModelConstraintEngineMkII(DataModelManager& m
 
 DataModelConstraintEngineMkII::~DataModelConstraintEngineMkII()
 {
-    m_pXml.reset();
+    // The engine's rules first: the XML services hold the kept rule sets
+    // their copies came from until none of them is left.
     m_pEngine.reset();
+    m_pXml.reset();
     m_pHost = nullptr;
 }
 
