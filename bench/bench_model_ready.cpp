@@ -240,6 +240,9 @@ void Measure(benchmark::State& state, const char* name, F f)
 // The process keeps the loaded tree of a document (XmlDocumentCache), so
 // this model walks that tree into rules of its own, as the first model of a
 // product on any thread does once the process has read the product's file.
+// The clear also empties the process's shelf of readings that ended threads
+// left behind (no other thread imports while it runs), so the model cannot
+// take one over.
 uint32_t BuildFirstModel()
 {
     XmlRuleSetCache::ForThisThread().Clear();
@@ -252,6 +255,7 @@ void BM_ModelReadyFurther(benchmark::State& state)
     BuildReadyModel();
     Measure(state, "model_further", [] { BuildReadyModel(); });
 }
+// Each new thread takes over the reading the thread before it left behind.
 void BM_ModelReadyNewThread(benchmark::State& state)
 {
     Measure(state, "model_new_thread", [] { std::thread([] { BuildReadyModel(); }).join(); });

@@ -57,9 +57,11 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
         for (const CKString& line : kept->skipped)
             DebugMessageManager::Output(DebugMessageCategoryHelper::kConstraints, line);
         m_aSkipped = kept->skipped;
+        m_aHolders.push_back(kept->holders);
         kept->HandOver(m_rIntegrator);
         return kept->result;
     }
+    const bool generatedVocabulary = XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
     bool result = false;
     try {
         result = parser.Parse(bytes);
@@ -80,6 +82,8 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     if (!m_pLastError && !parser.UsesModelRegistries()) {
         rules->skipped = m_aSkipped;
         rules->result = result;
+        rules->vocabularyIndependent = generatedVocabulary && XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
+        m_aHolders.push_back(rules->holders);
         cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules));
     }
     return result;

@@ -1,7 +1,8 @@
 #pragma once
 // XmlConstraintServices: a data model's entry point for XML constraint
 // documents. An import reads the document with a new XmlConstraintParser,
-// unless the thread already read the same document (XmlRuleSetCache), and
+// unless the thread already read the same document or takes over a reading
+// another thread left behind (XmlRuleSetCache), and
 // hands the engine copies of its relationships to bind.
 //
 // A failed import keeps the relationships read before the fault and keeps
@@ -49,4 +50,6 @@ private:
     XmlConstraintLimits m_oLimits;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;
+    // The holders of the kept rule sets this model was handed copies of.
+    std::vector<std::shared_ptr<const int>> m_aHolders;
 };

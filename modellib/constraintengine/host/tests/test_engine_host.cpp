@@ -526,3 +526,158 @@ TEST_F(EngineHostTest, ModelsBuiltOnTwoThreadsAtOnceEachGetAWorkingEngine)
     EXPECT_TRUE(a);
     EXPECT_TRUE(b);
 }
+
+namespace {
+
+// A model of the fixture's three features built on the calling thread.
+std::unique_ptr<TestManager> BuildOnThisThread(ProductStringLoader& loader, RuleSource& source)
+{
+    auto model = std::make_unique<TestManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                               false, false);
+    std::vector<DataSource*> sources{&source};
+    model->PopulateFromSourceData(sources, false);
+    return model;
+}
+
+// Runs `body` on a thread of its own and waits for the thread's end (its
+// thread-local caches gone).
+void OnNewThread(const std::function<void()>& body)
+{
+    std::thread(body).join();
+}
+
+// A thread's own view of how one model of a document resolves: media type
+// transparency, then the sides chosen and the sides disabled.
+struct Resolved {
+    int32_t sides = 0;
+    std::vector<std::string> disabled;
+    size_t constraints = 0;
+    bool operator==(const Resolved&) const = default;
+};
+
+}  // namespace
+
+// A thread that ends leaves its reading of a document to the next thread
+// that imports it: that thread's models run the same rules without reading
+// the document, each model on its own rules.
+TEST_F(EngineHostTest, AReadingLeftByAnEndedThreadServesTheNextThreadsModels)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    auto resolve = [](const std::string& document, size_t* cached, size_t* shelved, std::string* origin) {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {document};
+        auto first = BuildOnThisThread(threadLoader, threadSource);
+        auto second = BuildOnThisThread(threadLoader, threadSource);
+        if (cached)
+            *cached = XmlRuleSetCache::ForThisThread().Size();
+        if (shelved)
+            *shelved = XmlRuleSetCache::ShelvedCount();
+        if (origin)
+            *origin = (*Engine(*second).GetEngine().GetDefinitions().begin())->GetDebugOriginLocationString().ToUtf8();
+        Set(*first, FEATURE_MEDIA_TYPE, u"transparency");
+        Resolved r{Get(*first, FEATURE_SIDES).GetValueEnum(), DisabledSides(*first),
+                   Engine(*first).GetNumberOfConstraints()};
+        // The other model shows nothing of the change, and works on alone.
+        if (Get(*second, FEATURE_MEDIA_TYPE).GetValueEnum() != Value(FEATURE_MEDIA_TYPE, u"stationery").GetValueEnum() ||
+            !DisabledSides(*second).empty())
+            r.constraints = 0;
+        first.reset();
+        Set(*second, FEATURE_MEDIA_TYPE, u"transparency");
+        if (!(Resolved{Get(*second, FEATURE_SIDES).GetValueEnum(), DisabledSides(*second),
+                       Engine(*second).GetNumberOfConstraints()} == r))
+            r.constraints = 0;
+        return r;
+    };
+    Resolved read;
+    OnNewThread([&] { read = resolve(kWorkedExample, nullptr, nullptr, nullptr); });
+    EXPECT_EQ(read.sides, oneSided.GetValueEnum());
+    EXPECT_EQ(read.disabled, std::vector<std::string>{"two-sided-long-edge"});
+    EXPECT_EQ(read.constraints, 1u);
+    ASSERT_EQ(XmlRuleSetCache::ShelvedCount(), 1u);
+
+    Resolved taken;
+    size_t cached = 0, shelved = 9;
+    std::string origin;
+    OnNewThread([&] { taken = resolve(kWorkedExample, &cached, &shelved, &origin); });
+    EXPECT_EQ(taken, read);
+    EXPECT_EQ(cached, 1u);
+    EXPECT_EQ(shelved, 0u) << "the thread took the reading over";
+    EXPECT_EQ(origin, "Added in XML constraints - Line: 3");
+    EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 1u);
+
+    // Two threads at once: one takes the reading, the other reads for itself.
+    Resolved a, b;
+    std::thread one([&] { a = resolve(kWorkedExample, nullptr, nullptr, nullptr); });
+    std::thread two([&] { b = resolve(kWorkedExample, nullptr, nullptr, nullptr); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, read);
+    EXPECT_EQ(b, read);
+    EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 2u);
+
+    // Another version of the document is read, never served the old rules:
+    // here transparency allows both sides.
+    std::string changed = kWorkedExample;
+    changed.replace(changed.find(">one-sided<"), 11, ">two-sided-long-edge<");
+    Resolved other;
+    OnNewThread([&] { other = resolve(changed, nullptr, &shelved, nullptr); });
+    EXPECT_EQ(shelved, 2u);
+    EXPECT_EQ(other.sides, twoSided.GetValueEnum());
+    EXPECT_EQ(other.disabled, std::vector<std::string>{"one-sided"});
+    XmlRuleSetCache::ForThisThread().Clear();
+    EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 0u);
+}
+
+// Not left behind: a reading some model still holds when its thread ends,
+// and a reading that made a value at run time; a thread with a vocabulary
+// of its own reads the document itself.
+TEST_F(EngineHostTest, AReadingStillHeldOrBoundToAThreadsVocabularyIsNotLeftBehind)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    OnNewThread([] {
+        // Made before the thread's rule cache, so it outlives it.
+        thread_local struct Kept {
+            ProductStringLoader loader;
+            RuleSource source;
+            std::unique_ptr<TestManager> model;
+        } kept;
+        kept.source.documents = {kWorkedExample};
+        kept.model = BuildOnThisThread(kept.loader, kept.source);
+    });
+    EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 0u);
+
+    bool fresh = false, afterOwnValue = true;
+    std::string madeAtRunTime = kWorkedExample;
+    madeAtRunTime.replace(madeAtRunTime.find(">transparency<"), 14, ">bench-film<");
+    OnNewThread([&] {
+        fresh = XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {madeAtRunTime};
+        BuildOnThisThread(threadLoader, threadSource);
+        afterOwnValue = XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
+    });
+    EXPECT_TRUE(fresh);
+    EXPECT_FALSE(afterOwnValue);
+    EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 0u);
+
+    OnNewThread([] {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        BuildOnThisThread(threadLoader, threadSource);
+    });
+    ASSERT_EQ(XmlRuleSetCache::ShelvedCount(), 1u);
+    size_t shelved = 0;
+    OnNewThread([&] {
+        ValueId::GetValueIdForStringValue(FeatureId(FEATURE_MEDIA_TYPE), CKString(u"bench-film"));
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        BuildOnThisThread(threadLoader, threadSource);
+        shelved = XmlRuleSetCache::ShelvedCount();
+    });
+    EXPECT_EQ(shelved, 1u);
+    XmlRuleSetCache::ForThisThread().Clear();
+}
