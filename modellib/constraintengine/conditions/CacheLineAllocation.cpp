@@ -1,28 +1,89 @@
 #include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include <unistd.h>
+
 namespace CacheLineAllocation {
 
 constinit thread_local FreeLists t_freeLists = {};
 
 namespace {
 
-// Frees the calling thread's kept blocks when the thread ends; a release
-// after that goes to the general allocator.
+// The lists ended threads left, by block size. A list on it belongs to no
+// thread; the lock hands it over whole.
+struct LeftLists {
+    struct List {
+        void* head;
+        uint32_t count;
+    };
+    std::mutex mutex;
+    std::vector<List> lists[kMaximumKeptLines + 1];
+    uint32_t blocks[kMaximumKeptLines + 1] = {};
+};
+
+// How many lists LeftLists holds (read without the lock, so that a thread
+// with nothing to take asks no lock).
+std::atomic<uint32_t> s_leftListCount{0};
+
+LeftLists& Left()
+{
+    // Never destroyed: a thread may end after the process's statics are gone.
+    static LeftLists* const left = new LeftLists;
+    return *left;
+}
+
+void FreeList(void* block, size_t lines) noexcept
+{
+    while (block) {
+        KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
+        void* next = *static_cast<void**>(block);
+        std::free(block);
+        block = next;
+    }
+}
+
+// Leaves the calling thread's kept blocks to the process when the thread
+// ends; a release after that goes to the general allocator.
 struct ThreadCleanUp {
     ~ThreadCleanUp()
     {
         FreeLists& lists = t_freeLists;
         lists.state = 2;
-        for (size_t lines = 0; lines <= kMaximumKeptLines; ++lines) {
-            void* block = lists.heads[lines];
-            while (block) {
-                KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
-                void* next = *static_cast<void**>(block);
-                std::free(block);
-                block = next;
+        LeftLists& left = Left();
+        // The process's main thread: the process ends, every kept block goes.
+        const bool ending = gettid() == getpid();
+        if (ending) {
+            std::lock_guard<std::mutex> guard(left.mutex);
+            for (size_t lines = 0; lines <= kMaximumKeptLines; ++lines) {
+                for (const LeftLists::List& list : left.lists[lines])
+                    FreeList(list.head, lines);
+                s_leftListCount.fetch_sub(static_cast<uint32_t>(left.lists[lines].size()), std::memory_order_relaxed);
+                left.lists[lines].clear();
+                left.blocks[lines] = 0;
             }
+        }
+        for (size_t lines = 0; lines <= kMaximumKeptLines; ++lines) {
+            void* head = lists.heads[lines];
+            const uint32_t count = lists.counts[lines];
             lists.heads[lines] = nullptr;
             lists.counts[lines] = 0;
+            if (!head)
+                continue;
+            bool kept = false;
+            if (!ending) {
+                std::lock_guard<std::mutex> guard(left.mutex);
+                if (left.blocks[lines] + count <= kMaximumKeptPerSize) {
+                    left.lists[lines].push_back({head, count});
+                    left.blocks[lines] += count;
+                    s_leftListCount.fetch_add(1, std::memory_order_relaxed);
+                    kept = true;
+                }
+            }
+            if (!kept)
+                FreeList(head, lines);
         }
     }
 };
@@ -39,6 +100,32 @@ bool SetUpThisThread() noexcept
     (void)cleanUp;
     lists.state = 1;
     return true;
+}
+
+void* TakeLeftBlocks(size_t lines) noexcept
+{
+    if (s_leftListCount.load(std::memory_order_relaxed) == 0 || lines > kMaximumKeptLines)
+        return nullptr;
+    FreeLists& lists = t_freeLists;
+    if (lists.heads[lines] || !SetUpThisThread())
+        return nullptr;
+    LeftLists& left = Left();
+    {
+        std::lock_guard<std::mutex> guard(left.mutex);
+        std::vector<LeftLists::List>& kept = left.lists[lines];
+        if (kept.empty())
+            return nullptr;
+        lists.heads[lines] = kept.back().head;
+        lists.counts[lines] = kept.back().count;
+        left.blocks[lines] -= kept.back().count;
+        kept.pop_back();
+        s_leftListCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+    void* block = lists.heads[lines];
+    KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
+    lists.heads[lines] = *static_cast<void**>(block);
+    --lists.counts[lines];
+    return block;
 }
 
 }  // namespace CacheLineAllocation

@@ -16,9 +16,14 @@
 // size on the thread takes it back without a call to the general
 // allocator. Blocks are interchangeable between threads: a block freed on
 // another thread than the one that allocated it joins the freeing thread's
-// list. A thread keeps at most kMaximumKeptPerSize blocks of a size; when
-// it ends its lists are freed. Under AddressSanitizer a kept block is
-// poisoned, so a use after release is reported as a use after free.
+// list. A thread keeps at most kMaximumKeptPerSize blocks of a size. When
+// it ends its lists are left to the process (up to kMaximumKeptPerSize
+// blocks of a size in all; the rest is freed; the main thread's end, which
+// ends the process, frees them all), and a thread that finds its
+// list of a size empty takes one of those lists over before it asks the
+// general allocator: a new thread builds its first models from the blocks
+// an ended one released. Under AddressSanitizer a kept block is poisoned,
+// so a use after release is reported as a use after free.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +55,11 @@ extern constinit thread_local FreeLists t_freeLists;
 // of the thread); false when the clean-up has run already.
 bool SetUpThisThread() noexcept;
 
+// Makes a list of blocks of `lines` lines that an ended thread left the
+// calling thread's own and takes its first block; null when none is left
+// (or the thread's clean-up has run).
+void* TakeLeftBlocks(size_t lines) noexcept;
+
 inline size_t LinesFor(size_t size) noexcept { return (size + 80 + kLine - 1) / kLine; }
 
 inline void* Place(void* block, size_t lines) noexcept
@@ -72,6 +82,8 @@ inline void* Allocate(size_t size)
             --lists.counts[lines];
             return Place(block, lines);
         }
+        if (void* block = TakeLeftBlocks(lines))
+            return Place(block, lines);
     }
     void* block = std::malloc(lines * kLine);
     if (!block)

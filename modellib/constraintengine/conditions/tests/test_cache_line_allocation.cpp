@@ -50,3 +50,30 @@ TEST(CacheLineAllocation, ABlockReleasedOnAnotherThreadServesThatThread)
     }).join();
     EXPECT_EQ(taken, block);
 }
+
+// An ended thread leaves its lists to the process: the next thread's first
+// allocation of the size takes the block the ended one released, whole and
+// writable; a thread with blocks of its own keeps using those.
+TEST(CacheLineAllocation, AnEndedThreadsBlocksServeTheNextThread)
+{
+    void* left = nullptr;
+    void* taken = nullptr;
+    void* own = nullptr;
+    void* next = nullptr;
+    std::thread([&] {
+        left = CacheLineAllocation::Allocate(600);
+        CacheLineAllocation::Release(left);
+    }).join();
+    std::thread([&] {
+        own = CacheLineAllocation::Allocate(600);
+        taken = CacheLineAllocation::Allocate(600);
+        std::memset(taken, 0x3C, 600);
+        CacheLineAllocation::Release(own);
+        next = CacheLineAllocation::Allocate(600);
+        CacheLineAllocation::Release(next);
+        CacheLineAllocation::Release(taken);
+    }).join();
+    EXPECT_EQ(own, left);
+    EXPECT_NE(taken, left);
+    EXPECT_EQ(next, own);
+}
