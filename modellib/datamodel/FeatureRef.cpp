@@ -542,12 +542,34 @@ bool OptionFeatureRef::GetDefaultValue(ValueId& value, UnsupportedFeatureAssertE
             return specified;
     }
     value = ValueId(DataModelIds::VALUE_UNSPECIFIED);
-    if (IsFeatureSupported()) {
-        std::unique_ptr<OptionCapability> options = GetOptionCapabilities();
-        if (options->GetNumberOfValues() > 0)
-            value = options->GetOptionWithState(0).GetValueId();
-    }
+    if (IsFeatureSupported())
+        FirstListedOption(value);
     return false;
+}
+
+bool OptionFeatureRef::FirstListedOption(ValueId& value) const
+{
+    // The first entry GetOptionCapabilities() would list, without the
+    // policies and the user-definable answer the view also gathers: the
+    // options of the feature without its context settings, as many as
+    // there are value states when a state manager gives them.
+    const std::unique_ptr<FeatureIdWithContext> own = GetFeatureIdWithContextRef().GetFeatureWithoutCpssContextSettings();
+    const FeatureIdWithContext& feature = own ? *own : GetFeatureIdWithContextRef();
+    std::vector<ValueId> values;
+    GetCapabilitiesRef().GetOptions(feature, values);
+    if (values.empty())
+        return false;
+    const IStateInfoManager* stateInfo = GetStateInfoManagerPtr();
+    if (stateInfo && feature.GetFeatureId().GetUniqueSyntax() == AVK::AVTE_OPTION) {
+        std::vector<InterpretedState> states;
+        CKString infoButtonMessage;
+        CKString cbrButtonMessage;
+        stateInfo->GetValueInterpretedStates(feature, values, states, true, infoButtonMessage, cbrButtonMessage);
+        if (states.empty())
+            return false;
+    }
+    value = values.front();
+    return true;
 }
 
 ValueId OptionFeatureRef::GetDefaultValue() const

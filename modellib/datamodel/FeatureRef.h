@@ -299,6 +299,11 @@ class OptionFeatureRef : public FeatureRef {
     void SetValue(const ValueId& value, bool specified = true, bool flag = false) const;
     // The value the capabilities give for the text (created when missing).
     ValueId SetValue(const CKString& text, bool specified = true) const;
+
+private:
+    // The first option of GetOptionCapabilities(); false, with the value
+    // untouched, when it lists none.
+    bool FirstListedOption(ValueId& value) const;
 };
 
 class RangeFeatureRef : public FeatureRef {

@@ -52,10 +52,16 @@ constexpr StateObservation kStateObservations[] = {
 };
 
 // The branches of ProcessNotification that do work run inside this context.
-#define KOVRA_HOST_CONTEXT(variable)                                                                              \
-    ExecutionContextLifetime variable(new BasicExecutionContext(ECIE_PROCESS_CONSTRAINTS, __FILE__,              \
-                                                                u"ConstraintEngineMkIIHost::ProcessNotification", \
-                                                                __LINE__, false, CKString()))
+// Each place makes its context once and opens it again on every later pass
+// (contexts never change once made): the same texts as one made per pass.
+#define KOVRA_HOST_CONTEXT(variable)                                                                         \
+    ExecutionContextLifetime variable([]() -> const std::shared_ptr<const ExecutionContextBase>& {           \
+        static const std::shared_ptr<const ExecutionContextBase> place =                                     \
+            std::make_shared<const BasicExecutionContext>(ECIE_PROCESS_CONSTRAINTS, __FILE__,                \
+                                                          u"ConstraintEngineMkIIHost::ProcessNotification",  \
+                                                          __LINE__, false, CKString());                      \
+        return place;                                                                                        \
+    }())
 
 // The feature of a key's leaf setting when that is a feature (2 for the root).
 bool LeafFeature(const SettingIdWithContext& setting, tagFeatureEnum& feature)

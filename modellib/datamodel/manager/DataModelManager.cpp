@@ -37,9 +37,16 @@ using namespace DataModelIds;
 
 namespace {
 
-// An execution context for the length of a scope.
+// An execution context for the length of a scope. Each place makes its
+// context once and opens it again on every later pass (contexts never change
+// once made, and the exceptions that carry one share it): the same texts as a
+// context made per pass, without building them each time.
 #define KOVRA_DM_CONTEXT(variable, id, function)                                                               \
-    ExecutionContextLifetime variable(new BasicExecutionContext(id, __FILE__, function, __LINE__, false, CKString()))
+    ExecutionContextLifetime variable([]() -> const std::shared_ptr<const ExecutionContextBase>& {             \
+        static const std::shared_ptr<const ExecutionContextBase> place =                                       \
+            std::make_shared<const BasicExecutionContext>(id, __FILE__, function, __LINE__, false, CKString()); \
+        return place;                                                                                          \
+    }())
 
 // One mass set of the feature services: BeginMassSet at construction; End is
 // EndMassSet. When the work throws first, the destructor lowers the disable

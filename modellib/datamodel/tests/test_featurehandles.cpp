@@ -118,6 +118,30 @@ TEST_F(FeatureHandles, ReadersFallBackThroughDefaultsAndCapabilities)
     EXPECT_FALSE(fresh.GetDefaultValue(v));
     EXPECT_EQ(v.GetValueEnum(), 5007);
     EXPECT_EQ(fresh.GetDefaultValue().GetValueEnum(), DataModelIds::VALUE_UNSPECIFIED);
+
+    // With a state manager the first option is the first one it gives a
+    // state for: none when it gives no states, the first listed otherwise,
+    // and the fallback agrees with the capability view every time.
+    FakeStateInfo states;
+    m.services.parts.stateInfo = &states;
+    m.capabilities.options[option] = {ValueId(DataModelIds::tagValueEnum(5009)),
+                                      ValueId(DataModelIds::tagValueEnum(5007))};
+    const auto viewFirst = [&] {
+        std::unique_ptr<OptionCapability> view = fresh.GetOptionCapabilities();
+        return view->GetNumberOfValues() > 0 ? view->GetOptionWithState(0).GetValueId().GetValueEnum()
+                                             : DataModelIds::VALUE_UNSPECIFIED;
+    };
+    EXPECT_FALSE(fresh.GetDefaultValue(v));
+    EXPECT_EQ(v.GetValueEnum(), DataModelIds::VALUE_UNSPECIFIED);
+    EXPECT_EQ(viewFirst(), DataModelIds::VALUE_UNSPECIFIED);
+    states.optionStates = {InterpretedState(true, CKString(u"i"), CKString())};
+    EXPECT_FALSE(fresh.GetDefaultValue(v));
+    EXPECT_EQ(v.GetValueEnum(), 5009);
+    EXPECT_EQ(viewFirst(), 5009);
+    m.capabilities.options[option].clear();
+    EXPECT_FALSE(fresh.GetDefaultValue(v));
+    EXPECT_EQ(v.GetValueEnum(), DataModelIds::VALUE_UNSPECIFIED);
+    m.services.parts.stateInfo = nullptr;
 }
 
 TEST_F(FeatureHandles, IntegerFallbackFollowsTheSupportedRanges)

@@ -445,6 +445,46 @@ TEST_F(EngineHostTest, AVersionMismatchLeavesThePopulation)
     EXPECT_NE(Engine(*model).GetImportFailures()[0].ToUtf8().find("078:000"), std::string::npos);
 }
 
+// A failure inside a source's integration carries the population's
+// contexts, outermost first, each with its own place; a second population
+// that fails the same way carries the same texts, and nothing stays open.
+TEST_F(EngineHostTest, AFailureInThePopulationCarriesItsContexts)
+{
+    source.documents = {"<r version=\"2.0\"/>"};
+    std::vector<std::string> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto model = std::make_unique<TestManager>(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), loader, nullptr,
+                                                   false, false);
+        std::vector<DataSource*> sources{&source};
+        std::vector<std::string> dumps;
+        std::vector<int> ids;
+        try {
+            model->PopulateFromSourceData(sources, false);
+            ADD_FAILURE() << "the population did not fail";
+        } catch (const ExceptionXMLConstraintVersionMismatch& e) {
+            const ExecutionContextStack& carried = e.GetExecutionContextStack();
+            for (size_t i = 0; i < carried.GetSize(); ++i) {
+                ids.push_back(carried.GetAt(i).GetContextId());
+                dumps.push_back(carried.GetAt(i).GetDumpDisplayString(true).ToUtf8());
+            }
+        }
+        EXPECT_TRUE(CurrentExecutionContextStack().IsEmpty());
+        const std::vector<int> opened{ECIE_DM_POPULATE_FROM_SOURCE_DATA, ECIE_DM_INTEGRATE_SOURCE_DATA_BLOCK,
+                                      ECIE_INTEGRATE_SOURCE_DATA_FROM_DATA_SOURCES, ECIE_INTEGRATE_SOURCE_DATA};
+        ASSERT_GE(ids.size(), opened.size());
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + opened.size()), opened);
+        EXPECT_NE(dumps[0].find("DataModelManager::PopulateFromSourceData ["), std::string::npos) << dumps[0];
+        EXPECT_NE(dumps[3].find("DataModelManager::IntegrateSourceDataFromDataSources ["), std::string::npos)
+            << dumps[3];
+        // The loop's context and the step's are two places: two lines.
+        EXPECT_NE(dumps[2].substr(dumps[2].rfind(':')), dumps[3].substr(dumps[3].rfind(':')));
+        if (pass == 0)
+            first = dumps;
+        else
+            EXPECT_EQ(first, dumps);
+    }
+}
+
 TEST_F(EngineHostTest, TheHostWithdrawsItsRegistrationsWhenTheEngineGoes)
 {
     auto model = Build();
