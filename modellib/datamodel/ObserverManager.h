@@ -49,6 +49,7 @@
 #include "modellib/datamodel/WildcardSubjectIndex.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Observer.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ObserverManager : public IObserver {
@@ -69,7 +70,8 @@ public:
     // The entries of one subject, with the number of them withdrawn. A set
     // holding nothing but withdrawn entries stands for a subject that is
     // not registered.
-    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan> {
+    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, PooledAllocator<ObserverEntry>> {
+        KOVRA_POOLED_ALLOCATION
         size_t withdrawn = 0;
         // Moves with every change of the entries or of their marks.
         uint64_t version = 1;
@@ -115,8 +117,12 @@ public:
         bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return a->LessThan(*b); }
         bool operator()(const IObserverSubject* a, const SubjectPtr& b) const { return a->LessThan(*b); }
     };
-    using ExactRegistry = std::unordered_map<SubjectPtr, ObserverSetPtr, SubjectHash, SubjectEqual>;
-    using WildcardRegistry = std::map<SubjectPtr, ObserverSetPtr, SubjectLessThan>;
+    // The registries (and the sets) are as many as a model's registrations:
+    // their nodes come from the thread's pools.
+    using ExactRegistry = std::unordered_map<SubjectPtr, ObserverSetPtr, SubjectHash, SubjectEqual,
+                                             PooledAllocator<std::pair<const SubjectPtr, ObserverSetPtr>>>;
+    using WildcardRegistry = std::map<SubjectPtr, ObserverSetPtr, SubjectLessThan,
+                                      PooledAllocator<std::pair<const SubjectPtr, ObserverSetPtr>>>;
 
     // exactLookup: one hash lookup per send; otherwise every table entry
     // whose subject IsEqual is served, in table order.

@@ -24,6 +24,7 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ListValue;
@@ -39,7 +40,8 @@ struct SharedFeatureIdPtrLess {
         return a->GetFeatureEnum() < b->GetFeatureEnum();
     }
 };
-using FeatureIdSharedPtrSet = std::set<SharedFeatureIdPtr, SharedFeatureIdPtrLess>;
+// Nodes from the thread's pools (a model holds many small sets).
+using FeatureIdSharedPtrSet = std::set<SharedFeatureIdPtr, SharedFeatureIdPtrLess, PooledAllocator<SharedFeatureIdPtr>>;
 
 class SharedFeatureIdSet {
 public:
@@ -155,7 +157,7 @@ struct KeyEqual {
     bool operator()(const SettingIdWithContext& a, const Entry& b) const { return a.IsEqual(*b.m_pKey); }
     bool operator()(const Entry& a, const SettingIdWithContext& b) const { return a.m_pKey->IsEqual(b); }
 };
-using Table = std::unordered_set<Entry, KeyHash, KeyEqual>;
+using Table = std::unordered_set<Entry, KeyHash, KeyEqual, PooledAllocator<Entry>>;
 } // namespace SetOfSettingIdsDetail
 
 class SetOfSettingIds {
@@ -248,7 +250,8 @@ private:
 class ListOfFeaturesSetCache {
 public:
     using KeyPtr = SharedPtr<SettingIdWithContext>;
-    using Map = std::map<KeyPtr, SharedFeatureIdSet, SettingIdWithContextLessThanComparator>;
+    using Map = std::map<KeyPtr, SharedFeatureIdSet, SettingIdWithContextLessThanComparator,
+                         PooledAllocator<std::pair<const KeyPtr, SharedFeatureIdSet>>>;
     using const_iterator = Map::const_iterator;
     // Finds the list value of a setting in a settings instance (null when it has none).
     using ListValueFinder = std::function<const ListValue*(const SettingIdWithContext&)>;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ObserverRef;
@@ -57,6 +58,9 @@ protected:
 // ---------------------------------------------------------------------------
 class ObserverRef {
 public:
+    // A model makes one for every registration: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     ObserverRef(IObserver* observer, unsigned observerId, unsigned priority) noexcept;
     // An owning, alive ref deletes its observer; a ref of a live observer
     // takes itself off the observer's list.

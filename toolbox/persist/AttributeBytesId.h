@@ -25,15 +25,8 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
-
-// Records, identifiers and values are many and small: they come from the
-// calling thread's fixed-block pools.
-#define KOVRA_POOLED_ALLOCATION                                                                             \
-    static void* operator new(size_t size) { return UtilitiesDllPerThreadStorage::AllocatePooledBlock(size); } \
-    static void operator delete(void* block, size_t size) noexcept {                                          \
-        UtilitiesDllPerThreadStorage::ReturnPooledBlock(block, size);                                         \
-    }
 
 enum AttributeBytesIdTypeEnum : uint8_t {
     E_ABID_FEATURE = 2,

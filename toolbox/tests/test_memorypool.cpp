@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +19,7 @@
 #include "toolbox/core/CriticalResource.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/MemoryPool.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -406,4 +411,73 @@ TEST(UtilitiesDllPerThreadStorage, ProcessDetachCleansUpEveryThreadsObject) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bit mask)";
+}
+
+namespace {
+// A pooled class with a virtual destructor and a larger derived class:
+// sized delete must hand each block back to the pool of its own size.
+struct PooledBase {
+    KOVRA_POOLED_ALLOCATION
+    virtual ~PooledBase() = default;
+    uint64_t tag = 0;
+};
+struct PooledDerived : PooledBase {
+    char payload[200] = {};  // beyond the largest pooled size
+};
+}  // namespace
+
+// Containers over PooledAllocator and pooled classes outlive the thread that
+// made them: another thread reads, extends and destroys them, and the
+// blocks come back whole (sizes past 128 bytes, such as bucket arrays, go
+// through the general allocator).
+TEST(PooledAllocator, ContainersAndObjectsMadeOnAnEndedThreadStayUsableElsewhere) {
+    using Set = std::set<uint64_t, std::less<uint64_t>, PooledAllocator<uint64_t>>;
+    using Map = std::unordered_map<uint64_t, std::string, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                   PooledAllocator<std::pair<const uint64_t, std::string>>>;
+    auto set = std::make_unique<Set>();
+    auto map = std::make_unique<Map>();
+    std::vector<std::unique_ptr<PooledBase>> objects;
+    std::thread maker([&] {
+        for (uint64_t i = 0; i < 2000; ++i) {
+            set->insert(i * 3);
+            map->emplace(i, std::to_string(i));
+            auto object = i % 2 ? std::unique_ptr<PooledBase>(new PooledDerived()) : std::make_unique<PooledBase>();
+            object->tag = i;
+            objects.push_back(std::move(object));
+        }
+    });
+    maker.join();
+
+    ASSERT_EQ(set->size(), 2000u);
+    ASSERT_EQ(map->size(), 2000u);
+    for (uint64_t i = 0; i < 2000; ++i) {
+        EXPECT_EQ(set->count(i * 3), 1u) << i;
+        EXPECT_EQ(map->at(i), std::to_string(i)) << i;
+        EXPECT_EQ(objects[i]->tag, i);
+    }
+    // Erasing half here and adding again reuses the freed nodes; the
+    // contents stay exact.
+    for (uint64_t i = 0; i < 2000; i += 2) {
+        set->erase(i * 3);
+        map->erase(i);
+    }
+    for (uint64_t i = 0; i < 2000; i += 2) {
+        set->insert(i * 3 + 1);
+        map->emplace(i + 5000, "again");
+    }
+    EXPECT_EQ(set->size(), 2000u);
+    EXPECT_EQ(set->count(3), 1u);
+    EXPECT_EQ(set->count(0), 0u);
+    EXPECT_EQ(set->count(1), 1u);
+    EXPECT_EQ(map->size(), 2000u);
+    EXPECT_EQ(map->at(5000), "again");
+    EXPECT_EQ(map->count(0), 0u);
+    EXPECT_EQ(map->at(1), "1");
+
+    // Destroyed on a third thread.
+    std::thread([&] {
+        objects.clear();
+        set.reset();
+        map.reset();
+    }).join();
 }

@@ -16,12 +16,16 @@
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Dimension.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ValSet;
 
 class ConditionOptions {
 public:
+    // Every condition holds its own: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     enum TreatmentOfUnspecifiedEnum : int32_t {
         OR_VALUE_IS_UNSPECIFIED = 0,
         AND_VALUE_IS_NOT_UNSPECIFIED = 1,

@@ -14,6 +14,7 @@
 #include "modellib/constraintengine/conditions/ConditionEnums.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
@@ -132,6 +133,10 @@ private:
 
 class ConstrainableFeature {
 public:
+    // Every condition holds one and every engine interns its own copies:
+    // from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     // Feature 2, an empty context set, 28001.
     ConstrainableFeature();
     // The feature at job level (one context: the job-level key), 28001.

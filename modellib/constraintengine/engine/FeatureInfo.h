@@ -42,6 +42,7 @@
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConditionOptions;
@@ -251,7 +252,8 @@ public:
     {
         return m_participatingConstraints;
     }
-    const std::set<unsigned>& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
+    using PrioritySet = std::set<unsigned, std::less<unsigned>, PooledAllocator<unsigned>>;
+    const PrioritySet& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
     void CollectConstraintPriorities(std::vector<unsigned>& out) const;
 
     void AddDisablingConstraint(const ConstraintMkII* constraint);
@@ -393,7 +395,7 @@ private:
     // Those whose trigger refers to this feature, found on first use.
     std::vector<ConstraintMkII*> m_triggerOf;
     bool m_bTriggerOfKnown = false;
-    std::set<unsigned> m_constraintPriorities;
+    PrioritySet m_constraintPriorities;
     ConstraintSet m_disabledBy;
     ConstraintSet m_unspecifiedRestrictedBy;
     ConstraintSet m_unspecifiedLightlyRestrictedBy;

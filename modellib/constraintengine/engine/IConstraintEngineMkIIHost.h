@@ -35,6 +35,7 @@
 #include "modellib/datamodel/RangeOfInteger.h"
 #include "modellib/datamodel/SettingsNotificationManager.h"
 #include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
@@ -46,7 +47,7 @@ class FeatureInfo;
 struct FeatureInfoSharedLess {
     bool operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const;
 };
-using FeatureInfoSet = std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess>;
+using FeatureInfoSet = std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess, PooledAllocator<SharedPtr<FeatureInfo>>>;
 
 // Orders shared constrainable features by their own less-than.
 struct ConstrainableFeatureSharedLess {
@@ -61,7 +62,10 @@ struct FeatureInfoRegistryLess : SettingIdWithContextConceptualLessThanComparato
 
 class IConstraintEngineMkIIHost {
 public:
-    using Registry = std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, FeatureInfoRegistryLess>;
+    // The host's tables hold an entry per state or interned object: their
+    // nodes come from the thread's pools.
+    using Registry = std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, FeatureInfoRegistryLess,
+                              PooledAllocator<std::pair<const FeatureIdWithContext, SharedPtr<FeatureInfo>>>>;
     // One moved list item: the old and the new item id.
     using ItemMove = std::pair<ListOfValuesItemId, ListOfValuesItemId>;
 
@@ -219,9 +223,12 @@ private:
             return a->IsEqual(*b);
         }
     };
-    std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual>
+    std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual,
+                       PooledAllocator<std::pair<const SettingIdWithContext* const, Registry::iterator>>>
         m_registryIndex;
-    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_constrainableFeatures;
+    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess,
+             PooledAllocator<SharedPtr<ConstrainableFeature>>>
+        m_constrainableFeatures;
     // The answers for objects interned before, by their address: rules bound
     // from shared patterns hand in the same objects again and again. The
     // entry holds the object, so its address cannot come back for another.
@@ -229,7 +236,10 @@ private:
         SharedPtr<ConstrainableFeature> object;
         SharedPtr<ConstrainableFeature> interned;
     };
-    std::unordered_map<const ConstrainableFeature*, InternedObject> m_internedObjects;
+    std::unordered_map<const ConstrainableFeature*, InternedObject, std::hash<const ConstrainableFeature*>,
+                       std::equal_to<const ConstrainableFeature*>,
+                       PooledAllocator<std::pair<const ConstrainableFeature* const, InternedObject>>>
+        m_internedObjects;
     FeatureInfoSet m_pending;
     std::map<unsigned, FeatureInfoSet> m_prioritySets;
     // The states told of a change since the cycle began.
