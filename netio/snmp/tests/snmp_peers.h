@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -276,7 +277,12 @@ public:
         m_port = FreeUdpPort(address);
         // The simulator drops to an unprivileged user: its folder lies
         // outside the (owner-only) Kovra root.
-        const std::string dir = "/tmp/kovra-snmpsim-" + std::to_string(::getpid()) + "-" + address;
+        // A folder of its own for each agent: a test may start the next
+        // agent on an address before the last one there is gone.
+        static std::atomic<unsigned> s_agents{0};
+        m_dir = "/tmp/kovra-snmpsim-" + std::to_string(::getpid()) + "-" + address + "-" +
+                std::to_string(s_agents.fetch_add(1));
+        const std::string& dir = m_dir;
         ::mkdir(dir.c_str(), 0755);
         const std::string data = dir + "/data";
         ::mkdir(data.c_str(), 0755);
@@ -299,10 +305,21 @@ public:
         for (int i = 0; i < 60 && !Answers(m_address, m_port, kPublicSysObjectIdGet); ++i) {
         }
     }
+    // The simulator stops before its folder goes.
+    ~SnmpsimAgent() {
+        m_child.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    SnmpsimAgent(const SnmpsimAgent&) = delete;
+    SnmpsimAgent& operator=(const SnmpsimAgent&) = delete;
     uint16_t Port() const { return m_port; }
+    // The folder of the community files the simulator serves.
+    std::string DataDir() const { return m_dir + "/data"; }
 
 private:
     std::string m_address;
+    std::string m_dir;
     uint16_t m_port = 0;
     ChildProcess m_child;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modellib/deviceinterface/readers/DeviceStatusSNMP.h"
+#include "netio/snmp/tests/snmp_peers.h"
 
 namespace readertest {
 
@@ -41,11 +42,9 @@ inline std::string Snmprec(std::vector<SnmpRow> rows)
 }
 
 // Rewrites the simulator's file of a community (the device changes).
-inline void RewriteAgentFile(const std::string& address, const std::string& community, const std::string& text)
+inline void RewriteAgentFile(const snmppeers::SnmpsimAgent& agent, const std::string& community, const std::string& text)
 {
-    const std::string path =
-        "/tmp/kovra-snmpsim-" + std::to_string(::getpid()) + "-" + address + "/data/" + community + ".snmprec";
-    std::ofstream(path, std::ios::trunc) << text;
+    std::ofstream(agent.DataDir() + "/" + community + ".snmprec", std::ios::trunc) << text;
 }
 
 class TestStatusSNMP : public DeviceStatusSNMP {

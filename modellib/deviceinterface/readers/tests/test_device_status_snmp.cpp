@@ -374,7 +374,7 @@ TEST_F(StatusSnmpTest, StatusReachesTheModelAndLevelsFollowTheDeviceAcrossCycles
 
     // The device uses cyan: the model's item follows (no second item).
     std::vector<SnmpRow> later = supplies(20);
-    RewriteAgentFile("127.0.0.36", "public", Snmprec(later));
+    RewriteAgentFile(*agent, "public", Snmprec(later));
     const std::vector<std::string> second = {"9966:20", "9968:60", "9975:40", "9960:80"};
     EXPECT_TRUE(PumpUntil(reader, [&] { return Colorants(services) == second; })) << Colorants(services)[0];
     // No alert table any more: replaced by the host state's single alert.
