@@ -276,8 +276,8 @@ TEST_F(TrackerModelTest, AHeldJobLevelFollowsItsSupportedFeatures)
     };
     const std::string jobName = std::to_string(FEATURE_JOB_NAME);
     EXPECT_TRUE(Has(paths(FEATURE_MEDIA_TYPE), "210/175"));
-    media->model->GetCapabilitiesManager().AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                                               FeatureId(FEATURE_JOB_NAME), true);
+    media->model->GetCapabilitiesRef().AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                           FeatureId(FEATURE_JOB_NAME), true);
     media->model->NotifyObservers();
     EXPECT_EQ(paths(FEATURE_JOB_NAME), std::vector<std::string>{jobName});
     EXPECT_TRUE(Has(paths(FEATURE_MEDIA_TYPE), "210/175"));
