@@ -37,18 +37,12 @@ FeatureContextTracker::FeatureContextTracker(FeatureChangeObserverManager& featu
 
 FeatureContextTracker::~FeatureContextTracker() = default;
 
-void FeatureContextTracker::ForgetHeldAnswers() noexcept
-{
-    m_oHeldAllContexts.clear();
-    m_pHeldRootFeatures.reset();
-}
-
 void FeatureContextTracker::BindCapabilities(const Settings* capabilitySettings,
                                              const ICapabilitiesIntegrator* capabilities) noexcept
 {
     m_pCapabilitySettings = capabilitySettings;
     m_pCapabilities = capabilities;
-    ForgetHeldAnswers();
+    m_oHeldAllContexts.clear();
 }
 
 CKString FeatureContextTracker::GetDumpDisplayString(bool) const { return CKString(u"FeatureContextTracker"); }
@@ -66,13 +60,13 @@ void FeatureContextTracker::RegisterForIntegrateSourceDataChanges(DataModelObser
 void FeatureContextTracker::IntegrateSourceData(SourceDataIntegratorInterfaces& integratorInterfaces)
 {
     m_pCapabilities = &integratorInterfaces.GetCapabilitiesIntegrator();
-    ForgetHeldAnswers();
+    m_oHeldAllContexts.clear();
 }
 
 void FeatureContextTracker::UpdateCurrentSettings(FeatureServices& featureServices)
 {
     m_pFeatureServices = &featureServices;
-    ForgetHeldAnswers();
+    m_oHeldAllContexts.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -84,7 +78,7 @@ void FeatureContextTracker::ProcessNotification(const INotification& notificatio
     if (!bundle)
         return;
     // What the contexts were may change with any of these.
-    ForgetHeldAnswers();
+    m_oHeldAllContexts.clear();
     std::vector<FeatureIdWithContext> refresh;
     for (const SharedPtr<Notification>& item : bundle->GetNotificationSet()) {
         const auto* change = dynamic_cast<const FeatureChangeNotification*>(item.get());
@@ -270,7 +264,7 @@ void FeatureContextTracker::HoldCapabilityPaths(bool hold)
     m_bHoldCapabilityPaths = hold;
     m_bHeldPathsRead = false;
     m_oHeldCapabilityPaths.clear();
-    ForgetHeldAnswers();
+    m_oHeldAllContexts.clear();
 }
 
 void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
@@ -322,16 +316,8 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
         read(&feature, [&paths](int32_t, const FeatureIdWithContext& path) { paths.push_back(path); });
     }
     // A feature of the job level's own list, without a capability of its own.
-    bool atRoot = false;
-    if (m_bHoldCapabilityPaths) {
-        if (!m_pHeldRootFeatures)
-            m_pHeldRootFeatures = std::make_unique<const SharedFeatureIdIndexedSets>(
-                m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true));
-        atRoot = m_pHeldRootFeatures->IsFeatureIdInAnySet(feature);
-    } else {
-        atRoot = m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true).IsFeatureIdInAnySet(feature);
-    }
-    if (atRoot)
+    const SharedFeatureIdIndexedSets rootFeatures = m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true);
+    if (rootFeatures.IsFeatureIdInAnySet(feature))
         paths.push_back(FeatureIdWithContext(feature));
 }
 

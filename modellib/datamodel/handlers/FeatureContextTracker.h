@@ -23,7 +23,6 @@
 // THREADING: the thread that owns the data model.
 
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -33,7 +32,6 @@
 
 class FeatureChangeObserverManager;
 class ICapabilitiesIntegrator;
-class SharedFeatureIdIndexedSets;
 class Settings;
 
 class FeatureContextTracker : public IObserver, public DataSource {
@@ -90,8 +88,6 @@ private:
     // The paths of the feature where a capability of it is stored.
     void CollectCapabilityPaths(const FeatureId& feature, std::vector<FeatureIdWithContext>& paths) const;
     static void SortUnique(std::vector<FeatureIdWithContext>& paths);
-    // Drops the answers kept while the paths are held.
-    void ForgetHeldAnswers() noexcept;
 
     FeatureChangeObserverManager& m_rFeatureChangeObserverManager;
     std::map<int, PathSet> m_oSupportedContextsByFeature;
@@ -104,6 +100,4 @@ private:
     mutable bool m_bHeldPathsRead = false;
     mutable std::map<int, std::vector<FeatureIdWithContext>> m_oHeldCapabilityPaths;
     std::map<int, std::vector<FeatureIdWithContext>> m_oHeldAllContexts;
-    // The job level's supported features, read once while the paths are held.
-    mutable std::unique_ptr<const SharedFeatureIdIndexedSets> m_pHeldRootFeatures;
 };

@@ -262,25 +262,3 @@ TEST_F(TrackerDefaultsTest, ItemsPresentWhenTheModelIsBuiltAreKnown)
 {
     EXPECT_EQ(PaperContexts(), (std::vector<std::string>{"567/#0/210", "567/#1/210"}));
 }
-
-// While the paths are held, the job level's supported features are read
-// once for every feature asked; a change of them that reaches the tracker
-// is seen by the next feature asked.
-TEST_F(TrackerModelTest, AHeldJobLevelFollowsItsSupportedFeatures)
-{
-    Tracker().HoldCapabilityPaths(true);
-    auto paths = [this](DataModelIds::tagFeatureEnum feature) {
-        std::vector<FeatureIdWithContext> contexts;
-        Tracker().GetAllContextsForFeature(FeatureId(feature), contexts);
-        return Texts(contexts);
-    };
-    const std::string jobName = std::to_string(FEATURE_JOB_NAME);
-    EXPECT_TRUE(Has(paths(FEATURE_MEDIA_TYPE), "210/175"));
-    media->model->GetCapabilitiesRef().AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                                           FeatureId(FEATURE_JOB_NAME), true);
-    media->model->NotifyObservers();
-    EXPECT_EQ(paths(FEATURE_JOB_NAME), std::vector<std::string>{jobName});
-    EXPECT_TRUE(Has(paths(FEATURE_MEDIA_TYPE), "210/175"));
-    Tracker().HoldCapabilityPaths(false);
-    EXPECT_EQ(paths(FEATURE_JOB_NAME), std::vector<std::string>{jobName});
-}
