@@ -57,6 +57,21 @@ void DataModelFeatureServices::RegisterObserver(IObserver& observer, const Setti
     GetFeatureChangeObserverManagerRef().RegisterObserver(observer, instance, SharedSetting(setting), change, priority);
 }
 
+void DataModelFeatureServices::RegisterObservers(IObserver& observer, const SettingIdWithContext& setting,
+                                                 const InstanceAndChange* pairs, size_t count, unsigned priority,
+                                                 unsigned& made)
+{
+    if (count == 0)
+        return;
+    FeatureChangeObserverManager& manager = GetFeatureChangeObserverManagerRef();
+    const SharedPtr<SettingIdWithContext> shared = SharedSetting(setting);
+    const SharedPtr<ObserverRef> ref = observer.GetObserverRef(priority);
+    for (size_t i = 0; i < count; ++i) {
+        manager.RegisterObserver(ref, SettingsInstanceId(pairs[i].instance), shared, FeatureChangeId(pairs[i].change));
+        ++made;
+    }
+}
+
 void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                                   const SettingIdWithContext& setting, const FeatureChangeId& change,
                                                   unsigned priority)

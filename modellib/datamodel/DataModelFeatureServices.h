@@ -37,6 +37,17 @@ public:
                           const FeatureChangeId& change, unsigned priority) override;
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           unsigned priority) override;
+    // One (instance, change) pair of RegisterObservers.
+    struct InstanceAndChange {
+        DataModelIds::SettingsEnum instance;
+        DataModelIds::FeatureChangeEnum change;
+    };
+    // RegisterObserver for each pair in turn, every registration on one copy
+    // of the setting and one ref of the observer. `made` counts the
+    // registrations made, so that a failure leaves the caller knowing which
+    // of them exist.
+    void RegisterObservers(IObserver& observer, const SettingIdWithContext& setting,
+                           const InstanceAndChange* pairs, size_t count, unsigned priority, unsigned& made);
     void UnregisterObserver(IObserver& observer, const EventId& event, unsigned priority) override;
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SettingIdWithContext& setting, const FeatureChangeId& change,

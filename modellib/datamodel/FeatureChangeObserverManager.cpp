@@ -44,6 +44,15 @@ void FeatureChangeObserverManager::RegisterObserver(IObserver& observer, const S
     ApplyRegistrationOperator(op, observer.GetObserverRef(priority), instance, setting, change);
 }
 
+void FeatureChangeObserverManager::RegisterObserver(const SharedPtr<ObserverRef>& ref,
+                                                    const SettingsInstanceId& instance,
+                                                    const SharedPtr<SettingIdWithContext>& setting,
+                                                    const FeatureChangeId& change)
+{
+    FeatureChangeRegisterOperator op(*this);
+    ApplyRegistrationOperator(op, ref, instance, setting, change);
+}
+
 void FeatureChangeObserverManager::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                                                       const SharedPtr<SettingIdWithContext>& setting,
                                                       const FeatureChangeId& change, unsigned priority)

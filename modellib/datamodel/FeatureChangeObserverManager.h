@@ -73,6 +73,10 @@ public:
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                           const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
                           unsigned priority);
+    // The same with a ref the caller took (one ref may serve several
+    // registrations of its observer at its priority).
+    void RegisterObserver(const SharedPtr<ObserverRef>& ref, const SettingsInstanceId& instance,
+                          const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change);
     // The same arguments as the registration reach the same registrations.
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,

@@ -326,6 +326,7 @@ SharedPtr<IConditionMkII> ComplexCondition::CloneToPreSpecializeState() const
     ComplexCondition* fresh = new ComplexCondition();
     SharedPtr<IConditionMkII> result(fresh);
     fresh->m_oOptions = m_oOptions;
+    fresh->m_aConditions.reserve(m_aConditions.size());
     for (const SharedPtr<IConditionMkII>& member : m_aConditions)
         fresh->m_aConditions.push_back(member->CloneToPreSpecializeState());
     return result;
@@ -360,6 +361,13 @@ DisableCondition::DisableCondition(const ConstrainableFeature& feature,
                                    DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values)
     : IConditionMkII(DISABLE_CONDITION), m_pFeature(new ConstrainableFeature(feature)),
       m_eIncludeOrExclude(includeOrExclude), m_oValues(values)
+{
+}
+
+DisableCondition::DisableCondition(const SharedPtr<ConstrainableFeature>& feature,
+                                   DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values)
+    : IConditionMkII(DISABLE_CONDITION), m_pFeature(feature), m_eIncludeOrExclude(includeOrExclude),
+      m_oValues(values)
 {
 }
 
@@ -472,7 +480,7 @@ SharedPtr<IConditionMkII> DisableCondition::Clone() const { return SharedPtr<ICo
 
 SharedPtr<IConditionMkII> DisableCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(new DisableCondition(*m_pFeature, m_eIncludeOrExclude, m_oValues));
+    return SharedPtr<IConditionMkII>(new DisableCondition(m_pFeature, m_eIncludeOrExclude, m_oValues));
 }
 
 bool DisableCondition::IsEqual(const IConditionMkII& other) const

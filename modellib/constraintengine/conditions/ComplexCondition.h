@@ -118,6 +118,11 @@ public:
     bool IsContextTestWaived() const noexcept { return m_bContextTestWaived; }
 
 private:
+    // A fresh, unspecialised condition sharing the tested feature (which
+    // never changes in place).
+    DisableCondition(const SharedPtr<ConstrainableFeature>& feature,
+                     DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values);
+
     SharedPtr<ConstrainableFeature> m_pFeature;
     SharedPtr<FeatureInfo> m_pFeatureInfo;
     DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude = DataModelIds::SET_INCLUDE;

@@ -130,6 +130,38 @@ bool ConditionOptions::operator<(const ConditionOptions& other) const
 
 ConditionOptions* ConditionOptions::Clone() const { return new ConditionOptions(*this); }
 
+bool ConditionOptions::HasSameMembers(const ConditionOptions& other) const noexcept
+{
+    return m_pPreferredValue.get() == other.m_pPreferredValue.get() && SameCell(m_pUnspecified, other.m_pUnspecified) &&
+           SameCell(m_pUnspecifiedInSpecialPages, other.m_pUnspecifiedInSpecialPages) &&
+           SameCell(m_pUnsupportedFeature, other.m_pUnsupportedFeature) &&
+           SameCell(m_pOnlyUnsupportedValues, other.m_pOnlyUnsupportedValues) &&
+           SameCell(m_pFeatureRelation, other.m_pFeatureRelation) && SameCell(m_pMixedSize, other.m_pMixedSize);
+}
+
+namespace {
+
+template <class E>
+size_t MixCell(size_t hash, const SharedPtr<E>& cell) noexcept
+{
+    const size_t value = cell ? static_cast<size_t>(static_cast<int64_t>(*cell)) + 1 : 0;
+    return (hash ^ value) * 0x100000001b3ull;
+}
+
+}  // namespace
+
+size_t ConditionOptions::GetMembersHash(uint32_t salt) const noexcept
+{
+    size_t hash = (0xcbf29ce484222325ull ^ salt) * 0x100000001b3ull;
+    hash = (hash ^ reinterpret_cast<uintptr_t>(m_pPreferredValue.get())) * 0x100000001b3ull;
+    hash = MixCell(hash, m_pUnspecified);
+    hash = MixCell(hash, m_pUnspecifiedInSpecialPages);
+    hash = MixCell(hash, m_pUnsupportedFeature);
+    hash = MixCell(hash, m_pOnlyUnsupportedValues);
+    hash = MixCell(hash, m_pFeatureRelation);
+    return MixCell(hash, m_pMixedSize);
+}
+
 ConditionOptions::ConstValuePtr ConditionOptions::GetPreferredAlternateValue() const { return m_pPreferredValue; }
 
 ConditionOptions::TreatmentOfUnspecifiedEnum ConditionOptions::GetInterpretedTreatmentOfUnspecified() const noexcept

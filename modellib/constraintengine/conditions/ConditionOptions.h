@@ -122,6 +122,13 @@ public:
     // Replaces that member with a new shared value (copies made before see
     // the old cell: the cell is replaced, not written).
     void SetTreatmentOfUnspecifiedEnum(TreatmentOfUnspecifiedEnum value);
+    // Every member the same: each treatment set alike (or unset alike) and
+    // the very same preferred value object. Such options stand for each
+    // other everywhere.
+    bool HasSameMembers(const ConditionOptions& other) const noexcept;
+    // Over the treatments, the preferred value's address and `salt`: equal
+    // for options with the same members.
+    size_t GetMembersHash(uint32_t salt) const noexcept;
 
     // "Condition Options: <preferred value>, <names>, " or "" when nothing is set.
     CKString GetDumpDisplayString(bool verbose = false) const;

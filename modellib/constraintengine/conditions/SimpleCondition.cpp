@@ -119,7 +119,8 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
     m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
 }
 
-void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value)
+void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                                const ConstraintMkII* constraint)
 {
     SpecialisedOptions* shared = m_pSpecialisedOptions.get();
     if (shared && shared->base == m_pOptions.get() && shared->options) {
@@ -133,8 +134,32 @@ void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUns
         }
     }
     const ConditionOptions* base = m_pOptions.get();
-    SharedPtr<ConditionOptions> own(m_pOptions->Clone());
-    own->SetTreatmentOfUnspecifiedEnum(value);
+    ConstraintEngineMkII* engine = constraint ? constraint->GetEngine() : nullptr;
+    ConstraintEngineMkII::SpecialisedOptionsMemo* memo = engine ? engine->GetSpecialisedOptionsMemo() : nullptr;
+    SharedPtr<ConditionOptions> own;
+    if (memo) {
+        const size_t key = m_pOptions->GetMembersHash(static_cast<uint32_t>(value));
+        const auto [first, last] = memo->equal_range(key);
+        for (auto it = first; it != last; ++it) {
+            const ConstraintEngineMkII::SpecialisedOptions& known = it->second;
+            const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
+                known.options->GetTreatmentOfUnspecified();
+            if (treatment && *treatment == value && known.base->HasSameMembers(*m_pOptions)) {
+                own = known.options;
+                // As a change of the options would.
+                FeatureInfo::NoteCapabilityChange();
+                break;
+            }
+        }
+        if (!own) {
+            own = SharedPtr<ConditionOptions>(m_pOptions->Clone());
+            own->SetTreatmentOfUnspecifiedEnum(value);
+            memo->emplace(key, ConstraintEngineMkII::SpecialisedOptions{m_pOptions, own});
+        }
+    } else {
+        own = SharedPtr<ConditionOptions>(m_pOptions->Clone());
+        own->SetTreatmentOfUnspecifiedEnum(value);
+    }
     m_pOptions = own;
     if (shared && !shared->options) {
         shared->base = base;
@@ -502,7 +527,8 @@ void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureI
     // holds when nothing is chosen (and the reverse for the unspecified value).
     const bool unspecifiedValue = IsUnspecifiedOptionValue(m_pValue.get());
     SetTreatmentOfUnspecified(unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
-                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED,
+                              constraint);
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const
@@ -639,7 +665,8 @@ void MultiValueCondition::SpecializeMultiValue(ConstraintMkII* constraint, const
     const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
     const bool unspecifiedValue = m_pValues->Contains(DataModelIds::VALUE_UNSPECIFIED);
     SetTreatmentOfUnspecified(unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
-                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED,
+                              constraint);
 }
 
 void MultiValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,

@@ -85,7 +85,10 @@ protected:
     // Gives this condition options with the treatment set: the shared
     // options are replaced, never changed in place, so the pattern and its
     // other copies keep theirs; copies of one pattern share one replacement.
-    void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value);
+    // While the engine of `constraint` specialises its rules, copies of other
+    // patterns that start from the same options share the replacement too.
+    void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                   const ConstraintMkII* constraint = nullptr);
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
     // the outcome, false when it leaves the condition invalid.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "modellib/constraintengine/conditions/ConditionOptions.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
@@ -111,12 +112,19 @@ void ConstraintEngineMkII::AddAllConstraints()
     // states are the registry's alone again.
     struct MemoScope {
         std::unique_ptr<RepresentedStatesMemo>& memo;
-        explicit MemoScope(std::unique_ptr<RepresentedStatesMemo>& m) : memo(m)
+        std::unique_ptr<SpecialisedOptionsMemo>& options;
+        MemoScope(std::unique_ptr<RepresentedStatesMemo>& m, std::unique_ptr<SpecialisedOptionsMemo>& o)
+            : memo(m), options(o)
         {
             memo = std::make_unique<RepresentedStatesMemo>();
+            options = std::make_unique<SpecialisedOptionsMemo>();
         }
-        ~MemoScope() { memo.reset(); }
-    } scope(m_pRepresentedStatesMemo);
+        ~MemoScope()
+        {
+            memo.reset();
+            options.reset();
+        }
+    } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo);
     for (size_t i = 0; i < m_definitions.size(); ++i)
         m_definitions[i]->AddConstraints();
     m_bInitialized = true;

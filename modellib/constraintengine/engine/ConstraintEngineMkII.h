@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -30,6 +31,7 @@
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/SharedPtr.h"
 
+class ConditionOptions;
 class ConstrainableFeature;
 class ConstraintMkII;
 class ConstraintMkIIDefinition;
@@ -119,6 +121,18 @@ public:
     };
     using RepresentedStatesMemo = std::unordered_map<const ConstrainableFeature*, RepresentedStates>;
     RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }
+    // In the same phase, the options with a treatment of unspecified that
+    // specialisation gave conditions, by the members of the options they
+    // started from (ConditionOptions::GetMembersHash, salted with the
+    // treatment): conditions of every rule starting from options with the
+    // same members share one replacement. An entry keeps the options it
+    // replaced for the comparison (ConditionOptions::HasSameMembers).
+    struct SpecialisedOptions {
+        SharedPtr<ConditionOptions> base;
+        SharedPtr<ConditionOptions> options;
+    };
+    using SpecialisedOptionsMemo = std::unordered_multimap<size_t, SpecialisedOptions>;
+    SpecialisedOptionsMemo* GetSpecialisedOptionsMemo() const noexcept { return m_pSpecialisedOptionsMemo.get(); }
 
     const DefinitionSet& GetDefinitions() const noexcept { return m_definitions; }
     const DefinitionSet& GetRemovals() const noexcept { return m_removals; }
@@ -181,5 +195,6 @@ private:
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
     std::vector<ConstraintMkII*> m_ranInCycle;
     std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
+    std::unique_ptr<SpecialisedOptionsMemo> m_pSpecialisedOptionsMemo;
     InitializeTimes m_initializeTimes;
 };

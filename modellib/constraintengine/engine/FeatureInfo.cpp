@@ -362,7 +362,10 @@ void FeatureInfo::AddParticipatingConstraint(ConstraintMkII* constraint)
     if (!constraint)
         return;
     m_participatingConstraints.push_back(constraint);
-    m_constraintPriorities.insert(constraint->GetPriority());
+    const unsigned priority = constraint->GetPriority();
+    const auto at = std::lower_bound(m_constraintPriorities.begin(), m_constraintPriorities.end(), priority);
+    if (at == m_constraintPriorities.end() || *at != priority)
+        m_constraintPriorities.insert(at, priority);
     m_bTriggerOfKnown = false;
 }
 

@@ -252,8 +252,8 @@ public:
     {
         return m_participatingConstraints;
     }
-    using PrioritySet = std::set<unsigned, std::less<unsigned>, PooledAllocator<unsigned>>;
-    const PrioritySet& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
+    // Ascending, each once.
+    const std::vector<unsigned>& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
     void CollectConstraintPriorities(std::vector<unsigned>& out) const;
 
     void AddDisablingConstraint(const ConstraintMkII* constraint);
@@ -395,7 +395,8 @@ private:
     // Those whose trigger refers to this feature, found on first use.
     std::vector<ConstraintMkII*> m_triggerOf;
     bool m_bTriggerOfKnown = false;
-    PrioritySet m_constraintPriorities;
+    // Ascending, each once (a feature's constraints have few priorities).
+    std::vector<unsigned> m_constraintPriorities;
     ConstraintSet m_disabledBy;
     ConstraintSet m_unspecifiedRestrictedBy;
     ConstraintSet m_unspecifiedLightlyRestrictedBy;

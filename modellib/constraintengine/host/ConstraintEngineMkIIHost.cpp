@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
@@ -36,10 +37,7 @@ FeatureIdWithContext Wildcard()
 
 // What a per-feature state outside lists observes of its setting, in the
 // order of registration (all at OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY).
-struct StateObservation {
-    SettingsEnum instance;
-    FeatureChangeEnum change;
-};
+using StateObservation = DataModelFeatureServices::InstanceAndChange;
 constexpr StateObservation kStateObservations[] = {
     {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
     {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
@@ -429,12 +427,13 @@ void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithCont
     unsigned& made = it->second;
     // A failed registration leaves the ones before it made, as each is
     // noted when it succeeds.
-    for (const StateObservation& o : kStateObservations) {
-        m_rServices.RegisterObserver(*this, SettingsInstanceId(o.instance), setting, FeatureChangeId(o.change),
-                                     OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
-        ++made;
-        ++m_stateObservationCount;
-    }
+    struct CountMade {
+        const unsigned& made;
+        size_t& total;
+        ~CountMade() { total += made; }
+    } count{made, m_stateObservationCount};
+    m_rServices.RegisterObservers(*this, setting, kStateObservations, std::size(kStateObservations),
+                                  OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY, made);
 }
 
 void ConstraintEngineMkIIHost::RequestNotificationAtPriority(unsigned priority, bool registerFirst)

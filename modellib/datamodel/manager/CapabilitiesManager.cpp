@@ -284,13 +284,15 @@ void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool 
         *exact->second = answer;
         return;
     }
-    const auto it = m_oSupportedAnswers.find(context);
-    if (it != m_oSupportedAnswers.end()) {
+    // One search: the place found serves the insertion.
+    const auto it = m_oSupportedAnswers.lower_bound(context);
+    if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
         it->second = answer;
         return;
     }
-    const auto made = m_oSupportedAnswers.emplace(SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
-    m_oExactAnswers.emplace(made.first->first.get(), &made.first->second);
+    const auto made =
+        m_oSupportedAnswers.emplace_hint(it, SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
+    m_oExactAnswers.emplace(made->first.get(), &made->second);
 }
 
 bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const

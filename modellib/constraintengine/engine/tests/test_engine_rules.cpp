@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
 
 using namespace enginetest;
@@ -345,6 +346,46 @@ TEST_F(RulesTest, ExceptionFromTheHostStillEndsTheMassSet)
     EXPECT_ANY_THROW(Set(x, a[x]));
     EXPECT_EQ(h->massSetDepth, 0);
     EXPECT_EQ(model.featureChanges.GetDisableCount(), 0u);
+}
+
+// Specialisation gives the conditions of different rules one options object
+// with the treatment of unspecified only where they start from options with
+// the same members and need the same treatment; a member that equality of
+// options ignores still keeps them apart.
+TEST_F(RulesTest, SpecialisedOptionsAreSharedOnlyBetweenTheSameMembersAndTreatment)
+{
+    using CO = ConditionOptions;
+    const CO onlyUnsupported(CO::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
+    const struct {
+        CO options;
+        tagComparisonEnum comparison;
+    } rules[] = {
+        {CO(), EQUAL_TO}, {CO(), EQUAL_TO}, {onlyUnsupported, EQUAL_TO}, {onlyUnsupported, EQUAL_TO}, {CO(), NOT_EQUAL_TO},
+    };
+    for (const auto& rule : rules)
+        Add(Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(f[0])), rule.comparison, a[f[0]], rule.options),
+            Is(f[1], b[f[1]]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    std::vector<const CO*> options;
+    for (const auto& constraint : engine->GetConstraints())
+        options.push_back(
+            &static_cast<const SimpleCondition&>(constraint->GetTriggerCondition()).GetConditionOptions());
+    ASSERT_EQ(options.size(), std::size(rules));
+    EXPECT_EQ(options[0], options[1]);
+    EXPECT_EQ(options[2], options[3]);
+    EXPECT_NE(options[0], options[2]);
+    EXPECT_NE(options[0], options[4]);
+    const CO::TreatmentOfUnspecifiedEnum expected[] = {CO::AND_VALUE_IS_NOT_UNSPECIFIED, CO::AND_VALUE_IS_NOT_UNSPECIFIED,
+                                                       CO::AND_VALUE_IS_NOT_UNSPECIFIED, CO::AND_VALUE_IS_NOT_UNSPECIFIED,
+                                                       CO::OR_VALUE_IS_UNSPECIFIED};
+    for (size_t i = 0; i < options.size(); ++i) {
+        ASSERT_TRUE(options[i]->GetTreatmentOfUnspecified()) << i;
+        EXPECT_EQ(*options[i]->GetTreatmentOfUnspecified(), expected[i]) << i;
+    }
+    EXPECT_EQ(options[2]->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues(),
+              CO::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
+    EXPECT_NE(options[0]->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues(),
+              CO::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
 }
 
 TEST(EngineOrderTest, OutcomeDoesNotDependOnAllocationOrder)
