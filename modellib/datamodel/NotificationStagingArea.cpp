@@ -396,9 +396,12 @@ void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::Notific
     for (SharedPtr<Notification>& member : members) {
         if (m_vSpareNotifications.size() == m_vSpareNotifications.capacity())
             return;
-        if (!member || member.IsShared() || typeid(*member) != typeid(FeatureChangeNotification))
+        if (!member || member.IsShared())
             continue;
-        static_cast<FeatureChangeNotification&>(*member).ReleaseForReuse();
+        Notification& held = *member;
+        if (typeid(held) != typeid(FeatureChangeNotification))
+            continue;
+        static_cast<FeatureChangeNotification&>(held).ReleaseForReuse();
         m_vSpareNotifications.push_back(std::move(member));
     }
 }
