@@ -47,11 +47,7 @@ bool FeatureChangeNotification::LessThan(const INotification& other) const
     const auto* o = AsFeatureChange(other);
     if (!o)
         return std::less<const void*>()(this, &other);
-    if (const int order = m_subject.Compare(o->m_subject); order != 0)
-        return order < 0;
-    if (!m_pRegisteredSetting || !o->m_pRegisteredSetting)
-        return !m_pRegisteredSetting && o->m_pRegisteredSetting;
-    return (*m_pRegisteredSetting)->LessThan(**o->m_pRegisteredSetting);
+    return Less(*this, *o);
 }
 
 std::unique_ptr<INotification> FeatureChangeNotification::Clone() const

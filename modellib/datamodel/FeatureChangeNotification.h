@@ -27,8 +27,32 @@ public:
     FeatureChangeNotification& operator=(const FeatureChangeNotification& other);
     ~FeatureChangeNotification() override = default;
 
+    // Becomes the notification the constructor makes of these arguments
+    // (a notification kept for reuse, see ReleaseForReuse).
+    void Reassign(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                  const FeatureChangeId& change)
+    {
+        m_subject.Assign(instance, setting, change);
+    }
+    // Lets go of the settings it holds, as its destruction would; it is
+    // then kept only to be reassigned.
+    void ReleaseForReuse() noexcept
+    {
+        m_pRegisteredSetting.reset();
+        m_subject.ReleaseSetting();
+    }
+
     bool IsEqual(const INotification& other) const override;
     bool LessThan(const INotification& other) const override;
+    // LessThan of two feature-change notifications, without the virtual call.
+    static bool Less(const FeatureChangeNotification& a, const FeatureChangeNotification& b) noexcept
+    {
+        if (const int order = a.m_subject.Compare(b.m_subject); order != 0)
+            return order < 0;
+        if (!a.m_pRegisteredSetting || !b.m_pRegisteredSetting)
+            return !a.m_pRegisteredSetting && b.m_pRegisteredSetting;
+        return (*a.m_pRegisteredSetting)->LessThan(**b.m_pRegisteredSetting);
+    }
     std::unique_ptr<INotification> Clone() const override;
     const IObserverSubject& GetObserverSubject() const override { return m_subject; }
     // A feature-change subject's setting becomes the registered setting.

@@ -11,6 +11,21 @@ FeatureChangeObserverSubject::FeatureChangeObserverSubject(const SettingsInstanc
                                                            const FeatureChangeId& change)
     : IObserverSubject(IOSET_FEATURECHANGE), m_pSetting(setting), m_change(change), m_instance(instance)
 {
+    Derive(setting);
+}
+
+void FeatureChangeObserverSubject::Assign(const SettingsInstanceId& instance,
+                                          const SharedPtr<SettingIdWithContext>& setting,
+                                          const FeatureChangeId& change)
+{
+    m_pSetting = setting;
+    m_change = change;
+    m_instance = instance;
+    Derive(setting);
+}
+
+void FeatureChangeObserverSubject::Derive(const SharedPtr<SettingIdWithContext>& setting)
+{
     const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
     CapabilityTypeEnum capabilityType = CAPTYPE_ANY;
     if (capability) {
@@ -73,7 +88,7 @@ bool FeatureChangeObserverSubject::IsEqual(const IObserverSubject& other) const
         return false;
     const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
     return m_uHash == o.m_uHash && m_change == o.m_change && m_instance == o.m_instance &&
-           m_pSetting->IsEqual(*o.m_pSetting);
+           (m_pSetting.get() == o.m_pSetting.get() || m_pSetting->IsEqual(*o.m_pSetting));
 }
 
 bool FeatureChangeObserverSubject::LessThan(const IObserverSubject& other) const

@@ -28,6 +28,11 @@ public:
     FeatureChangeObserverSubject(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
                                  const FeatureChangeId& change, bool exact);
     FeatureChangeObserverSubject(const FeatureChangeObserverSubject& other) = default;
+    // Becomes the subject the first constructor makes of these arguments.
+    void Assign(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                const FeatureChangeId& change);
+    // Lets go of the setting; only Assign or destruction may follow.
+    void ReleaseSetting() noexcept { m_pSetting = SharedPtr<SettingIdWithContext>(); }
     FeatureChangeObserverSubject& operator=(const FeatureChangeObserverSubject& other) = default;
     ~FeatureChangeObserverSubject() override = default;
 
@@ -68,6 +73,9 @@ protected:
     const char16_t* GetSubjectClassName() const override { return u"FeatureChangeObserverSubject"; }
 
 private:
+    // What the settings instance, the setting and the change make of the
+    // subject's setting, change, wildcards and hash.
+    void Derive(const SharedPtr<SettingIdWithContext>& setting);
     void ComputeHashValue() noexcept;
 
     SharedPtr<SettingIdWithContext> m_pSetting;

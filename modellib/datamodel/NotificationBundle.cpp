@@ -1,7 +1,9 @@
 #include "modellib/datamodel/NotificationBundle.h"
 
 #include <algorithm>
+#include <typeinfo>
 
+#include "modellib/datamodel/FeatureChangeNotification.h"
 #include "toolbox/core/KovraException.h"
 
 bool NotificationBundle::IsEqual(const INotification& other) const
@@ -51,20 +53,48 @@ void NotificationBundle::AddNotification(const Notification& notification)
     AddNotification(SharedPtr<Notification>(notification.CloneNotification().release()));
 }
 
-void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification)
+namespace {
+
+// `less(a, b)`: a orders before b (LessThan); `less` may answer for the
+// kinds it knows without the virtual call.
+template <class Less>
+void AddInOrder(NotificationBundle::NotificationSet& set, const SharedPtr<Notification>& notification, Less less)
 {
     const Notification& added = *notification;
-    if (m_set.empty() || m_set.back()->LessThan(added)) {
-        m_set.push_back(notification);
+    if (set.empty() || less(*set.back(), added)) {
+        set.push_back(notification);
         return;
     }
-    const auto position = std::lower_bound(
-        m_set.begin(), m_set.end(), added,
-        [](const SharedPtr<Notification>& held, const Notification& n) { return held->LessThan(n); });
+    const auto position =
+        std::lower_bound(set.begin(), set.end(), added,
+                         [&less](const SharedPtr<Notification>& held, const Notification& n) { return less(*held, n); });
     // *position does not order before the added one: equal unless it orders after.
-    if (!added.LessThan(**position))
+    if (!less(added, **position))
         return;
-    m_set.insert(position, notification);
+    set.insert(position, notification);
+}
+
+bool IsFeatureChange(const Notification& n) noexcept
+{
+    return typeid(n) == typeid(FeatureChangeNotification);
+}
+
+} // namespace
+
+void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification)
+{
+    if (!IsFeatureChange(*notification)) {
+        AddInOrder(m_set, notification, [](const Notification& a, const Notification& b) { return a.LessThan(b); });
+        return;
+    }
+    // Feature changes (what bundles mostly hold) are ordered among
+    // themselves without the virtual call; any other pair as LessThan says.
+    AddInOrder(m_set, notification, [](const Notification& a, const Notification& b) {
+        if (IsFeatureChange(a) && IsFeatureChange(b))
+            return FeatureChangeNotification::Less(static_cast<const FeatureChangeNotification&>(a),
+                                                   static_cast<const FeatureChangeNotification&>(b));
+        return a.LessThan(b);
+    });
 }
 
 void NotificationBundle::RemoveHeld(const Notification* notification) noexcept

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
+#include "modellib/datamodel/FeatureChangeNotification.h"
 #include "toolbox/core/DebugMessageManager.h"
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 constexpr size_t kMaxSpareBundles = 64;
 // Room for notifications a kept bundle holds on to.
 constexpr size_t kMaxKeptMembers = 256;
+// Notifications kept for reuse.
+constexpr size_t kMaxSpareNotifications = 64;
 
 } // namespace
 
@@ -233,7 +237,7 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
 {
     if (m_vSpareBundles.empty())
         return BundlePtr(new NotificationBundle());
-    BundlePtr bundle = m_vSpareBundles.back();
+    BundlePtr bundle = std::move(m_vSpareBundles.back());
     m_vSpareBundles.pop_back();
     return bundle;
 }
@@ -365,16 +369,41 @@ void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
         return;
     }
     NotificationBundle::NotificationSet& members = bundle->m_set;
+    KeepSpareNotifications(members);
     members.clear();
     // A bundle that once held very many keeps no room for them.
     if (members.capacity() > kMaxKeptMembers)
         NotificationBundle::NotificationSet().swap(members);
     try {
-        m_vSpareBundles.push_back(bundle);
+        m_vSpareBundles.push_back(std::move(bundle));
     } catch (...) {
         // No room to keep it: it goes as it would have without reuse.
     }
     bundle = m_nullBundle;
+}
+
+void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept
+{
+    if (m_vSpareNotifications.capacity() == 0) {
+        try {
+            m_vSpareNotifications.reserve(kMaxSpareNotifications);
+        } catch (...) {
+            return;  // No room: the notifications go with the bundle's emptying.
+        }
+    }
+    // Let go in the order the emptying would; a notification someone else
+    // holds, or of another kind, goes with the emptying.
+    for (SharedPtr<Notification>& member : members) {
+        if (m_vSpareNotifications.size() == m_vSpareNotifications.capacity())
+            return;
+        if (!member || member.IsShared())
+            continue;
+        Notification& held = *member;
+        if (typeid(held) != typeid(FeatureChangeNotification))
+            continue;
+        static_cast<FeatureChangeNotification&>(held).ReleaseForReuse();
+        m_vSpareNotifications.push_back(std::move(member));
+    }
 }
 
 void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing)

@@ -119,6 +119,18 @@ public:
     void RemoveObserver(const RefPtr& ref);
     void Dump(bool) const {}
 
+    // A feature-change notification that a recycled bundle held alone,
+    // emptied of its settings, for the caller to reassign and send as a new
+    // one; null when none is kept.
+    SharedPtr<Notification> TakeSpareFeatureChangeNotification() noexcept
+    {
+        if (m_vSpareNotifications.empty())
+            return SharedPtr<Notification>();
+        SharedPtr<Notification> spare = std::move(m_vSpareNotifications.back());
+        m_vSpareNotifications.pop_back();
+        return spare;
+    }
+
     // Diagnostics (outside a bracketed run).
     size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size() - m_uHead; }
     // In delivery order (priority, then observer id).
@@ -172,6 +184,9 @@ private:
     // Keeps a delivered or dropped bundle for reuse, emptied at once; one
     // someone else still holds is left to them.
     void Recycle(BundlePtr& bundle) noexcept;
+    // Moves the members no one else holds that can be reused into the
+    // spare notifications, while there is room for them.
+    void KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept;
 
     // The pending bundles in delivery order from m_uHead on; the places
     // before it were delivered and hold nothing (they take a bundle that
@@ -183,6 +198,9 @@ private:
     // The delivering call keeps each ref (and its bundle) alive.
     std::vector<const ObserverRef*> m_inDelivery;
     std::vector<BundlePtr> m_vSpareBundles;
+    // Feature-change notifications of recycled bundles that no one else
+    // held, their settings let go (room made once, never grown).
+    std::vector<SharedPtr<Notification>> m_vSpareNotifications;
     // What emptied places hold in place of a ref or a bundle.
     RefPtr m_nullRef;
     BundlePtr m_nullBundle;

@@ -110,7 +110,13 @@ void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
     // Made for the send, so that the first observers it reaches share it
-    // without a clone.
+    // without a clone; one that a delivered bundle left is made anew in place.
+    SharedPtr<Notification> spare = m_stagingArea.TakeSpareFeatureChangeNotification();
+    if (spare) {
+        static_cast<FeatureChangeNotification&>(*spare).Reassign(instance, setting, change);
+        SendNotification(std::move(spare));
+        return;
+    }
     SendNotification(SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change)));
 }
 

@@ -4,6 +4,17 @@
 #include <exception>
 
 #include "toolbox/core/DebugMessageManager.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
+
+void* TransactionRef::operator new(std::size_t size)
+{
+    return UtilitiesDllPerThreadStorage::AllocatePooledBlock(size);
+}
+
+void TransactionRef::operator delete(void* block, std::size_t size) noexcept
+{
+    UtilitiesDllPerThreadStorage::ReturnPooledBlock(block, size);
+}
 
 TransactionRef::TransactionRef(TransactionManager& manager, bool group)
     : m_pManager(&manager), m_bGroup(group), m_iUncaughtExceptions(std::uncaught_exceptions())

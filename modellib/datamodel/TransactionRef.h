@@ -6,11 +6,17 @@
 // failed change neither stays half-done nor leaves the transaction open for
 // good; one destroyed without Close otherwise leaves its transaction open.
 
-#include "modellib/datamodel/TransactionManager.h"
+#include <cstddef>
 
+#include "modellib/datamodel/TransactionManager.h"
 
 class TransactionRef {
 public:
+    // One is made and freed per change of a setting: from the calling
+    // thread's pool of blocks of its size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     TransactionRef(TransactionManager& manager, bool group);
     virtual ~TransactionRef();
     TransactionRef(const TransactionRef&) = delete;

@@ -823,6 +823,74 @@ TEST_F(NotifyDelivery, BundleInDeliveryStaysAsDeliveredWhileSharersChange)
     EXPECT_EQ(keptFeatures, (std::vector<int32_t>{5, 6}));
 }
 
+// Later changes never show through what earlier deliveries left: a bundle an
+// observer kept keeps its notifications as delivered, a new change carries
+// only its own setting, change and registration, and once its bundle has
+// been delivered nothing holds the changed setting any more.
+TEST_F(NotifyDelivery, LaterChangesNeverShowThroughWhatEarlierDeliveriesLeft)
+{
+    RecordingObserver& keeper = Make();
+    RecordingObserver& other = Make();
+    Watch(keeper, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(keeper, 7, OBSERVER_PRIORITY_FEATURE_SYNC, FEAT_CHANGE_STATE_CHANGED);
+    const SharedPtr<SettingIdWithContext> any = Key(FEATURE_ANY);
+    manager.RegisterObserver(other, SETTINGS_CURRENT, any, FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_SYNC_LOW);
+    std::unique_ptr<INotification> kept;
+    std::vector<std::unique_ptr<SettingIdWithContext>> registered;
+    auto noteRegistrations = [&registered](const INotification& n) {
+        for (const auto& held : static_cast<const NotificationBundle&>(n).GetNotificationSet()) {
+            const auto* r = static_cast<const FeatureChangeNotification&>(*held).GetOriginallyRegisteredSetting();
+            registered.push_back(r ? r->Clone() : nullptr);
+        }
+    };
+    keeper.action = [&](const INotification& n) {
+        if (!kept)
+            kept = n.Clone();
+        noteRegistrations(n);
+    };
+    other.action = noteRegistrations;
+
+    const SharedPtr<SettingIdWithContext> five = Key(F(5));
+    const SharedPtr<SettingIdWithContext> six = Key(F(6));
+    manager.AddFeatureChangeNotification(SETTINGS_CURRENT, five, FEAT_CHANGE_VALUE_CHANGED);
+    manager.AddFeatureChangeNotification(SETTINGS_CURRENT, six, FEAT_CHANGE_VALUE_CHANGED);
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{5});
+    EXPECT_EQ(log[1].features, (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(six.GetReferenceCount(), 1);
+
+    for (int round = 0; round < 3; ++round) {
+        log.clear();
+        registered.clear();
+        const SharedPtr<SettingIdWithContext> seven = Key(F(7));
+        const SharedPtr<SettingIdWithContext> eight = Key(F(8));
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, seven, FEAT_CHANGE_STATE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, eight, FEAT_CHANGE_VALUE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_TEMP, eight, FEAT_CHANGE_VALUE_CHANGED);
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].observerId, keeper.GetObserverId());
+        EXPECT_EQ(log[0].features, std::vector<int32_t>{7});
+        EXPECT_EQ(log[0].changes, std::vector<int32_t>{FEAT_CHANGE_STATE_CHANGED});
+        EXPECT_EQ(log[1].observerId, other.GetObserverId());
+        EXPECT_EQ(log[1].features, std::vector<int32_t>{8});
+        ASSERT_EQ(registered.size(), 2u);
+        EXPECT_TRUE(registered[0]->IsEqual(*Key(F(7))));
+        EXPECT_TRUE(registered[1]->IsEqual(*any));
+        EXPECT_EQ(seven.GetReferenceCount(), 1);
+        EXPECT_EQ(eight.GetReferenceCount(), 1);
+    }
+    ASSERT_NE(kept, nullptr);
+    const auto& keptSet = static_cast<const NotificationBundle&>(*kept).GetNotificationSet();
+    ASSERT_EQ(keptSet.size(), 1u);
+    const auto& keptFive = static_cast<const FeatureChangeNotification&>(*keptSet[0]);
+    EXPECT_EQ(&keptFive.GetSettingIdWithContext(), five.get());
+    EXPECT_EQ(keptFive.GetFeatureChangeId().GetFeatureChangeEnum(), FEAT_CHANGE_VALUE_CHANGED);
+    ASSERT_NE(keptFive.GetOriginallyRegisteredSetting(), nullptr);
+    EXPECT_TRUE(keptFive.GetOriginallyRegisteredSetting()->IsEqual(*five));
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));
