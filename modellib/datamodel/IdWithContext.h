@@ -222,6 +222,25 @@ public:
     void GetCopyWithWildcardedListOfValueItemIds(SettingIdWithContext& out) const;
     void GetCopyWithoutListOfValueItemIds(SettingIdWithContext& out) const;
 
+    // ---- walks that push and pop entries on one key ---------------------
+    // The key's length with the checksum and wildcard state it had then.
+    struct Mark {
+        uint32_t entries;
+        uint32_t fold;
+        uint32_t checksum;
+        bool wildcards;
+    };
+    Mark GetMark() const noexcept { return Mark{m_aKeys.size(), m_uFold, m_uChecksum, m_bWildcards}; }
+    // Drops the entries appended since the mark was taken; the key is then
+    // the one it was (only appends may have happened in between).
+    void CutBackTo(const Mark& mark) noexcept
+    {
+        m_aKeys.resize_down(mark.entries);
+        m_uFold = mark.fold;
+        m_uChecksum = mark.checksum;
+        m_bWildcards = mark.wildcards;
+    }
+
     // ---- comparing --------------------------------------------------------
     bool IsEqual(const SettingIdWithContext& other) const noexcept
     {

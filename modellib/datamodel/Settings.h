@@ -221,6 +221,9 @@ public:
     // item (the walks of the translators); false, out untouched, otherwise.
     bool CreateChildSettingIdInto(const SettingIdWithContext& parentId, const AttributeId& child, bool mapCpssContext,
                                   FeatureIdWithContext& out) const;
+    // The same entries appended to `key` itself (a walk that cuts the key
+    // back to its mark afterwards); false, key untouched, otherwise.
+    bool PushChildSettingId(SettingIdWithContext& key, const AttributeId& child, bool mapCpssContext) const;
     // The default of a setting (provider first, else a fresh value).
     std::unique_ptr<AttributeValue> GetDefaultValueFromProvider(const SettingIdWithContext& id, const SettingId& setting,
                                                                 const ItemIdPtr& item, bool listWanted) const;

@@ -132,38 +132,54 @@ void Settings::CollectChildChanges(const SettingIdWithContext& parentId, const L
 
 namespace {
 
-// Whether a feature is a CPSS context feature: a vocabulary feature is
+// What a child key needs to know of a feature: a vocabulary feature is
 // answered from a table made once (its entry never changes), any other from
 // the caller's id, so that its dictionary entry is looked up once and kept
 // for the next child id of the same setting.
-bool IsCpssContextChild(const FeatureId& given)
+enum : uint8_t { kInVocabulary = 1, kCpssContext = 2, kMediaCollectionMember = 4 };
+
+uint8_t VocabularyFlagsOf(int32_t n)
 {
-    enum : uint8_t { kNotInVocabulary = 0, kNotContext = 1, kContext = 2 };
     static const std::vector<uint8_t> table = [] {
-        std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, kNotInVocabulary);
+        std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, 0);
         for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
             const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
-            if (FeatureId::DoesFeatureIdExist(id))
-                t[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? kContext : kNotContext;
+            if (!FeatureId::DoesFeatureIdExist(id))
+                continue;
+            uint8_t flags = kInVocabulary;
+            if (FeatureId(id).IsCpssContextFeature())
+                flags |= kCpssContext;
+            if (FeatureId::IsMediaCollectionMember(id))
+                flags |= kMediaCollectionMember;
+            t[static_cast<size_t>(n)] = flags;
         }
         return t;
     }();
-    const int32_t n = given.GetFeatureEnum();
-    if (n > DataModelIds::FEATURE_JOB_LEVEL && n <= DataModelIds::kLastGeneratedPublicFeatureEnum &&
-        table[static_cast<size_t>(n)] != kNotInVocabulary)
-        return table[static_cast<size_t>(n)] == kContext;
-    return given.IsCpssContextFeature();
+    if (n > DataModelIds::FEATURE_JOB_LEVEL && n <= DataModelIds::kLastGeneratedPublicFeatureEnum)
+        return table[static_cast<size_t>(n)];
+    return 0;
 }
 
-// Appends a child feature to a copy of its parent's key.
+// Appends a child feature to its parent's key.
 void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
 {
-    std::unique_ptr<FeatureId> mapped;
-    if (mapCpssContext && IsCpssContextChild(given))
-        mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-    const DataModelIds::tagFeatureEnum feature = mapped ? mapped->GetFeatureEnum() : given.GetFeatureEnum();
-    const bool endsInMedia = key.EndsInMediaCollection();
-    if (FeatureId::IsMediaCollectionMember(feature) && !endsInMedia)
+    DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
+    const uint8_t flags = VocabularyFlagsOf(feature);
+    bool mediaMember;
+    if ((flags & kInVocabulary) && !(mapCpssContext && (flags & kCpssContext))) {
+        mediaMember = (flags & kMediaCollectionMember) != 0;
+    } else {
+        std::unique_ptr<FeatureId> mapped;
+        if (mapCpssContext && ((flags & kInVocabulary) || given.IsCpssContextFeature()))
+            mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
+        if (mapped)
+            feature = mapped->GetFeatureEnum();
+        mediaMember = FeatureId::IsMediaCollectionMember(feature);
+    }
+    const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
+    const bool endsInMedia =
+        !keys.empty() && keys.back() == SettingIdWithContext::FeatureKey(DataModelIds::FEATURE_MEDIA_COL);
+    if (mediaMember && !endsInMedia)
         key.PushFeatureNumber(DataModelIds::FEATURE_MEDIA_COL);
     if (!(feature == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
         key.PushFeatureNumber(feature);
@@ -184,6 +200,22 @@ bool Settings::CreateChildSettingIdInto(const SettingIdWithContext& parentId, co
     case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
         parentId.GetCopy(out);
         out.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(child));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Settings::PushChildSettingId(SettingIdWithContext& key, const AttributeId& child, bool mapCpssContext) const
+{
+    if (key.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return false;
+    switch (child.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID:
+        PushChildFeature(key, static_cast<const FeatureId&>(child), mapCpssContext);
+        return true;
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        key.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(child));
         return true;
     default:
         return false;

@@ -519,9 +519,19 @@ void AttributeBytesRawList::AddAttributeBytesInIdOrder(const AttributeBytesShare
     const AttributeBytesId& id = record->GetAttributeBytesId();
     // After every record whose id is not greater: equal ids keep the order
     // they came in, and a record in order (the common case) is appended.
+    // Two feature ids (the common case) compare by their numbers alone.
+    const auto less = [&id](const AttributeBytesId& other) {
+        if (id.GetIdType() == E_ABID_FEATURE && other.GetIdType() == E_ABID_FEATURE)
+            return static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber() <
+                   static_cast<const AttributeBytesFeatureId&>(other).GetFeatureNumber();
+        return id.LessThan(other);
+    };
     auto at = m_vRecords.end();
-    while (at != m_vRecords.begin() && id.LessThan((*(at - 1))->GetAttributeBytesId())) --at;
-    m_vRecords.insert(at, record);
+    while (at != m_vRecords.begin() && less((*(at - 1))->GetAttributeBytesId())) --at;
+    if (at == m_vRecords.end())
+        m_vRecords.push_back(record);
+    else
+        m_vRecords.insert(at, record);
 }
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {

@@ -492,6 +492,30 @@ TEST(AttributeBytesListTest, AddingInIdOrderPlacesEachRecordAfterItsEqualsAndSma
         order.push_back(static_cast<const AttributeBytesIntegerValue&>(record->GetAttributeBytesValue()).GetValue());
     EXPECT_EQ(order, expected);
     EXPECT_THROW(raw.AddAttributeBytesInIdOrder(AttributeBytesSharedPtr()), ExceptionInvalidArgumentNullPointer);
+
+    // Ids of other kinds among them: by kind first, negative feature numbers
+    // before positive ones, names by their order.
+    struct Added {
+        std::unique_ptr<AttributeBytesId> id;
+        int32_t value;
+    };
+    Added mixed[] = {
+        {std::make_unique<AttributeBytesNewFeatureId>(u"b"), 1},
+        {std::make_unique<AttributeBytesFeatureId>(-2), 2},
+        {std::make_unique<AttributeBytesListOfValuesItemId>(0), 3},
+        {std::make_unique<AttributeBytesFeatureId>(4), 4},
+        {std::make_unique<AttributeBytesNewFeatureId>(u"a"), 5},
+        {std::make_unique<AttributeBytesFeatureId>(-2), 6},
+        {std::make_unique<AttributeBytesFeatureId>(-7), 7},
+    };
+    AttributeBytesRawList kinds;
+    for (Added& a : mixed)
+        kinds.AddAttributeBytesInIdOrder(AttributeBytesSharedPtr(
+            new AttributeBytes(std::move(a.id), std::make_unique<AttributeBytesIntegerValue>(a.value, true))));
+    order.clear();
+    for (const AttributeBytesSharedPtr& record : kinds.Records())
+        order.push_back(static_cast<const AttributeBytesIntegerValue&>(record->GetAttributeBytesValue()).GetValue());
+    EXPECT_EQ(order, (std::vector<int32_t>{7, 2, 6, 4, 5, 1, 3}));
 }
 
 TEST(AttributeBytesListTest, AbsentAndMismatchedReadersGiveEmptyValues) {

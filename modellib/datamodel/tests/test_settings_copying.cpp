@@ -72,6 +72,64 @@ TEST_F(SettingsCopying, ChildKeysMapContextFeaturesOnRequest)
     }
 }
 
+// A walk appends each child to one key and cuts it back afterwards: the
+// appended entries are those of the child key made on its own, and the cut
+// key is its parent again, checksum and wildcard state included.
+TEST_F(SettingsCopying, ChildKeysPushedOntoAWalkKeyAndCutBack)
+{
+    const std::unique_ptr<FeatureId> context = FeatureId(FEATURE_MEDIA_COL).TryToGetCorrespondingContextFeature();
+    ASSERT_TRUE(context);
+    struct Case {
+        std::vector<int32_t> parent;
+        int32_t child;  // negative: the list item of that index, less one
+        bool map;
+    } cases[] = {
+        {{}, FEATURE_MEDIA_TYPE, true},
+        {{FEATURE_MEDIA_COL}, FEATURE_MEDIA_SIZE, true},
+        {{FEATURE_MEDIA_COL}, FEATURE_MEDIA_COL, true},
+        {{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}, FEATURE_X_DIMENSION, false},
+        {{FEATURE_JOB_NAME}, context->GetFeatureEnum(), true},
+        {{FEATURE_JOB_NAME}, context->GetFeatureEnum(), false},
+        {{FEATURE_ANY}, FEATURE_COPIES, true},
+        {{FEATURE_FINISHINGS}, -3, true},
+    };
+    for (const Case& c : cases) {
+        FeatureIdWithContext parent;
+        for (int32_t f : c.parent)
+            parent.PushFeature(FeatureId(static_cast<tagFeatureEnum>(f)));
+        std::unique_ptr<AttributeId> child;
+        if (c.child < 0)
+            child = std::make_unique<ListOfValuesItemId>(static_cast<uint32_t>(-c.child - 1));
+        else
+            child = std::make_unique<FeatureId>(static_cast<tagFeatureEnum>(c.child));
+        FeatureIdWithContext alone;
+        ASSERT_TRUE(settings.CreateChildSettingIdInto(parent, *child, c.map, alone));
+
+        FeatureIdWithContext walk;
+        parent.GetCopy(walk);
+        const SettingIdWithContext::Mark mark = walk.GetMark();
+        ASSERT_TRUE(settings.PushChildSettingId(walk, *child, c.map));
+        EXPECT_EQ(walk, alone) << "child " << c.child;
+        EXPECT_EQ(walk.GetSettingIdWithContextChecksum(), alone.GetSettingIdWithContextChecksum());
+        walk.CutBackTo(mark);
+        EXPECT_EQ(walk, parent) << "child " << c.child;
+        EXPECT_EQ(Entries(walk), Entries(parent));
+        EXPECT_EQ(walk.GetSettingIdWithContextChecksum(), parent.GetSettingIdWithContextChecksum());
+        EXPECT_EQ(walk.ContainsWildcards(), parent.ContainsWildcards());
+    }
+    // A wildcard pushed on a plain key is gone with the cut.
+    FeatureIdWithContext walk = Key({FEATURE_JOB_NAME});
+    const SettingIdWithContext::Mark mark = walk.GetMark();
+    walk.PushFeatureNumber(FEATURE_ANY);
+    EXPECT_TRUE(walk.ContainsWildcards());
+    walk.CutBackTo(mark);
+    EXPECT_FALSE(walk.ContainsWildcards());
+    EXPECT_EQ(walk, Key({FEATURE_JOB_NAME}));
+    // Children of no key kind leave the walk as it was.
+    EXPECT_FALSE(settings.PushChildSettingId(walk, ValueId(VALUE_ANY), true));
+    EXPECT_EQ(walk, Key({FEATURE_JOB_NAME}));
+}
+
 TEST_F(SettingsCopying, ComparisonTreatsAbsentAndUnspecifiedAlike)
 {
     const FeatureIdWithContext copies = Key({FEATURE_COPIES});

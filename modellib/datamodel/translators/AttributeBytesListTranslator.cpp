@@ -287,6 +287,22 @@ AttributeBytes* SealRecord(const AttributeBytes& plain)
                                                   value.IsSpecified()));
 }
 
+// The record goes after the list's last one in id order: the list is
+// empty, or both name vocabulary features and the last one's number is not
+// greater (equal ids keep the order they came in). Members of a collection
+// are held in that order (the common case): no ids are compared then.
+bool FollowsLastFeatureRecord(const AttributeBytesRawList& out, const AttributeBytes& record)
+{
+    const std::vector<AttributeBytesSharedPtr>& records = out.Records();
+    if (records.empty())
+        return true;
+    const AttributeBytesId& last = records.back()->GetAttributeBytesId();
+    const AttributeBytesId& id = record.GetAttributeBytesId();
+    return last.GetIdType() == E_ABID_FEATURE && id.GetIdType() == E_ABID_FEATURE &&
+           static_cast<const AttributeBytesFeatureId&>(last).GetFeatureNumber() <=
+               static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber();
+}
+
 // A collection's members have no order of their own: they are written in
 // id order, so that equal settings give equal bytes. Members held in that
 // order already (the common case) are appended; a member out of order is
@@ -294,7 +310,7 @@ AttributeBytes* SealRecord(const AttributeBytes& plain)
 void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* record)
 {
     const AttributeBytesSharedPtr shared(record);
-    if (inIdOrder)
+    if (inIdOrder && !FollowsLastFeatureRecord(out, *record))
         out.AddAttributeBytesInIdOrder(shared);
     else
         out.AddAttributeBytes(shared);
@@ -641,13 +657,13 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
-    ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), FeatureIdWithContext(), out,
-                        anySpecified);
+    FeatureIdWithContext path;
+    ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), path, out, anySpecified);
     return out;
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, const AttributeFilter& filter,
-                                                       const SettingIdWithContext& path, AttributeBytesRawList& out,
+                                                       SettingIdWithContext& path, AttributeBytesRawList& out,
                                                        bool& anySpecified) const
 {
     // Each record is made once, in its shared form, and goes straight into
@@ -660,7 +676,7 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, co
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                                           const SettingIdWithContext& path, AttributeBytesRawList& out,
+                                                           SettingIdWithContext& path, AttributeBytesRawList& out,
                                                            bool inIdOrder, bool& anySpecified) const
 {
     const AttributeValue* value = attribute.GetValuePtr();
@@ -671,11 +687,24 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     const bool specified = value->IsSpecified();
     if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return;
-    // The child's path is built in place; other kinds of path get a key.
-    FeatureIdWithContext inPlace;
+    // A member or item goes into its list's record, which alone is stored.
+    const bool nested = path.GetNumberOfEntries() != 0;
+    // The child's entries go onto the walk's key and come off again however
+    // this returns; other kinds of path get a key of their own.
+    struct CutBack {
+        SettingIdWithContext* key;
+        SettingIdWithContext::Mark mark;
+        ~CutBack()
+        {
+            if (key)
+                key->CutBackTo(mark);
+        }
+    } cutBack{nullptr, path.GetMark()};
     std::unique_ptr<SettingIdWithContext> owned;
-    const SettingIdWithContext* setting = &inPlace;
-    if (!m_rSettings.CreateChildSettingIdInto(path, attribute.GetAttributeId(), true, inPlace)) {
+    SettingIdWithContext* setting = &path;
+    if (m_rSettings.PushChildSettingId(path, attribute.GetAttributeId(), true)) {
+        cutBack.key = &path;
+    } else {
         owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
         setting = owned.get();
     }
@@ -683,8 +712,6 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         return;
     if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
         return;
-    // A member or item goes into its list's record, which alone is stored.
-    const bool nested = path.GetNumberOfEntries() != 0;
     if (value->IsList()) {
         AttributeBytesRawList members;
         bool inner = false;
@@ -707,9 +734,16 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         return;
     if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
         filter.FiltersFeatureValues())
-        if (const FeatureId* named = FeatureOfOption(*value))
-            if (!filter.IsFeatureValueIncludedOnExport(path, *setting, *named))
+        if (const FeatureId* named = FeatureOfOption(*value)) {
+            // The parent's key beside the child's: the walk's key cut back in a copy.
+            std::unique_ptr<SettingIdWithContext> parent;
+            if (cutBack.key) {
+                parent = path.Clone();
+                parent->CutBackTo(cutBack.mark);
+            }
+            if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : path, *setting, *named))
                 return;
+        }
     if (m_bSealSecrets && IsSealedAttribute(attribute)) {
         // Never in the clear: a secret that cannot be sealed is left out.
         AttributeBytes* sealed = SealRecord(ConvertToAttributeBytes(attribute));

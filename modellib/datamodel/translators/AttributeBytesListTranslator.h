@@ -98,11 +98,12 @@ protected:
                                            FeatureIdWithContext& out) override;
 
 private:
-    void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, const SettingIdWithContext& path,
+    // `path` is the walk's key: each child's entries are appended to it and
+    // cut off again once the child is written.
+    void ExportAttributeList(const ListValue& list, const AttributeFilter& filter, SettingIdWithContext& path,
                              AttributeBytesRawList& out, bool& anySpecified) const;
-    void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter,
-                                 const SettingIdWithContext& path, AttributeBytesRawList& out, bool inIdOrder,
-                                 bool& anySpecified) const;
+    void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter, SettingIdWithContext& path,
+                                 AttributeBytesRawList& out, bool inIdOrder, bool& anySpecified) const;
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                   SingleSettingsImportState& state, const SettingIdWithContext& path,
                                   const AttributeBytesList& records, bool specified, bool oldCountsUnspecified,

@@ -60,12 +60,9 @@ bool AdmitListItem(const SingleSettingsImportState& state, const SettingIdWithCo
 // with that one-entry id, without building the id for every record.
 bool IsTopLevelTimeZoneOffset(const SettingIdWithContext& setting)
 {
-    if (setting.GetNumberOfEntries() != 1)
-        return false;
-    const AttributeId& entry = setting.GetEntry(0);
-    return entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
-           SettingIdWithContext::GetComparisonKey(entry) ==
-               SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_TIME_ZONE_OFFSET));
+    // Entries compare by their comparison keys: no entry object is read.
+    return setting.GetNumberOfEntries() == 1 &&
+           setting.GetComparisonKeys()[0] == SettingIdWithContext::FeatureKey(FEATURE_TIME_ZONE_OFFSET);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "modellib/datamodel/FeatureDictionary.h"
@@ -619,4 +622,60 @@ TEST_F(BytesTest, GoldenExportOfTheDemoSettingsReadsBackEqual)
     EXPECT_EQ(Export(other), Export(settings));
     ValueId v;
     EXPECT_EQ(other.GetOptionValue(Key({FEATURE_SHEET_COLLATE}), v), 2);
+}
+
+// Members of a collection are written in id order whatever order they were
+// set in, at every level: two instances set in opposite orders store the
+// same bytes.
+TEST_F(BytesTest, MembersAreWrittenInIdOrderWhateverOrderTheyWereSetIn)
+{
+    const auto fill = [this](Settings& s, bool reversed) {
+        std::vector<std::function<void()>> steps = {
+            [&] { s.SetIntegerValue(Key({FEATURE_COPIES}), 3); },
+            [&] { s.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"order")); },
+            [&] { s.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true); },
+            [&] {
+                s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                                    Dimension(297, Dimension::UNITS_MMS));
+            },
+            [&] {
+                s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                                    Dimension(210, Dimension::UNITS_MMS));
+            },
+            [&] {
+                s.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"),
+                                 true);
+            },
+        };
+        if (reversed)
+            std::reverse(steps.begin(), steps.end());
+        for (const auto& step : steps)
+            step();
+    };
+    fill(settings, false);
+    fill(other, true);
+    const AttributeBytesRawList forward = Export(settings);
+    const AttributeBytesRawList backward = Export(other);
+
+    std::function<void(const AttributeBytesList&)> expectAscending = [&](const AttributeBytesList& list) {
+        int32_t last = INT32_MIN;
+        for (const AttributeBytesSharedPtr& record : list.Records()) {
+            const AttributeBytesId& id = record->GetAttributeBytesId();
+            ASSERT_EQ(id.GetAttributeBytesIdType(), E_ABID_FEATURE);
+            const int32_t feature = static_cast<const AttributeBytesFeatureId&>(id).GetFeatureNumber();
+            EXPECT_LT(last, feature);
+            last = feature;
+            const AttributeBytesValue& value = record->GetAttributeBytesValue();
+            if (value.IsList())
+                expectAscending(static_cast<const AttributeBytesListValue&>(value).GetList());
+        }
+    };
+    expectAscending(forward);
+    expectAscending(backward);
+    ASSERT_NE(Find(forward, FEATURE_MEDIA_COL), nullptr);
+    ByteBuffer a;
+    ByteBuffer b;
+    forward.GetAttributeBytesRawListState(a);
+    backward.GetAttributeBytesRawListState(b);
+    EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
 }
