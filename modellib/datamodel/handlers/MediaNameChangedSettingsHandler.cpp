@@ -2,7 +2,11 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
+#include <typeinfo>
 #include <utility>
+
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
 
 using namespace coherence;
 
@@ -104,6 +108,23 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 {
     if (!m_pFeatureServices)
         return;
+    // The job's name alone (the usual echo of this handler's own name
+    // write) goes to the name branch without the walk's set-up.
+    if (m_pJobRefs) {
+        const INotification* single = &notification;
+        if (const auto* bundle = ExactOrDynamicCast<NotificationBundle>(&notification))
+            single = bundle->GetNotificationSet().size() == 1 ? bundle->GetNotificationSet().begin()->get() : nullptr;
+        const auto* change = single ? ExactOrDynamicCast<FeatureChangeNotification>(single) : nullptr;
+        const SettingIdWithContext* key = change ? &change->GetSettingIdWithContext() : nullptr;
+        if (key && key->GetAttributeIdType() == AttributeId::E_FEATURE_ID && typeid(*key) == typeid(FeatureIdWithContext) &&
+            key->IsEqual(m_pJobRefs->pathN)) {
+            if (JobByNameSupported()) {
+                m_bMediaSupported = JobMediaSupported();
+                NameOnlyPassOf(*m_pJobRefs, true);
+            }
+            return;
+        }
+    }
     PathSet changed;
     // The support answer of the group last asked about: the changes of one
     // group usually arrive together, and the first group's answer still
@@ -124,9 +145,10 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         FeatureIdWithContext group = GroupContext(*path);
         if (!askedGroup || !askedGroup->IsEqual(group)) {
             // The job group's by-name path is kept with its references.
-            askedSupported = m_pFeatureServices->IsFeatureSupported(
-                group.IsFeatJob() && m_pJobRefs ? m_pJobRefs->pathU : Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
-                true);
+            askedSupported = group.IsFeatJob() && m_pJobRefs
+                                 ? JobByNameSupported()
+                                 : m_pFeatureServices->IsFeatureSupported(
+                                       Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}), true);
             askedGroup.emplace(std::move(group));
         }
         if (askedSupported)
@@ -148,10 +170,14 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 // target already holds as a specified value is not written again.
 void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported)
 {
-    FeatureServices& services = *m_pFeatureServices;
-    m_bMediaSupported = Supported(MediaPath());
+    m_bMediaSupported = JobMediaSupported();
     std::optional<MediaGroupRefs> local;
-    MediaGroupRefs& g = RefsOf(GroupContext(pathN), local);
+    NameOnlyPassOf(RefsOf(GroupContext(pathN), local), byNameSupported);
+}
+
+void MediaNameChangedSettingsHandler::NameOnlyPassOf(MediaGroupRefs& g, bool byNameSupported)
+{
+    FeatureServices& services = *m_pFeatureServices;
     if (!m_bMediaSupported || !IsSpecifiedCollection(services, g.o))
         return;
     bool b = false;
@@ -173,6 +199,47 @@ const FeatureIdWithContext& MediaNameChangedSettingsHandler::MediaPath()
     return *m_pMediaPath;
 }
 
+template <class Ask>
+bool MediaNameChangedSettingsHandler::Kept(KeptSupport& kept, const ICapabilitiesIntegrator* caps,
+                                           const FeatureIdWithContext& path, Ask ask)
+{
+    if (caps && kept.source == caps && kept.count == kept.manager->GetCapabilitiesChangeCount())
+        return kept.answer;
+    // Only the capabilities manager's own answers are kept, and no status
+    // feature's (the status feature manager gives those, without the count).
+    if (!caps || typeid(*caps) != typeid(CapabilitiesManager) ||
+        path.GetFeatureId().GetStatusFlagEnum() == E_IS_STATUS)
+        return ask();
+    const auto* manager = static_cast<const CapabilitiesManager*>(caps);
+    const uint64_t count = manager->GetCapabilitiesChangeCount();
+    const bool answer = ask();
+    // An ask that changed the capabilities is asked again next time.
+    if (manager->GetCapabilitiesChangeCount() == count)
+        kept = KeptSupport{caps, manager, count, answer};
+    else
+        kept = KeptSupport{};
+    return answer;
+}
+
+bool MediaNameChangedSettingsHandler::JobMediaSupported()
+{
+    const FeatureIdWithContext& path = MediaPath();
+    return Kept(m_oMediaSupported, Capabilities(), path, [&] { return Supported(path); });
+}
+
+bool MediaNameChangedSettingsHandler::JobByNameSupported()
+{
+    const FeatureIdWithContext& path = m_pJobRefs->pathU;
+    FeatureServices& services = *m_pFeatureServices;
+    // The services answer with the model manager's capabilities.
+    if (!m_bServicesCapsKnown) {
+        auto* manager = dynamic_cast<DataModelManager*>(&services);
+        m_pServicesCaps = manager ? &manager->GetCapabilitiesRef() : nullptr;
+        m_bServicesCapsKnown = true;
+    }
+    return Kept(m_oJobByNameSupported, m_pServicesCaps, path, [&] { return services.IsFeatureSupported(path, true); });
+}
+
 MediaGroupRefs& MediaNameChangedSettingsHandler::RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local)
 {
     if (!o.IsFeatJob())
@@ -187,6 +254,9 @@ void MediaNameChangedSettingsHandler::UpdateCurrentSettings(FeatureServices& ser
     // Made again from these services (another model's services may sit at
     // the address of the last ones).
     m_pJobRefs.reset();
+    m_oMediaSupported = KeptSupport{};
+    m_oJobByNameSupported = KeptSupport{};
+    m_bServicesCapsKnown = false;
     CoherenceHandler::UpdateCurrentSettings(services);
 }
 
@@ -194,7 +264,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
 {
     FeatureServices& services = *m_pFeatureServices;
     ScopedMassSet massSet(services);
-    m_bMediaSupported = Supported(MediaPath());
+    m_bMediaSupported = JobMediaSupported();
     while (!changed.empty()) {
         const FeatureIdWithContext first = *changed.begin();
         std::optional<MediaGroupRefs> local;
@@ -215,8 +285,9 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
         auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
         auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
         auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
-        const bool byNameSupported =
-            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(g.pathU, true);
+        const bool byNameSupported = firstGroupByNameSupported ? *firstGroupByNameSupported
+                                     : &g == m_pJobRefs.get()  ? JobByNameSupported()
+                                                               : services.IsFeatureSupported(g.pathU, true);
         firstGroupByNameSupported = nullptr;
         if (byNameSupported) {
             // The collection's state matters only to a change of the media,

@@ -229,6 +229,47 @@ TEST_F(CohMediaAttributes, ImportedMediaNameChoosesByNameOnlyDuringTheImport)
     EXPECT_TRUE(m.Specified(kMediaCol));
 }
 
+// The handler keeps its support answers while the capabilities stand: a
+// by-name switch made unsupported between two changes is seen by the next
+// one (media and name alike), and so is its return.
+TEST_F(CohMediaAttributes, SupportAnswersFollowTheCapabilities)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    ICapabilitiesIntegrator& caps = m.model->GetCapabilitiesRef();
+    auto rootList = [&](bool withByName) {
+        std::vector<FeatureId> root;
+        for (int f : {FEATURE_MEDIA_COL, FEATURE_MEDIA, FEATURE_KDRV_USE_MEDIA_BY_NAME,
+                      FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME, FEATURE_KDRV_EFFECTIVE_COL})
+            if (withByName || f != FEATURE_KDRV_USE_MEDIA_BY_NAME)
+                root.push_back(Feat(f));
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, false);
+    };
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    ASSERT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+
+    // Without the switch a media change leaves the name, and a name change
+    // alone moves nothing.
+    rootList(false);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
+    fs.GetOptionFeature(kName).SetValue(device.mediaA, true, false);
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaA);
+
+    // Supported again: both follow again.
+    rootList(true);
+    fs.GetOptionFeature(kName).SetValue(device.mediaA, true, false);
+    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
+}
+
 TEST_F(CohMediaAttributes, MediaKeyAndCombinedNameFollowEachOther)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {
