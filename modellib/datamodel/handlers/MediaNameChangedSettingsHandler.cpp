@@ -108,21 +108,36 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 {
     if (!m_pFeatureServices)
         return;
-    // The job's name alone (the usual echo of this handler's own name
-    // write) goes to the name branch without the walk's set-up.
+    // One change of the job's group (the user's media change, the echo of
+    // this handler's own name write) goes to the group's pass without the
+    // walk's set-up.
     if (m_pJobRefs) {
         const INotification* single = &notification;
         if (const auto* bundle = ExactOrDynamicCast<NotificationBundle>(&notification))
             single = bundle->GetNotificationSet().size() == 1 ? bundle->GetNotificationSet().begin()->get() : nullptr;
         const auto* change = single ? ExactOrDynamicCast<FeatureChangeNotification>(single) : nullptr;
         const SettingIdWithContext* key = change ? &change->GetSettingIdWithContext() : nullptr;
-        if (key && key->GetAttributeIdType() == AttributeId::E_FEATURE_ID && typeid(*key) == typeid(FeatureIdWithContext) &&
-            key->IsEqual(m_pJobRefs->pathN)) {
-            if (JobByNameSupported()) {
+        if (key && key->GetAttributeIdType() == AttributeId::E_FEATURE_ID && typeid(*key) == typeid(FeatureIdWithContext)) {
+            MediaGroupRefs& g = *m_pJobRefs;
+            const bool n = key->IsEqual(g.pathN), m = !n && key->IsEqual(g.pathM),
+                       c = !n && !m && key->IsEqual(g.pathC), k = !n && !m && !c && key->IsEqual(g.pathK),
+                       u = !n && !m && !c && !k && key->IsEqual(g.pathU);
+            if (n || m || c || k || u) {
+                // A change the group's by-name switch is not supported for
+                // starts no pass.
+                if (!JobByNameSupported())
+                    return;
+                if (n) {
+                    m_bMediaSupported = JobMediaSupported();
+                    NameOnlyPassOf(g, true);
+                    return;
+                }
+                ScopedMassSet massSet(*m_pFeatureServices);
                 m_bMediaSupported = JobMediaSupported();
-                NameOnlyPassOf(*m_pJobRefs, true);
+                GroupPass(g, c, m, k, false, u, true);
+                massSet.End();
+                return;
             }
-            return;
         }
     }
     PathSet changed;
@@ -278,85 +293,91 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
 
         if (!IsSpecifiedCollection(services, g.o))
             continue;
-        // The references are made when a branch first needs them.
-        auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
-        auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
-        auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
-        auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
-        auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
-        auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
         const bool byNameSupported = firstGroupByNameSupported ? *firstGroupByNameSupported
                                      : &g == m_pJobRefs.get()  ? JobByNameSupported()
                                                                : services.IsFeatureSupported(g.pathU, true);
         firstGroupByNameSupported = nullptr;
-        if (byNameSupported) {
-            // The collection's state matters only to a change of the media,
-            // the collection or the key. Its held state, while nothing has
-            // written the collection since, spares a write that would find
-            // the state asked for.
-            int32_t collectionHeld = (m || c || k) ? mc().GetHeldSpecifiedState() : IFeatureRefSettings::E_ABSENT;
-            bool s = collectionHeld == IFeatureRefSettings::E_SPECIFIED;
-            // What this pass already made unspecified is not written again:
-            // the second write would find nothing to change.
-            bool collectionsCleared = false, mediaCleared = false;
-            // The media's value as read by the media branch, while nothing
-            // has written the media since.
-            std::optional<ValueId> mediaValue;
-            if (m) {
-                mediaValue = media().GetValue();
-                if (!IsUnspecified(*mediaValue) && s) {
-                    byName().SetValue(true);
-                    mc().SetIsSpecified(false, false);
-                    emc().SetIsSpecified(false, false);
-                    collectionHeld = IFeatureRefSettings::E_ABSENT;
-                    s = false;
-                    collectionsCleared = true;
-                }
-                u = true;
-            }
-            if (c) {
-                if (s) {
-                    byName().SetValue(false);
-                    media().SetIsSpecified(false, false);
-                    mediaCleared = true;
-                    mediaValue.reset();
-                }
-                u = true;
-            }
-            bool b = false;
-            byName().GetValue(b);
-            if (u) {
-                if (b) {
-                    if (!collectionsCleared) {
-                        mc().SetIsSpecifiedUnlessHeld(false, collectionHeld);
-                        emc().SetIsSpecifiedIfChanging(false);
-                    }
-                    // A value read back is a specified one: the media
-                    // already stands specified and is not written again.
-                    const ValueId value = mediaValue ? *mediaValue : media().GetValue();
-                    if (m_bMediaSupported)
-                        Assign(name(), value);
-                } else {
-                    if (!mediaCleared)
-                        media().SetIsSpecified(false, false);
-                    mc().SetIsSpecifiedUnlessHeld(true, collectionHeld);
-                    emc().SetIsSpecifiedIfChanging(true);
-                    if (m_bMediaSupported)
-                        Assign(name(), key().GetValue());
-                }
-            }
-            if (m_bMediaSupported) {
-                if (k && s)
-                    Assign(name(), key().GetValue());
-                if (n)
-                    Assign(b ? media() : key(), name().GetValue());
-            }
-        } else if (m_bMediaSupported) {
-            if (k)
-                Assign(name(), key().GetValue());
-            else if (n)
-                Assign(key(), name().GetValue());
-        }
+        GroupPass(g, c, m, k, n, u, byNameSupported);
     }
     massSet.End();
+}
+
+void MediaNameChangedSettingsHandler::GroupPass(MediaGroupRefs& g, bool c, bool m, bool k, bool n, bool u,
+                                                bool byNameSupported)
+{
+    // The references are made when a branch first needs them.
+    auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
+    auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
+    auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
+    auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
+    auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
+    auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
+    if (byNameSupported) {
+        // The collection's state matters only to a change of the media,
+        // the collection or the key. Its held state, while nothing has
+        // written the collection since, spares a write that would find
+        // the state asked for.
+        int32_t collectionHeld = (m || c || k) ? mc().GetHeldSpecifiedState() : IFeatureRefSettings::E_ABSENT;
+        bool s = collectionHeld == IFeatureRefSettings::E_SPECIFIED;
+        // What this pass already made unspecified is not written again:
+        // the second write would find nothing to change.
+        bool collectionsCleared = false, mediaCleared = false;
+        // The media's value as read by the media branch, while nothing
+        // has written the media since.
+        std::optional<ValueId> mediaValue;
+        if (m) {
+            mediaValue = media().GetValue();
+            if (!IsUnspecified(*mediaValue) && s) {
+                byName().SetValue(true);
+                mc().SetIsSpecified(false, false);
+                emc().SetIsSpecified(false, false);
+                collectionHeld = IFeatureRefSettings::E_ABSENT;
+                s = false;
+                collectionsCleared = true;
+            }
+            u = true;
+        }
+        if (c) {
+            if (s) {
+                byName().SetValue(false);
+                media().SetIsSpecified(false, false);
+                mediaCleared = true;
+                mediaValue.reset();
+            }
+            u = true;
+        }
+        bool b = false;
+        byName().GetValue(b);
+        if (u) {
+            if (b) {
+                if (!collectionsCleared) {
+                    mc().SetIsSpecifiedUnlessHeld(false, collectionHeld);
+                    emc().SetIsSpecifiedIfChanging(false);
+                }
+                // A value read back is a specified one: the media
+                // already stands specified and is not written again.
+                const ValueId value = mediaValue ? *mediaValue : media().GetValue();
+                if (m_bMediaSupported)
+                    Assign(name(), value);
+            } else {
+                if (!mediaCleared)
+                    media().SetIsSpecified(false, false);
+                mc().SetIsSpecifiedUnlessHeld(true, collectionHeld);
+                emc().SetIsSpecifiedIfChanging(true);
+                if (m_bMediaSupported)
+                    Assign(name(), key().GetValue());
+            }
+        }
+        if (m_bMediaSupported) {
+            if (k && s)
+                Assign(name(), key().GetValue());
+            if (n)
+                Assign(b ? media() : key(), name().GetValue());
+        }
+    } else if (m_bMediaSupported) {
+        if (k)
+            Assign(name(), key().GetValue());
+        else if (n)
+            Assign(key(), name().GetValue());
+    }
 }

@@ -49,6 +49,9 @@ private:
     // firstGroupByNameSupported: the by-name support answer of the first
     // group, when the caller has it.
     void WorkPass(coherence::PathSet& changed, const bool* firstGroupByNameSupported);
+    // The pass over one group whose collection (c), media (m), key (k),
+    // name (n) or by-name switch (u) changed, inside the caller's mass set.
+    void GroupPass(MediaGroupRefs& group, bool c, bool m, bool k, bool n, bool u, bool byNameSupported);
     // The pass when the name of one group is all that changed.
     void NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported);
     // The same with the group's references at hand (the media's support
