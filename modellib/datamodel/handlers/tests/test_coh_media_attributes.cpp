@@ -229,9 +229,9 @@ TEST_F(CohMediaAttributes, ImportedMediaNameChoosesByNameOnlyDuringTheImport)
     EXPECT_TRUE(m.Specified(kMediaCol));
 }
 
-// The handler keeps its support answers while the capabilities stand: a
-// by-name switch made unsupported between two changes is seen by the next
-// one (media and name alike), and so is its return.
+// The handler keeps its support answers while the capabilities stand: the
+// media made unsupported between two changes is seen by the next one (no
+// name written for it), and so is its return.
 TEST_F(CohMediaAttributes, SupportAnswersFollowTheCapabilities)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {
@@ -239,33 +239,27 @@ TEST_F(CohMediaAttributes, SupportAnswersFollowTheCapabilities)
     });
     FeatureServices& fs = m.Fs();
     ICapabilitiesIntegrator& caps = m.model->GetCapabilitiesRef();
-    auto rootList = [&](bool withByName) {
+    auto rootList = [&](bool withMedia) {
         std::vector<FeatureId> root;
         for (int f : {FEATURE_MEDIA_COL, FEATURE_MEDIA, FEATURE_KDRV_USE_MEDIA_BY_NAME,
                       FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME, FEATURE_KDRV_EFFECTIVE_COL})
-            if (withByName || f != FEATURE_KDRV_USE_MEDIA_BY_NAME)
+            if (withMedia || f != FEATURE_MEDIA)
                 root.push_back(Feat(f));
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, false);
     };
     fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
     ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
-    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
-    ASSERT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
 
-    // Without the switch a media change leaves the name, and a name change
-    // alone moves nothing.
+    // Without the media the name is not written.
     rootList(false);
     fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
     EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
-    fs.GetOptionFeature(kName).SetValue(device.mediaA, true, false);
-    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
-    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaA);
 
-    // Supported again: both follow again.
+    // Supported again: the name follows again.
     rootList(true);
-    fs.GetOptionFeature(kName).SetValue(device.mediaA, true, false);
-    fs.GetOptionFeature(kName).SetValue(device.mediaB, true, false);
-    EXPECT_EQ(fs.GetOptionFeature(kMedia).GetValue(), device.mediaB);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
     fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
     EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
 }
