@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "modellib/datamodel/InlineVector.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -221,6 +222,15 @@ void ObserverManager::SendNotification(SharedPtr<Notification> notification)
     Send(*notification, notification->GetObserverSubject(), &owned);
 }
 
+namespace {
+
+// The entries a send delivers to, copied before the first delivery (the
+// registry may change while observers run); a send rarely matches more
+// than a few, held without a heap block.
+using Matches = InlineVector<std::pair<ObserverManager::SubjectPtr, ObserverManager::ObserverSetPtr>, 4>;
+
+}  // namespace
+
 void ObserverManager::Send(const Notification& notification, const IObserverSubject& subject,
                            SharedPtr<Notification>* owned)
 {
@@ -237,19 +247,19 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
             DeliverToEntry(registered, observers, notification, owned);
         }
     } else {
-        std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
+        Matches matches;
         for (const auto& entry : m_exact)
             if (!entry.second->IsHollow() && entry.first->IsEqual(subject))
-                matches.emplace_back(entry.first, entry.second);
+                matches.push_back({entry.first, entry.second});
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification, owned);
     }
 
     if (!m_wildcards.empty()) {
-        std::vector<std::pair<SubjectPtr, ObserverSetPtr>> matches;
+        Matches matches;
         auto consider = [&](const auto& entry) {
             if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
-                matches.emplace_back(entry.first, entry.second);
+                matches.push_back({entry.first, entry.second});
         };
         if (!m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) { consider(*it); }))
             for (const auto& entry : m_wildcards)

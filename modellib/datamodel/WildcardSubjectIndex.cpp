@@ -33,4 +33,10 @@ Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key)
     return PlaceOf(subject, key, false);
 }
 
+Tag TagOf(const IObserverSubject& subject)
+{
+    const auto& s = static_cast<const FeatureChangeObserverSubject&>(subject);
+    return Tag{s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId()};
+}
+
 }  // namespace wildcard_index

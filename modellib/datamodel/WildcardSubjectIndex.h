@@ -14,6 +14,11 @@
 // feature-change subject; a subject of another kind is not narrowed (the
 // caller walks its whole registry for it).
 //
+// Each registration is held with its subject's hash, instance and kind of
+// change: a registration whose instance or kind of change cannot match the
+// sent subject's is passed over without a call, and the merge orders by
+// the hashes (the registry's first key) before it asks the subjects.
+//
 // Candidates come out in the registry's order, the order of the walk they
 // replace. The index holds the registry's iterators: every subject the
 // registry adds is inserted, every one it erases is erased first.
@@ -25,9 +30,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IObserverSubject.h"
+#include "modellib/datamodel/SettingsInstanceId.h"
 
 namespace wildcard_index {
+
+// What a send is checked against before the subjects are asked.
+struct Tag {
+    uint32_t hash = 0;
+    SettingsInstanceId instance;
+    FeatureChangeId change;
+
+    // False only when the registration (this) can never match the sent
+    // subject, whatever their settings.
+    bool MayBeMatchedBy(const Tag& sent) const noexcept
+    {
+        return sent.instance.IsEqualWithWildcardsOnlyOnRight(instance) &&
+               sent.change.IsEqualWithWildcardsOnlyOnRight(change);
+    }
+};
 
 // Where a subject stands in the index.
 enum class Place {
@@ -41,6 +63,8 @@ enum class Place {
 Place PlaceOfRegistration(const IObserverSubject& subject, uint64_t& key);
 // The place of a sent subject (Keyed, Empty or NotIndexed), and its key.
 Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key);
+// The tag of a feature-change subject.
+Tag TagOf(const IObserverSubject& subject);
 
 }  // namespace wildcard_index
 
@@ -54,8 +78,9 @@ public:
         Bucket* bucket = BucketOf(*it->first, true);
         if (!bucket)
             return;
-        const auto at = std::lower_bound(bucket->begin(), bucket->end(), it, Before);
-        bucket->insert(at, it);
+        const Slot slot{it, wildcard_index::TagOf(*it->first)};
+        const auto at = std::lower_bound(bucket->begin(), bucket->end(), slot, Before);
+        bucket->insert(at, slot);
     }
 
     void Erase(Iterator it)
@@ -64,7 +89,7 @@ public:
         Bucket* bucket = BucketOf(*it->first, false, &key);
         if (!bucket)
             return;
-        const auto at = std::find(bucket->begin(), bucket->end(), it);
+        const auto at = std::find_if(bucket->begin(), bucket->end(), [&it](const Slot& s) { return s.it == it; });
         if (at != bucket->end())
             bucket->erase(at);
         if (bucket->empty() && bucket != &m_empty && bucket != &m_anyLast)
@@ -89,22 +114,48 @@ public:
             if (found != m_keyed.end())
                 own = &found->second;
         }
-        // The two ordered buckets merged.
-        size_t i = 0, j = 0;
-        const size_t n = own ? own->size() : 0;
-        while (i < n || j < m_anyLast.size()) {
-            if (j == m_anyLast.size() || (i < n && !Before(m_anyLast[j], (*own)[i])))
-                f((*own)[i++]);
-            else
-                f(m_anyLast[j++]);
+        const wildcard_index::Tag tag = wildcard_index::TagOf(sent);
+        // The two ordered buckets merged, each without the registrations
+        // the tag rules out.
+        const Slot* a = own ? own->data() : nullptr;
+        const Slot* const aEnd = own ? a + own->size() : nullptr;
+        const Slot* b = m_anyLast.data();
+        const Slot* const bEnd = b + m_anyLast.size();
+        auto skip = [&tag](const Slot*& p, const Slot* end) {
+            while (p != end && !p->tag.MayBeMatchedBy(tag))
+                ++p;
+        };
+        skip(a, aEnd);
+        skip(b, bEnd);
+        while (a != aEnd || b != bEnd) {
+            if (b == bEnd || (a != aEnd && !Before(*b, *a))) {
+                f(a->it);
+                ++a;
+                skip(a, aEnd);
+            } else {
+                f(b->it);
+                ++b;
+                skip(b, bEnd);
+            }
         }
         return true;
     }
 
 private:
-    using Bucket = std::vector<Iterator>;
+    struct Slot {
+        Iterator it;
+        wildcard_index::Tag tag;
+    };
+    using Bucket = std::vector<Slot>;
 
-    static bool Before(const Iterator& a, const Iterator& b) { return a->first->LessThan(*b->first); }
+    // The registry's order: feature-change subjects compare their hashes
+    // first.
+    static bool Before(const Slot& a, const Slot& b)
+    {
+        if (a.tag.hash != b.tag.hash)
+            return a.tag.hash < b.tag.hash;
+        return a.it->first->LessThan(*b.it->first);
+    }
 
     Bucket* BucketOf(const IObserverSubject& subject, bool make, uint64_t* keyOut = nullptr)
     {

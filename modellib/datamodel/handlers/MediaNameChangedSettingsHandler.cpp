@@ -2,7 +2,11 @@
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandler.h"
 
+#include <typeinfo>
 #include <utility>
+
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
 
 using namespace coherence;
 
@@ -104,6 +108,38 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 {
     if (!m_pFeatureServices)
         return;
+    // One change of the job's group (the user's media change, the echo of
+    // this handler's own name write) goes to the group's pass without the
+    // walk's set-up.
+    if (m_pJobRefs) {
+        const INotification* single = &notification;
+        if (const auto* bundle = ExactOrDynamicCast<NotificationBundle>(&notification))
+            single = bundle->GetNotificationSet().size() == 1 ? bundle->GetNotificationSet().begin()->get() : nullptr;
+        const auto* change = single ? ExactOrDynamicCast<FeatureChangeNotification>(single) : nullptr;
+        const SettingIdWithContext* key = change ? &change->GetSettingIdWithContext() : nullptr;
+        if (key && key->GetAttributeIdType() == AttributeId::E_FEATURE_ID && typeid(*key) == typeid(FeatureIdWithContext)) {
+            MediaGroupRefs& g = *m_pJobRefs;
+            const bool n = key->IsEqual(g.pathN), m = !n && key->IsEqual(g.pathM),
+                       c = !n && !m && key->IsEqual(g.pathC), k = !n && !m && !c && key->IsEqual(g.pathK),
+                       u = !n && !m && !c && !k && key->IsEqual(g.pathU);
+            if (n || m || c || k || u) {
+                // A change the group's by-name switch is not supported for
+                // starts no pass.
+                if (!JobByNameSupported())
+                    return;
+                if (n) {
+                    m_bMediaSupported = JobMediaSupported();
+                    NameOnlyPassOf(g, true);
+                    return;
+                }
+                ScopedMassSet massSet(*m_pFeatureServices);
+                m_bMediaSupported = JobMediaSupported();
+                GroupPass(g, c, m, k, false, u, true);
+                massSet.End();
+                return;
+            }
+        }
+    }
     PathSet changed;
     // The support answer of the group last asked about: the changes of one
     // group usually arrive together, and the first group's answer still
@@ -124,9 +160,10 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
         FeatureIdWithContext group = GroupContext(*path);
         if (!askedGroup || !askedGroup->IsEqual(group)) {
             // The job group's by-name path is kept with its references.
-            askedSupported = m_pFeatureServices->IsFeatureSupported(
-                group.IsFeatJob() && m_pJobRefs ? m_pJobRefs->pathU : Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}),
-                true);
+            askedSupported = group.IsFeatJob() && m_pJobRefs
+                                 ? JobByNameSupported()
+                                 : m_pFeatureServices->IsFeatureSupported(
+                                       Under(group, {FEATURE_KDRV_USE_MEDIA_BY_NAME}), true);
             askedGroup.emplace(std::move(group));
         }
         if (askedSupported)
@@ -148,10 +185,14 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& n
 // target already holds as a specified value is not written again.
 void MediaNameChangedSettingsHandler::NameOnlyPass(const FeatureIdWithContext& pathN, bool byNameSupported)
 {
-    FeatureServices& services = *m_pFeatureServices;
-    m_bMediaSupported = Supported(MediaPath());
+    m_bMediaSupported = JobMediaSupported();
     std::optional<MediaGroupRefs> local;
-    MediaGroupRefs& g = RefsOf(GroupContext(pathN), local);
+    NameOnlyPassOf(RefsOf(GroupContext(pathN), local), byNameSupported);
+}
+
+void MediaNameChangedSettingsHandler::NameOnlyPassOf(MediaGroupRefs& g, bool byNameSupported)
+{
+    FeatureServices& services = *m_pFeatureServices;
     if (!m_bMediaSupported || !IsSpecifiedCollection(services, g.o))
         return;
     bool b = false;
@@ -173,6 +214,47 @@ const FeatureIdWithContext& MediaNameChangedSettingsHandler::MediaPath()
     return *m_pMediaPath;
 }
 
+template <class Ask>
+bool MediaNameChangedSettingsHandler::Kept(KeptSupport& kept, const ICapabilitiesIntegrator* caps,
+                                           const FeatureIdWithContext& path, Ask ask)
+{
+    if (caps && kept.source == caps && kept.count == kept.manager->GetCapabilitiesChangeCount())
+        return kept.answer;
+    // Only the capabilities manager's own answers are kept, and no status
+    // feature's (the status feature manager gives those, without the count).
+    if (!caps || typeid(*caps) != typeid(CapabilitiesManager) ||
+        path.GetFeatureId().GetStatusFlagEnum() == E_IS_STATUS)
+        return ask();
+    const auto* manager = static_cast<const CapabilitiesManager*>(caps);
+    const uint64_t count = manager->GetCapabilitiesChangeCount();
+    const bool answer = ask();
+    // An ask that changed the capabilities is asked again next time.
+    if (manager->GetCapabilitiesChangeCount() == count)
+        kept = KeptSupport{caps, manager, count, answer};
+    else
+        kept = KeptSupport{};
+    return answer;
+}
+
+bool MediaNameChangedSettingsHandler::JobMediaSupported()
+{
+    const FeatureIdWithContext& path = MediaPath();
+    return Kept(m_oMediaSupported, Capabilities(), path, [&] { return Supported(path); });
+}
+
+bool MediaNameChangedSettingsHandler::JobByNameSupported()
+{
+    const FeatureIdWithContext& path = m_pJobRefs->pathU;
+    FeatureServices& services = *m_pFeatureServices;
+    // The services answer with the model manager's capabilities.
+    if (!m_bServicesCapsKnown) {
+        auto* manager = dynamic_cast<DataModelManager*>(&services);
+        m_pServicesCaps = manager ? &manager->GetCapabilitiesRef() : nullptr;
+        m_bServicesCapsKnown = true;
+    }
+    return Kept(m_oJobByNameSupported, m_pServicesCaps, path, [&] { return services.IsFeatureSupported(path, true); });
+}
+
 MediaGroupRefs& MediaNameChangedSettingsHandler::RefsOf(FeatureIdWithContext o, std::optional<MediaGroupRefs>& local)
 {
     if (!o.IsFeatJob())
@@ -187,6 +269,9 @@ void MediaNameChangedSettingsHandler::UpdateCurrentSettings(FeatureServices& ser
     // Made again from these services (another model's services may sit at
     // the address of the last ones).
     m_pJobRefs.reset();
+    m_oMediaSupported = KeptSupport{};
+    m_oJobByNameSupported = KeptSupport{};
+    m_bServicesCapsKnown = false;
     CoherenceHandler::UpdateCurrentSettings(services);
 }
 
@@ -194,7 +279,7 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
 {
     FeatureServices& services = *m_pFeatureServices;
     ScopedMassSet massSet(services);
-    m_bMediaSupported = Supported(MediaPath());
+    m_bMediaSupported = JobMediaSupported();
     while (!changed.empty()) {
         const FeatureIdWithContext first = *changed.begin();
         std::optional<MediaGroupRefs> local;
@@ -208,84 +293,91 @@ void MediaNameChangedSettingsHandler::WorkPass(PathSet& changed, const bool* fir
 
         if (!IsSpecifiedCollection(services, g.o))
             continue;
-        // The references are made when a branch first needs them.
-        auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
-        auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
-        auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
-        auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
-        auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
-        auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
-        const bool byNameSupported =
-            firstGroupByNameSupported ? *firstGroupByNameSupported : services.IsFeatureSupported(g.pathU, true);
+        const bool byNameSupported = firstGroupByNameSupported ? *firstGroupByNameSupported
+                                     : &g == m_pJobRefs.get()  ? JobByNameSupported()
+                                                               : services.IsFeatureSupported(g.pathU, true);
         firstGroupByNameSupported = nullptr;
-        if (byNameSupported) {
-            // The collection's state matters only to a change of the media,
-            // the collection or the key. Its held state, while nothing has
-            // written the collection since, spares a write that would find
-            // the state asked for.
-            int32_t collectionHeld = (m || c || k) ? mc().GetHeldSpecifiedState() : IFeatureRefSettings::E_ABSENT;
-            bool s = collectionHeld == IFeatureRefSettings::E_SPECIFIED;
-            // What this pass already made unspecified is not written again:
-            // the second write would find nothing to change.
-            bool collectionsCleared = false, mediaCleared = false;
-            // The media's value as read by the media branch, while nothing
-            // has written the media since.
-            std::optional<ValueId> mediaValue;
-            if (m) {
-                mediaValue = media().GetValue();
-                if (!IsUnspecified(*mediaValue) && s) {
-                    byName().SetValue(true);
-                    mc().SetIsSpecified(false, false);
-                    emc().SetIsSpecified(false, false);
-                    collectionHeld = IFeatureRefSettings::E_ABSENT;
-                    s = false;
-                    collectionsCleared = true;
-                }
-                u = true;
-            }
-            if (c) {
-                if (s) {
-                    byName().SetValue(false);
-                    media().SetIsSpecified(false, false);
-                    mediaCleared = true;
-                    mediaValue.reset();
-                }
-                u = true;
-            }
-            bool b = false;
-            byName().GetValue(b);
-            if (u) {
-                if (b) {
-                    if (!collectionsCleared) {
-                        mc().SetIsSpecifiedUnlessHeld(false, collectionHeld);
-                        emc().SetIsSpecifiedIfChanging(false);
-                    }
-                    // A value read back is a specified one: the media
-                    // already stands specified and is not written again.
-                    const ValueId value = mediaValue ? *mediaValue : media().GetValue();
-                    if (m_bMediaSupported)
-                        Assign(name(), value);
-                } else {
-                    if (!mediaCleared)
-                        media().SetIsSpecified(false, false);
-                    mc().SetIsSpecifiedUnlessHeld(true, collectionHeld);
-                    emc().SetIsSpecifiedIfChanging(true);
-                    if (m_bMediaSupported)
-                        Assign(name(), key().GetValue());
-                }
-            }
-            if (m_bMediaSupported) {
-                if (k && s)
-                    Assign(name(), key().GetValue());
-                if (n)
-                    Assign(b ? media() : key(), name().GetValue());
-            }
-        } else if (m_bMediaSupported) {
-            if (k)
-                Assign(name(), key().GetValue());
-            else if (n)
-                Assign(key(), name().GetValue());
-        }
+        GroupPass(g, c, m, k, n, u, byNameSupported);
     }
     massSet.End();
+}
+
+void MediaNameChangedSettingsHandler::GroupPass(MediaGroupRefs& g, bool c, bool m, bool k, bool n, bool u,
+                                                bool byNameSupported)
+{
+    // The references are made when a branch first needs them.
+    auto byName = [&g]() -> const BooleanFeatureRef& { return g.ByName(); };
+    auto mc = [&g]() -> const ListOfFeaturesRef& { return g.Collection(); };
+    auto emc = [&g]() -> const ListOfFeaturesRef& { return g.EffectiveCollection(); };
+    auto media = [&g]() -> const OptionFeatureRef& { return g.Media(); };
+    auto key = [&g]() -> const OptionFeatureRef& { return g.Key(); };
+    auto name = [&g]() -> const OptionFeatureRef& { return g.Name(); };
+    if (byNameSupported) {
+        // The collection's state matters only to a change of the media,
+        // the collection or the key. Its held state, while nothing has
+        // written the collection since, spares a write that would find
+        // the state asked for.
+        int32_t collectionHeld = (m || c || k) ? mc().GetHeldSpecifiedState() : IFeatureRefSettings::E_ABSENT;
+        bool s = collectionHeld == IFeatureRefSettings::E_SPECIFIED;
+        // What this pass already made unspecified is not written again:
+        // the second write would find nothing to change.
+        bool collectionsCleared = false, mediaCleared = false;
+        // The media's value as read by the media branch, while nothing
+        // has written the media since.
+        std::optional<ValueId> mediaValue;
+        if (m) {
+            mediaValue = media().GetValue();
+            if (!IsUnspecified(*mediaValue) && s) {
+                byName().SetValue(true);
+                mc().SetIsSpecified(false, false);
+                emc().SetIsSpecified(false, false);
+                collectionHeld = IFeatureRefSettings::E_ABSENT;
+                s = false;
+                collectionsCleared = true;
+            }
+            u = true;
+        }
+        if (c) {
+            if (s) {
+                byName().SetValue(false);
+                media().SetIsSpecified(false, false);
+                mediaCleared = true;
+                mediaValue.reset();
+            }
+            u = true;
+        }
+        bool b = false;
+        byName().GetValue(b);
+        if (u) {
+            if (b) {
+                if (!collectionsCleared) {
+                    mc().SetIsSpecifiedUnlessHeld(false, collectionHeld);
+                    emc().SetIsSpecifiedIfChanging(false);
+                }
+                // A value read back is a specified one: the media
+                // already stands specified and is not written again.
+                const ValueId value = mediaValue ? *mediaValue : media().GetValue();
+                if (m_bMediaSupported)
+                    Assign(name(), value);
+            } else {
+                if (!mediaCleared)
+                    media().SetIsSpecified(false, false);
+                mc().SetIsSpecifiedUnlessHeld(true, collectionHeld);
+                emc().SetIsSpecifiedIfChanging(true);
+                if (m_bMediaSupported)
+                    Assign(name(), key().GetValue());
+            }
+        }
+        if (m_bMediaSupported) {
+            if (k && s)
+                Assign(name(), key().GetValue());
+            if (n)
+                Assign(b ? media() : key(), name().GetValue());
+        }
+    } else if (m_bMediaSupported) {
+        if (k)
+            Assign(name(), key().GetValue());
+        else if (n)
+            Assign(key(), name().GetValue());
+    }
 }

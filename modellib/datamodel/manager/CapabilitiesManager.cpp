@@ -438,8 +438,12 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetSupportedFeaturesReferen
     if (inherited)
         *inherited = wasInherited;
     const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
-    if (wasInherited && !kpif)
+    // Forgotten answers are asked again: whatever was read before this
+    // point is read again after it.
+    if (wasInherited && !kpif) {
+        NoteCapabilitiesChanged();
         ForgetAnswers();
+    }
     if (includeStatus && !kpif && m_pStatusFeatureManager) {
         SharedFeatureIdSet status = m_pStatusFeatureManager->GetSupportedStatusFeatures(context);
         if (!status.IsEmpty())

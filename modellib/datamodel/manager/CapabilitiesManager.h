@@ -325,7 +325,7 @@ private:
     // with inheritance; dflt when there is no list. The list found is held
     // (its feature numbers) until the capabilities change.
     bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
-    void NoteCapabilitiesChanged() noexcept { ++m_uChangeCount; }
+    void NoteCapabilitiesChanged() const noexcept { ++m_uChangeCount; }
     void StoreAnswer(const SettingIdWithContext& context, bool answer) const;
     bool LookUpAnswer(const SettingIdWithContext& context, bool& answer) const;
     // Empties the cache of supported answers and its index.
@@ -356,7 +356,8 @@ private:
     };
     mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
         m_oHeldSupportedLists;
-    uint64_t m_uChangeCount = 0;
+    // Moved also where a reader forgets the answers (const).
+    mutable uint64_t m_uChangeCount = 0;
     // The change count that the held lists were read at.
     mutable uint64_t m_uHeldListsChangeCount = 0;
     bool m_bCopyInherited = false;

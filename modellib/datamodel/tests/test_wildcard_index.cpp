@@ -151,3 +151,81 @@ TEST_F(WildcardIndex, RegistrationsThatGoAndComeBackAreFollowed)
     EXPECT_EQ(Send({FEATURE_COVER_BACK, FEATURE_MEDIA}), std::vector<std::string>{"any/media again"});
     EXPECT_EQ(manager.GetNumberOfWildcardSubjects(), 1u);
 }
+
+// Registrations for other instances and kinds of change beside the ones a
+// send names: only those whose instance and kind of change accept the
+// send's are reached, in the registry's order.
+TEST(WildcardIndexScopes, InstanceAndKindOfChangeDecideWhichRegistrationsAreReached)
+{
+    FeatureChangeObserverManager manager{CKString(u"DataModelFeatureChangeObserverManager")};
+    std::vector<Delivery> log;
+    struct Registration {
+        std::string name;
+        SettingsEnum instance;
+        FeatureChangeEnum change;
+        std::vector<int32_t> path;
+    };
+    const Registration table[] = {
+        {"cur/value/any/media", SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED, {kAny, FEATURE_MEDIA}},
+        {"cur/value/any", SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED, {kAny}},
+        {"def/value/any", SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED, {kAny}},
+        {"anyinst/value/any", SETTINGS_ANY, FEAT_CHANGE_VALUE_CHANGED, {kAny}},
+        {"cur/anychange/any", SETTINGS_CURRENT, FEAT_CHANGE_ANY, {kAny}},
+        {"cur/butparent/any", SETTINGS_CURRENT, FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED, {kAny}},
+        {"cur/parent/any", SETTINGS_CURRENT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, {kAny}},
+        {"def/parent/any/media", SETTINGS_DEFAULT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, {kAny, FEATURE_MEDIA}},
+        {"anyinst/anychange/any/media", SETTINGS_ANY, FEAT_CHANGE_ANY, {kAny, FEATURE_MEDIA}},
+    };
+    std::vector<std::unique_ptr<RecordingObserver>> observers;
+    std::vector<std::unique_ptr<FeatureChangeObserverSubject>> subjects;
+    for (const Registration& r : table) {
+        observers.push_back(std::make_unique<RecordingObserver>(log));
+        manager.RegisterObserver(*observers.back(), r.instance, Path(r.path), r.change,
+                                 OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        subjects.push_back(std::make_unique<FeatureChangeObserverSubject>(SettingsInstanceId(r.instance),
+                                                                          Path(r.path), FeatureChangeId(r.change)));
+    }
+
+    struct Case {
+        SettingsEnum instance;
+        FeatureChangeEnum change;
+        std::vector<int32_t> path;
+        std::vector<std::string> reached;  // in name order
+    };
+    const Case cases[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED, {FEATURE_MEDIA},
+         {"anyinst/anychange/any/media", "anyinst/value/any", "cur/anychange/any", "cur/butparent/any",
+          "cur/value/any", "cur/value/any/media"}},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED, {FEATURE_COPIES}, {"anyinst/value/any", "def/value/any"}},
+        {SETTINGS_CURRENT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, {FEATURE_COPIES},
+         {"cur/anychange/any", "cur/parent/any"}},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, {FEATURE_MEDIA},
+         {"anyinst/anychange/any/media", "def/parent/any/media"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reached.front());
+        log.clear();
+        manager.AddFeatureChangeNotification(c.instance, Path(c.path), c.change);
+        std::vector<std::string> reached;
+        for (const Delivery& d : log)
+            for (size_t i = 0; i < observers.size(); ++i)
+                if (observers[i]->GetObserverId() == d.observerId)
+                    reached.push_back(table[i].name);
+        // The order of a walk over the registry.
+        const FeatureChangeObserverSubject sent(SettingsInstanceId(c.instance), Path(c.path),
+                                                FeatureChangeId(c.change));
+        std::vector<size_t> order(subjects.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return subjects[a]->LessThan(*subjects[b]); });
+        std::vector<std::string> walked;
+        for (size_t i : order)
+            if (sent.IsEqualWithWildcardsOnlyOnRight(*subjects[i]))
+                walked.push_back(table[i].name);
+        EXPECT_EQ(reached, walked);
+        std::vector<std::string> sorted = reached;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, c.reached);
+    }
+}

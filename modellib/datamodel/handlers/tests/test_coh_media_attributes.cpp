@@ -229,6 +229,41 @@ TEST_F(CohMediaAttributes, ImportedMediaNameChoosesByNameOnlyDuringTheImport)
     EXPECT_TRUE(m.Specified(kMediaCol));
 }
 
+// The handler keeps its support answers while the capabilities stand: the
+// media made unsupported between two changes is seen by the next one (no
+// name written for it), and so is its return.
+TEST_F(CohMediaAttributes, SupportAnswersFollowTheCapabilities)
+{
+    Model m(device, [](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{CreateMediaNameChangedSettingsHandler()};
+    });
+    FeatureServices& fs = m.Fs();
+    ICapabilitiesIntegrator& caps = m.model->GetCapabilitiesRef();
+    auto rootList = [&](bool withMedia) {
+        std::vector<FeatureId> root;
+        for (int f : {FEATURE_MEDIA_COL, FEATURE_MEDIA, FEATURE_KDRV_USE_MEDIA_BY_NAME,
+                      FEATURE_KDRV_MEDIA_OR_MEDIA_KEY_NAME, FEATURE_KDRV_EFFECTIVE_COL})
+            if (withMedia || f != FEATURE_MEDIA)
+                root.push_back(Feat(f));
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), root, false);
+    };
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    ASSERT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
+
+    // Without the media the name is not written.
+    rootList(false);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaB);
+
+    // Supported again: the name follows again.
+    rootList(true);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaB, true, false);
+    fs.GetOptionFeature(kMedia).SetValue(device.mediaA, true, false);
+    EXPECT_EQ(fs.GetOptionFeature(kName).GetValue(), device.mediaA);
+}
+
 TEST_F(CohMediaAttributes, MediaKeyAndCombinedNameFollowEachOther)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {

@@ -222,6 +222,38 @@ TEST_F(Capabilities, SupportedAnswerCache)
     EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
 }
 
+// A read of an inherited supported list forgets the cached answers: the
+// change count moves with it, so that nothing kept under the count outlives
+// the answers it was read from.
+TEST_F(Capabilities, ForgettingAnswersOnAnInheritedReadMovesTheChangeCount)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making", u"cover-front"});
+    Support(booklet, {u"booklet-fold-type"});
+    Support(Ctx({u"cover-front"}), {u"booklet-making"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, true, false));
+    ASSERT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+
+    // Read without inheritance: nothing forgotten, the count stands.
+    uint64_t count = caps.GetCapabilitiesChangeCount();
+    bool inherited = true;
+    caps.GetSupportedFeaturesReference(booklet, &inherited, nullptr, false, true, false);
+    EXPECT_FALSE(inherited);
+    EXPECT_EQ(caps.GetCapabilitiesChangeCount(), count);
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+
+    // Inherited: the answers are gone and the count moved.
+    std::vector<FeatureId> members;
+    caps.GetSupportedFeaturesReference(nested, &inherited, nullptr, false, true, false).GetVectorOfFeatures(members);
+    ASSERT_TRUE(inherited);
+    EXPECT_EQ(Numbers(members), (std::vector<int32_t>{770}));
+    EXPECT_GT(caps.GetCapabilitiesChangeCount(), count);
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
+    // Asked again, the answer is cached again.
+    EXPECT_TRUE(caps.IsSupported(foldInBooklet, true, false));
+    EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
+}
+
 TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
 {
     const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
