@@ -42,7 +42,6 @@
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
-#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConditionOptions;
