@@ -141,6 +141,7 @@ private:
         static constexpr size_t kMaximumOptions = 16;
         std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
         std::vector<SharedPtr<ConditionOptions>> m_options;
+        size_t m_lastOptions = 0;  // the index of m_options found last
         // The shared objects of FeatureAtJobLevel, by feature number.
         std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
     };

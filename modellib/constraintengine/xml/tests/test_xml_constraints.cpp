@@ -873,6 +873,13 @@ TEST_F(XmlConstraintsTest, ALaterConditionListReadsAsItDoesAlone)
                      "<value syntax=\"rangeOfInteger\"><lower-bound>1</lower-bound><upper-bound>3</upper-bound></value>"
                      "</operation></if><then><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
                      "<attribute attribute-name=\"media-type\"/></operation></then>"),
+        // A media-size range and a text value.
+        Relationship("restriction",
+                     "<if><attribute attribute-name=\"media-size\"/><operation test-value=\"equal-to\">"
+                     "<value syntax=\"media-size-range\"><x-dimension><upper-bound>21000</upper-bound></x-dimension>"
+                     "<y-dimension><lower-bound>100</lower-bound></y-dimension></value></operation></if>"
+                     "<then><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
+                     "<value syntax=\"text\">a</value></operation></then>"),
     };
     for (size_t i = 0; i < std::size(earlier); ++i) {
         SCOPED_TRACE(i);
