@@ -1,6 +1,9 @@
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,16 +58,52 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
 
 namespace {
 
+// "<method without the class>, rule <number>"; an ASCII name (every
+// builder's) is widened here, any other goes through UTF-8.
+CKString RuleLocation(const char* method, unsigned number)
+{
+    std::string_view where(method);
+    if (where.starts_with(kMemberPrefix))
+        where.remove_prefix(sizeof(kMemberPrefix) - 1);
+    constexpr std::u16string_view kRule = u", rule ";
+    char16_t text[160];
+    constexpr size_t kDigits = 10;  // of the largest unsigned
+    if (where.size() + kRule.size() + kDigits <= std::size(text)) {
+        size_t n = 0;
+        for (const char c : where) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                n = SIZE_MAX;
+                break;
+            }
+            text[n++] = static_cast<char16_t>(c);
+        }
+        if (n != SIZE_MAX) {
+            for (const char16_t c : kRule)
+                text[n++] = c;
+            char16_t digits[kDigits];
+            size_t count = 0;
+            do {
+                digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+                number /= 10;
+            } while (number);
+            while (count)
+                text[n++] = digits[--count];
+            return CKString(std::u16string_view(text, n));
+        }
+    }
+    std::string utf8(where);
+    utf8 += ", rule ";
+    utf8 += std::to_string(number);
+    return CKString::FromUtf8(utf8);
+}
+
 // A new definition of the rule, named by its builder and number where users
 // read which rule acted ("AddPTLKConstriants, rule 34").
 SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsigned number, const Condition& trigger,
                                                        const Condition& target, const ConstraintMkIIOptions& options)
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    std::string where = method;
-    if (where.rfind(kMemberPrefix, 0) == 0)
-        where = where.substr(sizeof(kMemberPrefix) - 1);
-    definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
+    definition->SetDebugOriginLocationString(RuleLocation(method, number));
     return definition;
 }
 
