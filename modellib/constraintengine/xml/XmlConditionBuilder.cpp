@@ -218,9 +218,15 @@ static_assert(kOperations[kPresentRow].keyword == std::u16string_view(V::kPresen
 int32_t OperationRowOf(const CKString& keyword) noexcept
 {
     const std::u16string_view text = keyword.View();
-    for (int32_t row = 0; row < static_cast<int32_t>(std::size(kOperations)); ++row)
-        if (kOperations[row].keyword == text)
+    if (text.empty())
+        return kNoOperation;
+    // The keywords differ from each other: the row whose keyword is the
+    // text is the only one that starts and ends as it does.
+    for (int32_t row = 0; row < static_cast<int32_t>(std::size(kOperations)); ++row) {
+        const std::u16string_view known = kOperations[row].keyword;
+        if (known.size() == text.size() && known.front() == text.front() && known.back() == text.back() && known == text)
             return row;
+    }
     return kNoOperation;
 }
 

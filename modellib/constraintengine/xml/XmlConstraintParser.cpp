@@ -387,9 +387,14 @@ SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::Feature(const
 
 SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobLevel(const FeatureId& feature)
 {
-    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[static_cast<int32_t>(feature.GetFeatureEnum())];
+    const int32_t number = static_cast<int32_t>(feature.GetFeatureEnum());
+    JobLevelSlot& slot = m_jobLevelSlots[static_cast<uint32_t>(number) % kJobLevelSlots];
+    if (slot.known && slot.feature == number)
+        return *slot.known;
+    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[number];
     if (!known)
         known = Feature(ConstrainableFeature(feature));
+    slot = {number, &known};
     return known;
 }
 

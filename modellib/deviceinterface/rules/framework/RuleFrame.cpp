@@ -58,6 +58,21 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
 
 namespace {
 
+// UTF-8 text as CKString; ASCII text (source paths and method names) is
+// widened in one step.
+CKString Widened(std::string_view text)
+{
+    char16_t wide[256];
+    if (text.size() <= std::size(wide)) {
+        size_t n = 0;
+        for (; n < text.size() && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+            wide[n] = static_cast<char16_t>(text[n]);
+        if (n == text.size())
+            return CKString(std::u16string_view(wide, n));
+    }
+    return CKString::FromUtf8(text);
+}
+
 // "<method without the class>, rule <number>"; an ASCII name (every
 // builder's) is widened here, any other goes through UTF-8.
 CKString RuleLocation(const char* method, unsigned number)
@@ -135,7 +150,7 @@ RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& ta
     : m_integrator(integrator), m_table(table)
 {
     m_ownContext.emplace(std::make_unique<BasicConstraintExecutionContext>(
-        contextId, CKString::FromUtf8(sourceFile), CKString::FromUtf8(table.method), line, false,
+        contextId, Widened(sourceFile), Widened(table.method), line, false,
         KovraUtilities::SafeFormatString(u"")));
 }
 
