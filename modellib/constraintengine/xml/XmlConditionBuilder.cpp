@@ -215,52 +215,12 @@ constexpr int32_t kPresentRow = 13;
 static_assert(kOperations[kAbsentRow].keyword == std::u16string_view(V::kAbsent));
 static_assert(kOperations[kPresentRow].keyword == std::u16string_view(V::kPresent));
 
-// The rows of the comparison keywords by the keywords' lengths (-1 for no
-// row).
-constexpr size_t kLongestOperation = 24;
-constexpr size_t kRowsPerLength = 3;
-struct OperationsByLength {
-    int8_t rows[kLongestOperation + 1][kRowsPerLength];
-    bool complete;  // every keyword has its place
-};
-constexpr OperationsByLength MakeOperationsByLength()
-{
-    OperationsByLength table{};
-    table.complete = true;
-    for (auto& rows : table.rows)
-        for (int8_t& row : rows)
-            row = -1;
-    for (size_t row = 0; row < std::size(kOperations); ++row) {
-        const size_t length = kOperations[row].keyword.size();
-        bool placed = false;
-        if (length <= kLongestOperation) {
-            for (int8_t& slot : table.rows[length]) {
-                if (slot < 0) {
-                    slot = static_cast<int8_t>(row);
-                    placed = true;
-                    break;
-                }
-            }
-        }
-        table.complete = table.complete && placed;
-    }
-    return table;
-}
-constexpr OperationsByLength kOperationsByLength = MakeOperationsByLength();
-static_assert(kOperationsByLength.complete);
-
 int32_t OperationRowOf(const CKString& keyword) noexcept
 {
     const std::u16string_view text = keyword.View();
-    if (text.size() > kLongestOperation)
-        return kNoOperation;
-    // The keywords differ from each other: at most one row matches.
-    for (const int8_t row : kOperationsByLength.rows[text.size()]) {
-        if (row < 0)
-            break;
+    for (int32_t row = 0; row < static_cast<int32_t>(std::size(kOperations)); ++row)
         if (kOperations[row].keyword == text)
             return row;
-    }
     return kNoOperation;
 }
 
