@@ -207,12 +207,14 @@ void RuleFrame::Rule(unsigned number)
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
     }
-    Condition trigger;
-    Condition target;
-    ConstraintMkIIOptions options;
-    ComposeRow(*row, m_environment, trigger, target, options);
+    // Each text is read once for both the composing and the keeping.
+    const RuleText when(row->when);
+    const Condition trigger = when.Build(m_environment);
+    const RuleText then(row->then);
+    const Condition target = then.Build(m_environment);
+    const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
     SharedPtr<ConstraintMkIIDefinition> definition = MakeRuleDefinition(m_table.method, number, trigger, target, options);
-    if (patterns.Keep(m_table, *row, m_environment, definition))
+    if (patterns.Keep(m_table, *row, m_environment, when, then, definition))
         definition = definition->CopyForAnotherEngine();
     HandOver(m_integrator, m_table.method, number, definition);
 }
