@@ -48,32 +48,42 @@ void XmlConditionBuilder::Reset()
 {
     m_oFeature = FeatureId(DataModelIds::FEATURE_ANY);
     m_aContexts.clear();
-    m_sOperation = CKString();
     m_iOperation = kNoOperation;
     m_aUiStates.clear();
     m_iKind = kNoKind;
     m_aKeywordValues.clear();
     m_iInteger = 0;
     m_bBoolean = true;
-    m_oDimension = Dimension();
-    m_oRange = RangeOfInteger();
-    m_oRangeOfDimension = RangeOfDimension();
-    m_sText = CKString();
     m_oComparedFeature = FeatureId(DataModelIds::FEATURE_ANY);
     m_aComparedContexts.clear();
     m_aPageSizeTypes.clear();
-    m_oXRange = RangeOfInteger();
-    m_oYRange = RangeOfInteger();
-    m_oOptions = ConditionOptions();
-    m_sSkipReason = CKString();
+    if (m_uTouched) {
+        if (m_uTouched & kTouchedDimension)
+            m_oDimension = Dimension();
+        if (m_uTouched & kTouchedRanges) {
+            m_oRange = RangeOfInteger();
+            m_oRangeOfDimension = RangeOfDimension();
+            m_oXRange = RangeOfInteger();
+            m_oYRange = RangeOfInteger();
+        }
+        if (m_uTouched & kTouchedText)
+            m_sText = CKString();
+        if (m_uTouched & kTouchedOptions)
+            m_oOptions = ConditionOptions();
+        if (m_uTouched & kTouchedSkipReason)
+            m_sSkipReason = CKString();
+        m_uTouched = 0;
+    }
 }
 
 XmlConditionBuilder::~XmlConditionBuilder() = default;
 
 void XmlConditionBuilder::SetSkipReason(const CKString& reason)
 {
-    if (m_sSkipReason.IsEmpty())
+    if (m_sSkipReason.IsEmpty()) {
         m_sSkipReason = reason;
+        m_uTouched |= kTouchedSkipReason;
+    }
 }
 
 void XmlConditionBuilder::AddKeywordValue(const CKString& name)
@@ -120,6 +130,7 @@ void XmlConditionBuilder::SetIntegerValue(int32_t value)
 {
     if (IsDimensionFeature()) {
         m_oDimension = HundredthsOfMillimetres(value);
+        m_uTouched |= kTouchedDimension;
         m_iKind = CpssSyntax::ECPSS_DIMENSION;
         return;
     }
@@ -136,17 +147,20 @@ void XmlConditionBuilder::SetBooleanValue(bool value)
 void XmlConditionBuilder::SetTextValue(const CKString& value)
 {
     m_sText = value;
+    m_uTouched |= kTouchedText;
     m_iKind = CpssSyntax::ECPSS_TEXT;
 }
 
 void XmlConditionBuilder::SetDimensionValue(const Dimension& value)
 {
     m_oDimension = value;
+    m_uTouched |= kTouchedDimension;
     m_iKind = CpssSyntax::ECPSS_DIMENSION;
 }
 
 void XmlConditionBuilder::SetRangeValue(const RangeOfInteger& value)
 {
+    m_uTouched |= kTouchedRanges;
     if (IsDimensionFeature()) {
         m_oRangeOfDimension =
             RangeOfDimension(HundredthsOfMillimetres(value.GetLowerBound()), HundredthsOfMillimetres(value.GetUpperBound()));
@@ -167,6 +181,7 @@ void XmlConditionBuilder::SetMediaSizeRanges(const RangeOfInteger& x, const Rang
 {
     m_oXRange = x;
     m_oYRange = y;
+    m_uTouched |= kTouchedRanges;
 }
 
 namespace {
@@ -213,7 +228,6 @@ int32_t OperationRowOf(const CKString& keyword) noexcept
 
 void XmlConditionBuilder::SetOperation(const CKString& keyword)
 {
-    m_sOperation = keyword;
     m_iOperation = OperationRowOf(keyword);
 }
 

@@ -113,7 +113,11 @@ public:
     void SetOperation(const CKString& keyword);
     void AddUiState(const CKString& keyword) { m_aUiStates.push_back(keyword); }
     // The options held so far win.
-    void AddConditionOptions(const ConditionOptions& options) { m_oOptions = m_oOptions | options; }
+    void AddConditionOptions(const ConditionOptions& options)
+    {
+        m_oOptions = m_oOptions | options;
+        m_uTouched |= kTouchedOptions;
+    }
     void AddKeywordValue(const CKString& name);
     void SetIntegerValue(int32_t value);
     void SetBooleanValue(bool value);
@@ -157,7 +161,6 @@ private:
     XmlKeywordValueMemo* m_pValueMemo = nullptr;
     FeatureId m_oFeature;
     std::vector<FeatureIdWithContext> m_aContexts;
-    CKString m_sOperation;
     // The row of the comparison keyword's table (kNoOperation when the
     // keyword is none of them).
     int32_t m_iOperation;
@@ -177,4 +180,14 @@ private:
     RangeOfInteger m_oYRange;
     ConditionOptions m_oOptions;
     CKString m_sSkipReason;
+    // The members below that were set since the last Reset (the others
+    // still hold what a new builder holds).
+    enum : uint32_t {
+        kTouchedOptions = 1u << 0,
+        kTouchedText = 1u << 1,
+        kTouchedSkipReason = 1u << 2,
+        kTouchedDimension = 1u << 3,
+        kTouchedRanges = 1u << 4,
+    };
+    uint32_t m_uTouched = 0;
 };

@@ -48,14 +48,24 @@ CKString Quoted(const CKString& text)
 }
 
 bool Is(const CKString& name, const char16_t* expected) { return name.Compare(expected) == 0; }
+// The same for the characters of a record's text (never a zero unit: XML
+// holds none).
+bool Is(std::u16string_view name, const char16_t* expected) noexcept
+{
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (expected[i] != name[i])
+            return false;
+    return expected[i] == 0;
+}
 
 // The walk reads the document's record: names, attributes and texts as
 // they were found in the tree once.
 bool NameIs(const XmlRecordNode& node, const char16_t* expected) noexcept { return node.NameIs(expected); }
 const CKString& TextValueOf(const XmlRecordNode& node) noexcept { return node.GetText(); }
-bool AttributeOf(const XmlRecordNode& node, const char16_t* name, CKString& value)
+const CKString* AttributeOf(const XmlRecordNode& node, const char16_t* name) noexcept
 {
-    return node.GetAttribute(name, value);
+    return node.FindAttribute(name);
 }
 bool HasAttribute(const XmlRecordNode& node, const char16_t* name) noexcept { return node.HasAttribute(name); }
 
@@ -246,9 +256,10 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
 
 bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root)
 {
-    CKString version;
-    if (!AttributeOf(root, V::kVersion, version))
+    const CKString* found = AttributeOf(root, V::kVersion);
+    if (!found)
         KOVRA_XML_PARSE_FAILED(root, u"the root has no \"version\"");
+    const CKString& version = *found;
     if (version.Compare(KovraUtilities::formatString(u"%d.%d", 1, 0)) != 0)
         ::KovraExceptionThrow::Throw<ExceptionXMLConstraintVersionMismatch>(
             &GetExceptionXMLConstraintVersionMismatch, "ExceptionXMLConstraintVersionMismatch",
@@ -264,10 +275,10 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root
         if (static_cast<uint32_t>(index) >= m_oLimits.maximumRelationships)
             KOVRA_XML_PARSE_FAILED(child, u"more than %u relationships", m_oLimits.maximumRelationships);
         const bool isRemoval = HasAttribute(child, V::kRemoveConstraint);
-        CKString type;
-        if (!AttributeOf(child, V::kRelationshipType, type))
+        const CKString* type = AttributeOf(child, V::kRelationshipType);
+        if (!type)
             KOVRA_XML_PARSE_FAILED(child, u"the relationship has no \"relationship-type\"");
-        if (CreateConstraintFromInterAttributeRelationshipNode(child, type, index, isRemoval))
+        if (CreateConstraintFromInterAttributeRelationshipNode(child, *type, index, isRemoval))
             handedOver = true;
         ++index;
     }
@@ -275,8 +286,9 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root
 }
 
 bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship,
-                                                                             const CKString& type, int, bool isRemoval)
+                                                                             const CKString& typeText, int, bool isRemoval)
 {
+    const std::u16string_view type = typeText.View();
     Condition trigger;
     Condition target;
     SharedPtr<IConditionMkII> disableTarget;
@@ -375,9 +387,14 @@ SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::Feature(const
 
 SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobLevel(const FeatureId& feature)
 {
-    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[static_cast<int32_t>(feature.GetFeatureEnum())];
+    const int32_t number = static_cast<int32_t>(feature.GetFeatureEnum());
+    JobLevelSlot& slot = m_jobLevelSlots[static_cast<uint32_t>(number) % kJobLevelSlots];
+    if (slot.known && slot.feature == number)
+        return *slot.known;
+    SharedPtr<ConstrainableFeature>& known = m_atJobLevel[number];
     if (!known)
         known = Feature(ConstrainableFeature(feature));
+    slot = {number, &known};
     return known;
 }
 
@@ -391,24 +408,39 @@ bool SameMember(const SharedPtr<T>& a, const SharedPtr<T>& b)
 
 }  // namespace
 
+namespace {
+
+bool SameOptions(const ConditionOptions& a, const ConditionOptions& b)
+{
+    return SameMember(a.GetTreatmentOfUnspecified(), b.GetTreatmentOfUnspecified()) &&
+           SameMember(a.GetTreatmentOfUnspecifiedInSpecialPages(), b.GetTreatmentOfUnspecifiedInSpecialPages()) &&
+           SameMember(a.GetTreatmentOfUnsupportedFeature(), b.GetTreatmentOfUnsupportedFeature()) &&
+           SameMember(a.GetTreatmentIfOnlyInvolvesUnsupportedValues(), b.GetTreatmentIfOnlyInvolvesUnsupportedValues()) &&
+           SameMember(a.GetFeatureRelationBehavior(), b.GetFeatureRelationBehavior()) &&
+           SameMember(a.GetTreatmentMixedSizeValueEnum(), b.GetTreatmentMixedSizeValueEnum());
+}
+
+}  // namespace
+
 SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::Options(const ConditionOptions& options)
 {
     if (options.GetPreferredAlternateValue())
         return SharedPtr<ConditionOptions>(options.Clone());
-    for (const SharedPtr<ConditionOptions>& known : m_options) {
-        if (SameMember(known->GetTreatmentOfUnspecified(), options.GetTreatmentOfUnspecified()) &&
-            SameMember(known->GetTreatmentOfUnspecifiedInSpecialPages(),
-                       options.GetTreatmentOfUnspecifiedInSpecialPages()) &&
-            SameMember(known->GetTreatmentOfUnsupportedFeature(), options.GetTreatmentOfUnsupportedFeature()) &&
-            SameMember(known->GetTreatmentIfOnlyInvolvesUnsupportedValues(),
-                       options.GetTreatmentIfOnlyInvolvesUnsupportedValues()) &&
-            SameMember(known->GetFeatureRelationBehavior(), options.GetFeatureRelationBehavior()) &&
-            SameMember(known->GetTreatmentMixedSizeValueEnum(), options.GetTreatmentMixedSizeValueEnum()))
-            return known;
+    // The kept options differ from each other, so at most one is equal:
+    // the one found last is tried first.
+    if (m_lastOptions < m_options.size() && SameOptions(*m_options[m_lastOptions], options))
+        return m_options[m_lastOptions];
+    for (size_t i = 0; i < m_options.size(); ++i) {
+        if (i != m_lastOptions && SameOptions(*m_options[i], options)) {
+            m_lastOptions = i;
+            return m_options[i];
+        }
     }
     SharedPtr<ConditionOptions> made(options.Clone());
-    if (m_options.size() < kMaximumOptions)
+    if (m_options.size() < kMaximumOptions) {
+        m_lastOptions = m_options.size();
         m_options.push_back(made);
+    }
     return made;
 }
 
@@ -430,9 +462,10 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, Xm
 {
     for (XmlRecordNode child = list.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (NameIs(child, V::kAttribute)) {
-            CKString featureName;
-            if (!AttributeOf(child, V::kAttributeName, featureName))
+            const CKString* found = AttributeOf(child, V::kAttributeName);
+            if (!found)
                 KOVRA_XML_PARSE_FAILED(child, u"the attribute has no \"attribute-name\"");
+            const CKString& featureName = *found;
             FeatureId feature;
             if (FindFeature(featureName, feature)) {
                 builder.SetFeature(feature);
@@ -442,12 +475,11 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, Xm
                 builder.SetSkipReason(CKString(u"unknown attribute-name ") + Quoted(featureName));
             }
         } else if (NameIs(child, V::kOperation)) {
-            CKString keyword;
-            if (AttributeOf(child, V::kTestValue, keyword)) {
-                builder.SetOperation(keyword);
+            if (const CKString* keyword = AttributeOf(child, V::kTestValue)) {
+                builder.SetOperation(*keyword);
                 ReadOperationData(child, builder);
-            } else if (AttributeOf(child, V::kTestUiState, keyword)) {
-                ReadStateOperationData(child, keyword, builder);
+            } else if (const CKString* state = AttributeOf(child, V::kTestUiState)) {
+                ReadStateOperationData(child, *state, builder);
             }
         } else if (NameIs(child, V::kConditionOptions)) {
             ReadConditionOptions(child, builder);
@@ -471,10 +503,11 @@ void XmlConstraintParser::ReadOperationData(const XmlRecordNode& operation, XmlC
 
 void XmlConstraintParser::ReadValueData(const XmlRecordNode& value, XmlConditionBuilder& builder)
 {
-    CKString syntax;
-    if (!AttributeOf(value, V::kSyntax, syntax))
+    const CKString* syntaxText = AttributeOf(value, V::kSyntax);
+    if (!syntaxText)
         KOVRA_XML_PARSE_FAILED(value, u"the value has no \"syntax\"");
-    const CKString text = TextValueOf(value);
+    const std::u16string_view syntax = value.AttributeView(V::kSyntax);
+    const CKString& text = TextValueOf(value);
     if (Is(syntax, V::kKeyword)) {
         try {
             builder.AddKeywordValue(text);
@@ -534,15 +567,16 @@ void XmlConstraintParser::ReadValueData(const XmlRecordNode& value, XmlCondition
         }
         builder.SetMediaSizeRanges(RangeOfInteger(bounds[0][0], bounds[0][1]), RangeOfInteger(bounds[1][0], bounds[1][1]));
     } else {
-        KOVRA_XML_PARSE_FAILED(value, u"unknown syntax %s", Quoted(syntax));
+        KOVRA_XML_PARSE_FAILED(value, u"unknown syntax %s", Quoted(*syntaxText));
     }
 }
 
 void XmlConstraintParser::ReadAttributeValueData(const XmlRecordNode& attribute, XmlConditionBuilder& builder)
 {
-    CKString name;
-    if (!AttributeOf(attribute, V::kAttributeName, name))
+    const CKString* found = AttributeOf(attribute, V::kAttributeName);
+    if (!found)
         KOVRA_XML_PARSE_FAILED(attribute, u"the compared attribute has no \"attribute-name\"");
+    const CKString& name = *found;
     FeatureId feature;
     if (FindFeature(name, feature)) {
         builder.SetComparedFeature(feature);
@@ -575,7 +609,7 @@ void XmlConstraintParser::ReadContexts(const XmlRecordNode& attribute, XmlCondit
     for (XmlRecordNode child = attribute.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         if (!NameIs(child, V::kContext))
             continue;
-        const CKString text = TextValueOf(child);
+        const CKString& text = TextValueOf(child);
         FeatureIdWithContext context;
         if (!AttributeStringConverter::CreateFeatureIdWithContextFromAttributeString(text, context)) {
             if (m_bThrowOnInvalidContext)
@@ -591,13 +625,14 @@ void XmlConstraintParser::ReadContexts(const XmlRecordNode& attribute, XmlCondit
 
 void XmlConstraintParser::ReadConditionOptions(const XmlRecordNode& options, XmlConditionBuilder& builder)
 {
-    CKString value;
-    if (AttributeOf(options, V::kAbsentPageLevelAttributeResolution, value)) {
+    if (const CKString* found = AttributeOf(options, V::kAbsentPageLevelAttributeResolution)) {
+        const CKString& value = *found;
         if (!Is(value, V::kDoNotResolveToJobLevel))
             KOVRA_XML_PARSE_FAILED(options, u"absent-page-level-attribute-resolution %s", Quoted(value));
         builder.AddConditionOptions(ConditionOptions(ConditionOptions::USE_UNSPECIFIED));
     }
-    if (AttributeOf(options, V::kUnsupportedAttributeEvaluation, value)) {
+    if (const CKString* found = AttributeOf(options, V::kUnsupportedAttributeEvaluation)) {
+        const CKString& value = *found;
         if (Is(value, V::kEvaluateAsTrue))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
         else if (Is(value, V::kEvaluateAsFalse))
@@ -605,7 +640,8 @@ void XmlConstraintParser::ReadConditionOptions(const XmlRecordNode& options, Xml
         else
             KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-unsupported-attribute %s", Quoted(value));
     }
-    if (AttributeOf(options, V::kNoSupportedValuesEvaluation, value)) {
+    if (const CKString* found = AttributeOf(options, V::kNoSupportedValuesEvaluation)) {
+        const CKString& value = *found;
         if (Is(value, V::kEvaluateAsTrue))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED));
         else if (Is(value, V::kEvaluateAsFalse))
@@ -613,7 +649,8 @@ void XmlConstraintParser::ReadConditionOptions(const XmlRecordNode& options, Xml
         else
             KOVRA_XML_PARSE_FAILED(options, u"condition-evaluation-for-no-supported-values %s", Quoted(value));
     }
-    if (AttributeOf(options, V::kInterAttributeTestResolution, value)) {
+    if (const CKString* found = AttributeOf(options, V::kInterAttributeTestResolution)) {
+        const CKString& value = *found;
         if (Is(value, V::kPreferResolveLeftAttribute))
             builder.AddConditionOptions(ConditionOptions(ConditionOptions::FEATURE_RELATION_PREFER_SET_LEFT_FEATURE));
         else if (Is(value, V::kOnlyResolveLeftAttribute))
@@ -625,18 +662,20 @@ void XmlConstraintParser::ReadConditionOptions(const XmlRecordNode& options, Xml
 
 void XmlConstraintParser::ReadConstraintOptions(const XmlRecordNode& options, ConstraintMkIIOptions& constraintOptions)
 {
-    CKString value;
-    if (AttributeOf(options, V::kCapabilityRemoval, value)) {
+    if (const CKString* found = AttributeOf(options, V::kCapabilityRemoval)) {
+        const CKString& value = *found;
         if (!Is(value, V::kPrevent))
             KOVRA_XML_PARSE_FAILED(options, u"capability-removal %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    if (AttributeOf(options, V::kRollback, value)) {
+    if (const CKString* found = AttributeOf(options, V::kRollback)) {
+        const CKString& value = *found;
         if (!Is(value, V::kPrevent))
             KOVRA_XML_PARSE_FAILED(options, u"rollback %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK);
     }
-    if (AttributeOf(options, V::kPriority, value)) {
+    if (const CKString* found = AttributeOf(options, V::kPriority)) {
+        const CKString& value = *found;
         DataModelIds::ObserverPriorityEnum priority;
         if (Is(value, V::kFeatureSyncHigh))
             priority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC_HIGH;
@@ -650,11 +689,12 @@ void XmlConstraintParser::ReadConstraintOptions(const XmlRecordNode& options, Co
             KOVRA_XML_PARSE_FAILED(options, u"priority %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(priority);
     }
-    if (AttributeOf(options, V::kDebug, value)) {
+    if (const CKString* found = AttributeOf(options, V::kDebug)) {
+        const CKString& value = *found;
         if (!Is(value, V::kAssertOnExecute))
             KOVRA_XML_PARSE_FAILED(options, u"debug %s", Quoted(value));
         constraintOptions = constraintOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_TEST);
     }
-    if (AttributeOf(options, V::kInfoMsg, value))
-        constraintOptions = constraintOptions | ConstraintMkIIOptions(static_cast<unsigned int>(NumberOf(value)));
+    if (const CKString* value = AttributeOf(options, V::kInfoMsg))
+        constraintOptions = constraintOptions | ConstraintMkIIOptions(static_cast<unsigned int>(NumberOf(*value)));
 }

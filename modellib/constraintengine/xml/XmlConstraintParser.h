@@ -141,8 +141,17 @@ private:
         static constexpr size_t kMaximumOptions = 16;
         std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
         std::vector<SharedPtr<ConditionOptions>> m_options;
+        size_t m_lastOptions = 0;  // the index of m_options found last
         // The shared objects of FeatureAtJobLevel, by feature number.
         std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
+        // The entries of m_atJobLevel met last, by feature number modulo
+        // their count (the map's entries stay put).
+        struct JobLevelSlot {
+            int32_t feature = 0;
+            const SharedPtr<ConstrainableFeature>* known = nullptr;
+        };
+        static constexpr uint32_t kJobLevelSlots = 64;
+        JobLevelSlot m_jobLevelSlots[kJobLevelSlots];
     };
     PatternParts m_patternParts;
     // The features of the names met in this read, by the address of the

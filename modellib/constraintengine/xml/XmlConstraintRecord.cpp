@@ -101,6 +101,19 @@ bool TextIsRead(const CKString& name)
     return false;
 }
 
+// The format's element name that `name` is (null for none).
+const char16_t* FormatNameOf(const CKString& name)
+{
+    for (const char16_t* known :
+         {V::kRoot, V::kRelationship, V::kIf, V::kThen, V::kAlways, V::kRelationshipOptions, V::kSource,
+          V::kSourceMacro, V::kMetadata, V::kCodeOrigin, V::kAttribute, V::kContext, V::kOperation, V::kValue,
+          V::kUiState, V::kConditionOptions, V::kLowerBound, V::kUpperBound, V::kXDimension, V::kYDimension,
+          V::kComment})
+        if (name.View() == std::u16string_view(known))
+            return known;
+    return nullptr;
+}
+
 }  // namespace
 
 const std::vector<const char16_t*>& XmlConstraintRecord::KeptAttributeNames()
@@ -151,6 +164,7 @@ public:
     struct Name {
         CKString name;
         bool textIsRead = false;
+        const char16_t* formatName = nullptr;
     };
     const Name& NameOf(const XmlDomNode& dom)
     {
@@ -168,6 +182,7 @@ public:
         Name name;
         name.name = Text(::NameOf(dom));
         name.textIsRead = TextIsRead(name.name);
+        name.formatName = FormatNameOf(name.name);
         if (!key) {
             m_other = std::move(name);
             return m_other;
@@ -210,6 +225,8 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
         Node& node = record->m_aNodes.emplace_back();
         const Interner::Name& name = interner.NameOf(dom);
         node.name = name.name;
+        node.nameView = node.name.View();
+        node.formatName = name.formatName;
         const _xmlNode* raw = dom.GetRawNode();
         if (name.textIsRead) {
             // As TextValueOf: one text node's text directly.
@@ -237,7 +254,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
                     first && !first->next && first->type == XML_TEXT_NODE && first->content
                         ? interner.Utf8(reinterpret_cast<const char*>(first->content))
                         : interner.Text(AttributeText(a));
-                record->m_aAttributes.push_back({attributeNames[static_cast<size_t>(kept)], value});
+                record->m_aAttributes.push_back({attributeNames[static_cast<size_t>(kept)], value, value.View()});
             }
         }
         node.attributeCount = static_cast<uint32_t>(record->m_aAttributes.size()) - node.firstAttribute;
@@ -265,34 +282,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
     return record;
 }
 
-bool XmlRecordNode::isValid() const noexcept { return m_pRecord && m_uIndex < m_pRecord->m_aNodes.size(); }
-
-XmlRecordNode XmlRecordNode::getFirstChild() const noexcept
-{
-    if (!isValid())
-        return XmlRecordNode();
-    const uint32_t child = m_pRecord->m_aNodes[m_uIndex].firstChild;
-    return child == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, child);
-}
-
-XmlRecordNode XmlRecordNode::getNextSibling() const noexcept
-{
-    if (!isValid())
-        return XmlRecordNode();
-    const uint32_t next = m_pRecord->m_aNodes[m_uIndex].nextSibling;
-    return next == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, next);
-}
-
 namespace {
-bool SameName(const char16_t* kept, const char16_t* name) noexcept
-{
-    return kept == name || std::u16string_view(kept) == std::u16string_view(name);
-}
-const CKString& EmptyText()
-{
-    static const CKString empty;
-    return empty;
-}
 const XmlDomNode& NoDomNode()
 {
     static const XmlDomNode none;
@@ -300,56 +290,10 @@ const XmlDomNode& NoDomNode()
 }
 }  // namespace
 
-const CKString& XmlRecordNode::getNodeName() const noexcept
+const CKString& xmlrecord_detail::EmptyText() noexcept
 {
-    return isValid() ? m_pRecord->m_aNodes[m_uIndex].name : EmptyText();
-}
-
-bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
-{
-    if (!isValid())
-        return false;
-    const std::u16string_view name = m_pRecord->m_aNodes[m_uIndex].name.View();
-    size_t i = 0;
-    for (; i < name.size(); ++i)
-        if (expected[i] != name[i])
-            return false;
-    return expected[i] == 0;
-}
-
-int32_t XmlRecordNode::GetLine() const noexcept { return isValid() ? m_pRecord->m_aNodes[m_uIndex].line : 0; }
-
-const CKString& XmlRecordNode::GetText() const noexcept
-{
-    return isValid() ? m_pRecord->m_aNodes[m_uIndex].text : EmptyText();
-}
-
-bool XmlRecordNode::GetAttribute(const char16_t* name, CKString& value) const
-{
-    if (!isValid())
-        return false;
-    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
-    for (uint32_t i = 0; i < node.attributeCount; ++i) {
-        const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
-        if (SameName(attribute.name, name)) {
-            value = attribute.value;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool XmlRecordNode::HasAttribute(const char16_t* name) const noexcept
-{
-    if (!isValid())
-        return false;
-    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
-    for (uint32_t i = 0; i < node.attributeCount; ++i) {
-        const XmlConstraintRecord::Attribute& attribute = m_pRecord->m_aAttributes[node.firstAttribute + i];
-        if (SameName(attribute.name, name))
-            return true;
-    }
-    return false;
+    static const CKString empty;
+    return empty;
 }
 
 const XmlDomNode& XmlRecordNode::GetDomNode() const noexcept

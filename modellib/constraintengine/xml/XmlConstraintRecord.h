@@ -47,6 +47,10 @@ public:
     // The value of one of the format's attributes (XmlConstraintVocabulary
     // names); false when the node lacks it.
     bool GetAttribute(const char16_t* name, CKString& value) const;
+    // The same without a copy: the record's own text, or null.
+    const CKString* FindAttribute(const char16_t* name) const noexcept;
+    // The same as characters (empty when the node lacks it).
+    std::u16string_view AttributeView(const char16_t* name) const noexcept;
     bool HasAttribute(const char16_t* name) const noexcept;
     // The tree node it was made from.
     const XmlDomNode& GetDomNode() const noexcept;
@@ -76,9 +80,14 @@ private:
     struct Attribute {
         const char16_t* name;
         CKString value;
+        std::u16string_view view;  // value's characters
     };
     struct Node {
         CKString name;
+        std::u16string_view nameView;  // name's characters
+        // The format's element name (XmlConstraintVocabulary) the name is,
+        // or null.
+        const char16_t* formatName = nullptr;
         CKString text;
         XmlDomNode dom;
         int32_t line = 0;
@@ -90,3 +99,102 @@ private:
     std::vector<Node> m_aNodes;  // document order (root first)
     std::vector<Attribute> m_aAttributes;
 };
+
+// The walk asks these of every node it meets: kept inline.
+namespace xmlrecord_detail {
+// Whether two zero-terminated names are equal; the format's own names are
+// mostly met by their address.
+inline bool SameText(const char16_t* a, const char16_t* b) noexcept
+{
+    if (a == b)
+        return true;
+    for (;; ++a, ++b) {
+        if (*a != *b)
+            return false;
+        if (*a == 0)
+            return true;
+    }
+}
+inline bool SameName(const char16_t* kept, const char16_t* name) noexcept { return SameText(kept, name); }
+const CKString& EmptyText() noexcept;
+}  // namespace xmlrecord_detail
+
+inline bool XmlRecordNode::isValid() const noexcept { return m_pRecord && m_uIndex < m_pRecord->m_aNodes.size(); }
+
+inline XmlRecordNode XmlRecordNode::getFirstChild() const noexcept
+{
+    if (!isValid())
+        return XmlRecordNode();
+    const uint32_t child = m_pRecord->m_aNodes[m_uIndex].firstChild;
+    return child == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, child);
+}
+
+inline XmlRecordNode XmlRecordNode::getNextSibling() const noexcept
+{
+    if (!isValid())
+        return XmlRecordNode();
+    const uint32_t next = m_pRecord->m_aNodes[m_uIndex].nextSibling;
+    return next == XmlConstraintRecord::kNone ? XmlRecordNode() : XmlRecordNode(m_pRecord, next);
+}
+
+inline const CKString& XmlRecordNode::getNodeName() const noexcept
+{
+    return isValid() ? m_pRecord->m_aNodes[m_uIndex].name : xmlrecord_detail::EmptyText();
+}
+
+inline bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
+{
+    if (!isValid())
+        return false;
+    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
+    if (node.formatName && node.formatName == expected)
+        return true;
+    const std::u16string_view name = node.nameView;
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (expected[i] != name[i])
+            return false;
+    return expected[i] == 0;
+}
+
+inline int32_t XmlRecordNode::GetLine() const noexcept { return isValid() ? m_pRecord->m_aNodes[m_uIndex].line : 0; }
+
+inline const CKString& XmlRecordNode::GetText() const noexcept
+{
+    return isValid() ? m_pRecord->m_aNodes[m_uIndex].text : xmlrecord_detail::EmptyText();
+}
+
+inline const CKString* XmlRecordNode::FindAttribute(const char16_t* name) const noexcept
+{
+    if (!isValid())
+        return nullptr;
+    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
+    const XmlConstraintRecord::Attribute* attribute = m_pRecord->m_aAttributes.data() + node.firstAttribute;
+    for (uint32_t i = 0; i < node.attributeCount; ++i, ++attribute)
+        if (xmlrecord_detail::SameName(attribute->name, name))
+            return &attribute->value;
+    return nullptr;
+}
+
+inline std::u16string_view XmlRecordNode::AttributeView(const char16_t* name) const noexcept
+{
+    if (!isValid())
+        return std::u16string_view();
+    const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
+    const XmlConstraintRecord::Attribute* attribute = m_pRecord->m_aAttributes.data() + node.firstAttribute;
+    for (uint32_t i = 0; i < node.attributeCount; ++i, ++attribute)
+        if (xmlrecord_detail::SameName(attribute->name, name))
+            return attribute->view;
+    return std::u16string_view();
+}
+
+inline bool XmlRecordNode::GetAttribute(const char16_t* name, CKString& value) const
+{
+    const CKString* found = FindAttribute(name);
+    if (!found)
+        return false;
+    value = *found;
+    return true;
+}
+
+inline bool XmlRecordNode::HasAttribute(const char16_t* name) const noexcept { return FindAttribute(name) != nullptr; }

@@ -516,6 +516,31 @@ TEST_F(XmlConstraintsTest, ValueKindsFollowTheLastValueAndTheFeatureSyntax)
     ASSERT_EQ(range.GetValue()->GetAttributeValueType(), AttributeValue::AVTE_RANGEOFINTEGER);
     EXPECT_EQ(static_cast<const RangeOfIntegerValue&>(*range.GetValue()).GetLowerBound(), 0);
     EXPECT_EQ(static_cast<const RangeOfIntegerValue&>(*range.GetValue()).GetUpperBound(), 5);
+    // Every comparison keyword, and texts near them that are none (EQUAL_TO).
+    const std::pair<const char*, tagComparisonEnum> comparisons[] = {
+        {"equal-to", EQUAL_TO},
+        {"not-equal-to", NOT_EQUAL_TO},
+        {"absent-or-equal-to", EQUAL_TO},
+        {"present-and-not-equal-to", NOT_EQUAL_TO},
+        {"less-than", LESS_THAN},
+        {"greater-than", GREATER_THAN},
+        {"less-than-or-equal-to", LESS_THAN_OR_EQUAL_TO},
+        {"greater-than-or-equal-to", GREATER_THAN_OR_EQUAL_TO},
+        {"equal-to-inverse-of", EQUAL_TO_INVERSE_OF},
+        {"not-equal-to-inverse-of", NOT_EQUAL_TO_INVERSE_OF},
+        {"contains", CONTAINS},
+        {"does-not-contain", DOES_NOT_CONTAIN},
+        {"absent", EQUAL_TO},
+        {"present", NOT_EQUAL_TO},
+        {"greater-than-or-equal-tO", EQUAL_TO},
+        {"not-equal-to-inverse-of-", EQUAL_TO},
+        {"present-and-not-equal-to-", EQUAL_TO},
+        {"contain", EQUAL_TO},
+    };
+    for (const auto& [keyword, comparison] : comparisons) {
+        SCOPED_TRACE(keyword);
+        EXPECT_EQ(Simple(target("sides", keyword, "<value syntax=\"integer\">3</value>")).GetComparisonEnum(), comparison);
+    }
     // Text, boolean and an unknown comparison keyword (EQUAL_TO).
     EXPECT_EQ(Simple(target("sides", "sparkles", "<value syntax=\"text\"> a b </value>")).GetComparisonEnum(), EQUAL_TO);
     EXPECT_EQ(static_cast<const SingleValueCondition&>(target("sides", "equal-to", "<value syntax=\"boolean\">false</value>"))
@@ -873,6 +898,13 @@ TEST_F(XmlConstraintsTest, ALaterConditionListReadsAsItDoesAlone)
                      "<value syntax=\"rangeOfInteger\"><lower-bound>1</lower-bound><upper-bound>3</upper-bound></value>"
                      "</operation></if><then><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
                      "<attribute attribute-name=\"media-type\"/></operation></then>"),
+        // A media-size range and a text value.
+        Relationship("restriction",
+                     "<if><attribute attribute-name=\"media-size\"/><operation test-value=\"equal-to\">"
+                     "<value syntax=\"media-size-range\"><x-dimension><upper-bound>21000</upper-bound></x-dimension>"
+                     "<y-dimension><lower-bound>100</lower-bound></y-dimension></value></operation></if>"
+                     "<then><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
+                     "<value syntax=\"text\">a</value></operation></then>"),
     };
     for (size_t i = 0; i < std::size(earlier); ++i) {
         SCOPED_TRACE(i);

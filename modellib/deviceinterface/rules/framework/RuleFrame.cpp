@@ -1,6 +1,9 @@
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,16 +58,67 @@ const RuleOrigin* CurrentRuleOrigin() noexcept
 
 namespace {
 
+// UTF-8 text as CKString; ASCII text (source paths and method names) is
+// widened in one step.
+CKString Widened(std::string_view text)
+{
+    char16_t wide[256];
+    if (text.size() <= std::size(wide)) {
+        size_t n = 0;
+        for (; n < text.size() && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+            wide[n] = static_cast<char16_t>(text[n]);
+        if (n == text.size())
+            return CKString(std::u16string_view(wide, n));
+    }
+    return CKString::FromUtf8(text);
+}
+
+// "<method without the class>, rule <number>"; an ASCII name (every
+// builder's) is widened here, any other goes through UTF-8.
+CKString RuleLocation(const char* method, unsigned number)
+{
+    std::string_view where(method);
+    if (where.starts_with(kMemberPrefix))
+        where.remove_prefix(sizeof(kMemberPrefix) - 1);
+    constexpr std::u16string_view kRule = u", rule ";
+    char16_t text[160];
+    constexpr size_t kDigits = 10;  // of the largest unsigned
+    if (where.size() + kRule.size() + kDigits <= std::size(text)) {
+        size_t n = 0;
+        for (const char c : where) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                n = SIZE_MAX;
+                break;
+            }
+            text[n++] = static_cast<char16_t>(c);
+        }
+        if (n != SIZE_MAX) {
+            for (const char16_t c : kRule)
+                text[n++] = c;
+            char16_t digits[kDigits];
+            size_t count = 0;
+            do {
+                digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+                number /= 10;
+            } while (number);
+            while (count)
+                text[n++] = digits[--count];
+            return CKString(std::u16string_view(text, n));
+        }
+    }
+    std::string utf8(where);
+    utf8 += ", rule ";
+    utf8 += std::to_string(number);
+    return CKString::FromUtf8(utf8);
+}
+
 // A new definition of the rule, named by its builder and number where users
 // read which rule acted ("AddPTLKConstriants, rule 34").
 SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsigned number, const Condition& trigger,
                                                        const Condition& target, const ConstraintMkIIOptions& options)
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    std::string where = method;
-    if (where.rfind(kMemberPrefix, 0) == 0)
-        where = where.substr(sizeof(kMemberPrefix) - 1);
-    definition->SetDebugOriginLocationString(CKString::FromUtf8(where + ", rule " + std::to_string(number)));
+    definition->SetDebugOriginLocationString(RuleLocation(method, number));
     return definition;
 }
 
@@ -96,7 +150,7 @@ RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& ta
     : m_integrator(integrator), m_table(table)
 {
     m_ownContext.emplace(std::make_unique<BasicConstraintExecutionContext>(
-        contextId, CKString::FromUtf8(sourceFile), CKString::FromUtf8(table.method), line, false,
+        contextId, Widened(sourceFile), Widened(table.method), line, false,
         KovraUtilities::SafeFormatString(u"")));
 }
 
@@ -153,12 +207,14 @@ void RuleFrame::Rule(unsigned number)
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
     }
-    Condition trigger;
-    Condition target;
-    ConstraintMkIIOptions options;
-    ComposeRow(*row, m_environment, trigger, target, options);
+    // Each text is read once for both the composing and the keeping.
+    const RuleText when(row->when);
+    const Condition trigger = when.Build(m_environment);
+    const RuleText then(row->then);
+    const Condition target = then.Build(m_environment);
+    const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
     SharedPtr<ConstraintMkIIDefinition> definition = MakeRuleDefinition(m_table.method, number, trigger, target, options);
-    if (patterns.Keep(m_table, *row, m_environment, definition))
+    if (patterns.Keep(m_table, *row, m_environment, when, then, definition))
         definition = definition->CopyForAnotherEngine();
     HandOver(m_integrator, m_table.method, number, definition);
 }

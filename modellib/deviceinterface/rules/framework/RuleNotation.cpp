@@ -898,13 +898,14 @@ bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)
     return true;
 }
 
-RuleTextDependence DescribeRuleText(std::string_view text)
+namespace {
+
+RuleTextDependence DependenceOf(const ConditionPattern& parsed)
 {
-    const std::shared_ptr<const ConditionPattern> parsed = ParsedCondition(text);
     RuleTextDependence dependence;
-    dependence.absentValues = parsed->absentValues;
-    dependence.shareable = parsed->fixedVocabularyOnly && AbsentValueNamesReadAlike(parsed->absentValues);
-    for (const SimplePattern& term : parsed->terms) {
+    dependence.absentValues = parsed.absentValues;
+    dependence.shareable = parsed.fixedVocabularyOnly && AbsentValueNamesReadAlike(parsed.absentValues);
+    for (const SimplePattern& term : parsed.terms) {
         if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
             dependence.shareable = false;  // bound to one model's handler
         const FeaturePattern* operand = std::get_if<FeaturePattern>(&term.operand);
@@ -915,10 +916,31 @@ RuleTextDependence DescribeRuleText(std::string_view text)
     return dependence;
 }
 
+} // namespace
+
+RuleTextDependence DescribeRuleText(std::string_view text)
+{
+    return DependenceOf(*ParsedCondition(text));
+}
+
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment)
 {
     const std::shared_ptr<const ConditionPattern> parsed = ParsedCondition(text);
     return Builder(*parsed, environment).Build();
+}
+
+RuleText::RuleText(std::string_view text) : m_parsed(ParsedCondition(text))
+{
+}
+
+Condition RuleText::Build(const NotationEnvironment& environment) const
+{
+    return Builder(*static_cast<const ConditionPattern*>(m_parsed.get()), environment).Build();
+}
+
+RuleTextDependence RuleText::Describe() const
+{
+    return DependenceOf(*static_cast<const ConditionPattern*>(m_parsed.get()));
 }
 
 size_t CachedRuleTextCount()

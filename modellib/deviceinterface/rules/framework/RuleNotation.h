@@ -17,6 +17,7 @@
 // not know, throws ExceptionInvalidArgument naming the text. The notation
 // is described in full in docs/rule-sets.md.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,19 @@ struct RuleTextDependence {
     std::vector<AbsentValueName> absentValues;
 };
 RuleTextDependence DescribeRuleText(std::string_view text);
+
+// One reading of a text, for a caller that builds from it and then asks
+// what it depends on: the shared reading is looked up once. Throws as
+// ParseRuleCondition does.
+class RuleText {
+public:
+    explicit RuleText(std::string_view text);
+    Condition Build(const NotationEnvironment& environment) const;
+    RuleTextDependence Describe() const;
+
+private:
+    std::shared_ptr<const void> m_parsed;  // the reading (RuleNotation.cpp)
+};
 // "-" (or empty) for the default options.
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text);
 

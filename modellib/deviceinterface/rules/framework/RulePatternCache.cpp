@@ -43,8 +43,21 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
 {
     if (!pattern || !table.method || !row.when || !row.then || !row.options)
         return false;
-    const RuleTextDependence trigger = DescribeRuleText(row.when);
-    const RuleTextDependence target = DescribeRuleText(row.then);
+    return Keep(table, row, environment, DescribeRuleText(row.when), DescribeRuleText(row.then), std::move(pattern));
+}
+
+bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+                            const RuleText& when, const RuleText& then, SharedPtr<ConstraintMkIIDefinition> pattern)
+{
+    if (!pattern || !table.method || !row.when || !row.then || !row.options)
+        return false;
+    return Keep(table, row, environment, when.Describe(), then.Describe(), std::move(pattern));
+}
+
+bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+                            const RuleTextDependence& trigger, const RuleTextDependence& target,
+                            SharedPtr<ConstraintMkIIDefinition> pattern)
+{
     if (!trigger.shareable || !target.shareable)
         return false;
     const bool namesContextSets = trigger.namesContextSets || target.namesContextSets;

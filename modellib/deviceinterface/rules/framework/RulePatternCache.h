@@ -55,11 +55,18 @@ public:
     // pattern must not have been handed to an engine. Whether it was kept.
     bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
               SharedPtr<ConstraintMkIIDefinition> pattern);
+    // The same for a row whose When and Then were read as `when` and `then`.
+    bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+              const RuleText& when, const RuleText& then, SharedPtr<ConstraintMkIIDefinition> pattern);
 
     size_t Size() const noexcept { return m_entries.size(); }
     void Clear() noexcept { m_entries.clear(); }
 
 private:
+    bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+              const RuleTextDependence& trigger, const RuleTextDependence& target,
+              SharedPtr<ConstraintMkIIDefinition> pattern);
+
     struct Entry {
         std::string method, when, then, options;
         unsigned number = 0;

@@ -276,6 +276,40 @@ TEST(RuleFrame, ContextsOriginsAndOrder)
     EXPECT_TRUE(recorder.Entries()[0].definition->GetDebugOriginMacroString().IsEmpty());
 }
 
+// A rule handed over from plain code is named as a frame's rule is: the
+// method without the class, and the number in full.
+TEST(RuleFrame, RuleLocationsNameTheMethodAndTheWholeNumber)
+{
+    struct Case {
+        const char* method;
+        unsigned number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DeviceInterface::AddLocationTestConstraints", 7, "AddLocationTestConstraints, rule 7"},
+        {"DeviceInterface::AddLocationTestConstraints", 340, "AddLocationTestConstraints, rule 340"},
+        {"HalvorineRules::AddLocationTest", 4294967295u, "HalvorineRules::AddLocationTest, rule 4294967295"},
+        {"DeviceInterface::", 10, ", rule 10"},
+        {"DeviceInterface::Add\xC3\xA9", 12, "Add\xC3\xA9, rule 12"},
+    };
+    NotationEnvironment environment;
+    const Condition trigger = ParseRuleCondition("`sheet-collate` = `collated`", environment);
+    const Condition target = ParseRuleCondition("`kdrv-collation-selection` = `selected-collated`", environment);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        RecordingIntegrator recorder;
+        HandOverRule(recorder, c.method, c.number, trigger, target, ConstraintMkIIOptions());
+        ASSERT_EQ(recorder.Entries().size(), 1u);
+        EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), c.expected);
+    }
+    // A name too long for the widening in one step reads the same.
+    const std::string longName = "DeviceInterface::" + std::string(200, 'x');
+    RecordingIntegrator recorder;
+    HandOverRule(recorder, longName.c_str(), 3, trigger, target, ConstraintMkIIOptions());
+    ASSERT_EQ(recorder.Entries().size(), 1u);
+    EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), std::string(200, 'x') + ", rule 3");
+}
+
 TEST(RuleFrame, FailureAtTheThirdRuleKeepsTheFirstTwoAndTheStack)
 {
     RecordingIntegrator recorder;
