@@ -24,6 +24,26 @@ bool ConstraintSharedIdLess::operator()(const SharedPtr<ConstraintMkII>& a, cons
     return a->GetConstraintId() < b->GetConstraintId();
 }
 
+namespace {
+
+// Puts an item into a vector ordered by id, unless one of its id is there;
+// items mostly arrive in id order and go at the end.
+template <class Item, class IdOf, class Less>
+void InsertInIdOrder(std::vector<Item>& items, const Item& item, IdOf idOf, Less less)
+{
+    const uint32_t id = idOf(*item);
+    if (items.empty() || idOf(*items.back()) < id) {
+        items.push_back(item);
+        return;
+    }
+    const auto at = std::lower_bound(items.begin(), items.end(), item, less);
+    if (at != items.end() && idOf(**at) == id)
+        return;
+    items.insert(at, item);
+}
+
+} // namespace
+
 ConstraintEngineMkII::ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host) : m_pHost(host) {}
 
 ConstraintEngineMkII::~ConstraintEngineMkII()
@@ -49,15 +69,9 @@ void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDe
 
 void ConstraintEngineMkII::InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition)
 {
-    const uint32_t id = definition->GetConstraintDefinitionId();
-    if (set.empty() || set.back()->GetConstraintDefinitionId() < id) {
-        set.push_back(definition);
-        return;
-    }
-    const auto at = std::lower_bound(set.begin(), set.end(), definition, DefinitionIdLess());
-    if (at != set.end() && (*at)->GetConstraintDefinitionId() == id)
-        return;
-    set.insert(at, definition);
+    InsertInIdOrder(
+        set, definition, [](const ConstraintMkIIDefinition& d) { return d.GetConstraintDefinitionId(); },
+        DefinitionIdLess());
 }
 
 void ConstraintEngineMkII::RegisterSetting(const SharedPtr<SettingIdWithContext>& setting)
@@ -231,15 +245,8 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    const uint32_t id = constraint->GetConstraintId();
-    if (m_constraints.empty() || m_constraints.back()->GetConstraintId() < id) {
-        m_constraints.push_back(constraint);
-        return;
-    }
-    const auto at = std::lower_bound(m_constraints.begin(), m_constraints.end(), constraint, ConstraintSharedIdLess());
-    if (at != m_constraints.end() && (*at)->GetConstraintId() == id)
-        return;
-    m_constraints.insert(at, constraint);
+    InsertInIdOrder(
+        m_constraints, constraint, [](const ConstraintMkII& c) { return c.GetConstraintId(); }, ConstraintSharedIdLess());
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()

@@ -19,6 +19,7 @@
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
@@ -49,17 +50,11 @@ constexpr StateObservation kStateObservations[] = {
     {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
 };
 
-// The branches of ProcessNotification that do work run inside this context.
-// Each place makes its context once and opens it again on every later pass
-// (contexts never change once made): the same texts as one made per pass.
-#define KOVRA_HOST_CONTEXT(variable)                                                                         \
-    ExecutionContextLifetime variable([]() -> const std::shared_ptr<const ExecutionContextBase>& {           \
-        static const std::shared_ptr<const ExecutionContextBase> place =                                     \
-            std::make_shared<const BasicExecutionContext>(ECIE_PROCESS_CONSTRAINTS, __FILE__,                \
-                                                          u"ConstraintEngineMkIIHost::ProcessNotification",  \
-                                                          __LINE__, false, CKString());                      \
-        return place;                                                                                        \
-    }())
+// The branches of ProcessNotification that do work run inside this context,
+// one per place.
+#define KOVRA_HOST_CONTEXT(variable)                                                              \
+    ExecutionContextLifetime variable(KOVRA_CONTEXT_OF_PLACE(                                     \
+        ECIE_PROCESS_CONSTRAINTS, __FILE__, u"ConstraintEngineMkIIHost::ProcessNotification", __LINE__))
 
 // The feature of a key's leaf setting when that is a feature (2 for the root).
 bool LeafFeature(const SettingIdWithContext& setting, tagFeatureEnum& feature)

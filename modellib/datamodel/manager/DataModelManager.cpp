@@ -28,6 +28,7 @@
 #include "modellib/datamodel/namedpaper/NamedPaperServices.h"
 #include "modellib/datamodel/pageitems/PageItemsDataSource.h"
 #include "modellib/datamodel/pageitems/PageItemsServices.h"
+#include "toolbox/core/PlaceContext.h"
 #include "toolbox/env/ProductData.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -37,16 +38,9 @@ using namespace DataModelIds;
 
 namespace {
 
-// An execution context for the length of a scope. Each place makes its
-// context once and opens it again on every later pass (contexts never change
-// once made, and the exceptions that carry one share it): the same texts as a
-// context made per pass, without building them each time.
-#define KOVRA_DM_CONTEXT(variable, id, function)                                                               \
-    ExecutionContextLifetime variable([]() -> const std::shared_ptr<const ExecutionContextBase>& {             \
-        static const std::shared_ptr<const ExecutionContextBase> place =                                       \
-            std::make_shared<const BasicExecutionContext>(id, __FILE__, function, __LINE__, false, CKString()); \
-        return place;                                                                                          \
-    }())
+// An execution context for the length of a scope, one per place.
+#define KOVRA_DM_CONTEXT(variable, id, function) \
+    ExecutionContextLifetime variable(KOVRA_CONTEXT_OF_PLACE(id, __FILE__, function, __LINE__))
 
 // One mass set of the feature services: BeginMassSet at construction; End is
 // EndMassSet. When the work throws first, the destructor lowers the disable

@@ -25,6 +25,7 @@
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
@@ -375,16 +376,9 @@ const CKString& ExportFunctionName()
     return name;
 }
 
-// The context of one place, made on its first pass and opened again by
-// every later one (contexts never change once made, and the exceptions that
-// carry one share it): the same texts as a context made per call.
-#define TRANSLATOR_CONTEXT_OF_PLACE(function, line)                                                          \
-    [] {                                                                                                    \
-        static const std::shared_ptr<const ExecutionContextBase> place =                                    \
-            std::make_shared<const BasicExecutionContext>(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR,              \
-                                                          SourceFileName(), function, line, false, CKString()); \
-        return place;                                                                                       \
-    }()
+// The context of one place of the translator.
+#define TRANSLATOR_CONTEXT_OF_PLACE(function, line) \
+    KOVRA_CONTEXT_OF_PLACE(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line)
 
 // The class is final: its type alone tells a saved-settings filter.
 bool IsSavedSettingsFilter(const AttributeFilter& filter)
