@@ -44,10 +44,11 @@ bool ParseRecord(const CKString& line, ImageableAreaRecord& record) {
         p = end;
     }
     const double width = v[0], length = v[1];
-    if (width <= 0 || length <= 0)
-        return false;
     record.width = PointsToMicrons(width);
     record.length = PointsToMicrons(length);
+    // A size that rounds to nothing is no paper.
+    if (record.width <= 0 || record.length <= 0)
+        return false;
     // Whole points, each widened by one.
     record.left = PointsToMicrons(std::trunc(v[2] + 1));
     record.bottom = PointsToMicrons(std::trunc(v[3] + 1));

@@ -28,6 +28,8 @@ TEST(ImageableArea, RecordsFromTheSection) {
         u"595x842=1 2 3",            // five numbers
         u"595x842=1 2 3 z",          // a non-number
         u"0x842=1 1 1 1",            // no width
+        u"4E-99x842=1 1 1 1",        // a width of less than a micron
+        u"595x0.001=1 1 1 1",        // a length of less than a micron
         u"595x842=10.5 20 580 800",  // same size, later
     }));
     ASSERT_EQ(records.size(), 2u);
