@@ -180,7 +180,7 @@ void Writer::WriteRecord(const AttributeBytes& record, unsigned depth) {
 }
 
 void Writer::WriteListBody(const AttributeBytesList& list, unsigned depth) {
-    const std::vector<AttributeBytesSharedPtr>& records = list.Records();
+    const AttributeBytesRecordVector& records = list.Records();
     if (records.size() > UINT32_MAX) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: too many records");
     // Room for typical records at once; texts and nested lists make more.
     uint8_t* p = Put(Room(4 + records.size() * 24), static_cast<uint32_t>(records.size()));
@@ -221,7 +221,7 @@ struct AttributeBytesRecordReader {
         return AttributeBytesSharedPtr(new AttributeBytes(std::move(id), std::move(value), begin,
                                                           static_cast<size_t>(in.current() - begin)));
     }
-    static std::vector<AttributeBytesSharedPtr>& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
+    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
 };
 
 void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth) {
@@ -229,14 +229,14 @@ void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawL
 }
 
 void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
-                                        const std::vector<AttributeBytesSharedPtr>* previous) {
+                                        const AttributeBytesRecordVector* previous) {
     const size_t at = in.position();
     const uint32_t count = in.readDword();
     if (count > in.remaining() / kMinRecordBytes) {
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: %lu records at offset %I64u, only %I64u bytes left",
                     count, static_cast<uint64_t>(at), static_cast<uint64_t>(in.remaining()));
     }
-    std::vector<AttributeBytesSharedPtr>& records = AttributeBytesRecordReader::RecordsOf(out);
+    AttributeBytesRecordVector& records = AttributeBytesRecordReader::RecordsOf(out);
     records.reserve(records.size() + count);
     for (uint32_t i = 0; i < count; ++i) {
         // A list read again mostly holds what it held: when the bytes at
@@ -266,7 +266,8 @@ AttributeBytes::StoredForm::StoredForm(const uint8_t* bytes, size_t size, unsign
         if (size != 0) std::memcpy(m_abBytes, bytes, size);
         return;
     }
-    uint8_t* heap = new uint8_t[size];
+    // Larger forms come from the thread's pools (up to their largest size).
+    auto* heap = static_cast<uint8_t*>(UtilitiesDllPerThreadStorage::AllocatePooledBlock(size));
     std::memcpy(heap, bytes, size);
     std::memcpy(m_abBytes, &heap, sizeof(heap));
 }
@@ -303,7 +304,7 @@ uint8_t* AttributeBytes::StoredForm::Heap() const noexcept {
 }
 
 void AttributeBytes::StoredForm::Free() noexcept {
-    if (m_uSize > kInline) delete[] Heap();
+    if (m_uSize > kInline) UtilitiesDllPerThreadStorage::ReturnPooledBlock(Heap(), m_uSize);
     m_uSize = 0;
 }
 
@@ -430,7 +431,7 @@ AttributeBytesList::AttributeBytesList(const AttributeBytesList& other) {
 
 AttributeBytesList& AttributeBytesList::operator=(const AttributeBytesList& other) {
     if (this != &other) {
-        std::vector<AttributeBytesSharedPtr> copy;
+        AttributeBytesRecordVector copy;
         copy.reserve(other.m_vRecords.size());
         for (const AttributeBytesSharedPtr& r : other.m_vRecords) copy.push_back(CopyRecord(*r));
         m_vRecords.swap(copy);
@@ -477,7 +478,7 @@ void AttributeBytesList::Dump() const {
 
 void AttributeBytesList::ImportFromOtherList(const AttributeBytesList& other) {
     if (&other == this) return;
-    std::vector<AttributeBytesSharedPtr> copies;
+    AttributeBytesRecordVector copies;
     copies.reserve(other.GetNumberOfAttributeBytes());
     for (AttributeBytesListIterator it = other.GetIterator(); other.IsValid(it);)
         copies.push_back(CopyRecord(other.GetNextAttributeBytes(it)));
@@ -566,7 +567,7 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& stat
 void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, size_t length) {
     // The records held so far may serve again (see ReadListBody); the list
     // itself is empty from here on until the new records are all read.
-    std::vector<AttributeBytesSharedPtr> previous;
+    AttributeBytesRecordVector previous;
     previous.swap(m_vRecords);
     ByteBufferReader in(bytes, length);
     const uint8_t m0 = in.readByte();
@@ -657,7 +658,7 @@ bool AttributeBytesIndexedList::DeleteAttributeBytes(const AttributeBytesId& id)
 void AttributeBytesIndexedList::ImportFromRawList(const AttributeBytesRawList& raw) { ImportFromOtherList(raw); }
 
 void AttributeBytesIndexedList::ImportFromRawList(AttributeBytesRawList&& raw) {
-    std::vector<AttributeBytesSharedPtr> records;
+    AttributeBytesRecordVector records;
     records.swap(RecordsOf(raw));
     DeleteAllAttributeBytes();
     for (const AttributeBytesSharedPtr& r : records) Insert(r);

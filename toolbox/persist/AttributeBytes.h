@@ -30,6 +30,7 @@
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/Dimension.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 #include "toolbox/core/UtcTime.h"
 #include "toolbox/persist/AttributeBytesId.h"
@@ -37,6 +38,9 @@
 
 class AttributeBytes;
 using AttributeBytesSharedPtr = SharedPtr<AttributeBytes>;
+// The records of a list: most lists are short, so their storage comes from
+// the thread's pools (a long list's from the general allocator).
+using AttributeBytesRecordVector = std::vector<AttributeBytesSharedPtr, PooledAllocator<AttributeBytesSharedPtr>>;
 
 namespace AttributeBytesFormat {
 // Lists may nest this many levels below the outermost list.
@@ -106,7 +110,7 @@ void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned dep
 // The same, keeping a record of `previous` (the records the list held, by
 // position) where the bytes are exactly its stored form.
 void ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth,
-                  const std::vector<AttributeBytesSharedPtr>* previous);
+                  const AttributeBytesRecordVector* previous);
 }  // namespace AttributeBytesFormat
 
 class AttributeBytes {
@@ -216,6 +220,8 @@ class AttributeBytesIndexedList;
 
 class AttributeBytesList {
 public:
+    // A list held by a list value comes from the pools with its record.
+    KOVRA_POOLED_ALLOCATION
     virtual ~AttributeBytesList();
     virtual bool IsEmpty() const noexcept;
     virtual bool LengthIsExactlyOne() const noexcept;
@@ -236,7 +242,7 @@ public:
 
     size_t GetNumberOfAttributeBytes() const noexcept { return m_vRecords.size(); }
     // The records in iteration order.
-    const std::vector<AttributeBytesSharedPtr>& Records() const noexcept { return m_vRecords; }
+    const AttributeBytesRecordVector& Records() const noexcept { return m_vRecords; }
     // Replaces the contents with copies of the other list's records, in its
     // iteration order.
     void ImportFromOtherList(const AttributeBytesList& other);
@@ -256,8 +262,8 @@ protected:
     AttributeBytesList& operator=(AttributeBytesList&& other) noexcept = default;
 
     static AttributeBytesSharedPtr CopyRecord(const AttributeBytes& record);
-    static std::vector<AttributeBytesSharedPtr>& RecordsOf(AttributeBytesList& list) noexcept { return list.m_vRecords; }
-    std::vector<AttributeBytesSharedPtr> m_vRecords;
+    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) noexcept { return list.m_vRecords; }
+    AttributeBytesRecordVector m_vRecords;
 };
 
 class AttributeBytesRawList : public AttributeBytesList {

@@ -294,7 +294,7 @@ AttributeBytes* SealRecord(const AttributeBytes& plain)
 // are held in that order (the common case): no ids are compared then.
 bool FollowsLastFeatureRecord(const AttributeBytesRawList& out, const AttributeBytes& record)
 {
-    const std::vector<AttributeBytesSharedPtr>& records = out.Records();
+    const AttributeBytesRecordVector& records = out.Records();
     if (records.empty())
         return true;
     const AttributeBytesId& last = records.back()->GetAttributeBytesId();
