@@ -323,14 +323,11 @@ void AttributeBytes::MakeStoredForm() {
     // record that fits inline. Writing copies nested records' stored forms
     // and never makes one, so the buffer is never in use twice.
     thread_local ByteBuffer scratch;
-    scratch.clear();
-    {
-        AttributeBytesFormat::Writer w(scratch);
-        w.SetCheckNesting(false);
-        w.WriteId(*m_pId);
-        w.WriteValue(*m_pValue, 0);
-    }
-    m_oStored = StoredForm(scratch.data(), scratch.size(), nesting);
+    AttributeBytesFormat::Writer w(scratch, AttributeBytesFormat::Writer::Scratch{});
+    w.SetCheckNesting(false);
+    w.WriteId(*m_pId);
+    w.WriteValue(*m_pValue, 0);
+    m_oStored = StoredForm(w.Data(), w.Used(), nesting);
 }
 
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,

@@ -62,7 +62,16 @@ constexpr uint8_t kValueFlagSpecified = 0x01;
 class Writer {
 public:
     explicit Writer(ByteBuffer& out) : m_bytes(out.bytes()), m_used(m_bytes.size()) {}
-    ~Writer() { m_bytes.resize(m_used); }
+    // A writer over a scratch buffer: it writes from the start and leaves
+    // the buffer's size as it is (its room serves the next writer without
+    // being filled again); Used tells how many bytes were written.
+    struct Scratch {};
+    Writer(ByteBuffer& scratch, Scratch) : m_bytes(scratch.bytes()), m_used(0), m_bKeepRoom(true) {}
+    ~Writer() {
+        if (!m_bKeepRoom) m_bytes.resize(m_used);
+    }
+    size_t Used() const noexcept { return m_used; }
+    const uint8_t* Data() const noexcept { return m_bytes.data(); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -102,6 +111,7 @@ private:
     std::vector<uint8_t>& m_bytes;
     size_t m_used;
     bool m_bCheckNesting = true;
+    bool m_bKeepRoom = false;
 };
 
 // A list body: count (u32) and the records.
