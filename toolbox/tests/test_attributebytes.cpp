@@ -385,6 +385,36 @@ TEST(AttributeBytesFormatTest, RecordsWithoutStoredFormWriteTheSameBytes) {
 
 // ---- identifiers and records --------------------------------------------------
 
+// Stored forms kept in the record, in pool blocks and beyond them, made in
+// an order where a longer form comes before a shorter one: each is exactly
+// the bytes its fields give, and survives copying and reading back.
+TEST(AttributeBytesFormatTest, StoredFormsOfEverySizeAreTheBytesOfTheirFields) {
+    // A text of n units makes a record of 11 + 2n bytes.
+    for (const size_t units : {100u, 1u, 20u, 0u, 60u, 57u, 16u, 17u, 300u, 2u}) {
+        SCOPED_TRACE(units);
+        const AttributeBytesStringValue value(CKString(std::u16string(units, u'x').c_str()), true);
+        const AttributeBytes record(AttributeBytesFeatureId(7), value);
+        const AttributeBytes fields(std::make_unique<AttributeBytesFeatureId>(7), value.Clone(),
+                                    AttributeBytes::WithoutStoredForm{});
+        ByteBuffer expected;
+        fields.PersistToByteStream(expected);
+        ASSERT_EQ(expected.size(), 11 + 2 * units);
+        ASSERT_EQ(record.GetStoredSize(), expected.size());
+        EXPECT_EQ(std::memcmp(record.GetStoredBytes(), expected.data(), expected.size()), 0);
+
+        AttributeBytesRawList list;
+        list.AddAttributeBytes(record);
+        list.AddAttributeBytes(AttributeBytesFeatureId(8), AttributeBytesListValue(1, list, false));
+        const AttributeBytesRawList copy(list);
+        const ByteBuffer state = StateOf(list);
+        EXPECT_EQ(StateOf(copy), state);
+        const AttributeBytesRawList read(state);
+        EXPECT_EQ(read, list);
+        EXPECT_EQ(read.Records().front()->GetStoredSize(), expected.size());
+        EXPECT_EQ(StateOf(read), state);
+    }
+}
+
 TEST(AttributeBytesIdTest, OrderIsTypeThenFieldsAndEqualityIsExact) {
     std::vector<std::unique_ptr<AttributeBytesId>> ordered;
     ordered.push_back(std::make_unique<AttributeBytesFeatureId>(-1));
