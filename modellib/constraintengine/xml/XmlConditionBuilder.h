@@ -77,14 +77,19 @@ private:
     std::unordered_map<Key, DataModelIds::tagValueEnum, KeyHash> m_values;
 };
 
+class AttributeValue;
+
 // The parts that the conditions of one read share: one object per distinct
-// tested feature and per distinct condition options.
+// tested feature, per distinct condition options and per distinct option
+// value tested.
 class XmlPatternParts {
 public:
     virtual SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) = 0;
     // The same for ConstrainableFeature(feature) (the feature at job level).
     virtual SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) = 0;
     virtual SharedPtr<ConditionOptions> Options(const ConditionOptions& options) = 0;
+    // The option value of this value id (an OptionValue).
+    virtual const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) = 0;
 
 protected:
     ~XmlPatternParts() = default;

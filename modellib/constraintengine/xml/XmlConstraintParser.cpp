@@ -398,6 +398,19 @@ SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobL
     return known;
 }
 
+const SharedPtr<AttributeValue>& XmlConstraintParser::PatternParts::OptionValueOf(DataModelIds::tagValueEnum value)
+{
+    const int32_t number = static_cast<int32_t>(value);
+    if (m_pLastValue && m_lastValue == number)
+        return *m_pLastValue;
+    SharedPtr<AttributeValue>& known = m_optionValues[number];
+    if (!known)
+        known = SharedPtr<AttributeValue>(new OptionValue(ValueId(value)));
+    m_lastValue = number;
+    m_pLastValue = &known;
+    return known;
+}
+
 namespace {
 
 template <class T>

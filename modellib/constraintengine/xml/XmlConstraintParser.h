@@ -131,6 +131,7 @@ private:
         SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) override;
         SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) override;
         SharedPtr<ConditionOptions> Options(const ConditionOptions& options) override;
+        const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) override;
         // The shared object equal to the feature (the feature's own when it is the first).
         const SharedPtr<ConstrainableFeature>& Intern(const SharedPtr<ConstrainableFeature>& feature)
         {
@@ -152,6 +153,11 @@ private:
         };
         static constexpr uint32_t kJobLevelSlots = 64;
         JobLevelSlot m_jobLevelSlots[kJobLevelSlots];
+        // The values of OptionValueOf, by value number (the map's entries
+        // stay put), and the one met last.
+        std::unordered_map<int32_t, SharedPtr<AttributeValue>> m_optionValues;
+        int32_t m_lastValue = 0;
+        const SharedPtr<AttributeValue>* m_pLastValue = nullptr;
     };
     PatternParts m_patternParts;
     // The features of the names met in this read, by the address of the
