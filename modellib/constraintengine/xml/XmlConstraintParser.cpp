@@ -218,6 +218,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pLastError.reset();
     m_aSkipped.clear();
     m_uHandedOver = 0;
+    m_pKeptBytes.reset();
     m_featuresByName.clear();
     m_valueMemo.Clear();
     try {
@@ -231,6 +232,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         const XmlDocumentCache::Loaded loaded = XmlDocumentCache::ForProcess().Load(bytes, length, loadError);
         if (!loaded.document)
             KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loadError.message);
+        m_pKeptBytes = loaded.bytes;
         // The walk reads the record made of the tree when it was loaded.
         const std::shared_ptr<const XmlConstraintRecord> record = loaded.record;
         const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();

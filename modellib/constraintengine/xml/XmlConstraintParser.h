@@ -86,6 +86,12 @@ public:
     // Some condition read so far is bound to the model's media-size or tray
     // registries (the document's rules then serve that model only).
     bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
+    // The bytes of the last read as the process's document cache keeps
+    // them (null when it does not keep them).
+    const std::shared_ptr<const std::vector<uint8_t>>& GetKeptDocumentBytes() const noexcept
+    {
+        return m_pKeptBytes;
+    }
 
     // The steps of the read, in the order they call each other.
     bool WalkDomTreeAndAddConstraints(const XmlRecordNode& root);
@@ -123,6 +129,7 @@ private:
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
     bool m_bUsesModelRegistries = false;
+    std::shared_ptr<const std::vector<uint8_t>> m_pKeptBytes;
     // One object per distinct tested feature of the document's conditions,
     // and per distinct options (the first few kinds met, without a
     // preferred value, compared member by member).

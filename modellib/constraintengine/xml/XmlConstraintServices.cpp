@@ -84,7 +84,7 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
         rules->result = result;
         rules->vocabularyIndependent = generatedVocabulary && XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
         m_aHolders.push_back(rules->holders);
-        cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules));
+        cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules), parser.GetKeptDocumentBytes());
     }
     return result;
 }
