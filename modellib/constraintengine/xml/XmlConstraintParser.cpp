@@ -340,7 +340,15 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         return false;
     }
 
-    SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options));
+    SharedPtr<ConstraintMkIIDefinition> definition;
+    if (m_bPatterns) {
+        if (!m_pPatternMetaData)
+            m_pPatternMetaData = SharedPtr<ConstraintMetaData>(new ConstraintMetaData());
+        definition = SharedPtr<ConstraintMkIIDefinition>(
+            new ConstraintMkIIDefinition(trigger, target, PatternOptions(options), m_pPatternMetaData));
+    } else {
+        definition = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options));
+    }
     // The debug texts are made when first asked for: the recipe keeps the
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
@@ -354,6 +362,37 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     }
     ++m_uHandedOver;
     return true;
+}
+
+namespace {
+
+// Equal options, their priority's presence included (which == leaves out).
+bool SameConstraintOptions(const ConstraintMkIIOptions& a, const ConstraintMkIIOptions& b)
+{
+    return a == b && a.IsPrioritySpecified() == b.IsPrioritySpecified() && a.GetPriority() == b.GetPriority();
+}
+
+}  // namespace
+
+SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const ConstraintMkIIOptions& options)
+{
+    if (options.GetConstraintMsgRequest())
+        return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(options));
+    if (m_lastPatternOptions < m_patternOptions.size() &&
+        SameConstraintOptions(*m_patternOptions[m_lastPatternOptions], options))
+        return m_patternOptions[m_lastPatternOptions];
+    for (size_t i = 0; i < m_patternOptions.size(); ++i) {
+        if (i != m_lastPatternOptions && SameConstraintOptions(*m_patternOptions[i], options)) {
+            m_lastPatternOptions = i;
+            return m_patternOptions[i];
+        }
+    }
+    SharedPtr<ConstraintMkIIOptions> made(new ConstraintMkIIOptions(options));
+    if (m_patternOptions.size() < kMaximumPatternOptions) {
+        m_lastPatternOptions = m_patternOptions.size();
+        m_patternOptions.push_back(made);
+    }
+    return made;
 }
 
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,

@@ -38,6 +38,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/XmlDom.h"
 
+class ConstraintMetaData;
 class IConstraintsIntegratorMkII;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
@@ -86,6 +87,10 @@ public:
     // Some condition read so far is bound to the model's media-size or tray
     // registries (the document's rules then serve that model only).
     bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
+    // The definitions the reads hand over are patterns, never handed to an
+    // engine themselves (only their copies are): they share one options
+    // object per distinct options and one metadata object.
+    void SetHandsOverPatterns() noexcept { m_bPatterns = true; }
     // The bytes of the last read as the process's document cache keeps
     // them (null when it does not keep them).
     const std::shared_ptr<const std::vector<uint8_t>>& GetKeptDocumentBytes() const noexcept
@@ -130,6 +135,14 @@ private:
     bool m_bThrowOnInvalidContext = true;
     bool m_bUsesModelRegistries = false;
     std::shared_ptr<const std::vector<uint8_t>> m_pKeptBytes;
+    bool m_bPatterns = false;
+    // The options and the metadata the patterns share (the first few
+    // distinct options met, without a message request).
+    SharedPtr<ConstraintMkIIOptions> PatternOptions(const ConstraintMkIIOptions& options);
+    static constexpr size_t kMaximumPatternOptions = 16;
+    std::vector<SharedPtr<ConstraintMkIIOptions>> m_patternOptions;
+    size_t m_lastPatternOptions = 0;
+    SharedPtr<ConstraintMetaData> m_pPatternMetaData;
     // One object per distinct tested feature of the document's conditions,
     // and per distinct options (the first few kinds met, without a
     // preferred value, compared member by member).

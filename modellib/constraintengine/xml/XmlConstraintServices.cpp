@@ -50,6 +50,9 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     auto rules = std::make_shared<XmlRuleSet>();
     RuleSetRecorder recorder(*rules, m_rIntegrator);
     XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits);
+    // The recorder keeps what the read hands over as patterns: the engine
+    // is handed copies.
+    parser.SetHandsOverPatterns();
     XmlRuleSetCache& cache = XmlRuleSetCache::ForThisThread();
     const bool strict = parser.IsInvalidContextAnError();
     if (std::shared_ptr<const XmlRuleSet> kept = cache.Find(bytes, documentName, m_oLimits, strict)) {
