@@ -228,7 +228,13 @@ int32_t OperationRowOf(const CKString& keyword) noexcept
 
 void XmlConditionBuilder::SetOperation(const CKString& keyword)
 {
+    // A document's conditions mostly repeat the operation before.
+    if (m_iLastOperation != kNoOperation && kOperations[m_iLastOperation].keyword == keyword.View()) {
+        m_iOperation = m_iLastOperation;
+        return;
+    }
     m_iOperation = OperationRowOf(keyword);
+    m_iLastOperation = m_iOperation;
 }
 
 DataModelIds::tagComparisonEnum XmlConditionBuilder::GetComparison()
@@ -282,7 +288,7 @@ Condition XmlConditionBuilder::CreateCondition(XmlPatternParts* parts, bool& sha
             shared = true;
             return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(
                 parts->FeatureAtJobLevel(m_oFeature), comparison, parts->OptionValueOf(m_aKeywordValues.front()),
-                parts->Options(m_oOptions))));
+                (m_uTouched & kTouchedOptions) ? parts->Options(m_oOptions) : parts->DefaultOptions())));
         }
         ValSet values;
         for (DataModelIds::tagValueEnum value : m_aKeywordValues)

@@ -88,6 +88,8 @@ public:
     // The same for ConstrainableFeature(feature) (the feature at job level).
     virtual SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) = 0;
     virtual SharedPtr<ConditionOptions> Options(const ConditionOptions& options) = 0;
+    // The same for ConditionOptions().
+    virtual SharedPtr<ConditionOptions> DefaultOptions() = 0;
     // The option value of this value id (an OptionValue).
     virtual const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) = 0;
 
@@ -195,4 +197,5 @@ private:
         kTouchedRanges = 1u << 4,
     };
     uint32_t m_uTouched = 0;
+    int32_t m_iLastOperation = -1;  // the operation row SetOperation found last (-1: none)
 };

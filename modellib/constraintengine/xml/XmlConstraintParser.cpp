@@ -476,6 +476,13 @@ bool SameOptions(const ConditionOptions& a, const ConditionOptions& b)
 
 }  // namespace
 
+SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::DefaultOptions()
+{
+    if (!m_defaultOptions)
+        m_defaultOptions = Options(ConditionOptions());
+    return m_defaultOptions;
+}
+
 SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::Options(const ConditionOptions& options)
 {
     if (options.GetPreferredAlternateValue())

@@ -151,6 +151,7 @@ private:
         SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) override;
         SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) override;
         SharedPtr<ConditionOptions> Options(const ConditionOptions& options) override;
+        SharedPtr<ConditionOptions> DefaultOptions() override;
         const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) override;
         // The shared object equal to the feature (the feature's own when it is the first).
         const SharedPtr<ConstrainableFeature>& Intern(const SharedPtr<ConstrainableFeature>& feature)
@@ -163,6 +164,7 @@ private:
         std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
         std::vector<SharedPtr<ConditionOptions>> m_options;
         size_t m_lastOptions = 0;  // the index of m_options found last
+        SharedPtr<ConditionOptions> m_defaultOptions;  // what Options answered for ConditionOptions()
         // The shared objects of FeatureAtJobLevel, by feature number.
         std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
         // The entries of m_atJobLevel met last, by feature number modulo
