@@ -16,9 +16,11 @@ const XmlDocumentCache::Entry* XmlDocumentCache::FindLocked(const void* bytes, s
 {
     // Comparing the few kept documents of the same length is cheaper than
     // hashing the bytes.
-    for (const Entry& entry : m_entries)
-        if (entry.loaded.bytes->size() == length && (length == 0 || std::memcmp(entry.loaded.bytes->data(), bytes, length) == 0))
+    for (const Entry& entry : m_entries) {
+        const std::vector<uint8_t>& kept = *entry.loaded.bytes;
+        if (kept.size() == length && (length == 0 || std::memcmp(kept.data(), bytes, length) == 0))
             return &entry;
+    }
     return nullptr;
 }
 

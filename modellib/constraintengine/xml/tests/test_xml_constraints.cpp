@@ -513,9 +513,11 @@ TEST_F(XmlConstraintsTest, RulesOfOneReadKeepTheirOwnPrioritiesAndValues)
             EXPECT_EQ(d.GetConstraintOptions().IsPrioritySpecified(), rows[i].priority != nullptr);
             EXPECT_EQ(d.GetConstraintOptions().GetPriority(), rows[i].expected);
             const auto& target = static_cast<const SingleValueCondition&>(d.GetTargetCondition());
-            EXPECT_TRUE(target.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, CKString::FromUtf8(rows[i].value).c_str())))));
+            const CKString value = CKString::FromUtf8(rows[i].value);
+            EXPECT_TRUE(target.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, value.c_str())))));
             for (size_t j = 0; j < i; ++j)
-                EXPECT_NE(d.GetSharedConstraintOptions().get(), integrator.added[j]->GetSharedConstraintOptions().get());
+                EXPECT_NE(d.GetSharedConstraintOptions().get(),
+                          integrator.added[j]->GetSharedConstraintOptions().get());
         }
     }
 }
