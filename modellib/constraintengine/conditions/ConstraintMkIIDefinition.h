@@ -73,6 +73,12 @@ public:
     ConstraintMkIIDefinition();
     // Note the order: trigger first, target second. The options are copied.
     ConstraintMkIIDefinition(const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options);
+    // The same sharing the options and the metadata given (both must be
+    // set): the patterns of one rule read, which are never handed to an
+    // engine themselves, share one object per distinct options.
+    ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                             const SharedPtr<ConstraintMkIIOptions>& options,
+                             const SharedPtr<ConstraintMetaData>& metaData);
     // Shares conditions, options and metadata; a new id; the XML debug
     // output string starts empty.
     ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other);

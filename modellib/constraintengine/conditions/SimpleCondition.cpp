@@ -420,8 +420,9 @@ KOVRA_SINGLE_VALUE_CTOR(const AttributeValue&, value.ShallowClone().release())
 #undef KOVRA_SINGLE_VALUE_CTOR
 
 SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
-                                           DataModelIds::tagValueEnum value, const SharedPtr<ConditionOptions>& options)
-    : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(new OptionValue(ValueId(value)))
+                                           const SharedPtr<AttributeValue>& value,
+                                           const SharedPtr<ConditionOptions>& options)
+    : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(value)
 {
 }
 

@@ -155,9 +155,10 @@ public:
     // Keeps the value's shallow clone.
     SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, const AttributeValue& value,
                          const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
-    // Shares the feature and the options (see SimpleCondition).
+    // Shares the feature and the options (see SimpleCondition), and the
+    // value (which never changes in place either).
     SingleValueCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
-                         DataModelIds::tagValueEnum value, const SharedPtr<ConditionOptions>& options);
+                         const SharedPtr<AttributeValue>& value, const SharedPtr<ConditionOptions>& options);
     SingleValueCondition(const SingleValueCondition& other);
     SingleValueCondition(const SingleValueCondition& pattern, PatternCopy);
     SingleValueCondition& operator=(const SingleValueCondition& other);

@@ -228,7 +228,13 @@ int32_t OperationRowOf(const CKString& keyword) noexcept
 
 void XmlConditionBuilder::SetOperation(const CKString& keyword)
 {
+    // A document's conditions mostly repeat the operation before.
+    if (m_iLastOperation != kNoOperation && kOperations[m_iLastOperation].keyword == keyword.View()) {
+        m_iOperation = m_iLastOperation;
+        return;
+    }
     m_iOperation = OperationRowOf(keyword);
+    m_iLastOperation = m_iOperation;
 }
 
 DataModelIds::tagComparisonEnum XmlConditionBuilder::GetComparison()
@@ -280,9 +286,9 @@ Condition XmlConditionBuilder::CreateCondition(XmlPatternParts* parts, bool& sha
         if (m_aKeywordValues.size() == 1 && syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_KEYWORD) &&
             syntax != CpssSyntax(CpssSyntax::ECPSS_1SETOF_ENUM)) {
             shared = true;
-            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(parts->FeatureAtJobLevel(m_oFeature),
-                                                                                comparison, m_aKeywordValues.front(),
-                                                                                parts->Options(m_oOptions))));
+            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                parts->FeatureAtJobLevel(m_oFeature), comparison, parts->OptionValueOf(m_aKeywordValues.front()),
+                (m_uTouched & kTouchedOptions) ? parts->Options(m_oOptions) : parts->DefaultOptions())));
         }
         ValSet values;
         for (DataModelIds::tagValueEnum value : m_aKeywordValues)
@@ -307,8 +313,9 @@ Condition XmlConditionBuilder::CreateCondition(XmlPatternParts* parts, bool& sha
             if (!parts)
                 return Condition(feature, comparison, m_aKeywordValues.front(), m_oOptions);
             shared = true;
-            return Condition(SharedPtr<IConditionMkII>(new SingleValueCondition(
-                parts->Feature(feature), comparison, m_aKeywordValues.front(), parts->Options(m_oOptions))));
+            return Condition(SharedPtr<IConditionMkII>(
+                new SingleValueCondition(parts->Feature(feature), comparison,
+                                         parts->OptionValueOf(m_aKeywordValues.front()), parts->Options(m_oOptions))));
         }
         ValSet values;
         for (DataModelIds::tagValueEnum value : m_aKeywordValues)

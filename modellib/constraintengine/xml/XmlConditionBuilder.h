@@ -77,14 +77,21 @@ private:
     std::unordered_map<Key, DataModelIds::tagValueEnum, KeyHash> m_values;
 };
 
+class AttributeValue;
+
 // The parts that the conditions of one read share: one object per distinct
-// tested feature and per distinct condition options.
+// tested feature, per distinct condition options and per distinct option
+// value tested.
 class XmlPatternParts {
 public:
     virtual SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) = 0;
     // The same for ConstrainableFeature(feature) (the feature at job level).
     virtual SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) = 0;
     virtual SharedPtr<ConditionOptions> Options(const ConditionOptions& options) = 0;
+    // The same for ConditionOptions().
+    virtual SharedPtr<ConditionOptions> DefaultOptions() = 0;
+    // The option value of this value id (an OptionValue).
+    virtual const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) = 0;
 
 protected:
     ~XmlPatternParts() = default;
@@ -190,4 +197,5 @@ private:
         kTouchedRanges = 1u << 4,
     };
     uint32_t m_uTouched = 0;
+    int32_t m_iLastOperation = -1;  // the operation row SetOperation found last (-1: none)
 };

@@ -218,6 +218,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pLastError.reset();
     m_aSkipped.clear();
     m_uHandedOver = 0;
+    m_pKeptBytes.reset();
     m_featuresByName.clear();
     m_valueMemo.Clear();
     try {
@@ -231,6 +232,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         const XmlDocumentCache::Loaded loaded = XmlDocumentCache::ForProcess().Load(bytes, length, loadError);
         if (!loaded.document)
             KOVRA_XML_PARSE_FAILED(none, u"the document does not load: %s", loadError.message);
+        m_pKeptBytes = loaded.bytes;
         // The walk reads the record made of the tree when it was loaded.
         const std::shared_ptr<const XmlConstraintRecord> record = loaded.record;
         const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();
@@ -338,7 +340,15 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         return false;
     }
 
-    SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options));
+    SharedPtr<ConstraintMkIIDefinition> definition;
+    if (m_bPatterns) {
+        if (!m_pPatternMetaData)
+            m_pPatternMetaData = SharedPtr<ConstraintMetaData>(new ConstraintMetaData());
+        definition = SharedPtr<ConstraintMkIIDefinition>(
+            new ConstraintMkIIDefinition(trigger, target, PatternOptions(options), m_pPatternMetaData));
+    } else {
+        definition = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options));
+    }
     // The debug texts are made when first asked for: the recipe keeps the
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
@@ -352,6 +362,37 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     }
     ++m_uHandedOver;
     return true;
+}
+
+namespace {
+
+// Equal options, their priority's presence included (which == leaves out).
+bool SameConstraintOptions(const ConstraintMkIIOptions& a, const ConstraintMkIIOptions& b)
+{
+    return a == b && a.IsPrioritySpecified() == b.IsPrioritySpecified() && a.GetPriority() == b.GetPriority();
+}
+
+}  // namespace
+
+SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const ConstraintMkIIOptions& options)
+{
+    if (options.GetConstraintMsgRequest())
+        return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(options));
+    if (m_lastPatternOptions < m_patternOptions.size() &&
+        SameConstraintOptions(*m_patternOptions[m_lastPatternOptions], options))
+        return m_patternOptions[m_lastPatternOptions];
+    for (size_t i = 0; i < m_patternOptions.size(); ++i) {
+        if (i != m_lastPatternOptions && SameConstraintOptions(*m_patternOptions[i], options)) {
+            m_lastPatternOptions = i;
+            return m_patternOptions[i];
+        }
+    }
+    SharedPtr<ConstraintMkIIOptions> made(new ConstraintMkIIOptions(options));
+    if (m_patternOptions.size() < kMaximumPatternOptions) {
+        m_lastPatternOptions = m_patternOptions.size();
+        m_patternOptions.push_back(made);
+    }
+    return made;
 }
 
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
@@ -398,6 +439,19 @@ SharedPtr<ConstrainableFeature> XmlConstraintParser::PatternParts::FeatureAtJobL
     return known;
 }
 
+const SharedPtr<AttributeValue>& XmlConstraintParser::PatternParts::OptionValueOf(DataModelIds::tagValueEnum value)
+{
+    const int32_t number = static_cast<int32_t>(value);
+    if (m_pLastValue && m_lastValue == number)
+        return *m_pLastValue;
+    SharedPtr<AttributeValue>& known = m_optionValues[number];
+    if (!known)
+        known = SharedPtr<AttributeValue>(new OptionValue(ValueId(value)));
+    m_lastValue = number;
+    m_pLastValue = &known;
+    return known;
+}
+
 namespace {
 
 template <class T>
@@ -421,6 +475,13 @@ bool SameOptions(const ConditionOptions& a, const ConditionOptions& b)
 }
 
 }  // namespace
+
+SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::DefaultOptions()
+{
+    if (!m_defaultOptions)
+        m_defaultOptions = Options(ConditionOptions());
+    return m_defaultOptions;
+}
 
 SharedPtr<ConditionOptions> XmlConstraintParser::PatternParts::Options(const ConditionOptions& options)
 {

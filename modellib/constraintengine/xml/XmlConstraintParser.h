@@ -38,6 +38,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/persist/XmlDom.h"
 
+class ConstraintMetaData;
 class IConstraintsIntegratorMkII;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
@@ -86,6 +87,16 @@ public:
     // Some condition read so far is bound to the model's media-size or tray
     // registries (the document's rules then serve that model only).
     bool UsesModelRegistries() const noexcept { return m_bUsesModelRegistries; }
+    // The definitions the reads hand over are patterns, never handed to an
+    // engine themselves (only their copies are): they share one options
+    // object per distinct options and one metadata object.
+    void SetHandsOverPatterns() noexcept { m_bPatterns = true; }
+    // The bytes of the last read as the process's document cache keeps
+    // them (null when it does not keep them).
+    const std::shared_ptr<const std::vector<uint8_t>>& GetKeptDocumentBytes() const noexcept
+    {
+        return m_pKeptBytes;
+    }
 
     // The steps of the read, in the order they call each other.
     bool WalkDomTreeAndAddConstraints(const XmlRecordNode& root);
@@ -123,6 +134,15 @@ private:
     XmlConstraintLimits m_oLimits;
     bool m_bThrowOnInvalidContext = true;
     bool m_bUsesModelRegistries = false;
+    std::shared_ptr<const std::vector<uint8_t>> m_pKeptBytes;
+    bool m_bPatterns = false;
+    // The options and the metadata the patterns share (the first few
+    // distinct options met, without a message request).
+    SharedPtr<ConstraintMkIIOptions> PatternOptions(const ConstraintMkIIOptions& options);
+    static constexpr size_t kMaximumPatternOptions = 16;
+    std::vector<SharedPtr<ConstraintMkIIOptions>> m_patternOptions;
+    size_t m_lastPatternOptions = 0;
+    SharedPtr<ConstraintMetaData> m_pPatternMetaData;
     // One object per distinct tested feature of the document's conditions,
     // and per distinct options (the first few kinds met, without a
     // preferred value, compared member by member).
@@ -131,6 +151,8 @@ private:
         SharedPtr<ConstrainableFeature> Feature(const ConstrainableFeature& feature) override;
         SharedPtr<ConstrainableFeature> FeatureAtJobLevel(const FeatureId& feature) override;
         SharedPtr<ConditionOptions> Options(const ConditionOptions& options) override;
+        SharedPtr<ConditionOptions> DefaultOptions() override;
+        const SharedPtr<AttributeValue>& OptionValueOf(DataModelIds::tagValueEnum value) override;
         // The shared object equal to the feature (the feature's own when it is the first).
         const SharedPtr<ConstrainableFeature>& Intern(const SharedPtr<ConstrainableFeature>& feature)
         {
@@ -142,6 +164,7 @@ private:
         std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess> m_features;
         std::vector<SharedPtr<ConditionOptions>> m_options;
         size_t m_lastOptions = 0;  // the index of m_options found last
+        SharedPtr<ConditionOptions> m_defaultOptions;  // what Options answered for ConditionOptions()
         // The shared objects of FeatureAtJobLevel, by feature number.
         std::unordered_map<int32_t, SharedPtr<ConstrainableFeature>> m_atJobLevel;
         // The entries of m_atJobLevel met last, by feature number modulo
@@ -152,6 +175,11 @@ private:
         };
         static constexpr uint32_t kJobLevelSlots = 64;
         JobLevelSlot m_jobLevelSlots[kJobLevelSlots];
+        // The values of OptionValueOf, by value number (the map's entries
+        // stay put), and the one met last.
+        std::unordered_map<int32_t, SharedPtr<AttributeValue>> m_optionValues;
+        int32_t m_lastValue = 0;
+        const SharedPtr<AttributeValue>* m_pLastValue = nullptr;
     };
     PatternParts m_patternParts;
     // The features of the names met in this read, by the address of the

@@ -50,6 +50,9 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     auto rules = std::make_shared<XmlRuleSet>();
     RuleSetRecorder recorder(*rules, m_rIntegrator);
     XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits);
+    // The recorder keeps what the read hands over as patterns: the engine
+    // is handed copies.
+    parser.SetHandsOverPatterns();
     XmlRuleSetCache& cache = XmlRuleSetCache::ForThisThread();
     const bool strict = parser.IsInvalidContextAnError();
     if (std::shared_ptr<const XmlRuleSet> kept = cache.Find(bytes, documentName, m_oLimits, strict)) {
@@ -84,7 +87,7 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
         rules->result = result;
         rules->vocabularyIndependent = generatedVocabulary && XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
         m_aHolders.push_back(rules->holders);
-        cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules));
+        cache.Keep(bytes, documentName, m_oLimits, strict, std::move(rules), parser.GetKeptDocumentBytes());
     }
     return result;
 }

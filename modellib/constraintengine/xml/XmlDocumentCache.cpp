@@ -3,19 +3,8 @@
 #include <libxml/tree.h>
 
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 #include "toolbox/core/CKString.h"
-
-namespace {
-
-uint64_t HashOf(const void* bytes, size_t length) noexcept
-{
-    return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(bytes), length));
-}
-
-}  // namespace
 
 XmlDocumentCache& XmlDocumentCache::ForProcess()
 {
@@ -23,12 +12,15 @@ XmlDocumentCache& XmlDocumentCache::ForProcess()
     return cache;
 }
 
-const XmlDocumentCache::Entry* XmlDocumentCache::FindLocked(uint64_t hash, const void* bytes, size_t length) const
+const XmlDocumentCache::Entry* XmlDocumentCache::FindLocked(const void* bytes, size_t length) const
 {
-    for (const Entry& entry : m_entries)
-        if (entry.hash == hash && entry.bytes.size() == length &&
-            (length == 0 || std::memcmp(entry.bytes.data(), bytes, length) == 0))
+    // Comparing the few kept documents of the same length is cheaper than
+    // hashing the bytes.
+    for (const Entry& entry : m_entries) {
+        const std::vector<uint8_t>& kept = *entry.loaded.bytes;
+        if (kept.size() == length && (length == 0 || std::memcmp(kept.data(), bytes, length) == 0))
             return &entry;
+    }
     return nullptr;
 }
 
@@ -57,10 +49,9 @@ uint32_t XmlDocumentCache::DepthOf(const XmlDomNode& root)
 XmlDocumentCache::Loaded XmlDocumentCache::Load(const void* bytes, size_t length, XmlParseError& error)
 {
     error = XmlParseError();
-    const uint64_t hash = HashOf(bytes, length);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (const Entry* entry = FindLocked(hash, bytes, length))
+        if (const Entry* entry = FindLocked(bytes, length))
             return entry->loaded;
     }
     // Loaded outside the lock: another thread may load the same bytes at
@@ -77,25 +68,23 @@ XmlDocumentCache::Loaded XmlDocumentCache::Load(const void* bytes, size_t length
     if (length > kMaximumKeptBytes)
         return loaded;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (const Entry* entry = FindLocked(hash, bytes, length))
+    if (const Entry* entry = FindLocked(bytes, length))
         return entry->loaded;
     while (!m_entries.empty() && (m_entries.size() >= kMaximumEntries || m_keptBytes + length > kMaximumKeptBytes)) {
-        m_keptBytes -= m_entries.front().bytes.size();
+        m_keptBytes -= m_entries.front().loaded.bytes->size();
         m_entries.erase(m_entries.begin());
     }
-    Entry& entry = m_entries.emplace_back();
-    entry.hash = hash;
-    entry.bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
-    entry.loaded = loaded;
+    loaded.bytes = std::make_shared<const std::vector<uint8_t>>(static_cast<const uint8_t*>(bytes),
+                                                                 static_cast<const uint8_t*>(bytes) + length);
+    m_entries.push_back(Entry{loaded});
     m_keptBytes += length;
     return loaded;
 }
 
 bool XmlDocumentCache::Holds(const void* bytes, size_t length) const
 {
-    const uint64_t hash = HashOf(bytes, length);
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return FindLocked(hash, bytes, length) != nullptr;
+    return FindLocked(bytes, length) != nullptr;
 }
 
 size_t XmlDocumentCache::Size() const

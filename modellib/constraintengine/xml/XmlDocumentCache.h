@@ -13,8 +13,7 @@
 // several threads at once is safe; the handles' shared owner is counted
 // atomically.
 //
-// An entry serves a read of the same bytes (compared whole; the hash only
-// picks the candidates). A document that does not load is not kept: every
+// An entry serves a read of the same bytes (compared whole). A document that does not load is not kept: every
 // read of it fails again with its own detail. A document over
 // kMaximumKeptBytes is loaded for its reader alone.
 
@@ -42,6 +41,9 @@ public:
         uint32_t depth = 0;
         // What a constraint reader reads of it, made once with the tree.
         std::shared_ptr<const XmlConstraintRecord> record;
+        // The bytes it was loaded from, as the cache keeps them (null for a
+        // document the cache does not keep).
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
     };
 
     // The document these bytes hold, loaded now or kept from an earlier
@@ -58,11 +60,9 @@ public:
 
 private:
     struct Entry {
-        uint64_t hash = 0;
-        std::vector<uint8_t> bytes;
-        Loaded loaded;
+        Loaded loaded;  // its bytes set
     };
-    const Entry* FindLocked(uint64_t hash, const void* bytes, size_t length) const;
+    const Entry* FindLocked(const void* bytes, size_t length) const;
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;  // oldest first

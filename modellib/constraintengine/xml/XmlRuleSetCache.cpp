@@ -146,10 +146,10 @@ void XmlRuleSetCache::Clear() noexcept
 bool XmlRuleSetCache::Entry::Matches(const ByteBuffer& other, const CKString& name, const XmlConstraintLimits& otherLimits,
                                      bool strict) const
 {
-    if (bytes.size() != other.size() || invalidContextIsError != strict || !SameLimits(limits, otherLimits) ||
-        documentName.Compare(name) != 0)
+    if (!bytes || bytes->size() != other.size() || invalidContextIsError != strict ||
+        !SameLimits(limits, otherLimits) || documentName.Compare(name) != 0)
         return false;
-    return other.size() == 0 || std::memcmp(bytes.data(), other.data(), other.size()) == 0;
+    return other.size() == 0 || std::memcmp(bytes->data(), other.data(), other.size()) == 0;
 }
 
 XmlRuleSetCache& XmlRuleSetCache::ForThisThread()
@@ -175,14 +175,18 @@ std::shared_ptr<const XmlRuleSet> XmlRuleSetCache::Find(const ByteBuffer& bytes,
     return m_entries.emplace_back(std::move(taken)).rules;
 }
 void XmlRuleSetCache::Keep(const ByteBuffer& bytes, const CKString& documentName, const XmlConstraintLimits& limits,
-                           bool invalidContextIsError, std::shared_ptr<const XmlRuleSet> rules)
+                           bool invalidContextIsError, std::shared_ptr<const XmlRuleSet> rules,
+                           std::shared_ptr<const std::vector<uint8_t>> kept)
 {
     if (!rules)
         return;
     if (m_entries.size() >= kMaximumEntries)
         m_entries.erase(m_entries.begin());
     Entry& entry = m_entries.emplace_back();
-    entry.bytes.assign(bytes.data(), bytes.data() + bytes.size());
+    if (kept && kept->size() == bytes.size())
+        entry.bytes = std::move(kept);
+    else
+        entry.bytes = std::make_shared<const std::vector<uint8_t>>(bytes.data(), bytes.data() + bytes.size());
     entry.documentName = documentName;
     entry.limits = limits;
     entry.invalidContextIsError = invalidContextIsError;

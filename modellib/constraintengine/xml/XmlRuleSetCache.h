@@ -88,8 +88,10 @@ public:
     std::shared_ptr<const XmlRuleSet> Find(const ByteBuffer& bytes, const CKString& documentName,
                                            const XmlConstraintLimits& limits, bool invalidContextIsError);
     // Keeps a rule set (the oldest entry goes when the cache is full).
+    // `kept`, when given, holds the same bytes and is shared, not copied.
     void Keep(const ByteBuffer& bytes, const CKString& documentName, const XmlConstraintLimits& limits,
-              bool invalidContextIsError, std::shared_ptr<const XmlRuleSet> rules);
+              bool invalidContextIsError, std::shared_ptr<const XmlRuleSet> rules,
+              std::shared_ptr<const std::vector<uint8_t>> kept = nullptr);
     size_t Size() const noexcept { return m_entries.size(); }
     // Forgets the thread's sets and the process's shelf: the next import of
     // any document on this thread reads it.
@@ -103,7 +105,7 @@ public:
 
 private:
     struct Entry {
-        std::vector<uint8_t> bytes;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
         CKString documentName;
         XmlConstraintLimits limits;
         bool invalidContextIsError = true;

@@ -479,6 +479,49 @@ TEST_F(XmlConstraintsTest, ConditionListsAndOptions)
     EXPECT_EQ(feature.GetNumberOfContexts(), 1u);
 }
 
+// Rules of one read that differ only in their priority or their tested
+// value keep their own, in the read's order; every rule handed over has
+// options of its own (an engine changes them in place).
+TEST_F(XmlConstraintsTest, RulesOfOneReadKeepTheirOwnPrioritiesAndValues)
+{
+    struct Row {
+        const char* priority;  // nullptr: none given
+        const char* value;
+        ObserverPriorityEnum expected;
+    };
+    const Row rows[] = {
+        {nullptr, "one-sided", OBSERVER_PRIORITY_CONSTRAINTS},
+        {"low", "two-sided-long-edge", OBSERVER_PRIORITY_CONSTRAINTS_LOW},
+        {"feature-sync", "one-sided", OBSERVER_PRIORITY_FEATURE_SYNC},
+        {nullptr, "two-sided-long-edge", OBSERVER_PRIORITY_CONSTRAINTS},
+        {"low", "one-sided", OBSERVER_PRIORITY_CONSTRAINTS_LOW},
+    };
+    std::string relationships;
+    for (const Row& row : rows)
+        relationships += Relationship(
+            "restriction", kWorkedIf + "<then>" + Keyword("sides", "equal-to", {row.value}) + "</then>" +
+                               (row.priority ? std::string("<relationship-options priority=\"") + row.priority + "\"/>"
+                                             : std::string()));
+    const std::string document = Document(relationships);
+    for (int model = 0; model < 2; ++model) {
+        integrator.added.clear();
+        ASSERT_TRUE(Import(document)) << model;
+        ASSERT_EQ(integrator.added.size(), std::size(rows)) << model;
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", rule " << i);
+            const ConstraintMkIIDefinition& d = *integrator.added[i];
+            EXPECT_EQ(d.GetConstraintOptions().IsPrioritySpecified(), rows[i].priority != nullptr);
+            EXPECT_EQ(d.GetConstraintOptions().GetPriority(), rows[i].expected);
+            const auto& target = static_cast<const SingleValueCondition&>(d.GetTargetCondition());
+            const CKString value = CKString::FromUtf8(rows[i].value);
+            EXPECT_TRUE(target.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, value.c_str())))));
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(d.GetSharedConstraintOptions().get(),
+                          integrator.added[j]->GetSharedConstraintOptions().get());
+        }
+    }
+}
+
 TEST_F(XmlConstraintsTest, ValueKindsFollowTheLastValueAndTheFeatureSyntax)
 {
     auto target = [&](const std::string& feature, const std::string& operation, const std::string& values,
