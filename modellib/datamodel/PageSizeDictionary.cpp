@@ -253,8 +253,12 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
     auto valueIndex = std::make_unique<PageSizeValueEnumIndex>();
     valueIndex->Reserve(128);
     m_pValueEnumIndex = static_cast<PageSizeValueEnumIndex*>(m_oDictionary.AddIndexUnlocked(std::move(valueIndex)));
-    m_pDimensionIndex = static_cast<PageSizeDimensionIndex*>(
-        m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeDimensionIndex>()));
+    // Nearly every built-in size has sides of its own: room for them all
+    // without growing the table on the way.
+    auto dimensionIndex = std::make_unique<PageSizeDimensionIndex>();
+    dimensionIndex->Reserve(128);
+    m_pDimensionIndex =
+        static_cast<PageSizeDimensionIndex*>(m_oDictionary.AddIndexUnlocked(std::move(dimensionIndex)));
     m_pTypeIndex =
         static_cast<PageSizeTypeIndex*>(m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeTypeIndex>()));
     for (Dimension& margin : m_aDefaultMargins)

@@ -11,6 +11,7 @@
 #include "modellib/datamodel/SettingsKeys.h"
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ void Settings::ReportListItemsReordered(const SettingIdWithContext& listId, cons
 void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(
     const SettingIdWithContext& parentId, ListValue& list, bool forceParentReport, bool reportParentCreated)
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(
+    ExecutionContextLifetime context(KOVRA_CONTEXT_OF_PLACE(
         ECIE_SETTINGS_REPORT_CHANGES_DUE_TO_NEWLY_SPECIFIED_PARENT, __FILE__,
-        u"Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren", __LINE__, false,
-        CKString()));
+        u"Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren", __LINE__));
     const bool reportParent = forceParentReport || list.IsSpecified();
     SetOfSettingIds valueChanged;
     SetOfSettingIds parentSpecified;

@@ -1,7 +1,9 @@
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "modellib/datamodel/Attribute.h"
 #include "modellib/datamodel/AttributeValueEnum.h"
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
@@ -10,6 +12,7 @@
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
+#include "modellib/datamodel/ListValue.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/Settings.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
@@ -25,6 +28,57 @@ FeatureIdWithContext Zeroed(const FeatureIdWithContext& path)
     FeatureIdWithContext out;
     path.GetCopyWithZeroedListOfValueItemIds(out);
     return out;
+}
+
+// One attribute on the way down a walk of a settings store. Its setting id
+// is made when first asked for (from its parent's, as the store names its
+// children), so that a walk that looks only for capabilities makes the ids
+// of the capabilities and of their ancestors, not of every value and item.
+struct WalkStep {
+    WalkStep(const Settings& store, const WalkStep* parent, const AttributeId* attribute)
+        : settings(store), up(parent), id(attribute)
+    {
+    }
+
+    const Settings& settings;
+    const WalkStep* up;
+    const AttributeId* id;
+    mutable std::unique_ptr<SettingIdWithContext> made;
+    mutable bool tried = false;
+
+    // Null where the store names no child (nothing below it is named either).
+    const SettingIdWithContext* Id() const
+    {
+        if (!tried) {
+            tried = true;
+            if (!up) {
+                made = std::make_unique<FeatureIdWithContext>();
+            } else if (const SettingIdWithContext* parent = up->Id()) {
+                made = settings.CreateChildSettingId(*parent, *id, false);
+            }
+        }
+        return made.get();
+    }
+};
+
+// Hands every stored capability below the list, of the one feature or of
+// all (only null), to found, with its setting id: the ids that collecting
+// every setting id of the store would give for capabilities, one per
+// stored capability.
+template <class Found>
+void WalkCapabilities(const WalkStep& step, const ListValue& list, const FeatureId* only, Found& found)
+{
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
+        const Attribute* attribute = list.GetAttributeAtIterator(*it);
+        const AttributeId& id = attribute->GetAttributeId();
+        const WalkStep child{step.settings, &step, &id};
+        if (id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
+            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()))
+            if (const SettingIdWithContext* made = child.Id())
+                found(*made);
+        if (attribute->GetValuePtr() && attribute->GetValue().IsList())
+            WalkCapabilities(child, attribute->GetValue().GetListValue(), only, found);
+    }
 }
 
 }  // namespace
@@ -273,24 +327,24 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
     if (!m_pCapabilitySettings || !m_pCapabilities)
         return;
     // Every stored capability path of every feature, or of the one asked for.
+    // The answers are sorted and made unique by every caller: the order in
+    // which the store is walked, and a path that two stored capabilities
+    // give alike, do not show.
     auto read = [this](const FeatureId* only, auto add) {
-        SetOfSettingIds ids;
-        m_pCapabilitySettings->CollectSettingIds(FeatureIdWithContext(), m_pCapabilitySettings->GetRootListOfAttributes(),
-                                                 ids);
-        for (const SharedPtr<SettingIdWithContext>& id : ids) {
-            const uint32_t n = id->GetNumberOfEntries();
+        auto found = [&](const SettingIdWithContext& id) {
+            const uint32_t n = id.GetNumberOfEntries();
             if (n == 0)
-                continue;
-            const AttributeId& leaf = id->GetEntry(n - 1);
+                return;
+            const AttributeId& leaf = id.GetEntry(n - 1);
             if (leaf.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID)
-                continue;
+                return;
             const int32_t leafFeature = static_cast<const CapabilityId&>(leaf).GetFeatureEnum();
             if (only && leafFeature != only->GetFeatureEnum())
-                continue;
+                return;
             // The capability's context with the feature in the capability's place.
             FeatureIdWithContext path;
             for (uint32_t i = 0; i + 1 < n; ++i) {
-                const AttributeId& entry = id->GetEntry(i);
+                const AttributeId& entry = id.GetEntry(i);
                 if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
                     path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
                 else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
@@ -300,7 +354,9 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
             }
             path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(leafFeature)));
             add(leafFeature, path);
-        }
+        };
+        const WalkStep root{*m_pCapabilitySettings, nullptr, nullptr};
+        WalkCapabilities(root, m_pCapabilitySettings->GetRootListOfAttributes(), only, found);
     };
     if (m_bHoldCapabilityPaths) {
         if (!m_bHeldPathsRead) {

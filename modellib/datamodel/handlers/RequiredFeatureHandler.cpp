@@ -12,15 +12,16 @@
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
 
 void RequiredFeatureHandler::StartEnforcingRequiredFeatures()
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_START_ENFORCING_REQUIRED_FEATURES, __FILE__,
-                                                               u"RequiredFeatureHandler::StartEnforcingRequiredFeatures",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(KOVRA_CONTEXT_OF_PLACE(ECIE_START_ENFORCING_REQUIRED_FEATURES, __FILE__,
+                                                            u"RequiredFeatureHandler::StartEnforcingRequiredFeatures",
+                                                            __LINE__));
     RegisterForEnforcement();
 }
 
@@ -50,9 +51,9 @@ void RequiredFeatureHandler::Validate(Settings& settings, CapabilitiesManager& c
                                       const SettingIdWithContext& capabilityContext, bool complete,
                                       const ListOfAttributes* source, int passOn, uint32_t depth)
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_REQUIRED_FEATURES_ENFORCEMENT, __FILE__,
-                                                               u"RequiredFeatureHandler::RequiredFeaturesSettingsValidation",
-                                                               __LINE__, false, CKString()));
+    ExecutionContextLifetime context(
+        KOVRA_CONTEXT_OF_PLACE(ECIE_REQUIRED_FEATURES_ENFORCEMENT, __FILE__,
+                               u"RequiredFeatureHandler::RequiredFeaturesSettingsValidation", __LINE__));
     DeferSettingsNotifications defer(settings.GetSettingsNotificationManager());
     const auto required = capabilities.GetRequiredChildFeatures(FeatureIdWithContext(capabilityContext));
     for (const SharedPtr<const FeatureId>& child : *required) {

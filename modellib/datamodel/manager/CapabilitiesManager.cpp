@@ -552,6 +552,20 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
 SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequiredChildFeatures(
     const FeatureIdWithContext& context) const
 {
+    const FeatureId& owner =
+        context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
+    const bool supportedList = HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES);
+    const bool requiredList = HasListOfFeatures(owner, CAPTYPE_REQUIRED_FEATURES);
+    if (m_uHeldRequiredChildrenChangeCount != m_uChangeCount) {
+        m_oHeldRequiredChildren.clear();
+        m_uHeldRequiredChildrenChangeCount = m_uChangeCount;
+    }
+    if (const auto it = m_oHeldRequiredChildren.find(context); it != m_oHeldRequiredChildren.end()) {
+        if (it->second.supportedList == supportedList && it->second.requiredList == requiredList)
+            return it->second.members;
+        m_oHeldRequiredChildren.erase(it);
+    }
+    const uint64_t before = m_uChangeCount;
     SharedPtr<std::vector<SharedPtr<const FeatureId>>> result(new std::vector<SharedPtr<const FeatureId>>());
     const ListOfFeaturesSettingsReference supported =
         GetSupportedFeaturesReference(context, nullptr, nullptr, false, true, false);
@@ -569,6 +583,10 @@ SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequi
         if (take)
             result->push_back(SharedPtr<const FeatureId>(new FeatureId(member)));
     }
+    // A read that changed the capabilities (an inherited list) is not held:
+    // the next one reads the changed store.
+    if (m_uChangeCount == before && m_uHeldRequiredChildrenChangeCount == before)
+        m_oHeldRequiredChildren[context] = HeldRequiredChildren{supportedList, requiredList, result};
     return result;
 }
 

@@ -235,9 +235,18 @@ public:
     ListOfFeaturesSettingsReference GetSupportedFeaturesReference(const FeatureIdWithContext& context, bool* inherited,
                                                                   bool* copied, bool includeStatus,
                                                                   bool useInheritance, bool copy) const;
-    // The supported members of the context that are required.
+    // The supported members of the context that are required. The answer is
+    // held until the capabilities change and shared by the callers until
+    // then: they read it, never change it.
     SharedPtr<std::vector<SharedPtr<const FeatureId>>> GetRequiredChildFeatures(
         const FeatureIdWithContext& context) const;
+    // Contexts whose required members are held (for diagnostics and tests).
+    uint32_t GetNumberOfHeldRequiredChildren() const noexcept
+    {
+        return m_uHeldRequiredChildrenChangeCount == m_uChangeCount
+                   ? static_cast<uint32_t>(m_oHeldRequiredChildren.size())
+                   : 0;
+    }
     // Merges the setting's feature into its parent's required list.
     void AddToParentsRequiredFeatures(const SettingIdWithContext& setting);
     // The first manager given stays; null withdraws it.
@@ -360,6 +369,17 @@ private:
     mutable uint64_t m_uChangeCount = 0;
     // The change count that the held lists were read at.
     mutable uint64_t m_uHeldListsChangeCount = 0;
+    // The required supported members per context, read at the change count
+    // below, with whether the owner had each kind of list then (the
+    // vocabulary answers that, asked again on every use).
+    struct HeldRequiredChildren {
+        bool supportedList = false;
+        bool requiredList = false;
+        SharedPtr<std::vector<SharedPtr<const FeatureId>>> members;
+    };
+    mutable std::map<FeatureIdWithContext, HeldRequiredChildren, SettingIdWithContextLessThanComparator>
+        m_oHeldRequiredChildren;
+    mutable uint64_t m_uHeldRequiredChildrenChangeCount = 0;
     bool m_bCopyInherited = false;
     StatusFeatureManager* m_pStatusFeatureManager = nullptr;
 

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DataModelObserverInterfaces.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
 #include "modellib/datamodel/handlers/FeatureContextTracker.h"
 #include "modellib/datamodel/handlers/NamedPaperImportEventHandler.h"
 #include "modellib/datamodel/handlers/tests/media_test_model.h"
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
 
 using namespace media_test;
 using namespace DataModelIds;
@@ -244,6 +248,63 @@ TEST_F(TrackerModelTest, AHeldAnswerFollowsTheItemsOfAList)
     EXPECT_FALSE(Has(one, "567/#1/210/175"));
     Tracker().HoldCapabilityPaths(false);
     EXPECT_EQ(paths(), one);
+}
+
+// The paths of a feature are its concrete contexts, every stored
+// capability of it (read here through every setting id of the store) and
+// the job level's own list: exactly those, held or not.
+TEST_F(TrackerModelTest, APathIsGivenForEveryStoredCapabilityAndNoOther)
+{
+    ResizePapers(2);
+    const Settings& store = media->model->GetCapabilitiesRef().GetCapabilitiesSettings();
+    SetOfSettingIds ids;
+    store.CollectSettingIds(FeatureIdWithContext(), store.GetRootListOfAttributes(), ids);
+    std::map<int32_t, std::set<std::string>> stored;
+    for (const SharedPtr<SettingIdWithContext>& id : ids) {
+        const uint32_t n = id->GetNumberOfEntries();
+        if (n == 0 || id->GetEntry(n - 1).GetAttributeIdType() != AttributeId::E_CAPABILITY_ID)
+            continue;
+        const int32_t feature = static_cast<const CapabilityId&>(id->GetEntry(n - 1)).GetFeatureEnum();
+        FeatureIdWithContext context;
+        for (uint32_t i = 0; i + 1 < n; ++i) {
+            const AttributeId& entry = id->GetEntry(i);
+            if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                context.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
+            else
+                context.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
+        }
+        context.PushFeature(FeatureId(static_cast<tagFeatureEnum>(feature)));
+        stored[feature].insert(Text(context));
+    }
+    ASSERT_GT(stored.size(), 5u);
+    ASSERT_TRUE(stored.count(FEATURE_MEDIA_TYPE));
+
+    for (const bool held : {false, true}) {
+        Tracker().HoldCapabilityPaths(held);
+        for (const auto& [number, paths] : stored) {
+            // The wildcard feature is answered with the contexts themselves.
+            if (number == FEATURE_ANY)
+                continue;
+            const FeatureId feature(static_cast<tagFeatureEnum>(number));
+            std::set<std::string> expected = paths;
+            std::vector<FeatureIdWithContext> concrete;
+            Tracker().GetConcreteContextsOf(feature, concrete);
+            for (FeatureIdWithContext& context : concrete) {
+                context.PushFeature(feature);
+                expected.insert(Text(context));
+            }
+            if (media->model->GetCapabilitiesRef()
+                    .GetSupportedFeatures(FeatureIdWithContext(), true)
+                    .IsFeatureIdInAnySet(feature))
+                expected.insert(Text(FeatureIdWithContext(feature)));
+            std::vector<FeatureIdWithContext> contexts;
+            Tracker().GetAllContextsForFeature(feature, contexts);
+            const std::vector<std::string> texts = Texts(contexts);
+            EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()), expected) << number << (held ? " held" : "");
+            EXPECT_EQ(texts.size(), expected.size()) << number;
+        }
+    }
+    Tracker().HoldCapabilityPaths(false);
 }
 
 // Stocks already in the default settings are items of the current settings

@@ -2,6 +2,7 @@
 // with and without copying, supported answers and their cache, required and
 // read-only answers, aliases, list-change reports, run-time features.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -377,6 +378,38 @@ TEST_F(Capabilities, RequiredListsInheritOnlyBetweenContextsSharingMembers)
     const auto required = caps.GetRequiredChildFeatures(booklet);
     ASSERT_EQ(required->size(), 1u);
     EXPECT_EQ((*required)[0]->GetFeatureEnum(), 770);
+}
+
+// The required members of a context are held until the capabilities
+// change: a change of its required list or of its supported list shows in
+// the next answer.
+TEST_F(Capabilities, RequiredChildFeaturesFollowChangesOfEitherList)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making"});
+    Support(booklet, {u"booklet-fold-type", u"booklet-trim-width"});
+    caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+    const auto required = [&] {
+        std::vector<int32_t> out;
+        for (const auto& member : *caps.GetRequiredChildFeatures(booklet))
+            out.push_back(member->GetFeatureEnum());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const int32_t fold = F(u"booklet-fold-type").GetFeatureEnum();
+    const int32_t trim = F(u"booklet-trim-width").GetFeatureEnum();
+
+    EXPECT_EQ(required(), std::vector<int32_t>{fold});
+    EXPECT_EQ(caps.GetNumberOfHeldRequiredChildren(), 1u);
+    EXPECT_EQ(caps.GetRequiredChildFeatures(booklet).get(), caps.GetRequiredChildFeatures(booklet).get());
+
+    caps.AddListOfFeaturesRequiredCapability(booklet, F(u"booklet-trim-width"), true);
+    EXPECT_EQ(required(), (std::vector<int32_t>{std::min(fold, trim), std::max(fold, trim)}));
+
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, false);
+    EXPECT_EQ(required(), std::vector<int32_t>{trim});
+
+    caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+    EXPECT_TRUE(required().empty());
 }
 
 TEST_F(Capabilities, ReadOnlyByCapabilities)
