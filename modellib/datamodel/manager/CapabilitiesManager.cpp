@@ -465,6 +465,54 @@ SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const Setti
         .GetAsSharedFeatureIdIndexedSets();
 }
 
+bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
+                                                       bool includeStatusFeatures) const
+{
+    FeatureIdWithContext context;
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        context = FeatureIdWithContext(setting);
+        if (context.ContainsCpssContextSettings())
+            context = FeatureIdWithContext(*context.GetWithoutCpssContextSettings());
+    }
+    const FeatureId& owner =
+        context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
+    // Asked every time: the vocabulary may give the owner the list later.
+    if (HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES)) {
+        if (m_uHeldMembersChangeCount != m_uChangeCount) {
+            m_oHeldSupportedMembers.clear();
+            m_uHeldMembersChangeCount = m_uChangeCount;
+        }
+        bool member = false;
+        if (const auto it = m_oHeldSupportedMembers.find(context); it != m_oHeldSupportedMembers.end()) {
+            member = std::binary_search(it->second.begin(), it->second.end(), feature.GetFeatureEnum());
+        } else {
+            const uint64_t before = m_uChangeCount;
+            bool inherited = false;
+            const ListOfFeaturesSettingsReference reference =
+                GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
+            std::vector<int32_t> members;
+            const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
+            for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
+                for (const SharedFeatureIdPtr& held : sets.GetSharedFeatureIdSetRef(i).GetSet())
+                    if (held)
+                        members.push_back(held->GetFeatureEnum());
+            std::sort(members.begin(), members.end());
+            members.erase(std::unique(members.begin(), members.end()), members.end());
+            member = std::binary_search(members.begin(), members.end(), feature.GetFeatureEnum());
+            // An inherited list is read again every time, with what its
+            // reading does; so is one whose reading changed the capabilities.
+            if (!inherited && m_uChangeCount == before && m_uHeldMembersChangeCount == before)
+                m_oHeldSupportedMembers.emplace(context, std::move(members));
+        }
+        if (member)
+            return true;
+    }
+    const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
+    if (!includeStatusFeatures || kpif || !m_pStatusFeatureManager)
+        return false;
+    return m_pStatusFeatureManager->GetSupportedStatusFeatures(context).IsFeatureIdInSet(feature);
+}
+
 ListOfFeaturesSettingsReference CapabilitiesManager::GetUserDefinableFeatures(
     const FeatureIdWithContext& collection) const
 {

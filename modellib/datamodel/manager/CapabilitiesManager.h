@@ -118,6 +118,10 @@ public:
     // ---- ICapabilitiesIntegrator -------------------------------------------------
     SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting,
                                                     bool includeStatusFeatures) const override;
+    // The members of a list read without inheritance are held until the
+    // capabilities change; status features are asked every time.
+    bool IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
+                                      bool includeStatusFeatures) const override;
     ListOfFeaturesSettingsReference GetUserDefinableFeatures(const FeatureIdWithContext& collection) const override;
     bool GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const override;
     bool GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower, Dimension& upper) const override;
@@ -356,6 +360,12 @@ private:
     };
     mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
         m_oHeldSupportedLists;
+    // The sorted feature numbers of the supported-features lists that
+    // IsFeatureInSupportedFeatures read without inheritance, per context.
+    mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator>
+        m_oHeldSupportedMembers;
+    // The change count that the held members were read at.
+    mutable uint64_t m_uHeldMembersChangeCount = 0;
     // Moved also where a reader forgets the answers (const).
     mutable uint64_t m_uChangeCount = 0;
     // The change count that the held lists were read at.
