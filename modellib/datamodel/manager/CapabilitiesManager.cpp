@@ -278,34 +278,49 @@ FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& fe
     return feature;
 }
 
-void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer) const
+void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer,
+                                      const AnswerPlace* found) const
 {
-    if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
-        *exact->second = answer;
-        return;
-    }
-    // One search: the place found serves the insertion.
-    const auto it = m_oSupportedAnswers.lower_bound(context);
-    if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
-        it->second = answer;
-        return;
+    AnswerCache::iterator it;
+    if (found && found->generation == m_uAnswersGeneration) {
+        // Nothing was added since the look-up missed: neither index holds
+        // the context and its place is the one the look-up found.
+        it = found->place;
+    } else {
+        if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
+            *exact->second = answer;
+            return;
+        }
+        // One search: the place found serves the insertion.
+        it = m_oSupportedAnswers.lower_bound(context);
+        if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
+            it->second = answer;
+            return;
+        }
     }
     const auto made =
         m_oSupportedAnswers.emplace_hint(it, SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
+    ++m_uAnswersGeneration;
     m_oExactAnswers.emplace(made->first.get(), &made->second);
 }
 
-bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const
+bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place) const
 {
-    if (m_oSupportedAnswers.empty())
+    if (m_oSupportedAnswers.empty()) {
+        if (place)
+            *place = AnswerPlace{m_oSupportedAnswers.end(), m_uAnswersGeneration};
         return false;
+    }
     if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
         answer = *exact->second;
         return true;
     }
-    const auto it = m_oSupportedAnswers.find(context);
-    if (it == m_oSupportedAnswers.end())
+    const auto it = m_oSupportedAnswers.lower_bound(context);
+    if (it == m_oSupportedAnswers.end() || m_oSupportedAnswers.key_comp()(context, it->first)) {
+        if (place)
+            *place = AnswerPlace{it, m_uAnswersGeneration};
         return false;
+    }
     answer = it->second;
     return true;
 }
@@ -314,6 +329,7 @@ void CapabilitiesManager::ForgetAnswers() const
 {
     m_oExactAnswers.clear();
     m_oSupportedAnswers.clear();
+    ++m_uAnswersGeneration;
 }
 
 bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const
@@ -643,14 +659,15 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         return IsSupported(FeatureIdWithContext(*feature.GetFeatureWithoutCpssContextSettings()), useCache,
                            cacheForAncestors);
     bool answer = true;
-    if (useCache && LookUpAnswer(feature, answer))
+    AnswerPlace place;
+    if (useCache && LookUpAnswer(feature, answer, &place))
         return answer;
     answer = true;
     if (feature.HasSettingParent())
         answer = IsFeatureSupportedInParent(ParentOf(feature), feature.GetFeatureId(), cacheForAncestors,
                                             cacheForAncestors);
     if (useCache)
-        StoreAnswer(feature, answer);
+        StoreAnswer(feature, answer, &place);
     return answer;
 }
 
@@ -664,7 +681,8 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
                                           feature, useCache, cacheForAncestors);
     const FeatureIdWithContext asked(parent, feature);
     bool answer = true;
-    if (useCache && LookUpAnswer(asked, answer))
+    AnswerPlace place;
+    if (useCache && LookUpAnswer(asked, answer, &place))
         return answer;
     answer = true;
     if (!parent.IsFeatJob())
@@ -676,7 +694,7 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
     if (answer)
         answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
     if (useCache)
-        StoreAnswer(asked, answer);
+        StoreAnswer(asked, answer, &place);
     return answer;
 }
 

@@ -330,8 +330,15 @@ private:
     // (its feature numbers) until the capabilities change.
     bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
     void NoteCapabilitiesChanged() const noexcept { ++m_uChangeCount; }
-    void StoreAnswer(const SettingIdWithContext& context, bool answer) const;
-    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer) const;
+    // Where a context that LookUpAnswer did not find goes in the cache, for
+    // the StoreAnswer that follows; of use while no answer was added or
+    // forgotten since.
+    struct AnswerPlace {
+        AnswerCache::iterator place;
+        uint64_t generation = ~uint64_t(0);
+    };
+    void StoreAnswer(const SettingIdWithContext& context, bool answer, const AnswerPlace* found = nullptr) const;
+    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place = nullptr) const;
     // Empties the cache of supported answers and its index.
     void ForgetAnswers() const;
     void Notify();
@@ -352,6 +359,8 @@ private:
     SupportedFeatureNotificationManager* m_pSupportedFeatureNotificationManager = nullptr;
     mutable AnswerCache m_oSupportedAnswers;
     mutable ExactAnswerIndex m_oExactAnswers;
+    // Moves whenever an answer is added to the cache or the cache is emptied.
+    mutable uint64_t m_uAnswersGeneration = 0;
     // The supported-features lists read with inheritance, per collection:
     // absent (no list found) or the sorted feature numbers of the list.
     struct HeldSupportedList {
