@@ -47,6 +47,13 @@ public:
     // features). Returned by value: no caller shares the sets.
     virtual SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting,
                                                             bool includeStatusFeatures) const = 0;
+    // Whether the feature is in what GetSupportedFeatures answers, without
+    // a copy of the sets where the integrator can tell.
+    virtual bool IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
+                                              bool includeStatusFeatures) const
+    {
+        return GetSupportedFeatures(setting, includeStatusFeatures).IsFeatureIdInAnySet(feature);
+    }
     // The user-definable list of a collection (an empty reference for a
     // status feature).
     virtual ListOfFeaturesSettingsReference GetUserDefinableFeatures(const FeatureIdWithContext& collection) const = 0;

@@ -372,8 +372,7 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
         read(&feature, [&paths](int32_t, const FeatureIdWithContext& path) { paths.push_back(path); });
     }
     // A feature of the job level's own list, without a capability of its own.
-    const SharedFeatureIdIndexedSets rootFeatures = m_pCapabilities->GetSupportedFeatures(FeatureIdWithContext(), true);
-    if (rootFeatures.IsFeatureIdInAnySet(feature))
+    if (m_pCapabilities->IsFeatureInSupportedFeatures(FeatureIdWithContext(), feature, true))
         paths.push_back(FeatureIdWithContext(feature));
 }
 

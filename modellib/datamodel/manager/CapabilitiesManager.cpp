@@ -278,34 +278,49 @@ FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& fe
     return feature;
 }
 
-void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer) const
+void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer,
+                                      const AnswerPlace* found) const
 {
-    if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
-        *exact->second = answer;
-        return;
-    }
-    // One search: the place found serves the insertion.
-    const auto it = m_oSupportedAnswers.lower_bound(context);
-    if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
-        it->second = answer;
-        return;
+    AnswerCache::iterator it;
+    if (found && found->generation == m_uAnswersGeneration) {
+        // Nothing was added since the look-up missed: neither index holds
+        // the context and its place is the one the look-up found.
+        it = found->place;
+    } else {
+        if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
+            *exact->second = answer;
+            return;
+        }
+        // One search: the place found serves the insertion.
+        it = m_oSupportedAnswers.lower_bound(context);
+        if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
+            it->second = answer;
+            return;
+        }
     }
     const auto made =
         m_oSupportedAnswers.emplace_hint(it, SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
+    ++m_uAnswersGeneration;
     m_oExactAnswers.emplace(made->first.get(), &made->second);
 }
 
-bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer) const
+bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place) const
 {
-    if (m_oSupportedAnswers.empty())
+    if (m_oSupportedAnswers.empty()) {
+        if (place)
+            *place = AnswerPlace{m_oSupportedAnswers.end(), m_uAnswersGeneration};
         return false;
+    }
     if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
         answer = *exact->second;
         return true;
     }
-    const auto it = m_oSupportedAnswers.find(context);
-    if (it == m_oSupportedAnswers.end())
+    const auto it = m_oSupportedAnswers.lower_bound(context);
+    if (it == m_oSupportedAnswers.end() || m_oSupportedAnswers.key_comp()(context, it->first)) {
+        if (place)
+            *place = AnswerPlace{it, m_uAnswersGeneration};
         return false;
+    }
     answer = it->second;
     return true;
 }
@@ -314,6 +329,7 @@ void CapabilitiesManager::ForgetAnswers() const
 {
     m_oExactAnswers.clear();
     m_oSupportedAnswers.clear();
+    ++m_uAnswersGeneration;
 }
 
 bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const
@@ -465,6 +481,54 @@ SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const Setti
         .GetAsSharedFeatureIdIndexedSets();
 }
 
+bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
+                                                       bool includeStatusFeatures) const
+{
+    FeatureIdWithContext context;
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        context = FeatureIdWithContext(setting);
+        if (context.ContainsCpssContextSettings())
+            context = FeatureIdWithContext(*context.GetWithoutCpssContextSettings());
+    }
+    const FeatureId& owner =
+        context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
+    // Asked every time: the vocabulary may give the owner the list later.
+    if (HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES)) {
+        if (m_uHeldMembersChangeCount != m_uChangeCount) {
+            m_oHeldSupportedMembers.clear();
+            m_uHeldMembersChangeCount = m_uChangeCount;
+        }
+        bool member = false;
+        if (const auto it = m_oHeldSupportedMembers.find(context); it != m_oHeldSupportedMembers.end()) {
+            member = std::binary_search(it->second.begin(), it->second.end(), feature.GetFeatureEnum());
+        } else {
+            const uint64_t before = m_uChangeCount;
+            bool inherited = false;
+            const ListOfFeaturesSettingsReference reference =
+                GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
+            std::vector<int32_t> members;
+            const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
+            for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
+                for (const SharedFeatureIdPtr& held : sets.GetSharedFeatureIdSetRef(i).GetSet())
+                    if (held)
+                        members.push_back(held->GetFeatureEnum());
+            std::sort(members.begin(), members.end());
+            members.erase(std::unique(members.begin(), members.end()), members.end());
+            member = std::binary_search(members.begin(), members.end(), feature.GetFeatureEnum());
+            // An inherited list is read again every time, with what its
+            // reading does; so is one whose reading changed the capabilities.
+            if (!inherited && m_uChangeCount == before && m_uHeldMembersChangeCount == before)
+                m_oHeldSupportedMembers.emplace(context, std::move(members));
+        }
+        if (member)
+            return true;
+    }
+    const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
+    if (!includeStatusFeatures || kpif || !m_pStatusFeatureManager)
+        return false;
+    return m_pStatusFeatureManager->GetSupportedStatusFeatures(context).IsFeatureIdInSet(feature);
+}
+
 ListOfFeaturesSettingsReference CapabilitiesManager::GetUserDefinableFeatures(
     const FeatureIdWithContext& collection) const
 {
@@ -613,14 +677,15 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         return IsSupported(FeatureIdWithContext(*feature.GetFeatureWithoutCpssContextSettings()), useCache,
                            cacheForAncestors);
     bool answer = true;
-    if (useCache && LookUpAnswer(feature, answer))
+    AnswerPlace place;
+    if (useCache && LookUpAnswer(feature, answer, &place))
         return answer;
     answer = true;
     if (feature.HasSettingParent())
         answer = IsFeatureSupportedInParent(ParentOf(feature), feature.GetFeatureId(), cacheForAncestors,
                                             cacheForAncestors);
     if (useCache)
-        StoreAnswer(feature, answer);
+        StoreAnswer(feature, answer, &place);
     return answer;
 }
 
@@ -634,7 +699,8 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
                                           feature, useCache, cacheForAncestors);
     const FeatureIdWithContext asked(parent, feature);
     bool answer = true;
-    if (useCache && LookUpAnswer(asked, answer))
+    AnswerPlace place;
+    if (useCache && LookUpAnswer(asked, answer, &place))
         return answer;
     answer = true;
     if (!parent.IsFeatJob())
@@ -646,7 +712,7 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
     if (answer)
         answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
     if (useCache)
-        StoreAnswer(asked, answer);
+        StoreAnswer(asked, answer, &place);
     return answer;
 }
 

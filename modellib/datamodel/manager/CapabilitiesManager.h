@@ -118,6 +118,10 @@ public:
     // ---- ICapabilitiesIntegrator -------------------------------------------------
     SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting,
                                                     bool includeStatusFeatures) const override;
+    // The members of a list read without inheritance are held until the
+    // capabilities change; status features are asked every time.
+    bool IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
+                                      bool includeStatusFeatures) const override;
     ListOfFeaturesSettingsReference GetUserDefinableFeatures(const FeatureIdWithContext& collection) const override;
     bool GetIntegerRange(const FeatureIdWithContext& feature, int32_t& lower, int32_t& upper) const override;
     bool GetDimensionRange(const FeatureIdWithContext& feature, Dimension& lower, Dimension& upper) const override;
@@ -335,8 +339,15 @@ private:
     // (its feature numbers) until the capabilities change.
     bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
     void NoteCapabilitiesChanged() const noexcept { ++m_uChangeCount; }
-    void StoreAnswer(const SettingIdWithContext& context, bool answer) const;
-    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer) const;
+    // Where a context that LookUpAnswer did not find goes in the cache, for
+    // the StoreAnswer that follows; of use while no answer was added or
+    // forgotten since.
+    struct AnswerPlace {
+        AnswerCache::iterator place;
+        uint64_t generation = ~uint64_t(0);
+    };
+    void StoreAnswer(const SettingIdWithContext& context, bool answer, const AnswerPlace* found = nullptr) const;
+    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place = nullptr) const;
     // Empties the cache of supported answers and its index.
     void ForgetAnswers() const;
     void Notify();
@@ -357,6 +368,8 @@ private:
     SupportedFeatureNotificationManager* m_pSupportedFeatureNotificationManager = nullptr;
     mutable AnswerCache m_oSupportedAnswers;
     mutable ExactAnswerIndex m_oExactAnswers;
+    // Moves whenever an answer is added to the cache or the cache is emptied.
+    mutable uint64_t m_uAnswersGeneration = 0;
     // The supported-features lists read with inheritance, per collection:
     // absent (no list found) or the sorted feature numbers of the list.
     struct HeldSupportedList {
@@ -365,6 +378,12 @@ private:
     };
     mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
         m_oHeldSupportedLists;
+    // The sorted feature numbers of the supported-features lists that
+    // IsFeatureInSupportedFeatures read without inheritance, per context.
+    mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator>
+        m_oHeldSupportedMembers;
+    // The change count that the held members were read at.
+    mutable uint64_t m_uHeldMembersChangeCount = 0;
     // Moved also where a reader forgets the answers (const).
     mutable uint64_t m_uChangeCount = 0;
     // The change count that the held lists were read at.

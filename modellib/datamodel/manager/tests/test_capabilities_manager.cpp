@@ -317,6 +317,82 @@ TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
     }
 }
 
+// The membership test of a supported-features list answers what a copy of
+// the list would: between two asks every kind of change of the capabilities
+// is seen, at the job level, at a collection and where the list is inherited.
+TEST(HeldSupportedLists, MembershipFollowsEveryChangeBetweenTwoAsks)
+{
+    const FeatureIdWithContext job;
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
+    const auto list = [](std::initializer_list<const char16_t*> names) {
+        std::vector<FeatureId> features;
+        for (const char16_t* name : names)
+            features.push_back(F(name));
+        return features;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CapsModel&)> change;
+        FeatureIdWithContext context;
+        const char16_t* member;
+        bool before;
+        bool after;
+    } cases[] = {
+        {"job level: one member merged in",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, F(u"booklet-trim-width"), true); }, job,
+         u"booklet-trim-width", false, true},
+        {"job level: members merged in",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-trim-width"}), true); },
+         job, u"booklet-trim-width", false, true},
+        {"job level: list replaced",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-trim-width"}), false); },
+         job, u"cover-front", true, false},
+        {"job level: member removed",
+         [&](CapsModel& m) { m.caps.RemoveFeatureCapability(cover); }, job, u"cover-front", true, false},
+        {"job level: list replaced in the store",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(
+                 CapabilityIdWithContext(FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)),
+                                         CAPTYPE_SUPPORTED_FEATURES),
+                 list({u"booklet-trim-width"}));
+         },
+         job, u"booklet-making", true, false},
+        {"job level: answers cleared",
+         [&](CapsModel& m) { m.caps.ClearSupportedAnswers(); }, job, u"booklet-making", true, true},
+        {"collection: member merged in",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         booklet, u"booklet-trim-width", false, true},
+        {"collection: capabilities copied over",
+         [&](CapsModel& m) { m.caps.CopyListOfAttributesCapabilities(cover, booklet); }, booklet,
+         u"booklet-fold-type", true, false},
+        {"inherited list changed where it is kept",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         nested, u"booklet-trim-width", false, true},
+        {"inherited list replaced by one of its own",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, list({u"booklet-trim-width"}), false); },
+         nested, u"booklet-fold-type", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-making", u"cover-front"}), true);
+        m.caps.AddListOfFeaturesSupportedCapability(cover, list({u"booklet-making"}), true);
+        m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-fold-type"}), true);
+        const FeatureId member = F(c.member);
+        const auto copied = [&] { return m.caps.GetSupportedFeatures(c.context, true).IsFeatureIdInAnySet(member); };
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(m.caps.IsFeatureInSupportedFeatures(c.context, member, true), c.before) << ask;
+            EXPECT_EQ(copied(), c.before) << ask;
+        }
+        c.change(m);
+        EXPECT_EQ(m.caps.IsFeatureInSupportedFeatures(c.context, member, true), c.after);
+        EXPECT_EQ(copied(), c.after);
+        EXPECT_EQ(m.caps.IsFeatureInSupportedFeatures(c.context, member, true), c.after);
+    }
+}
+
 TEST(HeldSupportedLists, TwoModelsKeepTheirOwn)
 {
     const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
