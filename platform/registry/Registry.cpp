@@ -467,6 +467,18 @@ struct Connection {
     uint32_t stampUid = 0;
     bool stampLow = false;
 
+    // For RegReads: moves whenever the caches start anew, the identity
+    // changes or a write is not one of this thread's value-only writes on
+    // current caches; those writes are listed (key id and folded name, as
+    // in `cache`) since it last moved.
+    uint64_t epoch = NextChangeStamp();
+    std::vector<std::string> ownWrites;
+    static constexpr size_t kMaxOwnWrites = 256;
+    void NewEpoch() {
+        epoch = NextChangeStamp();
+        ownWrites.clear();
+    }
+
     // Whether the caches may be used, after dropping what may be stale.
     bool CachesValid() {
         uint64_t version = 0;
@@ -485,6 +497,7 @@ struct Connection {
             keyLists.clear();
             valueLists.clear();
             stamp = NextChangeStamp();
+            NewEpoch();
             cacheVersion = version;
             cacheStartMs = now;
             // The process's uid is asked again as often as the caches start
@@ -510,6 +523,7 @@ struct Connection {
         keyLists.clear();
         valueLists.clear();
         stamp = NextChangeStamp();
+        NewEpoch();
         ++t_ownChanges;
     }
     // The values the write transaction under way changed and nothing else
@@ -549,6 +563,14 @@ struct Connection {
                 valueLists.erase(keyId);
             }
             cacheVersion = before + raised;
+            if (ownWrites.size() + changedValues.size() > kMaxOwnWrites) {
+                NewEpoch();
+            } else {
+                for (std::string& entry : changedValues)
+                    ownWrites.push_back(std::move(entry));
+            }
+        } else {
+            NewEpoch();
         }
         changedValues.clear();
         changedValuesOnly = false;
@@ -1953,8 +1975,41 @@ uint64_t StampOf(Connection& c, uint32_t uid) noexcept {
         c.stampUid = uid;
         c.stampLow = low;
         c.stamp = NextChangeStamp();
+        c.NewEpoch();
     }
     return c.stamp;
+}
+
+// The connection RegChangeStamp would answer from, current and holding the
+// caller's own store (else null); its stamp taken, so that its epoch is
+// current too.
+template <class Use>
+auto WithCurrentConnection(Use use) noexcept {
+    if (Connection* kept = t_connection; kept && !t_inCall &&
+        g_failure.load(std::memory_order_acquire) == ERROR_SUCCESS &&
+        kept->generation == g_generation.load(std::memory_order_acquire) &&
+        kept->forkGeneration == g_forkGeneration.load(std::memory_order_relaxed)) {
+        const uint32_t uid = GetThreadUid();
+        const auto own = kept->users.find(uid);
+        if (own != kept->users.end() && own->second == ERROR_SUCCESS)
+            return use(StampOf(*kept, uid) != 0 ? kept : nullptr);
+    }
+    ConnectionRef ref;
+    if (ref.Acquire() != ERROR_SUCCESS)
+        return use(static_cast<Connection*>(nullptr));
+    return use(StampOf(*ref, CallerUid()) != 0 ? &*ref : nullptr);
+}
+
+// The reads being recorded on this thread (innermost last).
+thread_local std::vector<RegReads*> t_recorders;
+
+void RecordValueRead(const std::string& probe) {
+    for (RegReads* reads : t_recorders)
+        reads->values.push_back(probe);
+}
+void RecordKeyRead(int64_t key) {
+    for (RegReads* reads : t_recorders)
+        reads->keys.push_back(key);
 }
 }  // namespace
 
@@ -1975,6 +2030,50 @@ uint64_t RegChangeStamp() noexcept {
     if (ref.Acquire() != ERROR_SUCCESS)
         return 0;
     return StampOf(*ref, CallerUid());
+}
+
+RegReadRecorder::RegReadRecorder(RegReads& into) noexcept : m_into(into) {
+    into = RegReads{};
+    WithCurrentConnection([&](Connection* c) {
+        if (c) {
+            into.m_epoch = c->epoch;
+            into.m_writes = c->ownWrites.size();
+        }
+        return 0;
+    });
+    try {
+        t_recorders.push_back(&into);
+        m_recording = true;
+    } catch (...) {
+        into.m_epoch = 0;
+    }
+}
+
+RegReadRecorder::~RegReadRecorder() {
+    if (!m_recording)
+        return;
+    const auto it = std::find(t_recorders.rbegin(), t_recorders.rend(), &m_into);
+    if (it != t_recorders.rend())
+        t_recorders.erase(std::next(it).base());
+}
+
+bool RegReadsHold(const RegReads& reads) noexcept {
+    if (reads.m_epoch == 0)
+        return false;
+    return WithCurrentConnection([&](Connection* c) {
+        if (!c || c->epoch != reads.m_epoch || c->ownWrites.size() < reads.m_writes)
+            return false;
+        for (size_t i = reads.m_writes; i < c->ownWrites.size(); ++i) {
+            const std::string& written = c->ownWrites[i];
+            if (std::find(reads.values.begin(), reads.values.end(), written) != reads.values.end())
+                return false;
+            int64_t key = 0;
+            std::memcpy(&key, written.data(), sizeof(key));
+            if (std::find(reads.keys.begin(), reads.keys.end(), key) != reads.keys.end())
+                return false;
+        }
+        return true;
+    });
 }
 
 uint64_t RegThreadChangeCount() noexcept {
@@ -2008,10 +2107,14 @@ uint32_t ReadValue(HKEY key, std::u16string_view name, const CachedValue*& out) 
     Connection& c = *t.conn;
     FoldedName fold(name);
     auto* cache = c.CachesValid() ? &c.cache : nullptr;
-    if (cache) {
+    if (cache || !t_recorders.empty()) {
         const int64_t id = t.base.row.id;
         c.probe.assign(reinterpret_cast<const char*>(&id), sizeof(id));
         c.probe.append(fold.data(), static_cast<size_t>(fold.size()));
+        if (!t_recorders.empty())
+            RecordValueRead(c.probe);
+    }
+    if (cache) {
         auto it = cache->find(c.probe);
         if (it != cache->end()) {
             out = &it->second;
@@ -2319,6 +2422,7 @@ uint32_t RegEnumValue(HKEY key, uint32_t index, std::u16string* name, uint32_t* 
     if (!(t.base.granted & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     Connection& c = *t.conn;
+    RecordKeyRead(t.base.row.id);
     Query q(c, kEnumValue, StoreOfId(t.base.row.id));
     q.Bind(1, t.base.row.id);
     q.Bind(2, static_cast<int64_t>(index));
@@ -2356,6 +2460,8 @@ uint32_t ListNames(HKEY key, Stmt which, uint32_t right, std::vector<std::u16str
     if (!(call.t.base.granted & right))
         return ERROR_ACCESS_DENIED;
     Connection& c = call.c();
+    if (which == kListValues)
+        RecordKeyRead(call.t.base.row.id);
     auto* lists = !c.CachesValid() ? nullptr : which == kListKeys ? &c.keyLists : &c.valueLists;
     if (lists) {
         const auto it = lists->find(call.t.base.row.id);
@@ -2400,6 +2506,7 @@ uint32_t RegQueryInfoKey(HKEY key, RegKeyInfo& info) {
         return err;
     Connection& c = call.c();
     const Target& t = call.t;
+    RecordKeyRead(t.base.row.id);
     {
         Query q(c, kKeyMeta, StoreOfId(t.base.row.id));
         q.Bind(1, t.base.row.id);

@@ -180,6 +180,38 @@ uint64_t RegChangeStamp() noexcept;
 // operation's stamp shows it.
 uint64_t RegThreadChangeCount() noexcept;
 
+// What this thread read of the registry while a RegReadRecorder for it
+// lived: the values it read (by key and name, found or missing) and the
+// keys whose every value it listed, enumerated or asked the information
+// of. An answer computed from those reads alone may be given again while
+// RegReadsHold(reads) on the same thread: no write committed by another
+// thread or process since the recording began, no key created, deleted,
+// renamed or opened up, the same identity, the caches not started anew
+// (which they do at least once a second), and no write of this thread to
+// any of the values read (this thread's writes to other values keep it).
+// Finer than RegChangeStamp for work that reads a few values that this
+// thread's own writes to other values do not touch.
+struct RegReads {
+    std::vector<std::string> values;  // key id and case-folded name, as kept internally
+    std::vector<int64_t> keys;
+    uint64_t m_epoch = 0;  // 0: nothing may be kept
+    size_t m_writes = 0;
+};
+// Records this thread's reads into `into` (cleared first) while it lives;
+// recorders nest, each one gets every read.
+class RegReadRecorder {
+public:
+    explicit RegReadRecorder(RegReads& into) noexcept;
+    ~RegReadRecorder();
+    RegReadRecorder(const RegReadRecorder&) = delete;
+    RegReadRecorder& operator=(const RegReadRecorder&) = delete;
+
+private:
+    RegReads& m_into;
+    bool m_recording = false;
+};
+bool RegReadsHold(const RegReads& reads) noexcept;
+
 // The platform's call: with data null, *size receives the size; a buffer too
 // small gives ERROR_MORE_DATA with *size set to the size needed. Needs
 // KEY_QUERY_VALUE. A missing value is ERROR_FILE_NOT_FOUND.

@@ -746,13 +746,15 @@ void ReadJobs(HKEY queue, const std::u16string& queueName, uint32_t level, std::
 namespace {
 
 // The ids and stored positions of the jobs of the caller's view of one
-// queue, as this thread last walked them. Answered again while the
-// registry's change stamp holds: any process's write (a job added, moved or
-// removed, a user's first job among them: its id is claimed in the
-// machine's store), another identity on the thread, a store attached or
-// detached, and at least once a second.
+// queue, as this thread last walked them. Answered again while what the walk
+// read holds (plat::RegReadsHold): no other thread's or process's write (a
+// job added, moved or removed, a user's first job among them: its id is
+// claimed in the machine's store), no key made or removed, no write of this
+// thread to a position it read, the same identity, and at least once a
+// second. This thread's writes to the jobs' other fields keep it.
 struct JobPositionsMemo {
-    uint64_t stamp = 0;
+    RegReads reads;
+    bool kept = false;
     std::u16string queueName;
     std::vector<std::pair<uint32_t, uint32_t>> jobs;
 };
@@ -760,14 +762,16 @@ thread_local JobPositionsMemo t_jobPositions;
 
 const std::vector<std::pair<uint32_t, uint32_t>>& StoredJobPositions(HKEY queue, const std::u16string& queueName) {
     JobPositionsMemo& memo = t_jobPositions;
-    const uint64_t stamp = RegChangeStamp();
-    if (stamp != 0 && stamp == memo.stamp && queueName == memo.queueName) return memo.jobs;
-    memo.stamp = 0;
+    if (memo.kept && queueName == memo.queueName && RegReadsHold(memo.reads)) return memo.jobs;
+    memo.kept = false;
     memo.jobs.clear();
-    VisitJobPositions(queue, [&](uint32_t id, uint32_t position) { memo.jobs.emplace_back(id, position); });
+    {
+        RegReadRecorder recorder(memo.reads);
+        VisitJobPositions(queue, [&](uint32_t id, uint32_t position) { memo.jobs.emplace_back(id, position); });
+    }
     // Kept only when nothing moved while the walk read.
-    if (stamp != 0 && RegChangeStamp() == stamp) {
-        memo.stamp = stamp;
+    if (RegReadsHold(memo.reads)) {
+        memo.kept = true;
         memo.queueName = queueName;
     }
     return memo.jobs;

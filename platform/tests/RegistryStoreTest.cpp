@@ -573,3 +573,96 @@ TEST(StoreTest, FirstUseByManyProcessesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+constexpr const char16_t* kReadSetKey = u"Software\\Kovra\\ReadSet";
+}  // namespace
+
+// Run only as a child of StoreTest.RecordedReadsFollowEveryOtherWriter: sets
+// "a" of the key to the role.
+TEST(RegistryChild, ReadSetWriter) {
+    const std::string role = childprocess::Role();
+    if (role.empty())
+        GTEST_SKIP() << "runs only as a child process";
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kReadSetKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"a", Ascii(role)), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// What was read while a recorder lived holds through this thread's writes
+// to other values, and through none to the values read (by name in any
+// case, or by listing), nor through another thread's or process's write.
+TEST(StoreTest, RecordedReadsFollowEveryOtherWriter) {
+    ScopedKovraRoot root;
+    HKEY key = kNullKey;
+    HKEY other = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kReadSetKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, std::u16string(kReadSetKey) + u"\\Other", 0, KEY_ALL_ACCESS, &other),
+              ERROR_SUCCESS);
+    for (const char16_t* name : {u"a", u"b"})
+        ASSERT_EQ(SetString(key, name, u"first"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(other, u"a", u"first"), ERROR_SUCCESS);
+    // Reads "a" (and "missing", which is not there) of the key.
+    const auto record = [&](RegReads& reads) {
+        RegReadRecorder recorder(reads);
+        const std::u16string a = GetString(key, u"a");
+        EXPECT_EQ(GetString(key, u"missing"), u"<missing>");
+        return a;
+    };
+    RegReads reads;
+    EXPECT_EQ(record(reads), u"first");
+    EXPECT_TRUE(RegReadsHold(reads));
+
+    // This thread's writes: another value of the key, the same name in
+    // another key, keep it; the value read (named in another case), or one
+    // found missing, end it.
+    struct Case {
+        HKEY key;
+        const char16_t* name;
+        bool holds;
+    };
+    for (const Case& c : {Case{key, u"b", true}, Case{other, u"a", true}, Case{key, u"A", false},
+                          Case{key, u"MISSING", false}}) {
+        ASSERT_EQ(record(reads), GetString(key, u"a"));
+        ASSERT_TRUE(RegReadsHold(reads));
+        ASSERT_EQ(SetString(c.key, c.name, u"second"), ERROR_SUCCESS);
+        EXPECT_EQ(RegReadsHold(reads), c.holds) << "write of " << std::string(c.name, c.name + 1);
+        ASSERT_EQ(RegDeleteValue(key, u"missing"), c.name == std::u16string(u"MISSING") ? ERROR_SUCCESS
+                                                                                        : ERROR_FILE_NOT_FOUND);
+    }
+
+    // A listing of the key's values counts every one of them.
+    {
+        RegReadRecorder recorder(reads);
+        std::vector<std::u16string> names;
+        ASSERT_EQ(RegEnumValueNames(key, names), ERROR_SUCCESS);
+    }
+    ASSERT_TRUE(RegReadsHold(reads));
+    ASSERT_EQ(SetString(key, u"b", u"third"), ERROR_SUCCESS);
+    EXPECT_FALSE(RegReadsHold(reads));
+
+    // Another thread's write of a value never read here.
+    EXPECT_EQ(record(reads), u"second");
+    ASSERT_TRUE(RegReadsHold(reads));
+    std::thread([&] { EXPECT_EQ(SetString(other, u"z", u"thread"), ERROR_SUCCESS); }).join();
+    EXPECT_FALSE(RegReadsHold(reads));
+
+    // Another process's write of the value read: the next read shows it.
+    EXPECT_EQ(record(reads), u"second");
+    ASSERT_TRUE(RegReadsHold(reads));
+    const pid_t writer = childprocess::Start("RegistryChild.ReadSetWriter", "child");
+    ASSERT_GT(writer, 0);
+    ASSERT_EQ(childprocess::Wait(writer), 0);
+    EXPECT_FALSE(RegReadsHold(reads));
+    EXPECT_EQ(record(reads), u"child");
+    EXPECT_TRUE(RegReadsHold(reads));
+
+    // A key made since ends it too.
+    HKEY made = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(key, u"Made", 0, KEY_ALL_ACCESS, &made), ERROR_SUCCESS);
+    EXPECT_FALSE(RegReadsHold(reads));
+    RegCloseKey(made);
+    RegCloseKey(other);
+    RegCloseKey(key);
+}

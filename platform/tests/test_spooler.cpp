@@ -1454,6 +1454,23 @@ TEST_F(SpoolerTest, EachReadSeesTheQueueAsItIsNow) {
     ASSERT_EQ(EnumJobs(m_admin, 0, 10, 1, jobs), ERROR_SUCCESS);
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[2].jobId, b);
+
+    // This thread's own move; then a change of the job's other fields, which
+    // leaves the places as they are, and another process's move after it.
+    JobInfo j;
+    ASSERT_EQ(GetJob(m_admin, b, 2, j), ERROR_SUCCESS);
+    j.position = 1;
+    ASSERT_EQ(SetJob(m_admin, b, 2, &j, 0), ERROR_SUCCESS);
+    EXPECT_EQ(positionOf(b), 1u);
+    EXPECT_EQ(positionOf(a), 2u);
+    j.parameters = u"S1=changed;";
+    ASSERT_EQ(SetJob(m_admin, b, 2, &j, 0), ERROR_SUCCESS);
+    EXPECT_EQ(positionOf(b), 1u);
+    const pid_t again = childprocess::Start("SpoolerChild.ChangesTheOrderOfTheQueue", std::to_string(a));
+    ASSERT_GT(again, 0);
+    ASSERT_EQ(childprocess::Wait(again), 0);
+    EXPECT_EQ(positionOf(a), 1u);
+    EXPECT_EQ(positionOf(b), 2u);
 }
 
 TEST_F(SpoolerTest, TwoProcessesSeeOneSpooler) {

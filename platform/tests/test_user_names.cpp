@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,10 +86,11 @@ TEST_F(KeptUserNames, ChangedAnswerIsSeen) {
     accounts.WriteFile("alicia:x:1000\nbob:x:1001\n");
     EXPECT_EQ(KeptUserNameOfUid(1000), u"alicia");
 
-    // A rename in a source no file shows: seen when the registry's stamp moves.
+    // A rename in a source no file shows: seen once another thread (or
+    // process) writes to the registry (and within a second anyway).
     accounts.names[1000] = u"al";
     const uint64_t stamp = RegChangeStamp();
-    ASSERT_EQ(SetValue(u"moved"), ERROR_SUCCESS);
+    std::thread([] { EXPECT_EQ(SetValue(u"moved"), ERROR_SUCCESS); }).join();
     ASSERT_NE(RegChangeStamp(), stamp);
     EXPECT_EQ(KeptUserNameOfUid(1000), u"al");
 

@@ -52,7 +52,7 @@ std::atomic<uint64_t> g_sourceGeneration{0};
 struct KeptName {
     bool valid = false;
     uint32_t uid = 0;
-    uint64_t stamp = 0;
+    RegReads reads;  // none: the name holds while the registry's epoch does
     uint64_t generation = 0;
     FileIdentity file;
     std::u16string name;
@@ -78,9 +78,8 @@ std::u16string KeptUserNameOfUid(uint32_t uid) {
         testSource = g_source;
     }
     const Source& source = testSource.lookup ? testSource : kSystem;
-    const uint64_t stamp = RegChangeStamp();
     KeptName& kept = t_kept;
-    const bool same = kept.valid && stamp != 0 && kept.uid == uid && kept.stamp == stamp && kept.generation == generation;
+    const bool same = kept.valid && kept.uid == uid && kept.generation == generation && RegReadsHold(kept.reads);
     if (same && t_scope != 0 && kept.checkedInScope == t_scope)
         return kept.name;
     // Before the lookup: a change while it runs leaves a stale identity,
@@ -91,14 +90,19 @@ std::u16string KeptUserNameOfUid(uint32_t uid) {
         return kept.name;
     }
 
+    // Marked before the lookup too: the registry's caches starting anew
+    // (another thread's or process's write, another identity, a second
+    // gone by) while it runs make the next call ask again.
+    RegReads reads;
+    { const RegReadRecorder mark(reads); }
     std::u16string name = source.lookup ? source.lookup(uid) : GetUserNameOfUid(uid);
-    if (stamp == 0) {
+    if (!RegReadsHold(reads)) {
         kept.valid = false;
         return name;
     }
     kept.valid = true;
     kept.uid = uid;
-    kept.stamp = stamp;
+    kept.reads = std::move(reads);
     kept.generation = generation;
     kept.file = file;
     kept.name = name;

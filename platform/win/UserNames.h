@@ -4,10 +4,12 @@
 // GetUserNameOfUid asks the account database (NSS: /etc/passwd and whatever
 // else nsswitch.conf names) on every call. KeptUserNameOfUid answers the same
 // but keeps the last answer on the calling thread while it can be trusted:
-// the same uid, the registry's change stamp unchanged (it moves at least once
-// a second, so an account renamed in a source we cannot watch is seen within
-// a second) and the account file's identity (device, inode, size,
-// modification time) unchanged.
+// the same uid, no write by another thread or process and no other identity
+// in the registry since (plat::RegReadsHold of nothing read: it ends at least
+// once a second, so an account renamed in a source we cannot watch is seen
+// within a second; this thread's own writes of values keep it) and the
+// account file's identity (device, inode, size, modification time)
+// unchanged.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +21,7 @@ std::u16string KeptUserNameOfUid(uint32_t uid);
 
 // While one is alive on the calling thread (they nest), the account file is
 // examined at the first call only: later calls in the scope for the same
-// uid, while the registry's change stamp holds, take the answer kept then.
+// uid, while the kept answer holds as above, take the answer kept then.
 // An account file changed during the scope is seen by the next call after
 // the outermost scope has ended. For one operation that asks for the
 // user's name several times.
