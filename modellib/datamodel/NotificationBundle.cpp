@@ -55,21 +55,23 @@ void NotificationBundle::AddNotification(const Notification& notification)
 
 namespace {
 
-// `less(a, b)`: a orders before b (LessThan); `less` may answer for the
+// `heldBefore(h)`: the held h orders before the added one (h.LessThan(added));
+// `addedBefore(h)`: the added one orders before h. Either may answer for the
 // kinds it knows without the virtual call.
-template <class Less>
-void AddInOrder(NotificationBundle::NotificationSet& set, const SharedPtr<Notification>& notification, Less less)
+template <class HeldBefore, class AddedBefore>
+void AddInOrder(NotificationBundle::NotificationSet& set, const SharedPtr<Notification>& notification,
+                HeldBefore heldBefore, AddedBefore addedBefore)
 {
     const Notification& added = *notification;
-    if (set.empty() || less(*set.back(), added)) {
+    if (set.empty() || heldBefore(*set.back())) {
         set.push_back(notification);
         return;
     }
-    const auto position =
-        std::lower_bound(set.begin(), set.end(), added,
-                         [&less](const SharedPtr<Notification>& held, const Notification& n) { return less(*held, n); });
+    const auto position = std::lower_bound(
+        set.begin(), set.end(), added,
+        [&heldBefore](const SharedPtr<Notification>& held, const Notification&) { return heldBefore(*held); });
     // *position does not order before the added one: equal unless it orders after.
-    if (!less(added, **position))
+    if (!addedBefore(**position))
         return;
     set.insert(position, notification);
 }
@@ -83,18 +85,28 @@ bool IsFeatureChange(const Notification& n) noexcept
 
 void NotificationBundle::AddNotification(const SharedPtr<Notification>& notification)
 {
-    if (!IsFeatureChange(*notification)) {
-        AddInOrder(m_set, notification, [](const Notification& a, const Notification& b) { return a.LessThan(b); });
+    const Notification& added = *notification;
+    if (!IsFeatureChange(added)) {
+        AddInOrder(
+            m_set, notification, [&added](const Notification& held) { return held.LessThan(added); },
+            [&added](const Notification& held) { return added.LessThan(held); });
         return;
     }
     // Feature changes (what bundles mostly hold) are ordered among
     // themselves without the virtual call; any other pair as LessThan says.
-    AddInOrder(m_set, notification, [](const Notification& a, const Notification& b) {
-        if (IsFeatureChange(a) && IsFeatureChange(b))
-            return FeatureChangeNotification::Less(static_cast<const FeatureChangeNotification&>(a),
-                                                   static_cast<const FeatureChangeNotification&>(b));
-        return a.LessThan(b);
-    });
+    const auto& change = static_cast<const FeatureChangeNotification&>(added);
+    AddInOrder(
+        m_set, notification,
+        [&change](const Notification& held) {
+            if (IsFeatureChange(held))
+                return FeatureChangeNotification::Less(static_cast<const FeatureChangeNotification&>(held), change);
+            return held.LessThan(change);
+        },
+        [&change](const Notification& held) {
+            if (IsFeatureChange(held))
+                return FeatureChangeNotification::Less(change, static_cast<const FeatureChangeNotification&>(held));
+            return change.LessThan(held);
+        });
 }
 
 void NotificationBundle::RemoveHeld(const Notification* notification) noexcept

@@ -9,8 +9,6 @@
 
 namespace {
 
-// Enough for the observers of one data model served in a round.
-constexpr size_t kMaxSpareBundles = 64;
 // Room for notifications a kept bundle holds on to.
 constexpr size_t kMaxKeptMembers = 256;
 // Notifications kept for reuse.
@@ -98,10 +96,8 @@ void NotificationStagingArea::ForgetShare() noexcept
     m_share.inPlace = false;
 }
 
-void NotificationStagingArea::FlushShare()
+void NotificationStagingArea::FlushStep()
 {
-    if (!m_share.notification)
-        return;
     if (m_share.inPlace && m_share.served < m_share.holders) {
         // The places of the changed bundle that the run missed get it as it was.
         NotificationBundle& changed = *m_share.to;
@@ -114,13 +110,6 @@ void NotificationStagingArea::FlushShare()
         }
     }
     ForgetShare();
-}
-
-void NotificationStagingArea::EndSharedNotification()
-{
-    if (m_uSharedRuns > 0)
-        --m_uSharedRuns;
-    FlushShare();
 }
 
 void NotificationStagingArea::AbandonSharedNotification() noexcept
@@ -362,12 +351,8 @@ void NotificationStagingArea::DropFirstPending()
     Recycle(dropped.second);
 }
 
-void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
+void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
 {
-    if (!bundle || bundle.IsShared() || bundle->m_uPendingHolders != 0 || m_vSpareBundles.size() >= kMaxSpareBundles) {
-        bundle = m_nullBundle;
-        return;
-    }
     NotificationBundle::NotificationSet& members = bundle->m_set;
     KeepSpareNotifications(members);
     members.clear();
@@ -379,8 +364,8 @@ void NotificationStagingArea::Recycle(BundlePtr& bundle) noexcept
     } catch (...) {
         // No room to keep it: it goes as it would have without reuse.
     }
-    bundle = m_nullBundle;
 }
+
 
 void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept
 {

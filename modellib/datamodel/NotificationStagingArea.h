@@ -77,7 +77,12 @@ public:
     // walk of an observer set). End completes the bundles of the refs the
     // run missed; Abandon does it without throwing, when the run failed.
     void BeginSharedNotification() noexcept { ++m_uSharedRuns; }
-    void EndSharedNotification();
+    void EndSharedNotification()
+    {
+        if (m_uSharedRuns > 0)
+            --m_uSharedRuns;
+        FlushShare();
+    }
     void AbandonSharedNotification() noexcept;
 
     // EndSharedNotification of a run that handed `notification` to the refs
@@ -156,6 +161,9 @@ private:
 
     class DeliveryGuard;
 
+    // Enough for the observers of one data model served in a round.
+    static constexpr size_t kMaxSpareBundles = 64;
+
     void RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing);
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
     // The ref's pending place, made with no bundle (null) when missing.
@@ -175,15 +183,29 @@ private:
     // Puts the bundle in the place, keeping the holders' counts.
     void Hold(PendingBundle& place, const BundlePtr& bundle) noexcept;
     // Ends the remembered step of the last shared notification: completes
-    // the places that a bracketed run missed.
-    void FlushShare();
+    // the places that a bracketed run missed. Mostly there is none.
+    void FlushShare()
+    {
+        if (m_share.notification)
+            FlushStep();
+    }
+    void FlushStep();
     void ForgetShare() noexcept;
     // Takes the lowest pending bundle out.
     PendingBundle TakeFirstPending();
     void DropFirstPending();
     // Keeps a delivered or dropped bundle for reuse, emptied at once; one
-    // someone else still holds is left to them.
-    void Recycle(BundlePtr& bundle) noexcept;
+    // someone else still holds is left to them (mostly: the sharers of one
+    // bundle are delivered one after another, and only the last keeps it).
+    void Recycle(BundlePtr& bundle) noexcept
+    {
+        if (bundle && !bundle.IsShared() && bundle->m_uPendingHolders == 0 &&
+            m_vSpareBundles.size() < kMaxSpareBundles)
+            Keep(bundle);
+        bundle = m_nullBundle;
+    }
+    // Recycle of a bundle that no one else holds, with room to keep it.
+    void Keep(BundlePtr& bundle) noexcept;
     // Moves the members no one else holds that can be reused into the
     // spare notifications, while there is room for them.
     void KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept;

@@ -272,11 +272,9 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
 void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
                                      const Notification& notification, SharedPtr<Notification>* owned)
 {
-    SharedPtr<Notification> clone;
-    if (owned && *owned)
-        clone = std::move(*owned);
-    else
-        clone = SharedPtr<Notification>(notification.CloneNotification().release());
+    SharedPtr<Notification> clone = owned && *owned
+                                        ? std::move(*owned)
+                                        : SharedPtr<Notification>(notification.CloneNotification().release());
     clone->ProcessMatchingRegisteredObserverSubject(*registered);
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.
