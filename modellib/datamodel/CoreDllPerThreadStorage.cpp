@@ -47,6 +47,7 @@ const CoreDllPerThreadStorage::PoolDescription CoreDllPerThreadStorage::kPoolDes
     {u"ValueDictionaryEntry", 250},
     {u"FeatureDictionaryEntry", 1300},
     {u"CapabilityDictionaryEntry", 1400},
+    {u"ConstraintMkIIDefinition", 500},
 };
 
 namespace {

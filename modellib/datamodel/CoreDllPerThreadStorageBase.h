@@ -48,6 +48,9 @@ enum DataModelPoolEnum : int32_t {
     // builds some 2,600 of them, in one batch each.
     E_POOL_FEATURE_DICTIONARY_ENTRY,       // "FeatureDictionaryEntry", 1300
     E_POOL_CAPABILITY_DICTIONARY_ENTRY,    // "CapabilityDictionaryEntry", 1400
+    // Rule definitions: a model with rules makes one per rule (hundreds to
+    // thousands) and frees them all with its engine.
+    E_POOL_CONSTRAINT_MK_II_DEFINITION,    // "ConstraintMkIIDefinition", 500
     kNumberOfDataModelPools
 };
 

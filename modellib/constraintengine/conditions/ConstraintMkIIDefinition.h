@@ -87,6 +87,9 @@ public:
     ConstraintMkIIDefinition& operator=(const ConstraintMkIIDefinition& other);
     ~ConstraintMkIIDefinition();
 
+    // Objects come from the calling thread's fixed-block pool.
+    KOVRA_DATAMODEL_POOLED(ConstraintMkIIDefinition, E_POOL_CONSTRAINT_MK_II_DEFINITION)
+
     const IConditionMkII& GetTriggerCondition() const { return *m_oTrigger.GetICondition(); }
     const IConditionMkII& GetTargetCondition() const { return *m_oTarget.GetICondition(); }
     const Condition& GetTrigger() const noexcept { return m_oTrigger; }

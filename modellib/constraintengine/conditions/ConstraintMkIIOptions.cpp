@@ -4,23 +4,15 @@
 
 namespace {
 
-template <class E>
-std::unique_ptr<E> Copy(const std::unique_ptr<E>& cell)
-{
-    return cell ? std::make_unique<E>(*cell) : nullptr;
-}
-
 // Right wins.
 template <class E>
-std::unique_ptr<E> Combine(const std::unique_ptr<E>& left, const std::unique_ptr<E>& right)
+const std::optional<E>& Combine(const std::optional<E>& left, const std::optional<E>& right)
 {
-    if (right)
-        return std::make_unique<E>(*right);
-    return Copy(left);
+    return right ? right : left;
 }
 
 template <class E>
-bool SameCell(const std::unique_ptr<E>& a, const std::unique_ptr<E>& b)
+bool SameCell(const std::optional<E>& a, const std::optional<E>& b)
 {
     if (!a || !b)
         return !a && !b;
@@ -31,55 +23,55 @@ bool SameCell(const std::unique_ptr<E>& a, const std::unique_ptr<E>& b)
 
 ConstraintMkIIOptions::ConstraintMkIIOptions() = default;
 
-ConstraintMkIIOptions::ConstraintMkIIOptions(ConstraintType type) : m_pType(std::make_unique<ConstraintType>(type))
+ConstraintMkIIOptions::ConstraintMkIIOptions(ConstraintType type) : m_oType(type)
 {
     if (type == CT_INTERATTRIBUTE_SYNCHRONIZATION) {
-        m_pDisableBehavior = std::make_unique<DisableBehaviorEnum>(DBE_DISABLE_NOTHING);
-        m_pRollback = std::make_unique<AllowOrPreventRollbackEnum>(RB_PREVENT_ROLLBACK);
+        m_oDisableBehavior = DBE_DISABLE_NOTHING;
+        m_oRollback = RB_PREVENT_ROLLBACK;
     }
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(DisableBehaviorEnum value)
-    : m_pDisableBehavior(std::make_unique<DisableBehaviorEnum>(value))
+    : m_oDisableBehavior(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(AllowOrPreventCapabilityRemovalEnum value)
-    : m_pCapabilityRemoval(std::make_unique<AllowOrPreventCapabilityRemovalEnum>(value))
+    : m_oCapabilityRemoval(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(DisableBasedOnFeaturePriorityEnum value)
-    : m_pDisableByPriority(std::make_unique<DisableBasedOnFeaturePriorityEnum>(value))
+    : m_oDisableByPriority(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(AllowOrPreventRollbackEnum value)
-    : m_pRollback(std::make_unique<AllowOrPreventRollbackEnum>(value))
+    : m_oRollback(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(IsCBRConstraintEnum value)
-    : m_pCbr(std::make_unique<IsCBRConstraintEnum>(value))
+    : m_oCbr(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(ConstraintDebugEnum value)
-    : m_pDebug(std::make_unique<ConstraintDebugEnum>(value))
+    : m_oDebug(value)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(unsigned int infoBtnMsgId)
-    : m_pInfoBtnMsgId(std::make_unique<unsigned int>(infoBtnMsgId))
+    : m_oInfoBtnMsgId(infoBtnMsgId)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(const SharedPtr<IConstraintMsgRequest>& request) : m_pMsgRequest(request)
 {
 }
 ConstraintMkIIOptions::ConstraintMkIIOptions(DataModelIds::ObserverPriorityEnum priority)
-    : m_pPriority(std::make_unique<DataModelIds::ObserverPriorityEnum>(priority))
+    : m_oPriority(priority)
 {
 }
 
 ConstraintMkIIOptions::ConstraintMkIIOptions(const ConstraintMkIIOptions& other)
-    : m_pType(Copy(other.m_pType)), m_pDisableBehavior(Copy(other.m_pDisableBehavior)),
-      m_pCapabilityRemoval(Copy(other.m_pCapabilityRemoval)), m_pDisableByPriority(Copy(other.m_pDisableByPriority)),
-      m_pRollback(Copy(other.m_pRollback)), m_pCbr(Copy(other.m_pCbr)), m_pDebug(Copy(other.m_pDebug)),
-      m_pInfoBtnMsgId(Copy(other.m_pInfoBtnMsgId)), m_pMsgRequest(other.m_pMsgRequest),
-      m_pPriority(Copy(other.m_pPriority))
+    : m_oType(other.m_oType), m_oDisableBehavior(other.m_oDisableBehavior),
+      m_oCapabilityRemoval(other.m_oCapabilityRemoval), m_oDisableByPriority(other.m_oDisableByPriority),
+      m_oRollback(other.m_oRollback), m_oCbr(other.m_oCbr), m_oDebug(other.m_oDebug),
+      m_oInfoBtnMsgId(other.m_oInfoBtnMsgId), m_pMsgRequest(other.m_pMsgRequest),
+      m_oPriority(other.m_oPriority)
 {
 }
 
@@ -87,16 +79,16 @@ ConstraintMkIIOptions& ConstraintMkIIOptions::operator=(const ConstraintMkIIOpti
 {
     if (this == &other)
         return *this;
-    m_pType = Copy(other.m_pType);
-    m_pDisableBehavior = Copy(other.m_pDisableBehavior);
-    m_pCapabilityRemoval = Copy(other.m_pCapabilityRemoval);
-    m_pDisableByPriority = Copy(other.m_pDisableByPriority);
-    m_pRollback = Copy(other.m_pRollback);
-    m_pCbr = Copy(other.m_pCbr);
-    m_pDebug = Copy(other.m_pDebug);
-    m_pInfoBtnMsgId = Copy(other.m_pInfoBtnMsgId);
+    m_oType = other.m_oType;
+    m_oDisableBehavior = other.m_oDisableBehavior;
+    m_oCapabilityRemoval = other.m_oCapabilityRemoval;
+    m_oDisableByPriority = other.m_oDisableByPriority;
+    m_oRollback = other.m_oRollback;
+    m_oCbr = other.m_oCbr;
+    m_oDebug = other.m_oDebug;
+    m_oInfoBtnMsgId = other.m_oInfoBtnMsgId;
     m_pMsgRequest = other.m_pMsgRequest;
-    m_pPriority = Copy(other.m_pPriority);
+    m_oPriority = other.m_oPriority;
     return *this;
 }
 
@@ -110,21 +102,21 @@ SharedPtr<ConstraintMkIIOptions> ConstraintMkIIOptions::Clone() const
 ConstraintMkIIOptions ConstraintMkIIOptions::operator|(const ConstraintMkIIOptions& other) const
 {
     ConstraintMkIIOptions result;
-    result.m_pType = Combine(m_pType, other.m_pType);
-    result.m_pDisableBehavior = Combine(m_pDisableBehavior, other.m_pDisableBehavior);
+    result.m_oType = Combine(m_oType, other.m_oType);
+    result.m_oDisableBehavior = Combine(m_oDisableBehavior, other.m_oDisableBehavior);
     // Only a restriction disables: any other type keeps its disable
     // behaviour at "nothing".
-    if (result.m_pType && *result.m_pType != CT_INTERATTRIBUTE_RESTRICTION && result.m_pDisableBehavior &&
-        *result.m_pDisableBehavior != DBE_DISABLE_NOTHING)
-        *result.m_pDisableBehavior = DBE_DISABLE_NOTHING;
-    result.m_pCapabilityRemoval = Combine(m_pCapabilityRemoval, other.m_pCapabilityRemoval);
-    result.m_pDisableByPriority = Combine(m_pDisableByPriority, other.m_pDisableByPriority);
-    result.m_pRollback = Combine(m_pRollback, other.m_pRollback);
-    result.m_pCbr = Combine(m_pCbr, other.m_pCbr);
-    result.m_pDebug = Combine(m_pDebug, other.m_pDebug);
-    result.m_pInfoBtnMsgId = Combine(m_pInfoBtnMsgId, other.m_pInfoBtnMsgId);
+    if (result.m_oType && *result.m_oType != CT_INTERATTRIBUTE_RESTRICTION && result.m_oDisableBehavior &&
+        *result.m_oDisableBehavior != DBE_DISABLE_NOTHING)
+        *result.m_oDisableBehavior = DBE_DISABLE_NOTHING;
+    result.m_oCapabilityRemoval = Combine(m_oCapabilityRemoval, other.m_oCapabilityRemoval);
+    result.m_oDisableByPriority = Combine(m_oDisableByPriority, other.m_oDisableByPriority);
+    result.m_oRollback = Combine(m_oRollback, other.m_oRollback);
+    result.m_oCbr = Combine(m_oCbr, other.m_oCbr);
+    result.m_oDebug = Combine(m_oDebug, other.m_oDebug);
+    result.m_oInfoBtnMsgId = Combine(m_oInfoBtnMsgId, other.m_oInfoBtnMsgId);
     result.m_pMsgRequest = other.m_pMsgRequest ? other.m_pMsgRequest : m_pMsgRequest;
-    result.m_pPriority = Combine(m_pPriority, other.m_pPriority);
+    result.m_oPriority = Combine(m_oPriority, other.m_oPriority);
     return result;
 }
 
@@ -132,11 +124,11 @@ bool ConstraintMkIIOptions::operator==(const ConstraintMkIIOptions& other) const
 {
     if (this == &other)
         return true;
-    if (!SameCell(m_pType, other.m_pType) || !SameCell(m_pDisableBehavior, other.m_pDisableBehavior) ||
-        !SameCell(m_pCapabilityRemoval, other.m_pCapabilityRemoval) ||
-        !SameCell(m_pDisableByPriority, other.m_pDisableByPriority) || !SameCell(m_pRollback, other.m_pRollback) ||
-        !SameCell(m_pCbr, other.m_pCbr) || !SameCell(m_pDebug, other.m_pDebug) ||
-        !SameCell(m_pInfoBtnMsgId, other.m_pInfoBtnMsgId))
+    if (!SameCell(m_oType, other.m_oType) || !SameCell(m_oDisableBehavior, other.m_oDisableBehavior) ||
+        !SameCell(m_oCapabilityRemoval, other.m_oCapabilityRemoval) ||
+        !SameCell(m_oDisableByPriority, other.m_oDisableByPriority) || !SameCell(m_oRollback, other.m_oRollback) ||
+        !SameCell(m_oCbr, other.m_oCbr) || !SameCell(m_oDebug, other.m_oDebug) ||
+        !SameCell(m_oInfoBtnMsgId, other.m_oInfoBtnMsgId))
         return false;
     if (!m_pMsgRequest || !other.m_pMsgRequest)
         return !m_pMsgRequest && !other.m_pMsgRequest;
@@ -145,7 +137,7 @@ bool ConstraintMkIIOptions::operator==(const ConstraintMkIIOptions& other) const
 
 namespace {
 template <class E>
-bool Passes(const std::unique_ptr<E>& mine, const std::unique_ptr<E>& theirs)
+bool Passes(const std::optional<E>& mine, const std::optional<E>& theirs)
 {
     if (!mine)
         return true;
@@ -157,11 +149,11 @@ bool ConstraintMkIIOptions::operator<(const ConstraintMkIIOptions& other) const
 {
     if (this == &other)
         return false;
-    if (!Passes(m_pType, other.m_pType) || !Passes(m_pDisableBehavior, other.m_pDisableBehavior) ||
-        !Passes(m_pCapabilityRemoval, other.m_pCapabilityRemoval) ||
-        !Passes(m_pDisableByPriority, other.m_pDisableByPriority) || !Passes(m_pRollback, other.m_pRollback) ||
-        !Passes(m_pCbr, other.m_pCbr) || !Passes(m_pDebug, other.m_pDebug) ||
-        !Passes(m_pInfoBtnMsgId, other.m_pInfoBtnMsgId))
+    if (!Passes(m_oType, other.m_oType) || !Passes(m_oDisableBehavior, other.m_oDisableBehavior) ||
+        !Passes(m_oCapabilityRemoval, other.m_oCapabilityRemoval) ||
+        !Passes(m_oDisableByPriority, other.m_oDisableByPriority) || !Passes(m_oRollback, other.m_oRollback) ||
+        !Passes(m_oCbr, other.m_oCbr) || !Passes(m_oDebug, other.m_oDebug) ||
+        !Passes(m_oInfoBtnMsgId, other.m_oInfoBtnMsgId))
         return false;
     if (m_pMsgRequest && other.m_pMsgRequest)
         return m_pMsgRequest->LessThan(*other.m_pMsgRequest);
@@ -171,19 +163,19 @@ bool ConstraintMkIIOptions::operator<(const ConstraintMkIIOptions& other) const
         return true;
     if (m_pMsgRequest)
         return false;
-    return m_pType || m_pDisableBehavior || m_pCapabilityRemoval || m_pDisableByPriority || m_pRollback || m_pCbr ||
-           m_pDebug || m_pInfoBtnMsgId;
+    return m_oType || m_oDisableBehavior || m_oCapabilityRemoval || m_oDisableByPriority || m_oRollback || m_oCbr ||
+           m_oDebug || m_oInfoBtnMsgId;
 }
 
 ConstraintMkIIOptions::ConstraintType ConstraintMkIIOptions::GetConstraintType() const noexcept
 {
-    return m_pType ? *m_pType : CT_INTERATTRIBUTE_RESTRICTION;
+    return m_oType ? *m_oType : CT_INTERATTRIBUTE_RESTRICTION;
 }
 
 ConstraintMkIIOptions::DisableBehaviorEnum ConstraintMkIIOptions::GetDisableBehaviorEnum() const noexcept
 {
-    if (m_pDisableBehavior)
-        return *m_pDisableBehavior;
+    if (m_oDisableBehavior)
+        return *m_oDisableBehavior;
     const ConstraintType type = GetConstraintType();
     return type == CT_INTERATTRIBUTE_RESTRICTION || type == CT_INTERATTRIBUTE_DEFAULT_RESTRICTION
                ? DBE_DISABLE_VALUES_ONLY
@@ -193,27 +185,27 @@ ConstraintMkIIOptions::DisableBehaviorEnum ConstraintMkIIOptions::GetDisableBeha
 ConstraintMkIIOptions::AllowOrPreventCapabilityRemovalEnum
 ConstraintMkIIOptions::GetAllowOrPreventCapabilityRemovalEnum() const noexcept
 {
-    return m_pCapabilityRemoval ? *m_pCapabilityRemoval : CRE_ALLOW_CAPABILITY_REMOVAL;
+    return m_oCapabilityRemoval ? *m_oCapabilityRemoval : CRE_ALLOW_CAPABILITY_REMOVAL;
 }
 ConstraintMkIIOptions::DisableBasedOnFeaturePriorityEnum
 ConstraintMkIIOptions::GetDisableBasedOnFeaturePriorityEnum() const noexcept
 {
-    return m_pDisableByPriority ? *m_pDisableByPriority : DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY;
+    return m_oDisableByPriority ? *m_oDisableByPriority : DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY;
 }
 ConstraintMkIIOptions::AllowOrPreventRollbackEnum ConstraintMkIIOptions::GetAllowOrPreventRollbackEnum() const noexcept
 {
-    return m_pRollback ? *m_pRollback : RB_ALLOW_ROLLBACK;
+    return m_oRollback ? *m_oRollback : RB_ALLOW_ROLLBACK;
 }
 ConstraintMkIIOptions::ConstraintDebugEnum ConstraintMkIIOptions::GetConstraintDebugEnum() const noexcept
 {
-    return m_pDebug ? *m_pDebug : CDBG_CONSTRAINT_DEBUG_NONE;
+    return m_oDebug ? *m_oDebug : CDBG_CONSTRAINT_DEBUG_NONE;
 }
-unsigned int ConstraintMkIIOptions::GetInfoBtnMsgId() const noexcept { return m_pInfoBtnMsgId ? *m_pInfoBtnMsgId : 0; }
+unsigned int ConstraintMkIIOptions::GetInfoBtnMsgId() const noexcept { return m_oInfoBtnMsgId ? *m_oInfoBtnMsgId : 0; }
 
 DataModelIds::ObserverPriorityEnum ConstraintMkIIOptions::GetPriority() const noexcept
 {
-    if (m_pPriority)
-        return *m_pPriority;
+    if (m_oPriority)
+        return *m_oPriority;
     switch (GetConstraintType()) {
     case CT_INTERATTRIBUTE_PREFERENCE: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES;
     case CT_INTERATTRIBUTE_SYNCHRONIZATION: return DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
@@ -222,34 +214,34 @@ DataModelIds::ObserverPriorityEnum ConstraintMkIIOptions::GetPriority() const no
     }
 }
 
-bool ConstraintMkIIOptions::IsCbr() const noexcept { return m_pCbr && *m_pCbr == CBR_TRUE; }
+bool ConstraintMkIIOptions::IsCbr() const noexcept { return m_oCbr && *m_oCbr == CBR_TRUE; }
 
-void ConstraintMkIIOptions::SetConstraintType(ConstraintType value) { m_pType = std::make_unique<ConstraintType>(value); }
+void ConstraintMkIIOptions::SetConstraintType(ConstraintType value) { m_oType = value; }
 void ConstraintMkIIOptions::SetDisableBehaviorEnum(DisableBehaviorEnum value)
 {
-    m_pDisableBehavior = std::make_unique<DisableBehaviorEnum>(value);
+    m_oDisableBehavior = value;
 }
 void ConstraintMkIIOptions::SetAllowOrPreventCapabilityRemovalEnum(AllowOrPreventCapabilityRemovalEnum value)
 {
-    m_pCapabilityRemoval = std::make_unique<AllowOrPreventCapabilityRemovalEnum>(value);
+    m_oCapabilityRemoval = value;
 }
 void ConstraintMkIIOptions::SetDisableBasedOnFeaturePriorityEnum(DisableBasedOnFeaturePriorityEnum value)
 {
-    m_pDisableByPriority = std::make_unique<DisableBasedOnFeaturePriorityEnum>(value);
+    m_oDisableByPriority = value;
 }
 void ConstraintMkIIOptions::SetAllowOrPreventRollbackEnum(AllowOrPreventRollbackEnum value)
 {
-    m_pRollback = std::make_unique<AllowOrPreventRollbackEnum>(value);
+    m_oRollback = value;
 }
-void ConstraintMkIIOptions::SetIsCbr(bool cbr) { m_pCbr = std::make_unique<IsCBRConstraintEnum>(cbr ? CBR_TRUE : CBR_FALSE); }
+void ConstraintMkIIOptions::SetIsCbr(bool cbr) { m_oCbr = cbr ? CBR_TRUE : CBR_FALSE; }
 void ConstraintMkIIOptions::SetConstraintDebugEnum(ConstraintDebugEnum value)
 {
-    m_pDebug = std::make_unique<ConstraintDebugEnum>(value);
+    m_oDebug = value;
 }
-void ConstraintMkIIOptions::SetInfoBtnMsgId(unsigned int id) { m_pInfoBtnMsgId = std::make_unique<unsigned int>(id); }
+void ConstraintMkIIOptions::SetInfoBtnMsgId(unsigned int id) { m_oInfoBtnMsgId = id; }
 void ConstraintMkIIOptions::SetPriority(DataModelIds::ObserverPriorityEnum priority)
 {
-    m_pPriority = std::make_unique<DataModelIds::ObserverPriorityEnum>(priority);
+    m_oPriority = priority;
 }
 
 // ---- dumps ---------------------------------------------------------------------
@@ -261,9 +253,9 @@ CKString Default(bool showDefault, const char16_t* text) { return showDefault ? 
 
 CKString ConstraintMkIIOptions::GetConstraintTypeDumpDisplayString(bool showDefault) const
 {
-    if (!m_pType)
+    if (!m_oType)
         return Default(showDefault, u"*CT_INTERATTRIBUTE_RESTRICTION");
-    switch (*m_pType) {
+    switch (*m_oType) {
     case CT_INTERATTRIBUTE_RESTRICTION: return Named(u"CT_INTERATTRIBUTE_RESTRICTION");
     case CT_INTERATTRIBUTE_PREFERENCE: return Named(u"CT_INTERATTRIBUTE_PREFERENCE");
     case CT_INTERATTRIBUTE_DEFAULT_RESTRICTION: return Named(u"CT_INTERATTRIBUTE_DEFAULT_RESTRICTION");
@@ -274,9 +266,9 @@ CKString ConstraintMkIIOptions::GetConstraintTypeDumpDisplayString(bool showDefa
 
 CKString ConstraintMkIIOptions::GetDisableBehaviorDumpDisplayString(bool showDefault) const
 {
-    if (!m_pDisableBehavior)
+    if (!m_oDisableBehavior)
         return Default(showDefault, u"*DBE_DISABLE_VALUES_ONLY");
-    switch (*m_pDisableBehavior) {
+    switch (*m_oDisableBehavior) {
     case DBE_DISABLE_VALUES_ONLY: return Named(u"DBE_DISABLE_VALUES_ONLY");
     case DBE_DISABLE_CONTROLS: return Named(u"DBE_DISABLE_CONTROLS");
     case DBE_DISABLE_CONTROLS_AND_HIDE: return Named(u"DBE_DISABLE_CONTROLS_AND_HIDE");
@@ -288,45 +280,45 @@ CKString ConstraintMkIIOptions::GetDisableBehaviorDumpDisplayString(bool showDef
 
 CKString ConstraintMkIIOptions::GetAllowOrPreventCapabilityRemovalDumpDisplayString(bool showDefault) const
 {
-    if (!m_pCapabilityRemoval)
+    if (!m_oCapabilityRemoval)
         return Default(showDefault, u"*CRE_ALLOW_CAPABILITY_REMOVAL");
-    return *m_pCapabilityRemoval == CRE_PREVENT_CAPABILITY_REMOVAL ? Named(u"CRE_PREVENT_CAPABILITY_REMOVAL")
-           : *m_pCapabilityRemoval == CRE_ALLOW_CAPABILITY_REMOVAL ? Named(u"CRE_ALLOW_CAPABILITY_REMOVAL")
+    return *m_oCapabilityRemoval == CRE_PREVENT_CAPABILITY_REMOVAL ? Named(u"CRE_PREVENT_CAPABILITY_REMOVAL")
+           : *m_oCapabilityRemoval == CRE_ALLOW_CAPABILITY_REMOVAL ? Named(u"CRE_ALLOW_CAPABILITY_REMOVAL")
                                                                    : CKString();
 }
 
 CKString ConstraintMkIIOptions::GetDisableBasedOnFeaturePriorityDumpDisplayString(bool showDefault) const
 {
-    if (!m_pDisableByPriority)
+    if (!m_oDisableByPriority)
         return Default(showDefault, u"*DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY");
-    return *m_pDisableByPriority == DFP_DISABLE_REGARDLESS_OF_FEATURE_PRIORITY
+    return *m_oDisableByPriority == DFP_DISABLE_REGARDLESS_OF_FEATURE_PRIORITY
                ? Named(u"DFP_DISABLE_REGARDLESS_OF_FEATURE_PRIORITY")
-           : *m_pDisableByPriority == DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY
+           : *m_oDisableByPriority == DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY
                ? Named(u"DFP_DISABLE_IF_LOWER_FEATURE_PRIORITY")
                : CKString();
 }
 
 CKString ConstraintMkIIOptions::GetAllowOrPreventRollbackDumpDisplayString(bool showDefault) const
 {
-    if (!m_pRollback)
+    if (!m_oRollback)
         return Default(showDefault, u"*RB_ALLOW_ROLLBACK");
-    return *m_pRollback == RB_PREVENT_ROLLBACK ? Named(u"RB_PREVENT_ROLLBACK")
-           : *m_pRollback == RB_ALLOW_ROLLBACK ? Named(u"RB_ALLOW_ROLLBACK")
+    return *m_oRollback == RB_PREVENT_ROLLBACK ? Named(u"RB_PREVENT_ROLLBACK")
+           : *m_oRollback == RB_ALLOW_ROLLBACK ? Named(u"RB_ALLOW_ROLLBACK")
                                                : CKString();
 }
 
 CKString ConstraintMkIIOptions::GetIsCbrConstraintDumpDisplayString(bool showDefault) const
 {
-    if (!m_pCbr)
+    if (!m_oCbr)
         return Default(showDefault, u"*CBR_FALSE");
-    return *m_pCbr == CBR_TRUE ? Named(u"CBR_TRUE") : *m_pCbr == CBR_FALSE ? Named(u"CBR_FALSE") : CKString();
+    return *m_oCbr == CBR_TRUE ? Named(u"CBR_TRUE") : *m_oCbr == CBR_FALSE ? Named(u"CBR_FALSE") : CKString();
 }
 
 CKString ConstraintMkIIOptions::GetConstraintDebugDumpDisplayString(bool showDefault) const
 {
-    if (!m_pDebug)
+    if (!m_oDebug)
         return Default(showDefault, u"*CDBG_CONSTRAINT_DEBUG_NONE");
-    switch (*m_pDebug) {
+    switch (*m_oDebug) {
     case CDBG_CONSTRAINT_DEBUG_NONE: return Named(u"CDBG_CONSTRAINT_DEBUG_NONE");
     case CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE: return Named(u"CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE");
     case CDBG_CONSTRAINT_DEBUG_TEST: return Named(u"CDBG_CONSTRAINT_DEBUG_TEST");
@@ -336,16 +328,16 @@ CKString ConstraintMkIIOptions::GetConstraintDebugDumpDisplayString(bool showDef
 
 CKString ConstraintMkIIOptions::GetConstrInfoBtnMsgResIdDumpDisplayString(bool showDefault) const
 {
-    if (!m_pInfoBtnMsgId)
+    if (!m_oInfoBtnMsgId)
         return Default(showDefault, u"InfoBtnMsgResId: 0");
-    return KovraUtilities::formatString(u"InfoBtnMsgResId: %u", *m_pInfoBtnMsgId);
+    return KovraUtilities::formatString(u"InfoBtnMsgResId: %u", *m_oInfoBtnMsgId);
 }
 
 CKString ConstraintMkIIOptions::GetPriorityDumpDisplayString(bool showDefault) const
 {
-    if (!m_pPriority)
+    if (!m_oPriority)
         return Default(showDefault, u"*OBSERVER_PRIORITY_CONSTRAINTS");
-    return DataModelIds::GetObserverPriorityDebugDisplayString(*m_pPriority);
+    return DataModelIds::GetObserverPriorityDebugDisplayString(*m_oPriority);
 }
 
 CKString ConstraintMkIIOptions::GetDumpDisplayString(bool) const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
 #include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
@@ -94,9 +95,9 @@ public:
     DataModelIds::ObserverPriorityEnum GetPriority() const noexcept;
     SharedPtr<IConstraintMsgRequest> GetConstraintMsgRequest() const { return m_pMsgRequest; }
     bool IsCbr() const noexcept;
-    bool IsDisableBehaviorSpecified() const noexcept { return m_pDisableBehavior != nullptr; }
-    bool IsConstraintTypeSpecified() const noexcept { return m_pType != nullptr; }
-    bool IsPrioritySpecified() const noexcept { return m_pPriority != nullptr; }
+    bool IsDisableBehaviorSpecified() const noexcept { return m_oDisableBehavior.has_value(); }
+    bool IsConstraintTypeSpecified() const noexcept { return m_oType.has_value(); }
+    bool IsPrioritySpecified() const noexcept { return m_oPriority.has_value(); }
 
     void SetConstraintType(ConstraintType value);
     void SetDisableBehaviorEnum(DisableBehaviorEnum value);
@@ -125,14 +126,14 @@ public:
     void Dump(bool) const {}
 
 private:
-    std::unique_ptr<ConstraintType> m_pType;
-    std::unique_ptr<DisableBehaviorEnum> m_pDisableBehavior;
-    std::unique_ptr<AllowOrPreventCapabilityRemovalEnum> m_pCapabilityRemoval;
-    std::unique_ptr<DisableBasedOnFeaturePriorityEnum> m_pDisableByPriority;
-    std::unique_ptr<AllowOrPreventRollbackEnum> m_pRollback;
-    std::unique_ptr<IsCBRConstraintEnum> m_pCbr;
-    std::unique_ptr<ConstraintDebugEnum> m_pDebug;
-    std::unique_ptr<unsigned int> m_pInfoBtnMsgId;
+    std::optional<ConstraintType> m_oType;
+    std::optional<DisableBehaviorEnum> m_oDisableBehavior;
+    std::optional<AllowOrPreventCapabilityRemovalEnum> m_oCapabilityRemoval;
+    std::optional<DisableBasedOnFeaturePriorityEnum> m_oDisableByPriority;
+    std::optional<AllowOrPreventRollbackEnum> m_oRollback;
+    std::optional<IsCBRConstraintEnum> m_oCbr;
+    std::optional<ConstraintDebugEnum> m_oDebug;
+    std::optional<unsigned int> m_oInfoBtnMsgId;
     SharedPtr<IConstraintMsgRequest> m_pMsgRequest;
-    std::unique_ptr<DataModelIds::ObserverPriorityEnum> m_pPriority;
+    std::optional<DataModelIds::ObserverPriorityEnum> m_oPriority;
 };

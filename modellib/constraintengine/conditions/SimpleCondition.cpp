@@ -9,6 +9,7 @@
 #include "modellib/datamodel/RangeOfDimension.h"
 #include "modellib/datamodel/RangeOfInteger.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/PooledAllocation.h"
 
 using DataModelIds::ConditionStateEnum;
 
@@ -115,7 +116,7 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
       m_eComparison(pattern.m_eComparison)
 {
     if (!pattern.m_pSpecialisedOptions)
-        pattern.m_pSpecialisedOptions = std::make_shared<SpecialisedOptions>();
+        pattern.m_pSpecialisedOptions = std::allocate_shared<SpecialisedOptions>(PooledAllocator<SpecialisedOptions>());
     m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
 }
 

@@ -148,11 +148,12 @@ namespace {
 
 // Calls `each` with the state vector of every repetition of the odometer
 // over the definition's represented features, in order; one vector is
-// refilled for every repetition.
+// refilled for every repetition. `entries` and `states` come in empty and
+// are left filled.
 template <class Each>
-void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Each&& each)
+void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, RepresentedFeatureVector& entries,
+                           FeatureInfoVector& states, Each&& each)
 {
-    RepresentedFeatureVector entries;
     entries.reserve(4);
     definition.GetRepresentedFeatures(entries);
     // The number of constraints: the first entry with more than one state
@@ -168,7 +169,6 @@ void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Each&& ea
         n = s;
         fixed = true;
     }
-    FeatureInfoVector states;
     if (entries.empty()) {
         each(states);
         return;
@@ -199,7 +199,10 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
     const ConstraintMkIIDefinition& definition)
 {
     std::vector<FeatureInfoVector> vectors;
-    ForEachSpecialisation(definition, [&](const FeatureInfoVector& states) { vectors.push_back(states); });
+    RepresentedFeatureVector entries;
+    FeatureInfoVector scratch;
+    ForEachSpecialisation(definition, entries, scratch,
+                          [&](const FeatureInfoVector& states) { vectors.push_back(states); });
     return vectors;
 }
 
@@ -211,7 +214,28 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
         fromItem = std::make_unique<FeatureIdWithContext>(listState->GetFeatureIdWithContext());
         fromItem->PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(from)));
     }
-    ForEachSpecialisation(definition, [&](const FeatureInfoVector& states) {
+    // The engine's vectors unless an outer call has them; emptied again on
+    // the way out, so that they hold no state past the definition.
+    RepresentedFeatureVector ownEntries;
+    FeatureInfoVector ownStates;
+    const bool useScratch = !m_bSpecialisationScratchInUse;
+    RepresentedFeatureVector& entries = useScratch ? m_specialisationEntries : ownEntries;
+    FeatureInfoVector& scratch = useScratch ? m_specialisationStates : ownStates;
+    struct ScratchLease {
+        ConstraintEngineMkII& engine;
+        RepresentedFeatureVector& entries;
+        FeatureInfoVector& states;
+        bool held;
+        ~ScratchLease()
+        {
+            states.clear();
+            entries.clear();
+            if (held)
+                engine.m_bSpecialisationScratchInUse = false;
+        }
+    } lease{*this, entries, scratch, useScratch};
+    m_bSpecialisationScratchInUse = true;
+    ForEachSpecialisation(definition, entries, scratch, [&](const FeatureInfoVector& states) {
         if (listState) {
             // Only the repetitions that reach an item from `from` on are new.
             bool reaches = false;

@@ -25,10 +25,12 @@
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/IStateInfoManager.h"
+#include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/datamodel/IdWithContext.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConditionOptions;
@@ -188,7 +190,10 @@ private:
             return na < nb;
         }
     };
-    std::map<FeatureIdWithContext, int32_t, NaturalNumberLess> m_naturalNumbers;
+    // Nodes from the thread's block pools (one per feature numbered).
+    std::map<FeatureIdWithContext, int32_t, NaturalNumberLess,
+             PooledAllocator<std::pair<const FeatureIdWithContext, int32_t>>>
+        m_naturalNumbers;
     int32_t m_iNextNaturalNumber = 11;
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
     bool m_bInitialized = false;
@@ -197,4 +202,9 @@ private:
     std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
     std::unique_ptr<SpecialisedOptionsMemo> m_pSpecialisedOptionsMemo;
     InitializeTimes m_initializeTimes;
+    // SpecialiseDefinition's vectors, emptied after every definition and
+    // kept for the next one (a nested call makes vectors of its own).
+    RepresentedFeatureVector m_specialisationEntries;
+    FeatureInfoVector m_specialisationStates;
+    bool m_bSpecialisationScratchInUse = false;
 };

@@ -21,6 +21,7 @@
 #include "modellib/constraintengine/conditions/LazyDebugText.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
@@ -131,8 +132,9 @@ private:
     LazyDebugText m_oDebugOriginLocation;
     LazyDebugText m_oDebugOriginMacro;
     LazyDebugText m_oXmlDebugString;
-    // The states the target took at specialisation.
-    std::vector<SharedPtr<FeatureInfo>> m_aTargetStates;
+    // The states the target took at specialisation (a block of the
+    // thread's pools: one or two states as a rule).
+    std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>> m_aTargetStates;
 
     static std::atomic<uint32_t> s_uNextConstraintId;
 };

@@ -470,7 +470,13 @@ void FeatureInfo::ComputeNaturalPriority()
     ConstraintEngineMkII& engine = *m_engine;
     FeatureIdWithContext f;
     m_feature.GetCopyWithoutListOfValueItemIds(f);
-    std::vector<uint32_t> numbers;
+    // The levels are 0 or 1 (set below), 3, 5, then one number per level of
+    // the chain (at most one per entry): one block for all of them.
+    std::vector<uint32_t> levels;
+    levels.reserve(3 + f.GetNumberOfEntries());
+    levels.push_back(0u);
+    levels.push_back(3u);
+    levels.push_back(5u);
     // The chain is walked as runs [from, to) of its entries (no item ids
     // are left in it): the number of a run is looked up without making its key.
     const uint64_t* keys = f.GetComparisonKeys().data();
@@ -491,7 +497,7 @@ void FeatureInfo::ComputeNaturalPriority()
             --to;
             number = engine.GetFeatureNaturalNumber(keys + from, to - from);
         }
-        numbers.push_back(static_cast<uint32_t>(number));
+        levels.push_back(static_cast<uint32_t>(number));
         // The whole rest of the chain was numbered: done.
         if (to == count)
             break;
@@ -502,12 +508,7 @@ void FeatureInfo::ComputeNaturalPriority()
             ++from;
         ++from;
     }
-    std::vector<uint32_t> levels;
-    levels.reserve(numbers.size() + 3);
-    levels.push_back(IsImmutable() ? 0u : 1u);
-    levels.push_back(3u);
-    levels.push_back(5u);
-    levels.insert(levels.end(), numbers.begin(), numbers.end());
+    levels[0] = IsImmutable() ? 0u : 1u;
     m_naturalPriority = FeaturePriority(std::move(levels));
     m_bNaturalPriorityKnown = true;
 }

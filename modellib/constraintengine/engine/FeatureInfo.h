@@ -42,6 +42,7 @@
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConditionOptions;
@@ -246,8 +247,12 @@ public:
     SharedPtr<AttributeValue> GetSupplementalDefaultValue();
 
     // ---- constraint bookkeeping ----------------------------------------------
+    // In the order they were added; the vector's blocks come from the
+    // thread's block pools (a feature takes part in a handful of rules as a
+    // rule, in hundreds at most).
+    using ParticipatingConstraints = std::vector<ConstraintMkII*, PooledAllocator<ConstraintMkII*>>;
     void AddParticipatingConstraint(ConstraintMkII* constraint);
-    const std::vector<ConstraintMkII*>& GetParticipatingConstraints() const noexcept
+    const ParticipatingConstraints& GetParticipatingConstraints() const noexcept
     {
         return m_participatingConstraints;
     }
@@ -390,7 +395,7 @@ private:
     SharedPtr<AttributeValue> m_previousValue;
     SharedPtr<AttributeValue> m_defaultValue;
     SharedPtr<AttributeValue> m_supplementalDefaultValue;
-    std::vector<ConstraintMkII*> m_participatingConstraints;
+    ParticipatingConstraints m_participatingConstraints;
     // Those whose trigger refers to this feature, found on first use.
     std::vector<ConstraintMkII*> m_triggerOf;
     bool m_bTriggerOfKnown = false;

@@ -451,7 +451,7 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
 {
-    const std::vector<ConstraintMkII*> constraints = state.GetParticipatingConstraints();
+    const FeatureInfo::ParticipatingConstraints constraints = state.GetParticipatingConstraints();
     ExecutionContextStack& contexts = CurrentExecutionContextStack();
     for (size_t i = 0; i < constraints.size(); ++i) {
         ConstraintMkII* constraint = constraints[i];
