@@ -1,5 +1,7 @@
 #include "modellib/datamodel/Attribute.h"
 
+#include <typeinfo>
+
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
 #include "toolbox/core/KovraException.h"
@@ -108,6 +110,16 @@ void Attribute::SetSharedValue(const ValuePtr& value)
     DetachValue();
     m_pValue = value;
     ReparentValue();
+}
+
+bool Attribute::AssignValueInPlace(const AttributeValue& value)
+{
+    AttributeValue* held = m_pValue.get();
+    if (!held || held->IsList() || held->GetTransactor() != this || m_pValue.GetReferenceCount() != 1 ||
+        typeid(*held) != typeid(value))
+        return false;
+    Bracket bracket(*this);
+    return held->Assign(value);
 }
 
 void Attribute::SetSharedAttributeId(const AttributeIdPtr& id)

@@ -57,6 +57,12 @@ public:
     // Inside one change bracket: the new value, with this attribute as its parent.
     void SetValue(std::unique_ptr<AttributeValue> value);
     void SetSharedValue(const ValuePtr& value);
+    // Inside one change bracket: the held value takes the specified flag and
+    // the data of a value of its own class, where this attribute alone holds
+    // it, it is no list and this attribute is its parent. What every reader
+    // then sees is what SetValue with a copy of `value` would leave. False,
+    // nothing changed, otherwise.
+    bool AssignValueInPlace(const AttributeValue& value);
     // Inside one change bracket: the new id; the value is re-parented.
     void SetSharedAttributeId(const AttributeIdPtr& id);
     void SetAttributeId(std::unique_ptr<AttributeId> id);

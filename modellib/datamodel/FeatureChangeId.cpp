@@ -4,29 +4,6 @@
 
 using namespace DataModelIds;
 
-bool FeatureChangeId::IsEqualWithWildcards(const FeatureChangeId& other) const noexcept
-{
-    if (m_eChange == other.m_eChange)
-        return true;
-    if (other.m_eChange == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
-        m_eChange != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
-        return true;
-    if (m_eChange == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
-        other.m_eChange != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
-        return true;
-    return m_eChange == FEAT_CHANGE_ANY || other.m_eChange == FEAT_CHANGE_ANY;
-}
-
-bool FeatureChangeId::IsEqualWithWildcardsOnlyOnRight(const FeatureChangeId& other) const noexcept
-{
-    if (m_eChange == other.m_eChange)
-        return true;
-    if (other.m_eChange == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
-        m_eChange != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
-        return true;
-    return other.m_eChange == FEAT_CHANGE_ANY;
-}
-
 CKString FeatureChangeId::GetDumpDisplayString(bool verbose) const
 {
     if (verbose)

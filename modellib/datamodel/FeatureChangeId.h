@@ -52,9 +52,28 @@ public:
     FeatureChangeId GetParent() const noexcept { return FeatureChangeId(); }
 
     // Wildcards count on both sides (22013 never matches 22014).
-    bool IsEqualWithWildcards(const FeatureChangeId& other) const noexcept;
+    bool IsEqualWithWildcards(const FeatureChangeId& other) const noexcept
+    {
+        if (m_eChange == other.m_eChange)
+            return true;
+        if (other.m_eChange == DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
+            m_eChange != DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
+            return true;
+        if (m_eChange == DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
+            other.m_eChange != DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
+            return true;
+        return m_eChange == DataModelIds::FEAT_CHANGE_ANY || other.m_eChange == DataModelIds::FEAT_CHANGE_ANY;
+    }
     // Only the other (right-hand) side's wildcards count.
-    bool IsEqualWithWildcardsOnlyOnRight(const FeatureChangeId& other) const noexcept;
+    bool IsEqualWithWildcardsOnlyOnRight(const FeatureChangeId& other) const noexcept
+    {
+        if (m_eChange == other.m_eChange)
+            return true;
+        if (other.m_eChange == DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED &&
+            m_eChange != DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)
+            return true;
+        return other.m_eChange == DataModelIds::FEAT_CHANGE_ANY;
+    }
 
     // The name ("%s") when verbose, else "FeatureChangeId=%ld".
     CKString GetDumpDisplayString(bool verbose = true) const;

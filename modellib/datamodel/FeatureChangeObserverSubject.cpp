@@ -82,15 +82,6 @@ void FeatureChangeObserverSubject::ComputeHashValue() noexcept
                           m_instance.GetSettingsEnum());
 }
 
-bool FeatureChangeObserverSubject::IsEqual(const IObserverSubject& other) const
-{
-    if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
-        return false;
-    const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
-    return m_uHash == o.m_uHash && m_change == o.m_change && m_instance == o.m_instance &&
-           (m_pSetting.get() == o.m_pSetting.get() || m_pSetting->IsEqual(*o.m_pSetting));
-}
-
 bool FeatureChangeObserverSubject::LessThan(const IObserverSubject& other) const
 {
     if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)

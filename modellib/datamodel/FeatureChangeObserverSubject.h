@@ -13,7 +13,7 @@
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "toolbox/core/SharedPtr.h"
 
-class FeatureChangeObserverSubject : public IObserverSubject {
+class FeatureChangeObserverSubject final : public IObserverSubject {
 public:
     KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSubject, E_POOL_FEATURE_CHANGE_OBSERVER_SUBJECT)
 
@@ -37,7 +37,14 @@ public:
     ~FeatureChangeObserverSubject() override = default;
 
     unsigned GetHashValue() const override { return m_uHash; }
-    bool IsEqual(const IObserverSubject& other) const override;
+    bool IsEqual(const IObserverSubject& other) const override
+    {
+        if (other.GetIObserverSubjectType() != IOSET_FEATURECHANGE)
+            return false;
+        const auto& o = static_cast<const FeatureChangeObserverSubject&>(other);
+        return m_uHash == o.m_uHash && m_change == o.m_change && m_instance == o.m_instance &&
+               (m_pSetting.get() == o.m_pSetting.get() || m_pSetting->IsEqual(*o.m_pSetting));
+    }
     bool IsEqualWithWildcards(const IObserverSubject& other) const override;
     bool IsEqualWithWildcardsOnlyOnRight(const IObserverSubject& other) const override;
     bool LessThan(const IObserverSubject& other) const override;

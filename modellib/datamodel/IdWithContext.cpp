@@ -505,6 +505,25 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
     return !changed;
 }
 
+bool SettingIdWithContext::LacksParentListOfValuesItemIds() const
+{
+    bool pending = false;
+    for (uint32_t i = 0; i < m_aKeys.size(); ++i) {
+        const uint64_t key = m_aKeys[i];
+        if (IsItemKey(key)) {
+            pending = false;
+            continue;
+        }
+        if (!IsSettingKey(key))
+            continue;
+        if (pending)
+            return true;
+        if (i + 1 < m_aKeys.size() && IsListOfValuesSetting(key))
+            pending = true;
+    }
+    return false;
+}
+
 bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& other)
 {
     // Asked before copying: other may be this key itself.

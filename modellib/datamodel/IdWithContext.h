@@ -193,6 +193,8 @@ public:
     // Inserts an item 0 after every list-of-values setting that is followed
     // by a further setting without an item id. True when nothing was inserted.
     bool EnsureParentListOfValuesHaveItemIds();
+    // EnsureParentListOfValuesHaveItemIds would insert an item id.
+    bool LacksParentListOfValuesItemIds() const;
     // This key becomes other with every item id made 0 and the missing item
     // ids inserted. True when nothing was inserted and every item id was 0.
     bool CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& other);

@@ -257,13 +257,14 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
 
     if (!m_wildcards.empty()) {
         Matches matches;
-        auto consider = [&](const auto& entry) {
-            if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
-                matches.push_back({entry.first, entry.second});
-        };
-        if (!m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) { consider(*it); }))
+        const bool narrowed = m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) {
+            if (!it->second->IsHollow() && wildcard_index::CandidateMatches(subject, *it->first))
+                matches.push_back({it->first, it->second});
+        });
+        if (!narrowed)
             for (const auto& entry : m_wildcards)
-                consider(entry);
+                if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
+                    matches.push_back({entry.first, entry.second});
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification, owned);
     }

@@ -44,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/datamodel/FeatureChangeObserverSubject.h"
 #include "modellib/datamodel/IObserverSubject.h"
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/WildcardSubjectIndex.h"
@@ -96,16 +97,28 @@ public:
     // subjects are IsEqual, which for every kind of subject holds exactly
     // when neither is LessThan the other (one call in place of two).
     // Lookups take a subject without copying it.
+    // A feature-change subject (the class is final) is hashed and compared
+    // without a virtual call.
     struct SubjectHash {
         using is_transparent = void;
-        size_t operator()(const SubjectPtr& s) const { return s->GetHashValue(); }
-        size_t operator()(const IObserverSubject* s) const { return s->GetHashValue(); }
+        static size_t Of(const IObserverSubject& s)
+        {
+            if (s.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
+                return static_cast<const FeatureChangeObserverSubject&>(s).GetHashValue();
+            return s.GetHashValue();
+        }
+        size_t operator()(const SubjectPtr& s) const { return Of(*s); }
+        size_t operator()(const IObserverSubject* s) const { return Of(*s); }
     };
     struct SubjectEqual {
         using is_transparent = void;
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
         {
-            return &a == &b || a.IsEqual(b);
+            if (&a == &b)
+                return true;
+            if (a.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
+                return static_cast<const FeatureChangeObserverSubject&>(a).IsEqual(b);
+            return a.IsEqual(b);
         }
         bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return Same(*a, *b); }
         bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return Same(*a, *b); }

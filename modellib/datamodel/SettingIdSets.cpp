@@ -310,11 +310,16 @@ void SetOfSettingIds::RemoveUnsharedIds()
     }
 }
 
-void SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingAndSyncSource(KeyPtr& id)
+SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualTo(const SettingIdWithContext& id,
+                                                                                  const KeyPtr& made)
 {
     SetOfSettingIdsDetail::Table::node_type spare;
+    KeyPtr shared;
+    KeyPtr unshared;
     for (auto it = m_oTable.begin(); it != m_oTable.end();) {
         if (it->m_pKey.GetReferenceCount() < 2) {
+            if (!made && !unshared && it->m_pKey->IsEqual(id))
+                unshared = it->m_pKey;
             const auto next = std::next(it);
             if (spare.empty())
                 spare = m_oTable.extract(it);
@@ -322,17 +327,22 @@ void SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingAndSyncSource(KeyPtr& id)
                 m_oTable.erase(it);
             it = next;
         } else {
+            if (!shared && it->m_pKey->IsEqual(id))
+                shared = it->m_pKey;
             ++it;
         }
     }
+    // An equal id in flight stays where it is: the insertion would find it.
+    if (shared)
+        return shared;
+    KeyPtr key = made ? made : unshared ? unshared : KeyPtr(id.Clone().release());
     if (spare.empty()) {
-        InsertSettingAndSyncSource(id);
-        return;
+        m_oTable.insert(SetOfSettingIdsDetail::Entry{key});
+    } else {
+        spare.value().m_pKey = key;
+        m_oTable.insert(std::move(spare));
     }
-    spare.value().m_pKey = id;
-    auto inserted = m_oTable.insert(std::move(spare));
-    if (!inserted.inserted)
-        id = inserted.position->m_pKey;
+    return key;
 }
 
 void SetOfSettingIds::ForEach(SettingIdWithContextOperator& op) const

@@ -216,9 +216,13 @@ public:
     void RemoveSettingsIfInThisSet(const SetOfSettingIds& other);
     // Removes the ids that no one but this set holds.
     void RemoveUnsharedIds();
-    // RemoveUnsharedIds, then InsertSettingAndSyncSource(id): the place of
-    // one removed id serves the inserted one.
-    void RemoveUnsharedIdsAndInsertSettingAndSyncSource(KeyPtr& id);
+    // RemoveUnsharedIds, then InsertSettingAndSyncSource of an id equal to
+    // `id` (the place of one removed id serves the inserted one): answers
+    // the object the set then holds for it. That is the set's equal object
+    // when one is shared, else `made` when given, else an equal object that
+    // only this set held (taken again rather than copied), else a clone of
+    // `id`. The set ends with the same ids in the same order either way.
+    KeyPtr RemoveUnsharedIdsAndInsertSettingEqualTo(const SettingIdWithContext& id, const KeyPtr& made);
 
     // The operator's action for every id.
     void ForEach(SettingIdWithContextOperator& op) const;

@@ -239,6 +239,30 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
         return Key::IsFeatureKey(key) && Key::FeatureOfKey(key) == DataModelIds::FEATURE_JOB_LEVEL;
     };
 
+    if (count == 1 && Key::IsSettingKey(keys[0])) {
+        // A setting of the root list or of a list nested there: the one
+        // level of the walk below, without the search for its bounds.
+        leafItem = nullptr;
+        if (itemCopy)
+            itemCopy->Reset();
+        if (isRoot(keys[0]))
+            return &root;
+        const SettingId& setting = static_cast<const SettingId&>(*Key::InternedEntry(keys[0]));
+        const SettingId* nestedParent = setting.GetNestedAttributeId().GetParentSettingId();
+        if (!nestedParent)
+            return &root;
+        const Attribute* attribute = root.GetAttribute(*nestedParent);
+        if (!attribute)
+            return nullptr;
+        const AttributeValue* value = attribute->GetValuePtr();
+        if (!value)
+            KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
+        const ListValue* found = &value->GetListValue();
+        if (found != &root && !parentUnspecified)
+            parentUnspecified = !root.IsSpecified();
+        return found;
+    }
+
     int32_t leaf = count - 1;
     while (leaf >= 0 && !Key::IsSettingKey(keys[leaf]))
         --leaf;

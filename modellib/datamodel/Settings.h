@@ -256,6 +256,14 @@ private:
     // The list of values (of options) that a settings reference views, and
     // its state in code (E_ABSENT and null when there is none).
     ListOfValues* FindListOfValuesToView(const SettingIdWithContext& id, int& code, bool& parentUnspecified) const;
+    // The write of a scalar where the setting holds a scalar already; false,
+    // nothing done, where it holds none. A new value replaces the held one
+    // (`owned`, when given, is taken), or is copied into it in place where
+    // the held value is of its class and held by its attribute alone.
+    bool SetHeldScalar(const SettingIdWithContext& id, const SettingId& setting, const AttributeValue& value,
+                       std::unique_ptr<AttributeValue>* owned);
+    // SetValue of a copy of a scalar that is no option.
+    void SetScalarValue(const SettingIdWithContext& id, const AttributeValue& value);
     void SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
                         const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
                         const FeatureIdVector* members);

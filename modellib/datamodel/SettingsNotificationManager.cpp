@@ -210,9 +210,15 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
         PostRecordedChanges(one, change, false, true);
         return;
     }
-    // What PostRecordedChanges does with a set of this one key.
-    SharedPtr<SettingIdWithContext> key = CopyWithItemIds(setting);
-    m_reported[change].RemoveUnsharedIdsAndInsertSettingAndSyncSource(key);
+    // What PostRecordedChanges does with a set of this one key. A key that
+    // needs no item ids is copied only when the reported set holds no equal one.
+    SharedPtr<SettingIdWithContext> key;
+    if (setting.LacksParentListOfValuesItemIds()) {
+        const SharedPtr<SettingIdWithContext> made = CopyWithItemIds(setting);
+        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(*made, made);
+    } else {
+        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(setting, SharedPtr<SettingIdWithContext>());
+    }
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSetting(*key);

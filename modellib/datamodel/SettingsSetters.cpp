@@ -216,32 +216,50 @@ void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<Attribut
             return;
         }
     }
-    if (!value->IsList() && setting.IsValidSyntax(kind)) {
-        // A scalar held already: one walk finds it. The same value changes
-        // nothing; another replaces it as the general setter would, whose
-        // creating walk would find every list on the way and create none.
-        const ListOfValuesItemId* item = nullptr;
-        bool parentUnspecified = false;
-        const ListValue* list = WalkToContainingList(GetRootListOfAttributes(), id, item, nullptr, parentUnspecified);
-        Attribute* attribute =
-            list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
-        AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
-        if (held && !held->IsList()) {
-            bool changed = false;
-            if (held->IsEqual(*value)) {
-                ReportDeferredOrUnchanged(id, changed);
-                return;
-            }
-            attribute->SetValue(std::move(value));
-            ReportValueChanged(id);
-            const AVK::AttributeValueEnum uniqueSyntax = setting.GetUniqueSyntax();
-            if (LeafIsItem(id) && uniqueSyntax == AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFVALUES &&
-                syntax != AVK::AVTE_LISTOFATTRIBUTES)
-                ReportValueChanged(*WithoutTrailingItem(id));
-            return;
-        }
-    }
+    if (!value->IsList() && setting.IsValidSyntax(kind) && SetHeldScalar(id, setting, *value, &value))
+        return;
     SetValueHelper(id, std::move(value), nullptr, kind != AVK::AVTE_LISTOFVALUES, false, nullptr);
+}
+
+bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& setting, const AttributeValue& value,
+                             std::unique_ptr<AttributeValue>* owned)
+{
+    // A scalar held already: one walk finds it. The same value changes
+    // nothing; another replaces it as the general setter would, whose
+    // creating walk would find every list on the way and create none.
+    const ListOfValuesItemId* item = nullptr;
+    bool parentUnspecified = false;
+    const ListValue* list = WalkToContainingList(GetRootListOfAttributes(), id, item, nullptr, parentUnspecified);
+    Attribute* attribute =
+        list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
+    AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
+    if (!held || held->IsList())
+        return false;
+    if (held->IsEqual(value)) {
+        bool changed = false;
+        ReportDeferredOrUnchanged(id, changed);
+        return true;
+    }
+    if (owned)
+        attribute->SetValue(std::move(*owned));
+    else if (!attribute->AssignValueInPlace(value))
+        attribute->SetValue(value.Clone());
+    ReportValueChanged(id);
+    const AVK::AttributeValueEnum syntax = setting.GetSyntax();
+    if (LeafIsItem(id) && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFVALUES &&
+        syntax != AVK::AVTE_LISTOFATTRIBUTES)
+        ReportValueChanged(*WithoutTrailingItem(id));
+    return true;
+}
+
+void Settings::SetScalarValue(const SettingIdWithContext& id, const AttributeValue& value)
+{
+    // SetValue of a copy of the value, for a kind that is neither an option
+    // nor a list: the copy is made only when the held value cannot take it.
+    const SettingId& setting = id.GetSetting();
+    if (setting.IsValidSyntax(value.GetAttributeValueType()) && SetHeldScalar(id, setting, value, nullptr))
+        return;
+    SetValueHelper(id, value.Clone(), nullptr, true, false, nullptr);
 }
 
 void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
@@ -267,38 +285,38 @@ void Settings::SetOptionValue(const SettingIdWithContext& id, const ValueId& val
 
 void Settings::SetIntegerValue(const SettingIdWithContext& id, int32_t value)
 {
-    SetValue(id, std::make_unique<IntegerValue>(value));
+    SetScalarValue(id, IntegerValue(value));
 }
 
 void Settings::SetDimensionValue(const SettingIdWithContext& id, const Dimension& value)
 {
-    SetValue(id, std::make_unique<DimensionValue>(value));
+    SetScalarValue(id, DimensionValue(value));
 }
 
 void Settings::SetStringValue(const SettingIdWithContext& id, const CKString& value)
 {
-    SetValue(id, std::make_unique<StringValue>(value));
+    SetScalarValue(id, StringValue(value));
 }
 
 void Settings::SetBooleanValue(const SettingIdWithContext& id, bool value)
 {
-    SetValue(id, std::make_unique<BooleanValue>(value));
+    SetScalarValue(id, BooleanValue(value));
 }
 
 void Settings::SetRangeValue(const SettingIdWithContext& id, int32_t lower, int32_t upper)
 {
-    SetValue(id, std::make_unique<RangeOfIntegerValue>(lower, upper));
+    SetScalarValue(id, RangeOfIntegerValue(lower, upper));
 }
 
 void Settings::SetRangeOfDimensionValue(const SettingIdWithContext& id, const Dimension& lower, const Dimension& upper)
 {
-    SetValue(id, std::make_unique<RangeOfDimensionValue>(lower, upper));
+    SetScalarValue(id, RangeOfDimensionValue(lower, upper));
 }
 
 void Settings::SetResolutionValue(const SettingIdWithContext& id, int32_t crossFeed, int32_t feed,
                                   ResolutionValue::UnitsEnum units)
 {
-    SetValue(id, std::make_unique<ResolutionValue>(crossFeed, feed, units));
+    SetScalarValue(id, ResolutionValue(crossFeed, feed, units));
 }
 
 void Settings::SetBytesValue(const SettingIdWithContext& id, const ByteBuffer& value)
@@ -308,7 +326,7 @@ void Settings::SetBytesValue(const SettingIdWithContext& id, const ByteBuffer& v
 
 void Settings::SetDateTimeValue(const SettingIdWithContext& id, const UtcTime& value)
 {
-    SetValue(id, std::make_unique<DateTimeValue>(value));
+    SetScalarValue(id, DateTimeValue(value));
 }
 
 // ---------------------------------------------------------------------------

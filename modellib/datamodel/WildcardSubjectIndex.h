@@ -19,8 +19,9 @@
 // sent subject's is passed over without a call, and the merge orders by
 // the hashes (the registry's first key) before it asks the subjects.
 //
-// Candidates come out in the registry's order, the order of the walk they
-// replace. The index holds the registry's iterators: every subject the
+// A candidate has passed its instance and kind of change: whether it
+// matches rests on the settings alone (CandidateMatches). Candidates come
+// out in the registry's order, the order of the walk they replace. The index holds the registry's iterators: every subject the
 // registry adds is inserted, every one it erases is erased first.
 //
 // THREADING: that of its manager.
@@ -31,7 +32,9 @@
 #include <vector>
 
 #include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/FeatureChangeObserverSubject.h"
 #include "modellib/datamodel/IObserverSubject.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 
 namespace wildcard_index {
@@ -59,12 +62,47 @@ enum class Place {
     NotIndexed  // not a feature-change subject
 };
 
-// The place of a registered subject, and its key when it is Keyed.
-Place PlaceOfRegistration(const IObserverSubject& subject, uint64_t& key);
-// The place of a sent subject (Keyed, Empty or NotIndexed), and its key.
-Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key);
+// The place of a feature-change subject by its setting's last entry, and
+// its key when it is Keyed; a wildcard there counts only on the registered
+// side.
+inline Place PlaceOf(const IObserverSubject& subject, uint64_t& key, bool registered)
+{
+    if (subject.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+        return Place::NotIndexed;
+    const SettingIdWithContext::ComparisonKeyVector& keys =
+        static_cast<const FeatureChangeObserverSubject&>(subject).GetSettingIdWithContext().GetComparisonKeys();
+    if (keys.empty())
+        return Place::Empty;
+    key = keys[keys.size() - 1];
+    return registered && key == SettingIdWithContext::kWildcardFeatureComparisonKey ? Place::AnyLast : Place::Keyed;
+}
+// The place of a registered subject.
+inline Place PlaceOfRegistration(const IObserverSubject& subject, uint64_t& key)
+{
+    return PlaceOf(subject, key, true);
+}
+// The place of a sent subject (Keyed, Empty or NotIndexed).
+inline Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key)
+{
+    return PlaceOf(subject, key, false);
+}
 // The tag of a feature-change subject.
-Tag TagOf(const IObserverSubject& subject);
+inline Tag TagOf(const IObserverSubject& subject)
+{
+    const auto& s = static_cast<const FeatureChangeObserverSubject&>(subject);
+    return Tag{s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId()};
+}
+// For a candidate of ForEachCandidate (its tag passed by the sent
+// subject's): the registration matches the sent subject, that is
+// sent.IsEqualWithWildcardsOnlyOnRight(registered), which for these two
+// rests on their settings alone.
+inline bool CandidateMatches(const IObserverSubject& sent, const IObserverSubject& registered)
+{
+    return static_cast<const FeatureChangeObserverSubject&>(sent)
+        .GetSettingIdWithContext()
+        .IsEqualFeatureWithWildcardsOnlyOnRight(
+            static_cast<const FeatureChangeObserverSubject&>(registered).GetSettingIdWithContext());
+}
 
 }  // namespace wildcard_index
 

@@ -214,6 +214,58 @@ TEST(SetOfSettingIds, SyncSourceSharesOneObjectPerId)
     }
 }
 
+// The reported-set step of a change: the ids only the set holds go, the id
+// asked for ends in the set once, and the object answered is the one the set
+// holds for it.
+TEST(SetOfSettingIds, RemoveUnsharedIdsAndInsertEqualIdAnswersTheHeldObject)
+{
+    // An equal id held elsewhere too (in flight) is answered as it is; the
+    // unshared ones go.
+    {
+        SetOfSettingIds set;
+        const SharedPtr<SettingIdWithContext> inFlight = KeyPtr({46});
+        set.InsertSetting(inFlight);
+        set.InsertSetting(KeyPtr({210}));
+        const auto key = set.RemoveUnsharedIdsAndInsertSettingEqualTo(*KeyPtr({46}), SharedPtr<SettingIdWithContext>());
+        EXPECT_EQ(key.get(), inFlight.get());
+        EXPECT_EQ(set.GetSize(), 1u);
+        EXPECT_FALSE(set.Contains(*KeyPtr({210})));
+    }
+    // An equal id that only the set held is taken again, not copied; the
+    // other unshared id goes.
+    {
+        SetOfSettingIds set;
+        SharedPtr<SettingIdWithContext> onlyInSet = KeyPtr({46});
+        const SettingIdWithContext* object = onlyInSet.get();
+        set.InsertSetting(onlyInSet);
+        set.InsertSetting(KeyPtr({210}));
+        onlyInSet = SharedPtr<SettingIdWithContext>();
+        const auto key = set.RemoveUnsharedIdsAndInsertSettingEqualTo(*KeyPtr({46}), SharedPtr<SettingIdWithContext>());
+        EXPECT_EQ(key.get(), object);
+        EXPECT_EQ(set.GetSize(), 1u);
+        EXPECT_TRUE(set.Contains(*KeyPtr({46})));
+        EXPECT_EQ(key.GetReferenceCount(), 2);
+    }
+    // No equal id: a copy of the one asked for, or the one made, ends in the set.
+    for (const bool given : {false, true}) {
+        SetOfSettingIds set;
+        const SharedPtr<SettingIdWithContext> kept = KeyPtr({210});
+        set.InsertSetting(kept);
+        const SharedPtr<SettingIdWithContext> asked = KeyPtr({46});
+        const SharedPtr<SettingIdWithContext> made = given ? KeyPtr({46}) : SharedPtr<SettingIdWithContext>();
+        const auto key = set.RemoveUnsharedIdsAndInsertSettingEqualTo(*asked, made);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(key->IsEqual(*asked));
+        EXPECT_NE(key.get(), asked.get());
+        if (given) {
+            EXPECT_EQ(key.get(), made.get());
+        }
+        EXPECT_EQ(set.GetSize(), 2u);
+        EXPECT_TRUE(set.Contains(*asked));
+        EXPECT_TRUE(set.Contains(*kept));
+    }
+}
+
 TEST(SetOfSettingIds, Operators)
 {
     SetOfSettingIds set;

@@ -138,6 +138,34 @@ TEST_F(Transactions, UndoRestoresTheValueBeforeTheFirstChangeWithOneNotification
     EXPECT_FALSE(manager.CanUndo());
 }
 
+TEST_F(Transactions, AValueCopiedInPlaceIsBackedUpFirstAndASharedValueIsNeverChanged)
+{
+    InTransaction([&] { Set(5, 1); });
+    // In place, twice in one transaction: the backup holds the value before the first.
+    InTransaction([&] {
+        EXPECT_TRUE(Member(5)->AssignValueInPlace(IntegerValue(2)));
+        EXPECT_TRUE(Member(5)->AssignValueInPlace(IntegerValue(3)));
+    });
+    EXPECT_EQ(Get(5), 3);
+    EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 1);
+
+    // A value someone else holds, a value of another class, an unspecified
+    // copy: only the first two are refused.
+    const SharedPtr<AttributeValue> held = Member(5)->GetSharedValue();
+    InTransaction([&] { EXPECT_FALSE(Member(5)->AssignValueInPlace(IntegerValue(4))); });
+    EXPECT_EQ(static_cast<const IntegerValue&>(*held).GetValue(), 1);
+    EXPECT_EQ(Get(5), 1);
+    InTransaction([&] { EXPECT_FALSE(Member(5)->AssignValueInPlace(BooleanValue(true))); });
+    IntegerValue unspecified(6);
+    unspecified.SetIsSpecified(false);
+    InTransaction([&] { Set(7, 0); });
+    InTransaction([&] { EXPECT_TRUE(Member(7)->AssignValueInPlace(unspecified)); });
+    EXPECT_EQ(Get(7), 6);
+    EXPECT_FALSE(Member(7)->GetValue().IsSpecified());
+}
+
 TEST_F(Transactions, EmptyTransactionIsDroppedAndKeepFalseUndoesAtOnce)
 {
     InTransaction([] {});
