@@ -1980,24 +1980,30 @@ uint64_t StampOf(Connection& c, uint32_t uid) noexcept {
     return c.stamp;
 }
 
-// The connection RegChangeStamp would answer from, current and holding the
-// caller's own store (else null); its stamp taken, so that its epoch is
-// current too.
+// The connection RegChangeStamp answers from, current and holding the
+// caller's own store (else null), and its stamp (taken, so that its epoch is
+// current too; 0 when there is none).
 template <class Use>
 auto WithCurrentConnection(Use use) noexcept {
+    // Asked several times per operation: the thread's connection, when it is
+    // current and already holds the caller's own store, is used as it is
+    // (what a full acquisition would do to it changes nothing then).
     if (Connection* kept = t_connection; kept && !t_inCall &&
         g_failure.load(std::memory_order_acquire) == ERROR_SUCCESS &&
         kept->generation == g_generation.load(std::memory_order_acquire) &&
         kept->forkGeneration == g_forkGeneration.load(std::memory_order_relaxed)) {
         const uint32_t uid = GetThreadUid();
         const auto own = kept->users.find(uid);
-        if (own != kept->users.end() && own->second == ERROR_SUCCESS)
-            return use(StampOf(*kept, uid) != 0 ? kept : nullptr);
+        if (own != kept->users.end() && own->second == ERROR_SUCCESS) {
+            const uint64_t stamp = StampOf(*kept, uid);
+            return use(stamp != 0 ? kept : nullptr, stamp);
+        }
     }
     ConnectionRef ref;
     if (ref.Acquire() != ERROR_SUCCESS)
-        return use(static_cast<Connection*>(nullptr));
-    return use(StampOf(*ref, CallerUid()) != 0 ? &*ref : nullptr);
+        return use(static_cast<Connection*>(nullptr), uint64_t(0));
+    const uint64_t stamp = StampOf(*ref, CallerUid());
+    return use(stamp != 0 ? &*ref : nullptr, stamp);
 }
 
 // The reads being recorded on this thread (innermost last).
@@ -2014,27 +2020,12 @@ void RecordKeyRead(int64_t key) {
 }  // namespace
 
 uint64_t RegChangeStamp() noexcept {
-    // Asked several times per operation: the thread's connection, when it is
-    // current and already holds the caller's own store, is used as it is
-    // (what a full acquisition would do to it changes nothing then).
-    if (Connection* kept = t_connection; kept && !t_inCall &&
-        g_failure.load(std::memory_order_acquire) == ERROR_SUCCESS &&
-        kept->generation == g_generation.load(std::memory_order_acquire) &&
-        kept->forkGeneration == g_forkGeneration.load(std::memory_order_relaxed)) {
-        const uint32_t uid = GetThreadUid();
-        const auto own = kept->users.find(uid);
-        if (own != kept->users.end() && own->second == ERROR_SUCCESS)
-            return StampOf(*kept, uid);
-    }
-    ConnectionRef ref;
-    if (ref.Acquire() != ERROR_SUCCESS)
-        return 0;
-    return StampOf(*ref, CallerUid());
+    return WithCurrentConnection([](Connection*, uint64_t stamp) { return stamp; });
 }
 
 RegReadRecorder::RegReadRecorder(RegReads& into) noexcept : m_into(into) {
     into = RegReads{};
-    WithCurrentConnection([&](Connection* c) {
+    WithCurrentConnection([&](Connection* c, uint64_t) {
         if (c) {
             into.m_epoch = c->epoch;
             into.m_writes = c->ownWrites.size();
@@ -2060,7 +2051,7 @@ RegReadRecorder::~RegReadRecorder() {
 bool RegReadsHold(const RegReads& reads) noexcept {
     if (reads.m_epoch == 0)
         return false;
-    return WithCurrentConnection([&](Connection* c) {
+    return WithCurrentConnection([&](Connection* c, uint64_t) {
         if (!c || c->epoch != reads.m_epoch || c->ownWrites.size() < reads.m_writes)
             return false;
         for (size_t i = reads.m_writes; i < c->ownWrites.size(); ++i) {

@@ -468,8 +468,12 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetSupportedFeaturesReferen
     return reference;
 }
 
-SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const SettingIdWithContext& setting,
-                                                                     bool includeStatusFeatures) const
+namespace {
+
+// The context whose supported-features list a setting's key asks about: the
+// feature path of a feature key without its contexts' settings; the job
+// level for any other key.
+FeatureIdWithContext SupportedListContextOf(const SettingIdWithContext& setting)
 {
     FeatureIdWithContext context;
     if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
@@ -477,6 +481,15 @@ SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const Setti
         if (context.ContainsCpssContextSettings())
             context = FeatureIdWithContext(*context.GetWithoutCpssContextSettings());
     }
+    return context;
+}
+
+}  // namespace
+
+SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const SettingIdWithContext& setting,
+                                                                     bool includeStatusFeatures) const
+{
+    const FeatureIdWithContext context = SupportedListContextOf(setting);
     return GetSupportedFeaturesReference(context, nullptr, nullptr, includeStatusFeatures, true, false)
         .GetAsSharedFeatureIdIndexedSets();
 }
@@ -484,12 +497,7 @@ SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatures(const Setti
 bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContext& setting, const FeatureId& feature,
                                                        bool includeStatusFeatures) const
 {
-    FeatureIdWithContext context;
-    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
-        context = FeatureIdWithContext(setting);
-        if (context.ContainsCpssContextSettings())
-            context = FeatureIdWithContext(*context.GetWithoutCpssContextSettings());
-    }
+    const FeatureIdWithContext context = SupportedListContextOf(setting);
     const FeatureId& owner =
         context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
     // Asked every time: the vocabulary may give the owner the list later.

@@ -255,27 +255,47 @@ TEST_F(Capabilities, ForgettingAnswersOnAnInheritedReadMovesTheChangeCount)
     EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 1u);
 }
 
+namespace {
+
+std::vector<FeatureId> Features(std::initializer_list<const char16_t*> names)
+{
+    std::vector<FeatureId> features;
+    for (const char16_t* name : names)
+        features.push_back(F(name));
+    return features;
+}
+
+// A change of the capabilities made between two asks, and the membership of
+// one feature in a context's supported list before and after it.
+struct HeldListChange {
+    const char* name;
+    std::function<void(CapsModel&)> change;
+    FeatureIdWithContext context;
+    const char16_t* member;
+    bool before;
+    bool after;
+};
+
+// The lists the changes start from: the job level supports the booklet and
+// the front cover, the front cover the booklet, the booklet its fold type.
+void AddHeldListsOfTheChanges(CapsModel& m)
+{
+    m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), Features({u"booklet-making", u"cover-front"}),
+                                                true);
+    m.caps.AddListOfFeaturesSupportedCapability(Ctx({u"cover-front"}), Features({u"booklet-making"}), true);
+    m.caps.AddListOfFeaturesSupportedCapability(Ctx({u"booklet-making"}), Features({u"booklet-fold-type"}), true);
+}
+
+}  // namespace
+
 TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
 {
     const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
     const FeatureIdWithContext cover = Ctx({u"cover-front"});
     const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
-    const auto list = [](std::initializer_list<const char16_t*> names) {
-        std::vector<FeatureId> features;
-        for (const char16_t* name : names)
-            features.push_back(F(name));
-        return features;
-    };
-    struct Case {
-        const char* name;
-        std::function<void(CapsModel&)> change;
-        FeatureIdWithContext context;
-        const char16_t* member;
-        bool before;
-        bool after;
-    } cases[] = {
+    const HeldListChange cases[] = {
         {"member merged in",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
          booklet, u"booklet-trim-width", false, true},
         {"member removed",
          [&](CapsModel& m) { m.caps.RemoveFeatureCapability(Ctx({u"booklet-making", u"booklet-fold-type"})); },
@@ -283,26 +303,23 @@ TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
         {"list replaced in the store",
          [&](CapsModel& m) {
              m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
-                                                          list({u"booklet-trim-width"}));
+                                                          Features({u"booklet-trim-width"}));
          },
          booklet, u"booklet-fold-type", true, false},
         {"inherited list replaced by one of its own",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, list({u"booklet-trim-width"}), false); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
          nested, u"booklet-fold-type", true, false},
         {"inherited list changed where it is kept",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
          nested, u"booklet-trim-width", false, true},
         {"collection's capabilities copied over",
          [&](CapsModel& m) { m.caps.CopyListOfAttributesCapabilities(cover, booklet); },
          booklet, u"booklet-fold-type", true, false},
     };
-    for (const Case& c : cases) {
+    for (const HeldListChange& c : cases) {
         SCOPED_TRACE(c.name);
         CapsModel m;
-        m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), list({u"booklet-making", u"cover-front"}),
-                                                    true);
-        m.caps.AddListOfFeaturesSupportedCapability(cover, list({u"booklet-making"}), true);
-        m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-fold-type"}), true);
+        AddHeldListsOfTheChanges(m);
         const FeatureId member = F(c.member);
         EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.before);
         // The list was read once and is held: the second ask answers alike.
@@ -326,28 +343,15 @@ TEST(HeldSupportedLists, MembershipFollowsEveryChangeBetweenTwoAsks)
     const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
     const FeatureIdWithContext cover = Ctx({u"cover-front"});
     const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
-    const auto list = [](std::initializer_list<const char16_t*> names) {
-        std::vector<FeatureId> features;
-        for (const char16_t* name : names)
-            features.push_back(F(name));
-        return features;
-    };
-    struct Case {
-        const char* name;
-        std::function<void(CapsModel&)> change;
-        FeatureIdWithContext context;
-        const char16_t* member;
-        bool before;
-        bool after;
-    } cases[] = {
+    const HeldListChange cases[] = {
         {"job level: one member merged in",
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, F(u"booklet-trim-width"), true); }, job,
          u"booklet-trim-width", false, true},
         {"job level: members merged in",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-trim-width"}), true); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, Features({u"booklet-trim-width"}), true); },
          job, u"booklet-trim-width", false, true},
         {"job level: list replaced",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-trim-width"}), false); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(job, Features({u"booklet-trim-width"}), false); },
          job, u"cover-front", true, false},
         {"job level: member removed",
          [&](CapsModel& m) { m.caps.RemoveFeatureCapability(cover); }, job, u"cover-front", true, false},
@@ -356,30 +360,28 @@ TEST(HeldSupportedLists, MembershipFollowsEveryChangeBetweenTwoAsks)
              m.Capabilities().SetListOfFeaturesFromVector(
                  CapabilityIdWithContext(FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)),
                                          CAPTYPE_SUPPORTED_FEATURES),
-                 list({u"booklet-trim-width"}));
+                 Features({u"booklet-trim-width"}));
          },
          job, u"booklet-making", true, false},
         {"job level: answers cleared",
          [&](CapsModel& m) { m.caps.ClearSupportedAnswers(); }, job, u"booklet-making", true, true},
         {"collection: member merged in",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
          booklet, u"booklet-trim-width", false, true},
         {"collection: capabilities copied over",
          [&](CapsModel& m) { m.caps.CopyListOfAttributesCapabilities(cover, booklet); }, booklet,
          u"booklet-fold-type", true, false},
         {"inherited list changed where it is kept",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-trim-width"}), true); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
          nested, u"booklet-trim-width", false, true},
         {"inherited list replaced by one of its own",
-         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, list({u"booklet-trim-width"}), false); },
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
          nested, u"booklet-fold-type", true, false},
     };
-    for (const Case& c : cases) {
+    for (const HeldListChange& c : cases) {
         SCOPED_TRACE(c.name);
         CapsModel m;
-        m.caps.AddListOfFeaturesSupportedCapability(job, list({u"booklet-making", u"cover-front"}), true);
-        m.caps.AddListOfFeaturesSupportedCapability(cover, list({u"booklet-making"}), true);
-        m.caps.AddListOfFeaturesSupportedCapability(booklet, list({u"booklet-fold-type"}), true);
+        AddHeldListsOfTheChanges(m);
         const FeatureId member = F(c.member);
         const auto copied = [&] { return m.caps.GetSupportedFeatures(c.context, true).IsFeatureIdInAnySet(member); };
         for (int ask = 0; ask < 2; ++ask) {
