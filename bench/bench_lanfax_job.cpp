@@ -7,7 +7,9 @@
 //   and rules included) against libcups2 opening, marking and checking a
 //   generated PPD of as many options and constraints; goal: at most 1x. The
 //   share of the fax step (the same model without the fax feature) is
-//   printed for information.
+//   printed for information, and so is the share in it of one write to the
+//   printer's per-user cache in the registry (every fax build stores the
+//   personal phone-book path there once, as a value change of the model).
 
 #include <cups/ppd.h>
 
@@ -28,6 +30,7 @@
 #include "platform/testing/ScopedKovraRoot.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
+#include "toolbox/persist/DataCache.h"
 
 namespace {
 
@@ -177,6 +180,17 @@ void BM_ModelWithoutFax(benchmark::State& state) {
     benchsupport::Time(state, "model build without the fax step", [] { BuildModel(false); });
 }
 
+// One write of a text to the bench printer's per-printer fax cache (a value
+// of its own, beside the phone-book path): the store commit a fax build pays.
+void BM_CacheWrite(benchmark::State& state) {
+    const CKString printer(u"Bench Fax");
+    const CKString text(u"C:\\Users\\bench\\Documents\\default.kpb");
+    benchsupport::Time(state, "one text written to the printer's fax cache", [&] {
+        DataCache cache(printer, LanFaxVerticalFeature::PreferencesKeyFor(printer), 0xFFFFFFFFu, true);
+        benchmark::DoNotOptimize(cache.SetCachedValue(CKString(u"KvrBenchPhase"), text));
+    });
+}
+
 void BM_Ppd(benchmark::State& state) {
     benchsupport::Time(state, "libcups2 ppdOpenFile, ppdMarkDefaults, ppdConflicts", [] {
         ppd_file_t* ppd = ppdOpenFile(g_ppd.c_str());
@@ -210,6 +224,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy);
     benchmark::RegisterBenchmark("BM_ModelWithFax", BM_ModelWithFax);
     benchmark::RegisterBenchmark("BM_ModelWithoutFax", BM_ModelWithoutFax);
+    benchmark::RegisterBenchmark("BM_CacheWrite", BM_CacheWrite);
     benchmark::RegisterBenchmark("BM_Ppd", BM_Ppd);
     if (!benchsupport::RunBenchmarks(argc, argv))
         return 1;
@@ -220,6 +235,9 @@ int main(int argc, char** argv) {
     const double with = benchsupport::Median("fax model build"), without = benchsupport::Median("model build without the fax step");
     if (with > 0)
         std::printf("share of the fax step in the model build: %.0f%%\n", 100.0 * (with - without) / with);
+    const double write = benchsupport::Median("one text written to the printer's fax cache");
+    if (with > without && write > 0)
+        std::printf("share of one printer-cache write in the fax step: %.0f%%\n", 100.0 * write / (with - without));
     std::remove(g_ppd.c_str());
     return 0;
 }
