@@ -680,6 +680,10 @@ bool SettingIdWithContext::ConceptuallyLessThan(const SettingIdWithContext& othe
     for (uint32_t i = 0; i < n; ++i) {
         if (a[i] == b[i])
             continue;  // equal entries
+        // Two features (the interned entries are plain FeatureIds) order by
+        // their numbers, which their keys hold: no entry is looked up.
+        if (IsFeatureKey(a[i]) && IsFeatureKey(b[i]))
+            return FeatureOfKey(a[i]) < FeatureOfKey(b[i]);
         const AttributeId& x = EntryOf(a[i]);
         const AttributeId& y = EntryOf(b[i]);
         if (x.LessThan(y))

@@ -468,9 +468,9 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
     std::vector<FeatureIdWithContext> existing;
     for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
         FeatureIdWithContext key(*context, m_oFeature);
-        if (context->ContainsListOfValuesOfListOfAttributes())
-            insideList = true;
-        if (!context->ContainsListOfValuesOfListOfAttributes()) {
+        const bool inList = context->ContainsListOfValuesOfListOfAttributes();
+        insideList = insideList || inList;
+        if (!inList) {
             if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
                 states.push_back(state);
             continue;

@@ -45,22 +45,35 @@ int CompareCommon(const FeatureIdWithContext& a, const FeatureIdWithContext& b, 
     return ta < tb ? -1 : (ta > tb ? 1 : 0);
 }
 
+// The feature a condition's state stands for; before specialisation, a
+// feature named in one context below the job level is that feature in that
+// context, and any other is the fallback item of the media collection.
+// Answers the state's own key, or `scratch` filled with the one made.
+const FeatureIdWithContext& FeatureOrFallbackOf(const SharedPtr<FeatureInfo>& state,
+                                                const SharedPtr<ConstrainableFeature>& feature, uint32_t fallbackItem,
+                                                FeatureIdWithContext& scratch)
+{
+    if (state)
+        return state->GetFeatureIdWithContext();
+    if (feature && feature->GetIncludeOrExcludeEnum() == DataModelIds::SET_INCLUDE && feature->GetContextSet() &&
+        feature->GetContextSet()->GetSize() == 1 && !feature->GetContextSet()->HasWildcards()) {
+        const FeatureIdWithContext& context = *feature->GetContextSet()->GetContexts().front();
+        if (!context.IsFeatJob()) {
+            scratch = FeatureIdWithContext(context, feature->GetFeatureId());
+            return scratch;
+        }
+    }
+    scratch = FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_MEDIA_COL), ListOfValuesItemId(fallbackItem));
+    return scratch;
+}
+
 SharedPtr<FeatureIdWithContext> FeatureOrFallback(const SharedPtr<FeatureInfo>& state,
                                                   const SharedPtr<ConstrainableFeature>& feature,
                                                   uint32_t fallbackItem)
 {
-    if (state)
-        return SharedPtr<FeatureIdWithContext>(new FeatureIdWithContext(state->GetFeatureIdWithContext()));
-    // Not specialised yet: a feature named in one context below the job
-    // level is that feature in that context.
-    if (feature && feature->GetIncludeOrExcludeEnum() == DataModelIds::SET_INCLUDE && feature->GetContextSet() &&
-        feature->GetContextSet()->GetSize() == 1 && !feature->GetContextSet()->HasWildcards()) {
-        const FeatureIdWithContext& context = *feature->GetContextSet()->GetContexts().front();
-        if (!context.IsFeatJob())
-            return SharedPtr<FeatureIdWithContext>(new FeatureIdWithContext(context, feature->GetFeatureId()));
-    }
+    FeatureIdWithContext scratch;
     return SharedPtr<FeatureIdWithContext>(
-        new FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_MEDIA_COL), ListOfValuesItemId(fallbackItem)));
+        new FeatureIdWithContext(FeatureOrFallbackOf(state, feature, fallbackItem, scratch)));
 }
 
 // Whether 5001 (and 6732) join the set: "equal to ... or unspecified" and
@@ -153,7 +166,11 @@ bool MediaSizeRangeCondition::operator==(const MediaSizeRangeCondition& other) c
 
 bool MediaSizeRangeCondition::operator<(const MediaSizeRangeCondition& other) const
 {
-    const int common = CompareCommon(*GetMediaSizeOptionFeature(), *other.GetMediaSizeOptionFeature(),
+    // The features compared where they are: no copy of either.
+    FeatureIdWithContext mine;
+    FeatureIdWithContext theirs;
+    const int common = CompareCommon(FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, mine),
+                                     FeatureOrFallbackOf(other.m_pFeatureInfo, other.m_pFeature, 168, theirs),
                                      m_pOptions->GetInterpretedTreatmentOfUnspecified(),
                                      other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
@@ -227,7 +244,11 @@ bool MediaSizeTypeCondition::operator==(const MediaSizeTypeCondition& other) con
 
 bool MediaSizeTypeCondition::operator<(const MediaSizeTypeCondition& other) const
 {
-    const int common = CompareCommon(*GetMediaSizeOptionFeature(), *other.GetMediaSizeOptionFeature(),
+    // The features compared where they are: no copy of either.
+    FeatureIdWithContext mine;
+    FeatureIdWithContext theirs;
+    const int common = CompareCommon(FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, mine),
+                                     FeatureOrFallbackOf(other.m_pFeatureInfo, other.m_pFeature, 168, theirs),
                                      m_pOptions->GetInterpretedTreatmentOfUnspecified(),
                                      other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)

@@ -295,9 +295,11 @@ int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint
 
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
-    auto it = m_naturalNumbers.lower_bound(feature);
-    if (it == m_naturalNumbers.end() || m_naturalNumbers.key_comp()(feature, it->first))
-        it = m_naturalNumbers.emplace_hint(it, FeatureIdWithContext(feature), m_iNextNaturalNumber++);
+    auto it = m_naturalNumbers.find(feature);
+    if (it == m_naturalNumbers.end()) {
+        it = m_naturalNumbers.emplace(FeatureIdWithContext(feature), m_iNextNaturalNumber).first;
+        ++m_iNextNaturalNumber;
+    }
     return it->second;
 }
 

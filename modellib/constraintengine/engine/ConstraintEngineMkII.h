@@ -16,6 +16,7 @@
 // THREADING: the thread that owns the data model.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -169,30 +170,48 @@ private:
         const uint64_t* keys;
         uint32_t count;
     };
-    // The keys' order (LessThan), also between a key and a run of keys.
-    struct NaturalNumberLess {
+    // The keys hashed and compared by their comparison keys, a key and a run
+    // of keys alike (equal keys hold equal runs of comparison keys).
+    struct NaturalNumberHash {
         using is_transparent = void;
-        bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const { return a.LessThan(b); }
-        bool operator()(const SettingIdWithContext& a, const KeyRun& b) const
+        size_t operator()(const SettingIdWithContext& a) const noexcept
         {
-            return Less(a.GetComparisonKeys().data(), a.GetNumberOfEntries(), b.keys, b.count);
+            return Of(a.GetComparisonKeys().data(), a.GetNumberOfEntries());
         }
-        bool operator()(const KeyRun& a, const SettingIdWithContext& b) const
+        size_t operator()(const KeyRun& a) const noexcept { return Of(a.keys, a.count); }
+        static size_t Of(const uint64_t* keys, uint32_t count) noexcept
         {
-            return Less(a.keys, a.count, b.GetComparisonKeys().data(), b.GetNumberOfEntries());
+            uint64_t h = 0x9E3779B97F4A7C15ull ^ count;
+            for (uint32_t i = 0; i < count; ++i) {
+                h ^= keys[i] + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+                h *= 0xFF51AFD7ED558CCDull;
+            }
+            return static_cast<size_t>(h ^ (h >> 33));
         }
-        static bool Less(const uint64_t* a, uint32_t na, const uint64_t* b, uint32_t nb) noexcept
+    };
+    struct NaturalNumberEqual {
+        using is_transparent = void;
+        bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const noexcept
         {
-            const uint32_t n = na < nb ? na : nb;
-            for (uint32_t i = 0; i < n; ++i)
-                if (a[i] != b[i])
-                    return a[i] < b[i];
-            return na < nb;
+            return Same(a.GetComparisonKeys().data(), a.GetNumberOfEntries(), b.GetComparisonKeys().data(),
+                        b.GetNumberOfEntries());
+        }
+        bool operator()(const SettingIdWithContext& a, const KeyRun& b) const noexcept
+        {
+            return Same(a.GetComparisonKeys().data(), a.GetNumberOfEntries(), b.keys, b.count);
+        }
+        bool operator()(const KeyRun& a, const SettingIdWithContext& b) const noexcept
+        {
+            return Same(a.keys, a.count, b.GetComparisonKeys().data(), b.GetNumberOfEntries());
+        }
+        static bool Same(const uint64_t* a, uint32_t na, const uint64_t* b, uint32_t nb) noexcept
+        {
+            return na == nb && (na == 0 || std::memcmp(a, b, na * sizeof(uint64_t)) == 0);
         }
     };
     // Nodes from the thread's block pools (one per feature numbered).
-    std::map<FeatureIdWithContext, int32_t, NaturalNumberLess,
-             PooledAllocator<std::pair<const FeatureIdWithContext, int32_t>>>
+    std::unordered_map<FeatureIdWithContext, int32_t, NaturalNumberHash, NaturalNumberEqual,
+                       PooledAllocator<std::pair<const FeatureIdWithContext, int32_t>>>
         m_naturalNumbers;
     int32_t m_iNextNaturalNumber = 11;
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;

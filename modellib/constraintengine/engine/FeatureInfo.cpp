@@ -468,8 +468,12 @@ FeaturePriority FeatureInfo::GetSetBlockingPriority(const ConstraintSet& constra
 void FeatureInfo::ComputeNaturalPriority()
 {
     ConstraintEngineMkII& engine = *m_engine;
-    FeatureIdWithContext f;
-    m_feature.GetCopyWithoutListOfValueItemIds(f);
+    // The chain without its item ids: most keys have none and serve as they are.
+    FeatureIdWithContext withoutItems;
+    const bool hasItems = m_feature.ContainsListOfValuesItemId();
+    if (hasItems)
+        m_feature.GetCopyWithoutListOfValueItemIds(withoutItems);
+    const SettingIdWithContext& f = hasItems ? static_cast<const SettingIdWithContext&>(withoutItems) : m_feature;
     // The levels are 0 or 1 (set below), 3, 5, then one number per level of
     // the chain (at most one per entry): one block for all of them.
     std::vector<uint32_t> levels;

@@ -177,6 +177,42 @@ TEST(IdWithContextCompare, OrderShorterFirstAndConceptualOrder)
     EXPECT_TRUE(longKey.ConceptuallyLessThan(Key({kMediaCol + 1})));
 }
 
+// The conceptual order of features at the first level where two keys differ
+// is the order of their (signed) numbers, whatever their comparison keys'
+// order; other kinds order kind first.
+TEST(IdWithContextCompare, ConceptualOrderOfFeaturesFollowsTheirNumbers)
+{
+    FeatureIdWithContext capability = Key({kMediaCol});
+    capability.PushSetting(CapabilityId(kMediaColor, CAPTYPE_SUPPORTED_VALUES));
+    // Feature numbers below zero: the comparison keys hold them unsigned.
+    FeatureIdWithContext negative;
+    negative.PushFeature(F(-7));
+    negative.PushFeature(F(kSides));
+    FeatureIdWithContext positive;
+    positive.PushFeature(F(3));
+    positive.PushFeature(F(kSides));
+    struct Case {
+        const char* name;
+        FeatureIdWithContext a;
+        FeatureIdWithContext b;
+        bool aFirst;
+    } cases[] = {
+        {"leaf features", Key({kMediaCol, kMediaColor}), Key({kMediaCol, kMediaColor + 1}), true},
+        {"first level decides", Key({kMediaCol, 5000}), Key({kMediaCol + 1, 1}), true},
+        {"negative before positive", negative, positive, true},
+        {"deeper level after equal ones", Key({kPageOverrides, Item(1), kSides}),
+         Key({kPageOverrides, Item(1), kFinishings}), true},
+        {"feature before capability", Key({kMediaCol, 9000}), capability, true},
+        {"item index order", Key({kPageOverrides, Item(3), kSides}), Key({kPageOverrides, Item(2), kSides}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a.ConceptuallyLessThan(c.b), c.aFirst);
+        EXPECT_EQ(c.b.ConceptuallyLessThan(c.a), !c.aFirst);
+        EXPECT_FALSE(c.a.ConceptuallyLessThan(c.a));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keys as values: entries held by their comparison keys
 // ---------------------------------------------------------------------------
