@@ -778,7 +778,8 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     if (!state)
         return;
     PrepareDestinationForImport(source, action, *state);
-    ImportAttributeBytesList(source, action, *state, FeatureIdWithContext(), list, true, state->IsRootUnspecified(),
+    FeatureIdWithContext path;
+    ImportAttributeBytesList(source, action, *state, path, list, true, state->IsRootUnspecified(),
                              state->IsRootUnspecified(), false, GetListOfAttributesFromSettings(m_rSettings));
     UnspecifyTheseParents(source, action, *state);
     FinishImport(*state);
@@ -788,7 +789,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
                                                             ImportListOfValuesActionEnum action,
                                                             SingleSettingsImportState& state,
-                                                            const SettingIdWithContext& path,
+                                                            SettingIdWithContext& path,
                                                             const AttributeBytesList& records, bool specified,
                                                             bool oldCountsUnspecified, bool newCountsUnspecified,
                                                             bool isListOfFeatures, ListValue& destination)
@@ -813,7 +814,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
 void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source,
                                                                 ImportListOfValuesActionEnum action,
                                                                 SingleSettingsImportState& state,
-                                                                const SettingIdWithContext& parent,
+                                                                SettingIdWithContext& parent,
                                                                 const AttributeBytes& record,
                                                                 bool oldCountsUnspecified, bool newCountsUnspecified,
                                                                 bool isListOfFeatures, bool singleSourceItem,
@@ -855,10 +856,38 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
         return;
-    ChildContext path;
-    const SettingIdWithContext* setting = GetChildContext(parent, *id, path);
+    // The child's entries go onto the walk's key and come off again however
+    // this returns; other kinds of key get a key of their own. Where the
+    // parent's key is needed beside the child's, the child's is copied out
+    // and the walk's key cut back first (Detach).
+    struct CutBack {
+        SettingIdWithContext* key;
+        SettingIdWithContext::Mark mark;
+        ~CutBack()
+        {
+            if (key)
+                key->CutBackTo(mark);
+        }
+    } cutBack{nullptr, parent.GetMark()};
+    std::unique_ptr<SettingIdWithContext> owned;
+    std::optional<FeatureIdWithContext> detached;
+    SettingIdWithContext* setting = &parent;
+    if (m_rSettings.PushChildSettingId(parent, *id, true)) {
+        cutBack.key = &parent;
+    } else {
+        owned = m_rSettings.CreateChildSettingId(parent, *id, true);
+        setting = owned.get();
+    }
     if (!setting)
         return;
+    const auto detach = [&] {
+        if (!cutBack.key)
+            return;
+        parent.GetCopy(detached.emplace());
+        parent.CutBackTo(cutBack.mark);
+        cutBack.key = nullptr;
+        setting = &*detached;
+    };
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
         return;
     if (m_bListImported)
@@ -887,6 +916,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                     if (name && !TakeNamedRecord(*name))
                         return;
                     const SharedPtr<Attribute> item = std::move(*held);
+                    detach();
                     ImportHeldListItem(state, parent, destination, *setting, isListOfFeatures, item);
                     return;
                 }
@@ -895,6 +925,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         if (!value)
             return;
         value->SetIsSpecified(specified);
+        detach();
         ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
                            isListOfFeatures, recordAttributeId.Take(), std::move(value));
         return;
@@ -942,6 +973,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (created) {
         const bool intoValues = destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES;
+        if (intoValues)
+            detach();
         if (!newCountsUnspecified && child->IsSpecified() && state.PassesRecordingTest(*setting)) {
             if (!intoValues)
                 state.RecordValueChanged(*setting);
