@@ -231,10 +231,18 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
                 setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
                 return false;
             const CKString& named = static_cast<const AttributeBytesNewValueId&>(option).GetValueName();
-            const ValueDictionaryEntry* known =
-                ValueId::GetValueDictionaryInstance().FindEntryByName(setting.GetFeatureEnum(), named.View());
-            if (!known || known->GetValueEnum() != static_cast<const ValueId&>(current).GetValueEnum())
-                return false;
+            ValueDictionary& values = ValueId::GetValueDictionaryInstance();
+            const tagValueEnum held = static_cast<const ValueId&>(current).GetValueEnum();
+            // A name is found as one value for each of its features: the
+            // held value's own entry answers when it has that name and the
+            // setting's feature, without a look-up by name.
+            const ValueDictionaryEntry* own = values.FindEntry(held);
+            if (!(own && own->GetName().View() == named.View() &&
+                  own->GetFeatures().IsFeatureInList(setting.GetFeatureEnum()))) {
+                const ValueDictionaryEntry* known = values.FindEntryByName(setting.GetFeatureEnum(), named.View());
+                if (!known || known->GetValueEnum() != held)
+                    return false;
+            }
             name = &named;
             return true;
         }
