@@ -231,10 +231,18 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
                 setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
                 return false;
             const CKString& named = static_cast<const AttributeBytesNewValueId&>(option).GetValueName();
-            const ValueDictionaryEntry* known =
-                ValueId::GetValueDictionaryInstance().FindEntryByName(setting.GetFeatureEnum(), named.View());
-            if (!known || known->GetValueEnum() != static_cast<const ValueId&>(current).GetValueEnum())
-                return false;
+            ValueDictionary& values = ValueId::GetValueDictionaryInstance();
+            const tagValueEnum held = static_cast<const ValueId&>(current).GetValueEnum();
+            // A name is found as one value for each of its features: the
+            // held value's own entry answers when it has that name and the
+            // setting's feature, without a look-up by name.
+            const ValueDictionaryEntry* own = values.FindEntry(held);
+            if (!(own && own->GetName().View() == named.View() &&
+                  own->GetFeatures().IsFeatureInList(setting.GetFeatureEnum()))) {
+                const ValueDictionaryEntry* known = values.FindEntryByName(setting.GetFeatureEnum(), named.View());
+                if (!known || known->GetValueEnum() != held)
+                    return false;
+            }
             name = &named;
             return true;
         }
@@ -778,7 +786,8 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     if (!state)
         return;
     PrepareDestinationForImport(source, action, *state);
-    ImportAttributeBytesList(source, action, *state, FeatureIdWithContext(), list, true, state->IsRootUnspecified(),
+    FeatureIdWithContext path;
+    ImportAttributeBytesList(source, action, *state, path, list, true, state->IsRootUnspecified(),
                              state->IsRootUnspecified(), false, GetListOfAttributesFromSettings(m_rSettings));
     UnspecifyTheseParents(source, action, *state);
     FinishImport(*state);
@@ -788,7 +797,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
                                                             ImportListOfValuesActionEnum action,
                                                             SingleSettingsImportState& state,
-                                                            const SettingIdWithContext& path,
+                                                            SettingIdWithContext& path,
                                                             const AttributeBytesList& records, bool specified,
                                                             bool oldCountsUnspecified, bool newCountsUnspecified,
                                                             bool isListOfFeatures, ListValue& destination)
@@ -813,7 +822,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
 void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source,
                                                                 ImportListOfValuesActionEnum action,
                                                                 SingleSettingsImportState& state,
-                                                                const SettingIdWithContext& parent,
+                                                                SettingIdWithContext& parent,
                                                                 const AttributeBytes& record,
                                                                 bool oldCountsUnspecified, bool newCountsUnspecified,
                                                                 bool isListOfFeatures, bool singleSourceItem,
@@ -855,10 +864,38 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     const bool isItem = id->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
     if (isItem != (destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES))
         return;
-    ChildContext path;
-    const SettingIdWithContext* setting = GetChildContext(parent, *id, path);
+    // The child's entries go onto the walk's key and come off again however
+    // this returns; other kinds of key get a key of their own. Where the
+    // parent's key is needed beside the child's, the child's is copied out
+    // and the walk's key cut back first (Detach).
+    struct CutBack {
+        SettingIdWithContext* key;
+        SettingIdWithContext::Mark mark;
+        ~CutBack()
+        {
+            if (key)
+                key->CutBackTo(mark);
+        }
+    } cutBack{nullptr, parent.GetMark()};
+    std::unique_ptr<SettingIdWithContext> owned;
+    std::optional<FeatureIdWithContext> detached;
+    SettingIdWithContext* setting = &parent;
+    if (m_rSettings.PushChildSettingId(parent, *id, true)) {
+        cutBack.key = &parent;
+    } else {
+        owned = m_rSettings.CreateChildSettingId(parent, *id, true);
+        setting = owned.get();
+    }
     if (!setting)
         return;
+    const auto detach = [&] {
+        if (!cutBack.key)
+            return;
+        parent.GetCopy(detached.emplace());
+        parent.CutBackTo(cutBack.mark);
+        cutBack.key = nullptr;
+        setting = &*detached;
+    };
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
         return;
     if (m_bListImported)
@@ -887,6 +924,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                     if (name && !TakeNamedRecord(*name))
                         return;
                     const SharedPtr<Attribute> item = std::move(*held);
+                    detach();
                     ImportHeldListItem(state, parent, destination, *setting, isListOfFeatures, item);
                     return;
                 }
@@ -895,6 +933,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         if (!value)
             return;
         value->SetIsSpecified(specified);
+        detach();
         ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
                            isListOfFeatures, recordAttributeId.Take(), std::move(value));
         return;
@@ -942,6 +981,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (created) {
         const bool intoValues = destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES;
+        if (intoValues)
+            detach();
         if (!newCountsUnspecified && child->IsSpecified() && state.PassesRecordingTest(*setting)) {
             if (!intoValues)
                 state.RecordValueChanged(*setting);

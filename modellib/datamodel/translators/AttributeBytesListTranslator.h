@@ -104,12 +104,14 @@ private:
                              AttributeBytesRawList& out, bool& anySpecified) const;
     void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter, SettingIdWithContext& path,
                                  AttributeBytesRawList& out, bool inIdOrder, bool& anySpecified) const;
+    // The import walks one key the same way: `path` (`parent`) has each
+    // record's entries appended while the record is read.
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
-                                  SingleSettingsImportState& state, const SettingIdWithContext& path,
+                                  SingleSettingsImportState& state, SettingIdWithContext& path,
                                   const AttributeBytesList& records, bool specified, bool oldCountsUnspecified,
                                   bool newCountsUnspecified, bool isListOfFeatures, ListValue& destination);
     void ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
-                                      SingleSettingsImportState& state, const SettingIdWithContext& parent,
+                                      SingleSettingsImportState& state, SettingIdWithContext& parent,
                                       const AttributeBytes& record, bool oldCountsUnspecified,
                                       bool newCountsUnspecified, bool isListOfFeatures, bool singleSourceItem,
                                       uint32_t itemCountBefore, ListValue& destination);

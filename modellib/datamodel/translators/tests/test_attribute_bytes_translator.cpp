@@ -679,3 +679,56 @@ TEST_F(BytesTest, MembersAreWrittenInIdOrderWhateverOrderTheyWereSetIn)
     backward.GetAttributeBytesRawListState(b);
     EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
 }
+
+// The import walks one key for every record: the members of a collection
+// and of a collection inside it, new or held, and the settings after them
+// are each reported under their own path (the walk's key is back to the
+// parent's after every record, also where a new value was made).
+TEST_F(BytesTest, ImportedRecordsAreReportedUnderTheirOwnPaths)
+{
+    const std::vector<int32_t> width{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION};
+    const std::vector<int32_t> height{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION};
+    const std::vector<int32_t> type{FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE};
+    other.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                            Dimension(210, Dimension::UNITS_MMS));
+    other.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                            Dimension(297, Dimension::UNITS_MMS));
+    other.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    other.SetOptionsList(Key({FEATURE_FINISHINGS}),
+                         {Value(FEATURE_FINISHINGS, u"staple"), Value(FEATURE_FINISHINGS, u"punch")});
+    other.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    other.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    // The height is held already with another value, the rest is new.
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                               Dimension(296, Dimension::UNITS_MMS));
+    for (int pass = 0; pass < 2; ++pass) {
+        observer.reports.clear();
+        Import(settings, Export(other));
+        EXPECT_EQ(Export(settings), Export(other));
+        if (pass == 0) {
+            for (const std::vector<int32_t>& path : {width, height, type})
+                EXPECT_TRUE(observer.Saw(kValueChanged, path)) << path.back();
+            for (int32_t top : {FEATURE_FINISHINGS, FEATURE_COPIES, FEATURE_SIDES})
+                EXPECT_TRUE(observer.Saw(kValueChanged, {top})) << top;
+        } else {
+            // Every value is held now: none of them changes.
+            for (const std::vector<int32_t>& path : {width, height, type})
+                EXPECT_FALSE(observer.Saw(kValueChanged, path)) << path.back();
+            for (int32_t top : {FEATURE_COPIES, FEATURE_SIDES})
+                EXPECT_FALSE(observer.Saw(kValueChanged, {top})) << top;
+        }
+        // Every report names a path the records hold: none carries a
+        // member's entries onto a sibling or a later setting.
+        const std::vector<std::vector<int32_t>> paths{width,
+                                                      height,
+                                                      type,
+                                                      {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE},
+                                                      {FEATURE_MEDIA_COL},
+                                                      {FEATURE_FINISHINGS},
+                                                      {FEATURE_COPIES},
+                                                      {FEATURE_SIDES}};
+        for (const Report& report : observer.reports)
+            EXPECT_NE(std::find(paths.begin(), paths.end(), report.entries), paths.end())
+                << report.change << " " << report.entries.size();
+    }
+}
