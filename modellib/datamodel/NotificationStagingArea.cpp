@@ -327,7 +327,8 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
     return m_pending.back();
 }
 
-NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
+// Inline: the delivery loop takes every bundle through it.
+inline NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
 {
     FlushShare();
     PendingBundle& first = m_pending[m_uHead];
