@@ -41,7 +41,7 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
         if (held == m_share.to.get())
             return;
     }
-    const RefPtr key = ref;
+    // The caller's ref outlives the call (it is no pending place's own).
     try {
         // The flush may give the place another bundle, never another place.
         FlushShare();
@@ -71,9 +71,9 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
         }
         at.served = step.stamp;
         step.to = at.second;
-        m_share = step;
+        m_share = std::move(step);
     } catch (...) {
-        RemoveEmptyPlace(key);
+        RemoveEmptyPlace(ref);
         throw;
     }
 }
@@ -133,7 +133,7 @@ void NotificationStagingArea::AbandonSharedNotification() noexcept
 }
 
 void NotificationStagingArea::EndSharedNotification(const Notification& notification,
-                                                    std::span<const uint64_t> keys)
+                                                    std::span<const uint64_t> keys, uint64_t& keysMatched)
 {
     // Each place the step served is a distinct key of the run; when they are
     // as many as the run's keys and the bundle has no other holder, the
@@ -145,18 +145,30 @@ void NotificationStagingArea::EndSharedNotification(const Notification& notifica
     const NotificationBundle* bundle = group ? m_share.to.get() : nullptr;
     EndSharedNotification();
     m_group.bundle = nullptr;
-    if (!bundle)
-        return;
-    try {
-        m_group.keys.assign(keys.begin(), keys.end());
-    } catch (...) {
+    if (!bundle || !NoteGroupKeys(keys, keysMatched))
         return;  // Not noted: the next walks serve the refs one by one.
-    }
     m_group.bundle = bundle;
     m_group.stamp = m_uPlacements;
 }
 
-bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys,
+bool NotificationStagingArea::NoteGroupKeys(std::span<const uint64_t> keys, uint64_t& keysMatched) noexcept
+{
+    // Mostly the keys noted last (the same observers staged again).
+    if (keysMatched != m_group.keysStamp &&
+        (keys.size() != m_group.keys.size() || !std::equal(keys.begin(), keys.end(), m_group.keys.begin()))) {
+        // Whatever the assignment leaves, no earlier match holds any more.
+        ++m_group.keysStamp;
+        try {
+            m_group.keys.assign(keys.begin(), keys.end());
+        } catch (...) {
+            return false;
+        }
+    }
+    keysMatched = m_group.keysStamp;
+    return true;
+}
+
+bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys, uint64_t& keysMatched,
                                                 const SharedPtr<Notification>& notification)
 {
     if (!m_group.bundle || m_bReplacing || m_uSharedRuns == 0)
@@ -165,9 +177,13 @@ bool NotificationStagingArea::AddToGroupStaging(std::span<const uint64_t> keys,
     // Unchanged placements: the bundle is still held by the places of the
     // group's keys and by nothing else (whatever takes a bundle from its
     // place moves the stamp).
-    if (m_group.stamp != m_uPlacements || keys.size() != m_group.keys.size() ||
-        !std::equal(keys.begin(), keys.end(), m_group.keys.begin()))
+    if (m_group.stamp != m_uPlacements)
         return false;
+    if (keysMatched != m_group.keysStamp) {
+        if (keys.size() != m_group.keys.size() || !std::equal(keys.begin(), keys.end(), m_group.keys.begin()))
+            return false;
+        keysMatched = m_group.keysStamp;
+    }
     const_cast<NotificationBundle*>(m_group.bundle)->AddNotification(notification);
     return true;
 }
@@ -192,7 +208,7 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::PrepareRunAtOnce(siz
 }
 
 void NotificationStagingArea::FinishRunAtOnce(const BundlePtr& bundle, const SharedPtr<Notification>& notification,
-                                              std::span<const uint64_t> keys) noexcept
+                                              std::span<const uint64_t> keys, uint64_t& keysMatched) noexcept
 {
     // The walk's steps: each ref's place was made (a key change) and given
     // the bundle (a placement), and the one step of the notification served
@@ -210,14 +226,11 @@ void NotificationStagingArea::FinishRunAtOnce(const BundlePtr& bundle, const Sha
     step.served = static_cast<uint32_t>(count);
     for (PendingBundle& place : m_pending)
         place.served = step.stamp;
-    m_share = step;
+    m_share = std::move(step);
     // The places of the run's keys alone hold the bundle: the group.
     m_group.bundle = nullptr;
-    try {
-        m_group.keys.assign(keys.begin(), keys.end());
-    } catch (...) {
+    if (!NoteGroupKeys(keys, keysMatched))
         return;  // Not noted: the next walks serve the refs one by one.
-    }
     m_group.bundle = bundle.get();
     m_group.stamp = m_uPlacements;
 }
@@ -270,6 +283,17 @@ void NotificationStagingArea::RemoveEmptyPlace(const RefPtr& ref) noexcept
 
 NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
 {
+    // The delivered place in front of the pending ones (it holds no ref and
+    // no bundle), given to the ref.
+    auto takeFrontPlace = [this, &ref]() noexcept -> PendingBundle& {
+        --m_uHead;
+        PendingBundle& front = m_pending[m_uHead];
+        front.first = ref;
+        front.second = m_nullBundle;
+        front.served = 0;
+        m_uCursor = m_uHead;
+        return front;
+    };
     if (m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
@@ -291,10 +315,7 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
             // served first): the place in front is free.
             if (m_uHead > 0 && *ref < *m_pending[m_uHead].first) {
                 ++m_uKeyChanges;
-                --m_uHead;
-                m_pending[m_uHead] = PendingBundle(ref, m_nullBundle);
-                m_uCursor = m_uHead;
-                return m_pending[m_uHead];
+                return takeFrontPlace();
             }
             const auto position = std::lower_bound(
                 m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
@@ -306,10 +327,7 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
             ++m_uKeyChanges;
             if (m_uHead > 0 && position == m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead)) {
                 // Before every pending one: the place in front is free.
-                --m_uHead;
-                m_pending[m_uHead] = PendingBundle(ref, m_nullBundle);
-                m_uCursor = m_uHead;
-                return m_pending[m_uHead];
+                return takeFrontPlace();
             }
             const auto made = m_pending.insert(position, PendingBundle(ref, m_nullBundle));
             m_uCursor = static_cast<size_t>(made - m_pending.begin());
@@ -327,7 +345,8 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
     return m_pending.back();
 }
 
-NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
+// Inline: the delivery loop takes every bundle through it.
+inline NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
 {
     FlushShare();
     PendingBundle& first = m_pending[m_uHead];

@@ -90,12 +90,20 @@ public:
     // priority << 32 | observer id, one per pending place): when that left
     // their places holding one bundle that no other holds, the group and
     // its bundle are noted for AddToGroupStaging.
-    void EndSharedNotification(const Notification& notification, std::span<const uint64_t> keys);
+    //
+    // `keysMatched` (here and below) is a note the caller keeps beside its
+    // keys, 0 at first and set to 0 again whenever the keys change: the
+    // area keeps in it the stamp of the group's keys that they were found
+    // equal to, so that the next check of the same keys against the same
+    // group keys compares no key.
+    void EndSharedNotification(const Notification& notification, std::span<const uint64_t> keys,
+                               uint64_t& keysMatched);
     // Inside a bracketed run: when `keys` are the noted group and no place
     // has changed since it was noted (and no replacement is open), the
     // notification is added once to the group's bundle, which ends as
     // handing it to each of them; false, with nothing changed, otherwise.
-    bool AddToGroupStaging(std::span<const uint64_t> keys, const SharedPtr<Notification>& notification);
+    bool AddToGroupStaging(std::span<const uint64_t> keys, uint64_t& keysMatched,
+                           const SharedPtr<Notification>& notification);
     // Inside a bracketed run with no place pending and no replacement open:
     // stages the notification for a whole run of `keys.size()` refs at once,
     // which leaves the area as handing it to each of them in turn would
@@ -105,13 +113,14 @@ public:
     // `keys`. False, with nothing changed, when the area is not so; a
     // failure (memory) propagates before any place is made.
     template <class EachRef>
-    bool StageRunAtOnce(std::span<const uint64_t> keys, const SharedPtr<Notification>& notification, EachRef&& eachRef)
+    bool StageRunAtOnce(std::span<const uint64_t> keys, uint64_t& keysMatched, const SharedPtr<Notification>& notification,
+                        EachRef&& eachRef)
     {
         if (m_uSharedRuns == 0 || m_bReplacing || m_uHead != m_pending.size() || keys.empty())
             return false;
         const BundlePtr bundle = PrepareRunAtOnce(keys.size(), notification);
         eachRef([this, &bundle](const RefPtr& ref) noexcept { m_pending.emplace_back(ref, bundle); });
-        FinishRunAtOnce(bundle, notification, keys);
+        FinishRunAtOnce(bundle, notification, keys, keysMatched);
         return true;
     }
     void BeginNotificationReplacement(const Notification& replaced);
@@ -176,7 +185,10 @@ private:
     // new bundle of the run; then the places' holders, stamps and group.
     BundlePtr PrepareRunAtOnce(size_t count, const SharedPtr<Notification>& notification);
     void FinishRunAtOnce(const BundlePtr& bundle, const SharedPtr<Notification>& notification,
-                         std::span<const uint64_t> keys) noexcept;
+                         std::span<const uint64_t> keys, uint64_t& keysMatched) noexcept;
+    // Notes `keys` as the group's (the bundle and its stamp are the
+    // caller's); false when there was no room for them.
+    bool NoteGroupKeys(std::span<const uint64_t> keys, uint64_t& keysMatched) noexcept;
     BundlePtr NewBundle();
     // A new bundle holding what `source` holds.
     BundlePtr CopyOfBundle(const NotificationBundle& source);
@@ -250,11 +262,13 @@ private:
     // same places.
     uint64_t m_uPlacements = 1;
     // The group noted by the last walk of a whole observer set: the places
-    // of these keys alone hold the bundle, as of the stamp.
+    // of these keys alone hold the bundle, as of the stamp. `keysStamp`
+    // moves whenever the keys may have changed (never to 0).
     struct GroupStaging {
         const NotificationBundle* bundle = nullptr;
         uint64_t stamp = 0;
         std::vector<uint64_t> keys;
+        uint64_t keysStamp = 1;
     } m_group;
     uint32_t m_uSharedRuns = 0;
     // The place found last: refs of one observer set come in delivery order.

@@ -309,6 +309,7 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
     if (!noted) {
         // Room first: noting a key never fails halfway through the walk.
         observers->liveKeys.clear();
+        observers->liveKeysNote = 0;
         observers->liveKeys.reserve(observers->size());
     }
     for (auto it = observers->begin(); it != observers->end(); ++it) {

@@ -80,6 +80,9 @@ public:
         // by a walk of the set when it stood at `liveKeysVersion`.
         std::vector<uint64_t> liveKeys;
         uint64_t liveKeysVersion = 0;
+        // A subclass's note beside the live keys, set to 0 whenever they
+        // are noted anew.
+        mutable uint64_t liveKeysNote = 0;
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };

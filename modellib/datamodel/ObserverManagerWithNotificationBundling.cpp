@@ -40,7 +40,7 @@ void ObserverManagerWithNotificationBundling::DeliverSharedNotification(const Re
 bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToSet(
     const ObserverSet& observers, const SharedPtr<Notification>& notification)
 {
-    if (m_stagingArea.AddToGroupStaging(observers.liveKeys, notification))
+    if (m_stagingArea.AddToGroupStaging(observers.liveKeys, observers.liveKeysNote, notification))
         return true;
     // Nothing pending: the live entries (in delivery order, none called at
     // once) can be staged as one run. Priority 0 orders first.
@@ -49,7 +49,7 @@ bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToSet(
     if (first == observers.end() ||
         first->ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
         return false;
-    return m_stagingArea.StageRunAtOnce(observers.liveKeys, notification, [&observers, first](auto&& place) {
+    return m_stagingArea.StageRunAtOnce(observers.liveKeys, observers.liveKeysNote, notification, [&observers, first](auto&& place) {
         for (auto it = first; it != observers.end(); ++it)
             if (!it->removed)
                 place(it->ref);
@@ -60,7 +60,7 @@ void ObserverManagerWithNotificationBundling::EndSharedNotificationRun(const Not
                                                                        const ObserverSet* walked)
 {
     if (walked)
-        m_stagingArea.EndSharedNotification(notification, walked->liveKeys);
+        m_stagingArea.EndSharedNotification(notification, walked->liveKeys, walked->liveKeysNote);
     else
         m_stagingArea.EndSharedNotification();
 }

@@ -667,6 +667,67 @@ TEST_F(NotifyDelivery, SetsOfTheSameObserversShareTheirStagingOnlyWhileItStands)
     EXPECT_EQ(got[now.GetObserverId()], (std::vector<Features>{{11}, {12}}));
 }
 
+// A set found to be the staged group once is not taken for it again after
+// its own observers changed, nor after the group became another set of
+// observers; each round ends as staging every observer one by one would.
+TEST_F(NotifyDelivery, ASetOnceFoundToBeTheGroupIsCheckedAgainAfterEitherChanged)
+{
+    RecordingObserver& a = Make();
+    RecordingObserver& b = Make();
+    RecordingObserver& c = Make();
+    for (int32_t feature : {5, 6})
+        for (RecordingObserver* o : {&a, &b})
+            Watch(*o, feature, OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (RecordingObserver* o : {&a, &b, &c})
+        Watch(*o, 7, OBSERVER_PRIORITY_FEATURE_SYNC);
+    using Features = std::vector<int32_t>;
+    using Got = std::map<unsigned, Features>;
+    auto round = [&](const std::vector<int32_t>& changes) {
+        log.clear();
+        for (int32_t f : changes)
+            Change(f);
+        manager.NotifyObservers();
+        Got got;
+        for (const Delivery& delivery : log) {
+            Features features = delivery.features;
+            std::sort(features.begin(), features.end());
+            EXPECT_TRUE(got.emplace(delivery.observerId, features).second) << "one bundle per observer";
+        }
+        return got;
+    };
+    const unsigned ia = a.GetObserverId(), ib = b.GetObserverId(), ic = c.GetObserverId();
+    struct Step {
+        const char* what;
+        std::vector<int32_t> changes;
+        Got expected;
+    };
+    auto run = [&](const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            EXPECT_EQ(round(step.changes), step.expected);
+        }
+    };
+    // 6 is found to be the group of 5 (twice, so that the note is taken).
+    run({{"5 then 6", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}}},
+         {"5 then 6 again", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}}},
+         // The group becomes the observers of 7; 6 reaches fewer of them.
+         {"7 then 6", {7, 6}, {{ia, {6, 7}}, {ib, {6, 7}}, {ic, {7}}}},
+         {"7 then 6 again", {7, 6}, {{ia, {6, 7}}, {ib, {6, 7}}, {ic, {7}}}},
+         {"5 then 6 once more", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}}}});
+    // 6 reaches c as well from now on: it is the group of 7, no longer of 5.
+    Watch(c, 6, OBSERVER_PRIORITY_FEATURE_SYNC);
+    run({{"5 then 6 after c joined", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}, {ic, {6}}}},
+         {"5 then 6 after c joined, again", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}, {ic, {6}}}},
+         {"7 then 6", {7, 6}, {{ia, {6, 7}}, {ib, {6, 7}}, {ic, {6, 7}}}},
+         {"7 then 5", {7, 5}, {{ia, {5, 7}}, {ib, {5, 7}}, {ic, {7}}}}});
+    // And fewer again.
+    manager.UnregisterObserver(c, SETTINGS_CURRENT, Key(F(6)), FEAT_CHANGE_VALUE_CHANGED,
+                               OBSERVER_PRIORITY_FEATURE_SYNC);
+    run({{"7 then 6 after c left", {7, 6}, {{ia, {6, 7}}, {ib, {6, 7}}, {ic, {7}}}},
+         {"7 then 6 after c left, again", {7, 6}, {{ia, {6, 7}}, {ib, {6, 7}}, {ic, {7}}}},
+         {"5 then 6", {5, 6}, {{ia, {5, 6}}, {ib, {5, 6}}}}});
+}
+
 // Whether a set's observers are staged one by one (first send, a set that
 // changed) or as one run (nothing pending, the set walked before), the
 // pending places end the same: the same refs in delivery order, the same
