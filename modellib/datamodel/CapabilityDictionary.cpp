@@ -1,6 +1,7 @@
 #include "modellib/datamodel/CapabilityDictionary.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "modellib/datamodel/DictionaryKeys.h"
 #include "modellib/datamodel/FeatureId.h"
@@ -181,8 +182,15 @@ std::vector<const CapabilityDictionaryEntry*> CapabilityDictionary::GetEntriesFo
     return GetCapabilityEnumIndex().GetEntryRefs(featureEnum, false);
 }
 
+void CapabilityDictionary::DestroyIndexesMadeOnUse() noexcept
+{
+    m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pEnumIndex, nullptr));
+    m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pNameIndex, nullptr));
+}
+
 CapabilityDictionaryEntry* CapabilityDictionary::AddCapabilityEntry(std::unique_ptr<CapabilityDictionaryEntry> entry)
 {
+    m_bAltered = true;
     return m_oDictionary.AddEntry(std::move(entry));
 }
 

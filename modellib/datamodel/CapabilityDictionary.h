@@ -133,6 +133,12 @@ public:
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
     Dictionary<CapabilityDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // No entry added or replaced since the generated rows were loaded: the
+    // dictionary is what a new build would make.
+    bool IsAsBuilt() const noexcept { return !m_bAltered; }
+    // Destroys the indexes made on first use, which the next use makes again
+    // from the entries: the dictionary is left as its construction made it.
+    void DestroyIndexesMadeOnUse() noexcept;
 
 private:
     CapabilityNameIndex& MakeCapabilityNameIndex();
@@ -148,6 +154,7 @@ private:
     };
 
     Dictionary<CapabilityDictionaryEntry> m_oDictionary;
+    bool m_bAltered = false;
     CapabilityEnumAndTypeIndex* m_pEnumAndTypeIndex = nullptr;
     CapabilityEnumAndTypeNumberIndex* m_pEnumAndTypeNumberIndex = nullptr;
     CapabilityNameIndex* m_pNameIndex = nullptr;

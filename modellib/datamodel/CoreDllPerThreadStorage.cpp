@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <new>
 
 #include "modellib/datamodel/CapabilityDictionary.h"
@@ -59,6 +61,57 @@ std::atomic<bool> s_bSlotAllocated{false};
 std::atomic<uint64_t> s_uNextSerial{1};
 
 void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(); }
+
+// The dictionaries a thread left as they were built, for the next thread that
+// needs one: every thread builds the same ones from the generated tables, and
+// a thread that ends mostly has one to leave. One of each kind is kept; a
+// dictionary that took entries at run time is destroyed with its thread, so a
+// taker never sees what another thread added. Only one thread holds a
+// dictionary at a time (the lock hands it over); its blocks outlive the pools
+// of the thread that made them and go to the pools of the thread that frees
+// them.
+struct LeftDictionaries {
+    std::mutex lock;
+    FeatureDictionary* feature = nullptr;
+    ValueDictionary* value = nullptr;
+    CapabilityDictionary* capability = nullptr;
+};
+constinit LeftDictionaries s_oLeftDictionaries;
+
+template <class D>
+D* TakeLeft(D* LeftDictionaries::*slot) noexcept
+{
+    std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+    return std::exchange(s_oLeftDictionaries.*slot, nullptr);
+}
+
+// Keeps the dictionary for the next thread when it is as built and no other is
+// kept; otherwise hands it back to be destroyed.
+template <class D>
+D* LeaveOrGiveBack(D* LeftDictionaries::*slot, D* dictionary) noexcept
+{
+    if (!dictionary || !dictionary->IsAsBuilt())
+        return dictionary;
+    {
+        std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+        if (s_oLeftDictionaries.*slot)
+            return dictionary;
+    }
+    dictionary->DestroyIndexesMadeOnUse();
+    std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+    if (s_oLeftDictionaries.*slot)
+        return dictionary;
+    s_oLeftDictionaries.*slot = dictionary;
+    return nullptr;
+}
+
+// Destroys the kept dictionaries (unload), on the calling thread's pools.
+void DestroyLeftDictionaries() noexcept
+{
+    delete TakeLeft(&LeftDictionaries::capability);
+    delete TakeLeft(&LeftDictionaries::value);
+    delete TakeLeft(&LeftDictionaries::feature);
+}
 
 } // namespace
 
@@ -126,6 +179,7 @@ void CoreDllPerThreadStorage::ReleaseCallingThreadStorage() noexcept
         s_vpoAllocatedObjects.erase(it);
         pthread_setspecific(s_oThreadSlotKey, nullptr);
     }
+    storage->LeaveDictionaries();
     // Destroyed outside the registry lock, with the thread-local pointer
     // still set: the objects it frees go back to its own pools, which are
     // destroyed last.
@@ -137,6 +191,7 @@ void CoreDllPerThreadStorage::CleanUpDueToProcessDetach()
 {
     if (!s_bSlotAllocated.load())
         return;
+    DestroyLeftDictionaries();
     OwnedCriticalResource owner(s_oAllocatedObjectsVectorResource, "coredllperthreadstorage", __LINE__);
     if (!s_bSlotAllocated.load())
         return;
@@ -222,6 +277,13 @@ void CoreDllPerThreadStorage::ReleaseContents() noexcept
     m_oInternedAttributeIds.clear();
 }
 
+void CoreDllPerThreadStorage::LeaveDictionaries() noexcept
+{
+    m_pCapabilityDictionary = LeaveOrGiveBack(&LeftDictionaries::capability, m_pCapabilityDictionary);
+    m_pValueDictionary = LeaveOrGiveBack(&LeftDictionaries::value, m_pValueDictionary);
+    m_pFeatureDictionary = LeaveOrGiveBack(&LeftDictionaries::feature, m_pFeatureDictionary);
+}
+
 void CoreDllPerThreadStorage::MergePoolsOf(CoreDllPerThreadStorage& other) noexcept
 {
     for (int i = 0; i < kNumberOfDataModelPools; ++i) {
@@ -247,22 +309,28 @@ FixedBlockSizeMemoryPool& CoreDllPerThreadStorage::GetPool(DataModelPoolEnum poo
 
 FeatureDictionary& CoreDllPerThreadStorage::GetFeatureDictionary()
 {
-    if (!m_pFeatureDictionary)
-        m_pFeatureDictionary = new FeatureDictionary();
+    if (!m_pFeatureDictionary) {
+        FeatureDictionary* left = TakeLeft(&LeftDictionaries::feature);
+        m_pFeatureDictionary = left ? left : new FeatureDictionary();
+    }
     return *m_pFeatureDictionary;
 }
 
 ValueDictionary& CoreDllPerThreadStorage::GetValueDictionary()
 {
-    if (!m_pValueDictionary)
-        m_pValueDictionary = new ValueDictionary();
+    if (!m_pValueDictionary) {
+        ValueDictionary* left = TakeLeft(&LeftDictionaries::value);
+        m_pValueDictionary = left ? left : new ValueDictionary();
+    }
     return *m_pValueDictionary;
 }
 
 CapabilityDictionary& CoreDllPerThreadStorage::GetCapabilityDictionary()
 {
-    if (!m_pCapabilityDictionary)
-        m_pCapabilityDictionary = new CapabilityDictionary();
+    if (!m_pCapabilityDictionary) {
+        CapabilityDictionary* left = TakeLeft(&LeftDictionaries::capability);
+        m_pCapabilityDictionary = left ? left : new CapabilityDictionary();
+    }
     return *m_pCapabilityDictionary;
 }
 

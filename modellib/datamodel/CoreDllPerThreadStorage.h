@@ -179,6 +179,9 @@ private:
 
     static int ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept;
     void MergePoolsOf(CoreDllPerThreadStorage& other) noexcept;
+    // Thread exit: leaves the dictionaries that are as built to the next
+    // thread (see the .cpp); those it cannot leave stay to be destroyed.
+    void LeaveDictionaries() noexcept;
     // Destroys everything but the pools, in the order of the destructor.
     void ReleaseContents() noexcept;
 

@@ -72,6 +72,19 @@ public:
         return m_vIndexes.back();
     }
 
+    // Takes an index other than the owning one out and destroys it; the
+    // entries stay.
+    void DestroyIndexUnlocked(const DictionaryIndex<T>* index) noexcept
+    {
+        for (size_t i = 1; i < m_vIndexes.size(); ++i) {
+            if (m_vIndexes[i] == index) {
+                delete m_vIndexes[i];
+                m_vIndexes.erase(m_vIndexes.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
     // Takes ownership of the entry and indexes it in every index (all key
     // parts) except those in the skip list. With the owning index skipped,
     // the entry serves only to find the stored entry of the same key, and is

@@ -1,6 +1,7 @@
 #include "modellib/datamodel/FeatureDictionary.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "modellib/datamodel/VocabularyNames.h"
 
@@ -201,14 +202,21 @@ FeatureNameIndex& FeatureDictionary::MakeFeatureNameIndex()
     return *m_pFeatureNameIndex;
 }
 
+void FeatureDictionary::DestroyIndexesMadeOnUse() noexcept
+{
+    m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pFeatureNameIndex, nullptr));
+}
+
 FeatureDictionaryEntry* FeatureDictionary::AddFeatureEntry(std::unique_ptr<FeatureDictionaryEntry> entry)
 {
+    m_bAltered = true;
     return m_oDictionary.AddEntry(std::move(entry));
 }
 
 FeatureDictionaryEntry& FeatureDictionary::UpdateEntry(const FeatureDictionaryEntry& oldEntry,
                                                        const FeatureDictionaryEntry& replacement)
 {
+    m_bAltered = true;
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
 }
 

@@ -132,6 +132,12 @@ public:
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
     Dictionary<FeatureDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // No entry added or replaced since the generated rows were loaded: the
+    // dictionary is what a new build would make.
+    bool IsAsBuilt() const noexcept { return !m_bAltered; }
+    // Destroys the indexes made on first use, which the next use makes again
+    // from the entries: the dictionary is left as its construction made it.
+    void DestroyIndexesMadeOnUse() noexcept;
     // The generated rows' entries, in table order.
     const std::vector<FeatureDictionaryEntry*>& GetGeneratedRows() const noexcept { return m_vRows; }
 
@@ -150,6 +156,7 @@ private:
     };
 
     Dictionary<FeatureDictionaryEntry> m_oDictionary;
+    bool m_bAltered = false;
     std::vector<FeatureDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     FeatureEnumIndex* m_pFeatureEnumIndex = nullptr;
     FeatureNameIndex* m_pFeatureNameIndex = nullptr;

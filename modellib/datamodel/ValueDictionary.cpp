@@ -5,6 +5,7 @@
 #include "modellib/datamodel/VocabularyNames.h"
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 DataModelIds::tagValueEnum ValueEnumIndex::GetKey(const ValueDictionaryEntry& entry, unsigned, bool& more) const
@@ -276,14 +277,22 @@ std::vector<const ValueDictionaryEntry*> ValueDictionary::GetEntriesForFeature(D
     return GetValueFeatureEnumIndex().GetEntryRefs(featureEnum, true);
 }
 
+void ValueDictionary::DestroyIndexesMadeOnUse() noexcept
+{
+    m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pValueFeatureEnumIndex, nullptr));
+    m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pValueNameIndex, nullptr));
+}
+
 ValueDictionaryEntry* ValueDictionary::AddValueEntry(std::unique_ptr<ValueDictionaryEntry> entry)
 {
+    m_bAltered = true;
     return m_oDictionary.AddEntry(std::move(entry));
 }
 
 ValueDictionaryEntry& ValueDictionary::UpdateEntry(const ValueDictionaryEntry& oldEntry,
                                                    const ValueDictionaryEntry& replacement)
 {
+    m_bAltered = true;
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
 }
 
@@ -292,6 +301,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
                                                          const FeatureId& addedFeature)
 {
     OwnedCriticalResource owner(m_oDictionary.GetLock(), "valuedictionary", __LINE__);
+    m_bAltered = true;
     ValueDictionaryEntry& target = *m_oDictionary.GetIndex(0)->GetIndexedEntryRef(stored);
     // The name index is built on first use; build it now, so that a name the
     // added feature already has is refused here rather than breaking the

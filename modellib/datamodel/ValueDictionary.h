@@ -152,6 +152,12 @@ public:
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
     Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // No entry added or replaced since the generated rows were loaded: the
+    // dictionary is what a new build would make.
+    bool IsAsBuilt() const noexcept { return !m_bAltered; }
+    // Destroys the indexes made on first use, which the next use makes again
+    // from the entries: the dictionary is left as its construction made it.
+    void DestroyIndexesMadeOnUse() noexcept;
 
 private:
     ValueNameIndex& MakeValueNameIndex();
@@ -167,6 +173,7 @@ private:
     };
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
+    bool m_bAltered = false;
     std::vector<ValueDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     ValueEnumIndex* m_pValueEnumIndex = nullptr;
     ValueNameIndex* m_pValueNameIndex = nullptr;

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
@@ -653,9 +654,59 @@ void Dispose(Connection* c) {
 thread_local Connection* t_connection = nullptr;
 thread_local bool t_connectionClosed = false;
 
+// The connection a thread that ended left for the next thread that needs
+// one: opening a connection, checking the store and attaching a user's store
+// cost more than a thread's first calls. It is left only while it is to the
+// current store of this process, with no transaction open and every user's
+// store it tried attached; the taker starts its caches anew, so it answers as
+// the thread's continuing connection would after a reset of its caches.
+std::mutex& LeftConnectionMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+Connection* g_leftConnection = nullptr;
+
+bool CanBeLeft(const Connection& c) {
+    if (c.generation != g_generation.load(std::memory_order_acquire) ||
+        c.forkGeneration != g_forkGeneration.load() || g_failure.load(std::memory_order_acquire) != ERROR_SUCCESS ||
+        !c.db || sqlite3_get_autocommit(c.db) == 0)
+        return false;
+    for (const auto& [uid, state] : c.users)
+        if (state != ERROR_SUCCESS)
+            return false;
+    return true;
+}
+
+// Keeps the ending thread's connection for the next thread, or disposes it.
+void LeaveOrDispose(Connection* c) {
+    if (c && CanBeLeft(*c)) {
+        std::lock_guard<std::mutex> hold(LeftConnectionMutex());
+        if (!g_leftConnection) {
+            g_leftConnection = c;
+            return;
+        }
+    }
+    Dispose(c);
+}
+
+// The left connection when it is to the store of that generation; a stale one
+// is disposed.
+Connection* TakeLeftConnection(uint64_t generation, uint64_t fork) {
+    Connection* c;
+    {
+        std::lock_guard<std::mutex> hold(LeftConnectionMutex());
+        c = std::exchange(g_leftConnection, nullptr);
+    }
+    if (c && (c->generation != generation || c->forkGeneration != fork)) {
+        Dispose(c);
+        c = nullptr;
+    }
+    return c;
+}
+
 struct ConnectionGuard {
     ~ConnectionGuard() {
-        Dispose(t_connection);
+        LeaveOrDispose(t_connection);
         t_connection = nullptr;
         t_connectionClosed = true;
     }
@@ -1170,6 +1221,17 @@ public:
         if (c) {
             Dispose(c);
             t_connection = nullptr;
+        }
+        if (!t_connectionClosed) {
+            if (Connection* left = TakeLeftConnection(generation, fork)) {
+                static thread_local ConnectionGuard guard;
+                (void)guard;
+                left->DropCaches();
+                t_connection = left;
+                m_conn = left;
+                ++left->calls;
+                return AttachOwnStore();
+            }
         }
         std::unique_ptr<Connection> fresh;
         if (const uint32_t rc = OpenConnection(generation, fresh); rc != ERROR_SUCCESS)
@@ -1764,6 +1826,14 @@ void ResetRegistryForTests() {
         store.counter.reset();
         g_failure.store(ERROR_SUCCESS);
         g_generation.fetch_add(1);
+    }
+    {
+        Connection* left;
+        {
+            std::lock_guard<std::mutex> hold(LeftConnectionMutex());
+            left = std::exchange(g_leftConnection, nullptr);
+        }
+        Dispose(left);
     }
     {
         HandleTable& t = Handles();

@@ -240,6 +240,53 @@ TEST(StoreTest, ANewThreadsConnectionKeepsTheOthersSafe) {
     }
 }
 
+// A thread that ends leaves its connection to the next thread: what that
+// thread reads follows another process's writes and this thread's since, in
+// the machine's store and in the user's, and a thread under another identity
+// reaches its own user's store.
+TEST(StoreTest, AConnectionLeftByAnEndedThreadFollowsLaterWrites) {
+    ScopedKovraRoot root;
+    const auto read = [](HKEY hive) {
+        std::u16string text;
+        std::thread([&] {
+            HKEY key = kNullKey;
+            EXPECT_EQ(RegOpenKeyEx(hive, u"Software\\Late", 0, KEY_READ, &key), ERROR_SUCCESS);
+            text = GetString(key, u"v");
+            RegCloseKey(key);
+        }).join();
+        return text;
+    };
+    const auto write = [](HKEY hive, std::u16string_view text) {
+        HKEY key = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(hive, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(key, u"v", text), ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        write(hive, u"first");
+        EXPECT_EQ(read(hive), u"first");
+    }
+    const pid_t child = childprocess::Start("RegistryChild.LateWriter", "other");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(childprocess::Wait(child), 0);
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        EXPECT_EQ(read(hive), u"other");
+        write(hive, u"mine");
+        EXPECT_EQ(read(hive), u"mine");
+    }
+    // Another user's store: its own value, not the one this user's read.
+    std::u16string theirs;
+    std::thread([&] {
+        ScopedThreadIdentity as(4242);
+        HKEY key = kNullKey;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        theirs = GetString(key, u"v");
+        RegCloseKey(key);
+    }).join();
+    EXPECT_EQ(theirs, u"<missing>");
+    EXPECT_EQ(read(HKEY_CURRENT_USER), u"mine");
+}
+
 // Listed names are remembered like values: this thread's own value writes
 // and other threads' (other connections') writes show in the next list.
 TEST(StoreTest, ListedNamesFollowWrites) {

@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "modellib/datamodel/CapabilityDictionary.h"
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/datamodel/ValueId.h"
 
@@ -128,6 +130,121 @@ TEST(CoreDllPerThreadStorage, DictionaryBuiltOncePerThread)
         EXPECT_NE(&theirs, mine);
         EXPECT_EQ(theirs.GetNumberOfEntries(), 1275u);
     });
+}
+
+// The dictionaries of the calling thread, by kind.
+struct ThreadDictionaries {
+    FeatureDictionary* feature;
+    ValueDictionary* value;
+    CapabilityDictionary* capability;
+};
+ThreadDictionaries CallingThreadDictionaries()
+{
+    return {&FeatureId::GetFeatureDictionaryInstance(), &ValueId::GetValueDictionaryInstance(),
+            &CapabilityId::GetCapabilityDictionaryInstance()};
+}
+
+FeatureId MakeRunTimeFeature(const CKString& name)
+{
+    return FeatureId::CreateNewFeature(name, AttributeValueKinds::AVTE_OPTION, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+                                       E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE, E_NOT_STATUS,
+                                       E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_NO_PARTICIPATION,
+                                       E_SAVED_SETTINGS_NO_PARTICIPATION, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+                                       E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+                                       E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+                                       E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+                                       CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+}
+
+// A thread that ends leaves its dictionaries, as built, to the next thread;
+// identifiers made on the first thread still read their entries there and are
+// freed there.
+TEST(CoreDllPerThreadStorage, DictionariesAsBuiltServeTheNextThread)
+{
+    ThreadDictionaries left{};
+    FeatureId* madeThere = nullptr;
+    OnNewThread([&] {
+        left = CallingThreadDictionaries();
+        madeThere = new FeatureId(FEATURE_JOB_LEVEL);
+        EXPECT_EQ(madeThere->GetUniqueName(), FeatureId(FEATURE_JOB_LEVEL).GetUniqueName());
+        // The indexes made on use.
+        EXPECT_NE(left.value->FindEntryByName(tagFeatureEnum(168), u"na-letter"), nullptr);
+        EXPECT_TRUE(left.feature->DoesFeatureNameExist(madeThere->GetUniqueName()));
+    });
+    OnNewThread([&] {
+        const ThreadDictionaries taken = CallingThreadDictionaries();
+        EXPECT_EQ(taken.feature, left.feature);
+        EXPECT_EQ(taken.value, left.value);
+        EXPECT_EQ(taken.capability, left.capability);
+        EXPECT_EQ(taken.feature->GetNumberOfEntries(), 1275u);
+        const FeatureId fresh(FEATURE_JOB_LEVEL);
+        EXPECT_EQ(madeThere->GetUniqueName(), fresh.GetUniqueName());
+        EXPECT_EQ(madeThere->GetSyntax(), fresh.GetSyntax());
+        delete madeThere;
+        // As a new dictionary: its name index is made after a change of the
+        // entry's owners and holds it (an index kept from the thread before
+        // would not follow the change).
+        const ValueDictionaryEntry& letter = taken.value->GetEntry(tagValueEnum(6430));
+        ValueDictionaryEntry replacement(letter);
+        FeatureIdList features(letter.GetFeatures());
+        features.AddFeature(tagFeatureEnum(46));
+        replacement.SetFeatures(features);
+        taken.value->UpdateEntry(letter, replacement);
+        EXPECT_EQ(taken.value->FindEntryByName(tagFeatureEnum(46), u"na-letter"), &letter);
+    });
+    // Changed: not left to the thread after.
+    OnNewThread([&] { EXPECT_NE(&ValueId::GetValueDictionaryInstance(), left.value); });
+}
+
+// A dictionary that took an entry at run time is not left: the next thread
+// never sees what another thread added, and starts from the generated rows.
+TEST(CoreDllPerThreadStorage, DictionaryWithRunTimeEntriesIsNotLeft)
+{
+    const CKString name(u"per-thread-left-dictionary-feature");
+    size_t built = 0;
+    FeatureDictionary* altered = nullptr;
+    OnNewThread([&] {
+        built = FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries();
+        MakeRunTimeFeature(name);
+        altered = &FeatureId::GetFeatureDictionaryInstance();
+        EXPECT_TRUE(altered->DoesFeatureNameExist(name));
+        EXPECT_FALSE(altered->IsAsBuilt());
+    });
+    OnNewThread([&] {
+        FeatureDictionary& next = FeatureId::GetFeatureDictionaryInstance();
+        EXPECT_TRUE(next.IsAsBuilt());
+        EXPECT_FALSE(next.DoesFeatureNameExist(name));
+        EXPECT_EQ(next.GetNumberOfEntries(), built);
+        // The feature made there is made anew here.
+        EXPECT_NO_THROW(MakeRunTimeFeature(name));
+        EXPECT_TRUE(next.DoesFeatureNameExist(name));
+    });
+}
+
+// Threads that start together after one has ended: one may take the left
+// dictionaries, the others build their own; no two threads share one.
+TEST(CoreDllPerThreadStorage, LeftDictionariesGoToOneThreadAtATime)
+{
+    OnNewThread([] { CallingThreadDictionaries(); });
+    constexpr int kThreads = 4;
+    std::latch holding(kThreads);
+    ThreadDictionaries seen[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            seen[i] = CallingThreadDictionaries();
+            EXPECT_EQ(seen[i].feature->GetNumberOfEntries(), 1275u);
+            EXPECT_TRUE(FeatureId(FEATURE_JOB_LEVEL).GetUniqueName().GetLength() > 0);
+            holding.arrive_and_wait();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < kThreads; ++i)
+        for (int j = i + 1; j < kThreads; ++j) {
+            EXPECT_NE(seen[i].feature, seen[j].feature);
+            EXPECT_NE(seen[i].value, seen[j].value);
+            EXPECT_NE(seen[i].capability, seen[j].capability);
+        }
 }
 
 // Unload with live threads: every object freed, the slot given back, and a
