@@ -223,9 +223,10 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
     auto add = [&](const XmlDomNode& dom) {
         const uint32_t index = static_cast<uint32_t>(record->m_aNodes.size());
         Node& node = record->m_aNodes.emplace_back();
+        Detail& detail = record->m_aDetails.emplace_back();
         const Interner::Name& name = interner.NameOf(dom);
-        node.name = name.name;
-        node.nameView = node.name.View();
+        detail.name = name.name;
+        detail.nameView = detail.name.View();
         node.formatName = name.formatName;
         const _xmlNode* raw = dom.GetRawNode();
         if (name.textIsRead) {
@@ -237,7 +238,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
             else
                 node.text = interner.Text(TextValueOf(dom));
         }
-        node.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
+        detail.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
         node.firstAttribute = static_cast<uint32_t>(record->m_aAttributes.size());
         // Only an element has attributes; the kept names are ASCII names
         // without a prefix, matched by an attribute without one (the first
@@ -258,7 +259,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
             }
         }
         node.attributeCount = static_cast<uint32_t>(record->m_aAttributes.size()) - node.firstAttribute;
-        node.dom = dom;
+        detail.dom = dom;
         return index;
     };
     // Without recursion: a node's children are added together, then each
@@ -268,7 +269,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
         const uint32_t parent = pending.back();
         pending.pop_back();
         uint32_t previous = kNone;
-        const XmlDomNode parentDom = record->m_aNodes[parent].dom;
+        const XmlDomNode parentDom = record->m_aDetails[parent].dom;
         for (XmlDomNode child = parentDom.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
             const uint32_t index = add(child);
             if (previous == kNone)
@@ -298,5 +299,5 @@ const CKString& xmlrecord_detail::EmptyText() noexcept
 
 const XmlDomNode& XmlRecordNode::GetDomNode() const noexcept
 {
-    return isValid() ? m_pRecord->m_aNodes[m_uIndex].dom : NoDomNode();
+    return isValid() ? m_pRecord->m_aDetails[m_uIndex].dom : NoDomNode();
 }
