@@ -262,23 +262,32 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
         detail.dom = dom;
         return index;
     };
-    // Without recursion: a node's children are added together, then each
-    // of them has its own added in turn.
-    std::vector<uint32_t> pending{add(root)};
-    while (!pending.empty()) {
-        const uint32_t parent = pending.back();
-        pending.pop_back();
-        uint32_t previous = kNone;
-        const XmlDomNode parentDom = record->m_aDetails[parent].dom;
-        for (XmlDomNode child = parentDom.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-            const uint32_t index = add(child);
-            if (previous == kNone)
-                record->m_aNodes[parent].firstChild = index;
-            else
-                record->m_aNodes[previous].nextSibling = index;
-            previous = index;
-            pending.push_back(index);
+    // Without recursion, in document order (a node, then the whole of each
+    // child's subtree in turn), so that a walk of the record reads its
+    // nodes one after the other: each open node keeps the next of its
+    // children to add and the child added last.
+    struct Open {
+        XmlDomNode next;
+        uint32_t parent;
+        uint32_t previous;
+    };
+    const uint32_t top = add(root);
+    std::vector<Open> open{{root.getFirstChild(), top, kNone}};
+    while (!open.empty()) {
+        if (!open.back().next.isValid()) {
+            open.pop_back();
+            continue;
         }
+        const XmlDomNode child = open.back().next;
+        open.back().next = child.getNextSibling();
+        const uint32_t index = add(child);
+        Open& at = open.back();
+        if (at.previous == kNone)
+            record->m_aNodes[at.parent].firstChild = index;
+        else
+            record->m_aNodes[at.previous].nextSibling = index;
+        at.previous = index;
+        open.push_back({child.getFirstChild(), index, kNone});
     }
     return record;
 }
