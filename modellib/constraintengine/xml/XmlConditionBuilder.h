@@ -118,6 +118,11 @@ public:
     void SetFeature(const FeatureId& feature) { m_oFeature = feature; }
     void AddContext(const FeatureIdWithContext& context) { m_aContexts.push_back(context); }
     void SetOperation(const CKString& keyword);
+    // The operation SetOperation set (an opaque row), and the same set
+    // again without the keyword: a reader that knows a keyword again sets
+    // what SetOperation gave it the first time.
+    int32_t GetOperationRow() const noexcept { return m_iOperation; }
+    void SetOperationRow(int32_t row) noexcept { m_iOperation = row; }
     void AddUiState(const CKString& keyword) { m_aUiStates.push_back(keyword); }
     // The options held so far win.
     void AddConditionOptions(const ConditionOptions& options)

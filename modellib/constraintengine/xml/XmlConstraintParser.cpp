@@ -221,6 +221,9 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pKeptBytes.reset();
     m_featuresByName.clear();
     m_valueMemo.Clear();
+    for (KnownOperation& known : m_knownOperations)
+        known = KnownOperation();
+    m_nextKnownOperation = 0;
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -537,7 +540,7 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, Xm
             }
         } else if (NameIs(child, V::kOperation)) {
             if (const CKString* keyword = AttributeOf(child, V::kTestValue)) {
-                builder.SetOperation(*keyword);
+                SetOperation(*keyword, builder);
                 ReadOperationData(child, builder);
             } else if (const CKString* state = AttributeOf(child, V::kTestUiState)) {
                 ReadStateOperationData(child, *state, builder);
@@ -548,6 +551,22 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlRecordNode& list, Xm
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a condition list", Quoted(child.getNodeName()));
         }
     }
+}
+
+void XmlConstraintParser::SetOperation(const CKString& keyword, XmlConditionBuilder& builder)
+{
+    // Equal texts of the record are one string, kept while the read holds
+    // the record: a keyword met before is known by its characters' address.
+    const char16_t* text = keyword.View().data();
+    for (const KnownOperation& known : m_knownOperations) {
+        if (text && known.text == text) {
+            builder.SetOperationRow(known.row);
+            return;
+        }
+    }
+    builder.SetOperation(keyword);
+    m_knownOperations[m_nextKnownOperation] = {text, builder.GetOperationRow()};
+    m_nextKnownOperation = (m_nextKnownOperation + 1) % kKnownOperations;
 }
 
 void XmlConstraintParser::ReadOperationData(const XmlRecordNode& operation, XmlConditionBuilder& builder)

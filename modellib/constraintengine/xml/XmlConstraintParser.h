@@ -186,6 +186,16 @@ private:
     // record's text (false for a name the vocabulary lacks).
     std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
     XmlKeywordValueMemo m_valueMemo;
+    // The builder's operations of the comparison keywords met last in this
+    // read, by the address of the record's text (null: none).
+    void SetOperation(const CKString& keyword, XmlConditionBuilder& builder);
+    struct KnownOperation {
+        const char16_t* text = nullptr;
+        int32_t row = 0;
+    };
+    static constexpr size_t kKnownOperations = 4;
+    KnownOperation m_knownOperations[kKnownOperations];
+    size_t m_nextKnownOperation = 0;
     // The builder of every condition list of the read (reset for each).
     XmlConditionBuilder m_oBuilder;
     uint32_t m_uHandedOver = 0;

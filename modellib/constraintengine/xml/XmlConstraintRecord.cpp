@@ -223,9 +223,10 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
     auto add = [&](const XmlDomNode& dom) {
         const uint32_t index = static_cast<uint32_t>(record->m_aNodes.size());
         Node& node = record->m_aNodes.emplace_back();
+        Detail& detail = record->m_aDetails.emplace_back();
         const Interner::Name& name = interner.NameOf(dom);
-        node.name = name.name;
-        node.nameView = node.name.View();
+        detail.name = name.name;
+        detail.nameView = detail.name.View();
         node.formatName = name.formatName;
         const _xmlNode* raw = dom.GetRawNode();
         if (name.textIsRead) {
@@ -237,7 +238,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
             else
                 node.text = interner.Text(TextValueOf(dom));
         }
-        node.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
+        detail.line = raw ? static_cast<int32_t>(xmlGetLineNo(raw)) : 0;
         node.firstAttribute = static_cast<uint32_t>(record->m_aAttributes.size());
         // Only an element has attributes; the kept names are ASCII names
         // without a prefix, matched by an attribute without one (the first
@@ -258,26 +259,35 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
             }
         }
         node.attributeCount = static_cast<uint32_t>(record->m_aAttributes.size()) - node.firstAttribute;
-        node.dom = dom;
+        detail.dom = dom;
         return index;
     };
-    // Without recursion: a node's children are added together, then each
-    // of them has its own added in turn.
-    std::vector<uint32_t> pending{add(root)};
-    while (!pending.empty()) {
-        const uint32_t parent = pending.back();
-        pending.pop_back();
-        uint32_t previous = kNone;
-        const XmlDomNode parentDom = record->m_aNodes[parent].dom;
-        for (XmlDomNode child = parentDom.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-            const uint32_t index = add(child);
-            if (previous == kNone)
-                record->m_aNodes[parent].firstChild = index;
-            else
-                record->m_aNodes[previous].nextSibling = index;
-            previous = index;
-            pending.push_back(index);
+    // Without recursion, in document order (a node, then the whole of each
+    // child's subtree in turn), so that a walk of the record reads its
+    // nodes one after the other: each open node keeps the next of its
+    // children to add and the child added last.
+    struct Open {
+        XmlDomNode next;
+        uint32_t parent;
+        uint32_t previous;
+    };
+    const uint32_t top = add(root);
+    std::vector<Open> open{{root.getFirstChild(), top, kNone}};
+    while (!open.empty()) {
+        if (!open.back().next.isValid()) {
+            open.pop_back();
+            continue;
         }
+        const XmlDomNode child = open.back().next;
+        open.back().next = child.getNextSibling();
+        const uint32_t index = add(child);
+        Open& at = open.back();
+        if (at.previous == kNone)
+            record->m_aNodes[at.parent].firstChild = index;
+        else
+            record->m_aNodes[at.previous].nextSibling = index;
+        at.previous = index;
+        open.push_back({child.getFirstChild(), index, kNone});
     }
     return record;
 }
@@ -298,5 +308,5 @@ const CKString& xmlrecord_detail::EmptyText() noexcept
 
 const XmlDomNode& XmlRecordNode::GetDomNode() const noexcept
 {
-    return isValid() ? m_pRecord->m_aNodes[m_uIndex].dom : NoDomNode();
+    return isValid() ? m_pRecord->m_aDetails[m_uIndex].dom : NoDomNode();
 }

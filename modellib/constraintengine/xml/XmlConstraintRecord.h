@@ -82,21 +82,26 @@ private:
         CKString value;
         std::u16string_view view;  // value's characters
     };
+    // What a walk asks of every node it meets, kept small and together
+    // (a read walks the whole record); the rest of a node is in its Detail.
     struct Node {
-        CKString name;
-        std::u16string_view nameView;  // name's characters
         // The format's element name (XmlConstraintVocabulary) the name is,
         // or null.
         const char16_t* formatName = nullptr;
         CKString text;
-        XmlDomNode dom;
-        int32_t line = 0;
         uint32_t firstChild = kNone;
         uint32_t nextSibling = kNone;
         uint32_t firstAttribute = 0;
         uint32_t attributeCount = 0;
     };
-    std::vector<Node> m_aNodes;  // document order (root first)
+    struct Detail {
+        CKString name;
+        std::u16string_view nameView;  // name's characters
+        XmlDomNode dom;
+        int32_t line = 0;
+    };
+    std::vector<Node> m_aNodes;      // document order (root first)
+    std::vector<Detail> m_aDetails;  // the same order
     std::vector<Attribute> m_aAttributes;
 };
 
@@ -139,7 +144,7 @@ inline XmlRecordNode XmlRecordNode::getNextSibling() const noexcept
 
 inline const CKString& XmlRecordNode::getNodeName() const noexcept
 {
-    return isValid() ? m_pRecord->m_aNodes[m_uIndex].name : xmlrecord_detail::EmptyText();
+    return isValid() ? m_pRecord->m_aDetails[m_uIndex].name : xmlrecord_detail::EmptyText();
 }
 
 inline bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
@@ -147,9 +152,10 @@ inline bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
     if (!isValid())
         return false;
     const XmlConstraintRecord::Node& node = m_pRecord->m_aNodes[m_uIndex];
-    if (node.formatName && node.formatName == expected)
-        return true;
-    const std::u16string_view name = node.nameView;
+    // A format name is its own text.
+    if (node.formatName)
+        return xmlrecord_detail::SameText(node.formatName, expected);
+    const std::u16string_view name = m_pRecord->m_aDetails[m_uIndex].nameView;
     size_t i = 0;
     for (; i < name.size(); ++i)
         if (expected[i] != name[i])
@@ -157,7 +163,10 @@ inline bool XmlRecordNode::NameIs(const char16_t* expected) const noexcept
     return expected[i] == 0;
 }
 
-inline int32_t XmlRecordNode::GetLine() const noexcept { return isValid() ? m_pRecord->m_aNodes[m_uIndex].line : 0; }
+inline int32_t XmlRecordNode::GetLine() const noexcept
+{
+    return isValid() ? m_pRecord->m_aDetails[m_uIndex].line : 0;
+}
 
 inline const CKString& XmlRecordNode::GetText() const noexcept
 {

@@ -907,6 +907,36 @@ TEST_F(XmlConstraintsTest, NamesMetAgainInOneReadAnswerAsTheFirstTime)
         EXPECT_NE(line.ToUtf8().find("no-such-feature-y"), std::string::npos) << line.ToUtf8();
 }
 
+// An operation met again in one read makes the same comparison as the first
+// time, however many other operations came between: a read of six
+// operations in two orders, each target with an integer value.
+TEST_F(XmlConstraintsTest, OperationsMetAgainInOneReadCompareAsTheFirstTime)
+{
+    const std::pair<const char*, tagComparisonEnum> operations[] = {
+        {"equal-to", EQUAL_TO},
+        {"not-equal-to", NOT_EQUAL_TO},
+        {"less-than", LESS_THAN},
+        {"greater-than", GREATER_THAN},
+        {"less-than-or-equal-to", LESS_THAN_OR_EQUAL_TO},
+        {"greater-than-or-equal-to", GREATER_THAN_OR_EQUAL_TO},
+    };
+    const size_t order[] = {0, 1, 2, 3, 4, 5, 5, 3, 1, 0, 2, 4, 0, 5, 1};
+    std::string relationships;
+    for (size_t i : order)
+        relationships += Relationship("restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"/>"
+                                                                 "<operation test-value=\"" +
+                                                         operations[i].first +
+                                                         "\"><value syntax=\"integer\">3</value></operation></then>");
+    ASSERT_TRUE(Import(Document(relationships)));
+    ASSERT_EQ(integrator.added.size(), std::size(order));
+    for (size_t k = 0; k < std::size(order); ++k) {
+        SCOPED_TRACE(k);
+        const SharedPtr<ConstraintMkIIDefinition>& d = integrator.added[k];
+        EXPECT_EQ(Simple(d->GetTargetCondition()).GetComparisonEnum(), operations[order[k]].second);
+        EXPECT_EQ(Simple(d->GetTriggerCondition()).GetComparisonEnum(), EQUAL_TO);
+    }
+}
+
 // One builder serves every condition list of a read: nothing an earlier
 // list set (feature, contexts, kind and values, condition options, UI
 // states, a reason to skip) reaches a later one, which reads as it does
