@@ -145,6 +145,26 @@ constexpr BuiltInSize kBuiltInSizes[] = {
 };
 constexpr size_t kAlwaysAddedSizes = 2;
 static_assert(sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]) == 98);
+constexpr size_t kBuiltInSizeCount = sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]);
+
+// The fixed names of the built-in sizes, made once for the process: every
+// dictionary's entries share their buffers (a string is copied, never
+// changed in place, when a holder writes to it).
+struct BuiltInNames {
+    CKString adobeName;
+    CKString msOptionName;
+};
+const BuiltInNames* SharedBuiltInNames()
+{
+    static const std::vector<BuiltInNames> names = [] {
+        std::vector<BuiltInNames> out;
+        out.reserve(kBuiltInSizeCount);
+        for (const BuiltInSize& row : kBuiltInSizes)
+            out.push_back({CKString(row.adobeName), CKString(row.msOptionName)});
+        return out;
+    }();
+    return names.data();
+}
 
 // The 16 bits of a side in whole millimetres (halves round up).
 uint32_t SideKey(const Dimension& side)
@@ -273,7 +293,8 @@ PageSizeDictionary::~PageSizeDictionary() = default;
 
 void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
 {
-    const size_t count = allSizes ? sizeof(kBuiltInSizes) / sizeof(kBuiltInSizes[0]) : kAlwaysAddedSizes;
+    const size_t count = allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes;
+    const BuiltInNames* names = SharedBuiltInNames();
     const bool localized = m_pProductStringLoader != nullptr;
     // The sizes' texts: the resources they depend on read once.
     PageSizeDisplayStrings displayStrings(localized);
@@ -285,7 +306,7 @@ void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
             ValueId(static_cast<DataModelIds::tagValueEnum>(row.valueEnum)),
             Dimension(row.width, Dimension::UNITS_1000THS_OF_MMS), Dimension(row.length, Dimension::UNITS_1000THS_OF_MMS),
             ValueId(row.units), displayName, row.msId, CKString(), m_oInitialMarginValue, m_oInitialMarginValue,
-            m_oInitialMarginValue, m_oInitialMarginValue, row.type, CKString(row.adobeName), CKString(row.msOptionName),
+            m_oInitialMarginValue, m_oInitialMarginValue, row.type, names[i].adobeName, names[i].msOptionName,
             row.predefinedMsOptionName, localized, &displayStrings));
     }
     displayStrings.Commit();

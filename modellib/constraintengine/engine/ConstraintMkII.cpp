@@ -184,6 +184,7 @@ int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold,
 int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode,
                             FeaturePriority& blocking, SharedPtr<IConditionMkII>& blocker)
 {
+    m_pEngine->GetHost().NoteRunInputsChange();
     return condition.AttemptToRectifyCondition(static_cast<DataModelIds::ConditionStateEnum>(state), this, hold,
                                                static_cast<IConditionMkII::RectifyConditionEnum>(mode), blocking,
                                                blocker);
@@ -199,16 +200,38 @@ void ConstraintMkII::Run()
     Run(CurrentExecutionContextStack());
 }
 
+bool ConstraintMkII::RepeatsQuietRun() const noexcept
+{
+    const int32_t type = GetConstraintType();
+    return m_bQuietRun &&
+           (type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
+            type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) &&
+           m_uQuietStamp == m_pEngine->GetHost().GetRunInputsStamp() &&
+           m_uQuietEpoch == FeatureInfo::GetCapabilityEpoch();
+}
+
 void ConstraintMkII::Run(ExecutionContextStack& contexts)
 {
+    // A restriction whose last run in this cycle asked nothing, with nothing
+    // it reads changed since, would take the same path again and leave the
+    // same flags: that run stands for this one, which only counts.
+    if (m_uRunCount != 0 && m_uRunCount < kMaxRunsPerCycle && RepeatsQuietRun()) {
+        ++m_uRunCount;
+        return;
+    }
     RunContext context(contexts);
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)
         return;
-    MassSet massSet(m_pEngine->GetHost());
+    IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
+    m_bQuietRun = false;
+    const uint64_t stamp = host.GetRunInputsStamp();
+    const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
+    MassSet massSet(host);
     if (!IsExecutable()) {
         massSet.End();
+        NoteQuietRun(stamp, epoch);
         return;
     }
     bool inForce = true;
@@ -232,6 +255,15 @@ void ConstraintMkII::Run(ExecutionContextStack& contexts)
     m_bInForce = inForce;
     m_bHasRun = true;
     massSet.End();
+    NoteQuietRun(stamp, epoch);
+}
+
+void ConstraintMkII::NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept
+{
+    IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
+    m_bQuietRun = stamp == host.GetRunInputsStamp() && epoch == FeatureInfo::GetCapabilityEpoch();
+    m_uQuietStamp = stamp;
+    m_uQuietEpoch = epoch;
 }
 
 bool ConstraintMkII::IsExecutable()

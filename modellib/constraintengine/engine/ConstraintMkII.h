@@ -107,6 +107,11 @@ private:
     int32_t Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode, FeaturePriority& blocking,
                 SharedPtr<IConditionMkII>& blocker);
     bool IsDisableCondition(const IConditionMkII& condition) const;
+    // Records whether the run that began at the host's stamp and the
+    // capability epoch given left both where they were.
+    void NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept;
+    // Whether the last run was quiet and still stands (see Run).
+    bool RepeatsQuietRun() const noexcept;
 
     // What every run reads (and the id that orders the states' sets of
     // constraints) comes first, within one cache line (see the alignment of
@@ -126,6 +131,11 @@ private:
     bool m_bActing = false;
     // Whether m_pOptions is this constraint's own copy.
     bool m_bOwnOptions = false;
+    // Whether the last run asked nothing and saw no change, and the host's
+    // stamp and the capability epoch it saw.
+    bool m_bQuietRun = false;
+    uint64_t m_uQuietStamp = 0;
+    uint64_t m_uQuietEpoch = 0;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;

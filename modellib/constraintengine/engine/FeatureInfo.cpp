@@ -443,6 +443,8 @@ void FeatureInfo::EndOfConstraintRun(bool starting)
 
 void FeatureInfo::EndOfConstraintRun()
 {
+    if (!m_rectifiedBy.empty())
+        GetHost().NoteRunInputsChange();
     while (!m_rectifiedBy.empty()) {
         const ConstraintMkII* constraint = *m_rectifiedBy.begin();
         m_rectifiedBy.erase(m_rectifiedBy.begin());
@@ -613,6 +615,7 @@ void FeatureInfo::GetValueInterpretedStates(const std::vector<ValueId>&, std::ve
 
 void FeatureInfo::ProcessCurrentValueChange()
 {
+    GetHost().NoteRunInputsChange();
     m_changedInCycle = true;
     InvalidateCurrentValue();
     if (GetHost().IsFirstCycle())
@@ -715,6 +718,7 @@ bool FeatureInfo::AreAllValuesUnavailable(const ValSet&, int32_t)
 
 void FeatureInfo::InvalidateCurrentValue()
 {
+    GetHost().NoteRunInputsChange();
     m_currentValueSpecified = E_UNKNOWN;
     m_currentValue.Unshare();
     if (!m_bTriggerOfKnown) {

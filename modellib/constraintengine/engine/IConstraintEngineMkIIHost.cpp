@@ -161,6 +161,7 @@ void IConstraintEngineMkIIHost::ScheduleFeatureInfo(const SharedPtr<FeatureInfo>
 {
     if (!state)
         return;
+    NoteRunInputsChange();
     std::vector<unsigned> priorities;
     state->CollectConstraintPriorities(priorities);
     for (unsigned priority : priorities) {
@@ -191,6 +192,7 @@ void IConstraintEngineMkIIHost::ProcessChangedSettings(const std::vector<SharedP
 {
     if (!m_pEngine)
         return;
+    NoteRunInputsChange();
     for (const auto& setting : settings) {
         if (!setting)
             continue;
@@ -230,6 +232,7 @@ void IConstraintEngineMkIIHost::ProcessChangedSettings(const std::vector<SharedP
 
 void IConstraintEngineMkIIHost::ProcessChangedSetting(const SettingIdWithContext& setting)
 {
+    NoteRunInputsChange();
     SharedPtr<FeatureInfo> state = GetFeatureInfo(setting, false);
     if (!state)
         return;
@@ -280,6 +283,7 @@ void IConstraintEngineMkIIHost::PutBack(const std::vector<std::pair<unsigned, Sh
 void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithContext& listFeature,
                                                         const std::vector<ListOfValuesItemId>& deleted)
 {
+    NoteRunInputsChange();
     SharedPtr<FeatureInfo> listState = GetFeatureInfo(listFeature, false);
     if (!listState || listState->GetKind() != FeatureInfo::E_CONTEXT || deleted.empty())
         return;
@@ -357,6 +361,7 @@ void IConstraintEngineMkIIHost::ProcessDeletedListItems(const FeatureIdWithConte
 void IConstraintEngineMkIIHost::ProcessMovedListItems(const FeatureIdWithContext& listFeature,
                                                       const std::vector<ItemMove>& moves)
 {
+    NoteRunInputsChange();
     SharedPtr<FeatureInfo> listState = GetFeatureInfo(listFeature, false);
     if (!listState || moves.empty())
         return;
@@ -397,6 +402,7 @@ void IConstraintEngineMkIIHost::NoteChanged(const SharedPtr<FeatureInfo>& state)
 
 void IConstraintEngineMkIIHost::BeginNotificationCycle()
 {
+    NoteRunInputsChange();
     if (m_pEngine)
         m_pEngine->ResetRunCounts();
     // Only the states told of a change in this cycle carry its marks.
@@ -409,6 +415,7 @@ void IConstraintEngineMkIIHost::BeginNotificationCycle()
 
 void IConstraintEngineMkIIHost::ClearPrevious()
 {
+    NoteRunInputsChange();
     for (auto& [key, state] : m_registry)
         state->ClearPreviousValue();
 }
@@ -423,6 +430,7 @@ bool IConstraintEngineMkIIHost::HasScheduledStates() const noexcept
 
 void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 {
+    NoteRunInputsChange();
     FeatureInfoSet& set = m_prioritySets[priority];
     if (priority > DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC_LOW) {
         m_bFirstCycle = false;
@@ -460,8 +468,10 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
             __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;
-        if (state.HoldsEffectsOf(constraint))
+        if (state.HoldsEffectsOf(constraint)) {
+            NoteRunInputsChange();
             state.RemoveConstraintEffects(constraint, true);
+        }
         constraint->Run(contexts);
     }
 }

@@ -174,9 +174,23 @@ public:
 
     bool IsFirstCycle() const noexcept { return m_bFirstCycle; }
     bool IsSynchronisationPhase() const noexcept { return m_bSynchronisationPhase; }
-    void ClearFirstCycleFlag() noexcept { m_bFirstCycle = false; }
+    void ClearFirstCycleFlag() noexcept
+    {
+        m_bFirstCycle = false;
+        NoteRunInputsChange();
+    }
     // Whether some priority's set still holds a state.
     bool HasScheduledStates() const noexcept;
+
+    // Moves on every step that may change what a constraint's run reads or
+    // what it left behind: a rectification asked by a run, a change the
+    // data model reports, the start of a priority's runs or of a cycle, the
+    // removal of a constraint's effects, a state's current value dropped.
+    // A run that asked nothing and left the stamp where it was may stand
+    // for the next run of the same constraint while the stamp stays there
+    // (ConstraintMkII::Run); the capability epoch is checked besides.
+    void NoteRunInputsChange() noexcept { ++m_uRunInputsStamp; }
+    uint64_t GetRunInputsStamp() const noexcept { return m_uRunInputsStamp; }
 
 protected:
     // The standard rule of GetFeatureInfoOutsideSpecialPage: for a setting
@@ -246,4 +260,5 @@ private:
     std::vector<SharedPtr<FeatureInfo>> m_changedInCycle;
     bool m_bFirstCycle = true;
     bool m_bSynchronisationPhase = true;
+    uint64_t m_uRunInputsStamp = 1;
 };

@@ -711,6 +711,7 @@ void ConstraintEngineMkIIHost::ProcessNotification(const INotification& notifica
 {
     if (!GetEngine())
         return;
+    NoteRunInputsChange();
     switch (priority) {
     case OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION: {
         // The first value change of a cycle: later ones of this cycle come
