@@ -4,11 +4,13 @@
 // (BeginTransaction calls not yet ended) and whether it is to be kept.
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
 #include "modellib/datamodel/Transactor.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class FeatureChangeObserverManager;
@@ -51,6 +53,9 @@ private:
 
 class Transaction {
 public:
+    // A transaction lives from one change to the end of the undo history:
+    // the object, its backup list and its set come from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
     explicit Transaction(FeatureChangeObserverManager* manager) noexcept;
     virtual ~Transaction() = default;
     Transaction(const Transaction&) = delete;
@@ -80,8 +85,10 @@ private:
     uint64_t m_uSerial;
     // The live transactors whose backups were recorded (not owned), in
     // recording order; null once a transactor was forgotten.
-    std::vector<Transactor*> m_vBackups;
+    std::vector<Transactor*, PooledAllocator<Transactor*>> m_vBackups;
     // The scalar attributes already recorded.
-    std::unordered_set<const Transactor*> m_recorded;
+    std::unordered_set<const Transactor*, std::hash<const Transactor*>, std::equal_to<const Transactor*>,
+                       PooledAllocator<const Transactor*>>
+        m_recorded;
 };
 
