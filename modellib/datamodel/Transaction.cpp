@@ -43,7 +43,10 @@ std::atomic<uint64_t> g_lastTransactionSerial{0};
 // parent (whether it alone holds it is asked when it is made a backup again).
 bool IsSpareBackup(const SharedPtr<Transactor>& copy)
 {
-    if (!copy || copy.GetReferenceCount() != 1 || typeid(*copy) != typeid(Attribute) ||
+    if (!copy || copy.GetReferenceCount() != 1)
+        return false;
+    const Transactor& kept = *copy;
+    if (typeid(kept) != typeid(Attribute) ||
         copy->GetTransactionManagerPtr() || copy->GetParentTransactorPtr() || copy->GetSettingIdWithContext() ||
         copy->GetBackupCopy() || copy->GetChangeDepth() != 0 ||
         copy->GetTransactableState() != Transactor::E_TRANSACTABLE_UNDECIDED)
