@@ -122,6 +122,19 @@ bool Attribute::AssignValueInPlace(const AttributeValue& value)
     return held->Assign(value);
 }
 
+bool Attribute::ReuseAsBackupOf(const Attribute& live)
+{
+    AttributeValue* held = m_pValue.get();
+    const AttributeValue* value = live.m_pValue.get();
+    if (!held || !value || held->IsList() || value->IsList() || held->GetTransactor() ||
+        m_pValue.GetReferenceCount() != 1 || typeid(*held) != typeid(*value) || !live.m_pId)
+        return false;
+    if (!held->Assign(*value))
+        return false;
+    m_pId = live.m_pId;
+    return true;
+}
+
 void Attribute::SetSharedAttributeId(const AttributeIdPtr& id)
 {
     Bracket bracket(*this);

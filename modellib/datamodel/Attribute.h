@@ -63,6 +63,12 @@ public:
     // then sees is what SetValue with a copy of `value` would leave. False,
     // nothing changed, otherwise.
     bool AssignValueInPlace(const AttributeValue& value);
+    // A backup copy made again the backup of another attribute's scalar
+    // value: shares that attribute's id and takes its specified flag and data
+    // into the held value, of the same class, that it alone holds and that
+    // has no parent (what a new backup copy would hold). False, nothing
+    // changed, otherwise.
+    bool ReuseAsBackupOf(const Attribute& live);
     // Inside one change bracket: the new id; the value is re-parented.
     void SetSharedAttributeId(const AttributeIdPtr& id);
     void SetAttributeId(std::unique_ptr<AttributeId> id);

@@ -37,6 +37,25 @@ SharedPtr<AttributeValue> ShallowCopy(const Attribute& attribute)
 
 std::atomic<uint64_t> g_lastTransactionSerial{0};
 
+// A cut-off backup copy that nothing else holds and that is still as it was
+// made: an attribute with no manager, parent, setting id, older version,
+// change in progress or decided state, holding a scalar value without a
+// parent (whether it alone holds it is asked when it is made a backup again).
+bool IsSpareBackup(const SharedPtr<Transactor>& copy)
+{
+    if (!copy || copy.GetReferenceCount() != 1)
+        return false;
+    const Transactor& kept = *copy;
+    if (typeid(kept) != typeid(Attribute) ||
+        copy->GetTransactionManagerPtr() || copy->GetParentTransactorPtr() || copy->GetSettingIdWithContext() ||
+        copy->GetBackupCopy() || copy->GetChangeDepth() != 0 ||
+        copy->GetTransactableState() != Transactor::E_TRANSACTABLE_UNDECIDED)
+        return false;
+    const auto& attribute = static_cast<const Attribute&>(*copy);
+    const AttributeValue* value = attribute.GetValuePtr();
+    return attribute.GetBackupSerial() == 0 && value && !value->IsList() && !value->GetTransactor();
+}
+
 Attribute* AsAttribute(Transactor* transactor)
 {
     if (!transactor)
@@ -54,7 +73,7 @@ Transaction::Transaction(FeatureChangeObserverManager* manager) noexcept
 {
 }
 
-void Transaction::RecordBackup(Transactor* transactor)
+void Transaction::RecordBackup(Transactor* transactor, SpareBackups* spares)
 {
     Attribute* attribute = AsAttribute(transactor);
     if (!attribute)
@@ -64,19 +83,28 @@ void Transaction::RecordBackup(Transactor* transactor)
         if (attribute->GetBackupSerial() == m_uSerial)
             return;
         // Recorded here through a merged transaction: stamp it for the next change.
-        if (m_recorded.count(attribute)) {
+        if (IsRecorded(attribute)) {
             attribute->SetBackupSerial(m_uSerial);
             return;
         }
     }
     // The backup shares the id (ids are replaced, never changed in place).
-    SharedPtr<Transactor> backup(new Attribute(attribute->GetSharedAttributeId(), ShallowCopy(*attribute)));
+    // A spare that cannot take this value (another class) is let go.
+    SharedPtr<Transactor> backup;
+    if (!list && spares && !spares->empty()) {
+        SharedPtr<Transactor> spare = std::move(spares->back());
+        spares->pop_back();
+        if (static_cast<Attribute&>(*spare).ReuseAsBackupOf(*attribute))
+            backup = std::move(spare);
+    }
+    if (!backup)
+        backup = SharedPtr<Transactor>(new Attribute(attribute->GetSharedAttributeId(), ShallowCopy(*attribute)));
     SharedPtr<Transactor> previous = attribute->GetBackupCopy();
     backup->SetBackupCopy(previous);
     attribute->SetBackupCopy(backup);
     m_vBackups.push_back(attribute);
     if (!list) {
-        m_recorded.insert(attribute);
+        AddRecorded(attribute);
         attribute->SetBackupSerial(m_uSerial);
     }
 }
@@ -150,10 +178,13 @@ void Transaction::Undo()
 void Transaction::Merge(const Transaction& other)
 {
     m_vBackups.insert(m_vBackups.end(), other.m_vBackups.begin(), other.m_vBackups.end());
-    m_recorded.insert(other.m_recorded.begin(), other.m_recorded.end());
+    other.ForEachRecorded([this](const Transactor* t) {
+        if (!IsRecorded(t))
+            AddRecorded(t);
+    });
 }
 
-void Transaction::DiscardOldestVersions()
+void Transaction::DiscardOldestVersions(SpareBackups* spares)
 {
     for (Transactor* t : m_vBackups) {
         if (!t || !t->GetBackupCopy())
@@ -162,8 +193,11 @@ void Transaction::DiscardOldestVersions()
         Transactor* beforeOldest = t;
         while (beforeOldest->GetBackupCopy() && beforeOldest->GetBackupCopy()->GetBackupCopy())
             beforeOldest = beforeOldest->GetBackupCopy().get();
+        SharedPtr<Transactor> oldest = beforeOldest->GetBackupCopy();
         SharedPtr<Transactor> none;
         beforeOldest->SetBackupCopy(none);
+        if (spares && spares->size() < kMostSpareBackups && IsSpareBackup(oldest))
+            spares->push_back(std::move(oldest));
     }
 }
 
@@ -172,6 +206,39 @@ void Transaction::ForgetTransactor(const Transactor* transactor) noexcept
     for (Transactor*& entry : m_vBackups)
         if (entry == transactor)
             entry = nullptr;
-    m_recorded.erase(transactor);
+    if (m_pRecorded) {
+        m_pRecorded->erase(transactor);
+        return;
+    }
+    for (size_t i = 0; i < m_uFewRecorded; ++i)
+        if (m_aFewRecorded[i] == transactor) {
+            m_aFewRecorded[i] = m_aFewRecorded[--m_uFewRecorded];
+            m_aFewRecorded[m_uFewRecorded] = nullptr;
+            return;
+        }
+}
+
+bool Transaction::IsRecorded(const Transactor* transactor) const noexcept
+{
+    if (m_pRecorded)
+        return m_pRecorded->count(transactor) != 0;
+    for (size_t i = 0; i < m_uFewRecorded; ++i)
+        if (m_aFewRecorded[i] == transactor)
+            return true;
+    return false;
+}
+
+// Only for a transactor not recorded yet.
+void Transaction::AddRecorded(const Transactor* transactor)
+{
+    if (!m_pRecorded && m_uFewRecorded < kFewRecorded) {
+        m_aFewRecorded[m_uFewRecorded++] = transactor;
+        return;
+    }
+    if (!m_pRecorded) {
+        auto all = std::make_unique<RecordedSet>(m_aFewRecorded, m_aFewRecorded + m_uFewRecorded);
+        m_pRecorded = std::move(all);
+    }
+    m_pRecorded->insert(transactor);
 }
 

@@ -76,7 +76,7 @@ void TransactionManager::EndTransaction(bool keep)
         group = &m_vGroups.back();
     } else if (group->m_vTransactions.size() > limit) {
         if (m_vGroups.size() == 1) {
-            group->m_vTransactions.front()->DiscardOldestVersions();
+            group->m_vTransactions.front()->DiscardOldestVersions(&m_vSpareBackups);
             group->m_vTransactions.erase(group->m_vTransactions.begin());
         } else {
             group->m_vTransactions[0]->Merge(*group->m_vTransactions[1]);
@@ -152,7 +152,7 @@ void TransactionManager::RecordChange(Transactor* transactor)
 {
     if (!m_bRecording || m_vGroups.empty() || m_vGroups.back().m_vTransactions.empty())
         return;
-    m_vGroups.back().m_vTransactions.back()->RecordBackup(transactor);
+    m_vGroups.back().m_vTransactions.back()->RecordBackup(transactor, &m_vSpareBackups);
 }
 
 void TransactionManager::AddPendingTransactor(Transactor* transactor)

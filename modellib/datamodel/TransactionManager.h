@@ -99,6 +99,8 @@ private:
     bool m_bCanUndo = false;
     SharedPtr<Transactor> m_pRootTransactor;
     std::set<Transactor*> m_pendingTransactors;
+    // Backup copies cut off the history, for the backups of later changes.
+    Transaction::SpareBackups m_vSpareBackups;
     EventHandler m_fnEventHandler;
 };
 

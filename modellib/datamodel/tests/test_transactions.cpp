@@ -48,6 +48,20 @@ tagFeatureEnum FindListOfValuesFeature()
     return FEATURE_ANY;
 }
 
+// Features of the vocabulary from 30 on (the stand-in members take any value).
+std::vector<int32_t> KnownFeatures(size_t count)
+{
+    std::vector<int32_t> out;
+    for (int32_t f = 30; f <= kLastGeneratedPublicFeatureEnum && out.size() < count; ++f) {
+        try {
+            FeatureId(F(f)).GetUniqueSyntax();
+            out.push_back(f);
+        } catch (...) {
+        }
+    }
+    return out;
+}
+
 class Transactions : public ::testing::Test {
 protected:
     // Declared first: outlives every transactor.
@@ -193,6 +207,58 @@ TEST_F(Transactions, HistoryDepthOneKeepsOnlyTheLastTransaction)
     EXPECT_EQ(Get(5), 2);
 }
 
+// Versions cut off the history serve later backups: whatever they held
+// before, the undo puts back the value before the last transaction, its class
+// and its specified flag, also where a member changes class between them.
+TEST_F(Transactions, CutOffVersionsMadeBackupsAgainHoldTheValueBeforeTheChange)
+{
+    const std::vector<int32_t> known = KnownFeatures(2);
+    ASSERT_EQ(known.size(), 2u);
+    const int32_t kind = known[0];
+    const int32_t flag = known[1];
+    const auto round = [&](int32_t r) {
+        InTransaction([&] {
+            const auto put = [&](int32_t feature, std::unique_ptr<AttributeValue> value) {
+                if (Attribute* a = Member(feature))
+                    a->SetValue(std::move(value));
+                else
+                    Members().AddOrReplaceAttribute(FeatureId(F(feature)), std::move(value));
+            };
+            Set(5, r);
+            auto unspecified = std::make_unique<IntegerValue>(r);
+            unspecified->SetIsSpecified(r % 2 == 0);
+            put(flag, std::move(unspecified));
+            if (r % 2)
+                put(kind, std::make_unique<BooleanValue>(true));
+            else
+                put(kind, std::make_unique<StringValue>(CKString(r % 4 ? u"two" : u"four")));
+        });
+    };
+    for (int32_t r = 1; r <= 6; ++r)
+        round(r);
+    log.clear();
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 5);
+    EXPECT_EQ(Get(flag), 5);
+    EXPECT_FALSE(Member(flag)->GetValue().IsSpecified());
+    EXPECT_EQ(Member(kind)->GetValue().GetAttributeValueType(), AttributeValueKinds::AVTE_BOOLEAN);
+    round(7);
+    round(8);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 7);
+    EXPECT_FALSE(Member(flag)->GetValue().IsSpecified());
+    round(10);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 7);
+    EXPECT_TRUE(Member(kind)->GetValue().IsEqual(BooleanValue(true)));
+    round(12);
+    round(13);
+    manager.UndoLastTransaction();
+    EXPECT_EQ(Get(5), 12);
+    EXPECT_TRUE(Member(flag)->GetValue().IsSpecified());
+    EXPECT_TRUE(Member(kind)->GetValue().IsEqual(StringValue(CKString(u"four"))));
+}
+
 TEST_F(Transactions, NestedBeginsCloseOnceAndOneUndoEndMakesAllUndo)
 {
     InTransaction([&] { Set(5, 1); });
@@ -268,6 +334,46 @@ TEST_F(Transactions, ChangesAfterAMergedGroupKeepTheGroupsBackups)
     EXPECT_EQ(Member(5)->GetNumberOfPreviousVersionsRecorded(), 1u);
     manager.UndoLastTransaction();
     EXPECT_EQ(Get(5), 1);
+}
+
+// The same over a few members and over more than a transaction keeps in its
+// short list: the group's members and the outer transaction's own one all
+// keep one version, and the undo restores every one of them.
+TEST_F(Transactions, MergedBackupsHoldForFewAndForManyMembers)
+{
+    // Members new to each run, created in its first transaction.
+    const std::vector<int32_t> features = KnownFeatures(3 + 12);
+    ASSERT_EQ(features.size(), 15u);
+    size_t first = 0;
+    for (const int32_t count : {3, 12}) {
+        SCOPED_TRACE(count);
+        const auto feature = [&](int32_t i) { return features[first + static_cast<size_t>(i)]; };
+        InTransaction([&] {
+            for (int32_t i = 0; i < count; ++i)
+                Set(feature(i), 1);
+        });
+        {
+            TransactionRef outer(manager, false);
+            Set(feature(0), 2);
+            {
+                TransactionRef group(manager, true);
+                InTransaction([&] {
+                    for (int32_t i = 1; i < count; ++i)
+                        Set(feature(i), 3);
+                });
+                group.Close(true);
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                Set(feature(i), 4);
+                EXPECT_EQ(Member(feature(i))->GetNumberOfPreviousVersionsRecorded(), 1u) << i;
+            }
+            outer.Close(true);
+        }
+        manager.UndoLastTransaction();
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(Get(feature(i)), 1) << i;
+        first += static_cast<size_t>(count);
+    }
 }
 
 TEST_F(Transactions, RejectedFeaturesAreNotRestored)
