@@ -900,11 +900,15 @@ bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)
 
 namespace {
 
+// What a reading depends on; `parsed` comes from ParsedCondition on this
+// thread, which gives a reading only while its absent names still read as
+// they did (a fresh parse reads them so by its making), so that need not be
+// asked again here.
 RuleTextDependence DependenceOf(const ConditionPattern& parsed)
 {
     RuleTextDependence dependence;
     dependence.absentValues = parsed.absentValues;
-    dependence.shareable = parsed.fixedVocabularyOnly && AbsentValueNamesReadAlike(parsed.absentValues);
+    dependence.shareable = parsed.fixedVocabularyOnly;
     for (const SimplePattern& term : parsed.terms) {
         if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
             dependence.shareable = false;  // bound to one model's handler

@@ -91,6 +91,8 @@ class RuleText {
 public:
     explicit RuleText(std::string_view text);
     Condition Build(const NotationEnvironment& environment) const;
+    // As the reading stood when the text was read (the thread's dictionaries
+    // are not asked again).
     RuleTextDependence Describe() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 
@@ -8,9 +10,13 @@ namespace RuleSets {
 
 namespace {
 
-bool Same(const std::string& kept, const char* text) noexcept
+// The row's texts as kept: method, When, Then, options.
+void TextsOf(const RuleTable& table, const RuleRow& row, const char* (&texts)[4]) noexcept
 {
-    return text != nullptr && kept.size() == std::strlen(text) && std::memcmp(kept.data(), text, kept.size()) == 0;
+    texts[0] = table.method;
+    texts[1] = row.when;
+    texts[2] = row.then;
+    texts[3] = row.options;
 }
 
 } // namespace
@@ -28,9 +34,17 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     if (found == m_entries.end())
         return nullptr;
     const Entry& entry = found->second;
-    if (entry.number != row.number || !Same(entry.method, table.method) || !Same(entry.when, row.when) ||
-        !Same(entry.then, row.then) || !Same(entry.options, row.options))
+    if (entry.number != row.number)
         return nullptr;
+    const char* texts[4];
+    TextsOf(table, row, texts);
+    const char* kept = entry.texts.data();
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t length = entry.lengths[i];
+        if (texts[i] == nullptr || std::strlen(texts[i]) != length || std::memcmp(kept, texts[i], length) != 0)
+            return nullptr;
+        kept += length;
+    }
     if (entry.namesContextSets && !environment.localContextSets.empty())
         return nullptr;
     if (!AbsentValueNamesReadAlike(entry.absentValues))
@@ -55,7 +69,7 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
 }
 
 bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
-                            const RuleTextDependence& trigger, const RuleTextDependence& target,
+                            RuleTextDependence trigger, RuleTextDependence target,
                             SharedPtr<ConstraintMkIIDefinition> pattern)
 {
     if (!trigger.shareable || !target.shareable)
@@ -67,14 +81,22 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     if (found == m_entries.end() && m_entries.size() >= kMaximumEntries)
         return false;
     Entry& entry = found == m_entries.end() ? m_entries[&row] : found->second;
-    entry.method = table.method;
-    entry.when = row.when;
-    entry.then = row.then;
-    entry.options = row.options;
+    const char* texts[4];
+    TextsOf(table, row, texts);
+    size_t total = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        entry.lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
+        total += entry.lengths[i];
+    }
+    entry.texts.clear();
+    entry.texts.reserve(total);
+    for (size_t i = 0; i < 4; ++i)
+        entry.texts.append(texts[i], entry.lengths[i]);
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
-    entry.absentValues = trigger.absentValues;
-    entry.absentValues.insert(entry.absentValues.end(), target.absentValues.begin(), target.absentValues.end());
+    entry.absentValues = std::move(trigger.absentValues);
+    entry.absentValues.insert(entry.absentValues.end(), std::make_move_iterator(target.absentValues.begin()),
+                              std::make_move_iterator(target.absentValues.end()));
     entry.pattern = std::move(pattern);
     return true;
 }

@@ -26,6 +26,7 @@
 // (reference counts and block pools are the thread's own).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,11 +65,13 @@ public:
 
 private:
     bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
-              const RuleTextDependence& trigger, const RuleTextDependence& target,
-              SharedPtr<ConstraintMkIIDefinition> pattern);
+              RuleTextDependence trigger, RuleTextDependence target, SharedPtr<ConstraintMkIIDefinition> pattern);
 
     struct Entry {
-        std::string method, when, then, options;
+        // The method name and the row's When, Then and options one after
+        // the other, each `lengths` long.
+        std::string texts;
+        uint32_t lengths[4] = {};
         unsigned number = 0;
         bool namesContextSets = false;
         std::vector<AbsentValueName> absentValues;
