@@ -66,10 +66,13 @@ void DataModelFeatureServices::RegisterObservers(IObserver& observer, const Sett
     FeatureChangeObserverManager& manager = GetFeatureChangeObserverManagerRef();
     const SharedPtr<SettingIdWithContext> shared = SharedSetting(setting);
     const SharedPtr<ObserverRef> ref = observer.GetObserverRef(priority);
-    for (size_t i = 0; i < count; ++i) {
-        manager.RegisterObserver(ref, SettingsInstanceId(pairs[i].instance), shared, FeatureChangeId(pairs[i].change));
-        ++made;
-    }
+    manager.RegisterObservers(ref, shared, pairs, count, made);
+}
+
+void DataModelFeatureServices::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
+                                                   const InstanceAndChange* pairs, size_t count, unsigned priority)
+{
+    GetFeatureChangeObserverManagerRef().UnregisterObservers(observer, setting, pairs, count, priority);
 }
 
 void DataModelFeatureServices::UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,

@@ -38,16 +38,17 @@ public:
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           unsigned priority) override;
     // One (instance, change) pair of RegisterObservers.
-    struct InstanceAndChange {
-        DataModelIds::SettingsEnum instance;
-        DataModelIds::FeatureChangeEnum change;
-    };
+    using InstanceAndChange = FeatureChangeObserverManager::InstanceAndChange;
     // RegisterObserver for each pair in turn, every registration on one copy
     // of the setting and one ref of the observer. `made` counts the
     // registrations made, so that a failure leaves the caller knowing which
     // of them exist.
     void RegisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                            const InstanceAndChange* pairs, size_t count, unsigned priority, unsigned& made);
+    // UnregisterObserver for the first `count` pairs in turn, each tried
+    // even when one before it failed; the first failure is rethrown after.
+    void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
+                             const InstanceAndChange* pairs, size_t count, unsigned priority);
     void UnregisterObserver(IObserver& observer, const EventId& event, unsigned priority) override;
     void UnregisterObserver(IObserver& observer, const SettingsInstanceId& instance,
                             const SettingIdWithContext& setting, const FeatureChangeId& change,

@@ -1,5 +1,7 @@
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 
+#include <exception>
+
 using namespace DataModelIds;
 
 void FeatureChangeRegisterOperator::operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject)
@@ -99,12 +101,19 @@ void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRe
                                                              const SharedPtr<SettingIdWithContext>& setting,
                                                              const FeatureChangeId& change)
 {
-    const FeatureChangeObserverSubject subject(instance, setting, change);
+    ApplyToSubject(op, ref, FeatureChangeObserverSubject(instance, setting, change));
+}
+
+void FeatureChangeObserverManager::ApplyToSubject(BaseFeatureChangeRegistrationOperator& op,
+                                                  const SharedPtr<ObserverRef>& ref,
+                                                  const FeatureChangeObserverSubject& subject)
+{
     if (!subject.HasWildcards() || subject.GetSettingIdWithContext().ContainsWildcards()) {
         op(ref, subject);
         return;
     }
 
+    const SettingsInstanceId& instance = subject.GetSettingsInstanceId();
     const int32_t firstInstance = instance.IsWildcard() ? SETTINGS_CURRENT : instance.GetSettingsEnum();
     const int32_t lastInstance = instance.IsWildcard() ? SETTINGS_TEMP : instance.GetSettingsEnum();
     // The subject's change (a capability may have turned 22003 into 22010 to 22012).
@@ -127,4 +136,63 @@ void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRe
             op(ref, exact);
         }
     }
+}
+
+FeatureChangeObserverSubject FeatureChangeObserverManager::GroupSubject(const FeatureChangeObserverSubject& first,
+                                                                        const SharedPtr<SettingIdWithContext>& setting,
+                                                                        const InstanceAndChange& pair)
+{
+    const SettingsInstanceId instance(pair.instance);
+    const FeatureChangeId change(pair.change);
+    // A capability's setting is replaced, and its change may be: only a
+    // setting taken as it is can be shared with the first subject.
+    if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
+        return FeatureChangeObserverSubject(instance, setting, change);
+    return FeatureChangeObserverSubject(first, instance, change, false);
+}
+
+void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef>& ref,
+                                                     const SharedPtr<SettingIdWithContext>& setting,
+                                                     const InstanceAndChange* pairs, size_t count, unsigned& made)
+{
+    if (count == 0)
+        return;
+    FeatureChangeRegisterOperator op(*this);
+    const FeatureChangeObserverSubject first(SettingsInstanceId(pairs[0].instance), setting,
+                                             FeatureChangeId(pairs[0].change));
+    ApplyToSubject(op, ref, first);
+    ++made;
+    for (size_t i = 1; i < count; ++i) {
+        ApplyToSubject(op, ref, GroupSubject(first, setting, pairs[i]));
+        ++made;
+    }
+}
+
+void FeatureChangeObserverManager::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
+                                                       const InstanceAndChange* pairs, size_t count,
+                                                       unsigned priority)
+{
+    if (count == 0)
+        return;
+    // Unregistration only compares the setting: the caller's serves, uncopied.
+    const SharedPtr<SettingIdWithContext> shared(const_cast<SettingIdWithContext*>(&setting), false);
+    ObserverRef probe(nullptr, observer.GetObserverId(), priority);
+    const SharedPtr<ObserverRef> ref(&probe, false);
+    FeatureChangeUnregisterOperator op(*this);
+    const FeatureChangeObserverSubject first(SettingsInstanceId(pairs[0].instance), shared,
+                                             FeatureChangeId(pairs[0].change));
+    std::exception_ptr failure;
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            if (i == 0)
+                ApplyToSubject(op, ref, first);
+            else
+                ApplyToSubject(op, ref, GroupSubject(first, shared, pairs[i]));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -82,6 +82,22 @@ public:
                             const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
                             unsigned priority);
 
+    // One (instance, change) of a group of registrations on one setting.
+    struct InstanceAndChange {
+        DataModelIds::SettingsEnum instance;
+        DataModelIds::FeatureChangeEnum change;
+    };
+    // RegisterObserver(ref, pair.instance, setting, pair.change) for each
+    // pair in turn; the subject is derived from the setting once for the
+    // group. `made` counts the pairs registered, so that a failure leaves
+    // the caller knowing which of them exist.
+    void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
+                           const InstanceAndChange* pairs, size_t count, unsigned& made);
+    // UnregisterObserver for the first `count` pairs in turn, each tried
+    // even when one before it failed; the first failure is rethrown after.
+    void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting, const InstanceAndChange* pairs,
+                             size_t count, unsigned priority);
+
     // WithdrawObserver for the registrations the same arguments reach.
     void WithdrawObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           const FeatureChangeId& change, unsigned priority);
@@ -95,4 +111,13 @@ private:
     void ApplyRegistrationOperator(BaseFeatureChangeRegistrationOperator& op, const SharedPtr<ObserverRef>& ref,
                                    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
                                    const FeatureChangeId& change);
+    // The operator for the registrations the subject made of the arguments
+    // stands for.
+    void ApplyToSubject(BaseFeatureChangeRegistrationOperator& op, const SharedPtr<ObserverRef>& ref,
+                        const FeatureChangeObserverSubject& subject);
+    // The subject the first constructor makes of (pair, setting), where
+    // `first` is that of the group's first pair.
+    static FeatureChangeObserverSubject GroupSubject(const FeatureChangeObserverSubject& first,
+                                                     const SharedPtr<SettingIdWithContext>& setting,
+                                                     const InstanceAndChange& pair);
 };

@@ -117,14 +117,12 @@ ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
     }
     m_registrations.clear();
     for (const auto& [setting, made] : m_stateObservations) {
-        for (unsigned i = 0; i < made; ++i) {
-            try {
-                m_rServices.UnregisterObserver(*this, SettingsInstanceId(kStateObservations[i].instance), setting,
-                                               FeatureChangeId(kStateObservations[i].change),
-                                               OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
-            } catch (...) {
-                // As above.
-            }
+        try {
+            // Every one made is tried, whatever fails before it.
+            m_rServices.UnregisterObservers(*this, setting, kStateObservations, made,
+                                            OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+        } catch (...) {
+            // As above.
         }
     }
     m_stateObservations.clear();

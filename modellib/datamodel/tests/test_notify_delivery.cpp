@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "modellib/datamodel/EventObserverManager.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/tests/test_notify_support.h"
 #include "toolbox/core/KovraException.h"
 
@@ -950,6 +952,93 @@ TEST_F(NotifyDelivery, LaterChangesNeverShowThroughWhatEarlierDeliveriesLeft)
     EXPECT_EQ(keptFive.GetFeatureChangeId().GetFeatureChangeEnum(), FEAT_CHANGE_VALUE_CHANGED);
     ASSERT_NE(keptFive.GetOriginallyRegisteredSetting(), nullptr);
     EXPECT_TRUE(keptFive.GetOriginallyRegisteredSetting()->IsEqual(*five));
+}
+
+// Pairs registered as one group on a setting end exactly as the same pairs
+// registered one by one (the subjects made, what reaches the observer), and
+// unregistered as a group they leave nothing behind.
+TEST(NotifyGroups, AGroupEndsAsItsPairsRegisteredOneByOne)
+{
+    const FeatureIdWithContext feature9(FeatureId(F(9)));
+    struct Case {
+        const char* name;
+        SharedPtr<SettingIdWithContext> setting;
+    };
+    const Case cases[] = {
+        {"plain feature", Key(F(9))},
+        {"supported-features capability",
+         SharedPtr<SettingIdWithContext>(new CapabilityIdWithContext(feature9, CAPTYPE_SUPPORTED_FEATURES))},
+        {"range capability", SharedPtr<SettingIdWithContext>(new CapabilityIdWithContext(feature9, CAPTYPE_INT_RANGE))},
+        {"wildcard setting", Key(FEATURE_ANY)},
+    };
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_ANY, FEAT_CHANGE_STATE_CHANGED},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_ANY},
+    };
+    const Pair sent[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_TEMP, FEAT_CHANGE_STATE_CHANGED},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_REQUIRED_CHANGED},
+    };
+    struct Outcome {
+        size_t exact, wildcard, exactAfter, wildcardAfter;
+        std::vector<std::vector<int32_t>> features, changes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool grouped) {
+            std::vector<Delivery> log;
+            RecordingObserver o(log);
+            FeatureChangeObserverManager m(CKString(u"groups"));
+            const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+            if (grouped) {
+                unsigned made = 0;
+                m.RegisterObservers(o.GetObserverRef(priority), c.setting, pairs, std::size(pairs), made);
+                EXPECT_EQ(made, std::size(pairs));
+            } else {
+                for (const Pair& p : pairs)
+                    m.RegisterObserver(o, p.instance, c.setting, p.change, priority);
+            }
+            Outcome out{m.GetNumberOfExactSubjects(), m.GetNumberOfWildcardSubjects(), 0, 0, {}, {}};
+            for (const int32_t feature : {5, 9})
+                for (const Pair& p : sent) {
+                    m.AddFeatureChangeNotification(p.instance, Key(F(feature)), p.change);
+                    m.NotifyObservers();
+                }
+            for (const Delivery& d : log) {
+                out.features.push_back(d.features);
+                out.changes.push_back(d.changes);
+            }
+            if (grouped) {
+                m.UnregisterObservers(o, *c.setting, pairs, std::size(pairs), priority);
+            } else {
+                for (const Pair& p : pairs)
+                    m.UnregisterObserver(o, p.instance, c.setting, p.change, priority);
+            }
+            out.exactAfter = m.GetNumberOfExactSubjects();
+            out.wildcardAfter = m.GetNumberOfWildcardSubjects();
+            return out;
+        };
+        const Outcome single = run(false);
+        const Outcome group = run(true);
+        EXPECT_FALSE(single.features.empty());
+        EXPECT_EQ(group.exact, single.exact);
+        EXPECT_EQ(group.wildcard, single.wildcard);
+        EXPECT_EQ(group.features, single.features);
+        EXPECT_EQ(group.changes, single.changes);
+        EXPECT_EQ(group.exactAfter, 0u);
+        EXPECT_EQ(group.wildcardAfter, 0u);
+        EXPECT_EQ(single.exactAfter, 0u);
+    }
 }
 
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
