@@ -32,6 +32,18 @@ using AVK = AttributeValueKinds;
 
 namespace {
 
+// Cuts a walk's key back to its mark when dropped, if an entry was pushed
+// onto it (key set); a key of another kind is left alone (key null).
+struct KeyCutBack {
+    SettingIdWithContext* key;
+    SettingIdWithContext::Mark mark;
+    ~KeyCutBack()
+    {
+        if (key)
+            key->CutBackTo(mark);
+    }
+};
+
 std::unique_ptr<AttributeBytesId> FeatureToBytes(const FeatureId& feature)
 {
     if (feature.IsDynamicallyGeneratedAttributeId())
@@ -693,15 +705,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     const bool nested = path.GetNumberOfEntries() != 0;
     // The child's entries go onto the walk's key and come off again however
     // this returns; other kinds of path get a key of their own.
-    struct CutBack {
-        SettingIdWithContext* key;
-        SettingIdWithContext::Mark mark;
-        ~CutBack()
-        {
-            if (key)
-                key->CutBackTo(mark);
-        }
-    } cutBack{nullptr, path.GetMark()};
+    KeyCutBack cutBack{nullptr, path.GetMark()};
     std::unique_ptr<SettingIdWithContext> owned;
     SettingIdWithContext* setting = &path;
     if (m_rSettings.PushChildSettingId(path, attribute.GetAttributeId(), true)) {
@@ -868,15 +872,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     // this returns; other kinds of key get a key of their own. Where the
     // parent's key is needed beside the child's, the child's is copied out
     // and the walk's key cut back first (Detach).
-    struct CutBack {
-        SettingIdWithContext* key;
-        SettingIdWithContext::Mark mark;
-        ~CutBack()
-        {
-            if (key)
-                key->CutBackTo(mark);
-        }
-    } cutBack{nullptr, parent.GetMark()};
+    KeyCutBack cutBack{nullptr, parent.GetMark()};
     std::unique_ptr<SettingIdWithContext> owned;
     std::optional<FeatureIdWithContext> detached;
     SettingIdWithContext* setting = &parent;
