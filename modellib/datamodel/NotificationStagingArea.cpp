@@ -78,6 +78,27 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
     }
 }
 
+bool NotificationStagingArea::AddNotificationAlone(const RefPtr& ref, const SharedPtr<Notification>& notification)
+{
+    if (m_bReplacing || m_share.notification)
+        return false;
+    PendingBundle& place = FindOrAddPending(ref);
+    if (place.second)
+        return false;  // A pending bundle: the bracketed run decides how it grows.
+    // What the run's one step leaves once its end has forgotten it.
+    const uint64_t stamp = ++m_uShareStamps;
+    try {
+        BundlePtr fresh = NewBundle();
+        fresh->AddNotification(notification);
+        Hold(place, fresh);
+    } catch (...) {
+        RemoveEmptyPlace(ref);
+        throw;
+    }
+    place.served = stamp;
+    return true;
+}
+
 void NotificationStagingArea::Hold(PendingBundle& place, const BundlePtr& bundle) noexcept
 {
     ++m_uPlacements;

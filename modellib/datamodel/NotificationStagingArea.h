@@ -73,6 +73,13 @@ public:
     void AddNotification(const RefPtr& ref, const Notification& notification);
     // The same with the shared notification itself (it must not change any more).
     void AddNotification(const RefPtr& ref, const SharedPtr<Notification>& notification);
+    // AddNotification of a shared notification handed to this ref alone,
+    // bracketed as one run: when no replacement is open, no step of an
+    // earlier shared notification waits to be completed and the ref has no
+    // bundle pending, it is staged in a new bundle of its own, which ends as
+    // the bracketed run would; false, with nothing changed, otherwise.
+    // Failures (memory) propagate; nothing is lost silently.
+    bool AddNotificationAlone(const RefPtr& ref, const SharedPtr<Notification>& notification);
     // Brackets the handing of one shared notification to a run of refs (a
     // walk of an observer set). End completes the bundles of the refs the
     // run missed; Abandon does it without throwing, when the run failed.

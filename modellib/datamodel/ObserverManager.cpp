@@ -277,6 +277,9 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
                                         ? std::move(*owned)
                                         : SharedPtr<Notification>(notification.CloneNotification().release());
     clone->ProcessMatchingRegisteredObserverSubject(*registered);
+    if (observers->size() == 1 && !observers->begin()->removed &&
+        DeliverSharedNotificationToOnlyEntry(observers->begin()->ref, clone))
+        return;
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.
     BeginSharedNotificationRun();

@@ -205,6 +205,11 @@ protected:
     // subclass can tell that this ends exactly as the walk would; true when
     // it did (no entry is walked then). False by default.
     virtual bool DeliverSharedNotificationToSet(const ObserverSet&, const SharedPtr<Notification>&) { return false; }
+    // In place of the whole bracket (no Begin, walk or End), for a set of
+    // one live entry: hands the clone to its ref where the subclass can
+    // tell that this ends exactly as the bracketed run would; true when it
+    // did. False by default.
+    virtual bool DeliverSharedNotificationToOnlyEntry(const RefPtr&, const SharedPtr<Notification>&) { return false; }
     // `walked`: the set, when the walk handed the clone to each of its
     // noted live keys' refs and the set did not change meanwhile; null after a
     // delivery to the whole set, for a set of one entry, or when the set

@@ -56,6 +56,14 @@ bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToSet(
     });
 }
 
+bool ObserverManagerWithNotificationBundling::DeliverSharedNotificationToOnlyEntry(
+    const RefPtr& ref, const SharedPtr<Notification>& notification)
+{
+    if (ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
+        return false;
+    return m_stagingArea.AddNotificationAlone(ref, notification);
+}
+
 void ObserverManagerWithNotificationBundling::EndSharedNotificationRun(const Notification& notification,
                                                                        const ObserverSet* walked)
 {

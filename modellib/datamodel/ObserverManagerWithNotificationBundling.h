@@ -67,6 +67,9 @@ protected:
     // a set without priority-0 entries is staged as one run.
     bool DeliverSharedNotificationToSet(const ObserverSet& observers,
                                         const SharedPtr<Notification>& notification) override;
+    // A ref that is staged for (not called at once), while nothing of an
+    // earlier step waits to be completed: the bracket would only stage it.
+    bool DeliverSharedNotificationToOnlyEntry(const RefPtr& ref, const SharedPtr<Notification>& notification) override;
     void EndSharedNotificationRun(const Notification& notification, const ObserverSet* walked) override;
     void AbandonSharedNotificationRun() noexcept override { m_stagingArea.AbandonSharedNotification(); }
 

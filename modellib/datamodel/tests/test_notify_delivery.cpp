@@ -842,6 +842,116 @@ TEST_F(NotifyDelivery, ASetStagedAtOnceEndsAsStagingEachObserver)
     }
 }
 
+// Subjects watched by one observer each, in every state the observer's
+// place can be in when the change arrives: no place, a bundle of its own, a
+// bundle shared with the observers of another subject, and while a nested
+// delivery serves an observer ordered first.
+TEST_F(NotifyDelivery, SubjectsOfOneObserverStageAsAnyOtherInEveryState)
+{
+    RecordingObserver& inner = Make();  // 26006 on 900: served inside the changers' deliveries
+    RecordingObserver& c1 = Make();     // 26007
+    RecordingObserver& c2 = Make();     // 26012
+    Watch(inner, 900, OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+    for (int32_t feature : {1000, 1001}) {
+        Watch(c1, feature, OBSERVER_PRIORITY_FEATURE_SYNC);
+        Watch(c2, feature, OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    Watch(c1, 21, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(c2, 20, OBSERVER_PRIORITY_CONSTRAINTS);
+    Watch(c2, 22, OBSERVER_PRIORITY_CONSTRAINTS);
+    bool nest = false;
+    for (RecordingObserver* changer : {&c1, &c2})
+        changer->action = [&](const INotification&) {
+            if (!nest)
+                return;
+            Change(900);
+            manager.NotifyObservers();
+        };
+    // Each pending place: its observer, its bundle (by first appearance) and
+    // the bundle's features.
+    struct Place {
+        unsigned id;
+        size_t bundle;
+        std::vector<int32_t> features;
+        bool operator==(const Place&) const = default;
+    };
+    using Places = std::vector<Place>;
+    auto pending = [&] {
+        Places places;
+        std::vector<const NotificationBundle*> seen;
+        for (const auto& p : manager.GetNotificationStagingArea().GetPendingBundles()) {
+            if (std::find(seen.begin(), seen.end(), p.second.get()) == seen.end())
+                seen.push_back(p.second.get());
+            std::vector<int32_t> features;
+            for (const auto& n : p.second->GetNotificationSet())
+                features.push_back(
+                    static_cast<const FeatureChangeNotification&>(*n).GetSettingIdWithContext().GetSetting().GetFeatureEnum());
+            std::sort(features.begin(), features.end());
+            places.push_back({p.first->GetObserverId(),
+                              static_cast<size_t>(std::find(seen.begin(), seen.end(), p.second.get()) - seen.begin()),
+                              features});
+        }
+        return places;
+    };
+    const unsigned i0 = inner.GetObserverId(), i1 = c1.GetObserverId(), i2 = c2.GetObserverId();
+    struct Step {
+        int32_t feature;
+        Places after;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"no place, then a bundle of its own",
+         {{20, {{i2, 0, {20}}}},
+          {21, {{i1, 0, {21}}, {i2, 1, {20}}}},
+          {22, {{i1, 0, {21}}, {i2, 1, {20, 22}}}},
+          {1000, {{i1, 0, {21, 1000}}, {i2, 1, {20, 22, 1000}}}}}},
+        {"a bundle shared with another subject's observers",
+         {{1001, {{i1, 0, {1001}}, {i2, 0, {1001}}}},
+          {21, {{i1, 0, {21, 1001}}, {i2, 1, {1001}}}},
+          {20, {{i1, 0, {21, 1001}}, {i2, 1, {20, 1001}}}},
+          {1000, {{i1, 0, {21, 1000, 1001}}, {i2, 1, {20, 1000, 1001}}}}}},
+        {"the one observer ordered first",
+         {{900, {{i0, 0, {900}}}},
+          {1000, {{i0, 0, {900}}, {i1, 1, {1000}}, {i2, 1, {1000}}}},
+          {900, {{i0, 0, {900}}, {i1, 1, {1000}}, {i2, 1, {1000}}}}}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            log.clear();
+            for (const Step& step : c.steps) {
+                Change(step.feature);
+                EXPECT_EQ(pending(), step.after) << "after " << step.feature;
+            }
+            const Places staged = pending();
+            manager.NotifyObservers();
+            ASSERT_EQ(log.size(), staged.size());
+            for (size_t i = 0; i < staged.size(); ++i) {
+                EXPECT_EQ(log[i].observerId, staged[i].id);
+                std::vector<int32_t> features = log[i].features;
+                std::sort(features.begin(), features.end());
+                EXPECT_EQ(features, staged[i].features);
+            }
+        }
+        // Nested: each changer's delivery stages the one observer of 900,
+        // ordered before it, and delivers it at once.
+        SCOPED_TRACE(round);
+        log.clear();
+        nest = true;
+        Change(1000);
+        Change(1001);
+        manager.NotifyObservers();
+        nest = false;
+        EXPECT_EQ(Order(), (std::vector<unsigned>{i1, i0, i2, i0}));
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[1].features, (std::vector<int32_t>{900}));
+        EXPECT_EQ(log[3].features, (std::vector<int32_t>{900}));
+        EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfPendingBundles(), 0u);
+    }
+}
+
 // A bundle in delivery does not change when the observer's own work adds
 // to, or revokes from, the bundles still pending that share it; an observer
 // that copies its bundle keeps it through later rounds.
