@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <set>
 #include <thread>
@@ -647,9 +648,18 @@ TEST_F(EngineHostTest, AReadingLeftByAnEndedThreadServesTheNextThreadsModels)
     EXPECT_EQ(XmlRuleSetCache::ShelvedCount(), 1u);
 
     // Two threads at once: one takes the reading, the other reads for itself.
+    // Neither ends before both have their rules, so the first to end cannot
+    // leave its reading to the other.
     Resolved a, b;
-    std::thread one([&] { a = resolve(kWorkedExample, nullptr, nullptr, nullptr); });
-    std::thread two([&] { b = resolve(kWorkedExample, nullptr, nullptr, nullptr); });
+    std::latch bothResolved(2);
+    std::thread one([&] {
+        a = resolve(kWorkedExample, nullptr, nullptr, nullptr);
+        bothResolved.arrive_and_wait();
+    });
+    std::thread two([&] {
+        b = resolve(kWorkedExample, nullptr, nullptr, nullptr);
+        bothResolved.arrive_and_wait();
+    });
     one.join();
     two.join();
     EXPECT_EQ(a, read);
