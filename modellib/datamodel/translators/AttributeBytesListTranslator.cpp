@@ -434,6 +434,11 @@ bool AttributeBytesListTranslator::GetUpdatedContextForAttributeInto(const Setti
     return m_rSettings.CreateChildSettingIdInto(parent, id, true, out);
 }
 
+bool AttributeBytesListTranslator::PushChildContext(SettingIdWithContext& key, const AttributeId& id)
+{
+    return m_rSettings.PushChildSettingId(key, id, true);
+}
+
 // ---- records of ids and values ------------------------------------------------------
 
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(const AttributeId& id)
@@ -785,17 +790,17 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
     ExecutionContextLifetime importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
-    std::unique_ptr<ImportState> base = CreateImportState(GetFilter().Clone());
-    auto* state = dynamic_cast<SingleSettingsImportState*>(base.get());
-    if (!state)
-        return;
-    PrepareDestinationForImport(source, action, *state);
+    // The state of the import reads the translator's own filter, which
+    // outlives it.
+    ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
+    SingleSettingsImportState state(this, GetFilter(), m_rSettings, root, root);
+    PrepareDestinationForImport(source, action, state);
     FeatureIdWithContext path;
-    ImportAttributeBytesList(source, action, *state, path, list, true, state->IsRootUnspecified(),
-                             state->IsRootUnspecified(), false, GetListOfAttributesFromSettings(m_rSettings));
-    UnspecifyTheseParents(source, action, *state);
-    FinishImport(*state);
-    ReportImportChanges(*state);
+    ImportAttributeBytesList(source, action, state, path, list, true, state.IsRootUnspecified(),
+                             state.IsRootUnspecified(), false, root);
+    UnspecifyTheseParents(source, action, state);
+    FinishImport(state);
+    ReportImportChanges(state);
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
@@ -944,11 +949,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         isItem ? setting->GetSetting().GetSyntax() : setting->GetSetting().GetUniqueSyntax();
     if (kind != expected)
         return;
-    bool found = false;
-    SharedPtr<ListValue> existing = GetOrCreateChildAttributeList(destination, itemCountBefore, *id, kind, action,
-                                                                  singleSourceItem, found, false);
+    ListValue* child = FindChildAttributeList(destination, itemCountBefore, *id, action, singleSourceItem);
+    const bool found = child != nullptr;
     std::unique_ptr<ListValue> created;
-    ListValue* child = found ? existing.get() : nullptr;
     if (child && child->GetAttributeValueType() != kind)
         return;
     if (!child) {

@@ -96,6 +96,7 @@ protected:
                                                                         bool) override;
     bool GetUpdatedContextForAttributeInto(const SettingIdWithContext& parent, const AttributeId& id,
                                            FeatureIdWithContext& out) override;
+    bool PushChildContext(SettingIdWithContext& key, const AttributeId& id) override;
 
 private:
     // `path` is the walk's key: each child's entries are appended to it and

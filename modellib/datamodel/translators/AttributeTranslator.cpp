@@ -112,12 +112,24 @@ SingleSettingsImportState::SingleSettingsImportState(AttributeTranslator* transl
                                                      std::unique_ptr<AttributeFilter> filter, Settings& destination,
                                                      ListOfAttributes& root, ListValue& listToPrepare,
                                                      const SettingIdWithContext& rootContext, bool rootUnspecified)
-    : m_pFilter(std::move(filter)), m_oSupportedFilter(*m_pFilter), m_pTranslator(translator),
+    : m_pFilter(std::move(filter)), m_pFilterInUse(m_pFilter.get()), m_oSupportedFilter(*m_pFilter),
+      m_pTranslator(translator),
       m_rDestination(destination), m_rRoot(root), m_pRootContext(rootContext.Clone()),
       m_bRootUnspecified(rootUnspecified), m_rListToPrepare(listToPrepare)
 {
     // The sets of changes are made when first used: their readers take an
     // absent set as an empty one.
+    if (m_pTranslator)
+        AttributeTranslator::SetupBeforeTranslatorImport(m_rDestination, m_oSupportedFilter);
+}
+
+SingleSettingsImportState::SingleSettingsImportState(AttributeTranslator* translator, const AttributeFilter& filter,
+                                                     Settings& destination, ListOfAttributes& root,
+                                                     ListValue& listToPrepare)
+    : m_pFilterInUse(&filter), m_oSupportedFilter(filter), m_pTranslator(translator), m_rDestination(destination),
+      m_rRoot(root), m_pRootContext(std::make_unique<FeatureIdWithContext>()), m_bRootUnspecified(false),
+      m_rListToPrepare(listToPrepare)
+{
     if (m_pTranslator)
         AttributeTranslator::SetupBeforeTranslatorImport(m_rDestination, m_oSupportedFilter);
 }
@@ -307,8 +319,14 @@ void AttributeTransformer::ReportImportChanges(ImportState& baseState)
 
 void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(Settings& settings, ChangeMap& changes)
 {
-    ReportSettingsAffectedByOperation(settings, changes[FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)],
-                                      changes[FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED)]);
+    // An absent set reports nothing: none is made for the report.
+    const auto valueChanged = changes.find(FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+    const auto parentSpecified = changes.find(FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    if (valueChanged != changes.end() || parentSpecified != changes.end()) {
+        SetOfSettingIds none;
+        ReportSettingsAffectedByOperation(settings, valueChanged != changes.end() ? valueChanged->second : none,
+                                          parentSpecified != changes.end() ? parentSpecified->second : none);
+    }
     if (settings.GetSettingsContext().GetListOfFeaturesNotifier()) {
         for (FeatureChangeEnum kind :
              {FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED, FEAT_CHANGE_USER_DEFINABLE_CHANGED})
@@ -463,6 +481,22 @@ void AttributeTranslator::PrepareAttributeListForImport(const AttributeFilter& f
                                                         const SettingIdWithContext& setting, ListValue& list,
                                                         bool parentReset, bool contentOnly)
 {
+    // One copy of the key for the whole walk.
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
+        FeatureIdWithContext key;
+        setting.GetCopy(key);
+        PrepareListOnKey(filter, source, action, state, key, list, parentReset, contentOnly);
+        return;
+    }
+    const std::unique_ptr<SettingIdWithContext> key = setting.Clone();
+    PrepareListOnKey(filter, source, action, state, *key, list, parentReset, contentOnly);
+}
+
+void AttributeTranslator::PrepareListOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                                           ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                                           SettingIdWithContext& setting, ListValue& list, bool parentReset,
+                                           bool contentOnly)
+{
     const AVK::AttributeValueEnum kind = list.GetAttributeValueType();
     if (kind == AVK::AVTE_LISTOFVALUES && !contentOnly) {
         const bool listOfFeatures = PrepareToImportListOfFeatures(state, setting, list);
@@ -489,18 +523,16 @@ void AttributeTranslator::PrepareAttributeListForImport(const AttributeFilter& f
         }
     }
     ForEachItem(list, [&](Attribute& item) {
-        PrepareAttributeInstanceForImport(filter, source, action, state, setting, item, parentReset, contentOnly);
+        PrepareInstanceOnKey(filter, source, action, state, setting, item, parentReset, contentOnly);
     });
     if (isCollection && list.IsSpecified() && filter.IsManagedContextParent(setting))
         state.GetParentMap()[SharedPtr<SettingIdWithContext>(setting.Clone().release())] = &list;
 }
 
-void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilter& filter,
-                                                            SourceOfTranslatorDataEnum source,
-                                                            ImportListOfValuesActionEnum action,
-                                                            SingleSettingsImportState& state,
-                                                            const SettingIdWithContext& parent, Attribute& attribute,
-                                                            bool parentReset, bool contentOnly)
+void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                                               ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                                               SettingIdWithContext& parent, Attribute& attribute, bool parentReset,
+                                               bool contentOnly)
 {
     AttributeValue* value = attribute.GetValuePtr();
     if (!value)
@@ -508,9 +540,24 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
     // A scalar that stays as it is needs no path.
     if (!value->IsList() && (parentReset || !value->IsSpecified()))
         return;
+    // The child's entries go onto the walk's key and come off again however
+    // this returns; a translator without that form makes the child's key.
+    struct CutBack {
+        SettingIdWithContext* key;
+        SettingIdWithContext::Mark mark;
+        ~CutBack()
+        {
+            if (key)
+                key->CutBackTo(mark);
+        }
+    } cutBack{nullptr, parent.GetMark()};
     ChildContext path;
-    const SettingIdWithContext* setting = GetChildContext(parent, attribute.GetAttributeId(), path);
-    if (!setting)
+    SettingIdWithContext* setting = &parent;
+    if (PushChildContext(parent, attribute.GetAttributeId()))
+        cutBack.key = &parent;
+    else if (GetChildContext(parent, attribute.GetAttributeId(), path))
+        setting = path.GetMutable();
+    else
         return;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, value->IsList()))
         return;
@@ -528,7 +575,7 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(const AttributeFilte
         }
         if (contentOnly && filter.IsManagedAndContextParent(*setting))
             return;
-        PrepareAttributeListForImport(filter, source, action, state, *setting, list, parentReset, contentOnly);
+        PrepareListOnKey(filter, source, action, state, *setting, list, parentReset, contentOnly);
         return;
     }
     value->SetIsSpecified(false);
@@ -576,6 +623,25 @@ void AttributeTranslator::ProcessListValueSpecifiedState(SingleSettingsImportSta
     }
 }
 
+ListValue* AttributeTranslator::FindChildAttributeList(ListValue& parent, uint32_t itemCountBefore,
+                                                      const AttributeId& id, ImportListOfValuesActionEnum action,
+                                                      bool singleSourceItem)
+{
+    if (parent.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+        Attribute* existing = parent.GetAttribute(id);
+        if (existing && existing->GetValuePtr() && existing->GetValue().IsList())
+            return &existing->GetValue().GetListValue();
+    } else if (singleSourceItem && itemCountBefore == 1 && action == E_ACTION_MERGE) {
+        auto it = parent.GetListValueIterator();
+        if (parent.IsIteratorNotAtEnd(*it)) {
+            Attribute* first = parent.GetAttributeAtIterator(*it);
+            if (first && first->GetValuePtr() && first->GetValue().IsList())
+                return &first->GetValue().GetListValue();
+        }
+    }
+    return nullptr;
+}
+
 SharedPtr<ListValue> AttributeTranslator::GetOrCreateChildAttributeList(ListValue& parent, uint32_t itemCountBefore,
                                                                         const AttributeId& id,
                                                                         AttributeValue::AttributeValueEnum kind,
@@ -583,23 +649,11 @@ SharedPtr<ListValue> AttributeTranslator::GetOrCreateChildAttributeList(ListValu
                                                                         bool singleSourceItem, bool& found,
                                                                         bool create)
 {
-    found = false;
-    if (parent.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
-        Attribute* existing = parent.GetAttribute(id);
-        if (existing && existing->GetValuePtr() && existing->GetValue().IsList()) {
-            found = true;
-            return SharedPtr<ListValue>(&existing->GetValue().GetListValue(), false);
-        }
-    } else if (singleSourceItem && itemCountBefore == 1 && action == E_ACTION_MERGE) {
-        auto it = parent.GetListValueIterator();
-        if (parent.IsIteratorNotAtEnd(*it)) {
-            Attribute* first = parent.GetAttributeAtIterator(*it);
-            if (first && first->GetValuePtr() && first->GetValue().IsList()) {
-                found = true;
-                return SharedPtr<ListValue>(&first->GetValue().GetListValue(), false);
-            }
-        }
+    if (ListValue* existing = FindChildAttributeList(parent, itemCountBefore, id, action, singleSourceItem)) {
+        found = true;
+        return SharedPtr<ListValue>(existing, false);
     }
+    found = false;
     if (!create)
         return SharedPtr<ListValue>();
     if (kind == AVK::AVTE_LISTOFATTRIBUTES)
@@ -785,6 +839,6 @@ void AttributeTranslator::FinishImport(SingleSettingsImportState& state)
 {
     if (state.HasSupportedFeatureNotificationManager())
         UseSupportedFeatureNotificationManagerToAddNotifications(state.GetFilter(), state);
-    else
+    else if (state.UnspecifiedByPreparation().HasLiveEntries())
         state.UnspecifiedByPreparation().InsertIdsInto(state.ValueChanged());
 }

@@ -109,6 +109,7 @@ public:
     bool Remove(const AttributeValue* value, const SettingIdWithContext& setting);
     // The ids of the values still held, inserted into the set.
     void InsertIdsInto(SetOfSettingIds& set) const;
+    bool HasLiveEntries() const noexcept { return m_uLive != 0; }
 
 private:
     // Entries looked up by a walk over them up to this many.
@@ -141,6 +142,10 @@ public:
     // Into the whole destination (root context: the job level).
     SingleSettingsImportState(AttributeTranslator* translator, std::unique_ptr<AttributeFilter> filter,
                               Settings& destination, ListOfAttributes& root, ListValue& listToPrepare);
+    // The same, reading the caller's filter in place (the caller keeps it,
+    // unchanged, until the state is gone).
+    SingleSettingsImportState(AttributeTranslator* translator, const AttributeFilter& filter, Settings& destination,
+                              ListOfAttributes& root, ListValue& listToPrepare);
     // Into the content of one setting of the destination.
     SingleSettingsImportState(AttributeTranslator* translator, std::unique_ptr<AttributeFilter> filter,
                               Settings& destination, ListOfAttributes& root, ListValue& listToPrepare,
@@ -149,7 +154,7 @@ public:
     SingleSettingsImportState(const SingleSettingsImportState&) = delete;
     SingleSettingsImportState& operator=(const SingleSettingsImportState&) = delete;
 
-    const AttributeFilter& GetFilter() const noexcept { return *m_pFilter; }
+    const AttributeFilter& GetFilter() const noexcept { return *m_pFilterInUse; }
     AttributeTranslator* GetTranslator() const noexcept { return m_pTranslator; }
     Settings& GetDestination() const noexcept { return m_rDestination; }
     ListOfAttributes& GetRoot() const noexcept { return m_rRoot; }
@@ -193,7 +198,8 @@ public:
     bool HasSupportedFeatureNotificationManager() const;
 
 private:
-    std::unique_ptr<AttributeFilter> m_pFilter;
+    std::unique_ptr<AttributeFilter> m_pFilter;  // null when the caller's filter is read
+    const AttributeFilter* m_pFilterInUse;
     TranslatorSupportedFeatureFilter m_oSupportedFilter;
     AttributeTranslator* m_pTranslator;
     ChangeMap m_oChanges;
@@ -221,6 +227,7 @@ private:
 class ChildContext {
 public:
     const SettingIdWithContext* Get() const noexcept { return m_pPath; }
+    SettingIdWithContext* GetMutable() const noexcept { return m_pPath; }
     // The path as a key of its own (the key made for the child, or a copy).
     std::unique_ptr<SettingIdWithContext> Take();
 
@@ -228,7 +235,7 @@ private:
     friend class AttributeTranslator;
     FeatureIdWithContext m_oInPlace;
     std::unique_ptr<SettingIdWithContext> m_pOwned;
-    const SettingIdWithContext* m_pPath = nullptr;
+    SettingIdWithContext* m_pPath = nullptr;
 };
 
 class AttributeTransformer {
@@ -300,6 +307,10 @@ protected:
     {
         return false;
     }
+    // The same path built on `key` itself: the child's entries are
+    // appended to it (the caller cuts them off again); false, with the key
+    // left as it was, when the translator has no such form for this child.
+    virtual bool PushChildContext(SettingIdWithContext&, const AttributeId&) { return false; }
     // The child's path (CPSS contexts mapped) held by `path`; null when it
     // has no place in the destination.
     const SettingIdWithContext* GetChildContext(const SettingIdWithContext& parent, const AttributeId& id,
@@ -311,10 +322,6 @@ protected:
                                        ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
                                        const SettingIdWithContext& setting, ListValue& list, bool parentReset,
                                        bool contentOnly);
-    void PrepareAttributeInstanceForImport(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
-                                           ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
-                                           const SettingIdWithContext& parent, Attribute& attribute,
-                                           bool parentReset, bool contentOnly);
     void PrepareToReplaceListOfValues(SingleSettingsImportState& state, const SettingIdWithContext& setting,
                                       ListValue& list, bool isListOfFeatures);
     void ProcessListValueSpecifiedState(SingleSettingsImportState& state, const SettingIdWithContext& setting,
@@ -323,6 +330,10 @@ protected:
     // The child list of parent with this id (found: it existed); a new
     // list (owned by the answer) when none exists and create is set. A
     // one-item source list merges into a one-item list of values.
+    // The child list of parent with this id that GetOrCreateChildAttributeList
+    // finds; null when there is none.
+    static ListValue* FindChildAttributeList(ListValue& parent, uint32_t itemCountBefore, const AttributeId& id,
+                                             ImportListOfValuesActionEnum action, bool singleSourceItem);
     SharedPtr<ListValue> GetOrCreateChildAttributeList(ListValue& parent, uint32_t itemCountBefore,
                                                        const AttributeId& id, AttributeValue::AttributeValueEnum kind,
                                                        ImportListOfValuesActionEnum action, bool singleSourceItem,
@@ -357,6 +368,14 @@ protected:
     void FinishImport(SingleSettingsImportState& state);
 
 private:
+    // The walks of preparation: `setting` (`parent`) is the walk's key, with
+    // each child's entries appended while the child is prepared.
+    void PrepareListOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                          ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                          SettingIdWithContext& setting, ListValue& list, bool parentReset, bool contentOnly);
+    void PrepareInstanceOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                              ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                              SettingIdWithContext& parent, Attribute& attribute, bool parentReset, bool contentOnly);
     bool CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state, const SettingIdWithContext& setting,
                                           Attribute* attribute);
     void ProcessParticipatingParentLists(SupportedFeatureNotificationManager& manager,
