@@ -732,3 +732,41 @@ TEST_F(BytesTest, ImportedRecordsAreReportedUnderTheirOwnPaths)
                 << report.change << " " << report.entries.size();
     }
 }
+
+TEST_F(BytesTest, HeldValuesTheRecordsLeaveOutAreReportedUnderTheirOwnPaths)
+{
+    // Held: a value two collections deep, one inside the outer collection
+    // after it, a list of values and top-level values before and after the
+    // collection. The records hold only copies: preparation unspecifies
+    // every other value, each reported under its own path.
+    const std::vector<int32_t> width{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION};
+    const std::vector<int32_t> type{FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE};
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                               Dimension(210, Dimension::UNITS_MMS));
+    settings.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"),
+                            true);
+    settings.SetOptionsList(Key({FEATURE_FINISHINGS}), {Value(FEATURE_FINISHINGS, u"staple")});
+    settings.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    settings.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"report"));
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    other.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    observer.reports.clear();
+    Import(settings, Export(other));
+
+    for (const std::vector<int32_t>& path : {width, type, {FEATURE_SIDES}, {FEATURE_JOB_NAME}}) {
+        EXPECT_TRUE(observer.Saw(kValueChanged, path)) << path.back();
+        FeatureIdWithContext key;
+        for (int32_t feature : path)
+            key.PushFeature(FeatureId(static_cast<tagFeatureEnum>(feature)));
+        EXPECT_FALSE(settings.IsSpecified(key)) << path.back();
+    }
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_FINISHINGS}));
+    EXPECT_FALSE(observer.Saw(kValueChanged, {FEATURE_COPIES}));
+    EXPECT_TRUE(settings.IsSpecified(Key({FEATURE_COPIES})));
+    // No report carries a member's entries onto a sibling or a later setting.
+    const std::vector<std::vector<int32_t>> paths{width, type, {FEATURE_FINISHINGS}, {FEATURE_SIDES},
+                                                  {FEATURE_JOB_NAME}};
+    for (const Report& report : observer.reports)
+        EXPECT_NE(std::find(paths.begin(), paths.end(), report.entries), paths.end())
+            << report.change << " " << report.entries.size();
+}
