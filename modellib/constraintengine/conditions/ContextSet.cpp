@@ -480,13 +480,17 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
     bool existingKnown = false;
     std::vector<FeatureIdWithContext> existing;
     // Inside a list of collections: the states found before, while the
-    // host knows the same contexts of the feature (the same items).
+    // host knows the same contexts of the feature (the same items) and its
+    // registry has kept every state.
     if (memo) {
-        const auto known = memo->find(this);
-        if (known != memo->end() && known->second.insideList && *known->second.feature == *this) {
+        const auto found = memo->find(this);
+        // The entry itself, not the iterator: the host's answer may come
+        // with rules added to the memo.
+        const ConstraintEngineMkII::RepresentedStates* known = found == memo->end() ? nullptr : &found->second;
+        if (known && known->insideList && *known->feature == *this) {
             host.GetAllContextsForFeature(m_oFeature, existing);
-            if (SamePaths(existing, known->second.existing)) {
-                states.insert(states.end(), known->second.states.begin(), known->second.states.end());
+            if (known->registryRemovals == host.GetRegistryRemovalCount() && SamePaths(existing, known->existing)) {
+                states.insert(states.end(), known->states.begin(), known->states.end());
                 return;
             }
             // Other items: the walk below asks again, as without the entry.
@@ -528,6 +532,7 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
         entry.feature = std::make_unique<ConstrainableFeature>(*this);
         entry.states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
         entry.insideList = insideList;
+        entry.registryRemovals = host.GetRegistryRemovalCount();
         if (insideList)
             entry.existing = std::move(existing);
         else
