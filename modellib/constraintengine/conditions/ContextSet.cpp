@@ -449,8 +449,23 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
     if (!memo)
         return nullptr;
     auto it = memo->find(this);
-    return it != memo->end() && *it->second.feature == *this ? &it->second.states : nullptr;
+    return it != memo->end() && !it->second.insideList && *it->second.feature == *this ? &it->second.states
+                                                                                      : nullptr;
 }
+
+namespace {
+
+bool SamePaths(const std::vector<FeatureIdWithContext>& a, const std::vector<FeatureIdWithContext>& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].IsEqual(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
 
 void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const
 {
@@ -461,11 +476,29 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
         states.insert(states.end(), known->begin(), known->end());
         return;
     }
-    const size_t first = states.size();
-    bool insideList = false;
     IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     bool existingKnown = false;
     std::vector<FeatureIdWithContext> existing;
+    // Inside a list of collections: the states found before, while the
+    // host knows the same contexts of the feature (the same items) and its
+    // registry has kept every state.
+    if (memo) {
+        const auto found = memo->find(this);
+        // The entry itself, not the iterator: the host's answer may come
+        // with rules added to the memo.
+        const ConstraintEngineMkII::RepresentedStates* known = found == memo->end() ? nullptr : &found->second;
+        if (known && known->insideList && *known->feature == *this) {
+            host.GetAllContextsForFeature(m_oFeature, existing);
+            if (known->registryRemovals == host.GetRegistryRemovalCount() && SamePaths(existing, known->existing)) {
+                states.insert(states.end(), known->states.begin(), known->states.end());
+                return;
+            }
+            // Other items: the walk below asks again, as without the entry.
+            existing.clear();
+        }
+    }
+    const size_t first = states.size();
+    bool insideList = false;
     for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
         FeatureIdWithContext key(*context, m_oFeature);
         const bool inList = context->ContainsListOfValuesOfListOfAttributes();
@@ -491,12 +524,20 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
                 states.push_back(state);
         }
     }
-    // The items of a list of collections come and go; the other states stay
-    // what the registry made them.
-    if (memo && !insideList)
-        (*memo)[this] = {std::make_unique<ConstrainableFeature>(*this),
-                         std::vector<SharedPtr<FeatureInfo>>(states.begin() + static_cast<std::ptrdiff_t>(first),
-                                                             states.end())};
+    // The states stay what the registry made them; the items of a list of
+    // collections come and go, so such an entry keeps the contexts its items
+    // came from.
+    if (memo) {
+        ConstraintEngineMkII::RepresentedStates& entry = (*memo)[this];
+        entry.feature = std::make_unique<ConstrainableFeature>(*this);
+        entry.states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
+        entry.insideList = insideList;
+        entry.registryRemovals = host.GetRegistryRemovalCount();
+        if (insideList)
+            entry.existing = std::move(existing);
+        else
+            entry.existing.clear();
+    }
 }
 
 void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)

@@ -114,13 +114,19 @@ public:
     void UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state);
 
     // While the definitions are specialised at initialisation, the states a
-    // constrainable feature outside lists of collections represents are
-    // looked up once per distinct feature: null outside that phase. Keyed
-    // by the (interned) feature object; an entry serves only a feature equal
-    // to the one it was made for.
+    // constrainable feature represents are looked up once per distinct
+    // feature: null outside that phase. Keyed by the (interned) feature
+    // object; an entry serves only a feature equal to the one it was made
+    // for. A feature inside a list of collections also keeps the host's
+    // answer of the feature's contexts that its item states came from and
+    // the host's count of registry removals: the entry serves only while the
+    // host answers the same and has let go of no state.
     struct RepresentedStates {
         std::unique_ptr<ConstrainableFeature> feature;
         std::vector<SharedPtr<FeatureInfo>> states;
+        bool insideList = false;
+        std::vector<FeatureIdWithContext> existing;
+        uint64_t registryRemovals = 0;
     };
     using RepresentedStatesMemo = std::unordered_map<const ConstrainableFeature*, RepresentedStates>;
     RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }

@@ -77,6 +77,7 @@ IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::EraseRe
     const auto indexed = m_registryIndex.find(&it->first);
     if (indexed != m_registryIndex.end() && indexed->second == it)
         m_registryIndex.erase(indexed);
+    ++m_uRegistryRemovals;
     return m_registry.erase(it);
 }
 

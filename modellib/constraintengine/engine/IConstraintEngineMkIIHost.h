@@ -94,6 +94,10 @@ public:
     // otherwise (no default, a specified default, the option value 5001).
     virtual SharedPtr<AttributeValue> GetUnspecifiedDefaultAsSpecified(const FeatureIdWithContext& feature) = 0;
     virtual void GetAllContextsForFeature(const FeatureId& feature, std::vector<FeatureIdWithContext>& contexts) = 0;
+    // Moves with every state the registry lets go of (list items deleted or
+    // moved re-key their states): what was looked up before may name other
+    // states now.
+    uint64_t GetRegistryRemovalCount() const noexcept { return m_uRegistryRemovals; }
     // The options capability of the feature, in capability order (empty when
     // the capabilities give none).
     virtual std::vector<ValueId> GetSupportedOptions(const FeatureIdWithContext& feature) = 0;
@@ -261,4 +265,5 @@ private:
     bool m_bFirstCycle = true;
     bool m_bSynchronisationPhase = true;
     uint64_t m_uRunInputsStamp = 1;
+    uint64_t m_uRegistryRemovals = 0;
 };

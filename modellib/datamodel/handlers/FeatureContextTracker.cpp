@@ -237,10 +237,14 @@ const FeatureContextTracker::PathSet& FeatureContextTracker::SupportedSetOf(cons
     if (found != m_oSupportedContextsByFeature.end())
         return found->second;
     PathSet& contexts = m_oSupportedContextsByFeature[key];
+    // Asked once per feature for every context, most of which no state of
+    // the feature lives in: these answers stay out of the capabilities'
+    // cache of supported answers (a state asks for its own path itself); the
+    // contexts' own support is taken from it and kept there.
     if (m_pCapabilities)
         for (const auto& entry : m_oContexts) {
             const FeatureIdWithContext& r = entry.first;
-            if (!r.Contains(feature) && m_pCapabilities->IsFeatureSupportedInParent(r, feature, true, true))
+            if (!r.Contains(feature) && m_pCapabilities->IsFeatureSupportedInParent(r, feature, false, true))
                 contexts.insert(r);
         }
     return contexts;

@@ -227,4 +227,88 @@ TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
         FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(3)), FeatureId(static_cast<tagFeatureEnum>(x)))));
 }
 
+// A feature inside a list of collections stands for the list template and
+// for every item the host knows; rules that test it share its states, and a
+// rule specialised after the host's answer changed follows the new answer.
+TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsFollowTheItemsTheHostKnows)
+{
+    const int32_t x = f[0];
+    ContextSet overrides;
+    FeatureIdWithContext pageOverrides;
+    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
+    overrides.Add(pageOverrides);
+    const ConstrainableFeature inList(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
+    const auto item = [](uint32_t i) {
+        return FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(i));
+    };
+    host->featureContexts[x] = {item(1), item(2)};
+    // Rules 1 and 2 see both items; from the third answer on, only item 1.
+    int answers = 0;
+    host->afterContextsAnswer = [&](int32_t feature) {
+        if (feature == x && ++answers == 2)
+            host->featureContexts[x] = {item(1)};
+    };
+    for (int rule = 0; rule < 3; ++rule)
+        Add(Condition(inList, EQUAL_TO, a[x]), Is(f[2], a[f[2]]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+
+    std::vector<std::vector<const FeatureInfo*>> perRule(3);
+    size_t rule = 0;
+    // The constraints in id order: rule by rule, each starting at the template.
+    for (const auto& constraint : engine->GetConstraints()) {
+        const auto& trigger = static_cast<const SimpleCondition&>(constraint->GetTriggerCondition());
+        if (!perRule[rule].empty() && trigger.GetFeatureInfo().get() == perRule[rule].front())
+            ++rule;
+        ASSERT_LT(rule, 3u);
+        perRule[rule].push_back(trigger.GetFeatureInfo().get());
+    }
+    ASSERT_EQ(perRule[0].size(), 3u);
+    EXPECT_EQ(perRule[1], perRule[0]);
+    // The template and item 1 only, the same states as before.
+    EXPECT_EQ(perRule[2], std::vector<const FeatureInfo*>(perRule[0].begin(), perRule[0].begin() + 2));
+    EXPECT_TRUE(perRule[0][1]->GetFeatureIdWithContext().IsEqual(FeatureIdWithContext(item(1), FeatureId(static_cast<tagFeatureEnum>(x)))));
+    EXPECT_TRUE(perRule[0][2]->GetFeatureIdWithContext().IsEqual(FeatureIdWithContext(item(2), FeatureId(static_cast<tagFeatureEnum>(x)))));
+}
+
+// Items moved while the rules are specialised re-key the item states: a
+// later rule takes the state that names each item now.
+TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsTakeTheStatesOfMovedItems)
+{
+    const int32_t x = f[0];
+    ContextSet overrides;
+    FeatureIdWithContext pageOverrides;
+    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
+    overrides.Add(pageOverrides);
+    const ConstrainableFeature inList(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
+    const auto item = [](uint32_t i) {
+        return FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(i));
+    };
+    const auto member = [&](uint32_t i) { return FeatureIdWithContext(item(i), FeatureId(static_cast<tagFeatureEnum>(x))); };
+    host->featureContexts[x] = {item(1), item(2)};
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 1;
+    int answers = 0;
+    host->afterContextsAnswer = [&](int32_t feature) {
+        // Before the second rule: items 1 and 2 change places.
+        if (feature == x && ++answers == 2) {
+            host->GetFeatureInfo(pageOverrides, true);
+            host->ProcessMovedListItems(pageOverrides, {{ListOfValuesItemId(1), ListOfValuesItemId(2)},
+                                                        {ListOfValuesItemId(2), ListOfValuesItemId(1)}});
+        }
+    };
+    for (int rule = 0; rule < 2; ++rule)
+        Add(Condition(inList, EQUAL_TO, a[x]), Is(f[2], a[f[2]]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+
+    std::vector<const FeatureInfo*> states;
+    for (const auto& constraint : engine->GetConstraints())
+        states.push_back(static_cast<const SimpleCondition&>(constraint->GetTriggerCondition()).GetFeatureInfo().get());
+    ASSERT_EQ(states.size(), 6u);
+    // Rule 1 took items 1 and 2; their states moved: rule 2 takes them the other way round.
+    EXPECT_EQ(states[3], states[0]);
+    EXPECT_EQ(states[4], states[2]);
+    EXPECT_EQ(states[5], states[1]);
+    EXPECT_TRUE(states[4]->GetFeatureIdWithContext().IsEqual(member(1)));
+    EXPECT_TRUE(states[5]->GetFeatureIdWithContext().IsEqual(member(2)));
+}
+
 }  // namespace

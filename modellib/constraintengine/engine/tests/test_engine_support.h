@@ -13,6 +13,7 @@
 // when it is destroyed.
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -208,7 +209,18 @@ public:
     {
         return SharedPtr<AttributeValue>();
     }
-    void GetAllContextsForFeature(const FeatureId&, std::vector<FeatureIdWithContext>&) override {}
+    // What GetAllContextsForFeature answers for a feature (nothing unless
+    // set), and what runs after every answer.
+    std::map<int32_t, std::vector<FeatureIdWithContext>> featureContexts;
+    std::function<void(int32_t)> afterContextsAnswer;
+    void GetAllContextsForFeature(const FeatureId& f, std::vector<FeatureIdWithContext>& contexts) override
+    {
+        contexts.clear();
+        if (auto it = featureContexts.find(f.GetFeatureEnum()); it != featureContexts.end())
+            contexts = it->second;
+        if (afterContextsAnswer)
+            afterContextsAnswer(f.GetFeatureEnum());
+    }
     std::vector<ValueId> GetSupportedOptions(const FeatureIdWithContext& f) override
     {
         auto it = options.find(Enum(f));
