@@ -166,13 +166,14 @@ constexpr uint32_t kTabledSubsetOrders = 12;
 const std::vector<CapabilityContextWalker::Subset>* TabledSubsetOrder(uint32_t components)
 {
     using Orders = std::array<std::vector<CapabilityContextWalker::Subset>, kTabledSubsetOrders>;
-    static const Orders orders = [] {
-        Orders made;
+    // Never destroyed: a walk may still run while the process ends.
+    static const Orders* const orders = [] {
+        auto made = new Orders;
         for (uint32_t n = 0; n < kTabledSubsetOrders; ++n)
-            made[n] = CapabilityContextWalker::GetSubsetOrder(n);
+            (*made)[n] = CapabilityContextWalker::GetSubsetOrder(n);
         return made;
     }();
-    return components < kTabledSubsetOrders ? &orders[components] : nullptr;
+    return components < kTabledSubsetOrders ? &(*orders)[components] : nullptr;
 }
 
 }  // namespace
