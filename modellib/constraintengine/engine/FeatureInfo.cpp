@@ -723,8 +723,10 @@ void FeatureInfo::InvalidateCurrentValue()
     m_currentValue.Unshare();
     if (!m_bTriggerOfKnown) {
         m_triggerOf.clear();
+        // Only the trigger is asked: whether the target takes part too
+        // does not matter here.
         for (ConstraintMkII* c : m_participatingConstraints)
-            if (c->DoesFeatureParticipate(m_feature) == 0)
+            if (c->GetTriggerCondition().DoesFeatureParticipate(m_feature))
                 m_triggerOf.push_back(c);
         m_bTriggerOfKnown = true;
     }

@@ -1,6 +1,7 @@
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "modellib/datamodel/CapabilityId.h"
@@ -156,6 +157,27 @@ std::vector<CapabilityContextWalker::Subset> CapabilityContextWalker::GetSubsetO
     return order;
 }
 
+namespace {
+
+// The walk orders of the component counts that contexts have, made once for
+// the process (they depend on the count alone); null past the table.
+constexpr uint32_t kTabledSubsetOrders = 12;
+
+const std::vector<CapabilityContextWalker::Subset>* TabledSubsetOrder(uint32_t components)
+{
+    using Orders = std::array<std::vector<CapabilityContextWalker::Subset>, kTabledSubsetOrders>;
+    // Never destroyed: a walk may still run while the process ends.
+    static const Orders* const orders = [] {
+        auto made = new Orders;
+        for (uint32_t n = 0; n < kTabledSubsetOrders; ++n)
+            (*made)[n] = CapabilityContextWalker::GetSubsetOrder(n);
+        return made;
+    }();
+    return components < kTabledSubsetOrders ? &(*orders)[components] : nullptr;
+}
+
+}  // namespace
+
 void CapabilityContextWalker::AddCandidate(const FeatureIdWithContext& context, bool exact)
 {
     for (const Candidate& candidate : m_vCandidates)
@@ -192,7 +214,13 @@ CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& par
     std::vector<FeatureIdWithContext> components;
     p.GetComponents(components);
     const uint32_t count = static_cast<uint32_t>(components.size());
-    for (const Subset& subset : GetSubsetOrder(count)) {
+    std::vector<Subset> untabled;
+    const std::vector<Subset>* order = TabledSubsetOrder(count);
+    if (!order) {
+        untabled = GetSubsetOrder(count);
+        order = &untabled;
+    }
+    for (const Subset& subset : *order) {
         const bool firstWhole = subset.dropped == 0 && subset.indexes.size() == count;
         std::vector<const FeatureIdWithContext*> chosen;
         for (uint32_t index : subset.indexes)
