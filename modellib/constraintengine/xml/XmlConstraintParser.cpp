@@ -221,6 +221,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pKeptBytes.reset();
     m_featuresByName.clear();
     m_valueMemo.Clear();
+    m_listConditions.clear();
     for (KnownOperation& known : m_knownOperations)
         known = KnownOperation();
     m_nextKnownOperation = 0;
@@ -401,11 +402,17 @@ SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const Const
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                                  CKString& skipReason)
 {
+    // A list equal to one read before gives that list's condition.
+    const uint32_t group = m_bPatterns ? list.GetListGroup() : XmlConstraintRecord::kNone;
+    if (group < m_listConditions.size() && !m_listConditions[group].IsEmpty())
+        return m_listConditions[group];
+    const uint32_t madeBefore = m_oLimits.runtimeValues.made;
     XmlConditionBuilder& builder = m_oBuilder;
     builder.Reset();
     PopulateConditionBuilder(list, builder);
     bool shared = false;
     Condition condition = builder.CreateCondition(m_patternParts, shared);
+    bool keep = group != XmlConstraintRecord::kNone;
     if (!condition.IsEmpty()) {
         if (!shared) {
             if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition()))
@@ -414,13 +421,22 @@ Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, Cons
         switch (condition.GetICondition()->GetDerivedClassEnum()) {
         case IConditionMkII::MEDIA_SIZE_RANGE_CONDITION:
         case IConditionMkII::MEDIA_SIZE_TYPE_CONDITION:
-        case IConditionMkII::TRAY_TYPE_CONDITION: m_bUsesModelRegistries = true; break;
+        case IConditionMkII::TRAY_TYPE_CONDITION:
+            m_bUsesModelRegistries = true;
+            keep = false;
+            break;
         default: break;
         }
     }
     if (isThen)
         builder.ApplyUiStatesToOptions(options);
     skipReason = builder.GetSkipReason();
+    if (keep && !condition.IsEmpty() && skipReason.IsEmpty() && !builder.HasUiStates() &&
+        m_oLimits.runtimeValues.made == madeBefore) {
+        if (group >= m_listConditions.size())
+            m_listConditions.resize(group + 1);
+        m_listConditions[group] = condition;
+    }
     return condition;
 }
 

@@ -198,6 +198,11 @@ private:
     size_t m_nextKnownOperation = 0;
     // The builder of every condition list of the read (reset for each).
     XmlConditionBuilder m_oBuilder;
+    // Patterns only: the conditions of the lists read so far that the
+    // record groups with equal lists, by group (a later list of the group
+    // shares the condition: patterns are only read). Kept for a list that
+    // read cleanly, with no UI state and no value made at run time.
+    std::vector<Condition> m_listConditions;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;
