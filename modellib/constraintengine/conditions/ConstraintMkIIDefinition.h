@@ -174,6 +174,10 @@ public:
     static uint32_t PeekNextConstraintDefinitionId() noexcept { return s_uiNextConstraintDefinitionId.load(); }
 
 private:
+    // CopyForAnotherEngine's copy of `pattern`.
+    struct EngineCopy {};
+    ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy);
+
     static uint32_t TakeNextId() noexcept { return s_uiNextConstraintDefinitionId.fetch_add(1); }
 
     static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;
