@@ -20,6 +20,7 @@
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/core/Number.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/persist/MicrosoftXmlParser.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -150,6 +151,9 @@ namespace {
 // once it is read).
 class RelationshipOrigin final : public XmlRuleOrigin {
 public:
+    // One per rule read: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
                        const XmlDomNode& node)
         : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_oNode(node)
