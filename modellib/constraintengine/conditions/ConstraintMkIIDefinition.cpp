@@ -23,6 +23,24 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
 {
 }
 
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const SharedPtr<ConstraintMetaData>& metaData,
+                                                   std::unique_ptr<XmlRuleOrigin> origin)
+    : ConstraintMkIIDefinition(trigger, target, options, metaData, SharedPtr<LazyDebugTexts>(origin.release()))
+{
+}
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const SharedPtr<ConstraintMetaData>& metaData,
+                                                   const SharedPtr<LazyDebugTexts>& texts)
+    : m_oTrigger(trigger), m_oTarget(target), m_pOptions(options), m_pMetaData(metaData),
+      m_oLocation(texts, XmlRuleOrigin::kLocationText), m_oMacro(texts, XmlRuleOrigin::kMacroText),
+      m_oXmlDebug(texts, XmlRuleOrigin::kXmlText), m_uId(TakeNextId())
+{
+}
+
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
       m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oLocation(other.m_oLocation),
