@@ -139,6 +139,12 @@ private:
     // The options and the metadata the patterns share (the first few
     // distinct options met, without a message request).
     SharedPtr<ConstraintMkIIOptions> PatternOptions(const ConstraintMkIIOptions& options);
+    // The same for ConstraintMkIIOptions() (what a restriction without
+    // options, UI states or another type has).
+    SharedPtr<ConstraintMkIIOptions> DefaultPatternOptions();
+    SharedPtr<ConstraintMkIIOptions> m_pDefaultPatternOptions;
+    // Whether the relationship being read had UI states applied to its options.
+    bool m_bAppliedUiStates = false;
     static constexpr size_t kMaximumPatternOptions = 16;
     std::vector<SharedPtr<ConstraintMkIIOptions>> m_patternOptions;
     size_t m_lastPatternOptions = 0;
