@@ -1114,18 +1114,23 @@ TEST_F(XmlConstraintsTest, EqualConditionListsReadAsEachDoesAlone)
                                "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state>"
                                "</operation></then>";
     const std::string unknown = "<if>" + Keyword("no-such-feature-z", "equal-to", {"a"}) + "</if>";
-    const std::string runtime = "<if>" + Keyword("media-type", "equal-to", {"twin-run-time-value"}) + "</if>";
-    const std::string beyond = "<if>" + Keyword("media-type", "equal-to", {"one-run-time-value-too-many"}) + "</if>";
+    // Names no earlier run of the test made.
+    static int run = 0;
+    const std::string suffix = std::to_string(++run);
+    const std::string twin = "twin-run-time-value-" + suffix;
+    const std::string tooMany = "one-run-time-value-too-many-" + suffix;
+    const std::string runtime = "<if>" + Keyword("media-type", "equal-to", {twin.c_str()}) + "</if>";
+    const std::string beyond = "<if>" + Keyword("media-type", "equal-to", {tooMany.c_str()}) + "</if>";
     const std::string relationships[] = {
         Relationship("restriction", kWorkedIf + kWorkedThen),
         Relationship("restriction", kWorkedIf + kWorkedThen),
         Relationship("restriction", kWorkedIf + hidden),
         Relationship("restriction", kWorkedIf + hidden),
-        Relationship("restriction", unknown + kWorkedThen),
-        Relationship("restriction", unknown + kWorkedThen),
         Relationship("restriction", runtime + kWorkedThen),
         Relationship("restriction", runtime + kWorkedThen),
         Relationship("restriction", beyond + kWorkedThen),
+        Relationship("restriction", unknown + kWorkedThen),
+        Relationship("restriction", unknown + kWorkedThen),
         Relationship("restriction", "<if>" + Keyword("sides", "equal-to", {"one-sided"}) + "</if>" + kWorkedThen),
     };
     std::string all;
@@ -1139,12 +1144,15 @@ TEST_F(XmlConstraintsTest, EqualConditionListsReadAsEachDoesAlone)
         integrator.added.clear();
         ASSERT_TRUE(Import(document));
         const std::vector<SharedPtr<ConstraintMkIIDefinition>> rules = integrator.added;
-        ASSERT_EQ(rules.size(), 7u);
         const std::vector<CKString>& skipped = services.GetSkippedRelationships();
-        ASSERT_EQ(skipped.size(), 3u);
-        EXPECT_NE(skipped[0].ToUtf8().find("line 7: relationship skipped: unknown"), std::string::npos);
-        EXPECT_NE(skipped[1].ToUtf8().find("line 8: relationship skipped: unknown"), std::string::npos);
-        EXPECT_NE(skipped[2].ToUtf8().find("line 11: relationship skipped: more than 1"), std::string::npos);
+        std::string lines;
+        for (const CKString& line : skipped)
+            lines += line.ToUtf8() + "\n";
+        ASSERT_EQ(rules.size(), 7u) << lines;
+        ASSERT_EQ(skipped.size(), 3u) << lines;
+        EXPECT_NE(skipped[0].ToUtf8().find("line 9: relationship skipped: more than 1"), std::string::npos);
+        EXPECT_NE(skipped[1].ToUtf8().find("line 10: relationship skipped: unknown"), std::string::npos);
+        EXPECT_NE(skipped[2].ToUtf8().find("line 11: relationship skipped: unknown"), std::string::npos);
         for (size_t i = 0; i < rules.size(); ++i) {
             for (size_t j = 0; j < i; ++j) {
                 EXPECT_NE(&rules[i]->GetTriggerCondition(), &rules[j]->GetTriggerCondition()) << i << " " << j;
@@ -1164,7 +1172,7 @@ TEST_F(XmlConstraintsTest, EqualConditionListsReadAsEachDoesAlone)
         }
     }
     // Each rule of the first read as its relationship gives it alone.
-    const size_t kept[] = {0, 1, 2, 3, 6, 7, 9};
+    const size_t kept[] = {0, 1, 2, 3, 4, 5, 9};
     for (size_t k = 0; k < std::size(kept); ++k) {
         SCOPED_TRACE(kept[k]);
         RecordingIntegrator alone;
