@@ -8,6 +8,8 @@
 // operator| joins two conditions into one flat complex condition that holds
 // only when all its members hold.
 
+#include <utility>
+
 #include "modellib/constraintengine/conditions/ConditionEnums.h"
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
@@ -60,9 +62,13 @@ public:
     explicit Condition(const IConditionMkII& condition);
     // Holds the given condition itself.
     explicit Condition(const SharedPtr<IConditionMkII>& condition);
+    explicit Condition(SharedPtr<IConditionMkII>&& condition) noexcept : m_pCondition(std::move(condition)) {}
 
     Condition(const Condition& other);
     Condition& operator=(const Condition& other);
+    // A move hands the condition over and leaves the source empty.
+    Condition(Condition&& other) noexcept = default;
+    Condition& operator=(Condition&& other) noexcept = default;
     ~Condition();
 
     IConditionMkII* GetICondition() const noexcept { return m_pCondition.get(); }

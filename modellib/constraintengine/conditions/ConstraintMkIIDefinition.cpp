@@ -23,6 +23,24 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
 {
 }
 
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const SharedPtr<ConstraintMetaData>& metaData,
+                                                   std::unique_ptr<XmlRuleOrigin> origin)
+    : ConstraintMkIIDefinition(trigger, target, options, metaData, SharedPtr<LazyDebugTexts>(origin.release()))
+{
+}
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const SharedPtr<ConstraintMetaData>& metaData,
+                                                   const SharedPtr<LazyDebugTexts>& texts)
+    : m_oTrigger(trigger), m_oTarget(target), m_pOptions(options), m_pMetaData(metaData),
+      m_oLocation(texts, XmlRuleOrigin::kLocationText), m_oMacro(texts, XmlRuleOrigin::kMacroText),
+      m_oXmlDebug(texts, XmlRuleOrigin::kXmlText), m_uId(TakeNextId())
+{
+}
+
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
       m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oLocation(other.m_oLocation),
@@ -170,21 +188,32 @@ DataModelIds::FeatureParticipationInConstraintEnum ConstraintMkIIDefinition::Doe
     return DataModelIds::FEATURE_DOES_NOT_PARTICIPATE;
 }
 
+namespace {
+
+// A fresh, unspecialised condition of the pattern's (none for none).
+Condition PreSpecializeCopyOf(const Condition& pattern)
+{
+    return pattern.IsEmpty() ? Condition() : Condition(pattern.GetICondition()->CloneToPreSpecializeState());
+}
+
+SharedPtr<ConstraintMkIIOptions> OwnCopyOf(const SharedPtr<ConstraintMkIIOptions>& options)
+{
+    return options ? SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(*options))
+                   : SharedPtr<ConstraintMkIIOptions>();
+}
+
+}  // namespace
+
+ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
+    : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
+      m_pOptions(OwnCopyOf(pattern.m_pOptions)), m_pMetaData(pattern.m_pMetaData), m_oLocation(pattern.m_oLocation),
+      m_oMacro(pattern.m_oMacro), m_oXmlDebug(pattern.m_oXmlDebug), m_bIsXml(pattern.m_bIsXml), m_uId(TakeNextId())
+{
+}
+
 SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
 {
-    SharedPtr<ConstraintMkIIDefinition> copy(new ConstraintMkIIDefinition());
-    if (!m_oTrigger.IsEmpty())
-        copy->m_oTrigger = Condition(m_oTrigger.GetICondition()->CloneToPreSpecializeState());
-    if (!m_oTarget.IsEmpty())
-        copy->m_oTarget = Condition(m_oTarget.GetICondition()->CloneToPreSpecializeState());
-    if (m_pOptions)
-        copy->m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(*m_pOptions));
-    copy->m_pMetaData = m_pMetaData;
-    copy->m_oLocation = m_oLocation;
-    copy->m_oMacro = m_oMacro;
-    copy->m_oXmlDebug = m_oXmlDebug;
-    copy->m_bIsXml = m_bIsXml;
-    return copy;
+    return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(*this, EngineCopy()));
 }
 
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)

@@ -79,6 +79,11 @@ public:
     ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
                              const SharedPtr<ConstraintMkIIOptions>& options,
                              const SharedPtr<ConstraintMetaData>& metaData);
+    // The same with the origin texts of one recipe, as SetXmlDebugOrigin
+    // sets them.
+    ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                             const SharedPtr<ConstraintMkIIOptions>& options,
+                             const SharedPtr<ConstraintMetaData>& metaData, std::unique_ptr<XmlRuleOrigin> origin);
     // Shares conditions, options and metadata; a new id; the XML debug
     // output string starts empty.
     ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other);
@@ -174,6 +179,13 @@ public:
     static uint32_t PeekNextConstraintDefinitionId() noexcept { return s_uiNextConstraintDefinitionId.load(); }
 
 private:
+    // CopyForAnotherEngine's copy of `pattern`.
+    struct EngineCopy {};
+    ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy);
+    ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
+                             const SharedPtr<ConstraintMkIIOptions>& options,
+                             const SharedPtr<ConstraintMetaData>& metaData, const SharedPtr<LazyDebugTexts>& texts);
+
     static uint32_t TakeNextId() noexcept { return s_uiNextConstraintDefinitionId.fetch_add(1); }
 
     static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;

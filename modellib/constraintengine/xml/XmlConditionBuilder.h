@@ -124,6 +124,7 @@ public:
     int32_t GetOperationRow() const noexcept { return m_iOperation; }
     void SetOperationRow(int32_t row) noexcept { m_iOperation = row; }
     void AddUiState(const CKString& keyword) { m_aUiStates.push_back(keyword); }
+    bool HasUiStates() const noexcept { return !m_aUiStates.empty(); }
     // The options held so far win.
     void AddConditionOptions(const ConditionOptions& options)
     {

@@ -20,6 +20,7 @@
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/core/Number.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/persist/MicrosoftXmlParser.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -150,6 +151,9 @@ namespace {
 // once it is read).
 class RelationshipOrigin final : public XmlRuleOrigin {
 public:
+    // One per rule read: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
                        const XmlDomNode& node)
         : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_oNode(node)
@@ -221,6 +225,7 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pKeptBytes.reset();
     m_featuresByName.clear();
     m_valueMemo.Clear();
+    m_listConditions.clear();
     for (KnownOperation& known : m_knownOperations)
         known = KnownOperation();
     m_nextKnownOperation = 0;
@@ -299,6 +304,9 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     SharedPtr<IConditionMkII> disableTarget;
     ConstraintMkIIOptions options;
     CKString skipReason;
+    // Whether anything of the relationship sets its options.
+    bool optionsSet = false;
+    m_bAppliedUiStates = false;
     const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
     for (XmlRecordNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         CKString reason;
@@ -318,6 +326,7 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
                 target = ReadConditionList(child, options, true, reason);
         } else if (NameIs(child, V::kRelationshipOptions)) {
             ReadConstraintOptions(child, options);
+            optionsSet = true;
         } else if (!NameIs(child, V::kSource) && !NameIs(child, V::kSourceMacro) && !NameIs(child, V::kMetadata) &&
                    !NameIs(child, V::kCodeOrigin)) {
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(child.getNodeName()));
@@ -325,12 +334,17 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         if (skipReason.IsEmpty())
             skipReason = reason;
     }
-    if (Is(type, V::kPreference))
+    if (Is(type, V::kPreference)) {
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
-    else if (Is(type, V::kDefaultRestriction))
+        optionsSet = true;
+    } else if (Is(type, V::kDefaultRestriction)) {
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
-    else if (Is(type, V::kSynchronization))
+        optionsSet = true;
+    } else if (Is(type, V::kSynchronization)) {
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
+        optionsSet = true;
+    }
+    optionsSet = optionsSet || m_bAppliedUiStates;
 
     if (disableTarget)
         target = Condition(disableTarget);
@@ -343,20 +357,22 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         return false;
     }
 
+    // The debug texts are made when first asked for: the recipe keeps the
+    // conditions and the relationship's node (and with it the document,
+    // which nothing changes once it is read).
+    auto origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, static_cast<unsigned>(relationship.GetLine()),
+                                                       trigger, target, relationship.GetDomNode());
     SharedPtr<ConstraintMkIIDefinition> definition;
     if (m_bPatterns) {
         if (!m_pPatternMetaData)
             m_pPatternMetaData = SharedPtr<ConstraintMetaData>(new ConstraintMetaData());
         definition = SharedPtr<ConstraintMkIIDefinition>(
-            new ConstraintMkIIDefinition(trigger, target, PatternOptions(options), m_pPatternMetaData));
+            new ConstraintMkIIDefinition(trigger, target, optionsSet ? PatternOptions(options) : DefaultPatternOptions(),
+                                         m_pPatternMetaData, std::move(origin)));
     } else {
         definition = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options));
+        definition->SetXmlDebugOrigin(std::move(origin));
     }
-    // The debug texts are made when first asked for: the recipe keeps the
-    // conditions and the relationship's node (and with it the document,
-    // which nothing changes once it is read).
-    definition->SetXmlDebugOrigin(std::make_unique<RelationshipOrigin>(
-        m_sDocumentName, static_cast<unsigned>(relationship.GetLine()), trigger, target, relationship.GetDomNode()));
     if (isRemoval) {
         m_rIntegrator.AddConstraintRemoval(definition);
     } else {
@@ -376,6 +392,19 @@ bool SameConstraintOptions(const ConstraintMkIIOptions& a, const ConstraintMkIIO
 }
 
 }  // namespace
+
+SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::DefaultPatternOptions()
+{
+    if (m_pDefaultPatternOptions)
+        return m_pDefaultPatternOptions;
+    SharedPtr<ConstraintMkIIOptions> made = PatternOptions(ConstraintMkIIOptions());
+    // Kept with the read's options: every later rule with these options
+    // gets it from PatternOptions too.
+    for (const SharedPtr<ConstraintMkIIOptions>& kept : m_patternOptions)
+        if (kept.get() == made.get())
+            m_pDefaultPatternOptions = made;
+    return made;
+}
 
 SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const ConstraintMkIIOptions& options)
 {
@@ -401,11 +430,17 @@ SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const Const
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,
                                                  CKString& skipReason)
 {
+    // A list equal to one read before gives that list's condition.
+    const uint32_t group = m_bPatterns ? list.GetListGroup() : XmlConstraintRecord::kNone;
+    if (group < m_listConditions.size() && !m_listConditions[group].IsEmpty())
+        return m_listConditions[group];
+    const uint32_t madeBefore = m_oLimits.runtimeValues.made;
     XmlConditionBuilder& builder = m_oBuilder;
     builder.Reset();
     PopulateConditionBuilder(list, builder);
     bool shared = false;
     Condition condition = builder.CreateCondition(m_patternParts, shared);
+    bool keep = group != XmlConstraintRecord::kNone;
     if (!condition.IsEmpty()) {
         if (!shared) {
             if (auto* simple = dynamic_cast<SimpleCondition*>(condition.GetICondition()))
@@ -414,13 +449,24 @@ Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, Cons
         switch (condition.GetICondition()->GetDerivedClassEnum()) {
         case IConditionMkII::MEDIA_SIZE_RANGE_CONDITION:
         case IConditionMkII::MEDIA_SIZE_TYPE_CONDITION:
-        case IConditionMkII::TRAY_TYPE_CONDITION: m_bUsesModelRegistries = true; break;
+        case IConditionMkII::TRAY_TYPE_CONDITION:
+            m_bUsesModelRegistries = true;
+            keep = false;
+            break;
         default: break;
         }
     }
-    if (isThen)
+    if (isThen && builder.HasUiStates()) {
         builder.ApplyUiStatesToOptions(options);
+        m_bAppliedUiStates = true;
+    }
     skipReason = builder.GetSkipReason();
+    if (keep && !condition.IsEmpty() && skipReason.IsEmpty() && !builder.HasUiStates() &&
+        m_oLimits.runtimeValues.made == madeBefore) {
+        if (group >= m_listConditions.size())
+            m_listConditions.resize(group + 1);
+        m_listConditions[group] = condition;
+    }
     return condition;
 }
 
@@ -516,8 +562,10 @@ SharedPtr<IConditionMkII> XmlConstraintParser::ReadUiStateConditionList(const Xm
     builder.Reset();
     PopulateConditionBuilder(list, builder);
     SharedPtr<IConditionMkII> condition = builder.CreateDisableCondition();
-    if (isThen)
+    if (isThen) {
         builder.ApplyUiStatesToOptions(options);
+        m_bAppliedUiStates = true;
+    }
     skipReason = builder.GetSkipReason();
     return condition;
 }

@@ -139,6 +139,12 @@ private:
     // The options and the metadata the patterns share (the first few
     // distinct options met, without a message request).
     SharedPtr<ConstraintMkIIOptions> PatternOptions(const ConstraintMkIIOptions& options);
+    // The same for ConstraintMkIIOptions() (what a restriction without
+    // options, UI states or another type has).
+    SharedPtr<ConstraintMkIIOptions> DefaultPatternOptions();
+    SharedPtr<ConstraintMkIIOptions> m_pDefaultPatternOptions;
+    // Whether the relationship being read had UI states applied to its options.
+    bool m_bAppliedUiStates = false;
     static constexpr size_t kMaximumPatternOptions = 16;
     std::vector<SharedPtr<ConstraintMkIIOptions>> m_patternOptions;
     size_t m_lastPatternOptions = 0;
@@ -198,6 +204,11 @@ private:
     size_t m_nextKnownOperation = 0;
     // The builder of every condition list of the read (reset for each).
     XmlConditionBuilder m_oBuilder;
+    // Patterns only: the conditions of the lists read so far that the
+    // record groups with equal lists, by group (a later list of the group
+    // shares the condition: patterns are only read). Kept for a list that
+    // read cleanly, with no UI state and no value made at run time.
+    std::vector<Condition> m_listConditions;
     uint32_t m_uHandedOver = 0;
     std::unique_ptr<KovraException> m_pLastError;
     std::vector<CKString> m_aSkipped;

@@ -220,8 +220,11 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
         return record;
     const std::vector<const char16_t*>& attributeNames = KeptAttributeNames();
     Interner interner;
+    // The end of each node's subtree (set when the walk below leaves it).
+    std::vector<uint32_t> ends;
     auto add = [&](const XmlDomNode& dom) {
         const uint32_t index = static_cast<uint32_t>(record->m_aNodes.size());
+        ends.push_back(kNone);
         Node& node = record->m_aNodes.emplace_back();
         Detail& detail = record->m_aDetails.emplace_back();
         const Interner::Name& name = interner.NameOf(dom);
@@ -275,6 +278,7 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
     std::vector<Open> open{{root.getFirstChild(), top, kNone}};
     while (!open.empty()) {
         if (!open.back().next.isValid()) {
+            ends[open.back().parent] = static_cast<uint32_t>(record->m_aNodes.size());
             open.pop_back();
             continue;
         }
@@ -289,7 +293,94 @@ std::shared_ptr<const XmlConstraintRecord> XmlConstraintRecord::Make(const XmlDo
         at.previous = index;
         open.push_back({child.getFirstChild(), index, kNone});
     }
+    record->GroupEqualLists(ends);
     return record;
+}
+
+namespace {
+
+// A node's link as an offset from the list it belongs to.
+uint64_t LinkFrom(uint32_t list, uint32_t link) noexcept
+{
+    return link == XmlConstraintRecord::kNone ? UINT64_MAX : uint64_t(link - list);
+}
+
+uint64_t Mix(uint64_t hash, uint64_t value) noexcept
+{
+    return (hash ^ value) * 0x100000001b3ull + (hash >> 29);
+}
+
+uint64_t AddressOf(const void* p) noexcept { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+bool XmlConstraintRecord::SameChildren(uint32_t a, uint32_t b, const std::vector<uint32_t>& ends) const noexcept
+{
+    const uint32_t count = ends[a] - a;
+    if (ends[b] - b != count)
+        return false;
+    // Equal texts of a record are one string: they are compared by their
+    // characters' address.
+    for (uint32_t k = 1; k < count; ++k) {
+        const Node& x = m_aNodes[a + k];
+        const Node& y = m_aNodes[b + k];
+        if (x.formatName != y.formatName || x.text.View().data() != y.text.View().data() ||
+            x.text.GetLength() != y.text.GetLength() || LinkFrom(a, x.firstChild) != LinkFrom(b, y.firstChild) ||
+            LinkFrom(a, x.nextSibling) != LinkFrom(b, y.nextSibling) || x.attributeCount != y.attributeCount)
+            return false;
+        const std::u16string_view xName = m_aDetails[a + k].nameView;
+        const std::u16string_view yName = m_aDetails[b + k].nameView;
+        if (xName.data() != yName.data() || xName.size() != yName.size())
+            return false;
+        for (uint32_t i = 0; i < x.attributeCount; ++i) {
+            const Attribute& p = m_aAttributes[x.firstAttribute + i];
+            const Attribute& q = m_aAttributes[y.firstAttribute + i];
+            if (p.name != q.name || p.view.data() != q.view.data() || p.view.size() != q.view.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+void XmlConstraintRecord::GroupEqualLists(const std::vector<uint32_t>& ends)
+{
+    // The first list of each kind of children, by a hash of what the walk
+    // reads of them.
+    std::unordered_multimap<uint64_t, uint32_t> firsts;
+    for (uint32_t list = 0; list < m_aNodes.size(); ++list) {
+        const char16_t* name = m_aNodes[list].formatName;
+        if (!name || (!xmlrecord_detail::SameText(name, V::kIf) && !xmlrecord_detail::SameText(name, V::kThen)))
+            continue;
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (uint32_t at = list + 1; at < ends[list]; ++at) {
+            const Node& node = m_aNodes[at];
+            hash = Mix(hash, AddressOf(node.formatName));
+            hash = Mix(hash, AddressOf(m_aDetails[at].nameView.data()));
+            hash = Mix(hash, AddressOf(node.text.View().data()));
+            hash = Mix(hash, LinkFrom(list, node.firstChild));
+            hash = Mix(hash, LinkFrom(list, node.nextSibling));
+            for (uint32_t i = 0; i < node.attributeCount; ++i) {
+                const Attribute& attribute = m_aAttributes[node.firstAttribute + i];
+                hash = Mix(hash, AddressOf(attribute.name));
+                hash = Mix(hash, AddressOf(attribute.view.data()));
+            }
+        }
+        uint32_t first = kNone;
+        for (auto [at, end] = firsts.equal_range(hash); at != end; ++at) {
+            if (SameChildren(at->second, list, ends)) {
+                first = at->second;
+                break;
+            }
+        }
+        if (first == kNone) {
+            firsts.emplace(hash, list);
+            continue;
+        }
+        uint32_t& group = m_aDetails[first].listGroup;
+        if (group == kNone)
+            group = m_uListGroups++;
+        m_aDetails[list].listGroup = group;
+    }
 }
 
 namespace {

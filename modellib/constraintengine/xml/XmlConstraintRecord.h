@@ -54,6 +54,11 @@ public:
     bool HasAttribute(const char16_t* name) const noexcept;
     // The tree node it was made from.
     const XmlDomNode& GetDomNode() const noexcept;
+    // For an "if" or "then" list whose children read exactly as those of
+    // another list of the record (names, attributes, texts and shape; lines
+    // aside): the number its group of equal lists has (below the record's
+    // GetListGroupCount). kNone for any other node.
+    uint32_t GetListGroup() const noexcept;
 
 private:
     const XmlConstraintRecord* m_pRecord = nullptr;
@@ -71,6 +76,8 @@ public:
     // The root (no node for an empty record).
     XmlRecordNode GetRoot() const noexcept { return m_aNodes.empty() ? XmlRecordNode() : XmlRecordNode(this, 0); }
     size_t GetNodeCount() const noexcept { return m_aNodes.size(); }
+    // How many groups of equal lists the record has (XmlRecordNode::GetListGroup).
+    uint32_t GetListGroupCount() const noexcept { return m_uListGroups; }
 
     // The attribute names a record keeps, in the order it looks for them.
     static const std::vector<const char16_t*>& KeptAttributeNames();
@@ -99,10 +106,18 @@ private:
         std::u16string_view nameView;  // name's characters
         XmlDomNode dom;
         int32_t line = 0;
+        uint32_t listGroup = kNone;
     };
+    // Gives the lists that have equals their group numbers; `ends` holds the
+    // end of every node's subtree.
+    void GroupEqualLists(const std::vector<uint32_t>& ends);
+    // Whether the children of lists `a` and `b` read alike.
+    bool SameChildren(uint32_t a, uint32_t b, const std::vector<uint32_t>& ends) const noexcept;
+
     std::vector<Node> m_aNodes;      // document order (root first)
     std::vector<Detail> m_aDetails;  // the same order
     std::vector<Attribute> m_aAttributes;
+    uint32_t m_uListGroups = 0;
 };
 
 // The walk asks these of every node it meets: kept inline.
@@ -204,6 +219,11 @@ inline bool XmlRecordNode::GetAttribute(const char16_t* name, CKString& value) c
         return false;
     value = *found;
     return true;
+}
+
+inline uint32_t XmlRecordNode::GetListGroup() const noexcept
+{
+    return isValid() ? m_pRecord->m_aDetails[m_uIndex].listGroup : XmlConstraintRecord::kNone;
 }
 
 inline bool XmlRecordNode::HasAttribute(const char16_t* name) const noexcept { return FindAttribute(name) != nullptr; }

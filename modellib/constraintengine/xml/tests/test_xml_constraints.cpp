@@ -1045,3 +1045,155 @@ TEST_F(XmlConstraintsTest, ConditionsKeepTheirOwnOptionsInEveryMember)
         EXPECT_EQ(options.GetInterpretedTreatmentOfUnsupportedFeature(), rows[i].unsupported);
     }
 }
+
+namespace {
+
+// The groups of the "if" and "then" lists of a document's relationships,
+// in document order.
+std::vector<uint32_t> ListGroups(const std::string& document)
+{
+    XmlParseError error;
+    const XmlDocumentCache::Loaded loaded =
+        XmlDocumentCache::ForProcess().Load(document.data(), document.size(), error);
+    std::vector<uint32_t> groups;
+    if (!loaded.record)
+        return groups;
+    for (XmlRecordNode r = loaded.record->GetRoot().getFirstChild(); r.isValid(); r = r.getNextSibling()) {
+        EXPECT_EQ(r.GetListGroup(), XmlConstraintRecord::kNone);
+        for (XmlRecordNode list = r.getFirstChild(); list.isValid(); list = list.getNextSibling()) {
+            const uint32_t group = list.GetListGroup();
+            EXPECT_TRUE(group == XmlConstraintRecord::kNone || group < loaded.record->GetListGroupCount());
+            groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
+}  // namespace
+
+// Lists whose children read alike (names, attributes, texts and shape) form
+// a group, an "if" with a "then"; a list that differs in one value, one
+// attribute, one more child or the place of a child is none of them.
+TEST_F(XmlConstraintsTest, EqualConditionListsAreGroupedByWhatTheWalkReads)
+{
+    const std::string a = Keyword("media-type", "equal-to", {"transparency"});
+    const std::string lists[] = {
+        "<if>" + a + "</if>",
+        "<then>" + a + "</then>",
+        "<if>" + Keyword("media-type", "equal-to", {"stationery"}) + "</if>",
+        "<if>" + Keyword("media-type", "not-equal-to", {"transparency"}) + "</if>",
+        "<if>" + Keyword("media-type", "equal-to", {"transparency", "stationery"}) + "</if>",
+        "<if><attribute attribute-name=\"media-type\"/><operation test-value=\"equal-to\"/>"
+        "<value syntax=\"keyword\">transparency</value></if>",
+        "<if><attribute attribute-name=\"media-type\"><context>cover-front</context></attribute>"
+        "<operation test-value=\"equal-to\"><value syntax=\"keyword\">transparency</value></operation></if>",
+        "<if>" + a + "</if>",
+    };
+    std::string relationships;
+    for (const std::string& list : lists)
+        relationships += Relationship("restriction", list);
+    const std::vector<uint32_t> groups = ListGroups(Document(relationships));
+    ASSERT_EQ(groups.size(), std::size(lists));
+    EXPECT_NE(groups[0], XmlConstraintRecord::kNone);
+    EXPECT_EQ(groups[1], groups[0]);
+    EXPECT_EQ(groups[7], groups[0]);
+    for (size_t i = 2; i < 7; ++i)
+        EXPECT_EQ(groups[i], XmlConstraintRecord::kNone) << i;
+}
+
+// Equal lists of one read give each rule what its relationship gives read
+// alone: its UI states, its own skip (with its own line), a value made at
+// run time counted once against the budget; and every rule handed over,
+// from a first or a later read, has conditions of its own.
+TEST_F(XmlConstraintsTest, EqualConditionListsReadAsEachDoesAlone)
+{
+    XmlConstraintLimits limits;
+    limits.runtimeValues.maximumValues = 1;
+    services.SetLimits(limits);
+    const std::string hidden = "<then>" + Keyword("sides", "equal-to", {"one-sided"}) +
+                               "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state>"
+                               "</operation></then>";
+    const std::string unknown = "<if>" + Keyword("no-such-feature-z", "equal-to", {"a"}) + "</if>";
+    // Names no earlier run of the test made.
+    static int run = 0;
+    const std::string suffix = std::to_string(++run);
+    const std::string twin = "twin-run-time-value-" + suffix;
+    const std::string tooMany = "one-run-time-value-too-many-" + suffix;
+    const std::string runtime = "<if>" + Keyword("media-type", "equal-to", {twin.c_str()}) + "</if>";
+    const std::string beyond = "<if>" + Keyword("media-type", "equal-to", {tooMany.c_str()}) + "</if>";
+    const std::string relationships[] = {
+        Relationship("restriction", kWorkedIf + kWorkedThen),
+        Relationship("restriction", kWorkedIf + kWorkedThen),
+        Relationship("restriction", kWorkedIf + hidden),
+        Relationship("restriction", kWorkedIf + hidden),
+        Relationship("restriction", runtime + kWorkedThen),
+        Relationship("restriction", runtime + kWorkedThen),
+        Relationship("restriction", beyond + kWorkedThen),
+        Relationship("restriction", unknown + kWorkedThen),
+        Relationship("restriction", unknown + kWorkedThen),
+        Relationship("restriction", "<if>" + Keyword("sides", "equal-to", {"one-sided"}) + "</if>" + kWorkedThen),
+    };
+    std::string all;
+    for (const std::string& r : relationships)
+        all += r;
+    const std::string document = Document(all);
+    XmlRuleSetCache::ForThisThread().Clear();
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> first;
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        integrator.added.clear();
+        ASSERT_TRUE(Import(document));
+        const std::vector<SharedPtr<ConstraintMkIIDefinition>> rules = integrator.added;
+        const std::vector<CKString>& skipped = services.GetSkippedRelationships();
+        std::string lines;
+        for (const CKString& line : skipped)
+            lines += line.ToUtf8() + "\n";
+        ASSERT_EQ(rules.size(), 7u) << lines;
+        ASSERT_EQ(skipped.size(), 3u) << lines;
+        EXPECT_NE(skipped[0].ToUtf8().find("line 9: relationship skipped: more than 1"), std::string::npos);
+        EXPECT_NE(skipped[1].ToUtf8().find("line 10: relationship skipped: unknown"), std::string::npos);
+        EXPECT_NE(skipped[2].ToUtf8().find("line 11: relationship skipped: unknown"), std::string::npos);
+        for (size_t i = 0; i < rules.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_NE(&rules[i]->GetTriggerCondition(), &rules[j]->GetTriggerCondition()) << i << " " << j;
+                EXPECT_NE(&rules[i]->GetTargetCondition(), &rules[j]->GetTargetCondition()) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(rules[2]->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS_AND_HIDE);
+        EXPECT_EQ(rules[3]->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS_AND_HIDE);
+        if (read == 0) {
+            first = rules;
+            continue;
+        }
+        // The later read (of the kept patterns) gives the same rules.
+        for (size_t i = 0; i < rules.size(); ++i) {
+            EXPECT_TRUE(rules[i]->Equals(*first[i])) << i;
+            EXPECT_NE(&rules[i]->GetTriggerCondition(), &first[i]->GetTriggerCondition()) << i;
+        }
+    }
+    // Each rule of the first read as its relationship gives it alone.
+    const size_t kept[] = {0, 1, 2, 3, 4, 5, 9};
+    for (size_t k = 0; k < std::size(kept); ++k) {
+        SCOPED_TRACE(kept[k]);
+        RecordingIntegrator alone;
+        XmlConstraintServices reader{alone, rangeHandler, typeHandler};
+        ASSERT_TRUE(reader.ImportXmlConstraints(Bytes(Document(relationships[kept[k]])), CKString(u"test.xml")));
+        ASSERT_EQ(alone.added.size(), 1u);
+        const ConstraintMkIIDefinition& mine = *first[k];
+        EXPECT_TRUE(mine.Equals(*alone.added[0]));
+        EXPECT_EQ(mine.GetDebugOriginMacroString().ToUtf8(), alone.added[0]->GetDebugOriginMacroString().ToUtf8());
+        EXPECT_EQ(mine.GetConstraintOptions().GetDisableBehaviorEnum(),
+                  alone.added[0]->GetConstraintOptions().GetDisableBehaviorEnum());
+        EXPECT_EQ(mine.GetDebugOriginLocationString().ToUtf8(),
+                  "Added in test.xml - Line: " + std::to_string(kept[k] + 3));
+    }
+
+    // A reader that hands its rules over itself gives each its own conditions too.
+    RecordingIntegrator direct;
+    XmlConstraintParser parser(direct, rangeHandler, typeHandler, CKString(u"test.xml"));
+    ASSERT_TRUE(parser.Parse(Bytes(Document(relationships[0] + relationships[1]))));
+    ASSERT_EQ(direct.added.size(), 2u);
+    EXPECT_NE(&direct.added[0]->GetTriggerCondition(), &direct.added[1]->GetTriggerCondition());
+    EXPECT_NE(&direct.added[0]->GetTargetCondition(), &direct.added[1]->GetTargetCondition());
+    XmlRuleSetCache::ForThisThread().Clear();
+}

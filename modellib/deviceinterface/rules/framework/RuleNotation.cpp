@@ -815,9 +815,24 @@ class ParsedTextCache {
 public:
     std::shared_ptr<const Parsed> Find(std::string_view text) const
     {
+        // A text the thread found here before (a row of a rule table, met
+        // again by the next builder or model) is known by its address: it is
+        // neither hashed nor looked up under the lock again, only compared
+        // with the kept text.
+        Memo& memo = ThreadMemo();
+        if (const auto at = memo.find(text.data()); at != memo.end()) {
+            const Remembered& known = at->second;
+            if (known.cache == this && known.text->size() == text.size() &&
+                std::memcmp(known.text->data(), text.data(), text.size()) == 0)
+                return known.parsed;
+        }
         std::shared_lock lock(m_mutex);
         const auto found = m_entries.find(text);
-        return found == m_entries.end() ? nullptr : found->second;
+        if (found == m_entries.end())
+            return nullptr;
+        if (memo.size() < kMaxEntries)
+            memo[text.data()] = Remembered{this, &found->first, found->second};
+        return found->second;
     }
 
     void Keep(std::string_view text, std::shared_ptr<const Parsed> parsed)
@@ -835,6 +850,19 @@ public:
 
 private:
     static constexpr size_t kMaxEntries = 32768;
+    // A kept entry as a thread found it (the kept text stays put: entries
+    // are never dropped).
+    struct Remembered {
+        const ParsedTextCache* cache = nullptr;
+        const std::string* text = nullptr;
+        std::shared_ptr<const Parsed> parsed;
+    };
+    using Memo = std::unordered_map<const char*, Remembered>;
+    static Memo& ThreadMemo()
+    {
+        thread_local Memo memo;
+        return memo;
+    }
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }

@@ -99,6 +99,46 @@ TEST(RuleNotation, RuleOptionsJoinInTheirOrder)
               ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
 }
 
+// A text read at the address of one read before, with other characters,
+// reads as itself: a condition or rule options after either, of the same
+// length or of another.
+TEST(RuleNotation, ATextAtTheAddressOfAnEarlierOneReadsAsItself)
+{
+    std::string text;
+    text.reserve(128);
+    const char* const address = text.data();
+    struct Step {
+        const char* text;
+        const char* condition;  // its description; null: rule options
+    };
+    const Step steps[] = {
+        {"`kdrv-send-kovra-job-ticket` = `Off`", "kdrv-send-kovra-job-ticket(58) = Off(5501)"},
+        {"`kdrv-send-kovra-job-ticket` = `On`", "kdrv-send-kovra-job-ticket(58) = On(5500)"},
+        {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
+        {"`kdrv-scaling-fit-to` = 200", "kdrv-scaling-fit-to(160) = 200"},
+        {"priority OBSERVER_PRIORITY_FEATURE_SYNC", nullptr},
+        {"CT_INTERATTRIBUTE_PREFERENCE", nullptr},
+        {"`kdrv-send-kovra-job-ticket` = `Off`", "kdrv-send-kovra-job-ticket(58) = Off(5501)"},
+        {"CT_INTERATTRIBUTE_PREFERENCE", nullptr},
+        {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.text);
+            text.assign(step.text);
+            ASSERT_EQ(text.data(), address);
+            if (step.condition) {
+                EXPECT_EQ(Describe(text.c_str()), step.condition);
+                continue;
+            }
+            const ConstraintMkIIOptions options = ParseRuleOptions(text);
+            const bool preference = text == "CT_INTERATTRIBUTE_PREFERENCE";
+            EXPECT_EQ(options.IsConstraintTypeSpecified(), preference);
+            EXPECT_EQ(options.IsPrioritySpecified(), !preference);
+        }
+    }
+}
+
 TEST(RuleNotation, UnresolvedOrUnknownTextFails)
 {
     MediaSizeTypeConditionHandler handler(nullptr, nullptr);
