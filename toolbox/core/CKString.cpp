@@ -24,20 +24,23 @@ struct CKString::Data {
     char16_t* chars() noexcept { return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + sizeof(Data)); }
 };
 
+// The one empty buffer: its header first, so that its address is the
+// header's (CKString::EmptyData).
+struct CKStringEmptyBlock {
+    CKString::Data header;
+    char16_t text[2];
+};
+static_assert(sizeof(CKString::Data) % alignof(char16_t) == 0);
+static_assert(offsetof(CKStringEmptyBlock, text) == sizeof(CKString::Data));
+static_assert(offsetof(CKStringEmptyBlock, header) == 0);
+
+constinit CKStringEmptyBlock g_oCKStringEmptyBlock = {{1, 0, 0}, {0, 0}};
+
 namespace {
 
 using Data = CKString::Data;
 
-struct EmptyBlock {
-    Data header;
-    char16_t text[2];
-};
-static_assert(sizeof(Data) % alignof(char16_t) == 0);
-static_assert(offsetof(EmptyBlock, text) == sizeof(Data));
-
-constinit EmptyBlock g_empty = {{1, 0, 0}, {0, 0}};
-
-inline Data* Nil() noexcept { return &g_empty.header; }
+inline Data* Nil() noexcept { return &g_oCKStringEmptyBlock.header; }
 
 constexpr int kMaxLength = (std::numeric_limits<int>::max() - 64) / 2;
 
@@ -130,8 +133,6 @@ CKString::CKString(const CKString& other) noexcept : m_pData(Nil()) {
 }
 
 CKString::CKString(CKString&& other) noexcept : m_pData(other.m_pData) { other.m_pData = Nil(); }
-
-CKString::~CKString() { Release(); }
 
 void CKString::Release() noexcept {
     Data* d = m_pData;

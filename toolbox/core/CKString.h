@@ -18,6 +18,9 @@
 
 class ByteBuffer;
 struct KFormatArg;
+// The one empty buffer that every empty string shares (CKString.cpp).
+struct CKStringEmptyBlock;
+extern CKStringEmptyBlock g_oCKStringEmptyBlock;
 
 class CKString {
 public:
@@ -31,7 +34,12 @@ public:
     explicit CKString(std::u16string_view text);
     CKString(const CKString& other) noexcept;
     CKString(CKString&& other) noexcept;
-    ~CKString();
+    // An empty string (the shared empty buffer) has nothing to release.
+    ~CKString()
+    {
+        if (m_pData != EmptyData())
+            Release();
+    }
 
     CKString& operator=(const CKString& other) noexcept;
     CKString& operator=(CKString&& other) noexcept;
@@ -165,6 +173,9 @@ public:
     struct Data;  // shared buffer header, defined in CKString.cpp
 
 private:
+    // The empty buffer's header (it begins the block).
+    static Data* EmptyData() noexcept { return reinterpret_cast<Data*>(&g_oCKStringEmptyBlock); }
+
     Data* m_pData;
     void Assign(const char16_t* text, size_t length);
     void Append(const char16_t* text, size_t length);

@@ -113,6 +113,11 @@ public:
         ReturnToPoolSlowPath(block, size);
     }
 
+    // The same for a caller that knows this pool to be alive, unserialized
+    // and its own thread's, and the block (not null) to be at most the
+    // block size: no check is made.
+    void ReturnBlockToOwnPool(void* block) noexcept { PushFreeBlock(block); }
+
     // Moves the other pool's free list and statistics into this one when both
     // are alive and have the same block size; true when it did.
     bool CombineOtherMemoryPoolWithThisOne(FixedBlockSizeMemoryPool& other) noexcept;

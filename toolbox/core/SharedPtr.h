@@ -11,7 +11,11 @@
 //
 // Control blocks come from the calling thread's fixed-block pool (see
 // UtilitiesDllPerThreadStorage); a block released on another thread joins
-// that thread's pool. An empty, owning SharedPtr (made empty, or reset or
+// that thread's pool. While the thread's storage is in service its pool is
+// reached here without a call into the library (SharedPtrInfoPool::
+// t_pThreadPool); otherwise the library's functions find a pool.
+//
+// An empty, owning SharedPtr (made empty, or reset or
 // unshared to null while shared) holds no block of its own: it refers to the
 // one process-wide empty block, which is never counted, written or returned,
 // so making, copying and destroying empty pointers costs no allocation. Such
@@ -33,11 +37,14 @@
 // A SharedPtr<const T> can be made from (or assigned) a SharedPtr<T> of any
 // policy: both then share one block and one count.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "toolbox/core/MemoryPool.h"
 
 // The untyped form of a control block; every block has this size and comes
 // from the pools of blocks named "struct SharedPtrInfoStruct".
@@ -46,6 +53,12 @@ struct SharedPtrInfoStruct {
     int32_t m_iReferenceCount;
     bool m_bOwnsObject;
 };
+
+namespace KovraPerThreadDetail {
+// Whether the thread-local slot of the per-thread storage is set up
+// (defined in UtilitiesDllPerThreadStorage.cpp).
+extern std::atomic<bool> g_bSlotAllocated;
+}  // namespace KovraPerThreadDetail
 
 namespace SharedPtrInfoPool {
 // One block of sizeof(SharedPtrInfoStruct) bytes from the calling thread's
@@ -56,6 +69,32 @@ void* AllocateInfoBlock();
 void ReturnInfoBlock(void* block) noexcept;
 // The block of every empty, owning SharedPtr (read-only).
 extern const SharedPtrInfoStruct kEmptyInfoBlock;
+
+// The control-block pool of the calling thread's storage object, set and
+// cleared together with the thread's storage (null while it has none): a
+// pool of the thread's own, alive and unserialized, with blocks of 16
+// bytes. It serves only while the slot is set up: at unload the other
+// threads' objects are freed with their pools and only the slot tells.
+extern constinit thread_local FixedBlockSizeMemoryPool* t_pThreadPool;
+
+// AllocateInfoBlock and ReturnInfoBlock with the thread's own pool taken
+// here; any other case goes to them.
+inline void* TakeInfoBlock()
+{
+    FixedBlockSizeMemoryPool* pool = t_pThreadPool;
+    if (pool && KovraPerThreadDetail::g_bSlotAllocated.load(std::memory_order_relaxed))
+        return pool->AllocateFromPool(sizeof(SharedPtrInfoStruct));
+    return AllocateInfoBlock();
+}
+inline void GiveInfoBlockBack(void* block) noexcept
+{
+    FixedBlockSizeMemoryPool* pool = t_pThreadPool;
+    if (block && pool && KovraPerThreadDetail::g_bSlotAllocated.load(std::memory_order_relaxed)) {
+        pool->ReturnBlockToOwnPool(block);
+        return;
+    }
+    ReturnInfoBlock(block);
+}
 }  // namespace SharedPtrInfoPool
 
 template <class T>
@@ -135,7 +174,7 @@ public:
     // Drops this copy's reference; afterwards this SharedPtr is empty.
     void Unshare() { Reset(nullptr, true); }
 
-    T* get() const noexcept { return m_pInfo ? ObjectOf(m_pInfo) : nullptr; }
+    T* get() const noexcept { return ObjectOf(m_pInfo); }
     T* GetPointer() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
     T* operator->() const noexcept { return get(); }
@@ -204,7 +243,7 @@ private:
     static Info* EmptyInfo() noexcept { return const_cast<Info*>(&SharedPtrInfoPool::kEmptyInfoBlock); }
 
     static Info* NewInfo(T* object, bool owns) {
-        void* block = SharedPtrInfoPool::AllocateInfoBlock();
+        void* block = SharedPtrInfoPool::TakeInfoBlock();
         return ::new (block) Info{ToVoid(object), 1, owns};
     }
     // As NewInfo, but an object handed over is not leaked when no block can be had.
@@ -219,7 +258,7 @@ private:
     }
 
     void AddRef() noexcept {
-        if (m_pInfo && m_pInfo != EmptyInfo())
+        if (m_pInfo != EmptyInfo())
             ++m_pInfo->m_iReferenceCount;
     }
     // Takes over a block made for this pointer alone (its count is already 1).
@@ -239,17 +278,19 @@ private:
         }
         return *this;
     }
+    // A destroyed pointer is left on the empty block, so that whatever the
+    // object's deletion reaches sees it empty; no pointer ever holds null.
     void Release() noexcept {
         Info* old = m_pInfo;
-        m_pInfo = nullptr;
+        m_pInfo = EmptyInfo();
         ReleaseInfo(old);
     }
     static void ReleaseInfo(Info* info) noexcept {
-        if (!info || info == EmptyInfo() || --info->m_iReferenceCount > 0)
+        if (info == EmptyInfo() || --info->m_iReferenceCount > 0)
             return;
         T* object = ObjectOf(info);
         const bool owns = info->m_bOwnsObject;
-        SharedPtrInfoPool::ReturnInfoBlock(info);
+        SharedPtrInfoPool::GiveInfoBlockBack(info);
         if (owns)
             delete object;
     }

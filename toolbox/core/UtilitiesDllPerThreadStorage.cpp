@@ -19,6 +19,8 @@ constinit thread_local UtilitiesDllPerThreadStorage* t_pCurrentStorage = nullptr
 constinit std::atomic<bool> g_bSlotAllocated{false};
 }  // namespace KovraPerThreadDetail
 
+constinit thread_local FixedBlockSizeMemoryPool* SharedPtrInfoPool::t_pThreadPool = nullptr;
+
 namespace {
 
 // The thread-local slot. The key's destructor tells us that a thread ends;
@@ -120,16 +122,25 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach() {
     if (!s_bSlotAllocated.load())
         return;
 
+    // The pool that the fold adopts as the calling thread's takes back what
+    // the other objects' contents release.
     UtilitiesDllPerThreadStorage* mine = PerThreadObjects::FoldOtherThreadsObjects(
         m_vpoAllocatedObjects, KovraPerThreadDetail::t_pCurrentStorage,
-        [](UtilitiesDllPerThreadStorage& other) { other.ReleaseContents(); },
+        [](UtilitiesDllPerThreadStorage& other) {
+            SharedPtrInfoPool::t_pThreadPool = KovraPerThreadDetail::t_pCurrentStorage
+                                                   ? &KovraPerThreadDetail::t_pCurrentStorage->GetSharedPtrMemoryPool()
+                                                   : nullptr;
+            other.ReleaseContents();
+        },
         [](UtilitiesDllPerThreadStorage& into, UtilitiesDllPerThreadStorage& other) { into.MergePoolsOf(other); },
         [](UtilitiesDllPerThreadStorage* other) { delete other; });
 
     // The calling thread's object.
+    SharedPtrInfoPool::t_pThreadPool = mine ? &mine->m_oSharedPtrMemoryPool : nullptr;
     if (mine)
         mine->ReleaseContents();
     KovraPerThreadDetail::t_pCurrentStorage = nullptr;
+    SharedPtrInfoPool::t_pThreadPool = nullptr;
     s_bSlotAllocated.store(false);
     pthread_key_delete(s_oThreadSlotKey);
     delete mine;
@@ -180,6 +191,7 @@ UtilitiesDllPerThreadStorage* UtilitiesDllPerThreadStorage::GetOrCreate(bool bTh
             if (PerThreadObjects::ListAndBind(m_vpoAllocatedObjects, s_oThreadSlotKey, created,
                                               [](UtilitiesDllPerThreadStorage* storage) { delete storage; })) {
                 KovraPerThreadDetail::t_pCurrentStorage = created;
+                SharedPtrInfoPool::t_pThreadPool = &created->m_oSharedPtrMemoryPool;
                 return created;
             }
             if (bThrowOnFailure)
@@ -209,11 +221,13 @@ void UtilitiesDllPerThreadStorage::ReleaseCallingThreadStorage() noexcept {
         if (!s_bSlotAllocated.load()) {
             // Unload has freed every object already.
             KovraPerThreadDetail::t_pCurrentStorage = nullptr;
+            SharedPtrInfoPool::t_pThreadPool = nullptr;
             return;
         }
         auto it = std::find(m_vpoAllocatedObjects.begin(), m_vpoAllocatedObjects.end(), storage);
         if (it == m_vpoAllocatedObjects.end()) {
             KovraPerThreadDetail::t_pCurrentStorage = nullptr;
+            SharedPtrInfoPool::t_pThreadPool = nullptr;
             return;
         }
         m_vpoAllocatedObjects.erase(it);
@@ -223,6 +237,7 @@ void UtilitiesDllPerThreadStorage::ReleaseCallingThreadStorage() noexcept {
     // their SharedPtrs release; then the pools go to the manager.
     storage->ReleaseContents();
     KovraPerThreadDetail::t_pCurrentStorage = nullptr;
+    SharedPtrInfoPool::t_pThreadPool = nullptr;
     delete storage;
 }
 

@@ -267,6 +267,37 @@ TEST_F(SharedPtrTest, ReleasedOnAnotherThreadTheBlockJoinsThatThreadsPool) {
     EXPECT_EQ(Tracked::live, 0);
 }
 
+// A thread that gave its storage back early: its pool is gone, so the last
+// release of a pointer made before goes to the storage the thread is given
+// anew, whose pool then serves the next pointer.
+TEST_F(SharedPtrTest, AThreadThatGaveItsStorageBackReleasesIntoItsNewStorage) {
+    size_t freeAfterRelease = 0, freeAfterNext = 0;
+    bool otherStorage = false;
+    std::thread t([&] {
+        const UtilitiesDllPerThreadStorage* first =
+            &UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject();
+        {
+            SharedPtr<Tracked> before(new Tracked(1));
+            SharedPtr<Tracked> copy = before;
+            UtilitiesDllPerThreadStorage::ReleaseCallingThreadStorage();
+            EXPECT_EQ(UtilitiesDllPerThreadStorage::GetExistingUtilitiesDllPerThreadStorageObject(), nullptr);
+            EXPECT_EQ(copy->value, 1);
+        }
+        UtilitiesDllPerThreadStorage* now = UtilitiesDllPerThreadStorage::GetExistingUtilitiesDllPerThreadStorageObject();
+        ASSERT_NE(now, nullptr);
+        otherStorage = now != first || now->GetSharedPtrMemoryPool().GetStatistics().m_uAllocations == 0;
+        freeAfterRelease = now->GetSharedPtrMemoryPool().GetFreeBlockCount();
+        SharedPtr<Tracked> next(new Tracked(2));
+        freeAfterNext = now->GetSharedPtrMemoryPool().GetFreeBlockCount();
+        EXPECT_EQ(next->value, 2);
+    });
+    t.join();
+    EXPECT_TRUE(otherStorage);
+    EXPECT_EQ(freeAfterRelease, 1u);
+    EXPECT_EQ(freeAfterNext, 0u);
+    EXPECT_EQ(Tracked::live, 0);
+}
+
 TEST_F(SharedPtrTest, PointersOutliveTheThreadThatMadeThem) {
     std::vector<SharedPtr<Tracked>> made;
     std::thread t([&] {

@@ -3,8 +3,6 @@
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 
-IConditionMkII::~IConditionMkII() = default;
-
 void IConditionMkII::Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum)
 {
     m_pEngine = engine;

@@ -91,7 +91,7 @@ public:
     };
 
     // 1
-    virtual ~IConditionMkII();
+    virtual ~IConditionMkII() = default;
     // 2: the key is one of the features this condition tests.
     virtual bool DoesFeatureParticipate(const FeatureIdWithContext& feature) const = 0;
     // 3: the key is one of the contexts this condition's features live in.
