@@ -65,8 +65,10 @@ void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(
 // The dictionaries a thread left as they were built, for the next thread that
 // needs one: every thread builds the same ones from the generated tables, and
 // a thread that ends mostly has one to leave. One of each kind is kept; a
-// dictionary that took entries at run time is destroyed with its thread, so a
-// taker never sees what another thread added. Only one thread holds a
+// feature or capability dictionary that took entries at run time is destroyed
+// with its thread, and a value dictionary is first put back as built (what
+// the thread added taken out, what it changed restored), so a taker never
+// sees what another thread added or changed. Only one thread holds a
 // dictionary at a time (the lock hands it over); its blocks outlive the pools
 // of the thread that made them and go to the pools of the thread that frees
 // them.
@@ -85,19 +87,36 @@ D* TakeLeft(D* LeftDictionaries::*slot) noexcept
     return std::exchange(s_oLeftDictionaries.*slot, nullptr);
 }
 
-// Keeps the dictionary for the next thread when it is as built and no other is
-// kept; otherwise hands it back to be destroyed.
+// Whether the dictionary can be had as built; if so it is made so.
+template <class D>
+bool MayBeLeft(const D& dictionary) noexcept
+{
+    return dictionary.IsAsBuilt();
+}
+bool MayBeLeft(const ValueDictionary&) noexcept { return true; }
+
+template <class D>
+bool PutBackAsBuilt(D& dictionary) noexcept
+{
+    dictionary.DestroyIndexesMadeOnUse();
+    return true;
+}
+bool PutBackAsBuilt(ValueDictionary& dictionary) noexcept { return dictionary.RestoreAsBuilt(); }
+
+// Keeps the dictionary for the next thread when it is (or can be put back) as
+// built and no other is kept; otherwise hands it back to be destroyed.
 template <class D>
 D* LeaveOrGiveBack(D* LeftDictionaries::*slot, D* dictionary) noexcept
 {
-    if (!dictionary || !dictionary->IsAsBuilt())
+    if (!dictionary || !MayBeLeft(*dictionary))
         return dictionary;
     {
         std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
         if (s_oLeftDictionaries.*slot)
             return dictionary;
     }
-    dictionary->DestroyIndexesMadeOnUse();
+    if (!PutBackAsBuilt(*dictionary))
+        return dictionary;
     std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
     if (s_oLeftDictionaries.*slot)
         return dictionary;

@@ -283,16 +283,68 @@ void ValueDictionary::DestroyIndexesMadeOnUse() noexcept
     m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pValueNameIndex, nullptr));
 }
 
+void ValueDictionary::KeepLoadedContents(const ValueDictionaryEntry& stored) noexcept
+{
+    const int32_t row = GeneratedValueNameKeys::Get().GetRowOfValue(stored.GetValueEnum());
+    if (row < 0 || static_cast<size_t>(row) >= m_vRows.size() || m_vRows[row] != &stored)
+        return;  // added at run time
+    try {
+        if (m_vRowKept.empty())
+            m_vRowKept.resize(m_vRows.size(), false);
+        if (m_vRowKept[row])
+            return;
+        m_vLoadedContents.emplace_back(m_vRows[row], stored);
+        m_vRowKept[row] = true;
+    } catch (...) {
+        m_bRestorable = false;
+    }
+}
+
+bool ValueDictionary::RestoreAsBuilt() noexcept
+{
+    if (!m_bRestorable)
+        return false;
+    DestroyIndexesMadeOnUse();
+    if (!m_bAltered)
+        return true;
+    try {
+        for (auto& [entry, loaded] : m_vLoadedContents)
+            *entry = loaded;
+    } catch (...) {
+        m_bRestorable = false;
+        return false;
+    }
+    for (ValueDictionaryEntry* entry : m_vAddedEntries) {
+        m_pValueEnumIndex->RemoveKeyNode(entry->GetValueEnum(), entry);
+        delete entry;
+    }
+    m_vAddedEntries.clear();
+    m_vLoadedContents.clear();
+    m_vRowKept.clear();
+    m_bAltered = false;
+    return true;
+}
+
 ValueDictionaryEntry* ValueDictionary::AddValueEntry(std::unique_ptr<ValueDictionaryEntry> entry)
 {
     m_bAltered = true;
-    return m_oDictionary.AddEntry(std::move(entry));
+    try {
+        m_vAddedEntries.reserve(m_vAddedEntries.size() + 1);
+    } catch (...) {
+        m_bRestorable = false;
+    }
+    ValueDictionaryEntry* stored = m_oDictionary.AddEntry(std::move(entry));
+    if (stored && m_bRestorable)
+        m_vAddedEntries.push_back(stored);
+    return stored;
 }
 
 ValueDictionaryEntry& ValueDictionary::UpdateEntry(const ValueDictionaryEntry& oldEntry,
                                                    const ValueDictionaryEntry& replacement)
 {
     m_bAltered = true;
+    if (ValueDictionaryEntry* stored = m_pValueEnumIndex->FindEntry(oldEntry.GetValueEnum()))
+        KeepLoadedContents(*stored);
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
 }
 
@@ -320,6 +372,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
             m_pValueFeatureEnumIndex->AddIndexEntry(&target, featureEnum);
             featureAdded = true;
         }
+        KeepLoadedContents(target);
         target = replacement;
     } catch (...) {
         if (featureAdded)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
@@ -158,9 +159,19 @@ public:
     // Destroys the indexes made on first use, which the next use makes again
     // from the entries: the dictionary is left as its construction made it.
     void DestroyIndexesMadeOnUse() noexcept;
+    // Puts the dictionary back as a new build would make it: the entries
+    // added since go (pointers to them die with them), every generated row's
+    // entry changed since gets its contents as loaded again, and the indexes
+    // made on use are destroyed. False when that cannot be done (the
+    // dictionary may then be part way back and is only fit to be destroyed).
+    bool RestoreAsBuilt() noexcept;
 
 private:
     ValueNameIndex& MakeValueNameIndex();
+    // Keeps the contents of a generated row's entry as loaded before its
+    // first change (nothing for an entry added at run time, which
+    // RestoreAsBuilt takes out whole).
+    void KeepLoadedContents(const ValueDictionaryEntry& stored) noexcept;
 
     class Loader : public ValueRowSink {
     public:
@@ -174,6 +185,13 @@ private:
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
     bool m_bAltered = false;
+    // What RestoreAsBuilt undoes: the entries added, and the generated rows'
+    // entries changed with their contents as loaded (m_vRowKept: per row,
+    // kept already). m_bRestorable goes false when a record could not be kept.
+    std::vector<ValueDictionaryEntry*> m_vAddedEntries;
+    std::vector<std::pair<ValueDictionaryEntry*, ValueDictionaryEntry>> m_vLoadedContents;
+    std::vector<bool> m_vRowKept;
+    bool m_bRestorable = true;
     std::vector<ValueDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     ValueEnumIndex* m_pValueEnumIndex = nullptr;
     ValueNameIndex* m_pValueNameIndex = nullptr;

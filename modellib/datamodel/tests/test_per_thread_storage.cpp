@@ -192,8 +192,73 @@ TEST(CoreDllPerThreadStorage, DictionariesAsBuiltServeTheNextThread)
         taken.value->UpdateEntry(letter, replacement);
         EXPECT_EQ(taken.value->FindEntryByName(tagFeatureEnum(46), u"na-letter"), &letter);
     });
-    // Changed: not left to the thread after.
-    OnNewThread([&] { EXPECT_NE(&ValueId::GetValueDictionaryInstance(), left.value); });
+    // Changed there: the thread after finds the entry as loaded again.
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(46), u"na-letter"), nullptr);
+        EXPECT_FALSE(next.GetEntry(tagValueEnum(6430)).GetFeatures().IsFeatureInList(FeatureId(tagFeatureEnum(46))));
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(168), u"na-letter"), &next.GetEntry(tagValueEnum(6430)));
+    });
+}
+
+// A value dictionary that a thread changed is put back as built for the next
+// thread: the values made there, the owners added there and the display
+// strings changed there are not seen there; the ids the first thread made
+// read their entries there while it lives, and the next thread makes the
+// same run-time value again under the same number.
+TEST(CoreDllPerThreadStorage, ChangedValueDictionaryIsPutBackForTheNextThread)
+{
+    const CKString name(u"per-thread-put-back-value");
+    const FeatureId media(tagFeatureEnum(46));
+    ValueDictionary* first = nullptr;
+    size_t built = 0;
+    CKString loadedDisplay;
+    uint32_t loadedOwners = 0;
+    tagValueEnum madeEnum = VALUE_ANY;
+    OnNewThread([&] {
+        ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+        first = &dictionary;
+        built = dictionary.GetNumberOfEntries();
+        const ValueId letter(tagValueEnum(6430));
+        loadedDisplay = letter.GetDisplayString();
+        loadedOwners = letter.GetAssociatedFeatures().GetNumberOfFeatures();
+        letter.ChangeAssociatedDisplayString(CKString(u"Letter, changed"));
+        const ValueId made = ValueId::CreateNewValue(media, name, VALUE_ANY);
+        madeEnum = made.GetValueEnum();
+        ValueId::AssociateFeatureWithValues(media, {&dictionary.GetEntry(tagValueEnum(6430))});
+        EXPECT_FALSE(dictionary.IsAsBuilt());
+        EXPECT_EQ(made.GetValueName(), name);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(46), name.View()), &dictionary.GetEntry(madeEnum));
+        EXPECT_EQ(letter.GetDisplayString(), CKString(u"Letter, changed"));
+        EXPECT_EQ(&dictionary.GetEntryByName(media, CKString(u"na-letter")), &dictionary.GetEntry(tagValueEnum(6430)));
+    });
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(&next, first);  // taken over, not built again
+        EXPECT_TRUE(next.IsAsBuilt());
+        EXPECT_EQ(next.GetNumberOfEntries(), built);
+        EXPECT_EQ(next.FindEntry(madeEnum), nullptr);
+        EXPECT_FALSE(next.DoesValueNameExist(media, name));
+        const ValueDictionaryEntry& letter = next.GetEntry(tagValueEnum(6430));
+        EXPECT_EQ(letter.GetDisplayString(), loadedDisplay);
+        EXPECT_EQ(letter.GetFeatures().GetNumberOfFeatures(), loadedOwners);
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(46), u"na-letter"), nullptr);
+        if (next.HasValuesForFeature(tagFeatureEnum(46))) {
+            for (const ValueDictionaryEntry* entry : next.GetEntriesForFeature(tagFeatureEnum(46)))
+                EXPECT_NE(entry, &letter);
+        }
+        // Made anew here, under the number the process gave it.
+        ValueId again;
+        ASSERT_NO_THROW(again = ValueId::CreateNewValue(media, name, VALUE_ANY));
+        EXPECT_EQ(again.GetValueEnum(), madeEnum);
+        EXPECT_EQ(again.GetValueName(), name);
+    });
+    // What the second thread made goes with its end too.
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(next.FindEntry(madeEnum), nullptr);
+        EXPECT_EQ(next.GetNumberOfEntries(), built);
+    });
 }
 
 // A dictionary that took an entry at run time is not left: the next thread
