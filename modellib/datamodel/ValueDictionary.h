@@ -46,12 +46,16 @@ public:
     // The row of a generated value number, or -1.
     int32_t GetRowOfValue(int32_t valueEnum) const noexcept;
     uint32_t GetOwnerCount(size_t row) const noexcept { return m_vOwnerCounts[row]; }
+    // The rows that list no owner, in table order: as loaded, their one key
+    // (of any feature) is no shared key.
+    const std::vector<uint32_t>& GetRowsWithoutOwners() const noexcept { return m_vRowsWithoutOwners; }
 
 private:
     GeneratedValueNameKeys();
 
     std::vector<int32_t> m_vRowOfValue;  // from kFirstTableValueEnum on
     std::vector<uint32_t> m_vOwnerCounts;
+    std::vector<uint32_t> m_vRowsWithoutOwners;
 };
 
 // The keys of the generated rows' own owners are answered from the shared
@@ -83,6 +87,12 @@ public:
     // passing over the entries whose every key part is a shared key (the
     // generated rows as loaded), which would add nothing.
     void FillFrom(const ValueEnumIndex& owning);
+    // The same fill for a dictionary whose every change since the generated
+    // rows were loaded is known: only the rows without owners, the rows
+    // changed (rowChanged: per row) and the entries added can have keys of
+    // their own, and only those are visited.
+    void FillFromChanges(const std::vector<std::pair<ValueDictionaryEntry*, ValueDictionaryEntry>>& changedRows,
+                         const std::vector<bool>& rowChanged, const std::vector<ValueDictionaryEntry*>& added);
 
 private:
     bool MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept;
@@ -90,6 +100,8 @@ private:
 
     // The generated row whose own owner key part n of the entry is, if any.
     bool IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept;
+    // Some key part of the stored entry is not a shared key.
+    bool HasKeysOfItsOwn(const ValueDictionaryEntry& stored) const noexcept;
 
     std::vector<int32_t> m_vOwnKeyFeatures;  // sorted: the features of the keys in the index's own table
     bool m_bOwnKeysOfAnyFeature = false;     // a key of the own table that names none of its entry's features
