@@ -245,6 +245,10 @@ CoreDllPerThreadStorage::~CoreDllPerThreadStorage()
 
 const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::InternAttributeId(uint64_t comparisonKey)
 {
+    // A model interns some hundred entries: room for them at once rather
+    // than step by step.
+    if (m_oInternedAttributeIds.empty())
+        m_oInternedAttributeIds.reserve(kInitialInternedEntries);
     auto found = m_oInternedAttributeIds.find(comparisonKey);
     if (found == m_oInternedAttributeIds.end()) {
         InternedAttributeIdPtr made(SettingIdWithContext::CreateEntry(comparisonKey).release());
@@ -254,13 +258,15 @@ const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::
     const InternedAttributeIdPtr* interned = &found->second;
     const uint32_t low = static_cast<uint32_t>(comparisonKey);
     const uint32_t value = static_cast<uint32_t>(comparisonKey >> 32);
+    // The index tables take their full size on first use (one clearing of
+    // each, no regrowing).
     if (low == kFeatureKeyLow && value < kIndexedFeatures) {
         if (value >= m_vInternedFeatures.size())
-            m_vInternedFeatures.resize(value + 1, nullptr);
+            m_vInternedFeatures.resize(kIndexedFeatures, nullptr);
         m_vInternedFeatures[value] = interned;
     } else if (low == kItemKeyLow && (value & 0xFFFu) == 0 && (value >> 12) < kIndexedItems) {
         if ((value >> 12) >= m_vInternedItems.size())
-            m_vInternedItems.resize((value >> 12) + 1, nullptr);
+            m_vInternedItems.resize(kIndexedItems, nullptr);
         m_vInternedItems[value >> 12] = interned;
     }
     return *interned;

@@ -175,6 +175,7 @@ private:
     static constexpr uint32_t kItemKeyLow = uint32_t(AttributeId::E_LIST_OF_VALUES_ITEM_ID) << 29;
     static constexpr uint32_t kIndexedFeatures = 4096;
     static constexpr uint32_t kIndexedItems = 256;
+    static constexpr size_t kInitialInternedEntries = 256;
     const InternedAttributeIdPtr& InternAttributeId(uint64_t comparisonKey);
 
     static int ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept;
