@@ -72,11 +72,18 @@ void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(
 // dictionary at a time (the lock hands it over); its blocks outlive the pools
 // of the thread that made them and go to the pools of the thread that frees
 // them.
+//
+// The interned entries of the settings keys are left the same way: each
+// entry is made from its key alone (CreateEntry) and never changed, so it
+// serves any thread; a thread leaves them only when its table is the only
+// holder of every one (no model keeps a copy that another thread could
+// count up or down), and only one thread holds them at a time.
 struct LeftDictionaries {
     std::mutex lock;
     FeatureDictionary* feature = nullptr;
     ValueDictionary* value = nullptr;
     CapabilityDictionary* capability = nullptr;
+    void* interned = nullptr;  // CoreDllPerThreadStorage::InternedEntries
 };
 constinit LeftDictionaries s_oLeftDictionaries;
 
@@ -124,9 +131,14 @@ D* LeaveOrGiveBack(D* LeftDictionaries::*slot, D* dictionary) noexcept
     return nullptr;
 }
 
-// Destroys the kept dictionaries (unload), on the calling thread's pools.
+void (*s_pfnDestroyLeftInterned)(void*) noexcept = nullptr;
+
+// Destroys the kept dictionaries and interned entries (unload), on the
+// calling thread's pools.
 void DestroyLeftDictionaries() noexcept
 {
+    if (void* interned = TakeLeft(&LeftDictionaries::interned); interned && s_pfnDestroyLeftInterned)
+        s_pfnDestroyLeftInterned(interned);
     delete TakeLeft(&LeftDictionaries::capability);
     delete TakeLeft(&LeftDictionaries::value);
     delete TakeLeft(&LeftDictionaries::feature);
@@ -245,6 +257,8 @@ CoreDllPerThreadStorage::~CoreDllPerThreadStorage()
 
 const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::InternAttributeId(uint64_t comparisonKey)
 {
+    if (!m_bLeftInternedEntriesAsked)
+        TakeLeftInternedEntries();
     // A model interns some hundred entries: room for them at once rather
     // than step by step.
     if (m_oInternedAttributeIds.empty())
@@ -302,8 +316,56 @@ void CoreDllPerThreadStorage::ReleaseContents() noexcept
     m_oInternedAttributeIds.clear();
 }
 
+void CoreDllPerThreadStorage::TakeLeftInternedEntries() noexcept
+{
+    m_bLeftInternedEntriesAsked = true;
+    if (!m_oInternedAttributeIds.empty())
+        return;
+    auto* left = static_cast<InternedEntries*>(TakeLeft(&LeftDictionaries::interned));
+    if (!left)
+        return;
+    // Moving the containers keeps the map's nodes, to which the index tables point.
+    m_oInternedAttributeIds = std::move(left->entries);
+    m_vInternedFeatures = std::move(left->features);
+    m_vInternedItems = std::move(left->items);
+    delete left;
+}
+
+void CoreDllPerThreadStorage::LeaveInternedEntries() noexcept
+{
+    if (m_oInternedAttributeIds.empty())
+        return;
+    for (const auto& [key, entry] : m_oInternedAttributeIds)
+        if (entry.GetReferenceCount() != 1)
+            return;
+    {
+        std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+        if (s_oLeftDictionaries.interned)
+            return;
+    }
+    InternedEntries* left = new (std::nothrow) InternedEntries;
+    if (!left)
+        return;
+    left->entries = std::move(m_oInternedAttributeIds);
+    left->features = std::move(m_vInternedFeatures);
+    left->items = std::move(m_vInternedItems);
+    m_oInternedAttributeIds.clear();
+    m_vInternedFeatures.clear();
+    m_vInternedItems.clear();
+    {
+        std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+        if (!s_oLeftDictionaries.interned) {
+            s_pfnDestroyLeftInterned = [](void* object) noexcept { delete static_cast<InternedEntries*>(object); };
+            s_oLeftDictionaries.interned = left;
+            return;
+        }
+    }
+    delete left;  // another thread left its entries meanwhile
+}
+
 void CoreDllPerThreadStorage::LeaveDictionaries() noexcept
 {
+    LeaveInternedEntries();
     m_pCapabilityDictionary = LeaveOrGiveBack(&LeftDictionaries::capability, m_pCapabilityDictionary);
     m_pValueDictionary = LeaveOrGiveBack(&LeftDictionaries::value, m_pValueDictionary);
     m_pFeatureDictionary = LeaveOrGiveBack(&LeftDictionaries::feature, m_pFeatureDictionary);

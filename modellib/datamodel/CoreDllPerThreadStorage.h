@@ -178,10 +178,21 @@ private:
     static constexpr size_t kInitialInternedEntries = 256;
     const InternedAttributeIdPtr& InternAttributeId(uint64_t comparisonKey);
 
+    // The interned entries with their index tables, as a thread that ends
+    // leaves them to the next (see the .cpp).
+    struct InternedEntries {
+        std::unordered_map<uint64_t, InternedAttributeIdPtr> entries;
+        std::vector<const InternedAttributeIdPtr*> features;
+        std::vector<const InternedAttributeIdPtr*> items;
+    };
+    void LeaveInternedEntries() noexcept;
+    void TakeLeftInternedEntries() noexcept;
+
     static int ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept;
     void MergePoolsOf(CoreDllPerThreadStorage& other) noexcept;
     // Thread exit: leaves the dictionaries that are as built to the next
-    // thread (see the .cpp); those it cannot leave stay to be destroyed.
+    // thread (see the .cpp); those it cannot leave stay to be destroyed. The
+    // interned entries go with them when nothing else holds one.
     void LeaveDictionaries() noexcept;
     // Destroys everything but the pools, in the order of the destructor.
     void ReleaseContents() noexcept;
@@ -195,6 +206,7 @@ private:
     std::unordered_map<uint64_t, InternedAttributeIdPtr> m_oInternedAttributeIds;
     std::vector<const InternedAttributeIdPtr*> m_vInternedFeatures;
     std::vector<const InternedAttributeIdPtr*> m_vInternedItems;
+    bool m_bLeftInternedEntriesAsked = false;
 };
 
 template <class FIWC>

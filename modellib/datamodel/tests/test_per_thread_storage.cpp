@@ -14,6 +14,8 @@
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/datamodel/ValueId.h"
@@ -286,18 +288,64 @@ TEST(CoreDllPerThreadStorage, DictionaryWithRunTimeEntriesIsNotLeft)
     });
 }
 
+// The interned entries of a thread that ends serve the next thread when the
+// first thread's table was their only holder; a copy kept elsewhere keeps
+// them from being left. Each entry is what its key stands for.
+TEST(CoreDllPerThreadStorage, InternedEntriesHeldOnlyByTheTableServeTheNextThread)
+{
+    const uint64_t sides = SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES));
+    const uint64_t item = SettingIdWithContext::GetComparisonKey(ListOfValuesItemId(0));
+    const uint64_t capability =
+        SettingIdWithContext::GetComparisonKey(CapabilityId(FEATURE_SIDES, CAPTYPE_SUPPORTED_VALUES));
+    struct Seen {
+        const AttributeId* sides;
+        const AttributeId* item;
+        const AttributeId* capability;
+    };
+    auto intern = [&] {
+        return Seen{SettingIdWithContext::InternedEntry(sides).get(), SettingIdWithContext::InternedEntry(item).get(),
+                    SettingIdWithContext::InternedEntry(capability).get()};
+    };
+    Seen first{};
+    OnNewThread([&] { first = intern(); });
+    Seen second{};
+    SettingIdWithContext::EntryPtr kept;
+    OnNewThread([&] {
+        second = intern();
+        EXPECT_TRUE(second.sides->IsEqual(FeatureId(FEATURE_SIDES)));
+        EXPECT_TRUE(second.item->IsEqual(ListOfValuesItemId(0)));
+        EXPECT_TRUE(second.capability->IsEqual(CapabilityId(FEATURE_SIDES, CAPTYPE_SUPPORTED_VALUES)));
+        EXPECT_EQ(SettingIdWithContext::GetComparisonKey(*second.sides), sides);
+        kept = SettingIdWithContext::InternedEntry(sides);  // a holder besides the table
+    });
+    EXPECT_EQ(second.sides, first.sides);
+    EXPECT_EQ(second.item, first.item);
+    EXPECT_EQ(second.capability, first.capability);
+    Seen third{};
+    OnNewThread([&] { third = intern(); });
+    EXPECT_NE(third.sides, kept.get());
+    EXPECT_TRUE(third.sides->IsEqual(*kept));
+    kept.Reset();
+}
+
 // Threads that start together after one has ended: one may take the left
 // dictionaries, the others build their own; no two threads share one.
 TEST(CoreDllPerThreadStorage, LeftDictionariesGoToOneThreadAtATime)
 {
-    OnNewThread([] { CallingThreadDictionaries(); });
+    OnNewThread([] {
+        CallingThreadDictionaries();
+        SettingIdWithContext::InternedEntry(SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES)));
+    });
     constexpr int kThreads = 4;
     std::latch holding(kThreads);
     ThreadDictionaries seen[kThreads] = {};
+    const AttributeId* interned[kThreads] = {};
+    const uint64_t sides = SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES));
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
             seen[i] = CallingThreadDictionaries();
+            interned[i] = SettingIdWithContext::InternedEntry(sides).get();
             EXPECT_EQ(seen[i].feature->GetNumberOfEntries(), 1275u);
             EXPECT_TRUE(FeatureId(FEATURE_JOB_LEVEL).GetUniqueName().GetLength() > 0);
             holding.arrive_and_wait();
@@ -309,6 +357,7 @@ TEST(CoreDllPerThreadStorage, LeftDictionariesGoToOneThreadAtATime)
             EXPECT_NE(seen[i].feature, seen[j].feature);
             EXPECT_NE(seen[i].value, seen[j].value);
             EXPECT_NE(seen[i].capability, seen[j].capability);
+            EXPECT_NE(interned[i], interned[j]);
         }
 }
 
