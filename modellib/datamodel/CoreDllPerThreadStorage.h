@@ -127,7 +127,8 @@ public:
     // The interned entry object of a settings key's entry, by the entry's
     // comparison key (SettingIdWithContext::GetComparisonKey): one immutable
     // object per entry, made on first use and kept until the storage object
-    // goes. Features and small item indexes are found by index.
+    // goes (or taken over from a thread that ended, see LeaveDictionaries).
+    // Features and small item indexes are found by index.
     using InternedAttributeIdPtr = SharedPtr<AttributeId, AttributeIdCompare>;
     const InternedAttributeIdPtr& GetInternedAttributeId(uint64_t comparisonKey)
     {
