@@ -65,16 +65,25 @@ void OnThreadExit(void*) { CoreDllPerThreadStorage::ReleaseCallingThreadStorage(
 // The dictionaries a thread left as they were built, for the next thread that
 // needs one: every thread builds the same ones from the generated tables, and
 // a thread that ends mostly has one to leave. One of each kind is kept; a
-// dictionary that took entries at run time is destroyed with its thread, so a
-// taker never sees what another thread added. Only one thread holds a
+// feature or capability dictionary that took entries at run time is destroyed
+// with its thread, and a value dictionary is first put back as built (what
+// the thread added taken out, what it changed restored), so a taker never
+// sees what another thread added or changed. Only one thread holds a
 // dictionary at a time (the lock hands it over); its blocks outlive the pools
 // of the thread that made them and go to the pools of the thread that frees
 // them.
+//
+// The interned entries of the settings keys are left the same way: each
+// entry is made from its key alone (CreateEntry) and never changed, so it
+// serves any thread; a thread leaves them only when its table is the only
+// holder of every one (no model keeps a copy that another thread could
+// count up or down), and only one thread holds them at a time.
 struct LeftDictionaries {
     std::mutex lock;
     FeatureDictionary* feature = nullptr;
     ValueDictionary* value = nullptr;
     CapabilityDictionary* capability = nullptr;
+    void* interned = nullptr;  // CoreDllPerThreadStorage::InternedEntries
 };
 constinit LeftDictionaries s_oLeftDictionaries;
 
@@ -85,19 +94,36 @@ D* TakeLeft(D* LeftDictionaries::*slot) noexcept
     return std::exchange(s_oLeftDictionaries.*slot, nullptr);
 }
 
-// Keeps the dictionary for the next thread when it is as built and no other is
-// kept; otherwise hands it back to be destroyed.
+// Whether the dictionary can be had as built; if so it is made so.
+template <class D>
+bool MayBeLeft(const D& dictionary) noexcept
+{
+    return dictionary.IsAsBuilt();
+}
+bool MayBeLeft(const ValueDictionary&) noexcept { return true; }
+
+template <class D>
+bool PutBackAsBuilt(D& dictionary) noexcept
+{
+    dictionary.DestroyIndexesMadeOnUse();
+    return true;
+}
+bool PutBackAsBuilt(ValueDictionary& dictionary) noexcept { return dictionary.RestoreAsBuilt(); }
+
+// Keeps the dictionary for the next thread when it is (or can be put back) as
+// built and no other is kept; otherwise hands it back to be destroyed.
 template <class D>
 D* LeaveOrGiveBack(D* LeftDictionaries::*slot, D* dictionary) noexcept
 {
-    if (!dictionary || !dictionary->IsAsBuilt())
+    if (!dictionary || !MayBeLeft(*dictionary))
         return dictionary;
     {
         std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
         if (s_oLeftDictionaries.*slot)
             return dictionary;
     }
-    dictionary->DestroyIndexesMadeOnUse();
+    if (!PutBackAsBuilt(*dictionary))
+        return dictionary;
     std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
     if (s_oLeftDictionaries.*slot)
         return dictionary;
@@ -105,9 +131,14 @@ D* LeaveOrGiveBack(D* LeftDictionaries::*slot, D* dictionary) noexcept
     return nullptr;
 }
 
-// Destroys the kept dictionaries (unload), on the calling thread's pools.
+void (*s_pfnDestroyLeftInterned)(void*) noexcept = nullptr;
+
+// Destroys the kept dictionaries and interned entries (unload), on the
+// calling thread's pools.
 void DestroyLeftDictionaries() noexcept
 {
+    if (void* interned = TakeLeft(&LeftDictionaries::interned); interned && s_pfnDestroyLeftInterned)
+        s_pfnDestroyLeftInterned(interned);
     delete TakeLeft(&LeftDictionaries::capability);
     delete TakeLeft(&LeftDictionaries::value);
     delete TakeLeft(&LeftDictionaries::feature);
@@ -226,6 +257,12 @@ CoreDllPerThreadStorage::~CoreDllPerThreadStorage()
 
 const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::InternAttributeId(uint64_t comparisonKey)
 {
+    if (!m_bLeftInternedEntriesAsked)
+        TakeLeftInternedEntries();
+    // A model interns some hundred entries: room for them at once rather
+    // than step by step.
+    if (m_oInternedAttributeIds.empty())
+        m_oInternedAttributeIds.reserve(kInitialInternedEntries);
     auto found = m_oInternedAttributeIds.find(comparisonKey);
     if (found == m_oInternedAttributeIds.end()) {
         InternedAttributeIdPtr made(SettingIdWithContext::CreateEntry(comparisonKey).release());
@@ -235,13 +272,15 @@ const CoreDllPerThreadStorage::InternedAttributeIdPtr& CoreDllPerThreadStorage::
     const InternedAttributeIdPtr* interned = &found->second;
     const uint32_t low = static_cast<uint32_t>(comparisonKey);
     const uint32_t value = static_cast<uint32_t>(comparisonKey >> 32);
+    // The index tables take their full size on first use (one clearing of
+    // each, no regrowing).
     if (low == kFeatureKeyLow && value < kIndexedFeatures) {
         if (value >= m_vInternedFeatures.size())
-            m_vInternedFeatures.resize(value + 1, nullptr);
+            m_vInternedFeatures.resize(kIndexedFeatures, nullptr);
         m_vInternedFeatures[value] = interned;
     } else if (low == kItemKeyLow && (value & 0xFFFu) == 0 && (value >> 12) < kIndexedItems) {
         if ((value >> 12) >= m_vInternedItems.size())
-            m_vInternedItems.resize((value >> 12) + 1, nullptr);
+            m_vInternedItems.resize(kIndexedItems, nullptr);
         m_vInternedItems[value >> 12] = interned;
     }
     return *interned;
@@ -277,8 +316,56 @@ void CoreDllPerThreadStorage::ReleaseContents() noexcept
     m_oInternedAttributeIds.clear();
 }
 
+void CoreDllPerThreadStorage::TakeLeftInternedEntries() noexcept
+{
+    m_bLeftInternedEntriesAsked = true;
+    if (!m_oInternedAttributeIds.empty())
+        return;
+    auto* left = static_cast<InternedEntries*>(TakeLeft(&LeftDictionaries::interned));
+    if (!left)
+        return;
+    // Moving the containers keeps the map's nodes, to which the index tables point.
+    m_oInternedAttributeIds = std::move(left->entries);
+    m_vInternedFeatures = std::move(left->features);
+    m_vInternedItems = std::move(left->items);
+    delete left;
+}
+
+void CoreDllPerThreadStorage::LeaveInternedEntries() noexcept
+{
+    if (m_oInternedAttributeIds.empty())
+        return;
+    for (const auto& [key, entry] : m_oInternedAttributeIds)
+        if (entry.GetReferenceCount() != 1)
+            return;
+    {
+        std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+        if (s_oLeftDictionaries.interned)
+            return;
+    }
+    InternedEntries* left = new (std::nothrow) InternedEntries;
+    if (!left)
+        return;
+    left->entries = std::move(m_oInternedAttributeIds);
+    left->features = std::move(m_vInternedFeatures);
+    left->items = std::move(m_vInternedItems);
+    m_oInternedAttributeIds.clear();
+    m_vInternedFeatures.clear();
+    m_vInternedItems.clear();
+    {
+        std::lock_guard<std::mutex> guard(s_oLeftDictionaries.lock);
+        if (!s_oLeftDictionaries.interned) {
+            s_pfnDestroyLeftInterned = [](void* object) noexcept { delete static_cast<InternedEntries*>(object); };
+            s_oLeftDictionaries.interned = left;
+            return;
+        }
+    }
+    delete left;  // another thread left its entries meanwhile
+}
+
 void CoreDllPerThreadStorage::LeaveDictionaries() noexcept
 {
+    LeaveInternedEntries();
     m_pCapabilityDictionary = LeaveOrGiveBack(&LeftDictionaries::capability, m_pCapabilityDictionary);
     m_pValueDictionary = LeaveOrGiveBack(&LeftDictionaries::value, m_pValueDictionary);
     m_pFeatureDictionary = LeaveOrGiveBack(&LeftDictionaries::feature, m_pFeatureDictionary);

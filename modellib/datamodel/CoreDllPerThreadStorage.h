@@ -127,7 +127,8 @@ public:
     // The interned entry object of a settings key's entry, by the entry's
     // comparison key (SettingIdWithContext::GetComparisonKey): one immutable
     // object per entry, made on first use and kept until the storage object
-    // goes. Features and small item indexes are found by index.
+    // goes (or taken over from a thread that ended, see LeaveDictionaries).
+    // Features and small item indexes are found by index.
     using InternedAttributeIdPtr = SharedPtr<AttributeId, AttributeIdCompare>;
     const InternedAttributeIdPtr& GetInternedAttributeId(uint64_t comparisonKey)
     {
@@ -175,12 +176,24 @@ private:
     static constexpr uint32_t kItemKeyLow = uint32_t(AttributeId::E_LIST_OF_VALUES_ITEM_ID) << 29;
     static constexpr uint32_t kIndexedFeatures = 4096;
     static constexpr uint32_t kIndexedItems = 256;
+    static constexpr size_t kInitialInternedEntries = 256;
     const InternedAttributeIdPtr& InternAttributeId(uint64_t comparisonKey);
+
+    // The interned entries with their index tables, as a thread that ends
+    // leaves them to the next (see the .cpp).
+    struct InternedEntries {
+        std::unordered_map<uint64_t, InternedAttributeIdPtr> entries;
+        std::vector<const InternedAttributeIdPtr*> features;
+        std::vector<const InternedAttributeIdPtr*> items;
+    };
+    void LeaveInternedEntries() noexcept;
+    void TakeLeftInternedEntries() noexcept;
 
     static int ConstantFeatureIdWithContextSlot(DataModelIds::tagFeatureEnum featureEnum) noexcept;
     void MergePoolsOf(CoreDllPerThreadStorage& other) noexcept;
     // Thread exit: leaves the dictionaries that are as built to the next
-    // thread (see the .cpp); those it cannot leave stay to be destroyed.
+    // thread (see the .cpp); those it cannot leave stay to be destroyed. The
+    // interned entries go with them when nothing else holds one.
     void LeaveDictionaries() noexcept;
     // Destroys everything but the pools, in the order of the destructor.
     void ReleaseContents() noexcept;
@@ -194,6 +207,7 @@ private:
     std::unordered_map<uint64_t, InternedAttributeIdPtr> m_oInternedAttributeIds;
     std::vector<const InternedAttributeIdPtr*> m_vInternedFeatures;
     std::vector<const InternedAttributeIdPtr*> m_vInternedItems;
+    bool m_bLeftInternedEntriesAsked = false;
 };
 
 template <class FIWC>

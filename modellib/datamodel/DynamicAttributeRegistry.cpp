@@ -93,8 +93,13 @@ void DynamicAttributeRegistry::RecordValueOfFeature(DataModelIds::tagFeatureEnum
 {
     OwnedCriticalResource owner(ValueId::m_soStringMapResource, "dynamicattributeregistry", __LINE__);
     Maps& maps = ValueMaps();
-    maps.numberOfName.emplace(ValueKey(feature, name), value);
-    maps.nameOfNumber.emplace(value, std::u16string(name.View()));
+    // Mostly recorded already (every thread that makes the value records it
+    // again): nothing is made for a key that is present.
+    std::u16string key = ValueKey(feature, name);
+    if (maps.numberOfName.find(key) == maps.numberOfName.end())
+        maps.numberOfName.emplace(std::move(key), value);
+    if (maps.nameOfNumber.find(value) == maps.nameOfNumber.end())
+        maps.nameOfNumber.emplace(value, std::u16string(name.View()));
 }
 
 int32_t DynamicAttributeRegistry::FindFeatureNumber(const CKString& name)

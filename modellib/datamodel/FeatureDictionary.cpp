@@ -152,14 +152,26 @@ void FeatureNameIndex::AddIndexEntry(FeatureDictionaryEntry* entry, const CKStri
     Base::AddIndexEntry(entry, key);
 }
 
-void FeatureNameIndex::FillFrom(const FeatureEnumIndex& owning)
+namespace {
+constinit AsBuiltFillRecord s_oAsBuiltNameFill;
+} // namespace
+
+void FeatureNameIndex::FillFrom(const FeatureEnumIndex& owning, bool asBuilt)
 {
-    owning.ForEachEntry([this](const FeatureDictionaryEntry& stored) {
-        const unsigned parts = HasNameForDefaults(stored) ? 2 : 1;
-        if (IsGeneratedKey(stored, parts - 1))
-            return;  // every part is a shared key: nothing to add
-        AddEveryPart(stored);
-    });
+    auto fill = [this, &owning](auto note) {
+        owning.ForEachEntry([this, &note](const FeatureDictionaryEntry& stored) {
+            const unsigned parts = HasNameForDefaults(stored) ? 2 : 1;
+            if (IsGeneratedKey(stored, parts - 1))
+                return;  // every part is a shared key: nothing to add
+            const int32_t row = m_rShared.GetRowOfFeature(stored.GetFeatureEnum());
+            note(row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &stored ? row : -1);
+            AddEveryPart(stored);
+        });
+    };
+    if (asBuilt)
+        FillAsBuilt(s_oAsBuiltNameFill, fill);
+    else
+        fill([](int32_t) {});
 }
 
 FeatureDictionary::FeatureDictionary() : m_oDictionary(u"Dictionary<class FeatureDictionaryEntry>")
@@ -196,7 +208,7 @@ FeatureNameIndex& FeatureDictionary::MakeFeatureNameIndex()
 {
     {
         auto index = std::make_unique<FeatureNameIndex>(m_vRows);
-        index->FillFrom(*m_pFeatureEnumIndex);
+        index->FillFrom(*m_pFeatureEnumIndex, !m_bAltered);
         m_pFeatureNameIndex = static_cast<FeatureNameIndex*>(m_oDictionary.AddFilledIndexUnlocked(std::move(index)));
     }
     return *m_pFeatureNameIndex;

@@ -78,7 +78,10 @@ public:
 
     // Fills the index from the owning index as Dictionary::AddIndex would,
     // passing over the generated rows as loaded, whose keys are all shared.
-    void FillFrom(const FeatureEnumIndex& owning);
+    // asBuilt: the dictionary holds the generated rows as loaded and nothing
+    // else, so the rows an earlier fill of such a dictionary gave keys of
+    // their own are the ones to visit.
+    void FillFrom(const FeatureEnumIndex& owning, bool asBuilt);
 
 private:
     // Whether key part n of the entry is a shared key of its generated row.

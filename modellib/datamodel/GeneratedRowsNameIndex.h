@@ -5,8 +5,10 @@
 // resolved to this thread's entry of that row; the index's own table holds
 // only what this thread added. Both never hold the same key.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "modellib/datamodel/DictionaryHashTable.h"
@@ -31,6 +33,33 @@ protected:
     ~GeneratedNameKeyTable() = default;
 
     DictionaryHashTable<CKString, uint32_t, CKStringHashTraits> m_oKeys;  // row + 1
+};
+
+// The generated rows to which a name index made on a dictionary as built
+// gives keys of its own (the rows' other keys are shared), in the order of
+// that fill. Every dictionary as built holds the same rows in the same
+// order, so the first such fill of the process records them and later ones
+// visit only those rows, in that order. Published once and never freed (a
+// thread may make an index while the library unloads); read without a lock.
+class AsBuiltFillRecord {
+public:
+    constexpr AsBuiltFillRecord() noexcept = default;
+    AsBuiltFillRecord(const AsBuiltFillRecord&) = delete;
+    AsBuiltFillRecord& operator=(const AsBuiltFillRecord&) = delete;
+
+    // The recorded rows, or null while no fill has been recorded.
+    const std::vector<uint32_t>* Get() const noexcept { return m_pRows.load(std::memory_order_acquire); }
+    // Records the rows of a fill unless another fill's are recorded already.
+    void Publish(std::vector<uint32_t>&& rows)
+    {
+        auto made = std::make_unique<const std::vector<uint32_t>>(std::move(rows));
+        const std::vector<uint32_t>* expected = nullptr;
+        if (m_pRows.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+            made.release();
+    }
+
+private:
+    std::atomic<const std::vector<uint32_t>*> m_pRows{nullptr};
 };
 
 template <class Entry, class SharedKeys>
@@ -103,6 +132,30 @@ protected:
             this->AddIndexEntry(entry, part, more);
             ++part;
         }
+    }
+
+    // The fill of an index made on a dictionary as built: from the record
+    // when there is one; otherwise fill (note) runs, calling note (row) for
+    // each entry it gives keys of their own (row: its generated row, -1 for
+    // none), and the rows noted are published once it has run to the end.
+    template <class Fill>
+    void FillAsBuilt(AsBuiltFillRecord& record, Fill fill)
+    {
+        if (const std::vector<uint32_t>* rows = record.Get()) {
+            for (uint32_t row : *rows)
+                AddEveryPart(*m_rRows[row]);
+            return;
+        }
+        std::vector<uint32_t> rows;
+        bool recordable = true;
+        fill([&rows, &recordable](int32_t row) {
+            if (row < 0)
+                recordable = false;
+            else if (recordable)
+                rows.push_back(static_cast<uint32_t>(row));
+        });
+        if (recordable)
+            record.Publish(std::move(rows));
     }
 
     const SharedKeys& m_rShared;

@@ -41,8 +41,8 @@ std::string AddKeyFunctionName()
 class NameKeySink : public ValueRowSink {
 public:
     NameKeySink(DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& keys, std::vector<int32_t>& rowOfValue,
-                std::vector<uint32_t>& ownerCounts) noexcept
-        : m_rKeys(keys), m_rRowOfValue(rowOfValue), m_rOwnerCounts(ownerCounts)
+                std::vector<uint32_t>& ownerCounts, std::vector<uint32_t>& rowsWithoutOwners) noexcept
+        : m_rKeys(keys), m_rRowOfValue(rowOfValue), m_rOwnerCounts(ownerCounts), m_rRowsWithoutOwners(rowsWithoutOwners)
     {
     }
     void AddValueRow(const ValueTableRow& row) override
@@ -53,6 +53,8 @@ public:
         const DictionaryName name = DictionaryName::SharedOr(shared, row.name);
         const uint32_t owners = row.owners ? row.owners->featureCount : 0;
         m_rOwnerCounts.push_back(owners);
+        if (owners == 0)
+            m_rRowsWithoutOwners.push_back(ordinal);
         const size_t slot = static_cast<size_t>(row.valueEnum - VocabularyIds::kFirstTableValueEnum);
         if (slot < m_rRowOfValue.size())
             m_rRowOfValue[slot] = static_cast<int32_t>(ordinal);
@@ -71,6 +73,7 @@ private:
     DictionaryHashTable<CKString, uint32_t, CKStringHashTraits>& m_rKeys;
     std::vector<int32_t>& m_rRowOfValue;
     std::vector<uint32_t>& m_rOwnerCounts;
+    std::vector<uint32_t>& m_rRowsWithoutOwners;
 };
 
 } // namespace
@@ -80,7 +83,7 @@ GeneratedValueNameKeys::GeneratedValueNameKeys()
 {
     m_oKeys.Reserve(kValueTableRowCount * 3);
     m_vOwnerCounts.reserve(kValueTableRowCount);
-    NameKeySink sink(m_oKeys, m_vRowOfValue, m_vOwnerCounts);
+    NameKeySink sink(m_oKeys, m_vRowOfValue, m_vOwnerCounts, m_vRowsWithoutOwners);
     ValDictionary(sink).AddAllEntries();
 }
 
@@ -103,17 +106,39 @@ bool ValueNameIndex::IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned 
            part < m_rShared.GetOwnerCount(static_cast<size_t>(row));
 }
 
+bool ValueNameIndex::HasKeysOfItsOwn(const ValueDictionaryEntry& stored) const noexcept
+{
+    // Parts visited: one per owning feature, and one (of any feature) when there is none.
+    const uint32_t parts = std::max<uint32_t>(1, stored.GetFeatures().GetNumberOfFeatures());
+    const int32_t row = m_rShared.GetRowOfValue(stored.GetValueEnum());
+    return !(row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &stored &&
+             parts <= m_rShared.GetOwnerCount(static_cast<size_t>(row)));
+}
+
 void ValueNameIndex::FillFrom(const ValueEnumIndex& owning)
 {
     owning.ForEachEntry([this](const ValueDictionaryEntry& stored) {
-        // Parts visited: one per owning feature, and one (of any feature) when there is none.
-        const uint32_t parts = std::max<uint32_t>(1, stored.GetFeatures().GetNumberOfFeatures());
-        const int32_t row = m_rShared.GetRowOfValue(stored.GetValueEnum());
-        if (row >= 0 && static_cast<size_t>(row) < m_rRows.size() && m_rRows[row] == &stored &&
-            parts <= m_rShared.GetOwnerCount(static_cast<size_t>(row)))
-            return;
-        AddEveryPart(stored);
+        if (HasKeysOfItsOwn(stored))
+            AddEveryPart(stored);
     });
+}
+
+void ValueNameIndex::FillFromChanges(
+    const std::vector<std::pair<ValueDictionaryEntry*, ValueDictionaryEntry>>& changedRows,
+    const std::vector<bool>& rowChanged, const std::vector<ValueDictionaryEntry*>& added)
+{
+    for (uint32_t row : m_rShared.GetRowsWithoutOwners()) {
+        if (row < m_rRows.size() && (row >= rowChanged.size() || !rowChanged[row]) && HasKeysOfItsOwn(*m_rRows[row]))
+            AddEveryPart(*m_rRows[row]);
+    }
+    for (const auto& changed : changedRows) {
+        if (HasKeysOfItsOwn(*changed.first))
+            AddEveryPart(*changed.first);
+    }
+    for (const ValueDictionaryEntry* entry : added) {
+        if (HasKeysOfItsOwn(*entry))
+            AddEveryPart(*entry);
+    }
 }
 
 ValueDictionaryEntry* ValueNameIndex::AddIndexEntry(ValueDictionaryEntry* entry, unsigned part, bool& more)
@@ -220,7 +245,10 @@ ValueNameIndex& ValueDictionary::MakeValueNameIndex()
 {
     {
         auto index = std::make_unique<ValueNameIndex>(m_vRows);
-        index->FillFrom(*m_pValueEnumIndex);
+        if (m_bRestorable)
+            index->FillFromChanges(m_vLoadedContents, m_vRowKept, m_vAddedEntries);
+        else
+            index->FillFrom(*m_pValueEnumIndex);
         m_pValueNameIndex = static_cast<ValueNameIndex*>(m_oDictionary.AddFilledIndexUnlocked(std::move(index)));
     }
     return *m_pValueNameIndex;
@@ -283,16 +311,68 @@ void ValueDictionary::DestroyIndexesMadeOnUse() noexcept
     m_oDictionary.DestroyIndexUnlocked(std::exchange(m_pValueNameIndex, nullptr));
 }
 
+void ValueDictionary::KeepLoadedContents(const ValueDictionaryEntry& stored) noexcept
+{
+    const int32_t row = GeneratedValueNameKeys::Get().GetRowOfValue(stored.GetValueEnum());
+    if (row < 0 || static_cast<size_t>(row) >= m_vRows.size() || m_vRows[row] != &stored)
+        return;  // added at run time
+    try {
+        if (m_vRowKept.empty())
+            m_vRowKept.resize(m_vRows.size(), false);
+        if (m_vRowKept[row])
+            return;
+        m_vLoadedContents.emplace_back(m_vRows[row], stored);
+        m_vRowKept[row] = true;
+    } catch (...) {
+        m_bRestorable = false;
+    }
+}
+
+bool ValueDictionary::RestoreAsBuilt() noexcept
+{
+    if (!m_bRestorable)
+        return false;
+    DestroyIndexesMadeOnUse();
+    if (!m_bAltered)
+        return true;
+    try {
+        for (auto& [entry, loaded] : m_vLoadedContents)
+            *entry = loaded;
+    } catch (...) {
+        m_bRestorable = false;
+        return false;
+    }
+    for (ValueDictionaryEntry* entry : m_vAddedEntries) {
+        m_pValueEnumIndex->RemoveKeyNode(entry->GetValueEnum(), entry);
+        delete entry;
+    }
+    m_vAddedEntries.clear();
+    m_vLoadedContents.clear();
+    m_vRowKept.clear();
+    m_bAltered = false;
+    return true;
+}
+
 ValueDictionaryEntry* ValueDictionary::AddValueEntry(std::unique_ptr<ValueDictionaryEntry> entry)
 {
     m_bAltered = true;
-    return m_oDictionary.AddEntry(std::move(entry));
+    try {
+        m_vAddedEntries.reserve(m_vAddedEntries.size() + 1);
+    } catch (...) {
+        m_bRestorable = false;
+    }
+    ValueDictionaryEntry* stored = m_oDictionary.AddEntry(std::move(entry));
+    if (stored && m_bRestorable)
+        m_vAddedEntries.push_back(stored);
+    return stored;
 }
 
 ValueDictionaryEntry& ValueDictionary::UpdateEntry(const ValueDictionaryEntry& oldEntry,
                                                    const ValueDictionaryEntry& replacement)
 {
     m_bAltered = true;
+    if (ValueDictionaryEntry* stored = m_pValueEnumIndex->FindEntry(oldEntry.GetValueEnum()))
+        KeepLoadedContents(*stored);
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
 }
 
@@ -320,6 +400,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
             m_pValueFeatureEnumIndex->AddIndexEntry(&target, featureEnum);
             featureAdded = true;
         }
+        KeepLoadedContents(target);
         target = replacement;
     } catch (...) {
         if (featureAdded)

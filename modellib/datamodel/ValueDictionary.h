@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
@@ -45,12 +46,16 @@ public:
     // The row of a generated value number, or -1.
     int32_t GetRowOfValue(int32_t valueEnum) const noexcept;
     uint32_t GetOwnerCount(size_t row) const noexcept { return m_vOwnerCounts[row]; }
+    // The rows that list no owner, in table order: as loaded, their one key
+    // (of any feature) is no shared key.
+    const std::vector<uint32_t>& GetRowsWithoutOwners() const noexcept { return m_vRowsWithoutOwners; }
 
 private:
     GeneratedValueNameKeys();
 
     std::vector<int32_t> m_vRowOfValue;  // from kFirstTableValueEnum on
     std::vector<uint32_t> m_vOwnerCounts;
+    std::vector<uint32_t> m_vRowsWithoutOwners;
 };
 
 // The keys of the generated rows' own owners are answered from the shared
@@ -82,6 +87,12 @@ public:
     // passing over the entries whose every key part is a shared key (the
     // generated rows as loaded), which would add nothing.
     void FillFrom(const ValueEnumIndex& owning);
+    // The same fill for a dictionary whose every change since the generated
+    // rows were loaded is known: only the rows without owners, the rows
+    // changed (rowChanged: per row) and the entries added can have keys of
+    // their own, and only those are visited.
+    void FillFromChanges(const std::vector<std::pair<ValueDictionaryEntry*, ValueDictionaryEntry>>& changedRows,
+                         const std::vector<bool>& rowChanged, const std::vector<ValueDictionaryEntry*>& added);
 
 private:
     bool MayHaveOwnKeysOf(DataModelIds::tagFeatureEnum featureEnum) const noexcept;
@@ -89,6 +100,8 @@ private:
 
     // The generated row whose own owner key part n of the entry is, if any.
     bool IsGeneratedKey(const ValueDictionaryEntry& entry, unsigned part) const noexcept;
+    // Some key part of the stored entry is not a shared key.
+    bool HasKeysOfItsOwn(const ValueDictionaryEntry& stored) const noexcept;
 
     std::vector<int32_t> m_vOwnKeyFeatures;  // sorted: the features of the keys in the index's own table
     bool m_bOwnKeysOfAnyFeature = false;     // a key of the own table that names none of its entry's features
@@ -158,9 +171,19 @@ public:
     // Destroys the indexes made on first use, which the next use makes again
     // from the entries: the dictionary is left as its construction made it.
     void DestroyIndexesMadeOnUse() noexcept;
+    // Puts the dictionary back as a new build would make it: the entries
+    // added since go (pointers to them die with them), every generated row's
+    // entry changed since gets its contents as loaded again, and the indexes
+    // made on use are destroyed. False when that cannot be done (the
+    // dictionary may then be part way back and is only fit to be destroyed).
+    bool RestoreAsBuilt() noexcept;
 
 private:
     ValueNameIndex& MakeValueNameIndex();
+    // Keeps the contents of a generated row's entry as loaded before its
+    // first change (nothing for an entry added at run time, which
+    // RestoreAsBuilt takes out whole).
+    void KeepLoadedContents(const ValueDictionaryEntry& stored) noexcept;
 
     class Loader : public ValueRowSink {
     public:
@@ -174,6 +197,13 @@ private:
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
     bool m_bAltered = false;
+    // What RestoreAsBuilt undoes: the entries added, and the generated rows'
+    // entries changed with their contents as loaded (m_vRowKept: per row,
+    // kept already). m_bRestorable goes false when a record could not be kept.
+    std::vector<ValueDictionaryEntry*> m_vAddedEntries;
+    std::vector<std::pair<ValueDictionaryEntry*, ValueDictionaryEntry>> m_vLoadedContents;
+    std::vector<bool> m_vRowKept;
+    bool m_bRestorable = true;
     std::vector<ValueDictionaryEntry*> m_vRows;  // the generated rows' entries, in table order
     ValueEnumIndex* m_pValueEnumIndex = nullptr;
     ValueNameIndex* m_pValueNameIndex = nullptr;

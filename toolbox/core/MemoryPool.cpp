@@ -50,8 +50,18 @@ GlobalMemoryPoolManager::~GlobalMemoryPoolManager() {
     m_vRecycledFreeLists.shrink_to_fit();
 }
 
+uint64_t GlobalMemoryPoolManager::OwnerHash(std::u16string_view poolName) noexcept {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the code units
+    for (char16_t unit : poolName) {
+        hash ^= unit;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 bool GlobalMemoryPoolManager::ObtainFreeListForMemoryPool(size_t blockSize, size_t refillCount, void*& head,
-                                                          void*& tail, size_t& count) noexcept {
+                                                          void*& tail, size_t& count,
+                                                          std::u16string_view poolName) noexcept {
     head = tail = nullptr;
     count = 0;
     if (!IsInService() || blockSize < sizeof(void*) || refillCount == 0)
@@ -60,15 +70,26 @@ bool GlobalMemoryPoolManager::ObtainFreeListForMemoryPool(size_t blockSize, size
     if (!IsInService())
         return false;
 
-    // A list that a destroyed pool of this block size left behind.
+    // A list that a destroyed pool of this block size left behind, one of a
+    // pool of the same name first.
+    const uint64_t ownerHash = OwnerHash(poolName);
+    auto found = m_vRecycledFreeLists.end();
     for (auto it = m_vRecycledFreeLists.begin(); it != m_vRecycledFreeLists.end(); ++it) {
         if (it->m_uBlockSize == blockSize && it->m_uCount > 0) {
-            head = it->m_pHead;
-            tail = it->m_pTail;
-            count = it->m_uCount;
-            m_vRecycledFreeLists.erase(it);
-            return true;
+            if (found == m_vRecycledFreeLists.end())
+                found = it;
+            if (it->m_uOwner == ownerHash) {
+                found = it;
+                break;
+            }
         }
+    }
+    if (found != m_vRecycledFreeLists.end()) {
+        head = found->m_pHead;
+        tail = found->m_pTail;
+        count = found->m_uCount;
+        m_vRecycledFreeLists.erase(found);
+        return true;
     }
 
     // A new chunk.
@@ -97,24 +118,19 @@ bool GlobalMemoryPoolManager::ObtainFreeListForMemoryPool(size_t blockSize, size
     return true;
 }
 
-void GlobalMemoryPoolManager::RecycleMemoryPoolFreeList(size_t blockSize, void* head, void* tail,
-                                                        size_t count) noexcept {
+void GlobalMemoryPoolManager::RecycleMemoryPoolFreeList(size_t blockSize, void* head, void* tail, size_t count,
+                                                        std::u16string_view poolName) noexcept {
     if (!head || !tail || count == 0 || !IsInService())
         return;
     OwnedCriticalResource owner(m_oLock, __FILE__, __LINE__, false);
     if (!IsInService())
         return;
-    // Lists of one block size are joined into one.
-    for (RecycledFreeList& list : m_vRecycledFreeLists) {
-        if (list.m_uBlockSize == blockSize) {
-            std::memcpy(tail, &list.m_pHead, sizeof(void*));
-            list.m_pHead = head;
-            list.m_uCount += count;
-            return;
-        }
-    }
+    // Each pool's list is kept apart, also beside lists of the same block
+    // size: several pools of one size (of a thread that ended) each find one
+    // of them again, where one joined list would go whole to the first pool
+    // and the others would take new chunks, thread after thread.
     try {
-        m_vRecycledFreeLists.push_back(RecycledFreeList{blockSize, head, tail, count});
+        m_vRecycledFreeLists.push_back(RecycledFreeList{blockSize, head, tail, count, OwnerHash(poolName)});
     } catch (...) {
         // Out of memory for the bookkeeping: the blocks stay unused in their
         // chunks, which are freed with the manager.
@@ -176,7 +192,7 @@ GlobalMemoryPoolManager& FixedBlockSizeMemoryPool::Manager() const noexcept {
 
 void FixedBlockSizeMemoryPool::RecycleMemoryPoolFreeListWithGlobalMemoryPoolManager() noexcept {
     if (m_pHead)
-        Manager().RecycleMemoryPoolFreeList(m_uBlockSize, m_pHead, m_pTail, m_uFreeBlocks);
+        Manager().RecycleMemoryPoolFreeList(m_uBlockSize, m_pHead, m_pTail, m_uFreeBlocks, m_szName);
     m_pHead = m_pTail = nullptr;
     m_uFreeBlocks = 0;
 }
@@ -226,7 +242,7 @@ bool FixedBlockSizeMemoryPool::Refill() {
     void* head = nullptr;
     void* tail = nullptr;
     size_t count = 0;
-    if (!Manager().ObtainFreeListForMemoryPool(m_uBlockSize, m_uRefillCount, head, tail, count))
+    if (!Manager().ObtainFreeListForMemoryPool(m_uBlockSize, m_uRefillCount, head, tail, count, m_szName))
         return false;
     m_pHead = static_cast<FreeBlock*>(head);
     m_pTail = static_cast<FreeBlock*>(tail);

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #if defined(__has_feature)
@@ -211,12 +212,16 @@ public:
     // `refillCount` blocks. The first pointer of each block links to the
     // next; the last links to null. False (and nothing handed out) when out
     // of service or out of memory.
+    // A list left by a pool of the asking pool's name (poolName) goes first: a
+    // pool of that name on the next thread needs about as many blocks.
     bool ObtainFreeListForMemoryPool(size_t blockSize, size_t refillCount, void*& head, void*& tail,
-                                     size_t& count) noexcept;
+                                     size_t& count, std::u16string_view poolName = {}) noexcept;
 
-    // Takes over a pool's free list (linked as above). Out of service it
-    // does nothing (the blocks belong to chunks already freed or about to be).
-    void RecycleMemoryPoolFreeList(size_t blockSize, void* head, void* tail, size_t count) noexcept;
+    // Takes over a pool's free list (linked as above), kept as a list of its
+    // own that one later pool obtains whole. Out of service it does nothing
+    // (the blocks belong to chunks already freed or about to be).
+    void RecycleMemoryPoolFreeList(size_t blockSize, void* head, void* tail, size_t count,
+                                   std::u16string_view poolName = {}) noexcept;
 
     // Diagnostics.
     size_t GetChunkCount() const noexcept;
@@ -229,7 +234,9 @@ private:
         void* m_pHead;
         void* m_pTail;
         size_t m_uCount;
+        uint64_t m_uOwner;  // hash of the leaving pool's name
     };
+    static uint64_t OwnerHash(std::u16string_view poolName) noexcept;
 
     std::atomic<int32_t> m_iMarker;
     StaticLibCriticalResource& m_oLock;

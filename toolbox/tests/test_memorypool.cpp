@@ -181,6 +181,39 @@ TEST(GlobalMemoryPoolManager, DestroyedPoolsHandTheirFreeListsOn) {
     EXPECT_EQ(m.manager.GetChunkCount(), 2u);
 }
 
+// Pools of one block size that come and go together (the pools of a thread
+// that ends, then of the next thread) each find the list a pool of their
+// name left, and take no new chunks, however often that repeats.
+TEST(GlobalMemoryPoolManager, PoolsOfOneSizeThatComeAgainTakeNoNewChunks) {
+    PrivateManager m;
+    size_t chunks = 0;
+    for (int round = 0; round < 4; ++round) {
+        // The small one asks first; the big one is destroyed first, so its
+        // list is the first one of the size.
+        FixedBlockSizeMemoryPool small(u"Small", 40, 10, true, false, &m.manager);
+        FixedBlockSizeMemoryPool big(u"Big", 40, 10, true, false, &m.manager);
+        std::vector<void*> smallBlocks, bigBlocks;
+        for (int i = 0; i < 2; ++i)
+            smallBlocks.push_back(small.AllocateFromPool(40));
+        for (int i = 0; i < 30; ++i)
+            bigBlocks.push_back(big.AllocateFromPool(40));
+        std::vector<void*> all(smallBlocks);
+        all.insert(all.end(), bigBlocks.begin(), bigBlocks.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << round;
+        if (round == 0)
+            chunks = m.manager.GetChunkCount();
+        EXPECT_EQ(m.manager.GetChunkCount(), chunks) << round;
+        EXPECT_EQ(m.manager.GetRecycledBlockCount(40), 0u) << round;
+        for (void* block : smallBlocks)
+            small.ReturnToPool(block, 40);
+        for (void* block : bigBlocks)
+            big.ReturnToPool(block, 40);
+    }
+    EXPECT_EQ(chunks, 4u);
+    EXPECT_EQ(m.manager.GetRecycledBlockCount(40), 40u);
+}
+
 TEST(GlobalMemoryPoolManager, DoesNothingOnceDestroyed) {
     StaticLibCriticalResource lock;
     alignas(GlobalMemoryPoolManager) unsigned char storage[sizeof(GlobalMemoryPoolManager)];

@@ -14,6 +14,8 @@
 #include "modellib/datamodel/CoreDllPerThreadStorage.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/datamodel/ValueId.h"
@@ -192,8 +194,73 @@ TEST(CoreDllPerThreadStorage, DictionariesAsBuiltServeTheNextThread)
         taken.value->UpdateEntry(letter, replacement);
         EXPECT_EQ(taken.value->FindEntryByName(tagFeatureEnum(46), u"na-letter"), &letter);
     });
-    // Changed: not left to the thread after.
-    OnNewThread([&] { EXPECT_NE(&ValueId::GetValueDictionaryInstance(), left.value); });
+    // Changed there: the thread after finds the entry as loaded again.
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(46), u"na-letter"), nullptr);
+        EXPECT_FALSE(next.GetEntry(tagValueEnum(6430)).GetFeatures().IsFeatureInList(FeatureId(tagFeatureEnum(46))));
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(168), u"na-letter"), &next.GetEntry(tagValueEnum(6430)));
+    });
+}
+
+// A value dictionary that a thread changed is put back as built for the next
+// thread: the values made there, the owners added there and the display
+// strings changed there are not seen there; the ids the first thread made
+// read their entries there while it lives, and the next thread makes the
+// same run-time value again under the same number.
+TEST(CoreDllPerThreadStorage, ChangedValueDictionaryIsPutBackForTheNextThread)
+{
+    const CKString name(u"per-thread-put-back-value");
+    const FeatureId media(tagFeatureEnum(46));
+    ValueDictionary* first = nullptr;
+    size_t built = 0;
+    CKString loadedDisplay;
+    uint32_t loadedOwners = 0;
+    tagValueEnum madeEnum = VALUE_ANY;
+    OnNewThread([&] {
+        ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+        first = &dictionary;
+        built = dictionary.GetNumberOfEntries();
+        const ValueId letter(tagValueEnum(6430));
+        loadedDisplay = letter.GetDisplayString();
+        loadedOwners = letter.GetAssociatedFeatures().GetNumberOfFeatures();
+        letter.ChangeAssociatedDisplayString(CKString(u"Letter, changed"));
+        const ValueId made = ValueId::CreateNewValue(media, name, VALUE_ANY);
+        madeEnum = made.GetValueEnum();
+        ValueId::AssociateFeatureWithValues(media, {&dictionary.GetEntry(tagValueEnum(6430))});
+        EXPECT_FALSE(dictionary.IsAsBuilt());
+        EXPECT_EQ(made.GetValueName(), name);
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(46), name.View()), &dictionary.GetEntry(madeEnum));
+        EXPECT_EQ(letter.GetDisplayString(), CKString(u"Letter, changed"));
+        EXPECT_EQ(&dictionary.GetEntryByName(media, CKString(u"na-letter")), &dictionary.GetEntry(tagValueEnum(6430)));
+    });
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(&next, first);  // taken over, not built again
+        EXPECT_TRUE(next.IsAsBuilt());
+        EXPECT_EQ(next.GetNumberOfEntries(), built);
+        EXPECT_EQ(next.FindEntry(madeEnum), nullptr);
+        EXPECT_FALSE(next.DoesValueNameExist(media, name));
+        const ValueDictionaryEntry& letter = next.GetEntry(tagValueEnum(6430));
+        EXPECT_EQ(letter.GetDisplayString(), loadedDisplay);
+        EXPECT_EQ(letter.GetFeatures().GetNumberOfFeatures(), loadedOwners);
+        EXPECT_EQ(next.FindEntryByName(tagFeatureEnum(46), u"na-letter"), nullptr);
+        if (next.HasValuesForFeature(tagFeatureEnum(46))) {
+            for (const ValueDictionaryEntry* entry : next.GetEntriesForFeature(tagFeatureEnum(46)))
+                EXPECT_NE(entry, &letter);
+        }
+        // Made anew here, under the number the process gave it.
+        ValueId again;
+        ASSERT_NO_THROW(again = ValueId::CreateNewValue(media, name, VALUE_ANY));
+        EXPECT_EQ(again.GetValueEnum(), madeEnum);
+        EXPECT_EQ(again.GetValueName(), name);
+    });
+    // What the second thread made goes with its end too.
+    OnNewThread([&] {
+        ValueDictionary& next = ValueId::GetValueDictionaryInstance();
+        EXPECT_EQ(next.FindEntry(madeEnum), nullptr);
+        EXPECT_EQ(next.GetNumberOfEntries(), built);
+    });
 }
 
 // A dictionary that took an entry at run time is not left: the next thread
@@ -221,18 +288,64 @@ TEST(CoreDllPerThreadStorage, DictionaryWithRunTimeEntriesIsNotLeft)
     });
 }
 
+// The interned entries of a thread that ends serve the next thread when the
+// first thread's table was their only holder; a copy kept elsewhere keeps
+// them from being left. Each entry is what its key stands for.
+TEST(CoreDllPerThreadStorage, InternedEntriesHeldOnlyByTheTableServeTheNextThread)
+{
+    const uint64_t sides = SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES));
+    const uint64_t item = SettingIdWithContext::GetComparisonKey(ListOfValuesItemId(0));
+    const uint64_t capability =
+        SettingIdWithContext::GetComparisonKey(CapabilityId(FEATURE_SIDES, CAPTYPE_SUPPORTED_VALUES));
+    struct Seen {
+        const AttributeId* sides;
+        const AttributeId* item;
+        const AttributeId* capability;
+    };
+    auto intern = [&] {
+        return Seen{SettingIdWithContext::InternedEntry(sides).get(), SettingIdWithContext::InternedEntry(item).get(),
+                    SettingIdWithContext::InternedEntry(capability).get()};
+    };
+    Seen first{};
+    OnNewThread([&] { first = intern(); });
+    Seen second{};
+    SettingIdWithContext::EntryPtr kept;
+    OnNewThread([&] {
+        second = intern();
+        EXPECT_TRUE(second.sides->IsEqual(FeatureId(FEATURE_SIDES)));
+        EXPECT_TRUE(second.item->IsEqual(ListOfValuesItemId(0)));
+        EXPECT_TRUE(second.capability->IsEqual(CapabilityId(FEATURE_SIDES, CAPTYPE_SUPPORTED_VALUES)));
+        EXPECT_EQ(SettingIdWithContext::GetComparisonKey(*second.sides), sides);
+        kept = SettingIdWithContext::InternedEntry(sides);  // a holder besides the table
+    });
+    EXPECT_EQ(second.sides, first.sides);
+    EXPECT_EQ(second.item, first.item);
+    EXPECT_EQ(second.capability, first.capability);
+    Seen third{};
+    OnNewThread([&] { third = intern(); });
+    EXPECT_NE(third.sides, kept.get());
+    EXPECT_TRUE(third.sides->IsEqual(*kept));
+    kept.Reset();
+}
+
 // Threads that start together after one has ended: one may take the left
 // dictionaries, the others build their own; no two threads share one.
 TEST(CoreDllPerThreadStorage, LeftDictionariesGoToOneThreadAtATime)
 {
-    OnNewThread([] { CallingThreadDictionaries(); });
+    OnNewThread([] {
+        CallingThreadDictionaries();
+        SettingIdWithContext::InternedEntry(SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES)));
+    });
     constexpr int kThreads = 4;
     std::latch holding(kThreads);
     ThreadDictionaries seen[kThreads] = {};
+    const AttributeId* interned[kThreads] = {};
+    const uint64_t sides = SettingIdWithContext::GetComparisonKey(FeatureId(FEATURE_SIDES));
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
             seen[i] = CallingThreadDictionaries();
+            interned[i] = SettingIdWithContext::InternedEntry(sides).get();
             EXPECT_EQ(seen[i].feature->GetNumberOfEntries(), 1275u);
             EXPECT_TRUE(FeatureId(FEATURE_JOB_LEVEL).GetUniqueName().GetLength() > 0);
             holding.arrive_and_wait();
@@ -244,6 +357,7 @@ TEST(CoreDllPerThreadStorage, LeftDictionariesGoToOneThreadAtATime)
             EXPECT_NE(seen[i].feature, seen[j].feature);
             EXPECT_NE(seen[i].value, seen[j].value);
             EXPECT_NE(seen[i].capability, seen[j].capability);
+            EXPECT_NE(interned[i], interned[j]);
         }
 }
 

@@ -13,7 +13,9 @@
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DictionaryKeys.h"
 #include "modellib/datamodel/FeatureDictionary.h"
+#include "modellib/datamodel/FeatureDictionaryEntry.h"
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/NestedAttributeId.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
@@ -60,6 +62,28 @@ TEST(FeatureDictionary, HoldsEveryRowByNumberAndByName)
             }
         });
         EXPECT_EQ(dictionary.GetFeatureNameIndex().GetNumberOfIndexedEntries(), 1275u + defaults);
+    });
+}
+
+// A name index made once the thread has added a feature holds that feature
+// with the generated names, also when an index made on a dictionary as
+// built came before it in the process.
+TEST(FeatureDictionary, NameIndexMadeAfterAnAddedFeatureHoldsIt)
+{
+    OnFreshThread([] { EXPECT_TRUE(FeatureId::GetFeatureDictionaryInstance().DoesFeatureNameExist(CKString(u"media-col"))); });
+    OnFreshThread([] {
+        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+        const FeatureDictionaryEntry& sides = dictionary.GetEntry(FEATURE_SIDES);
+        const CKString name(u"made-before-the-feature-index");
+        const FeatureDictionaryEntry* made = dictionary.AddFeatureEntry(std::make_unique<FeatureDictionaryEntry>(
+            NestedAttributeId(tagFeatureEnum(900001)), sides.GetSyntax(), sides.GetProperties(), FeatureIdList(),
+            sides.GetCpssSyntax(), name));
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(dictionary.DoesFeatureNameExist(name));
+        EXPECT_EQ(&dictionary.GetEntryByName(name), made);
+        EXPECT_EQ(&dictionary.GetEntryByName(sides.GetUniqueName()), &sides);
+        EXPECT_TRUE(dictionary.DoesFeatureNameExist(CKString(u"media-col")));
+        EXPECT_FALSE(dictionary.DoesFeatureNameExist(CKString(u"made-after-the-feature-index")));
     });
 }
 
