@@ -313,6 +313,22 @@ void SetOfSettingIds::RemoveUnsharedIds()
 SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualTo(const SettingIdWithContext& id,
                                                                                   const KeyPtr& made)
 {
+    // The usual case of a key reported again: its entry is the first of the
+    // table and the only one no one else holds. Taking that entry out and
+    // putting it back leaves it first again (the first entry of a bucket
+    // goes back before the rest of that bucket, and an empty bucket's entry
+    // at the front), so it stays where it is and only takes the key.
+    const auto first = m_oTable.begin();
+    if (first != m_oTable.end() && first->m_pKey.GetReferenceCount() < 2 && first->m_pKey->IsEqual(id)) {
+        bool othersHeld = true;
+        for (auto it = std::next(first); othersHeld && it != m_oTable.end(); ++it)
+            othersHeld = it->m_pKey.GetReferenceCount() >= 2;
+        if (othersHeld) {
+            if (made)
+                first->m_pKey = made;
+            return first->m_pKey;
+        }
+    }
     SetOfSettingIdsDetail::Table::node_type spare;
     KeyPtr shared;
     KeyPtr unshared;
