@@ -1,6 +1,7 @@
 #include "modellib/datamodel/SettingIdSets.h"
 
 #include <iterator>
+#include <typeinfo>
 
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ListValue.h"
@@ -351,7 +352,25 @@ SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualT
     // An equal id in flight stays where it is: the insertion would find it.
     if (shared)
         return shared;
-    KeyPtr key = made ? made : unshared ? unshared : KeyPtr(id.Clone().release());
+    KeyPtr key = made ? made : unshared;
+    if (!key) {
+        // A copy of id: the key of the entry taken out becomes one when no
+        // one else holds it and it is of id's class (the assignment of a
+        // key is the copy of its entries and sums, as a clone makes them).
+        SettingIdWithContext* old = spare.empty() || spare.value().m_pKey.GetReferenceCount() != 1
+                                        ? nullptr
+                                        : spare.value().m_pKey.get();
+        if (old && typeid(*old) == typeid(FeatureIdWithContext) && typeid(id) == typeid(FeatureIdWithContext)) {
+            static_cast<FeatureIdWithContext&>(*old) = static_cast<const FeatureIdWithContext&>(id);
+            key = spare.value().m_pKey;
+        } else if (old && typeid(*old) == typeid(CapabilityIdWithContext) &&
+                   typeid(id) == typeid(CapabilityIdWithContext)) {
+            static_cast<CapabilityIdWithContext&>(*old) = static_cast<const CapabilityIdWithContext&>(id);
+            key = spare.value().m_pKey;
+        } else {
+            key = KeyPtr(id.Clone().release());
+        }
+    }
     if (spare.empty()) {
         m_oTable.insert(SetOfSettingIdsDetail::Entry{key});
     } else {
