@@ -505,7 +505,7 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
     return !changed;
 }
 
-bool SettingIdWithContext::LacksParentListOfValuesItemIds() const
+bool SettingIdWithContext::LongerKeyLacksParentItemIds() const
 {
     bool pending = false;
     for (uint32_t i = 0; i < m_aKeys.size(); ++i) {

@@ -193,8 +193,9 @@ public:
     // Inserts an item 0 after every list-of-values setting that is followed
     // by a further setting without an item id. True when nothing was inserted.
     bool EnsureParentListOfValuesHaveItemIds();
-    // EnsureParentListOfValuesHaveItemIds would insert an item id.
-    bool LacksParentListOfValuesItemIds() const;
+    // EnsureParentListOfValuesHaveItemIds would insert an item id (never
+    // for a key of one entry: no setting follows a list there).
+    bool LacksParentListOfValuesItemIds() const { return m_aKeys.size() > 1 && LongerKeyLacksParentItemIds(); }
     // This key becomes other with every item id made 0 and the missing item
     // ids inserted. True when nothing was inserted and every item id was 0.
     bool CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& other);
@@ -359,6 +360,7 @@ protected:
     }
     // Recomputes the checksum and the wildcard state after the entries changed.
     void Refresh() noexcept;
+    bool LongerKeyLacksParentItemIds() const;
     ComparisonKeyVector& Keys() noexcept { return m_aKeys; }
     const ComparisonKeyVector& Keys() const noexcept { return m_aKeys; }
     // Index of the leaf setting, -1 when none.

@@ -1,6 +1,7 @@
 #include "modellib/datamodel/SettingIdSets.h"
 
 #include <iterator>
+#include <typeinfo>
 
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ListValue.h"
@@ -313,6 +314,22 @@ void SetOfSettingIds::RemoveUnsharedIds()
 SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualTo(const SettingIdWithContext& id,
                                                                                   const KeyPtr& made)
 {
+    // The usual case of a key reported again: its entry is the first of the
+    // table and the only one no one else holds. Taking that entry out and
+    // putting it back leaves it first again (the first entry of a bucket
+    // goes back before the rest of that bucket, and an empty bucket's entry
+    // at the front), so it stays where it is and only takes the key.
+    const auto first = m_oTable.begin();
+    if (first != m_oTable.end() && first->m_pKey.GetReferenceCount() < 2 && first->m_pKey->IsEqual(id)) {
+        bool othersHeld = true;
+        for (auto it = std::next(first); othersHeld && it != m_oTable.end(); ++it)
+            othersHeld = it->m_pKey.GetReferenceCount() >= 2;
+        if (othersHeld) {
+            if (made)
+                first->m_pKey = made;
+            return first->m_pKey;
+        }
+    }
     SetOfSettingIdsDetail::Table::node_type spare;
     KeyPtr shared;
     KeyPtr unshared;
@@ -335,7 +352,25 @@ SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualT
     // An equal id in flight stays where it is: the insertion would find it.
     if (shared)
         return shared;
-    KeyPtr key = made ? made : unshared ? unshared : KeyPtr(id.Clone().release());
+    KeyPtr key = made ? made : unshared;
+    if (!key) {
+        // A copy of id: the key of the entry taken out becomes one when no
+        // one else holds it and it is of id's class (the assignment of a
+        // key is the copy of its entries and sums, as a clone makes them).
+        SettingIdWithContext* old = spare.empty() || spare.value().m_pKey.GetReferenceCount() != 1
+                                        ? nullptr
+                                        : spare.value().m_pKey.get();
+        if (old && typeid(*old) == typeid(FeatureIdWithContext) && typeid(id) == typeid(FeatureIdWithContext)) {
+            static_cast<FeatureIdWithContext&>(*old) = static_cast<const FeatureIdWithContext&>(id);
+            key = spare.value().m_pKey;
+        } else if (old && typeid(*old) == typeid(CapabilityIdWithContext) &&
+                   typeid(id) == typeid(CapabilityIdWithContext)) {
+            static_cast<CapabilityIdWithContext&>(*old) = static_cast<const CapabilityIdWithContext&>(id);
+            key = spare.value().m_pKey;
+        } else {
+            key = KeyPtr(id.Clone().release());
+        }
+    }
     if (spare.empty()) {
         m_oTable.insert(SetOfSettingIdsDetail::Entry{key});
     } else {

@@ -218,6 +218,26 @@ const ListValue* Settings::GetContainingList(const ListValue& root, const Settin
     return WalkToContainingList(root, id, leafItem, &item, parentUnspecified ? *parentUnspecified : local);
 }
 
+// The list that holds a setting of a key of that one entry (not the root
+// feature): the root list, or the list of its nested parent there.
+const ListValue* Settings::ContainingListOfOuterSetting(const ListValue& root, const SettingId& setting,
+                                                        bool& parentUnspecified) const
+{
+    const SettingId* nestedParent = setting.GetNestedAttributeId().GetParentSettingId();
+    if (!nestedParent)
+        return &root;
+    const Attribute* attribute = root.GetAttribute(*nestedParent);
+    if (!attribute)
+        return nullptr;
+    const AttributeValue* value = attribute->GetValuePtr();
+    if (!value)
+        KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
+    const ListValue* found = &value->GetListValue();
+    if (found != &root && !parentUnspecified)
+        parentUnspecified = !root.IsSpecified();
+    return found;
+}
+
 // The walk of FindOrCreateContainingList without createParents, level by
 // level from the outermost setting instead of by recursion over parent keys:
 // the same lists are looked up in the same order and the same exceptions
@@ -247,20 +267,8 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
             itemCopy->Reset();
         if (isRoot(keys[0]))
             return &root;
-        const SettingId& setting = static_cast<const SettingId&>(*Key::InternedEntry(keys[0]));
-        const SettingId* nestedParent = setting.GetNestedAttributeId().GetParentSettingId();
-        if (!nestedParent)
-            return &root;
-        const Attribute* attribute = root.GetAttribute(*nestedParent);
-        if (!attribute)
-            return nullptr;
-        const AttributeValue* value = attribute->GetValuePtr();
-        if (!value)
-            KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
-        const ListValue* found = &value->GetListValue();
-        if (found != &root && !parentUnspecified)
-            parentUnspecified = !root.IsSpecified();
-        return found;
+        return ContainingListOfOuterSetting(root, static_cast<const SettingId&>(*Key::InternedEntry(keys[0])),
+                                            parentUnspecified);
     }
 
     int32_t leaf = count - 1;

@@ -276,6 +276,10 @@ private:
     const ListValue* WalkToContainingList(const ListValue& root, const SettingIdWithContext& id,
                                           const ListOfValuesItemId*& leafItem, ItemIdPtr* itemCopy,
                                           bool& parentUnspecified) const;
+    // The walk's one level for a key of one entry that is the setting given
+    // (the key's own leaf setting), other than the root feature.
+    const ListValue* ContainingListOfOuterSetting(const ListValue& root, const SettingId& setting,
+                                                  bool& parentUnspecified) const;
     void CollectChildChanges(const SettingIdWithContext& parentId, const ListValue& list, const AttributeFilter* filter,
                              bool parentUnspecified, SetOfSettingIds& valueChanged, SetOfSettingIds& parentSpecified,
                              bool skipSupported);

@@ -229,7 +229,16 @@ bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& se
     // creating walk would find every list on the way and create none.
     const ListOfValuesItemId* item = nullptr;
     bool parentUnspecified = false;
-    const ListValue* list = WalkToContainingList(GetRootListOfAttributes(), id, item, nullptr, parentUnspecified);
+    // A key of one setting: its one level, with the setting the caller has
+    // (the walk would look the same entry up again).
+    const SettingIdWithContext::ComparisonKeyVector& keys = id.GetComparisonKeys();
+    const ListValue* list = nullptr;
+    if (keys.size() == 1 && SettingIdWithContext::IsSettingKey(keys[0]) &&
+        !(SettingIdWithContext::IsFeatureKey(keys[0]) &&
+          SettingIdWithContext::FeatureOfKey(keys[0]) == DataModelIds::FEATURE_JOB_LEVEL))
+        list = ContainingListOfOuterSetting(GetRootListOfAttributes(), setting, parentUnspecified);
+    else
+        list = WalkToContainingList(GetRootListOfAttributes(), id, item, nullptr, parentUnspecified);
     Attribute* attribute =
         list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
     AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
@@ -245,10 +254,11 @@ bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& se
     else if (!attribute->AssignValueInPlace(value))
         attribute->SetValue(value.Clone());
     ReportValueChanged(id);
-    const AVK::AttributeValueEnum syntax = setting.GetSyntax();
-    if (LeafIsItem(id) && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFVALUES &&
-        syntax != AVK::AVTE_LISTOFATTRIBUTES)
-        ReportValueChanged(*WithoutTrailingItem(id));
+    if (LeafIsItem(id) && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
+        const AVK::AttributeValueEnum syntax = setting.GetSyntax();
+        if (syntax != AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFATTRIBUTES)
+            ReportValueChanged(*WithoutTrailingItem(id));
+    }
     return true;
 }
 

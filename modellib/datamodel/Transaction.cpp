@@ -102,6 +102,10 @@ void Transaction::RecordBackup(Transactor* transactor, SpareBackups* spares)
     SharedPtr<Transactor> previous = attribute->GetBackupCopy();
     backup->SetBackupCopy(previous);
     attribute->SetBackupCopy(backup);
+    // Room for a few at the first: a change and the changes its observers
+    // make are rarely more.
+    if (m_vBackups.capacity() == 0)
+        m_vBackups.reserve(kFirstBackupsRoom);
     m_vBackups.push_back(attribute);
     if (!list) {
         AddRecorded(attribute);

@@ -81,6 +81,8 @@ public:
     // (up to kMostSpareBackups of them).
     void DiscardOldestVersions(SpareBackups* spares = nullptr);
     static constexpr size_t kMostSpareBackups = 16;
+    // The room a transaction makes for its backups at the first one.
+    static constexpr size_t kFirstBackupsRoom = 4;
     // Every backup entry pointing at the transactor is emptied.
     void ForgetTransactor(const Transactor* transactor) noexcept;
     bool IsEmpty() const noexcept { return m_vBackups.empty(); }

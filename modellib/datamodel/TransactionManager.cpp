@@ -32,6 +32,8 @@ void TransactionManager::UpdateUndoState()
     if (canUndo == m_bCanUndo)
         return;
     m_bCanUndo = canUndo;
+    if (!m_pOwner && !m_fnEventHandler)
+        return;  // No one to tell.
     const EventNotification event(DataModelIds::EVENT_SETTINGS_UNDO_STATE_CHANGED);
     if (m_pOwner)
         m_pOwner->ProcessEvent(event);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "modellib/datamodel/ListOfValues.h"
@@ -263,6 +264,86 @@ TEST(SetOfSettingIds, RemoveUnsharedIdsAndInsertEqualIdAnswersTheHeldObject)
         EXPECT_EQ(set.GetSize(), 2u);
         EXPECT_TRUE(set.Contains(*asked));
         EXPECT_TRUE(set.Contains(*kept));
+    }
+}
+
+// The step leaves the set's ids in the order that RemoveUnsharedIds followed
+// by InsertSettingAndSyncSource leaves them, wherever the id asked for stands
+// and whoever holds the others.
+TEST(SetOfSettingIds, RemoveUnsharedIdsAndInsertEqualIdKeepsTheOrderOfTheTwoSteps)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, bool>> inserted;  // feature, held elsewhere too; in insertion order
+        int asked;
+    };
+    std::vector<std::pair<int, bool>> crowded;
+    for (int f = 100; f < 160; ++f)
+        crowded.push_back({f, true});
+    crowded.push_back({46, false});
+    std::vector<std::pair<int, bool>> crowdedFirstHeld = crowded;
+    crowdedFirstHeld.back().second = true;
+    crowdedFirstHeld.insert(crowdedFirstHeld.begin() + 30, {47, false});
+    const Case cases[] = {
+        {"alone", {{46, false}}, 46},
+        {"first, the others held", {{210, true}, {300, true}, {46, false}}, 46},
+        {"first, another unshared", {{210, false}, {300, true}, {46, false}}, 46},
+        {"not first", {{46, false}, {210, true}}, 46},
+        {"not first, the others unshared", {{46, false}, {210, false}, {300, false}}, 46},
+        {"absent", {{210, false}, {300, true}}, 46},
+        {"held", {{46, true}, {210, false}}, 46},
+        {"first among many held", crowded, 46},
+        {"absent among many", crowdedFirstHeld, 48},
+        {"unshared in the middle of many", crowdedFirstHeld, 47},
+        {"empty", {}, 46},
+    };
+    auto order = [](const SetOfSettingIds& set) {
+        std::vector<uint32_t> checksums;
+        for (const auto& key : set)
+            checksums.push_back(key->GetSettingIdWithContextChecksum());
+        return checksums;
+    };
+    for (const Case& c : cases) {
+        for (const bool given : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (given ? ", made given" : ""));
+            SetOfSettingIds fused;
+            SetOfSettingIds stepwise;
+            std::vector<SharedPtr<SettingIdWithContext>> held;
+            for (const auto& [feature, heldElsewhere] : c.inserted) {
+                const SharedPtr<SettingIdWithContext> a = KeyPtr({feature});
+                const SharedPtr<SettingIdWithContext> b = KeyPtr({feature});
+                fused.InsertSetting(a);
+                stepwise.InsertSetting(b);
+                if (heldElsewhere) {
+                    held.push_back(a);
+                    held.push_back(b);
+                }
+            }
+            const SharedPtr<SettingIdWithContext> asked = KeyPtr({c.asked});
+            const SharedPtr<SettingIdWithContext> made = given ? KeyPtr({c.asked}) : SharedPtr<SettingIdWithContext>();
+            const auto key = fused.RemoveUnsharedIdsAndInsertSettingEqualTo(*asked, made);
+
+            stepwise.RemoveUnsharedIds();
+            SharedPtr<SettingIdWithContext> expected = made ? made : SharedPtr<SettingIdWithContext>(asked->Clone().release());
+            stepwise.InsertSettingAndSyncSource(expected);
+
+            ASSERT_TRUE(key);
+            EXPECT_TRUE(key->IsEqual(*asked));
+            EXPECT_EQ(order(fused), order(stepwise));
+            EXPECT_TRUE(fused.Contains(*asked));
+            // The object answered is the one the set holds.
+            bool holdsAnswer = false;
+            for (const auto& k : fused)
+                holdsAnswer = holdsAnswer || k.get() == key.get();
+            EXPECT_TRUE(holdsAnswer);
+            if (given && key.get() != made.get()) {
+                // Only an equal id in flight is answered instead of the one made.
+                bool inFlight = false;
+                for (const auto& h : held)
+                    inFlight = inFlight || h.get() == key.get();
+                EXPECT_TRUE(inFlight);
+            }
+        }
     }
 }
 
