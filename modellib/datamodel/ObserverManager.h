@@ -280,7 +280,7 @@ private:
         ExactRegistry::value_type* entry = nullptr;
         uint64_t stamp = 0;
     };
-    static constexpr size_t kExactHits = 16;
+    static constexpr size_t kExactHits = 64;
     ExactHit m_aExactHits[kExactHits];
     uint64_t m_uExactStamp = 1;
     WildcardRegistry m_wildcards;
