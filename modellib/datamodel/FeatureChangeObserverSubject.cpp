@@ -14,28 +14,26 @@ FeatureChangeObserverSubject::FeatureChangeObserverSubject(const SettingsInstanc
     Derive(setting);
 }
 
-void FeatureChangeObserverSubject::Assign(const SettingsInstanceId& instance,
-                                          const SharedPtr<SettingIdWithContext>& setting,
-                                          const FeatureChangeId& change)
-{
-    m_pSetting = setting;
-    m_change = change;
-    m_instance = instance;
-    Derive(setting);
-}
-
 void FeatureChangeObserverSubject::Derive(const SharedPtr<SettingIdWithContext>& setting)
 {
-    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
-    CapabilityTypeEnum capabilityType = CAPTYPE_ANY;
-    if (capability) {
-        const auto& capabilitySetting = static_cast<const CapabilityIdWithContext&>(*setting);
-        capabilityType = capabilitySetting.GetCapabilityId().GetCapabilityTypeEnum();
+    if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
+        DeriveFromCapability(setting);
+        return;
+    }
+    SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
+    ComputeHashValue();
+}
+
+void FeatureChangeObserverSubject::DeriveFromCapability(const SharedPtr<SettingIdWithContext>& setting)
+{
+    const auto& capabilitySetting = static_cast<const CapabilityIdWithContext&>(*setting);
+    const CapabilityTypeEnum capabilityType = capabilitySetting.GetCapabilityId().GetCapabilityTypeEnum();
+    {
         SharedPtr<FeatureIdWithContext> feature = capabilitySetting.GetFeatureIdWithContext();
         m_pSetting = SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(*feature));
     }
     SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
-    if (capability && m_change == FEAT_CHANGE_VALUE_CHANGED) {
+    if (m_change == FEAT_CHANGE_VALUE_CHANGED) {
         switch (capabilityType) {
         case CAPTYPE_SUPPORTED_FEATURES:
             m_change = FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED;

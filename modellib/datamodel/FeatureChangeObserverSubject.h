@@ -30,7 +30,13 @@ public:
     FeatureChangeObserverSubject(const FeatureChangeObserverSubject& other) = default;
     // Becomes the subject the first constructor makes of these arguments.
     void Assign(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
-                const FeatureChangeId& change);
+                const FeatureChangeId& change)
+    {
+        m_pSetting = setting;
+        m_change = change;
+        m_instance = instance;
+        Derive(setting);
+    }
     // Lets go of the setting; only Assign or destruction may follow.
     void ReleaseSetting() noexcept { m_pSetting = SharedPtr<SettingIdWithContext>(); }
     FeatureChangeObserverSubject& operator=(const FeatureChangeObserverSubject& other) = default;
@@ -83,6 +89,8 @@ private:
     // What the settings instance, the setting and the change make of the
     // subject's setting, change, wildcards and hash.
     void Derive(const SharedPtr<SettingIdWithContext>& setting);
+    // Derive for a capability setting (replaced by its feature's key).
+    void DeriveFromCapability(const SharedPtr<SettingIdWithContext>& setting);
     void ComputeHashValue() noexcept;
 
     SharedPtr<SettingIdWithContext> m_pSetting;

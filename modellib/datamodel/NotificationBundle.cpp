@@ -73,7 +73,11 @@ void AddInOrder(NotificationBundle::NotificationSet& set, const SharedPtr<Notifi
     // *position does not order before the added one: equal unless it orders after.
     if (!addedBefore(**position))
         return;
-    set.insert(position, notification);
+    // Appended, then moved down to its place by exchanging neighbours.
+    const size_t place = static_cast<size_t>(position - set.begin());
+    set.push_back(notification);
+    for (size_t i = set.size() - 1; i > place; --i)
+        set[i].swap(set[i - 1]);
 }
 
 bool IsFeatureChange(const Notification& n) noexcept

@@ -90,7 +90,10 @@ bool NotificationStagingArea::AddNotificationAlone(const RefPtr& ref, const Shar
     try {
         BundlePtr fresh = NewBundle();
         fresh->AddNotification(notification);
-        Hold(place, fresh);
+        // Hold, handing the new bundle over (the place held none).
+        ++m_uPlacements;
+        ++fresh->m_uPendingHolders;
+        place.second = std::move(fresh);
     } catch (...) {
         RemoveEmptyPlace(ref);
         throw;
@@ -320,6 +323,12 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
         m_uHead = 0;
     }
     if (!m_pending.empty()) {
+        // Before every pending one (a nested change for an observer served
+        // first): the place in front is free.
+        if (m_uHead > 0 && *ref < *m_pending[m_uHead].first) {
+            ++m_uKeyChanges;
+            return takeFrontPlace();
+        }
         // Mostly the one after the place found last, the last one, or after it.
         const size_t next = m_uCursor + 1;
         if (next >= m_uHead && next < m_pending.size() && *m_pending[next].first == *ref) {
@@ -332,12 +341,6 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
             return last;
         }
         if (*ref < *last.first) {
-            // Before every pending one (a nested change for an observer
-            // served first): the place in front is free.
-            if (m_uHead > 0 && *ref < *m_pending[m_uHead].first) {
-                ++m_uKeyChanges;
-                return takeFrontPlace();
-            }
             const auto position = std::lower_bound(
                 m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
                 [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
@@ -346,10 +349,6 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
                 return *position;
             }
             ++m_uKeyChanges;
-            if (m_uHead > 0 && position == m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead)) {
-                // Before every pending one: the place in front is free.
-                return takeFrontPlace();
-            }
             const auto made = m_pending.insert(position, PendingBundle(ref, m_nullBundle));
             m_uCursor = static_cast<size_t>(made - m_pending.begin());
             return *made;
@@ -391,23 +390,8 @@ void NotificationStagingArea::DropFirstPending()
     Recycle(dropped.second);
 }
 
-void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
-{
-    NotificationBundle::NotificationSet& members = bundle->m_set;
-    KeepSpareNotifications(members);
-    members.clear();
-    // A bundle that once held very many keeps no room for them.
-    if (members.capacity() > kMaxKeptMembers)
-        NotificationBundle::NotificationSet().swap(members);
-    try {
-        m_vSpareBundles.push_back(std::move(bundle));
-    } catch (...) {
-        // No room to keep it: it goes as it would have without reuse.
-    }
-}
-
-
-void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept
+// Inline: every recycled bundle passes through it.
+inline void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::NotificationSet& members) noexcept
 {
     if (m_vSpareNotifications.capacity() == 0) {
         try {
@@ -430,6 +414,22 @@ void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::Notific
         m_vSpareNotifications.push_back(std::move(member));
     }
 }
+
+void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
+{
+    NotificationBundle::NotificationSet& members = bundle->m_set;
+    KeepSpareNotifications(members);
+    members.clear();
+    // A bundle that once held very many keeps no room for them.
+    if (members.capacity() > kMaxKeptMembers)
+        NotificationBundle::NotificationSet().swap(members);
+    try {
+        m_vSpareBundles.push_back(std::move(bundle));
+    } catch (...) {
+        // No room to keep it: it goes as it would have without reuse.
+    }
+}
+
 
 void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing)
 {
@@ -550,18 +550,27 @@ void NotificationStagingArea::NotifyObservers()
         NotificationStagingArea& area;
         PendingBundle entry;
         ~Last() { area.Recycle(entry.second); }
-    } last{*this, PendingBundle(m_nullRef, m_nullBundle)};
+    } last{*this, PendingBundle()};
     uint32_t sameObserverCount = 0;
     uint32_t identicalBundleCount = 0;
     // Room for the records first, so that a bundle taken out is never lost
     // between the pending and the delivered ones.
     if (m_inDelivery.size() == m_inDelivery.capacity())
         m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
+    // The lowest ref being served further out (the records of this call's
+    // deliveries come and go above it), null when none is.
+    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
 
     for (;;) {
         if (m_uHead == m_pending.size())
             return;
         const PendingBundle& entry = m_pending[m_uHead];
+
+        // Nested delivery serves only refs ordered before every ref being
+        // served. (A ref this call served orders before them: the loop
+        // guard below never sees one that this leaves.)
+        if (outer && !(*entry.first < *outer))
+            return;
 
         if (last.entry.second) {
             if (*entry.first == *last.entry.first) {
@@ -583,10 +592,6 @@ void NotificationStagingArea::NotifyObservers()
                 sameObserverCount = 0;
             }
         }
-
-        // Nested delivery serves only refs ordered before every ref being served.
-        if (!m_inDelivery.empty() && !(*entry.first < *m_inDelivery.back()))
-            return;
 
         PendingBundle delivered = TakeFirstPending();
         {

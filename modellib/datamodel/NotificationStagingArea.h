@@ -53,6 +53,7 @@ public:
     // A pending bundle with its ref; `served` is the stamp of the last
     // shared notification that reached the ref.
     struct PendingBundle {
+        PendingBundle() = default;
         PendingBundle(const RefPtr& ref, const BundlePtr& bundle) : first(ref), second(bundle) {}
         RefPtr first;
         BundlePtr second;
@@ -242,8 +243,7 @@ private:
     // Feature-change notifications of recycled bundles that no one else
     // held, their settings let go (room made once, never grown).
     std::vector<SharedPtr<Notification>> m_vSpareNotifications;
-    // What emptied places hold in place of a ref or a bundle.
-    RefPtr m_nullRef;
+    // What emptied places hold in place of a bundle.
     BundlePtr m_nullBundle;
     // Whether NotifyObservers can deliver anything depends only on the
     // pending and delivered refs: a count of their changes, and the count at

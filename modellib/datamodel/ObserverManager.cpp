@@ -69,10 +69,12 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
 {
     AssertUseByOnlyOneThread();
     // The subject's set in its registry, made (with a copy of the subject) on first use.
-    auto setIn = [&subject](auto& registry) {
+    auto setIn = [this, &subject](auto& registry) {
         auto it = registry.find(&subject);
-        if (it == registry.end())
+        if (it == registry.end()) {
             it = registry.emplace(SubjectPtr(subject.Clone().release()), ObserverSetPtr(new ObserverSet())).first;
+            ++m_uExactStamp;
+        }
         return it->second;
     };
     if (!ref->DoesObserverExist())
@@ -238,13 +240,20 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
     SendDepthGuard depth(*this);
 
     if (m_bExactLookup) {
-        auto it = m_exact.find(&subject);
-        if (it != m_exact.end() && !it->second->IsHollow()) {
-            // Copies: the entry may be purged or the table rehashed while
-            // the observers run.
-            const SubjectPtr registered = it->first;
-            const ObserverSetPtr observers = it->second;
-            DeliverToEntry(registered, observers, notification, owned);
+        ExactRegistry::value_type* found = FindExact(subject);
+        if (found && !found->second->IsHollow()) {
+            SharedPtr<Notification> clone = CloneFor(*found->first, notification, owned);
+            // A set of one entry staged at once runs no observer: the entry
+            // stays as it is meanwhile.
+            const ObserverSet& set = *found->second;
+            if (!(set.size() == 1 && !set.begin()->removed &&
+                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
+                // Copies: the entry may be purged or the table rehashed while
+                // the observers run.
+                const SubjectPtr registered = found->first;
+                const ObserverSetPtr observers = found->second;
+                DeliverCloneToEntry(*registered, observers, clone);
+            }
         }
     } else {
         Matches matches;
@@ -270,16 +279,42 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
     }
 }
 
-void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
-                                     const Notification& notification, SharedPtr<Notification>* owned)
+ObserverManager::ExactRegistry::value_type* ObserverManager::FindExact(const IObserverSubject& subject)
+{
+    ExactHit& hit = m_aExactHits[SubjectHash::Of(subject) & (kExactHits - 1)];
+    if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->first, subject))
+        return hit.entry;
+    const auto it = m_exact.find(&subject);
+    if (it == m_exact.end())
+        return nullptr;
+    hit.entry = &*it;
+    hit.stamp = m_uExactStamp;
+    return hit.entry;
+}
+
+SharedPtr<Notification> ObserverManager::CloneFor(const IObserverSubject& registered, const Notification& notification,
+                                                 SharedPtr<Notification>* owned)
 {
     SharedPtr<Notification> clone = owned && *owned
                                         ? std::move(*owned)
                                         : SharedPtr<Notification>(notification.CloneNotification().release());
-    clone->ProcessMatchingRegisteredObserverSubject(*registered);
+    clone->ProcessMatchingRegisteredObserverSubject(registered);
+    return clone;
+}
+
+void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
+                                     const Notification& notification, SharedPtr<Notification>* owned)
+{
+    const SharedPtr<Notification> clone = CloneFor(*registered, notification, owned);
     if (observers->size() == 1 && !observers->begin()->removed &&
         DeliverSharedNotificationToOnlyEntry(observers->begin()->ref, clone))
         return;
+    DeliverCloneToEntry(*registered, observers, clone);
+}
+
+void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
+                                          const SharedPtr<Notification>& clone)
+{
     // Entries added while the observers run are inserted without
     // invalidating the walk; removals only mark while a send is in progress.
     BeginSharedNotificationRun();
@@ -297,7 +332,7 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
         // set to serve at once and no keys to note.
         const ObserverEntry& only = *observers->begin();
         if (!only.removed)
-            DeliverToOneEntry(*registered, only.ref, clone);
+            DeliverToOneEntry(registered, only.ref, clone);
         runEnd.ended = true;
         EndSharedNotificationRun(*clone, nullptr);
         return;
@@ -321,7 +356,7 @@ void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const Observe
         if (!noted)
             observers->liveKeys.push_back(RefKey(*it->ref));
         // The entry stays while a send is in progress (removals only mark it).
-        DeliverToOneEntry(*registered, it->ref, clone);
+        DeliverToOneEntry(registered, it->ref, clone);
     }
     runEnd.ended = true;
     const bool unchanged = observers->version == version;

@@ -3,7 +3,8 @@
 // of a notification to every matching registration.
 //
 // Registrations without wildcards live in a hash table (one lookup per
-// send); registrations whose subject has wildcards live in an ordered map
+// send, tried first among the entries that recent sends found);
+// registrations whose subject has wildcards live in an ordered map
 // that every send walks, matching with the wildcards of the registered side
 // only. Each subject has an observer set ordered by priority, then observer
 // id. The notification is cloned once per matching subject (a notification
@@ -208,7 +209,8 @@ protected:
     // In place of the whole bracket (no Begin, walk or End), for a set of
     // one live entry: hands the clone to its ref where the subclass can
     // tell that this ends exactly as the bracketed run would; true when it
-    // did. False by default.
+    // did. It runs no observer (the registry stays as it is meanwhile).
+    // False by default.
     virtual bool DeliverSharedNotificationToOnlyEntry(const RefPtr&, const SharedPtr<Notification>&) { return false; }
     // `walked`: the set, when the walk handed the clone to each of its
     // noted live keys' refs and the set did not change meanwhile; null after a
@@ -225,6 +227,13 @@ private:
     // served (and then null); otherwise the entry is served with a clone.
     void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
                         const Notification& notification, SharedPtr<Notification>* owned);
+    // The send's clone for a registered subject (`owned` as above), told the subject.
+    static SharedPtr<Notification> CloneFor(const IObserverSubject& registered, const Notification& notification,
+                                            SharedPtr<Notification>* owned);
+    // DeliverToEntry after its clone was made and not handed to an only entry
+    // at once; the caller keeps the registered subject alive.
+    void DeliverCloneToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
+                             const SharedPtr<Notification>& clone);
     // Hands the clone to one live entry; an exception outside the standard
     // family unregisters it from the subject.
     void DeliverToOneEntry(const IObserverSubject& registered, const RefPtr& ref, const SharedPtr<Notification>& clone);
@@ -246,9 +255,11 @@ private:
     void PurgeEverything() noexcept;
 
     // Erases a registry's subject (the wildcard index first); the next one.
-    ExactRegistry::iterator EraseSubject(ExactRegistry& registry, ExactRegistry::iterator it)
+    ExactRegistry::iterator EraseSubject(ExactRegistry&, ExactRegistry::iterator it) { return EraseExactSubject(it); }
+    ExactRegistry::iterator EraseExactSubject(ExactRegistry::iterator it)
     {
-        return registry.erase(it);
+        ++m_uExactStamp;
+        return m_exact.erase(it);
     }
     WildcardRegistry::iterator EraseSubject(WildcardRegistry& registry, WildcardRegistry::iterator it)
     {
@@ -256,7 +267,22 @@ private:
         return registry.erase(it);
     }
 
+    // The exact registry's entry of a subject, found through the hits of
+    // recent lookups first.
+    ExactRegistry::value_type* FindExact(const IObserverSubject& subject);
+
     ExactRegistry m_exact;
+    // Recent lookups of the exact registry, by the low bits of the subject
+    // hash: a hit is the entry found, valid while `stamp` is m_uExactStamp,
+    // which moves whenever the registry gains or loses a subject (an entry
+    // stays where it is while it exists, rehashing included).
+    struct ExactHit {
+        ExactRegistry::value_type* entry = nullptr;
+        uint64_t stamp = 0;
+    };
+    static constexpr size_t kExactHits = 64;
+    ExactHit m_aExactHits[kExactHits];
+    uint64_t m_uExactStamp = 1;
     WildcardRegistry m_wildcards;
     // The wildcard subjects by what a sent subject must share with them.
     WildcardSubjectIndex<WildcardRegistry::iterator> m_wildcardIndex;

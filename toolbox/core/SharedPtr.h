@@ -150,6 +150,15 @@ public:
         return *this;
     }
 
+    // Exchanges the blocks of the two pointers; no count changes.
+    void swap(SharedPtr& other) noexcept
+    {
+        Info* mine = m_pInfo;
+        m_pInfo = other.m_pInfo;
+        other.m_pInfo = mine;
+    }
+    friend void swap(SharedPtr& a, SharedPtr& b) noexcept { a.swap(b); }
+
     // Replaces the object (nothing happens when it is the one already held):
     // this copy's reference to the old object is released first.
     void Reset(T* object = nullptr, bool owns = true) {

@@ -110,6 +110,30 @@ TEST_F(SharedPtrTest, MovesHandTheBlockOverAndReleaseExactlyOnce) {
     EXPECT_EQ(local.value, 7);
 }
 
+// A swap exchanges the blocks: counts, owners and the empty block stay as they were.
+TEST_F(SharedPtrTest, SwapExchangesBlocksWithoutCounting) {
+    SharedPtr<Tracked> a(new Tracked(1));
+    SharedPtr<Tracked> sharer = a;
+    SharedPtr<Tracked> b(new Tracked(2));
+    SharedPtr<Tracked> empty;
+    a.swap(b);
+    EXPECT_EQ(a->value, 2);
+    EXPECT_EQ(b->value, 1);
+    EXPECT_TRUE(b.SharesBlockWith(sharer));
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_EQ(b.GetReferenceCount(), 2);
+    swap(b, empty);  // found by argument-dependent lookup
+    EXPECT_TRUE(b.IsNull());
+    EXPECT_EQ(empty->value, 1);
+    EXPECT_EQ(sharer.GetReferenceCount(), 2);
+    a.swap(a);
+    EXPECT_EQ(a->value, 2);
+    EXPECT_EQ(Tracked::live, 2);
+    empty.Unshare();
+    sharer.Unshare();
+    EXPECT_EQ(Tracked::live, 1);
+}
+
 TEST_F(SharedPtrTest, NonOwningNeverDeletes) {
     Tracked local(5);
     {

@@ -359,6 +359,67 @@ TEST_F(NotifyDelivery, UnregisteredDuringASendIsNotCalledAndIsPurgedAfterwards)
     EXPECT_FALSE(manager.HasObservers());
 }
 
+// Subjects found by earlier sends (more of them than the lookup keeps) are
+// found again only while their registrations stand: an entry erased, purged
+// or made anew after a send is never served from what that send found.
+TEST_F(NotifyDelivery, SendsFindOnlyTheRegistrationsStandingNow)
+{
+    // Features 1001 to 1040, none of them special.
+    const int32_t kBase = 1000;
+    const int32_t kFeatures = 40;
+    std::vector<RecordingObserver*> watcher(kFeatures + 1);
+    for (int32_t f = 1; f <= kFeatures; ++f) {
+        watcher[f] = &Make();
+        Watch(*watcher[f], kBase + f, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    }
+    auto changeAll = [&] {
+        log.clear();
+        for (int32_t f = 1; f <= kFeatures; ++f)
+            Change(kBase + f);
+    };
+    auto expectServed = [&](const char* step) {
+        ASSERT_EQ(log.size(), static_cast<size_t>(kFeatures)) << step;
+        for (int32_t f = 1; f <= kFeatures; ++f) {
+            EXPECT_EQ(log[f - 1].observerId, watcher[f]->GetObserverId()) << step << ", feature " << f;
+            EXPECT_EQ(log[f - 1].features, std::vector<int32_t>{kBase + f}) << step;
+        }
+    };
+    changeAll();
+    expectServed("registered");
+
+    // Even features: erased outside a send, then registered for a new observer.
+    for (int32_t f = 2; f <= kFeatures; f += 2)
+        manager.UnregisterObserver(*watcher[f], SETTINGS_CURRENT, Key(F(kBase + f)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    changeAll();
+    ASSERT_EQ(log.size(), static_cast<size_t>(kFeatures / 2));
+    for (const Delivery& d : log)
+        EXPECT_EQ(d.features.front() % 2, 1);
+    for (int32_t f = 2; f <= kFeatures; f += 2) {
+        watcher[f] = &Make();
+        Watch(*watcher[f], kBase + f, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    }
+    changeAll();
+    expectServed("registered anew");
+
+    // Feature 3: its observer unregisters itself while it is served; the
+    // purge at the end of that send erases the subject.
+    RecordingObserver& third = *watcher[3];
+    third.action = [&](const INotification&) {
+        manager.UnregisterObserver(third, SETTINGS_CURRENT, Key(F(kBase + 3)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    };
+    Change(kBase + 3);
+    third.action = nullptr;
+    log.clear();
+    Change(kBase + 3);
+    EXPECT_TRUE(log.empty());
+    watcher[3] = &Make();
+    Watch(*watcher[3], kBase + 3, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    changeAll();
+    expectServed("purged and registered anew");
+}
+
 // The purge after a send walks the marked subjects only, unless an observer
 // died since the last full walk: then the dead one's registrations go too.
 TEST_F(NotifyDelivery, PurgeAfterASendTakesMarkedEntriesAndEveryDeadObserver)
