@@ -31,6 +31,24 @@ protected:
         return (*engine->GetConstraints().begin())->GetTriggerCondition();
     }
     static ConstrainableFeature CF(int32_t feature) { return ConstrainableFeature(static_cast<tagFeatureEnum>(feature)); }
+    // The page overrides' list template, one of its items, and a feature
+    // inside the list.
+    static FeatureIdWithContext PageOverrides()
+    {
+        FeatureIdWithContext list;
+        list.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
+        return list;
+    }
+    static FeatureIdWithContext PageOverridesItem(uint32_t i)
+    {
+        return FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(i));
+    }
+    static ConstrainableFeature InPageOverrides(int32_t feature)
+    {
+        ContextSet overrides;
+        overrides.Add(PageOverrides());
+        return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), overrides, SET_INCLUDE);
+    }
 
     std::vector<int32_t> f;
     std::vector<int32_t> n;
@@ -209,11 +227,7 @@ TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerCont
 TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
 {
     const int32_t x = f[0];
-    ContextSet overrides;
-    FeatureIdWithContext pageOverrides;
-    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
-    overrides.Add(pageOverrides);
-    ConstrainableFeature feature(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
+    ConstrainableFeature feature = InPageOverrides(x);
     Start();
     feature.Initialize(engine.get());
     std::vector<SharedPtr<FeatureInfo>> states;
@@ -223,8 +237,7 @@ TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
     EXPECT_TRUE(key.ContainsListOfValuesItemId());
     EXPECT_FALSE(key.ContainsNonZeroListOfValuesItemId());
     EXPECT_EQ(key.GetFeatureId().GetFeatureEnum(), x);
-    EXPECT_TRUE(feature.IsRepresented(FeatureIdWithContext(
-        FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(3)), FeatureId(static_cast<tagFeatureEnum>(x)))));
+    EXPECT_TRUE(feature.IsRepresented(FeatureIdWithContext(PageOverridesItem(3), FeatureId(static_cast<tagFeatureEnum>(x)))));
 }
 
 // A feature inside a list of collections stands for the list template and
@@ -233,14 +246,8 @@ TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
 TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsFollowTheItemsTheHostKnows)
 {
     const int32_t x = f[0];
-    ContextSet overrides;
-    FeatureIdWithContext pageOverrides;
-    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
-    overrides.Add(pageOverrides);
-    const ConstrainableFeature inList(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
-    const auto item = [](uint32_t i) {
-        return FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(i));
-    };
+    const ConstrainableFeature inList = InPageOverrides(x);
+    const auto item = PageOverridesItem;
     host->featureContexts[x] = {item(1), item(2)};
     // Rules 1 and 2 see both items; from the third answer on, only item 1.
     int answers = 0;
@@ -275,14 +282,9 @@ TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsFollowTheItemsTheHostKno
 TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsTakeTheStatesOfMovedItems)
 {
     const int32_t x = f[0];
-    ContextSet overrides;
-    FeatureIdWithContext pageOverrides;
-    pageOverrides.PushFeature(FeatureId(FEATURE_PAGE_OVERRIDES));
-    overrides.Add(pageOverrides);
-    const ConstrainableFeature inList(FeatureId(static_cast<tagFeatureEnum>(x)), overrides, SET_INCLUDE);
-    const auto item = [](uint32_t i) {
-        return FeatureIdWithContext(FeatureId(FEATURE_PAGE_OVERRIDES), ListOfValuesItemId(i));
-    };
+    const FeatureIdWithContext pageOverrides = PageOverrides();
+    const ConstrainableFeature inList = InPageOverrides(x);
+    const auto item = PageOverridesItem;
     const auto member = [&](uint32_t i) { return FeatureIdWithContext(item(i), FeatureId(static_cast<tagFeatureEnum>(x))); };
     host->featureContexts[x] = {item(1), item(2)};
     host->listCounts[FEATURE_PAGE_OVERRIDES] = 1;
