@@ -255,11 +255,10 @@ private:
     void PurgeEverything() noexcept;
 
     // Erases a registry's subject (the wildcard index first); the next one.
-    ExactRegistry::iterator EraseSubject(ExactRegistry&, ExactRegistry::iterator it) { return EraseExactSubject(it); }
-    ExactRegistry::iterator EraseExactSubject(ExactRegistry::iterator it)
+    ExactRegistry::iterator EraseSubject(ExactRegistry& registry, ExactRegistry::iterator it)
     {
         ++m_uExactStamp;
-        return m_exact.erase(it);
+        return registry.erase(it);
     }
     WildcardRegistry::iterator EraseSubject(WildcardRegistry& registry, WildcardRegistry::iterator it)
     {

@@ -20,6 +20,7 @@
 #include "modellib/datamodel/ValueDictionaryEntry.h"
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/translators/KeyCutBack.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
 #include "modellib/vocabulary/FeatureIds.h"
 #include "toolbox/core/DataEncrypter.h"
@@ -31,18 +32,6 @@ using namespace DataModelIds;
 using AVK = AttributeValueKinds;
 
 namespace {
-
-// Cuts a walk's key back to its mark when dropped, if an entry was pushed
-// onto it (key set); a key of another kind is left alone (key null).
-struct KeyCutBack {
-    SettingIdWithContext* key;
-    SettingIdWithContext::Mark mark;
-    ~KeyCutBack()
-    {
-        if (key)
-            key->CutBackTo(mark);
-    }
-};
 
 std::unique_ptr<AttributeBytesId> FeatureToBytes(const FeatureId& feature)
 {

@@ -9,6 +9,7 @@
 #include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/TranslatorUpgradeServices.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/translators/KeyCutBack.h"
 #include "modellib/vocabulary/FeatureIds.h"
 
 using namespace DataModelIds;
@@ -542,15 +543,7 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
         return;
     // The child's entries go onto the walk's key and come off again however
     // this returns; a translator without that form makes the child's key.
-    struct CutBack {
-        SettingIdWithContext* key;
-        SettingIdWithContext::Mark mark;
-        ~CutBack()
-        {
-            if (key)
-                key->CutBackTo(mark);
-        }
-    } cutBack{nullptr, parent.GetMark()};
+    KeyCutBack cutBack{nullptr, parent.GetMark()};
     ChildContext path;
     SettingIdWithContext* setting = &parent;
     if (PushChildContext(parent, attribute.GetAttributeId()))
