@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <iterator>
 
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
@@ -695,6 +696,10 @@ bool ConstraintEngineMkIIHost::IsArmed() const
 
 void ConstraintEngineMkIIHost::PostNotifier()
 {
+    if (m_bHoldNotifierPosts) {
+        m_bNotifierPostOwed = true;
+        return;
+    }
     m_rFeatureChanges.AddFeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT),
                                                    SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(Notifier())),
                                                    FeatureChangeId(FEAT_CHANGE_STATE_CHANGED));
@@ -779,11 +784,40 @@ void ConstraintEngineMkIIHost::ProcessCacheDirtyBundle(const INotification& noti
             changed.push_back(SharedPtr<SettingIdWithContext>(setting.Clone().release()));
         }
     }
-    for (const FeatureIdWithContext& setting : capabilityChanged)
-        ProcessChangedSetting(setting);
-    if (!changed.empty()) {
-        KOVRA_HOST_CONTEXT(inner);
-        ProcessChangedSettings(changed);
+    {
+        // Every state scheduled below asks for the notifier's change, and the
+        // bundle's end sends it anyway. Only the host observes the notifier,
+        // at priorities after this one; the processing below delivers nothing
+        // (it reads and invalidates states, schedules them and registers), and
+        // a priority it registers is registered before the end's send. The
+        // sends on the way would only put the same notification into the same
+        // pending bundles again: the one at the end leaves what they left.
+        // When the processing throws, a send that was owed is made.
+        struct HeldPosts {
+            ConstraintEngineMkIIHost& host;
+            const bool wasHeld = host.m_bHoldNotifierPosts;
+            const int exceptions = std::uncaught_exceptions();
+            explicit HeldPosts(ConstraintEngineMkIIHost& h) : host(h) { host.m_bHoldNotifierPosts = true; }
+            ~HeldPosts()
+            {
+                host.m_bHoldNotifierPosts = wasHeld;
+                if (wasHeld || !host.m_bNotifierPostOwed)
+                    return;
+                host.m_bNotifierPostOwed = false;
+                if (std::uncaught_exceptions() > exceptions) {
+                    try {
+                        host.PostNotifier();
+                    } catch (...) {
+                    }
+                }
+            }
+        } held(*this);
+        for (const FeatureIdWithContext& setting : capabilityChanged)
+            ProcessChangedSetting(setting);
+        if (!changed.empty()) {
+            KOVRA_HOST_CONTEXT(inner);
+            ProcessChangedSettings(changed);
+        }
     }
     PostNotifier();
 }

@@ -167,8 +167,13 @@ private:
                     DataModelIds::FeatureChangeEnum change, unsigned priority);
     void RegisterEvent(DataModelIds::EventEnum event, unsigned priority);
     void Arm();
+    // Sends the notifier's state change, the call to the host at every
+    // priority it waits at; while a cache-dirty bundle is processed, only
+    // notes that one is owed (see ProcessCacheDirtyBundle).
     void PostNotifier();
     void ProcessCacheDirtyBundle(const INotification& notification);
+    bool m_bHoldNotifierPosts = false;
+    bool m_bNotifierPostOwed = false;
     void ProcessEventNotification(const INotification& notification);
     void ProcessNotifierBundle(const INotification& notification, unsigned priority);
     // The levels of the setting from the leaf outward, up to a context root
