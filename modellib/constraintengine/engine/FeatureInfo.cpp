@@ -723,6 +723,9 @@ void FeatureInfo::InvalidateCurrentValue()
     m_currentValue.Unshare();
     if (!m_bTriggerOfKnown) {
         m_triggerOf.clear();
+        // Room for all at once: the list is made once per state and usually
+        // holds most of its constraints.
+        m_triggerOf.reserve(m_participatingConstraints.size());
         // Only the trigger is asked: whether the target takes part too
         // does not matter here.
         for (ConstraintMkII* c : m_participatingConstraints)
