@@ -279,7 +279,7 @@ bool FeatureInfo::CachedAnswer(CacheSlot slot)
         answer = host.IsFeatureSupported(f);
         break;
     case E_REQUIRED:
-        answer = host.IsFeatureRequired(f);
+        answer = &holder == this ? HostSaysFeatureRequired() : host.IsFeatureRequired(f);
         break;
     case E_USER_DEFINABLE:
         answer = host.IsFeatureUserDefinable(f);
@@ -292,6 +292,25 @@ bool FeatureInfo::CachedAnswer(CacheSlot slot)
         break;
     }
     held = answer ? E_YES : E_NO;
+    return answer;
+}
+
+bool FeatureInfo::HostSaysFeatureRequired()
+{
+    IConstraintEngineMkIIHost& host = GetHost();
+    CapabilitiesStamp before;
+    const bool stamped = host.GetCapabilitiesStamp(before);
+    if (stamped && m_bRequiredRead && m_requiredReadAt == before)
+        return m_bRequiredAnswer;
+    m_bRequiredRead = false;
+    const bool answer = host.IsFeatureRequired(m_feature);
+    // Kept only when nothing changed while it was asked.
+    CapabilitiesStamp after;
+    if (stamped && host.GetCapabilitiesStamp(after) && after == before) {
+        m_requiredReadAt = before;
+        m_bRequiredAnswer = answer;
+        m_bRequiredRead = true;
+    }
     return answer;
 }
 

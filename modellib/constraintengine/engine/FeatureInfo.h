@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "modellib/constraintengine/conditions/ConditionEnums.h"
+#include "modellib/constraintengine/engine/CapabilitiesStamp.h"
 #include "modellib/constraintengine/engine/FeaturePriority.h"
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/FeatureChangeId.h"
@@ -235,6 +236,10 @@ public:
     bool IsStateOnly() { return Known(m_stateOnly, E_STATE_ONLY); }
     bool IsImmutable() { return Known(m_immutable, E_IMMUTABLE); }
     bool IsContextBoundary();
+    // The host's answer whether this state's own feature is required. The
+    // supported values and the cached answer both ask it: the answer is
+    // kept with the host's capabilities stamp and read again once that moves.
+    bool HostSaysFeatureRequired();
 
     // ---- values ----------------------------------------------------------------
     SharedPtr<AttributeValue> GetCurrentValue();
@@ -398,6 +403,10 @@ private:
     ParticipatingConstraints m_participatingConstraints;
     // Those whose trigger refers to this feature, found on first use.
     std::vector<ConstraintMkII*> m_triggerOf;
+    // HostSaysFeatureRequired's last answer and the stamp it holds at.
+    CapabilitiesStamp m_requiredReadAt;
+    bool m_bRequiredRead = false;
+    bool m_bRequiredAnswer = false;
     bool m_bTriggerOfKnown = false;
     // Ascending, each once (a feature's constraints have few priorities).
     std::vector<unsigned> m_constraintPriorities;

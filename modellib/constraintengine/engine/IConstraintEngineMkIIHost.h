@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/constraintengine/engine/CapabilitiesStamp.h"
 #include "modellib/constraintengine/engine/FeaturePriority.h"
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/FeatureChangeId.h"
@@ -80,6 +81,9 @@ public:
     virtual bool IsFeatureConstrainable(const FeatureIdWithContext& feature) = 0;
     virtual bool IsFeatureSupported(const FeatureIdWithContext& feature) = 0;
     virtual bool IsFeatureRequired(const FeatureIdWithContext& feature) = 0;
+    // The stamp of the answers above (see CapabilitiesStamp); false when the
+    // host keeps none, and every answer is asked anew.
+    virtual bool GetCapabilitiesStamp(CapabilitiesStamp&) { return false; }
     virtual bool IsFeatureUserDefinable(const FeatureIdWithContext& feature) = 0;
     virtual bool IsFeatureFixed(const FeatureIdWithContext& feature) = 0;
     virtual bool IsFeatureStateOnly(const FeatureIdWithContext& feature) = 0;

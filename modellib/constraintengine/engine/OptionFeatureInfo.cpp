@@ -41,7 +41,7 @@ OptionBaseFeatureInfo::SupportedValueMap& OptionBaseFeatureInfo::BuildSupportedV
         auto map = std::make_unique<SupportedValueMap>();
         for (const ValueId& v : GetHost().GetSupportedOptions(GetFeatureIdWithContext()))
             map->emplace(v, OptionValueState{v, {}});
-        if (!GetHost().IsFeatureRequired(GetFeatureIdWithContext()))
+        if (!HostSaysFeatureRequired())
             map->emplace(kUnspecified, OptionValueState{kUnspecified, {}});
         m_supportedValues = std::move(map);
     }

@@ -186,6 +186,14 @@ bool ConstraintEngineMkIIHost::IsFeatureRequired(const FeatureIdWithContext& fea
     return Caps().IsRequiredFeature(feature, true);
 }
 
+bool ConstraintEngineMkIIHost::GetCapabilitiesStamp(CapabilitiesStamp& stamp)
+{
+    const CapabilitiesManager& caps = Caps();
+    stamp.source = &caps;
+    stamp.changes = caps.GetCapabilitiesChangeCount();
+    return true;
+}
+
 bool ConstraintEngineMkIIHost::IsFeatureUserDefinable(const FeatureIdWithContext& feature)
 {
     return Caps().IsFeatureUserDefinableInParent(feature, true);

@@ -63,6 +63,7 @@ public:
     bool IsFeatureConstrainable(const FeatureIdWithContext& feature) override;
     bool IsFeatureSupported(const FeatureIdWithContext& feature) override;
     bool IsFeatureRequired(const FeatureIdWithContext& feature) override;
+    bool GetCapabilitiesStamp(CapabilitiesStamp& stamp) override;
     bool IsFeatureUserDefinable(const FeatureIdWithContext& feature) override;
     bool IsFeatureFixed(const FeatureIdWithContext& feature) override;
     bool IsFeatureStateOnly(const FeatureIdWithContext& feature) override;

@@ -338,3 +338,37 @@ TEST_F(HostAnswersTest, CapabilityChangesReachTheStatesAnswers)
     model->NotifyObservers();
     EXPECT_FALSE(sides->IsSupported());
 }
+
+// A state's supported values and its required answer share one reading of
+// the host's answer while the capabilities stay as they were; once they
+// change, both follow, also when the state is asked again before it hears
+// of the change.
+TEST_F(HostAnswersTest, TheRequiredAnswerFollowsEveryCapabilityChange)
+{
+    source.document = kRule;
+    SetUp();
+    SharedPtr<FeatureInfo> media = host->GetFeatureInfo(kMedia, false);
+    ASSERT_TRUE(media);
+    const SharedPtr<AttributeValue> unspecified(new OptionValue(ValueId(VALUE_UNSPECIFIED)));
+    CapabilitiesStamp before;
+    ASSERT_TRUE(host->GetCapabilitiesStamp(before));
+    ASSERT_EQ(model->GetCapabilitiesRef().IsRequiredFeature(kMedia, true), false);
+    media->ResetCapabilityStates();
+    EXPECT_TRUE(media->IsValueSupported(unspecified));
+    EXPECT_FALSE(media->IsRequired());
+
+    // The media type becomes required; the state is made to ask again at once, before
+    // any notification reaches it.
+    model->GetCapabilitiesRef().AddToParentsRequiredFeatures(kMedia);
+    ASSERT_TRUE(model->GetCapabilitiesRef().IsRequiredFeature(kMedia, true));
+    CapabilitiesStamp after;
+    ASSERT_TRUE(host->GetCapabilitiesStamp(after));
+    EXPECT_FALSE(after == before);
+    media->ResetCapabilityStates();
+    EXPECT_FALSE(media->IsValueSupported(unspecified));
+    EXPECT_TRUE(media->IsRequired());
+    // The other order: the required answer first, then the supported values.
+    media->ResetCapabilityStates();
+    EXPECT_TRUE(media->IsRequired());
+    EXPECT_FALSE(media->IsValueSupported(unspecified));
+}
