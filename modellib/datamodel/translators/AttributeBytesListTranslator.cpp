@@ -783,7 +783,10 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     // outlives it.
     ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
     SingleSettingsImportState state(this, GetFilter(), m_rSettings, root, root);
-    PrepareDestinationForImport(source, action, state);
+    // The framework's preparation of the whole destination, on the state's
+    // own type (the class is final: no other preparation applies).
+    PrepareAttributeListForImport(state.GetFilter(), source, action, state, state.GetRootContext(),
+                                  state.GetListToPrepare(), false, false);
     FeatureIdWithContext path;
     ImportAttributeBytesList(source, action, state, path, list, true, state.IsRootUnspecified(),
                              state.IsRootUnspecified(), false, root);

@@ -50,7 +50,7 @@ class ListValue;
 class Settings;
 class SettingIdWithContext;
 
-class AttributeBytesListTranslator : public AttributeTranslator {
+class AttributeBytesListTranslator final : public AttributeTranslator {
 public:
     // The kind-of-list byte of a sealed secret's record.
     static constexpr uint8_t kKindOfListSealed = 2;

@@ -388,9 +388,9 @@ bool AttributeTransformer::PrepareToImportListOfFeatures(SingleSettingsImportSta
 void AttributeTransformer::DoPostProcessingForImportOfListOfFeatures(SingleSettingsImportState& state,
                                                                      const SettingIdWithContext& setting)
 {
-    SharedFeatureIdSet& added = state.GetNewFeatures();
-    if (added.IsEmpty())
+    if (!state.HasNewFeatures())
         return;
+    SharedFeatureIdSet& added = state.GetNewFeatures();
     SharedFeatureIdSet copy;
     for (const auto& feature : added.GetSet())
         copy.Insert(feature);

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -174,7 +175,14 @@ public:
     ParentMap& GetParentMap() noexcept { return m_oParentMap; }
     ListOfFeaturesSetCache& GetOriginalFeatureLists() noexcept { return m_oOriginalFeatureLists; }
     ListOfFeaturesSetCache& GetNewFeatureLists() noexcept { return m_oNewFeatureLists; }
-    SharedFeatureIdSet& GetNewFeatures() noexcept { return m_oNewFeatures; }
+    // The set is made when first used (most imports add no feature).
+    SharedFeatureIdSet& GetNewFeatures()
+    {
+        if (!m_oNewFeatures)
+            m_oNewFeatures.emplace();
+        return *m_oNewFeatures;
+    }
+    bool HasNewFeatures() const noexcept { return m_oNewFeatures && !m_oNewFeatures->IsEmpty(); }
     Attribute* GetTimeZoneAttribute() const noexcept { return m_pTimeZone; }
     void SetTimeZoneAttribute(Attribute* attribute) noexcept { m_pTimeZone = attribute; }
     std::vector<Attribute*>& GetDateTimeAttributes() noexcept { return m_vDateTimes; }
@@ -210,7 +218,7 @@ private:
     static const CKString& NewFeatureListsName();
     ListOfFeaturesSetCache m_oOriginalFeatureLists{OriginalFeatureListsName()};
     ListOfFeaturesSetCache m_oNewFeatureLists{NewFeatureListsName()};
-    SharedFeatureIdSet m_oNewFeatures;
+    std::optional<SharedFeatureIdSet> m_oNewFeatures;
     Attribute* m_pTimeZone = nullptr;
     std::vector<Attribute*> m_vDateTimes;
     std::vector<std::pair<const ListValue*, std::vector<SharedPtr<Attribute>>>> m_vHeldItems;
