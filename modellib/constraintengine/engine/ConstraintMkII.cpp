@@ -82,22 +82,24 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const LazyDebugText& debugOriginLocation, const LazyDebugText& debugOriginMacro,
                                const LazyDebugText& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
-    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
-      m_pTarget(target.CloneToPreSpecializeState()),
+    : m_pEngine(engine),
       m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
       m_oDebugOriginLocation(debugOriginLocation), m_oDebugOriginMacro(debugOriginMacro),
       m_oXmlDebugString(xmlDebugString)
 {
-    // Taken once the copies are made: a construction that fails takes no id.
+    // The states order their constraints by id and priority: both are set
+    // before the conditions are bound to them.
     m_uId = s_uNextConstraintId.fetch_add(1);
-    m_trigger = m_pTrigger.get();
-    m_target = m_pTarget.get();
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
+    // The definition's conditions are the patterns: each is copied bound
+    // to its states for this constraint, trigger first.
     unsigned int index = 0;
-    m_trigger->Specialize(this, states, index, true);
+    m_pTrigger = trigger.CloneSpecialized(this, states, index, true);
+    m_trigger = m_pTrigger.get();
     const unsigned int targetFrom = index;
-    m_target->Specialize(this, states, index, false);
+    m_pTarget = target.CloneSpecialized(this, states, index, false);
+    m_target = m_pTarget.get();
     m_aTargetStates.reserve(index - targetFrom);
     for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
         if (states[i])
