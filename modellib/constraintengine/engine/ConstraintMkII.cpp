@@ -1,8 +1,11 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 
+#include <typeinfo>
+
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -100,10 +103,15 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
     const unsigned int targetFrom = index;
     m_pTarget = target.CloneSpecialized(this, states, index, false);
     m_target = m_pTarget.get();
-    m_aTargetStates.reserve(index - targetFrom);
-    for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
-        if (states[i])
-            m_aTargetStates.push_back(states[i]);
+    if (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
+        typeid(*m_target) == typeid(SingleValueCondition)) {
+        m_bTargetKeepsItsState = true;
+    } else {
+        m_aTargetStates.reserve(index - targetFrom);
+        for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+            if (states[i])
+                m_aTargetStates.push_back(states[i]);
+    }
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
     FeaturePriority triggerScratch;
@@ -353,6 +361,10 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
     const auto triggerMadeFalse = [&]() {
         m_target->ClearCachedFeatureAndValueStates(this, false);
         // Nothing this constraint recorded on its target stays behind.
+        if (m_bTargetKeepsItsState) {
+            if (FeatureInfo* state = static_cast<const SingleValueCondition*>(m_target)->GetFeatureInfo().get())
+                state->RemoveConstraintEffects(this, false);
+        }
         for (const auto& state : m_aTargetStates)
             state->RemoveConstraintEffects(this, false);
         inForce = false;
