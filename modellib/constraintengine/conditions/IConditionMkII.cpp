@@ -10,6 +10,14 @@ void IConditionMkII::Initialize(ConstraintEngineMkII* engine, DataModelIds::Obse
 
 CKString IConditionMkII::GetValueToCompareDumpDisplayString(bool) const { return CKString(); }
 
+SharedPtr<IConditionMkII> IConditionMkII::CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                                           unsigned int& index, bool flag) const
+{
+    SharedPtr<IConditionMkII> copy = CloneToPreSpecializeState();
+    copy->Specialize(constraint, states, index, flag);
+    return copy;
+}
+
 bool IConditionMkII::HigherPriorityThan(const IConditionMkII& other) const
 {
     return other.GetLowestPriority() > GetLowestPriority();

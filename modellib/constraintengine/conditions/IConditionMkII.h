@@ -144,6 +144,11 @@ public:
     virtual SharedPtr<IConditionMkII> Clone() const = 0;
     // 20: a fresh, unspecialised condition from the same constructor arguments.
     virtual SharedPtr<IConditionMkII> CloneToPreSpecializeState() const = 0;
+    // 20 then 18 on the copy: a fresh condition of this one's pattern,
+    // specialised for the constraint. The kinds that can make the copy bound
+    // to its states at once do so; the others clone, then specialise.
+    virtual SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                                       unsigned int& index, bool flag) const;
     // 21
     virtual bool IsEqual(const IConditionMkII& other) const = 0;
     // 22: the per-feature states drop what they cached for the constraint.
@@ -179,7 +184,8 @@ protected:
     static DataModelIds::ConditionStateEnum MapMatchAnswer(int answer) noexcept;
 
 private:
-    DerivedClassEnum m_eDerivedClass;
+    // The engine first, then the two numbers in one word.
     ConstraintEngineMkII* m_pEngine = nullptr;
+    DerivedClassEnum m_eDerivedClass;
     ConditionEvaluationOverrideEnum m_eOverride = OVERRIDE_NONE;
 };

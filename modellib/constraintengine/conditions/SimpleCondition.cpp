@@ -120,10 +120,30 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
     m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
 }
 
+SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state)
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
+      m_pOptions(pattern.m_pOptions), m_eComparison(pattern.m_eComparison)
+{
+}
+
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                                 const ConstraintMkII* constraint)
 {
-    SpecialisedOptions* shared = m_pSpecialisedOptions.get();
+    ApplyTreatmentOfUnspecified(value, constraint, m_pSpecialisedOptions.get());
+}
+
+void SimpleCondition::TakeTreatmentOfUnspecified(const SimpleCondition& pattern,
+                                                 ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                                 const ConstraintMkII* constraint)
+{
+    if (!pattern.m_pSpecialisedOptions)
+        pattern.m_pSpecialisedOptions = std::allocate_shared<SpecialisedOptions>(PooledAllocator<SpecialisedOptions>());
+    ApplyTreatmentOfUnspecified(value, constraint, pattern.m_pSpecialisedOptions.get());
+}
+
+void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                                  const ConstraintMkII* constraint, SpecialisedOptions* shared)
+{
     if (shared && shared->base == m_pOptions.get() && shared->options) {
         const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
             shared->options->GetTreatmentOfUnspecified();
@@ -258,12 +278,12 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
 {
     ExecutableStateMemo& memo = m_executableMemo;
     const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
-    if (memo.valid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get()) {
+    if (m_bExecutableMemoValid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get()) {
         SetConditionEvaluationOverrideEnum(memo.override);
         return memo.answer;
     }
     const ConditionExecutableStateEnum answer = SimpleCondition::GetConditionExecutableState();
-    memo.valid = MayMemoiseExecutableState();
+    m_bExecutableMemoValid = MayMemoiseExecutableState();
     memo.epoch = epoch;
     memo.state = m_pFeatureInfo.get();
     memo.answer = answer;
@@ -429,7 +449,13 @@ SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>
 
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)
-    : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_testValueId(pattern.m_testValueId)
+    : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
+      m_bTestValueKnown(pattern.m_bTestValueKnown)
+{
+}
+SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state)
+    : SimpleCondition(pattern, state), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
+      m_bTestValueKnown(pattern.m_bTestValueKnown)
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
@@ -487,10 +513,12 @@ ConditionStateEnum SingleValueCondition::EvaluateCondition() const
     if (state->GetKind() == FeatureInfo::E_OPTION) {
         // The value never changes: its id is kept rather than looked up
         // through the value on every evaluation.
-        if (!m_testValueId)
-            m_testValueId = OptionFeatureInfo::TestValueIdOf(m_pValue.get());
-        return MapMatchAnswer(
-            static_cast<OptionFeatureInfo*>(state)->EvaluateValueId(m_eComparison, *m_testValueId, m_pOptions));
+        if (!m_bTestValueKnown) {
+            m_eTestValue = OptionFeatureInfo::TestValueIdOf(m_pValue.get()).GetValueEnum();
+            m_bTestValueKnown = true;
+        }
+        return MapMatchAnswer(static_cast<OptionFeatureInfo*>(state)->EvaluateValueId(m_eComparison,
+                                                                                      ValueId(m_eTestValue), m_pOptions));
     }
     return MapMatchAnswer(state->EvaluateCondition(m_eComparison, m_pValue, *m_pOptions));
 }
@@ -518,19 +546,43 @@ IConditionMkII::RectifyConditionResultEnum SingleValueCondition::AttemptToRectif
     return CONDITION_RECTIFIED;
 }
 
-void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
-                                      unsigned int& index, bool)
+bool SingleValueCondition::SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const
 {
-    TakeState(constraint, states, index);
     if (m_pOptions->GetTreatmentOfUnspecified())
-        return;
+        return false;
     const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
     // An equality test needs a chosen value, while an inequality test also
     // holds when nothing is chosen (and the reverse for the unspecified value).
     const bool unspecifiedValue = IsUnspecifiedOptionValue(m_pValue.get());
-    SetTreatmentOfUnspecified(unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
-                                                           : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED,
-                              constraint);
+    value = unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                         : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
+    return true;
+}
+
+void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                      unsigned int& index, bool)
+{
+    TakeState(constraint, states, index);
+    ConditionOptions::TreatmentOfUnspecifiedEnum value;
+    if (SpecialisedTreatmentOfUnspecified(value))
+        SetTreatmentOfUnspecified(value, constraint);
+}
+
+SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                 const FeatureInfoVector& states, unsigned int& index,
+                                                                 bool) const
+{
+    if (index >= states.size())
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
+    SingleValueCondition* copy = new SingleValueCondition(*this, states[index]);
+    SharedPtr<IConditionMkII> result(copy);
+    if (FeatureInfo* state = copy->m_pFeatureInfo.get())
+        state->AddParticipatingConstraint(constraint);
+    ++index;
+    ConditionOptions::TreatmentOfUnspecifiedEnum value;
+    if (SpecialisedTreatmentOfUnspecified(value))
+        copy->TakeTreatmentOfUnspecified(*this, value, constraint);
+    return result;
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const

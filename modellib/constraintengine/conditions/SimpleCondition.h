@@ -81,6 +81,10 @@ protected:
     // starts without states, override or memo.
     struct PatternCopy {};
     SimpleCondition(const SimpleCondition& pattern, PatternCopy);
+    // The same bound to the given state at once (its constraint is recorded
+    // by the caller), without a cell of specialised options of its own: the
+    // copy takes the pattern's at once (TakeTreatmentOfUnspecified).
+    SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state);
 
     // Gives this condition options with the treatment set: the shared
     // options are replaced, never changed in place, so the pattern and its
@@ -89,6 +93,10 @@ protected:
     // patterns that start from the same options share the replacement too.
     void SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                    const ConstraintMkII* constraint = nullptr);
+    // The same for a bound copy of the pattern, through the pattern's cell
+    // (made now when the pattern has none).
+    void TakeTreatmentOfUnspecified(const SimpleCondition& pattern, ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                    const ConstraintMkII* constraint);
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
     // the outcome, false when it leaves the condition invalid.
@@ -115,14 +123,11 @@ protected:
 
 private:
     struct ExecutableStateMemo {
-        bool valid = false;
         uint64_t epoch = 0;
         const FeatureInfo* state = nullptr;
         ConditionExecutableStateEnum answer = EXECUTABLE;
         ConditionEvaluationOverrideEnum override = OVERRIDE_NONE;
     };
-    bool MayMemoiseExecutableState();
-    ExecutableStateMemo m_executableMemo;
     // The options with the treatment of unspecified that specialisation
     // gives the copies of one pattern: made by the first copy that needs
     // them, taken over by the later copies (one cell per pattern, shared by
@@ -131,10 +136,17 @@ private:
         const ConditionOptions* base = nullptr;
         SharedPtr<ConditionOptions> options;
     };
+    bool MayMemoiseExecutableState();
+    void ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
+                                     const ConstraintMkII* constraint, SpecialisedOptions* shared);
+    // Whether m_executableMemo holds an answer (beside the comparison: the
+    // conditions' copies are small, a cache line fewer each).
+    bool m_bExecutableMemoValid = false;
+    ExecutableStateMemo m_executableMemo;
     mutable std::shared_ptr<SpecialisedOptions> m_pSpecialisedOptions;
 };
 
-class SingleValueCondition : public SimpleCondition {
+class SingleValueCondition final : public SimpleCondition {
 public:
     SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison, DataModelIds::tagValueEnum value,
                          const ConditionOptions& options, DerivedClassEnum derivedClass = SINGLE_VALUE_CONDITION);
@@ -176,15 +188,25 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound: no unspecialised copy is made first.
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
 private:
+    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    // The treatment of unspecified that specialisation gives a condition of
+    // this pattern; false when its options name one already.
+    bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
+
     SharedPtr<AttributeValue> m_pValue;
-    // The id an option state compares m_pValue by, taken on first use.
-    mutable std::optional<ValueId> m_testValueId;
+    // The id an option state compares m_pValue by, taken on first use (a
+    // value id is its number).
+    mutable DataModelIds::tagValueEnum m_eTestValue = DataModelIds::VALUE_UNSPECIFIED;
+    mutable bool m_bTestValueKnown = false;
 };
 
 class MultiValueCondition : public SimpleCondition {

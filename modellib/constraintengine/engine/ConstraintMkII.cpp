@@ -1,8 +1,11 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 
+#include <typeinfo>
+
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -82,26 +85,33 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const LazyDebugText& debugOriginLocation, const LazyDebugText& debugOriginMacro,
                                const LazyDebugText& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
-    : m_pEngine(engine), m_pTrigger(trigger.CloneToPreSpecializeState()),
-      m_pTarget(target.CloneToPreSpecializeState()),
+    : m_pEngine(engine),
       m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
       m_oDebugOriginLocation(debugOriginLocation), m_oDebugOriginMacro(debugOriginMacro),
       m_oXmlDebugString(xmlDebugString)
 {
-    // Taken once the copies are made: a construction that fails takes no id.
+    // The states order their constraints by id and priority: both are set
+    // before the conditions are bound to them.
     m_uId = s_uNextConstraintId.fetch_add(1);
-    m_trigger = m_pTrigger.get();
-    m_target = m_pTarget.get();
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
+    // The definition's conditions are the patterns: each is copied bound
+    // to its states for this constraint, trigger first.
     unsigned int index = 0;
-    m_trigger->Specialize(this, states, index, true);
+    m_pTrigger = trigger.CloneSpecialized(this, states, index, true);
+    m_trigger = m_pTrigger.get();
     const unsigned int targetFrom = index;
-    m_target->Specialize(this, states, index, false);
-    m_aTargetStates.reserve(index - targetFrom);
-    for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
-        if (states[i])
-            m_aTargetStates.push_back(states[i]);
+    m_pTarget = target.CloneSpecialized(this, states, index, false);
+    m_target = m_pTarget.get();
+    if (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
+        typeid(*m_target) == typeid(SingleValueCondition)) {
+        m_bTargetKeepsItsState = true;
+    } else {
+        m_aTargetStates.reserve(index - targetFrom);
+        for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+            if (states[i])
+                m_aTargetStates.push_back(states[i]);
+    }
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
     FeaturePriority triggerScratch;
@@ -351,6 +361,10 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
     const auto triggerMadeFalse = [&]() {
         m_target->ClearCachedFeatureAndValueStates(this, false);
         // Nothing this constraint recorded on its target stays behind.
+        if (m_bTargetKeepsItsState) {
+            if (FeatureInfo* state = static_cast<const SingleValueCondition*>(m_target)->GetFeatureInfo().get())
+                state->RemoveConstraintEffects(this, false);
+        }
         for (const auto& state : m_aTargetStates)
             state->RemoveConstraintEffects(this, false);
         inForce = false;

@@ -131,6 +131,9 @@ private:
     bool m_bActing = false;
     // Whether m_pOptions is this constraint's own copy.
     bool m_bOwnOptions = false;
+    // Whether the target is a single-value condition, which keeps the one
+    // state it took itself (m_aTargetStates then stays empty).
+    bool m_bTargetKeepsItsState = false;
     // Whether the last run asked nothing and saw no change, and the host's
     // stamp and the capability epoch it saw.
     bool m_bQuietRun = false;
@@ -142,8 +145,9 @@ private:
     LazyDebugText m_oDebugOriginLocation;
     LazyDebugText m_oDebugOriginMacro;
     LazyDebugText m_oXmlDebugString;
-    // The states the target took at specialisation (a block of the
-    // thread's pools: one or two states as a rule).
+    // The states the target took at specialisation, unless the target
+    // keeps its one state itself (a block of the thread's pools: one or two
+    // states as a rule).
     std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>> m_aTargetStates;
 
     static std::atomic<uint32_t> s_uNextConstraintId;

@@ -17,6 +17,7 @@
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "toolbox/core/KovraException.h"
 
 using namespace DataModelIds;
 
@@ -266,6 +267,58 @@ TEST(ConditionKindsTest, SpecialisedCopiesLeaveTheirPatternUnchanged)
         b.Specialize(nullptr, states, index, true);
         EXPECT_EQ(b.GetSharedConditionOptions().get(), a.GetSharedConditionOptions().get());
         EXPECT_NE(a.GetSharedConditionOptions().get(), c.pattern.GetSharedConditionOptions().get());
+    }
+}
+
+// A copy made bound for a constraint (CloneSpecialized) is the clone that
+// Specialize would make of it: the same states taken, the same treatment,
+// the options shared with the pattern's other specialised copies; the
+// pattern keeps its own, and a state past the end is refused by each kind.
+TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
+{
+    const SingleValueCondition equal(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO, tagValueEnum(5420),
+                                     ConditionOptions());
+    const MultiValueCondition in(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
+                                 ValSet(tagValueEnum(5420), tagValueEnum(5421)), ConditionOptions());
+    const FeatureRelationCondition relation(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
+                                            ConstrainableFeature(FEATURE_MEDIA_TYPE), ConditionOptions());
+    struct Case {
+        const SimpleCondition& pattern;
+        unsigned int taken;
+        bool decides;
+        ConditionOptions::TreatmentOfUnspecifiedEnum treatment;
+    };
+    const Case cases[] = {{equal, 1, true, ConditionOptions::OR_VALUE_IS_UNSPECIFIED},
+                          {in, 1, true, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED},
+                          {relation, 2, false, ConditionOptions::OR_VALUE_IS_UNSPECIFIED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pattern.GetDerivedClassEnum()));
+        const FeatureInfoVector states(3);
+        unsigned int index = 1;
+        SharedPtr<IConditionMkII> bound = c.pattern.CloneSpecialized(nullptr, states, index, true);
+        EXPECT_EQ(index, 1 + c.taken);
+        auto& a = static_cast<SimpleCondition&>(*bound);
+        EXPECT_NE(&a, &c.pattern);
+        EXPECT_EQ(a.GetDerivedClassEnum(), c.pattern.GetDerivedClassEnum());
+        EXPECT_TRUE(c.pattern.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+
+        SharedPtr<IConditionMkII> clone = c.pattern.CloneToPreSpecializeState();
+        unsigned int cloneIndex = 1;
+        clone->Specialize(nullptr, states, cloneIndex, true);
+        EXPECT_EQ(cloneIndex, index);
+        auto& b = static_cast<SimpleCondition&>(*clone);
+        EXPECT_TRUE(a.IsEqual(b));
+        if (!c.decides) {
+            EXPECT_TRUE(a.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        } else {
+            ASSERT_FALSE(a.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+            EXPECT_EQ(*a.GetConditionOptions().GetTreatmentOfUnspecified(), c.treatment);
+            EXPECT_EQ(a.GetSharedConditionOptions().get(), b.GetSharedConditionOptions().get());
+            EXPECT_NE(a.GetSharedConditionOptions().get(), c.pattern.GetSharedConditionOptions().get());
+        }
+
+        unsigned int past = static_cast<unsigned int>(states.size());
+        EXPECT_THROW(c.pattern.CloneSpecialized(nullptr, states, past, false), ExceptionIndexOutOfBounds);
     }
 }
 
