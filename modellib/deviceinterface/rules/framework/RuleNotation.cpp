@@ -886,7 +886,11 @@ std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
             return cached;
     }
     auto parsed = std::make_shared<const ConditionPattern>(Parser(text).ParseConjunction());
-    if (parsed->fixedVocabularyOnly && (!parsed->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly()))
+    // A reading that took names' absence as its answer is kept as well: what
+    // it found resolved to the fixed vocabulary (the same in every thread),
+    // and the absences it took are asked again of each reader's dictionaries
+    // above before the reading serves there.
+    if (parsed->fixedVocabularyOnly)
         cache.Keep(text, parsed);
     return parsed;
 }

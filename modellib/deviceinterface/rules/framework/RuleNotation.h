@@ -50,9 +50,10 @@ struct NotationEnvironment {
 
 // A text is parsed once per process into plain data, kept by its text and
 // shared by every thread; each call builds fresh Conditions from it with the
-// caller's environment, so no two callers share a Condition. Texts whose
-// meaning depends on values added at run time are parsed on every call
-// where such values exist.
+// caller's environment, so no two callers share a Condition. Texts that
+// resolve to a feature or value added at run time are parsed on every call;
+// a kept reading that took a name's absence from a feature's values as its
+// answer serves a thread only while that thread's dictionaries answer so.
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);
 // How many texts are kept parsed (for tests and benches).
 size_t CachedRuleTextCount();

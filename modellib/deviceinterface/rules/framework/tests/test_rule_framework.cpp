@@ -242,6 +242,38 @@ TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
     EXPECT_EQ(Describe(text), "kdrv-send-kovra-job-ticket(58) = sides(46)");
 }
 
+// A reading that took a name's absence as its answer is kept also when the
+// thread that read it had values of its own; it never serves a thread where
+// the name has become a value of the feature.
+TEST(RuleNotation, AReadingOfAnAbsentNameIsKeptYetNotServedWhereTheNameIsAValue)
+{
+    const char* text = "`sheet-collate` = `sides`";
+    size_t keptBefore = 0, keptAfter = 0;
+    std::string reading;
+    std::thread reader([&] {
+        ValueId::CreateNewValue(FeatureId(CKString(u"media-type")), CKString(u"reader-own-media"),
+                                DataModelIds::VALUE_ANY);
+        keptBefore = CachedRuleTextCount();
+        reading = Describe(text);
+        keptAfter = CachedRuleTextCount();
+    });
+    reader.join();
+    EXPECT_EQ(keptAfter, keptBefore + 1);
+    EXPECT_NE(reading.find("= sides(46)"), std::string::npos) << reading;
+    std::string withValue;
+    int32_t added = -1;
+    std::thread other([&] {
+        added = ValueId::CreateNewValue(FeatureId(CKString(u"sheet-collate")), CKString(u"sides"),
+                                        DataModelIds::VALUE_ANY)
+                    .GetValueEnum();
+        withValue = Describe(text);
+    });
+    other.join();
+    EXPECT_EQ(withValue, reading.substr(0, reading.find("= ")) + "= " + std::to_string(added));
+    EXPECT_EQ(Describe(text), reading);
+    EXPECT_EQ(CachedRuleTextCount(), keptAfter);
+}
+
 TEST(RuleNotation, ThreadsBuildTheSameTextsAtOnce)
 {
     constexpr int kThreads = 4;
