@@ -1,8 +1,10 @@
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -110,17 +112,23 @@ std::vector<Token> Tokenize(std::string_view text)
     return tokens;
 }
 
-const ContextSet* FindNamedContextSet(std::string_view name, const NotationEnvironment& environment)
+const ContextSet* FindLocalContextSet(std::string_view name, const NotationEnvironment& environment)
 {
     for (const auto& local : environment.localContextSets) {
         if (local.first == name)
             return local.second;
     }
+    return nullptr;
+}
+
+// The key of ContextSet's named set of that name; -1 for none.
+int NamedContextSetKey(std::string_view name)
+{
     for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key) {
         if (name == ContextSet::GetNamedSetName(key))
-            return &ContextSet::GetNamedSet(key);
+            return key;
     }
-    return nullptr;
+    return -1;
 }
 
 const struct {
@@ -157,8 +165,11 @@ struct FeaturePattern {
     std::vector<tagFeatureEnum> path;
     // ListedContexts: each context path, in order.
     std::vector<std::vector<tagFeatureEnum>> contexts;
-    // NamedSets: joined by union, left to right; resolved when built.
+    // NamedSets: joined by union, left to right; resolved when built (a
+    // builder's own set of the name first, then ContextSet's named set of
+    // the key beside it, -1 for none).
     std::vector<std::string> setNames;
+    std::vector<int> setKeys;
 
     tagFeatureEnum Leaf() const { return path.back(); }
 };
@@ -344,6 +355,8 @@ private:
                 Next();
                 parsed.setNames.emplace_back(Expect(TokenKind::Name, "a context set").text);
             }
+            for (const std::string& name : parsed.setNames)
+                parsed.setKeys.push_back(NamedContextSetKey(name));
             if (parsed.path.size() != 1)
                 Fail("a path cannot take a context set");
         } else if (parsed.path.size() == 1 && !forcePath) {
@@ -678,21 +691,62 @@ private:
         return chain;
     }
 
-    const ContextSet& NamedSet(const std::string& name) const
+    // The set named `index`th in the feature's list.
+    const ContextSet& NamedSet(const FeaturePattern& feature, size_t index) const
     {
-        const ContextSet* set = FindNamedContextSet(name, m_environment);
+        if (const ContextSet* local = FindLocalContextSet(feature.setNames[index], m_environment))
+            return *local;
+        if (feature.setKeys[index] < 0)
+            Fail("unknown context set `" + feature.setNames[index] + "`");
+        return ContextSet::GetNamedSet(feature.setKeys[index]);
+    }
+
+    // The contexts of every plain feature this thread builds: the job level
+    // alone, in one set (a condition never changes its feature's contexts,
+    // and the feature's copies share them as well).
+    static const SharedPtr<ContextSet>& JobLevelContexts()
+    {
+        thread_local const SharedPtr<ContextSet> contexts = [] {
+            SharedPtr<ContextSet> set(new ContextSet());
+            set->Add(FeatureIdWithContext(FeatureId(FEATURE_JOB_LEVEL)));
+            return set;
+        }();
+        return contexts;
+    }
+
+    // The feature of a path: the chain's last feature in the chain's own
+    // context; made once per path and thread and copied for each condition
+    // (the copies share its contexts, as for the plain features above).
+    static ConstrainableFeature PathFeature(const std::vector<tagFeatureEnum>& path)
+    {
+        constexpr size_t kMaxPaths = 4096;
+        thread_local std::map<std::vector<tagFeatureEnum>, ConstrainableFeature> features;
+        if (const auto found = features.find(path); found != features.end())
+            return found->second;
+        ConstrainableFeature feature(Chain(path));
+        if (features.size() < kMaxPaths)
+            features.emplace(path, feature);
+        return feature;
+    }
+
+    // The same for the features in one of ContextSet's named sets: a copy of
+    // the set per thread, shared by its features.
+    static const SharedPtr<ContextSet>& NamedContexts(int key)
+    {
+        thread_local std::array<SharedPtr<ContextSet>, ContextSet::kNumberOfNamedSets> sets;
+        SharedPtr<ContextSet>& set = sets.at(static_cast<size_t>(key));
         if (!set)
-            Fail("unknown context set `" + name + "`");
-        return *set;
+            set = SharedPtr<ContextSet>(new ContextSet(ContextSet::GetNamedSet(key)));
+        return set;
     }
 
     ConstrainableFeature BuildFeature(const FeaturePattern& feature) const
     {
         switch (feature.kind) {
         case FeaturePattern::Kind::Plain:
-            return ConstrainableFeature(feature.Leaf());
+            return ConstrainableFeature(FeatureId(feature.Leaf()), JobLevelContexts(), SET_INCLUDE);
         case FeaturePattern::Kind::Path:
-            return ConstrainableFeature(Chain(feature.path));
+            return PathFeature(feature.path);
         case FeaturePattern::Kind::ListedContexts: {
             ContextSet contexts;
             for (const auto& path : feature.contexts)
@@ -700,9 +754,13 @@ private:
             return ConstrainableFeature(FeatureId(feature.Leaf()), contexts, SET_INCLUDE);
         }
         case FeaturePattern::Kind::NamedSets: {
-            ContextSet set = NamedSet(feature.setNames.front());
+            if (feature.setNames.size() == 1 &&
+                !FindLocalContextSet(feature.setNames.front(), m_environment) && feature.setKeys.front() >= 0)
+                return ConstrainableFeature(FeatureId(feature.Leaf()), NamedContexts(feature.setKeys.front()),
+                                            SET_INCLUDE);
+            ContextSet set = NamedSet(feature, 0);
             for (size_t i = 1; i < feature.setNames.size(); ++i)
-                set = set | NamedSet(feature.setNames[i]);
+                set = set | NamedSet(feature, i);
             return ConstrainableFeature(FeatureId(feature.Leaf()), set, SET_INCLUDE);
         }
         }

@@ -220,6 +220,38 @@ TEST(RuleNotation, AKeptTextBuildsFreshConditionsBoundToEachCaller)
     EXPECT_THROW(Describe(typed), ExceptionInvalidArgument);
 }
 
+// A builder's own set takes the name of a named set from it, for that
+// builder only.
+TEST(RuleNotation, ABuildersOwnSetShadowsTheNamedSetOfItsName)
+{
+    int first = -1, second = -1;
+    for (int key = 0; key < ContextSet::kNumberOfNamedSets && second < 0; ++key) {
+        if (ContextSet::GetNamedSet(key).GetSize() < 2)
+            continue;
+        if (first < 0)
+            first = key;
+        else if (!(ContextSet::GetNamedSet(key) == ContextSet::GetNamedSet(first)))
+            second = key;
+    }
+    ASSERT_GE(second, 0);
+    const std::string name = ContextSet::GetNamedSetName(first);
+    const std::string text = "`media-type` in `" + name + "` = `envelope`";
+    const std::string union_ = "`media-type` in `" + name + "` \xE2\x88\xAA `" + name + "` = `envelope`";
+    NotationEnvironment plain, own;
+    own.localContextSets.emplace_back(name, &ContextSet::GetNamedSet(second));
+    const auto describe = [](const std::string& t, const NotationEnvironment& e) {
+        return DescribeCondition(*ParseRuleCondition(t, e).GetICondition());
+    };
+    const std::string named = "media-type(175) in " + name + " = envelope(6806)";
+    const std::string shadowed = std::string("media-type(175) in ") + ContextSet::GetNamedSetName(second) +
+                                 " = envelope(6806)";
+    EXPECT_EQ(describe(text, plain), named);
+    EXPECT_EQ(describe(text, own), shadowed);
+    EXPECT_EQ(describe(text, plain), named);
+    // In a union each name is looked up alike.
+    EXPECT_NE(describe(union_, own), describe(union_, plain));
+}
+
 // A name that was no value of its feature when the text was kept may become
 // one at run time on some thread: that thread reads the text afresh.
 TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
