@@ -11,6 +11,7 @@
 // several entries per key), both made on first use.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -164,7 +165,18 @@ public:
                                             const FeatureId& addedFeature);
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
-    Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // Direct access to the entries (counts as a change, see GetChangeStamp).
+    Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept
+    {
+        NoteChange();
+        return m_oDictionary;
+    }
+    // A number for the dictionary's contents as they stand: it is new after
+    // every change (entries added, updated, restored, or reached through
+    // GetDictionary), and no two dictionaries of the process ever share one,
+    // so a caller may keep an answer it found here with the stamp and trust
+    // it while the stamp is unchanged. Never 0.
+    uint64_t GetChangeStamp() const noexcept { return m_uChangeStamp; }
     // No entry added or replaced since the generated rows were loaded: the
     // dictionary is what a new build would make.
     bool IsAsBuilt() const noexcept { return !m_bAltered; }
@@ -196,7 +208,10 @@ private:
     };
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
+    void NoteChange() noexcept;
+
     bool m_bAltered = false;
+    uint64_t m_uChangeStamp = 0;
     // What RestoreAsBuilt undoes: the entries added, and the generated rows'
     // entries changed with their contents as loaded (m_vRowKept: per row,
     // kept already). m_bRestorable goes false when a record could not be kept.
