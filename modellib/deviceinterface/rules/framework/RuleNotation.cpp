@@ -1,6 +1,7 @@
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -199,6 +200,25 @@ struct SimplePattern {
     std::vector<ConditionOptionPattern> options;
 };
 
+// The change stamp of a value dictionary where a reading's absent names
+// were last found to read alike (0: none yet). Stamps are unique in the
+// process, so one that matches stands for that very dictionary as it is now.
+class ReadAlikeMemo {
+public:
+    ReadAlikeMemo() noexcept = default;
+    ReadAlikeMemo(const ReadAlikeMemo&) noexcept {}
+    ReadAlikeMemo& operator=(const ReadAlikeMemo&) noexcept
+    {
+        m_stamp.store(0, std::memory_order_relaxed);
+        return *this;
+    }
+    bool Holds(uint64_t stamp) const noexcept { return m_stamp.load(std::memory_order_relaxed) == stamp; }
+    void Note(uint64_t stamp) const noexcept { m_stamp.store(stamp, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<uint64_t> m_stamp{0};
+};
+
 struct ConditionPattern {
     std::string text;                  // for the messages of a build
     std::vector<SimplePattern> terms;  // joined by "and", left to right
@@ -208,6 +228,7 @@ struct ConditionPattern {
     bool reliesOnAbsentValues = false;
     // Those names, as the reading found them.
     std::vector<AbsentValueName> absentValues;
+    ReadAlikeMemo readAlike;
     // Everything resolved to the fixed vocabulary, the same in every
     // thread's dictionaries.
     bool fixedVocabularyOnly = true;
@@ -935,12 +956,27 @@ ParsedTextCache<ConditionPattern>& ConditionCache()
     return cache;
 }
 
+// AbsentValueNamesReadAlike for the reading, answered from its memo while
+// the thread's value dictionary has not changed since it last held.
+bool NamesReadAlike(const ConditionPattern& parsed)
+{
+    if (parsed.absentValues.empty())
+        return true;
+    const uint64_t stamp = ThreadValueDictionaryStamp();
+    if (parsed.readAlike.Holds(stamp))
+        return true;
+    if (!AbsentValueNamesReadAlike(parsed.absentValues))
+        return false;
+    parsed.readAlike.Note(stamp);
+    return true;
+}
+
 // The parsed form of a text, from the cache where it may be shared.
 std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
 {
     ParsedTextCache<ConditionPattern>& cache = ConditionCache();
     if (std::shared_ptr<const ConditionPattern> cached = cache.Find(text)) {
-        if (!cached->reliesOnAbsentValues || AbsentValueNamesReadAlike(cached->absentValues))
+        if (!cached->reliesOnAbsentValues || NamesReadAlike(*cached))
             return cached;
     }
     auto parsed = std::make_shared<const ConditionPattern>(Parser(text).ParseConjunction());
@@ -971,6 +1007,11 @@ bool ThreadHasFixedVocabularyOnly()
 {
     return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
            FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
+}
+
+uint64_t ThreadValueDictionaryStamp()
+{
+    return ValueId::GetValueDictionaryInstance().GetChangeStamp();
 }
 
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)

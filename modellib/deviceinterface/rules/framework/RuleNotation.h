@@ -17,6 +17,7 @@
 // not know, throws ExceptionInvalidArgument naming the text. The notation
 // is described in full in docs/rule-sets.md.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ struct AbsentValueName {
 };
 // Whether this thread's dictionaries answer each name as the reading found it.
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names);
+// The change stamp of this thread's value dictionary (ValueDictionary::
+// GetChangeStamp): an answer of AbsentValueNamesReadAlike holds while it
+// stays the same.
+uint64_t ThreadValueDictionaryStamp();
 // Whether this thread's dictionaries hold the fixed vocabulary only.
 bool ThreadHasFixedVocabularyOnly();
 

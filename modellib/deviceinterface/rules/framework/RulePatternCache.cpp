@@ -47,8 +47,15 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     }
     if (entry.namesContextSets && !environment.localContextSets.empty())
         return nullptr;
-    if (!AbsentValueNamesReadAlike(entry.absentValues))
-        return nullptr;
+    if (!entry.absentValues.empty()) {
+        // Asked again only after the thread's value dictionary changed.
+        const uint64_t stamp = ThreadValueDictionaryStamp();
+        if (entry.readAlikeStamp != stamp) {
+            if (!AbsentValueNamesReadAlike(entry.absentValues))
+                return nullptr;
+            entry.readAlikeStamp = stamp;
+        }
+    }
     return entry.pattern.get();
 }
 
@@ -97,6 +104,7 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     entry.absentValues = std::move(trigger.absentValues);
     entry.absentValues.insert(entry.absentValues.end(), std::make_move_iterator(target.absentValues.begin()),
                               std::make_move_iterator(target.absentValues.end()));
+    entry.readAlikeStamp = 0;
     entry.pattern = std::move(pattern);
     return true;
 }

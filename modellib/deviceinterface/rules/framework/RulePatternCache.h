@@ -75,6 +75,8 @@ private:
         unsigned number = 0;
         bool namesContextSets = false;
         std::vector<AbsentValueName> absentValues;
+        // The value dictionary stamp they last read alike under (0: none).
+        mutable uint64_t readAlikeStamp = 0;
         SharedPtr<ConstraintMkIIDefinition> pattern;
     };
     // By the row's address; the texts confirm it.
