@@ -219,18 +219,18 @@ CKString ValueFeatureEnumIndex::GetKeyDisplayString(const DataModelIds::tagFeatu
 }
 
 namespace {
-// The last change stamp handed out in the process (0 is never one).
-std::atomic<uint64_t> g_uLastChangeStamp{0};
+// The last keys stamp handed out in the process (0 is never one).
+std::atomic<uint64_t> g_uLastKeysStamp{0};
 }  // namespace
 
-void ValueDictionary::NoteChange() noexcept
+void ValueDictionary::NoteKeysChange() noexcept
 {
-    m_uChangeStamp = g_uLastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_uKeysStamp = g_uLastKeysStamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ValueDictionary::ValueDictionary() : m_oDictionary(u"Dictionary<class ValueDictionaryEntry>")
 {
-    NoteChange();
+    NoteKeysChange();
     auto index = std::make_unique<ValueEnumIndex>();
     index->Reserve(kValueTableRowCount + 256);
     m_vRows.reserve(kValueTableRowCount);
@@ -347,7 +347,7 @@ bool ValueDictionary::RestoreAsBuilt() noexcept
     DestroyIndexesMadeOnUse();
     if (!m_bAltered)
         return true;
-    NoteChange();
+    NoteKeysChange();
     try {
         for (auto& [entry, loaded] : m_vLoadedContents)
             *entry = loaded;
@@ -369,7 +369,7 @@ bool ValueDictionary::RestoreAsBuilt() noexcept
 ValueDictionaryEntry* ValueDictionary::AddValueEntry(std::unique_ptr<ValueDictionaryEntry> entry)
 {
     m_bAltered = true;
-    NoteChange();
+    NoteKeysChange();
     try {
         m_vAddedEntries.reserve(m_vAddedEntries.size() + 1);
     } catch (...) {
@@ -385,7 +385,6 @@ ValueDictionaryEntry& ValueDictionary::UpdateEntry(const ValueDictionaryEntry& o
                                                    const ValueDictionaryEntry& replacement)
 {
     m_bAltered = true;
-    NoteChange();
     if (ValueDictionaryEntry* stored = m_pValueEnumIndex->FindEntry(oldEntry.GetValueEnum()))
         KeepLoadedContents(*stored);
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
@@ -397,7 +396,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
 {
     OwnedCriticalResource owner(m_oDictionary.GetLock(), "valuedictionary", __LINE__);
     m_bAltered = true;
-    NoteChange();
+    NoteKeysChange();
     ValueDictionaryEntry& target = *m_oDictionary.GetIndex(0)->GetIndexedEntryRef(stored);
     // The name index is built on first use; build it now, so that a name the
     // added feature already has is refused here rather than breaking the

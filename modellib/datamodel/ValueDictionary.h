@@ -165,18 +165,20 @@ public:
                                             const FeatureId& addedFeature);
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
-    // Direct access to the entries (counts as a change, see GetChangeStamp).
+    // Direct access to the entries (counts as a change, see GetKeysStamp).
     Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept
     {
-        NoteChange();
+        NoteKeysChange();
         return m_oDictionary;
     }
-    // A number for the dictionary's contents as they stand: it is new after
-    // every change (entries added, updated, restored, or reached through
-    // GetDictionary), and no two dictionaries of the process ever share one,
-    // so a caller may keep an answer it found here with the stamp and trust
-    // it while the stamp is unchanged. Never 0.
-    uint64_t GetChangeStamp() const noexcept { return m_uChangeStamp; }
+    // A number for what the look-ups by name and by number answer (which
+    // entries there are, under which keys): it is new after every change
+    // that may alter that (entries added, a feature added to a value, the
+    // dictionary restored or reached through GetDictionary; UpdateEntry
+    // changes no key and keeps it), and no two dictionaries of the process
+    // ever share one, so a caller may keep an answer of such look-ups with
+    // the stamp and trust it while the stamp is unchanged. Never 0.
+    uint64_t GetKeysStamp() const noexcept { return m_uKeysStamp; }
     // No entry added or replaced since the generated rows were loaded: the
     // dictionary is what a new build would make.
     bool IsAsBuilt() const noexcept { return !m_bAltered; }
@@ -208,10 +210,10 @@ private:
     };
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
-    void NoteChange() noexcept;
+    void NoteKeysChange() noexcept;
 
     bool m_bAltered = false;
-    uint64_t m_uChangeStamp = 0;
+    uint64_t m_uKeysStamp = 0;
     // What RestoreAsBuilt undoes: the entries added, and the generated rows'
     // entries changed with their contents as loaded (m_vRowKept: per row,
     // kept already). m_bRestorable goes false when a record could not be kept.

@@ -218,28 +218,27 @@ TEST(ValueDictionary, DisplayStringChangeKeepsTheKeys)
     EXPECT_EQ(ValueId(FeatureId(tagFeatureEnum(168)), CKString(u"na-letter")), value);
 }
 
-// A dictionary's change stamp is its own and new after every change; reads
-// keep it.
-TEST(ValueDictionary, ChangeStampIsNewAfterEveryChangeAndNoOtherDictionarysStamp)
+// A dictionary's keys stamp is its own and new after every change of its
+// keys; reads and a display string's change keep it.
+TEST(ValueDictionary, KeysStampIsNewAfterEveryChangeOfKeysAndNoOtherDictionarysStamp)
 {
     OnFreshThread([] {
         ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
         ValueDictionary other;
-        uint64_t stamp = dictionary.GetChangeStamp();
+        uint64_t stamp = dictionary.GetKeysStamp();
         EXPECT_NE(stamp, 0u);
-        EXPECT_NE(other.GetChangeStamp(), stamp);
-        dictionary.FindEntryByName(tagFeatureEnum(168), u"na-letter");
-        dictionary.GetEntriesForFeature(tagFeatureEnum(168));
-        EXPECT_EQ(dictionary.GetChangeStamp(), stamp);
+        EXPECT_NE(other.GetKeysStamp(), stamp);
         const auto changed = [&] {
-            const uint64_t now = dictionary.GetChangeStamp();
-            const bool isNew = now != stamp && now != other.GetChangeStamp();
+            const uint64_t now = dictionary.GetKeysStamp();
+            const bool isNew = now != stamp && now != other.GetKeysStamp();
             stamp = now;
             return isNew;
         };
-        ValueId::CreateNewValue(FeatureId(tagFeatureEnum(168)), CKString(u"stamp-test-size"), VALUE_ANY);
-        EXPECT_TRUE(changed());
+        dictionary.FindEntryByName(tagFeatureEnum(168), u"na-letter");
+        dictionary.GetEntriesForFeature(tagFeatureEnum(168));
         ValueId(tagValueEnum(6430)).ChangeAssociatedDisplayString(CKString(u"Letter"));
+        EXPECT_FALSE(changed());
+        ValueId::CreateNewValue(FeatureId(tagFeatureEnum(168)), CKString(u"stamp-test-size"), VALUE_ANY);
         EXPECT_TRUE(changed());
         const ValueDictionaryEntry& entry = dictionary.GetEntry(tagValueEnum(6430));
         ValueDictionaryEntry replacement(entry);
