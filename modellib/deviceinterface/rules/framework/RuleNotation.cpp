@@ -200,7 +200,7 @@ struct SimplePattern {
     std::vector<ConditionOptionPattern> options;
 };
 
-// The change stamp of a value dictionary where a reading's absent names
+// The keys stamp of a value dictionary where a reading's absent names
 // were last found to read alike (0: none yet). Stamps are unique in the
 // process, so one that matches stands for that very dictionary as it is now.
 class ReadAlikeMemo {
@@ -1011,7 +1011,7 @@ bool ThreadHasFixedVocabularyOnly()
 
 uint64_t ThreadValueDictionaryStamp()
 {
-    return ValueId::GetValueDictionaryInstance().GetChangeStamp();
+    return ValueId::GetValueDictionaryInstance().GetKeysStamp();
 }
 
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)

@@ -68,8 +68,8 @@ struct AbsentValueName {
 };
 // Whether this thread's dictionaries answer each name as the reading found it.
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names);
-// The change stamp of this thread's value dictionary (ValueDictionary::
-// GetChangeStamp): an answer of AbsentValueNamesReadAlike holds while it
+// The keys stamp of this thread's value dictionary (ValueDictionary::
+// GetKeysStamp): an answer of AbsentValueNamesReadAlike holds while it
 // stays the same.
 uint64_t ThreadValueDictionaryStamp();
 // Whether this thread's dictionaries hold the fixed vocabulary only.

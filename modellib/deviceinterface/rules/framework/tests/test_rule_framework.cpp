@@ -412,6 +412,16 @@ TEST(RuleFrame, RuleLocationsNameTheMethodAndTheWholeNumber)
     HandOverRule(recorder, longName.c_str(), 3, trigger, target, ConstraintMkIIOptions());
     ASSERT_EQ(recorder.Entries().size(), 1u);
     EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), std::string(200, 'x') + ", rule 3");
+    // A method name made at run time and then rewritten in place reads as
+    // it stands at each hand-over.
+    char made[] = "DeviceInterface::AddMadeA";
+    RecordingIntegrator rewritten;
+    HandOverRule(rewritten, made, 1, trigger, target, ConstraintMkIIOptions());
+    made[sizeof(made) - 2] = 'B';
+    HandOverRule(rewritten, made, 2, trigger, target, ConstraintMkIIOptions());
+    ASSERT_EQ(rewritten.Entries().size(), 2u);
+    EXPECT_EQ(rewritten.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeA, rule 1");
+    EXPECT_EQ(rewritten.Entries()[1].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeB, rule 2");
 }
 
 TEST(RuleFrame, FailureAtTheThirdRuleKeepsTheFirstTwoAndTheStack)
