@@ -195,6 +195,8 @@ struct SimplePattern {
     // disabled values, if any (a value set).
     std::variant<tagValueEnum, std::vector<tagValueEnum>, RangeOfInteger, int32_t, std::string, bool, FeaturePattern>
         operand;
+    // The value set of a vector operand, made once with the reading.
+    ValSet valueSet;
     int32_t number = 0;           // page-size type, tray type
     LengthPattern lengths[4];     // size range: process from/to, cross-process from/to
     std::vector<ConditionOptionPattern> options;
@@ -253,6 +255,12 @@ public:
             m_pattern.terms.push_back(ParseSimple());
         }
         Expect(TokenKind::End, "end of text");
+        for (SimplePattern& term : m_pattern.terms) {
+            if (const auto* values = std::get_if<std::vector<tagValueEnum>>(&term.operand)) {
+                for (const tagValueEnum value : *values)
+                    term.valueSet.Add(ValueId(value));
+            }
+        }
         return std::move(m_pattern);
     }
 
@@ -788,14 +796,6 @@ private:
         Fail("unknown feature form");
     }
 
-    static ValSet Values(const std::vector<tagValueEnum>& values)
-    {
-        ValSet set;
-        for (const tagValueEnum value : values)
-            set.Add(ValueId(value));
-        return set;
-    }
-
     static ConditionOptions BuildOptions(const std::vector<ConditionOptionPattern>& items)
     {
         using K = ConditionOptionPattern::Kind;
@@ -836,8 +836,7 @@ private:
         const ConstrainableFeature feature = BuildFeature(simple.feature);
         switch (simple.kind) {
         case SimplePattern::Kind::Disable: {
-            const DisableCondition condition(feature, SET_INCLUDE,
-                                             Values(std::get<std::vector<tagValueEnum>>(simple.operand)));
+            const DisableCondition condition(feature, SET_INCLUDE, simple.valueSet);
             return Condition(static_cast<const IConditionMkII&>(condition));
         }
         case SimplePattern::Kind::PageSizeType: {
@@ -872,7 +871,7 @@ private:
             [&](const auto& operand) -> Condition {
                 using T = std::decay_t<decltype(operand)>;
                 if constexpr (std::is_same_v<T, std::vector<tagValueEnum>>)
-                    return Condition(feature, simple.comparison, Values(operand), options);
+                    return Condition(feature, simple.comparison, simple.valueSet, options);
                 else if constexpr (std::is_same_v<T, std::string>)
                     return Condition(feature, simple.comparison, CKString::FromUtf8(operand), options);
                 else if constexpr (std::is_same_v<T, FeaturePattern>)
