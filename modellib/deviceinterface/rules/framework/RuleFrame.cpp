@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -223,6 +224,21 @@ void RuleFrame::Rule(unsigned number)
     }
     // Each text is read once for both the composing and the keeping.
     const RuleText when(row->when);
+    // A row whose pattern will be kept is composed of the thread's pattern
+    // conditions of its readings (equal texts of several rows give one); its
+    // Then must then be read already, so that nothing is read, and nothing
+    // fails, in another order than below.
+    if (const std::optional<RuleText> then = RuleText::IfKept(row->then);
+        then && patterns.MayKeep(m_table, *row, m_environment, when, *then)) {
+        const Condition trigger = patterns.PatternCondition(when, m_environment);
+        const Condition target = patterns.PatternCondition(*then, m_environment);
+        const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
+        const SharedPtr<ConstraintMkIIDefinition> pattern =
+            MakeRuleDefinition(m_table.method, number, trigger, target, options);
+        patterns.Keep(m_table, *row, m_environment, when, *then, pattern);
+        HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
+        return;
+    }
     const Condition trigger = when.Build(m_environment);
     const RuleText then(row->then);
     const Condition target = then.Build(m_environment);

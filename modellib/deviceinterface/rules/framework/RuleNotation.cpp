@@ -1077,6 +1077,37 @@ RuleTextDependence RuleText::Describe() const
     return DependenceOf(*static_cast<const ConditionPattern*>(m_parsed.get()));
 }
 
+std::optional<RuleText> RuleText::IfKept(std::string_view text)
+{
+    std::shared_ptr<const ConditionPattern> cached = ConditionCache().Find(text);
+    if (!cached || (cached->reliesOnAbsentValues && !NamesReadAlike(*cached)))
+        return std::nullopt;
+    return RuleText(std::shared_ptr<const void>(std::move(cached)));
+}
+
+bool RuleText::Shareable() const
+{
+    const auto& parsed = *static_cast<const ConditionPattern*>(m_parsed.get());
+    if (!parsed.fixedVocabularyOnly)
+        return false;
+    for (const SimplePattern& term : parsed.terms) {
+        if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
+            return false;
+    }
+    return true;
+}
+
+bool RuleText::NamesContextSets() const
+{
+    for (const SimplePattern& term : static_cast<const ConditionPattern*>(m_parsed.get())->terms) {
+        const FeaturePattern* operand = std::get_if<FeaturePattern>(&term.operand);
+        if (term.feature.kind == FeaturePattern::Kind::NamedSets ||
+            (operand && operand->kind == FeaturePattern::Kind::NamedSets))
+            return true;
+    }
+    return false;
+}
+
 size_t CachedRuleTextCount()
 {
     return ConditionCache().Size();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,12 +97,22 @@ RuleTextDependence DescribeRuleText(std::string_view text);
 class RuleText {
 public:
     explicit RuleText(std::string_view text);
+    // The kept reading of the text, when one is kept and serves this thread;
+    // nothing otherwise. Reads nothing and never throws.
+    static std::optional<RuleText> IfKept(std::string_view text);
     Condition Build(const NotationEnvironment& environment) const;
     // As the reading stood when the text was read (the thread's dictionaries
     // are not asked again).
     RuleTextDependence Describe() const;
+    // Describe().shareable and Describe().namesContextSets, without the rest.
+    bool Shareable() const;
+    bool NamesContextSets() const;
+    // The reading itself: two RuleTexts with the same reading build the same
+    // Conditions for every environment where they are shareable.
+    const std::shared_ptr<const void>& Reading() const noexcept { return m_parsed; }
 
 private:
+    explicit RuleText(std::shared_ptr<const void> parsed) noexcept : m_parsed(std::move(parsed)) {}
     std::shared_ptr<const void> m_parsed;  // the reading (RuleNotation.cpp)
 };
 // "-" (or empty) for the default options.

@@ -59,6 +59,27 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     return entry.pattern.get();
 }
 
+bool RulePatternCache::MayKeep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+                               const RuleText& when, const RuleText& then) const
+{
+    if (!table.method || !row.when || !row.then || !row.options || !when.Shareable() || !then.Shareable())
+        return false;
+    if ((when.NamesContextSets() || then.NamesContextSets()) && !environment.localContextSets.empty())
+        return false;
+    return m_entries.size() < kMaximumEntries || m_entries.find(&row) != m_entries.end();
+}
+
+Condition RulePatternCache::PatternCondition(const RuleText& text, const NotationEnvironment& environment)
+{
+    const auto found = m_conditions.find(text.Reading().get());
+    if (found != m_conditions.end())
+        return found->second.condition;
+    Condition condition = text.Build(environment);
+    if (m_conditions.size() < kMaximumEntries)
+        m_conditions.emplace(text.Reading().get(), KeptCondition{text.Reading(), condition});
+    return condition;
+}
+
 bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
                             SharedPtr<ConstraintMkIIDefinition> pattern)
 {
