@@ -208,9 +208,22 @@ void RuleFrame::ComposeRow(const RuleRow& row, const NotationEnvironment& enviro
     options = ParseRuleOptions(row.options);
 }
 
+const RuleRow* RuleFrame::FindRow(unsigned number)
+{
+    if (!m_numberedInOrder) {
+        bool inOrder = true;
+        for (size_t i = 0; i < m_table.rows.size() && inOrder; ++i)
+            inOrder = m_table.rows[i].number == i + 1;
+        m_numberedInOrder = inOrder;
+    }
+    if (!*m_numberedInOrder)
+        return m_table.Find(number);
+    return number >= 1 && number <= m_table.rows.size() ? &m_table.rows[number - 1] : nullptr;
+}
+
 void RuleFrame::Rule(unsigned number)
 {
-    const RuleRow* row = m_table.Find(number);
+    const RuleRow* row = FindRow(number);
     if (!row) {
         const CKString method = CKString::FromUtf8(m_table.method);
         KOVRA_THROW(ExceptionInvalidArgument, u"%s has no rule %u", method.c_str(), number);

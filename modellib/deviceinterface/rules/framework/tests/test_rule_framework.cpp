@@ -424,6 +424,31 @@ TEST(RuleFrame, RuleLocationsNameTheMethodAndTheWholeNumber)
     EXPECT_EQ(rewritten.Entries()[1].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeB, rule 2");
 }
 
+// A rule is found by its number whatever the order of the rows; a number
+// the table lacks fails.
+TEST(RuleFrame, RulesAreFoundByNumberInAnyRowOrder)
+{
+    const RuleRow shuffled[] = {
+        {4, "`sheet-collate` = `unspecified`", "`kdrv-collation-selection` = `selected-application-collation`", "-"},
+        {2, "`sheet-collate` = `uncollated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable tables[] = {{"DeviceInterface::AddInOrderTestConstraints", std::span(kFrameRows, 2)},
+                                {"DeviceInterface::AddShuffledTestConstraints", shuffled}};
+    for (const RuleTable& table : tables) {
+        SCOPED_TRACE(table.method);
+        RecordingIntegrator recorder;
+        RuleFrame frame(recorder, table, RuleFrame::kNoOwnContext);
+        frame.Rule(2);
+        frame.Rule(1);
+        EXPECT_THROW(frame.Rule(0), ExceptionInvalidArgument);
+        EXPECT_THROW(frame.Rule(3), ExceptionInvalidArgument);
+        ASSERT_EQ(recorder.Entries().size(), 2u);
+        EXPECT_NE(RecordingIntegrator::DumpLine(1, recorder.Entries()[0]).find("= uncollated("), std::string::npos);
+        EXPECT_NE(RecordingIntegrator::DumpLine(1, recorder.Entries()[1]).find("= collated("), std::string::npos);
+    }
+}
+
 TEST(RuleFrame, FailureAtTheThirdRuleKeepsTheFirstTwoAndTheStack)
 {
     RecordingIntegrator recorder;
