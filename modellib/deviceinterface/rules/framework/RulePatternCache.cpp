@@ -41,7 +41,9 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     const char* kept = entry.texts.data();
     for (size_t i = 0; i < 4; ++i) {
         const size_t length = entry.lengths[i];
-        if (texts[i] == nullptr || std::strlen(texts[i]) != length || std::memcmp(kept, texts[i], length) != 0)
+        // The kept text holds no NUL: the row's text matches when it agrees
+        // for `length` characters and ends there.
+        if (texts[i] == nullptr || std::strncmp(kept, texts[i], length) != 0 || texts[i][length] != '\0')
             return nullptr;
         kept += length;
     }
