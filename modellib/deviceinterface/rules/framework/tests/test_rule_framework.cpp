@@ -279,7 +279,10 @@ TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
 // the name has become a value of the feature.
 TEST(RuleNotation, AReadingOfAnAbsentNameIsKeptYetNotServedWhereTheNameIsAValue)
 {
-    const char* text = "`sheet-collate` = `sides`";
+    // A text of its own for each run (spaces read as nothing).
+    static int run = 0;
+    const std::string own = "`sheet-collate` = `sides`" + std::string(static_cast<size_t>(++run), ' ');
+    const char* text = own.c_str();
     size_t keptBefore = 0, keptAfter = 0;
     std::string reading;
     std::thread reader([&] {
