@@ -5,6 +5,7 @@
 #include "modellib/datamodel/VocabularyNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <optional>
 
@@ -217,8 +218,19 @@ CKString ValueFeatureEnumIndex::GetKeyDisplayString(const DataModelIds::tagFeatu
     return DictionaryDetail::NumberKeyDisplayString(key);
 }
 
+namespace {
+// The last keys stamp handed out in the process (0 is never one).
+std::atomic<uint64_t> g_uLastKeysStamp{0};
+}  // namespace
+
+void ValueDictionary::NoteKeysChange() noexcept
+{
+    m_uKeysStamp = g_uLastKeysStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 ValueDictionary::ValueDictionary() : m_oDictionary(u"Dictionary<class ValueDictionaryEntry>")
 {
+    NoteKeysChange();
     auto index = std::make_unique<ValueEnumIndex>();
     index->Reserve(kValueTableRowCount + 256);
     m_vRows.reserve(kValueTableRowCount);
@@ -335,6 +347,7 @@ bool ValueDictionary::RestoreAsBuilt() noexcept
     DestroyIndexesMadeOnUse();
     if (!m_bAltered)
         return true;
+    NoteKeysChange();
     try {
         for (auto& [entry, loaded] : m_vLoadedContents)
             *entry = loaded;
@@ -356,6 +369,7 @@ bool ValueDictionary::RestoreAsBuilt() noexcept
 ValueDictionaryEntry* ValueDictionary::AddValueEntry(std::unique_ptr<ValueDictionaryEntry> entry)
 {
     m_bAltered = true;
+    NoteKeysChange();
     try {
         m_vAddedEntries.reserve(m_vAddedEntries.size() + 1);
     } catch (...) {
@@ -382,6 +396,7 @@ ValueDictionaryEntry& ValueDictionary::AddFeatureToValue(const ValueDictionaryEn
 {
     OwnedCriticalResource owner(m_oDictionary.GetLock(), "valuedictionary", __LINE__);
     m_bAltered = true;
+    NoteKeysChange();
     ValueDictionaryEntry& target = *m_oDictionary.GetIndex(0)->GetIndexedEntryRef(stored);
     // The name index is built on first use; build it now, so that a name the
     // added feature already has is refused here rather than breaking the

@@ -11,6 +11,7 @@
 // several entries per key), both made on first use.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -164,7 +165,20 @@ public:
                                             const FeatureId& addedFeature);
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
-    Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // Direct access to the entries (counts as a change, see GetKeysStamp).
+    Dictionary<ValueDictionaryEntry>& GetDictionary() noexcept
+    {
+        NoteKeysChange();
+        return m_oDictionary;
+    }
+    // A number for what the look-ups by name and by number answer (which
+    // entries there are, under which keys): it is new after every change
+    // that may alter that (entries added, a feature added to a value, the
+    // dictionary restored or reached through GetDictionary; UpdateEntry
+    // changes no key and keeps it), and no two dictionaries of the process
+    // ever share one, so a caller may keep an answer of such look-ups with
+    // the stamp and trust it while the stamp is unchanged. Never 0.
+    uint64_t GetKeysStamp() const noexcept { return m_uKeysStamp; }
     // No entry added or replaced since the generated rows were loaded: the
     // dictionary is what a new build would make.
     bool IsAsBuilt() const noexcept { return !m_bAltered; }
@@ -196,7 +210,10 @@ private:
     };
 
     Dictionary<ValueDictionaryEntry> m_oDictionary;
+    void NoteKeysChange() noexcept;
+
     bool m_bAltered = false;
+    uint64_t m_uKeysStamp = 0;
     // What RestoreAsBuilt undoes: the entries added, and the generated rows'
     // entries changed with their contents as loaded (m_vRowKept: per row,
     // kept already). m_bRestorable goes false when a record could not be kept.

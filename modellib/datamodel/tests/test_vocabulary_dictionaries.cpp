@@ -218,6 +218,43 @@ TEST(ValueDictionary, DisplayStringChangeKeepsTheKeys)
     EXPECT_EQ(ValueId(FeatureId(tagFeatureEnum(168)), CKString(u"na-letter")), value);
 }
 
+// A dictionary's keys stamp is its own and new after every change of its
+// keys; reads and a display string's change keep it.
+TEST(ValueDictionary, KeysStampIsNewAfterEveryChangeOfKeysAndNoOtherDictionarysStamp)
+{
+    OnFreshThread([] {
+        ValueDictionary& dictionary = ValueId::GetValueDictionaryInstance();
+        ValueDictionary other;
+        uint64_t stamp = dictionary.GetKeysStamp();
+        EXPECT_NE(stamp, 0u);
+        EXPECT_NE(other.GetKeysStamp(), stamp);
+        const auto changed = [&] {
+            const uint64_t now = dictionary.GetKeysStamp();
+            const bool isNew = now != stamp && now != other.GetKeysStamp();
+            stamp = now;
+            return isNew;
+        };
+        dictionary.FindEntryByName(tagFeatureEnum(168), u"na-letter");
+        dictionary.GetEntriesForFeature(tagFeatureEnum(168));
+        ValueId(tagValueEnum(6430)).ChangeAssociatedDisplayString(CKString(u"Letter"));
+        EXPECT_FALSE(changed());
+        ValueId::CreateNewValue(FeatureId(tagFeatureEnum(168)), CKString(u"stamp-test-size"), VALUE_ANY);
+        EXPECT_TRUE(changed());
+        const ValueDictionaryEntry& entry = dictionary.GetEntry(tagValueEnum(6430));
+        ValueDictionaryEntry replacement(entry);
+        FeatureIdList features(entry.GetFeatures());
+        features.AddFeature(tagFeatureEnum(46));
+        replacement.SetFeatures(features);
+        dictionary.AddFeatureToValue(entry, replacement, FeatureId(tagFeatureEnum(46)));
+        EXPECT_TRUE(changed());
+        dictionary.GetDictionary();
+        EXPECT_TRUE(changed());
+        ASSERT_TRUE(dictionary.RestoreAsBuilt());
+        EXPECT_TRUE(changed());
+        EXPECT_EQ(dictionary.FindEntryByName(tagFeatureEnum(46), u"na-letter"), nullptr);
+    });
+}
+
 // What one thread's value dictionary answers about a few generated and
 // changed values, as it sees them.
 struct ValueView {

@@ -1,8 +1,10 @@
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -74,38 +76,51 @@ CKString Widened(std::string_view text)
 }
 
 // "<method without the class>, rule <number>"; an ASCII name (every
-// builder's) is widened here, any other goes through UTF-8.
+// builder's) is widened here, once for the rules of one method in a row (a
+// frame hands its rules over one after the other), any other goes through
+// UTF-8.
 CKString RuleLocation(const char* method, unsigned number)
 {
+    constexpr size_t kDigits = 10;  // of the largest unsigned
+    constexpr size_t kCapacity = 160;
+    // The widened "<method without the class>, rule " of the method this
+    // thread named last; empty when it is no ASCII or too long for the
+    // buffer below.
+    struct Prefix {
+        std::string method;
+        std::u16string text;
+    };
+    thread_local Prefix last;
+    if (last.method != method) {
+        last.method = method;
+        last.text.clear();
+        std::string_view where(method);
+        if (where.starts_with(kMemberPrefix))
+            where.remove_prefix(sizeof(kMemberPrefix) - 1);
+        constexpr std::u16string_view kRule = u", rule ";
+        if (where.size() + kRule.size() + kDigits <= kCapacity &&
+            std::all_of(where.begin(), where.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            last.text.assign(where.begin(), where.end());
+            last.text += kRule;
+        }
+    }
+    if (!last.text.empty()) {
+        char16_t text[kCapacity];
+        size_t n = last.text.size();
+        std::char_traits<char16_t>::copy(text, last.text.data(), n);
+        char16_t digits[kDigits];
+        size_t count = 0;
+        do {
+            digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+            number /= 10;
+        } while (number);
+        while (count)
+            text[n++] = digits[--count];
+        return CKString(std::u16string_view(text, n));
+    }
     std::string_view where(method);
     if (where.starts_with(kMemberPrefix))
         where.remove_prefix(sizeof(kMemberPrefix) - 1);
-    constexpr std::u16string_view kRule = u", rule ";
-    char16_t text[160];
-    constexpr size_t kDigits = 10;  // of the largest unsigned
-    if (where.size() + kRule.size() + kDigits <= std::size(text)) {
-        size_t n = 0;
-        for (const char c : where) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                n = SIZE_MAX;
-                break;
-            }
-            text[n++] = static_cast<char16_t>(c);
-        }
-        if (n != SIZE_MAX) {
-            for (const char16_t c : kRule)
-                text[n++] = c;
-            char16_t digits[kDigits];
-            size_t count = 0;
-            do {
-                digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-                number /= 10;
-            } while (number);
-            while (count)
-                text[n++] = digits[--count];
-            return CKString(std::u16string_view(text, n));
-        }
-    }
     std::string utf8(where);
     utf8 += ", rule ";
     utf8 += std::to_string(number);
@@ -193,9 +208,22 @@ void RuleFrame::ComposeRow(const RuleRow& row, const NotationEnvironment& enviro
     options = ParseRuleOptions(row.options);
 }
 
+const RuleRow* RuleFrame::FindRow(unsigned number)
+{
+    if (!m_numberedInOrder) {
+        bool inOrder = true;
+        for (size_t i = 0; i < m_table.rows.size() && inOrder; ++i)
+            inOrder = m_table.rows[i].number == i + 1;
+        m_numberedInOrder = inOrder;
+    }
+    if (!*m_numberedInOrder)
+        return m_table.Find(number);
+    return number >= 1 && number <= m_table.rows.size() ? &m_table.rows[number - 1] : nullptr;
+}
+
 void RuleFrame::Rule(unsigned number)
 {
-    const RuleRow* row = m_table.Find(number);
+    const RuleRow* row = FindRow(number);
     if (!row) {
         const CKString method = CKString::FromUtf8(m_table.method);
         KOVRA_THROW(ExceptionInvalidArgument, u"%s has no rule %u", method.c_str(), number);
@@ -209,6 +237,21 @@ void RuleFrame::Rule(unsigned number)
     }
     // Each text is read once for both the composing and the keeping.
     const RuleText when(row->when);
+    // A row whose pattern will be kept is composed of the thread's pattern
+    // conditions of its readings (equal texts of several rows give one); its
+    // Then must then be read already, so that nothing is read, and nothing
+    // fails, in another order than below.
+    if (const std::optional<RuleText> then = RuleText::IfKept(row->then);
+        then && patterns.MayKeep(m_table, *row, m_environment, when, *then)) {
+        const Condition trigger = patterns.PatternCondition(when, m_environment);
+        const Condition target = patterns.PatternCondition(*then, m_environment);
+        const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
+        const SharedPtr<ConstraintMkIIDefinition> pattern =
+            MakeRuleDefinition(m_table.method, number, trigger, target, options);
+        patterns.Keep(m_table, *row, m_environment, when, *then, pattern);
+        HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
+        return;
+    }
     const Condition trigger = when.Build(m_environment);
     const RuleText then(row->then);
     const Condition target = then.Build(m_environment);

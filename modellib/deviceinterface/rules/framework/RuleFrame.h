@@ -139,8 +139,14 @@ public:
                            Condition& target, ConstraintMkIIOptions& options);
 
 private:
+    // The table's row of the number, as RuleTable::Find answers; a table
+    // numbered 1 to its size in row order (as rule tables are) is indexed.
+    const RuleRow* FindRow(unsigned number);
+
     IConstraintsIntegratorMkII& m_integrator;
     const RuleTable& m_table;
+    // Whether the rows are numbered 1, 2, ... in order; read on first use.
+    std::optional<bool> m_numberedInOrder;
     NotationEnvironment m_environment;
     std::optional<ConstraintExecutionContextLifetime> m_ownContext;
 };

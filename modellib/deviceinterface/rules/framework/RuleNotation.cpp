@@ -1,8 +1,11 @@
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -110,17 +113,23 @@ std::vector<Token> Tokenize(std::string_view text)
     return tokens;
 }
 
-const ContextSet* FindNamedContextSet(std::string_view name, const NotationEnvironment& environment)
+const ContextSet* FindLocalContextSet(std::string_view name, const NotationEnvironment& environment)
 {
     for (const auto& local : environment.localContextSets) {
         if (local.first == name)
             return local.second;
     }
+    return nullptr;
+}
+
+// The key of ContextSet's named set of that name; -1 for none.
+int NamedContextSetKey(std::string_view name)
+{
     for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key) {
         if (name == ContextSet::GetNamedSetName(key))
-            return &ContextSet::GetNamedSet(key);
+            return key;
     }
-    return nullptr;
+    return -1;
 }
 
 const struct {
@@ -157,8 +166,11 @@ struct FeaturePattern {
     std::vector<tagFeatureEnum> path;
     // ListedContexts: each context path, in order.
     std::vector<std::vector<tagFeatureEnum>> contexts;
-    // NamedSets: joined by union, left to right; resolved when built.
+    // NamedSets: joined by union, left to right; resolved when built (a
+    // builder's own set of the name first, then ContextSet's named set of
+    // the key beside it, -1 for none).
     std::vector<std::string> setNames;
+    std::vector<int> setKeys;
 
     tagFeatureEnum Leaf() const { return path.back(); }
 };
@@ -183,9 +195,30 @@ struct SimplePattern {
     // disabled values, if any (a value set).
     std::variant<tagValueEnum, std::vector<tagValueEnum>, RangeOfInteger, int32_t, std::string, bool, FeaturePattern>
         operand;
+    // The value set of a vector operand, made once with the reading.
+    ValSet valueSet;
     int32_t number = 0;           // page-size type, tray type
     LengthPattern lengths[4];     // size range: process from/to, cross-process from/to
     std::vector<ConditionOptionPattern> options;
+};
+
+// The keys stamp of a value dictionary where a reading's absent names
+// were last found to read alike (0: none yet). Stamps are unique in the
+// process, so one that matches stands for that very dictionary as it is now.
+class ReadAlikeMemo {
+public:
+    ReadAlikeMemo() noexcept = default;
+    ReadAlikeMemo(const ReadAlikeMemo&) noexcept {}
+    ReadAlikeMemo& operator=(const ReadAlikeMemo&) noexcept
+    {
+        m_stamp.store(0, std::memory_order_relaxed);
+        return *this;
+    }
+    bool Holds(uint64_t stamp) const noexcept { return m_stamp.load(std::memory_order_relaxed) == stamp; }
+    void Note(uint64_t stamp) const noexcept { m_stamp.store(stamp, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<uint64_t> m_stamp{0};
 };
 
 struct ConditionPattern {
@@ -197,6 +230,7 @@ struct ConditionPattern {
     bool reliesOnAbsentValues = false;
     // Those names, as the reading found them.
     std::vector<AbsentValueName> absentValues;
+    ReadAlikeMemo readAlike;
     // Everything resolved to the fixed vocabulary, the same in every
     // thread's dictionaries.
     bool fixedVocabularyOnly = true;
@@ -221,6 +255,12 @@ public:
             m_pattern.terms.push_back(ParseSimple());
         }
         Expect(TokenKind::End, "end of text");
+        for (SimplePattern& term : m_pattern.terms) {
+            if (const auto* values = std::get_if<std::vector<tagValueEnum>>(&term.operand)) {
+                for (const tagValueEnum value : *values)
+                    term.valueSet.Add(ValueId(value));
+            }
+        }
         return std::move(m_pattern);
     }
 
@@ -344,6 +384,8 @@ private:
                 Next();
                 parsed.setNames.emplace_back(Expect(TokenKind::Name, "a context set").text);
             }
+            for (const std::string& name : parsed.setNames)
+                parsed.setKeys.push_back(NamedContextSetKey(name));
             if (parsed.path.size() != 1)
                 Fail("a path cannot take a context set");
         } else if (parsed.path.size() == 1 && !forcePath) {
@@ -678,21 +720,62 @@ private:
         return chain;
     }
 
-    const ContextSet& NamedSet(const std::string& name) const
+    // The set named `index`th in the feature's list.
+    const ContextSet& NamedSet(const FeaturePattern& feature, size_t index) const
     {
-        const ContextSet* set = FindNamedContextSet(name, m_environment);
+        if (const ContextSet* local = FindLocalContextSet(feature.setNames[index], m_environment))
+            return *local;
+        if (feature.setKeys[index] < 0)
+            Fail("unknown context set `" + feature.setNames[index] + "`");
+        return ContextSet::GetNamedSet(feature.setKeys[index]);
+    }
+
+    // The contexts of every plain feature this thread builds: the job level
+    // alone, in one set (a condition never changes its feature's contexts,
+    // and the feature's copies share them as well).
+    static const SharedPtr<ContextSet>& JobLevelContexts()
+    {
+        thread_local const SharedPtr<ContextSet> contexts = [] {
+            SharedPtr<ContextSet> set(new ContextSet());
+            set->Add(FeatureIdWithContext(FeatureId(FEATURE_JOB_LEVEL)));
+            return set;
+        }();
+        return contexts;
+    }
+
+    // The feature of a path: the chain's last feature in the chain's own
+    // context; made once per path and thread and copied for each condition
+    // (the copies share its contexts, as for the plain features above).
+    static ConstrainableFeature PathFeature(const std::vector<tagFeatureEnum>& path)
+    {
+        constexpr size_t kMaxPaths = 4096;
+        thread_local std::map<std::vector<tagFeatureEnum>, ConstrainableFeature> features;
+        if (const auto found = features.find(path); found != features.end())
+            return found->second;
+        ConstrainableFeature feature(Chain(path));
+        if (features.size() < kMaxPaths)
+            features.emplace(path, feature);
+        return feature;
+    }
+
+    // The same for the features in one of ContextSet's named sets: a copy of
+    // the set per thread, shared by its features.
+    static const SharedPtr<ContextSet>& NamedContexts(int key)
+    {
+        thread_local std::array<SharedPtr<ContextSet>, ContextSet::kNumberOfNamedSets> sets;
+        SharedPtr<ContextSet>& set = sets.at(static_cast<size_t>(key));
         if (!set)
-            Fail("unknown context set `" + name + "`");
-        return *set;
+            set = SharedPtr<ContextSet>(new ContextSet(ContextSet::GetNamedSet(key)));
+        return set;
     }
 
     ConstrainableFeature BuildFeature(const FeaturePattern& feature) const
     {
         switch (feature.kind) {
         case FeaturePattern::Kind::Plain:
-            return ConstrainableFeature(feature.Leaf());
+            return ConstrainableFeature(FeatureId(feature.Leaf()), JobLevelContexts(), SET_INCLUDE);
         case FeaturePattern::Kind::Path:
-            return ConstrainableFeature(Chain(feature.path));
+            return PathFeature(feature.path);
         case FeaturePattern::Kind::ListedContexts: {
             ContextSet contexts;
             for (const auto& path : feature.contexts)
@@ -700,21 +783,17 @@ private:
             return ConstrainableFeature(FeatureId(feature.Leaf()), contexts, SET_INCLUDE);
         }
         case FeaturePattern::Kind::NamedSets: {
-            ContextSet set = NamedSet(feature.setNames.front());
+            if (feature.setNames.size() == 1 &&
+                !FindLocalContextSet(feature.setNames.front(), m_environment) && feature.setKeys.front() >= 0)
+                return ConstrainableFeature(FeatureId(feature.Leaf()), NamedContexts(feature.setKeys.front()),
+                                            SET_INCLUDE);
+            ContextSet set = NamedSet(feature, 0);
             for (size_t i = 1; i < feature.setNames.size(); ++i)
-                set = set | NamedSet(feature.setNames[i]);
+                set = set | NamedSet(feature, i);
             return ConstrainableFeature(FeatureId(feature.Leaf()), set, SET_INCLUDE);
         }
         }
         Fail("unknown feature form");
-    }
-
-    static ValSet Values(const std::vector<tagValueEnum>& values)
-    {
-        ValSet set;
-        for (const tagValueEnum value : values)
-            set.Add(ValueId(value));
-        return set;
     }
 
     static ConditionOptions BuildOptions(const std::vector<ConditionOptionPattern>& items)
@@ -757,8 +836,7 @@ private:
         const ConstrainableFeature feature = BuildFeature(simple.feature);
         switch (simple.kind) {
         case SimplePattern::Kind::Disable: {
-            const DisableCondition condition(feature, SET_INCLUDE,
-                                             Values(std::get<std::vector<tagValueEnum>>(simple.operand)));
+            const DisableCondition condition(feature, SET_INCLUDE, simple.valueSet);
             return Condition(static_cast<const IConditionMkII&>(condition));
         }
         case SimplePattern::Kind::PageSizeType: {
@@ -793,7 +871,7 @@ private:
             [&](const auto& operand) -> Condition {
                 using T = std::decay_t<decltype(operand)>;
                 if constexpr (std::is_same_v<T, std::vector<tagValueEnum>>)
-                    return Condition(feature, simple.comparison, Values(operand), options);
+                    return Condition(feature, simple.comparison, simple.valueSet, options);
                 else if constexpr (std::is_same_v<T, std::string>)
                     return Condition(feature, simple.comparison, CKString::FromUtf8(operand), options);
                 else if constexpr (std::is_same_v<T, FeaturePattern>)
@@ -877,16 +955,35 @@ ParsedTextCache<ConditionPattern>& ConditionCache()
     return cache;
 }
 
+// AbsentValueNamesReadAlike for the reading, answered from its memo while
+// the thread's value dictionary has not changed since it last held.
+bool NamesReadAlike(const ConditionPattern& parsed)
+{
+    if (parsed.absentValues.empty())
+        return true;
+    const uint64_t stamp = ThreadValueDictionaryStamp();
+    if (parsed.readAlike.Holds(stamp))
+        return true;
+    if (!AbsentValueNamesReadAlike(parsed.absentValues))
+        return false;
+    parsed.readAlike.Note(stamp);
+    return true;
+}
+
 // The parsed form of a text, from the cache where it may be shared.
 std::shared_ptr<const ConditionPattern> ParsedCondition(std::string_view text)
 {
     ParsedTextCache<ConditionPattern>& cache = ConditionCache();
     if (std::shared_ptr<const ConditionPattern> cached = cache.Find(text)) {
-        if (!cached->reliesOnAbsentValues || AbsentValueNamesReadAlike(cached->absentValues))
+        if (!cached->reliesOnAbsentValues || NamesReadAlike(*cached))
             return cached;
     }
     auto parsed = std::make_shared<const ConditionPattern>(Parser(text).ParseConjunction());
-    if (parsed->fixedVocabularyOnly && (!parsed->reliesOnAbsentValues || ThreadHasFixedVocabularyOnly()))
+    // A reading that took names' absence as its answer is kept as well: what
+    // it found resolved to the fixed vocabulary (the same in every thread),
+    // and the absences it took are asked again of each reader's dictionaries
+    // above before the reading serves there.
+    if (parsed->fixedVocabularyOnly)
         cache.Keep(text, parsed);
     return parsed;
 }
@@ -909,6 +1006,11 @@ bool ThreadHasFixedVocabularyOnly()
 {
     return ValueId::GetValueDictionaryInstance().GetNumberOfEntries() == kValueTableRowCount &&
            FeatureId::GetFeatureDictionaryInstance().GetNumberOfEntries() == FeatureTableIds::kFeatureTableRowCount;
+}
+
+uint64_t ThreadValueDictionaryStamp()
+{
+    return ValueId::GetValueDictionaryInstance().GetKeysStamp();
 }
 
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names)
@@ -973,6 +1075,37 @@ Condition RuleText::Build(const NotationEnvironment& environment) const
 RuleTextDependence RuleText::Describe() const
 {
     return DependenceOf(*static_cast<const ConditionPattern*>(m_parsed.get()));
+}
+
+std::optional<RuleText> RuleText::IfKept(std::string_view text)
+{
+    std::shared_ptr<const ConditionPattern> cached = ConditionCache().Find(text);
+    if (!cached || (cached->reliesOnAbsentValues && !NamesReadAlike(*cached)))
+        return std::nullopt;
+    return RuleText(std::shared_ptr<const void>(std::move(cached)));
+}
+
+bool RuleText::Shareable() const
+{
+    const auto& parsed = *static_cast<const ConditionPattern*>(m_parsed.get());
+    if (!parsed.fixedVocabularyOnly)
+        return false;
+    for (const SimplePattern& term : parsed.terms) {
+        if (term.kind != SimplePattern::Kind::Compare && term.kind != SimplePattern::Kind::Disable)
+            return false;
+    }
+    return true;
+}
+
+bool RuleText::NamesContextSets() const
+{
+    for (const SimplePattern& term : static_cast<const ConditionPattern*>(m_parsed.get())->terms) {
+        const FeaturePattern* operand = std::get_if<FeaturePattern>(&term.operand);
+        if (term.feature.kind == FeaturePattern::Kind::NamedSets ||
+            (operand && operand->kind == FeaturePattern::Kind::NamedSets))
+            return true;
+    }
+    return false;
 }
 
 size_t CachedRuleTextCount()

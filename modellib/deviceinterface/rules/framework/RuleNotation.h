@@ -17,7 +17,9 @@
 // not know, throws ExceptionInvalidArgument naming the text. The notation
 // is described in full in docs/rule-sets.md.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,9 +52,10 @@ struct NotationEnvironment {
 
 // A text is parsed once per process into plain data, kept by its text and
 // shared by every thread; each call builds fresh Conditions from it with the
-// caller's environment, so no two callers share a Condition. Texts whose
-// meaning depends on values added at run time are parsed on every call
-// where such values exist.
+// caller's environment, so no two callers share a Condition. Texts that
+// resolve to a feature or value added at run time are parsed on every call;
+// a kept reading that took a name's absence from a feature's values as its
+// answer serves a thread only while that thread's dictionaries answer so.
 Condition ParseRuleCondition(std::string_view text, const NotationEnvironment& environment);
 // How many texts are kept parsed (for tests and benches).
 size_t CachedRuleTextCount();
@@ -66,6 +69,10 @@ struct AbsentValueName {
 };
 // Whether this thread's dictionaries answer each name as the reading found it.
 bool AbsentValueNamesReadAlike(const std::vector<AbsentValueName>& names);
+// The keys stamp of this thread's value dictionary (ValueDictionary::
+// GetKeysStamp): an answer of AbsentValueNamesReadAlike holds while it
+// stays the same.
+uint64_t ThreadValueDictionaryStamp();
 // Whether this thread's dictionaries hold the fixed vocabulary only.
 bool ThreadHasFixedVocabularyOnly();
 
@@ -90,12 +97,22 @@ RuleTextDependence DescribeRuleText(std::string_view text);
 class RuleText {
 public:
     explicit RuleText(std::string_view text);
+    // The kept reading of the text, when one is kept and serves this thread;
+    // nothing otherwise. Reads nothing and never throws.
+    static std::optional<RuleText> IfKept(std::string_view text);
     Condition Build(const NotationEnvironment& environment) const;
     // As the reading stood when the text was read (the thread's dictionaries
     // are not asked again).
     RuleTextDependence Describe() const;
+    // Describe().shareable and Describe().namesContextSets, without the rest.
+    bool Shareable() const;
+    bool NamesContextSets() const;
+    // The reading itself: two RuleTexts with the same reading build the same
+    // Conditions for every environment where they are shareable.
+    const std::shared_ptr<const void>& Reading() const noexcept { return m_parsed; }
 
 private:
+    explicit RuleText(std::shared_ptr<const void> parsed) noexcept : m_parsed(std::move(parsed)) {}
     std::shared_ptr<const void> m_parsed;  // the reading (RuleNotation.cpp)
 };
 // "-" (or empty) for the default options.

@@ -41,15 +41,45 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     const char* kept = entry.texts.data();
     for (size_t i = 0; i < 4; ++i) {
         const size_t length = entry.lengths[i];
-        if (texts[i] == nullptr || std::strlen(texts[i]) != length || std::memcmp(kept, texts[i], length) != 0)
+        // The kept text holds no NUL: the row's text matches when it agrees
+        // for `length` characters and ends there.
+        if (texts[i] == nullptr || std::strncmp(kept, texts[i], length) != 0 || texts[i][length] != '\0')
             return nullptr;
         kept += length;
     }
     if (entry.namesContextSets && !environment.localContextSets.empty())
         return nullptr;
-    if (!AbsentValueNamesReadAlike(entry.absentValues))
-        return nullptr;
+    if (!entry.absentValues.empty()) {
+        // Asked again only after the thread's value dictionary changed.
+        const uint64_t stamp = ThreadValueDictionaryStamp();
+        if (entry.readAlikeStamp != stamp) {
+            if (!AbsentValueNamesReadAlike(entry.absentValues))
+                return nullptr;
+            entry.readAlikeStamp = stamp;
+        }
+    }
     return entry.pattern.get();
+}
+
+bool RulePatternCache::MayKeep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+                               const RuleText& when, const RuleText& then) const
+{
+    if (!table.method || !row.when || !row.then || !row.options || !when.Shareable() || !then.Shareable())
+        return false;
+    if ((when.NamesContextSets() || then.NamesContextSets()) && !environment.localContextSets.empty())
+        return false;
+    return m_entries.size() < kMaximumEntries || m_entries.find(&row) != m_entries.end();
+}
+
+Condition RulePatternCache::PatternCondition(const RuleText& text, const NotationEnvironment& environment)
+{
+    const auto found = m_conditions.find(text.Reading().get());
+    if (found != m_conditions.end())
+        return found->second.condition;
+    Condition condition = text.Build(environment);
+    if (m_conditions.size() < kMaximumEntries)
+        m_conditions.emplace(text.Reading().get(), KeptCondition{text.Reading(), condition});
+    return condition;
 }
 
 bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
@@ -97,6 +127,7 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     entry.absentValues = std::move(trigger.absentValues);
     entry.absentValues.insert(entry.absentValues.end(), std::make_move_iterator(target.absentValues.begin()),
                               std::make_move_iterator(target.absentValues.end()));
+    entry.readAlikeStamp = 0;
     entry.pattern = std::move(pattern);
     return true;
 }

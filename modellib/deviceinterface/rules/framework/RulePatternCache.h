@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,8 +61,22 @@ public:
     bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
               const RuleText& when, const RuleText& then, SharedPtr<ConstraintMkIIDefinition> pattern);
 
+    // Whether Keep would keep a pattern of the row read as `when` and `then`
+    // (Keep then does).
+    bool MayKeep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
+                 const RuleText& when, const RuleText& then) const;
+    // The condition the patterns of this thread build from the reading: one
+    // for every pattern whose row reads so (patterns are never handed to an
+    // engine; each hand-over copies them). Only for a reading of a row that
+    // MayKeep said yes to; throws as RuleText::Build does.
+    Condition PatternCondition(const RuleText& text, const NotationEnvironment& environment);
+
     size_t Size() const noexcept { return m_entries.size(); }
-    void Clear() noexcept { m_entries.clear(); }
+    void Clear() noexcept
+    {
+        m_entries.clear();
+        m_conditions.clear();
+    }
 
 private:
     bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
@@ -75,10 +90,18 @@ private:
         unsigned number = 0;
         bool namesContextSets = false;
         std::vector<AbsentValueName> absentValues;
+        // The value dictionary stamp they last read alike under (0: none).
+        mutable uint64_t readAlikeStamp = 0;
         SharedPtr<ConstraintMkIIDefinition> pattern;
     };
     // By the row's address; the texts confirm it.
     std::unordered_map<const RuleRow*, Entry> m_entries;
+    // The pattern conditions by their reading, which each holds.
+    struct KeptCondition {
+        std::shared_ptr<const void> reading;
+        Condition condition;
+    };
+    std::unordered_map<const void*, KeptCondition> m_conditions;
 };
 
 } // namespace RuleSets

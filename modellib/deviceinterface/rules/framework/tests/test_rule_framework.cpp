@@ -220,6 +220,38 @@ TEST(RuleNotation, AKeptTextBuildsFreshConditionsBoundToEachCaller)
     EXPECT_THROW(Describe(typed), ExceptionInvalidArgument);
 }
 
+// A builder's own set takes the name of a named set from it, for that
+// builder only.
+TEST(RuleNotation, ABuildersOwnSetShadowsTheNamedSetOfItsName)
+{
+    int first = -1, second = -1;
+    for (int key = 0; key < ContextSet::kNumberOfNamedSets && second < 0; ++key) {
+        if (ContextSet::GetNamedSet(key).GetSize() < 2)
+            continue;
+        if (first < 0)
+            first = key;
+        else if (!(ContextSet::GetNamedSet(key) == ContextSet::GetNamedSet(first)))
+            second = key;
+    }
+    ASSERT_GE(second, 0);
+    const std::string name = ContextSet::GetNamedSetName(first);
+    const std::string text = "`media-type` in `" + name + "` = `envelope`";
+    const std::string union_ = "`media-type` in `" + name + "` \xE2\x88\xAA `" + name + "` = `envelope`";
+    NotationEnvironment plain, own;
+    own.localContextSets.emplace_back(name, &ContextSet::GetNamedSet(second));
+    const auto describe = [](const std::string& t, const NotationEnvironment& e) {
+        return DescribeCondition(*ParseRuleCondition(t, e).GetICondition());
+    };
+    const std::string named = "media-type(175) in " + name + " = envelope(6806)";
+    const std::string shadowed = std::string("media-type(175) in ") + ContextSet::GetNamedSetName(second) +
+                                 " = envelope(6806)";
+    EXPECT_EQ(describe(text, plain), named);
+    EXPECT_EQ(describe(text, own), shadowed);
+    EXPECT_EQ(describe(text, plain), named);
+    // In a union each name is looked up alike.
+    EXPECT_NE(describe(union_, own), describe(union_, plain));
+}
+
 // A name that was no value of its feature when the text was kept may become
 // one at run time on some thread: that thread reads the text afresh.
 TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
@@ -240,6 +272,41 @@ TEST(RuleNotation, AValueAddedAtRunTimeIsSeenByItsThread)
     EXPECT_NE(after, before);
     // Other threads keep the fixed vocabulary's reading.
     EXPECT_EQ(Describe(text), "kdrv-send-kovra-job-ticket(58) = sides(46)");
+}
+
+// A reading that took a name's absence as its answer is kept also when the
+// thread that read it had values of its own; it never serves a thread where
+// the name has become a value of the feature.
+TEST(RuleNotation, AReadingOfAnAbsentNameIsKeptYetNotServedWhereTheNameIsAValue)
+{
+    // A text of its own for each run (spaces read as nothing).
+    static int run = 0;
+    const std::string own = "`sheet-collate` = `sides`" + std::string(static_cast<size_t>(++run), ' ');
+    const char* text = own.c_str();
+    size_t keptBefore = 0, keptAfter = 0;
+    std::string reading;
+    std::thread reader([&] {
+        ValueId::CreateNewValue(FeatureId(CKString(u"media-type")), CKString(u"reader-own-media"),
+                                DataModelIds::VALUE_ANY);
+        keptBefore = CachedRuleTextCount();
+        reading = Describe(text);
+        keptAfter = CachedRuleTextCount();
+    });
+    reader.join();
+    EXPECT_EQ(keptAfter, keptBefore + 1);
+    EXPECT_NE(reading.find("= sides(46)"), std::string::npos) << reading;
+    std::string withValue;
+    int32_t added = -1;
+    std::thread other([&] {
+        added = ValueId::CreateNewValue(FeatureId(CKString(u"sheet-collate")), CKString(u"sides"),
+                                        DataModelIds::VALUE_ANY)
+                    .GetValueEnum();
+        withValue = Describe(text);
+    });
+    other.join();
+    EXPECT_EQ(withValue, reading.substr(0, reading.find("= ")) + "= " + std::to_string(added));
+    EXPECT_EQ(Describe(text), reading);
+    EXPECT_EQ(CachedRuleTextCount(), keptAfter);
 }
 
 TEST(RuleNotation, ThreadsBuildTheSameTextsAtOnce)
@@ -348,6 +415,41 @@ TEST(RuleFrame, RuleLocationsNameTheMethodAndTheWholeNumber)
     HandOverRule(recorder, longName.c_str(), 3, trigger, target, ConstraintMkIIOptions());
     ASSERT_EQ(recorder.Entries().size(), 1u);
     EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), std::string(200, 'x') + ", rule 3");
+    // A method name made at run time and then rewritten in place reads as
+    // it stands at each hand-over.
+    char made[] = "DeviceInterface::AddMadeA";
+    RecordingIntegrator rewritten;
+    HandOverRule(rewritten, made, 1, trigger, target, ConstraintMkIIOptions());
+    made[sizeof(made) - 2] = 'B';
+    HandOverRule(rewritten, made, 2, trigger, target, ConstraintMkIIOptions());
+    ASSERT_EQ(rewritten.Entries().size(), 2u);
+    EXPECT_EQ(rewritten.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeA, rule 1");
+    EXPECT_EQ(rewritten.Entries()[1].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeB, rule 2");
+}
+
+// A rule is found by its number whatever the order of the rows; a number
+// the table lacks fails.
+TEST(RuleFrame, RulesAreFoundByNumberInAnyRowOrder)
+{
+    const RuleRow shuffled[] = {
+        {4, "`sheet-collate` = `unspecified`", "`kdrv-collation-selection` = `selected-application-collation`", "-"},
+        {2, "`sheet-collate` = `uncollated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable tables[] = {{"DeviceInterface::AddInOrderTestConstraints", std::span(kFrameRows, 2)},
+                                {"DeviceInterface::AddShuffledTestConstraints", shuffled}};
+    for (const RuleTable& table : tables) {
+        SCOPED_TRACE(table.method);
+        RecordingIntegrator recorder;
+        RuleFrame frame(recorder, table, RuleFrame::kNoOwnContext);
+        frame.Rule(2);
+        frame.Rule(1);
+        EXPECT_THROW(frame.Rule(0), ExceptionInvalidArgument);
+        EXPECT_THROW(frame.Rule(3), ExceptionInvalidArgument);
+        ASSERT_EQ(recorder.Entries().size(), 2u);
+        EXPECT_NE(RecordingIntegrator::DumpLine(1, recorder.Entries()[0]).find("= uncollated("), std::string::npos);
+        EXPECT_NE(RecordingIntegrator::DumpLine(1, recorder.Entries()[1]).find("= collated("), std::string::npos);
+    }
 }
 
 TEST(RuleFrame, FailureAtTheThirdRuleKeepsTheFirstTwoAndTheStack)

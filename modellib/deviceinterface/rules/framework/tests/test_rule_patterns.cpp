@@ -258,3 +258,43 @@ TEST(RulePatterns, ARowIsKnownByItsTextsNotItsPlace)
     ASSERT_EQ(second.Entries().size(), 1u);
     EXPECT_NE(RecordingIntegrator::DumpLine(1, second.Entries()[0]).find("selected-uncollated"), std::string::npos);
 }
+
+// Rows of one table with equal texts share one condition in their patterns;
+// every rule handed over has conditions of its own all the same.
+TEST(RulePatterns, EqualTextsShareThePatternConditionButNoRuleHandedOver)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    const RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+        {2, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+        {3, "`sides` = `one-sided`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternEqualTextsConstraints", rows};
+    // The Then texts are read (and kept) before the rows are composed.
+    for (const RuleRow& row : rows)
+        ParseRuleCondition(row.then, NotationEnvironment());
+    RecordingIntegrator recorder;
+    RuleFrame(recorder, table, RuleFrame::kNoOwnContext).Rules(1, 3);
+    ASSERT_EQ(recorder.Entries().size(), 3u);
+    ASSERT_EQ(cache.Size(), 3u);
+    const NotationEnvironment none;
+    const ConstraintMkIIDefinition* one = cache.Find(table, rows[0], none);
+    const ConstraintMkIIDefinition* two = cache.Find(table, rows[1], none);
+    const ConstraintMkIIDefinition* three = cache.Find(table, rows[2], none);
+    ASSERT_TRUE(one && two && three);
+    EXPECT_EQ(&one->GetTriggerCondition(), &two->GetTriggerCondition());
+    EXPECT_EQ(&one->GetTargetCondition(), &three->GetTargetCondition());
+    EXPECT_NE(&one->GetTargetCondition(), &two->GetTargetCondition());
+    const ConstraintMkIIDefinition& a = *recorder.Entries()[0].definition;
+    const ConstraintMkIIDefinition& b = *recorder.Entries()[1].definition;
+    const ConstraintMkIIDefinition& c = *recorder.Entries()[2].definition;
+    EXPECT_NE(&a.GetTriggerCondition(), &one->GetTriggerCondition());
+    EXPECT_NE(&a.GetTriggerCondition(), &b.GetTriggerCondition());
+    EXPECT_NE(&a.GetTargetCondition(), &c.GetTargetCondition());
+    EXPECT_NE(RecordingIntegrator::DumpLine(1, recorder.Entries()[1])
+                  .find("rule 2: when sheet-collate(45) = collated(5410) then kdrv-collation-selection(415) = "
+                        "selected-uncollated("),
+              std::string::npos)
+        << RecordingIntegrator::DumpLine(1, recorder.Entries()[1]);
+}
