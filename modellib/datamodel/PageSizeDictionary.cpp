@@ -169,6 +169,17 @@ const BuiltInNames* SharedBuiltInNames()
 // The 16 bits of a side in whole millimetres (halves round up).
 uint32_t SideKey(const Dimension& side)
 {
+    // A side kept in whole thousandths of a millimetre (every built-in size
+    // and every stored custom size): the whole millimetres straight from the
+    // integer, as the rounding below gives them.
+    if (side.GetUnits() == Dimension::UNITS_1000THS_OF_MMS) {
+        const double thousandths = side.GetValue(Dimension::UNITS_1000THS_OF_MMS).GetDoubleValue();
+        if (thousandths >= 0 && thousandths < 2147483648.0) {
+            const auto whole = static_cast<uint32_t>(thousandths);
+            if (static_cast<double>(whole) == thousandths)
+                return (whole / 1000 + (whole % 1000 >= 500 ? 1 : 0)) & 0xFFFFu;
+        }
+    }
     double millimetres = side.GetDoubleValue(Dimension::UNITS_MMS, 0, kRounding);
     // Out-of-range values (from outside data) must not reach the integer conversion.
     if (millimetres != millimetres)

@@ -121,7 +121,23 @@ uint16_t LangIdOfLocale(const LocaleName& locale) noexcept {
     return static_cast<uint16_t>((sub << 10) | primary);
 }
 
-uint16_t GetUserDefaultLangID() { return LangIdOfLocale(LocaleOf("LC_MESSAGES")); }
+uint16_t GetUserDefaultLangID()
+{
+    // The variables are read on every call; the answer for the text they
+    // gave last on this thread is kept (text resources and number texts ask
+    // many times in a row).
+    thread_local std::string lastText;
+    thread_local uint16_t lastId = 0;
+    thread_local bool held = false;
+    std::string text = FirstSet("LC_MESSAGES");
+    if (held && text == lastText)
+        return lastId;
+    const uint16_t id = LangIdOfLocale(ParseLocaleName(text));
+    lastText = std::move(text);
+    lastId = id;
+    held = true;
+    return id;
+}
 
 uint16_t GetACP() noexcept { return kAnsiCodePage; }
 

@@ -105,6 +105,12 @@ bool Dimension::IsEquivalent(const Dimension& a, const Dimension& b, UnitsEnum u
 }
 
 double Dimension::GetWholeThousandthsOfMillimetres() const {
+    // Whole thousandths of a millimetre already: the rounding would give
+    // the value back (a negative zero as zero).
+    if (m_eUnits == UNITS_1000THS_OF_MMS) {
+        const double value = m_oValue.GetDoubleValue();
+        if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value)) return value + 0.0;
+    }
     return Number::Round(Convert(m_oValue.GetDoubleValue(), m_eUnits, UNITS_1000THS_OF_MMS), 0,
                          Number::kdRoundHalfAwayFromZero);
 }

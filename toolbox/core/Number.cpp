@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -154,7 +155,13 @@ Number::Number(const CKString& text, bool useTextResources) {
 
 double Number::Round(double value, unsigned decimals, double rounding) noexcept {
     if (!std::isfinite(value)) return value;
-    const double scale = std::pow(10.0, static_cast<double>(decimals));
+    // The powers of ten up to 10^22 are doubles exactly (std::pow gives
+    // them so); from the table without a pow call each time.
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scale = decimals < std::size(kExactPowersOfTen) ? kExactPowersOfTen[decimals]
+                                                                 : std::pow(10.0, static_cast<double>(decimals));
     const double magnitude = std::fabs(value) * scale;
     // Beyond 2^53 a double has no fraction left to round.
     if (!std::isfinite(magnitude) || magnitude >= 9007199254740992.0) return value;

@@ -42,6 +42,25 @@ TEST(NumberRound, Table) {
     }
 }
 
+// Every number of places rounds as with the power of ten std::pow gives,
+// also beyond the places the powers are kept for.
+TEST(NumberRound, AnyNumberOfPlacesAsWithThePowerOfTen) {
+    const double values[] = {0.5, 2.675, 1.005, -1234.56789, 98.425, 317.5, 1.0 / 3.0, 123456789.123456789, 7e-12};
+    for (unsigned decimals = 0; decimals <= 30; ++decimals) {
+        const double scale = std::pow(10.0, static_cast<double>(decimals));
+        for (const double value : values) {
+            const double magnitude = std::fabs(value) * scale;
+            double expected = value;
+            if (magnitude < 9007199254740992.0) {
+                double whole = std::floor(magnitude);
+                if (std::floor((magnitude - whole) * 1e5 + 1e-6) > std::floor(kR * 1e5 + 1e-6)) whole += 1.0;
+                expected = value < 0 ? -(whole / scale) : whole / scale;
+            }
+            EXPECT_EQ(Number::Round(value, decimals, kR), expected) << value << " to " << decimals << " places";
+        }
+    }
+}
+
 TEST(NumberRound, IntValueSaturatesAndKeepsSign) {
     struct Case {
         double value;
@@ -188,6 +207,28 @@ TEST(NumberCompare, EquivalenceAndOrder) {
 
 // ---------------------------------------------------------------------------
 // Dimension
+
+// Whole thousandths of a millimetre: a value held in them comes back as it
+// is (a negative zero as zero), any other is rounded half away from zero.
+TEST(DimensionWholeThousandths, HeldAndConvertedValues) {
+    struct Case {
+        double value;
+        Dimension::UnitsEnum units;
+        double expected;
+    };
+    const Case cases[] = {
+        {215900, Dimension::UNITS_1000THS_OF_MMS, 215900}, {-1250, Dimension::UNITS_1000THS_OF_MMS, -1250},
+        {2.5, Dimension::UNITS_1000THS_OF_MMS, 3},         {-2.5, Dimension::UNITS_1000THS_OF_MMS, -3},
+        {2.4, Dimension::UNITS_1000THS_OF_MMS, 2},         {9007199254740993.0, Dimension::UNITS_1000THS_OF_MMS, 9007199254740993.0},
+        {215.9, Dimension::UNITS_MMS, 215900},             {8.5, Dimension::UNITS_INCHES, 215900},
+        {0.0004, Dimension::UNITS_MMS, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dimension(c.value, c.units).GetWholeThousandthsOfMillimetres(), c.expected) << c.value;
+    EXPECT_FALSE(std::signbit(Dimension(-0.0, Dimension::UNITS_1000THS_OF_MMS).GetWholeThousandthsOfMillimetres()));
+    EXPECT_TRUE(std::isinf(
+        Dimension(std::numeric_limits<double>::infinity(), Dimension::UNITS_1000THS_OF_MMS).GetWholeThousandthsOfMillimetres()));
+}
 
 TEST(DimensionUnits, Conversions) {
     using D = Dimension;

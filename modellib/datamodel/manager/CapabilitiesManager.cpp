@@ -293,6 +293,12 @@ void CapabilitiesManager::Notify()
     m_rFeatureServices.NotifyObservers();
 }
 
+void CapabilitiesManager::NotifyOutsideLists()
+{
+    NoteCapabilitiesChangedOutsideLists();
+    m_rFeatureServices.NotifyObservers();
+}
+
 bool CapabilitiesManager::IsStatusContext(const FeatureIdWithContext& feature) const
 {
     return !feature.IsFeatJob() && IsStatusFeature(feature.GetFeatureId());
@@ -530,15 +536,15 @@ bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContex
         context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
     // Asked every time: the vocabulary may give the owner the list later.
     if (HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES)) {
-        if (m_uHeldMembersChangeCount != m_uChangeCount) {
+        if (m_uHeldMembersChangeCount != m_uListsChangeCount) {
             m_oHeldSupportedMembers.clear();
-            m_uHeldMembersChangeCount = m_uChangeCount;
+            m_uHeldMembersChangeCount = m_uListsChangeCount;
         }
         bool member = false;
         if (const auto it = m_oHeldSupportedMembers.find(context); it != m_oHeldSupportedMembers.end()) {
             member = std::binary_search(it->second.begin(), it->second.end(), feature.GetFeatureEnum());
         } else {
-            const uint64_t before = m_uChangeCount;
+            const uint64_t before = m_uListsChangeCount;
             bool inherited = false;
             const ListOfFeaturesSettingsReference reference =
                 GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
@@ -553,7 +559,7 @@ bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContex
             member = std::binary_search(members.begin(), members.end(), feature.GetFeatureEnum());
             // An inherited list is read again every time, with what its
             // reading does; so is one whose reading changed the capabilities.
-            if (!inherited && m_uChangeCount == before && m_uHeldMembersChangeCount == before)
+            if (!inherited && m_uListsChangeCount == before && m_uHeldMembersChangeCount == before)
                 m_oHeldSupportedMembers.emplace(context, std::move(members));
         }
         if (member)
@@ -616,14 +622,14 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
         return list.present ? std::binary_search(list.features.begin(), list.features.end(), feature.GetFeatureEnum())
                             : dflt;
     };
-    if (m_uHeldListsChangeCount != m_uChangeCount) {
+    if (m_uHeldListsChangeCount != m_uListsChangeCount) {
         m_oHeldSupportedLists.clear();
-        m_uHeldListsChangeCount = m_uChangeCount;
+        m_uHeldListsChangeCount = m_uListsChangeCount;
     }
     if (const auto it = m_oHeldSupportedLists.find(collection); it != m_oHeldSupportedLists.end())
         return answer(it->second);
 
-    const uint64_t before = m_uChangeCount;
+    const uint64_t before = m_uListsChangeCount;
     const CapabilityIdWithContext capability = ListCapability(collection, CAPTYPE_SUPPORTED_FEATURES);
     ListOfFeaturesSettingsReference reference(settings, capability);
     ListOfFeaturesCapabilitiesHelper helper(*this, CAPTYPE_SUPPORTED_FEATURES, reference);
@@ -644,7 +650,7 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
     const bool result = answer(list);
     // A search that changed the capabilities (a copy of what it inherited)
     // is not held: the next one reads the changed store.
-    if (m_uChangeCount == before && m_uHeldListsChangeCount == before)
+    if (m_uListsChangeCount == before && m_uHeldListsChangeCount == before)
         m_oHeldSupportedLists.emplace(collection, std::move(list));
     return result;
 }
@@ -656,16 +662,16 @@ SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequi
         context.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL) : context.GetFeatureId();
     const bool supportedList = HasListOfFeatures(owner, CAPTYPE_SUPPORTED_FEATURES);
     const bool requiredList = HasListOfFeatures(owner, CAPTYPE_REQUIRED_FEATURES);
-    if (m_uHeldRequiredChildrenChangeCount != m_uChangeCount) {
+    if (m_uHeldRequiredChildrenChangeCount != m_uListsChangeCount) {
         m_oHeldRequiredChildren.clear();
-        m_uHeldRequiredChildrenChangeCount = m_uChangeCount;
+        m_uHeldRequiredChildrenChangeCount = m_uListsChangeCount;
     }
     if (const auto it = m_oHeldRequiredChildren.find(context); it != m_oHeldRequiredChildren.end()) {
         if (it->second.supportedList == supportedList && it->second.requiredList == requiredList)
             return it->second.members;
         m_oHeldRequiredChildren.erase(it);
     }
-    const uint64_t before = m_uChangeCount;
+    const uint64_t before = m_uListsChangeCount;
     SharedPtr<std::vector<SharedPtr<const FeatureId>>> result(new std::vector<SharedPtr<const FeatureId>>());
     const ListOfFeaturesSettingsReference supported =
         GetSupportedFeaturesReference(context, nullptr, nullptr, false, true, false);
@@ -685,7 +691,7 @@ SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequi
     }
     // A read that changed the capabilities (an inherited list) is not held:
     // the next one reads the changed store.
-    if (m_uChangeCount == before && m_uHeldRequiredChildrenChangeCount == before)
+    if (m_uListsChangeCount == before && m_uHeldRequiredChildrenChangeCount == before)
         m_oHeldRequiredChildren[context] = HeldRequiredChildren{supportedList, requiredList, result};
     return result;
 }
@@ -1000,7 +1006,7 @@ void CapabilitiesManager::AddIntegerRangeCapability(const FeatureIdWithContext& 
         return;
     GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_INT_RANGE), lower,
                                             upper);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddDimensionRangeCapability(const FeatureIdWithContext& feature, const Dimension& lower,
@@ -1010,7 +1016,7 @@ void CapabilitiesManager::AddDimensionRangeCapability(const FeatureIdWithContext
         return;
     GetCapabilitiesSettings().SetRangeOfDimensionValue(
         CapabilityIdWithContext(Resolve(feature), CAPTYPE_DIMENSION_RANGE), lower, upper);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddResolutionsCapability(const FeatureIdWithContext& feature,
@@ -1023,7 +1029,7 @@ void CapabilitiesManager::AddResolutionsCapability(const FeatureIdWithContext& f
         GetCapabilitiesSettings().MergeResolutionsList(capability, resolutions);
     else
         GetCapabilitiesSettings().SetResolutionsList(capability, resolutions);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddListOfRangesCapability(const FeatureIdWithContext& feature,
@@ -1036,7 +1042,7 @@ void CapabilitiesManager::AddListOfRangesCapability(const FeatureIdWithContext& 
         GetCapabilitiesSettings().MergeRangesList(capability, ranges);
     else
         GetCapabilitiesSettings().SetRangesList(capability, ranges);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddOptionsCapability(const FeatureIdWithContext& feature, const std::vector<ValueId>& values,
@@ -1049,7 +1055,7 @@ void CapabilitiesManager::AddOptionsCapability(const FeatureIdWithContext& featu
         GetCapabilitiesSettings().MergeOptionsList(capability, values);
     else
         GetCapabilitiesSettings().SetOptionsList(capability, values);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddSupportedCharactersCapability(const FeatureIdWithContext& feature,
@@ -1059,7 +1065,7 @@ void CapabilitiesManager::AddSupportedCharactersCapability(const FeatureIdWithCo
         return;
     GetCapabilitiesSettings().SetStringValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_SUPPORTED_CHARS),
                                              characters);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::AddIsSupportedCapability(const FeatureIdWithContext& feature, bool supported)
@@ -1083,7 +1089,7 @@ void CapabilitiesManager::RemoveOptionsCapability(const FeatureIdWithContext& fe
     if (!RemoveListed(current, values))
         return;
     GetCapabilitiesSettings().SetOptionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::RemoveResolutionsCapability(const FeatureIdWithContext& feature,
@@ -1100,7 +1106,7 @@ void CapabilitiesManager::RemoveResolutionsCapability(const FeatureIdWithContext
     if (!RemoveListed(current, resolutions))
         return;
     GetCapabilitiesSettings().SetResolutionsList(CapabilityIdWithContext(target, CAPTYPE_SUPPORTED_VALUES), current);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::RemoveListOfRangesCapability(const FeatureIdWithContext& feature,
@@ -1117,7 +1123,7 @@ void CapabilitiesManager::RemoveListOfRangesCapability(const FeatureIdWithContex
     if (!RemoveListed(current, ranges))
         return;
     GetCapabilitiesSettings().SetRangesList(CapabilityIdWithContext(target, CAPTYPE_LIST_OF_RANGES), current);
-    Notify();
+    NotifyOutsideLists();
 }
 
 void CapabilitiesManager::RemoveFeatureCapability(const FeatureIdWithContext& feature)
@@ -1368,12 +1374,27 @@ void CapabilitiesManager::CopyIsSupportedCapabilities(const FeatureIdWithContext
 // List-change reports
 // =====================================================================================
 
+bool CapabilitiesManager::IsStatusFeaturesReport(const SharedFeatureIdSet& added, const SharedFeatureIdSet& removed,
+                                                 bool quiet) const
+{
+    if (!quiet || (added.IsEmpty() && removed.IsEmpty()))
+        return false;
+    for (const SharedFeatureIdSet* set : {&added, &removed})
+        for (const SharedFeatureIdPtr& feature : set->GetSet())
+            if (!feature || !IsStatusFeature(*feature))
+                return false;
+    return true;
+}
+
 void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContext& capability,
                                                        const SharedFeatureIdSet& added,
                                                        const SharedFeatureIdSet& removed, ChangeMap& changes,
                                                        bool quiet)
 {
-    NoteCapabilitiesChanged();
+    if (IsStatusFeaturesReport(added, removed, quiet))
+        NoteCapabilitiesChangedOutsideLists();
+    else
+        NoteCapabilitiesChanged();
     if (added.IsEmpty() && removed.IsEmpty())
         return;
     if (capability.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID || capability.IsFeatJob())
@@ -1442,7 +1463,10 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       const SharedFeatureIdSet& added,
                                                       const SharedFeatureIdSet& removed, bool quiet)
 {
-    NoteCapabilitiesChanged();
+    if (IsStatusFeaturesReport(added, removed, quiet))
+        NoteCapabilitiesChangedOutsideLists();
+    else
+        NoteCapabilitiesChanged();
     ChangeMap changes;
     CollectListOfFeaturesChanges(capability, added, removed, changes, quiet);
     if (changes.empty())

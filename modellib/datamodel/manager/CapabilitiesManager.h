@@ -247,7 +247,7 @@ public:
     // Contexts whose required members are held (for diagnostics and tests).
     uint32_t GetNumberOfHeldRequiredChildren() const noexcept
     {
-        return m_uHeldRequiredChildrenChangeCount == m_uChangeCount
+        return m_uHeldRequiredChildrenChangeCount == m_uListsChangeCount
                    ? static_cast<uint32_t>(m_oHeldRequiredChildren.size())
                    : 0;
     }
@@ -278,7 +278,8 @@ public:
     // (for diagnostics and tests).
     uint32_t GetNumberOfHeldSupportedLists() const noexcept
     {
-        return m_uHeldListsChangeCount == m_uChangeCount ? static_cast<uint32_t>(m_oHeldSupportedLists.size()) : 0;
+        return m_uHeldListsChangeCount == m_uListsChangeCount ? static_cast<uint32_t>(m_oHeldSupportedLists.size())
+                                                              : 0;
     }
     bool IsReadOnly() const noexcept { return m_bReadOnly; }
     uint32_t GetNumberOfAliases() const noexcept { return static_cast<uint32_t>(m_oAliases.size()); }
@@ -338,7 +339,21 @@ private:
     // with inheritance; dflt when there is no list. The list found is held
     // (its feature numbers) until the capabilities change.
     bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
-    void NoteCapabilitiesChanged() const noexcept { ++m_uChangeCount; }
+    // A change that may touch a list of features (or what lists are found
+    // through: aliases, inherited copies, removals): both counts move.
+    void NoteCapabilitiesChanged() const noexcept
+    {
+        ++m_uChangeCount;
+        ++m_uListsChangeCount;
+    }
+    // A change that leaves every list of features in the store as it was: a
+    // write of another kind of capability, or a report of status features
+    // (their support is the status feature manager's, never held here).
+    void NoteCapabilitiesChangedOutsideLists() const noexcept { ++m_uChangeCount; }
+    // The report is the status feature manager's (quiet) and names status
+    // features only.
+    bool IsStatusFeaturesReport(const SharedFeatureIdSet& added, const SharedFeatureIdSet& removed,
+                                bool quiet) const;
     // Where a context that LookUpAnswer did not find goes in the cache, for
     // the StoreAnswer that follows; of use while no answer was added or
     // forgotten since.
@@ -351,6 +366,9 @@ private:
     // Empties the cache of supported answers and its index.
     void ForgetAnswers() const;
     void Notify();
+    // Notify after a write of a capability that is no list of features
+    // (options, ranges, resolutions, characters).
+    void NotifyOutsideLists();
     void CopyCapabilityType(const FeatureIdWithContext& source, const FeatureIdWithContext& destination,
                             DataModelIds::CapabilityTypeEnum type);
     void RegisterForTarget(const FeatureIdWithContext& target, bool reg);
@@ -382,14 +400,18 @@ private:
     // IsFeatureInSupportedFeatures read without inheritance, per context.
     mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator>
         m_oHeldSupportedMembers;
-    // The change count that the held members were read at.
+    // The lists' change count that the held members were read at.
     mutable uint64_t m_uHeldMembersChangeCount = 0;
     // Moved also where a reader forgets the answers (const).
     mutable uint64_t m_uChangeCount = 0;
-    // The change count that the held lists were read at.
+    // Moves with the count above except where every list of features in the
+    // store stays as it was (NoteCapabilitiesChangedOutsideLists): the held
+    // lists, members and required children below are read at this count.
+    mutable uint64_t m_uListsChangeCount = 0;
+    // The lists' change count that the held lists were read at.
     mutable uint64_t m_uHeldListsChangeCount = 0;
-    // The required supported members per context, read at the change count
-    // below, with whether the owner had each kind of list then (the
+    // The required supported members per context, read at the lists' change
+    // count below, with whether the owner had each kind of list then (the
     // vocabulary answers that, asked again on every use).
     struct HeldRequiredChildren {
         bool supportedList = false;

@@ -247,6 +247,29 @@ TEST_F(PageSizeDictionaryTest, LookUpByDimensionsInWholeMillimetresEitherWayRoun
     (void)PageSizeDimensionIndex::GetDimensionKey(Mm(1e300), Mm(-1e300));
 }
 
+// A side in whole thousandths of a millimetre keys as the same side in
+// millimetres: halves round up, anything below stays, up to the integer range.
+TEST_F(PageSizeDictionaryTest, WholeThousandthsKeyAsTheirMillimetres)
+{
+    const auto thousandths = [](double v) { return Dimension(v, Dimension::UNITS_1000THS_OF_MMS); };
+    std::vector<double> sides;
+    for (double v = 0; v <= 400000; v += 1)
+        sides.push_back(v);
+    for (double v : {1999499.0, 1999500.0, 65535499.0, 65535500.0, 65536500.0, 2147483499.0, 2147483647.0,
+                     2147483648.0, 4294967296.0, 500.5, 499.999, -500.0, -1.0})
+        sides.push_back(v);
+    for (const double v : sides) {
+        const int32_t key = PageSizeDimensionIndex::GetDimensionKey(thousandths(v), thousandths(1000));
+        const int32_t asMillimetres = PageSizeDimensionIndex::GetDimensionKey(Mm(v / 1000), Mm(1));
+        if (key != asMillimetres) {
+            ADD_FAILURE() << v << " thousandths: key " << key << ", as millimetres " << asMillimetres;
+            break;
+        }
+    }
+    EXPECT_EQ(PageSizeDimensionIndex::GetDimensionKey(thousandths(215900), thousandths(279400)),
+              (279 << 16 | 216) + 0x10000);
+}
+
 TEST_F(PageSizeDictionaryTest, LookUpByTypeListsRowsInTableOrderWithTheFirstLast)
 {
     PageSizeDictionary dictionary(nullptr, true);

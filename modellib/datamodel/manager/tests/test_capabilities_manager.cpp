@@ -490,6 +490,76 @@ TEST_F(Capabilities, RequiredChildFeaturesFollowChangesOfEitherList)
     EXPECT_TRUE(required().empty());
 }
 
+// The held lists (supported lists, supported members, required children)
+// stay through a change that leaves every list of features in the store as
+// it was: a value capability written, or the status feature manager's quiet
+// report of status features. Any other report drops them, and the next
+// answer reads the store again.
+TEST_F(Capabilities, HeldListsStayOnlyThroughChangesOutsideTheLists)
+{
+    SharedFeatureIdSet status;
+    status.Insert(F(u"job-copies"));
+    SharedFeatureIdSet member;
+    member.Insert(F(u"booklet-trim-width"));
+    const CapabilityIdWithContext list(booklet, CAPTYPE_SUPPORTED_FEATURES);
+    struct Case {
+        const char* name;
+        std::function<void(CapabilitiesManager&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"options written", [&](CapabilitiesManager& c) { c.AddOptionsCapability(foldInBooklet, {kConvex}, false); },
+         true},
+        {"dimension range written",
+         [&](CapabilitiesManager& c) {
+             c.AddDimensionRangeCapability(Ctx({u"booklet-making", u"booklet-trim-width"}),
+                                           Dimension(1.0, Dimension::UNITS_INCHES), Dimension(9.0, Dimension::UNITS_INCHES));
+         },
+         true},
+        {"quiet report of a status feature",
+         [&](CapabilitiesManager& c) { c.ReportListOfFeaturesChanges(list, status, SharedFeatureIdSet(), true); }, true},
+        {"report of a status feature that is not quiet",
+         [&](CapabilitiesManager& c) { c.ReportListOfFeaturesChanges(list, status, SharedFeatureIdSet(), false); },
+         false},
+        {"quiet report of a feature that is no status feature",
+         [&](CapabilitiesManager& c) { c.ReportListOfFeaturesChanges(list, member, SharedFeatureIdSet(), true); }, false},
+        {"supported list written",
+         [&](CapabilitiesManager& c) {
+             c.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsModel m;
+        CapabilitiesManager& caps = m.caps;
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making")},
+                                                  true);
+        caps.AddListOfFeaturesSupportedCapability(
+            booklet, std::vector<FeatureId>{F(u"booklet-fold-type"), F(u"booklet-trim-width")}, true);
+        caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+        const FeatureId fold = F(u"booklet-fold-type");
+        EXPECT_TRUE(caps.IsFeatureSupportedInParent(booklet, fold, false, false));
+        EXPECT_TRUE(caps.IsFeatureInSupportedFeatures(booklet, fold, false));
+        const auto required = caps.GetRequiredChildFeatures(booklet);
+        ASSERT_EQ(required->size(), 1u);
+        ASSERT_GT(caps.GetNumberOfHeldSupportedLists(), 0u);
+        ASSERT_EQ(caps.GetNumberOfHeldRequiredChildren(), 1u);
+
+        const uint64_t count = caps.GetCapabilitiesChangeCount();
+        c.change(caps);
+        EXPECT_GT(caps.GetCapabilitiesChangeCount(), count);
+        EXPECT_EQ(caps.GetNumberOfHeldSupportedLists() > 0, c.kept);
+        EXPECT_EQ(caps.GetNumberOfHeldRequiredChildren(), c.kept ? 1u : 0u);
+        EXPECT_EQ(caps.GetRequiredChildFeatures(booklet).get() == required.get(), c.kept);
+        // The answers are the store's: the replaced list no longer names the fold.
+        const bool replaced = std::string(c.name) == "supported list written";
+        EXPECT_EQ(caps.IsFeatureSupportedInParent(booklet, fold, false, false), !replaced);
+        EXPECT_EQ(caps.IsFeatureInSupportedFeatures(booklet, fold, false), !replaced);
+        EXPECT_EQ(caps.GetRequiredChildFeatures(booklet)->size(), replaced ? 0u : 1u);
+    }
+}
+
 TEST_F(Capabilities, ReadOnlyByCapabilities)
 {
     Support(FeatureIdWithContext(), {u"booklet-making"});
