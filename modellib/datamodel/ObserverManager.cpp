@@ -246,14 +246,13 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
             // A set of one entry staged at once runs no observer: the entry
             // stays as it is meanwhile.
             const ObserverSet& set = *found->second;
+            // The entry itself serves the walk: while a send is in progress
+            // no subject leaves the registry (removals only mark, the purge
+            // waits for the outermost send's end), and rehashing leaves every
+            // entry where it is.
             if (!(set.size() == 1 && !set.begin()->removed &&
-                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
-                // Copies: the entry may be purged or the table rehashed while
-                // the observers run.
-                const SubjectPtr registered = found->first;
-                const ObserverSetPtr observers = found->second;
-                DeliverCloneToEntry(*registered, observers, clone);
-            }
+                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone)))
+                DeliverCloneToEntry(*found->first, found->second, clone);
         }
     } else {
         Matches matches;
