@@ -533,6 +533,27 @@ private:
     NotificationStagingArea& m_area;
 };
 
+// Hands one bundle taken out of its place to its observer, with the record
+// of its delivery kept for exactly that long. An exception of the standard
+// family propagates; any other is reported and swallowed.
+inline void NotificationStagingArea::DeliverTaken(const PendingBundle& delivered)
+{
+    DeliveryGuard record(*this, delivered);
+    try {
+        delivered.first->ProcessNotification(*delivered.second, 0);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        DebugMessageManager::OutputFormat(
+            DebugMessageCategoryHelper::kDataModel,
+            u"NotificationStagingArea: observer %ld (priority %s) failed on a bundle of %ld notifications "
+            u"with an exception outside the standard family",
+            static_cast<int32_t>(delivered.first->GetObserverId()),
+            DataModelIds::GetObserverPriorityDebugDisplayString(delivered.first->GetObserverPriority()),
+            static_cast<int32_t>(delivered.second->GetNumberOfNotifications()));
+    }
+}
+
 void NotificationStagingArea::NotifyObservers()
 {
     // Nothing to deliver, or nothing a nested delivery may serve: the common
@@ -540,76 +561,67 @@ void NotificationStagingArea::NotifyObservers()
     // without comparing refs again while no ref was added or taken).
     if (m_uIdleAtKeyChanges == m_uKeyChanges)
         return;
-    if (m_uHead == m_pending.size() ||
-        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()))) {
+    // The lowest ref being served further out (the records of this call's
+    // deliveries come and go above it), null when none is. Nested delivery
+    // serves only refs ordered before every ref being served. (A ref this
+    // call served orders before them: the loop guard never sees one that
+    // this leaves.)
+    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
+    if (!CanDeliverFirst(outer)) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
+    // Room for the records first, so that a bundle taken out is never lost
+    // between the pending and the delivered ones.
+    if (m_inDelivery.size() == m_inDelivery.capacity())
+        m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
+
+    // The first bundle: the loop guard counts only bundles that follow
+    // another one (mostly there is none: a nested delivery serves the one
+    // bundle its observer's change made).
+    PendingBundle delivered = TakeFirstPending();
+    DeliverTaken(delivered);
+    if (!CanDeliverFirst(outer)) {
+        Recycle(delivered.second);
+        return;
+    }
+    DeliverFollowing(std::move(delivered), outer);
+}
+
+void NotificationStagingArea::DeliverFollowing(PendingBundle&& first, const ObserverRef* outer)
+{
     // The bundle delivered last and its ref, kept for the loop guard.
     struct Last {
         NotificationStagingArea& area;
         PendingBundle entry;
         ~Last() { area.Recycle(entry.second); }
-    } last{*this, PendingBundle()};
+    } last{*this, std::move(first)};
     uint32_t sameObserverCount = 0;
     uint32_t identicalBundleCount = 0;
-    // Room for the records first, so that a bundle taken out is never lost
-    // between the pending and the delivered ones.
-    if (m_inDelivery.size() == m_inDelivery.capacity())
-        m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
-    // The lowest ref being served further out (the records of this call's
-    // deliveries come and go above it), null when none is.
-    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
 
-    for (;;) {
-        if (m_uHead == m_pending.size())
-            return;
+    while (CanDeliverFirst(outer)) {
         const PendingBundle& entry = m_pending[m_uHead];
-
-        // Nested delivery serves only refs ordered before every ref being
-        // served. (A ref this call served orders before them: the loop
-        // guard below never sees one that this leaves.)
-        if (outer && !(*entry.first < *outer))
-            return;
-
-        if (last.entry.second) {
-            if (*entry.first == *last.entry.first) {
-                if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
-                    ReportDroppedBundle(*entry.first, *entry.second, u"too many bundles in a row");
+        if (*entry.first == *last.entry.first) {
+            if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
+                ReportDroppedBundle(*entry.first, *entry.second, u"too many bundles in a row");
+                DropFirstPending();
+                continue;
+            }
+            if (entry.second.get() == last.entry.second.get() || entry.second->IsEqual(*last.entry.second)) {
+                if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
+                    ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
                     DropFirstPending();
                     continue;
                 }
-                if (entry.second.get() == last.entry.second.get() || entry.second->IsEqual(*last.entry.second)) {
-                    if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
-                        ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
-                        DropFirstPending();
-                        continue;
-                    }
-                } else {
-                    identicalBundleCount = 0;
-                }
             } else {
-                sameObserverCount = 0;
+                identicalBundleCount = 0;
             }
+        } else {
+            sameObserverCount = 0;
         }
 
         PendingBundle delivered = TakeFirstPending();
-        {
-            DeliveryGuard record(*this, delivered);
-            try {
-                delivered.first->ProcessNotification(*delivered.second, 0);
-            } catch (const std::exception&) {
-                throw;
-            } catch (...) {
-                DebugMessageManager::OutputFormat(
-                    DebugMessageCategoryHelper::kDataModel,
-                    u"NotificationStagingArea: observer %ld (priority %s) failed on a bundle of %ld notifications "
-                    u"with an exception outside the standard family",
-                    static_cast<int32_t>(delivered.first->GetObserverId()),
-                    DataModelIds::GetObserverPriorityDebugDisplayString(delivered.first->GetObserverPriority()),
-                    static_cast<int32_t>(delivered.second->GetNumberOfNotifications()));
-            }
-        }
+        DeliverTaken(delivered);
         Recycle(last.entry.second);
         last.entry = std::move(delivered);
     }

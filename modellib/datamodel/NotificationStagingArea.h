@@ -211,6 +211,18 @@ private:
     }
     void FlushStep();
     void ForgetShare() noexcept;
+    // Whether the lowest pending bundle may be delivered now: one waits, and
+    // its ref orders before `outer` (the lowest ref being served further
+    // out, null when none is).
+    bool CanDeliverFirst(const ObserverRef* outer) const noexcept
+    {
+        return m_uHead != m_pending.size() && (!outer || *m_pending[m_uHead].first < *outer);
+    }
+    // Hands a bundle taken out of its place to its observer.
+    void DeliverTaken(const PendingBundle& delivered);
+    // NotifyObservers after its first bundle, which is handed over: the loop
+    // guard's rows start with it.
+    void DeliverFollowing(PendingBundle&& first, const ObserverRef* outer);
     // Takes the lowest pending bundle out.
     PendingBundle TakeFirstPending();
     void DropFirstPending();
