@@ -78,18 +78,15 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
     }
 }
 
-bool NotificationStagingArea::AddNotificationAlone(const RefPtr& ref, const SharedPtr<Notification>& notification)
+void NotificationStagingArea::StageAlone(PendingBundle& place, const RefPtr& ref,
+                                         const SharedPtr<Notification>& notification)
 {
-    if (m_bReplacing || m_share.notification)
-        return false;
-    PendingBundle& place = FindOrAddPending(ref);
-    if (place.second)
-        return false;  // A pending bundle: the bracketed run decides how it grows.
     // What the run's one step leaves once its end has forgotten it.
     const uint64_t stamp = ++m_uShareStamps;
     try {
         BundlePtr fresh = NewBundle();
-        fresh->AddNotification(notification);
+        // The bundle is empty: the one notification is its order.
+        fresh->m_set.push_back(notification);
         // Hold, handing the new bundle over (the place held none).
         ++m_uPlacements;
         ++fresh->m_uPendingHolders;
@@ -99,7 +96,6 @@ bool NotificationStagingArea::AddNotificationAlone(const RefPtr& ref, const Shar
         throw;
     }
     place.served = stamp;
-    return true;
 }
 
 void NotificationStagingArea::Hold(PendingBundle& place, const BundlePtr& bundle) noexcept
@@ -259,15 +255,6 @@ void NotificationStagingArea::FinishRunAtOnce(const BundlePtr& bundle, const Sha
     m_group.stamp = m_uPlacements;
 }
 
-NotificationStagingArea::BundlePtr NotificationStagingArea::NewBundle()
-{
-    if (m_vSpareBundles.empty())
-        return BundlePtr(new NotificationBundle());
-    BundlePtr bundle = std::move(m_vSpareBundles.back());
-    m_vSpareBundles.pop_back();
-    return bundle;
-}
-
 NotificationStagingArea::BundlePtr NotificationStagingArea::CopyOfBundle(const NotificationBundle& source)
 {
     BundlePtr copy = NewBundle();
@@ -307,17 +294,6 @@ void NotificationStagingArea::RemoveEmptyPlace(const RefPtr& ref) noexcept
 
 NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPending(const RefPtr& ref)
 {
-    // The delivered place in front of the pending ones (it holds no ref and
-    // no bundle), given to the ref.
-    auto takeFrontPlace = [this, &ref]() noexcept -> PendingBundle& {
-        --m_uHead;
-        PendingBundle& front = m_pending[m_uHead];
-        front.first = ref;
-        front.second = m_nullBundle;
-        front.served = 0;
-        m_uCursor = m_uHead;
-        return front;
-    };
     if (m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
@@ -325,10 +301,8 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
     if (!m_pending.empty()) {
         // Before every pending one (a nested change for an observer served
         // first): the place in front is free.
-        if (m_uHead > 0 && *ref < *m_pending[m_uHead].first) {
-            ++m_uKeyChanges;
-            return takeFrontPlace();
-        }
+        if (m_uHead > 0 && *ref < *m_pending[m_uHead].first)
+            return TakeFrontPlace(ref);
         // Mostly the one after the place found last, the last one, or after it.
         const size_t next = m_uCursor + 1;
         if (next >= m_uHead && next < m_pending.size() && *m_pending[next].first == *ref) {
@@ -366,27 +340,29 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
 }
 
 // Inline: the delivery loop takes every bundle through it.
-inline NotificationStagingArea::PendingBundle NotificationStagingArea::TakeFirstPending()
+inline void NotificationStagingArea::TakeFirstPending(PendingBundle& taken)
 {
     FlushShare();
     PendingBundle& first = m_pending[m_uHead];
-    // The place gives its ref and bundle up (it is left holding none), as
-    // Hold with no bundle would leave it.
+    // The place gives its ref and bundle up for the empty ones of `taken`
+    // (it is left holding none), as Hold with no bundle would leave it.
     ++m_uPlacements;
     if (NotificationBundle* held = first.second.get())
         --held->m_uPendingHolders;
-    PendingBundle taken(std::move(first));
+    taken.first.swap(first.first);
+    taken.second.swap(first.second);
+    taken.served = first.served;
     if (++m_uHead == m_pending.size()) {
         m_pending.clear();
         m_uHead = 0;
     }
     ++m_uKeyChanges;
-    return taken;
 }
 
 void NotificationStagingArea::DropFirstPending()
 {
-    PendingBundle dropped = TakeFirstPending();
+    PendingBundle dropped;
+    TakeFirstPending(dropped);
     Recycle(dropped.second);
 }
 
@@ -533,6 +509,27 @@ private:
     NotificationStagingArea& m_area;
 };
 
+// Hands one bundle taken out of its place to its observer, with the record
+// of its delivery kept for exactly that long. An exception of the standard
+// family propagates; any other is reported and swallowed.
+inline void NotificationStagingArea::DeliverTaken(const PendingBundle& delivered)
+{
+    DeliveryGuard record(*this, delivered);
+    try {
+        delivered.first->ProcessNotification(*delivered.second, 0);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        DebugMessageManager::OutputFormat(
+            DebugMessageCategoryHelper::kDataModel,
+            u"NotificationStagingArea: observer %ld (priority %s) failed on a bundle of %ld notifications "
+            u"with an exception outside the standard family",
+            static_cast<int32_t>(delivered.first->GetObserverId()),
+            DataModelIds::GetObserverPriorityDebugDisplayString(delivered.first->GetObserverPriority()),
+            static_cast<int32_t>(delivered.second->GetNumberOfNotifications()));
+    }
+}
+
 void NotificationStagingArea::NotifyObservers()
 {
     // Nothing to deliver, or nothing a nested delivery may serve: the common
@@ -540,77 +537,77 @@ void NotificationStagingArea::NotifyObservers()
     // without comparing refs again while no ref was added or taken).
     if (m_uIdleAtKeyChanges == m_uKeyChanges)
         return;
-    if (m_uHead == m_pending.size() ||
-        (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()))) {
+    // The lowest ref being served further out (the records of this call's
+    // deliveries come and go above it), null when none is. Nested delivery
+    // serves only refs ordered before every ref being served. (A ref this
+    // call served orders before them: the loop guard never sees one that
+    // this leaves.)
+    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
+    if (!CanDeliverFirst(outer)) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
-    // The bundle delivered last and its ref, kept for the loop guard.
-    struct Last {
-        NotificationStagingArea& area;
-        PendingBundle entry;
-        ~Last() { area.Recycle(entry.second); }
-    } last{*this, PendingBundle()};
-    uint32_t sameObserverCount = 0;
-    uint32_t identicalBundleCount = 0;
     // Room for the records first, so that a bundle taken out is never lost
     // between the pending and the delivered ones.
     if (m_inDelivery.size() == m_inDelivery.capacity())
         m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
-    // The lowest ref being served further out (the records of this call's
-    // deliveries come and go above it), null when none is.
-    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
 
-    for (;;) {
-        if (m_uHead == m_pending.size())
-            return;
+    // The first bundle: the loop guard counts only bundles that follow
+    // another one (mostly there is none: a nested delivery serves the one
+    // bundle its observer's change made).
+    PendingBundle delivered;
+    TakeFirstPending(delivered);
+    DeliverTaken(delivered);
+    if (!CanDeliverFirst(outer)) {
+        Recycle(delivered.second);
+        return;
+    }
+    DeliverFollowing(delivered, outer);
+}
+
+void NotificationStagingArea::DeliverFollowing(PendingBundle& first, const ObserverRef* outer)
+{
+    // The bundle delivered last and its ref, kept for the loop guard; its
+    // bundle is recycled when the delivery ends (the caller lets its ref go).
+    struct Last {
+        NotificationStagingArea& area;
+        PendingBundle& entry;
+        ~Last() { area.Recycle(entry.second); }
+    } last{*this, first};
+    // Holds no ref and no bundle whenever a bundle is taken into it.
+    PendingBundle delivered;
+    uint32_t sameObserverCount = 0;
+    uint32_t identicalBundleCount = 0;
+
+    while (CanDeliverFirst(outer)) {
         const PendingBundle& entry = m_pending[m_uHead];
-
-        // Nested delivery serves only refs ordered before every ref being
-        // served. (A ref this call served orders before them: the loop
-        // guard below never sees one that this leaves.)
-        if (outer && !(*entry.first < *outer))
-            return;
-
-        if (last.entry.second) {
-            if (*entry.first == *last.entry.first) {
-                if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
-                    ReportDroppedBundle(*entry.first, *entry.second, u"too many bundles in a row");
+        if (*entry.first == *last.entry.first) {
+            if (++sameObserverCount >= kMaxBundlesInARowForOneObserver) {
+                ReportDroppedBundle(*entry.first, *entry.second, u"too many bundles in a row");
+                DropFirstPending();
+                continue;
+            }
+            if (entry.second.get() == last.entry.second.get() || entry.second->IsEqual(*last.entry.second)) {
+                if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
+                    ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
                     DropFirstPending();
                     continue;
                 }
-                if (entry.second.get() == last.entry.second.get() || entry.second->IsEqual(*last.entry.second)) {
-                    if (++identicalBundleCount >= kMaxIdenticalBundlesInARow) {
-                        ReportDroppedBundle(*entry.first, *entry.second, u"too many equal bundles in a row");
-                        DropFirstPending();
-                        continue;
-                    }
-                } else {
-                    identicalBundleCount = 0;
-                }
             } else {
-                sameObserverCount = 0;
+                identicalBundleCount = 0;
             }
+        } else {
+            sameObserverCount = 0;
         }
 
-        PendingBundle delivered = TakeFirstPending();
-        {
-            DeliveryGuard record(*this, delivered);
-            try {
-                delivered.first->ProcessNotification(*delivered.second, 0);
-            } catch (const std::exception&) {
-                throw;
-            } catch (...) {
-                DebugMessageManager::OutputFormat(
-                    DebugMessageCategoryHelper::kDataModel,
-                    u"NotificationStagingArea: observer %ld (priority %s) failed on a bundle of %ld notifications "
-                    u"with an exception outside the standard family",
-                    static_cast<int32_t>(delivered.first->GetObserverId()),
-                    DataModelIds::GetObserverPriorityDebugDisplayString(delivered.first->GetObserverPriority()),
-                    static_cast<int32_t>(delivered.second->GetNumberOfNotifications()));
-            }
-        }
+        TakeFirstPending(delivered);
+        DeliverTaken(delivered);
+        // The one before it goes, its bundle first; the delivered one takes
+        // its place, which leaves `delivered` holding nothing.
         Recycle(last.entry.second);
-        last.entry = std::move(delivered);
+        last.entry.first = RefPtr();
+        last.entry.first.swap(delivered.first);
+        last.entry.second.swap(delivered.second);
+        last.entry.served = delivered.served;
     }
 }

@@ -80,7 +80,23 @@ public:
     // bundle pending, it is staged in a new bundle of its own, which ends as
     // the bracketed run would; false, with nothing changed, otherwise.
     // Failures (memory) propagate; nothing is lost silently.
-    bool AddNotificationAlone(const RefPtr& ref, const SharedPtr<Notification>& notification);
+    bool AddNotificationAlone(const RefPtr& ref, const SharedPtr<Notification>& notification)
+    {
+        if (m_bReplacing || m_share.notification)
+            return false;
+        PendingBundle* place;
+        if (OrdersBeforeEveryPending(*ref)) {
+            // Mostly a nested change for an observer served first: the free
+            // place in front is its own at once.
+            place = &TakeFrontPlace(ref);
+        } else {
+            place = &FindOrAddPending(ref);
+            if (place->second)
+                return false;  // A pending bundle: the bracketed run decides how it grows.
+        }
+        StageAlone(*place, ref, notification);
+        return true;
+    }
     // Brackets the handing of one shared notification to a run of refs (a
     // walk of an observer set). End completes the bundles of the refs the
     // run missed; Abandon does it without throwing, when the run failed.
@@ -185,6 +201,29 @@ private:
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
     // The ref's pending place, made with no bundle (null) when missing.
     PendingBundle& FindOrAddPending(const RefPtr& ref);
+    // A bundle waits, a delivered place is free in front of the pending
+    // ones, and the ref orders before every pending one.
+    bool OrdersBeforeEveryPending(const ObserverRef& ref) const noexcept
+    {
+        return m_uHead > 0 && m_uHead < m_pending.size() && ref < *m_pending[m_uHead].first;
+    }
+    // The free place in front of the pending ones (it holds no ref and no
+    // bundle), given to the ref; only where OrdersBeforeEveryPending.
+    PendingBundle& TakeFrontPlace(const RefPtr& ref) noexcept
+    {
+        ++m_uKeyChanges;
+        --m_uHead;
+        PendingBundle& front = m_pending[m_uHead];
+        front.first = ref;
+        front.second = m_nullBundle;
+        front.served = 0;
+        m_uCursor = m_uHead;
+        return front;
+    }
+    // AddNotificationAlone once the ref's place holds no bundle: a new one
+    // of its own holding the notification; the place is taken back when it
+    // cannot be made.
+    void StageAlone(PendingBundle& place, const RefPtr& ref, const SharedPtr<Notification>& notification);
     // The place of a ref known to be pending (made by FindOrAddPending).
     size_t IndexOfPending(const RefPtr& ref) const noexcept;
     // Takes back a place FindOrAddPending made when no bundle could be put in it.
@@ -197,7 +236,15 @@ private:
     // Notes `keys` as the group's (the bundle and its stamp are the
     // caller's); false when there was no room for them.
     bool NoteGroupKeys(std::span<const uint64_t> keys, uint64_t& keysMatched) noexcept;
-    BundlePtr NewBundle();
+    // An empty bundle, a kept one where there is.
+    BundlePtr NewBundle()
+    {
+        if (m_vSpareBundles.empty())
+            return BundlePtr(new NotificationBundle());
+        BundlePtr bundle = std::move(m_vSpareBundles.back());
+        m_vSpareBundles.pop_back();
+        return bundle;
+    }
     // A new bundle holding what `source` holds.
     BundlePtr CopyOfBundle(const NotificationBundle& source);
     // Puts the bundle in the place, keeping the holders' counts.
@@ -211,8 +258,21 @@ private:
     }
     void FlushStep();
     void ForgetShare() noexcept;
-    // Takes the lowest pending bundle out.
-    PendingBundle TakeFirstPending();
+    // Whether the lowest pending bundle may be delivered now: one waits, and
+    // its ref orders before `outer` (the lowest ref being served further
+    // out, null when none is).
+    bool CanDeliverFirst(const ObserverRef* outer) const noexcept
+    {
+        return m_uHead != m_pending.size() && (!outer || *m_pending[m_uHead].first < *outer);
+    }
+    // Hands a bundle taken out of its place to its observer.
+    void DeliverTaken(const PendingBundle& delivered);
+    // NotifyObservers after its first bundle (`first`, which ends holding
+    // the bundle delivered last, recycled): the loop guard's rows start with it.
+    void DeliverFollowing(PendingBundle& first, const ObserverRef* outer);
+    // Takes the lowest pending bundle out into `taken`, which holds no ref
+    // and no bundle (its place is left so).
+    void TakeFirstPending(PendingBundle& taken);
     void DropFirstPending();
     // Keeps a delivered or dropped bundle for reuse, emptied at once; one
     // someone else still holds is left to them (mostly: the sharers of one

@@ -216,12 +216,30 @@ void ObserverManager::SendNotification(const Notification& notification, const I
     Send(notification, subject, nullptr);
 }
 
-void ObserverManager::SendNotification(SharedPtr<Notification> notification)
+// Inline: every exact send starts with it.
+inline ObserverManager::ExactRegistry::value_type* ObserverManager::FindExact(const IObserverSubject& subject)
 {
-    // The parameter keeps the notification alive for the whole send, also
-    // when no bundle keeps the first entry's share of it.
-    SharedPtr<Notification> owned = notification;
-    Send(*notification, notification->GetObserverSubject(), &owned);
+    ExactHit& hit = m_aExactHits[SubjectHash::Of(subject) & (kExactHits - 1)];
+    if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->first, subject))
+        return hit.entry;
+    const auto it = m_exact.find(&subject);
+    if (it == m_exact.end())
+        return nullptr;
+    hit.entry = &*it;
+    hit.stamp = m_uExactStamp;
+    return hit.entry;
+}
+
+// Inline: every served subject starts with it.
+inline SharedPtr<Notification> ObserverManager::CloneFor(const IObserverSubject& registered,
+                                                        const Notification& notification,
+                                                        SharedPtr<Notification>* owned)
+{
+    SharedPtr<Notification> clone = owned && *owned
+                                        ? std::move(*owned)
+                                        : SharedPtr<Notification>(notification.CloneNotification().release());
+    clone->ProcessMatchingRegisteredObserverSubject(registered);
+    return clone;
 }
 
 namespace {
@@ -246,14 +264,13 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
             // A set of one entry staged at once runs no observer: the entry
             // stays as it is meanwhile.
             const ObserverSet& set = *found->second;
+            // The entry itself serves the walk: while a send is in progress
+            // no subject leaves the registry (removals only mark, the purge
+            // waits for the outermost send's end), and rehashing leaves every
+            // entry where it is.
             if (!(set.size() == 1 && !set.begin()->removed &&
-                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
-                // Copies: the entry may be purged or the table rehashed while
-                // the observers run.
-                const SubjectPtr registered = found->first;
-                const ObserverSetPtr observers = found->second;
-                DeliverCloneToEntry(*registered, observers, clone);
-            }
+                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone)))
+                DeliverCloneToEntry(*found->first, found->second, clone);
         }
     } else {
         Matches matches;
@@ -277,29 +294,6 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
         for (const auto& match : matches)
             DeliverToEntry(match.first, match.second, notification, owned);
     }
-}
-
-ObserverManager::ExactRegistry::value_type* ObserverManager::FindExact(const IObserverSubject& subject)
-{
-    ExactHit& hit = m_aExactHits[SubjectHash::Of(subject) & (kExactHits - 1)];
-    if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->first, subject))
-        return hit.entry;
-    const auto it = m_exact.find(&subject);
-    if (it == m_exact.end())
-        return nullptr;
-    hit.entry = &*it;
-    hit.stamp = m_uExactStamp;
-    return hit.entry;
-}
-
-SharedPtr<Notification> ObserverManager::CloneFor(const IObserverSubject& registered, const Notification& notification,
-                                                 SharedPtr<Notification>* owned)
-{
-    SharedPtr<Notification> clone = owned && *owned
-                                        ? std::move(*owned)
-                                        : SharedPtr<Notification>(notification.CloneNotification().release());
-    clone->ProcessMatchingRegisteredObserverSubject(registered);
-    return clone;
 }
 
 void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,

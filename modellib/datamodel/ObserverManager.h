@@ -180,7 +180,13 @@ public:
     // changes: the first registered subject it reaches is told and served
     // with it as it is (no clone); any further one gets a clone of it, told
     // its own subject (which replaces what the first was told).
-    void SendNotification(SharedPtr<Notification> notification);
+    void SendNotification(SharedPtr<Notification> notification)
+    {
+        // The parameter keeps the notification alive for the whole send, also
+        // when no bundle keeps the first entry's share of it.
+        SharedPtr<Notification> owned = notification;
+        Send(*notification, notification->GetObserverSubject(), &owned);
+    }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {

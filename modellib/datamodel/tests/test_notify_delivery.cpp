@@ -359,6 +359,34 @@ TEST_F(NotifyDelivery, UnregisteredDuringASendIsNotCalledAndIsPurgedAfterwards)
     EXPECT_FALSE(manager.HasObservers());
 }
 
+// The walk of a subject's observers goes on over its registry entry while an
+// observer it calls grows the registry far enough to rehash it and
+// unregisters one of the entries still to come.
+TEST_F(NotifyDelivery, AWalkOutlivesTheRegistryGrowingAndRemovalsMadeByItsObservers)
+{
+    RecordingObserver& first = Make();
+    RecordingObserver& second = Make();
+    RecordingObserver& third = Make();
+    RecordingObserver& late = Make();
+    for (RecordingObserver* o : {&first, &second, &third})
+        Watch(*o, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    first.action = [&](const INotification&) {
+        for (int32_t f = 2000; f < 2300; ++f)
+            Watch(late, f, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        manager.UnregisterObserver(third, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    };
+    Change(5);
+    EXPECT_EQ(Order(), (std::vector<unsigned>{first.GetObserverId(), second.GetObserverId()}));
+    EXPECT_EQ(manager.GetNumberOfExactSubjects(), 301u);
+
+    first.action = nullptr;
+    log.clear();
+    Change(5);
+    Change(2299);
+    EXPECT_EQ(Order(), (std::vector<unsigned>{first.GetObserverId(), second.GetObserverId(), late.GetObserverId()}));
+}
+
 // Subjects found by earlier sends (more of them than the lookup keeps) are
 // found again only while their registrations stand: an entry erased, purged
 // or made anew after a send is never served from what that send found.
