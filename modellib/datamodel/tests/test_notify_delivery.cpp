@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 
@@ -1229,6 +1230,34 @@ TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
     EXPECT_EQ(order, (std::vector<unsigned>{exactLow.GetObserverId(), exactHigh.GetObserverId(),
                                             anyLow.GetObserverId(), anyHigh.GetObserverId()}));
     EXPECT_EQ(log[0].priority, OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+}
+
+// A subject whose copy cannot be made leaves no registration behind: the
+// registry holds no entry of it (nor one keyed by the caller's subject, gone
+// after the call), and the same subject registers and is served afterwards.
+TEST(NotifyEvents, ARegistrationWhoseSubjectCannotBeCopiedLeavesNothing)
+{
+    struct UncopiableSubject : EventObserverSubject {
+        using EventObserverSubject::EventObserverSubject;
+        std::unique_ptr<IObserverSubject> Clone() const override { throw std::bad_alloc(); }
+    };
+    EventObserverManager events(CKString(u"DataModelEventObserverManager"));
+    std::vector<Delivery> log;
+    RecordingObserver first(log), second(log);
+    events.RegisterObserver(first, EventObserverSubject(EVENT_DRIVER_UI_REMOVE), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    {
+        const auto failing = std::make_unique<UncopiableSubject>(EventId(EVENT_DRIVER_UI_ADD));
+        EXPECT_THROW(events.RegisterObserver(second, *failing, OBSERVER_PRIORITY_EVENT_DEFAULT), std::bad_alloc);
+    }
+    EXPECT_EQ(events.GetNumberOfExactSubjects(), 1u);
+    events.SendNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    EXPECT_TRUE(log.empty());
+
+    events.RegisterObserver(second, EventObserverSubject(EVENT_DRIVER_UI_ADD), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    EXPECT_EQ(events.GetNumberOfExactSubjects(), 2u);
+    events.SendNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, second.GetObserverId());
 }
 
 TEST(NotifyEvents, ManagerForwardsBundlesItReceives)
