@@ -67,22 +67,44 @@ void ObserverManager::DeliverSharedNotification(const RefPtr& ref, const SharedP
 
 void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
+    std::unique_ptr<IObserverSubject> none;
+    RegisterEntry(ref, subject, none);
+}
+
+void ObserverManager::RegisterObserver(const RefPtr& ref, std::unique_ptr<IObserverSubject> subject)
+{
+    const IObserverSubject& registered = *subject;
+    RegisterEntry(ref, registered, subject);
+}
+
+ObserverManager::ObserverSetPtr ObserverManager::NewSet(const IObserverSubject& subject,
+                                                         std::unique_ptr<IObserverSubject>& copy)
+{
+    if (copy)
+        return ObserverSetPtr(new ObserverSet(std::move(copy)));
+    return ObserverSetPtr(new ObserverSet(subject.Clone()));
+}
+
+void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
+                                    std::unique_ptr<IObserverSubject>& copy)
+{
     AssertUseByOnlyOneThread();
     if (!ref->DoesObserverExist())
         m_bDeadRefRegistered = true;
     const bool wildcard = subject.HasWildcards();
-    ObserverSetPtr observers;
+    // Nothing erases a set while an entry is registered.
+    ObserverSet* observers;
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            ObserverSetPtr made(new ObserverSet(subject.Clone()));
+            ObserverSetPtr made = NewSet(subject, copy);
             const IObserverSubject* key = made->subject.get();
             it = m_wildcards.emplace(key, std::move(made)).first;
             m_wildcardIndex.Insert(it);
         }
-        observers = it->second;
+        observers = it->second.get();
     } else {
-        observers = ExactSetFor(subject);
+        observers = ExactSetFor(subject, copy);
     }
     bool hollow = observers->IsHollow();
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
@@ -102,13 +124,14 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
     NoteHollowness(wildcard, hollow, *observers);
 }
 
-ObserverManager::ObserverSetPtr ObserverManager::ExactSetFor(const IObserverSubject& subject)
+ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
+                                                          std::unique_ptr<IObserverSubject>& copy)
 {
     const auto [it, inserted] = m_exact.try_emplace(SubjectKey(&subject));
     if (inserted) {
         ++m_uExactStamp;
         try {
-            ObserverSetPtr made(new ObserverSet(subject.Clone()));
+            ObserverSetPtr made = NewSet(subject, copy);
             it->first.subject = made->subject.get();
             it->second = std::move(made);
         } catch (...) {
@@ -116,7 +139,7 @@ ObserverManager::ObserverSetPtr ObserverManager::ExactSetFor(const IObserverSubj
             throw;
         }
     }
-    return it->second;
+    return it->second.get();
 }
 
 bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)

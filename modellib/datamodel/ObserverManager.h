@@ -204,6 +204,9 @@ public:
 
     // Registers a clone of the subject (an equal entry already there stays).
     void RegisterObserver(const RefPtr& ref, const IObserverSubject& subject);
+    // The same with the copy made: a subject that is not registered yet is
+    // registered as it is, without a clone.
+    void RegisterObserver(const RefPtr& ref, std::unique_ptr<IObserverSubject> subject);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)
@@ -310,9 +313,13 @@ private:
         return registry.erase(it);
     }
 
-    // The exact registry's set of the subject, made (with a copy of the
-    // subject) when it has none.
-    ObserverSetPtr ExactSetFor(const IObserverSubject& subject);
+    // RegisterObserver with the registry's copy of the subject taken from
+    // `copy` when it holds one, cloned otherwise.
+    void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // A new set of the subject, holding `copy` or else a clone.
+    static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // The exact registry's set of the subject, made (as NewSet) when it has none.
+    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // The exact registry's entry of a subject, found through the hits of
     // recent lookups first.
     ExactRegistry::value_type* FindExact(const IObserverSubject& subject);

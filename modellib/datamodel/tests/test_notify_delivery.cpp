@@ -1213,6 +1213,50 @@ TEST(NotifyGroups, AGroupEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A group whose subjects another observer registered already joins their
+// sets: no subject is added, both are served in order, and either one
+// unregistered leaves the other's registrations as they were.
+TEST(NotifyGroups, AGroupOnRegisteredSubjectsJoinsTheirSets)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+    };
+    std::vector<Delivery> log;
+    RecordingObserver early(log), late(log);
+    FeatureChangeObserverManager m(CKString(u"groups"));
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    unsigned made = 0;
+    m.RegisterObservers(late.GetObserverRef(priority), Key(F(9)), pairs, std::size(pairs), made);
+    const size_t subjects = m.GetNumberOfExactSubjects();
+    EXPECT_EQ(subjects, std::size(pairs));
+    made = 0;
+    m.RegisterObservers(early.GetObserverRef(priority - 1), Key(F(9)), pairs, std::size(pairs), made);
+    EXPECT_EQ(made, std::size(pairs));
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), subjects);
+
+    const auto served = [&](const Pair& p) {
+        log.clear();
+        m.AddFeatureChangeNotification(p.instance, Key(F(9)), p.change);
+        m.NotifyObservers();
+        std::vector<unsigned> ids;
+        for (const Delivery& d : log)
+            ids.push_back(d.observerId);
+        return ids;
+    };
+    for (const Pair& p : pairs)
+        EXPECT_EQ(served(p), (std::vector<unsigned>{early.GetObserverId(), late.GetObserverId()}));
+
+    m.UnregisterObservers(early, *Key(F(9)), pairs, std::size(pairs), priority - 1);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), subjects);
+    for (const Pair& p : pairs)
+        EXPECT_EQ(served(p), (std::vector<unsigned>{late.GetObserverId()}));
+    m.UnregisterObservers(late, *Key(F(9)), pairs, std::size(pairs), priority);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 0u);
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));
