@@ -1,6 +1,7 @@
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 
 #include <exception>
+#include <memory>
 
 using namespace DataModelIds;
 
@@ -108,7 +109,7 @@ void FeatureChangeObserverManager::ApplyToSubject(BaseFeatureChangeRegistrationO
                                                   const SharedPtr<ObserverRef>& ref,
                                                   const FeatureChangeObserverSubject& subject)
 {
-    if (!subject.HasWildcards() || subject.GetSettingIdWithContext().ContainsWildcards()) {
+    if (StandsForItself(subject)) {
         op(ref, subject);
         return;
     }
@@ -162,8 +163,19 @@ void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef
                                              FeatureChangeId(pairs[0].change));
     ApplyToSubject(op, ref, first);
     ++made;
+    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
     for (size_t i = 1; i < count; ++i) {
-        ApplyToSubject(op, ref, GroupSubject(first, setting, pairs[i]));
+        if (capability) {
+            ApplyToSubject(op, ref, GroupSubject(first, setting, pairs[i]));
+        } else {
+            // The subject is made where the registry keeps it, when it is new.
+            auto subject = std::make_unique<FeatureChangeObserverSubject>(
+                first, SettingsInstanceId(pairs[i].instance), FeatureChangeId(pairs[i].change), false);
+            if (StandsForItself(*subject))
+                ObserverManager::RegisterObserver(ref, std::unique_ptr<IObserverSubject>(std::move(subject)));
+            else
+                ApplyToSubject(op, ref, *subject);
+        }
         ++made;
     }
 }

@@ -115,6 +115,12 @@ private:
     // stands for.
     void ApplyToSubject(BaseFeatureChangeRegistrationOperator& op, const SharedPtr<ObserverRef>& ref,
                         const FeatureChangeObserverSubject& subject);
+    // A subject that is registered as it is (no wildcards, or a wildcard in
+    // its setting), not expanded into exact ones.
+    static bool StandsForItself(const FeatureChangeObserverSubject& subject)
+    {
+        return !subject.HasWildcards() || subject.GetSettingIdWithContext().ContainsWildcards();
+    }
     // The subject the first constructor makes of (pair, setting), where
     // `first` is that of the group's first pair.
     static FeatureChangeObserverSubject GroupSubject(const FeatureChangeObserverSubject& first,

@@ -67,29 +67,44 @@ void ObserverManager::DeliverSharedNotification(const RefPtr& ref, const SharedP
 
 void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
+    std::unique_ptr<IObserverSubject> none;
+    RegisterEntry(ref, subject, none);
+}
+
+void ObserverManager::RegisterObserver(const RefPtr& ref, std::unique_ptr<IObserverSubject> subject)
+{
+    const IObserverSubject& registered = *subject;
+    RegisterEntry(ref, registered, subject);
+}
+
+ObserverManager::ObserverSetPtr ObserverManager::NewSet(const IObserverSubject& subject,
+                                                         std::unique_ptr<IObserverSubject>& copy)
+{
+    if (copy)
+        return ObserverSetPtr(new ObserverSet(std::move(copy)));
+    return ObserverSetPtr(new ObserverSet(subject.Clone()));
+}
+
+void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
+                                    std::unique_ptr<IObserverSubject>& copy)
+{
     AssertUseByOnlyOneThread();
-    // The subject's set in its registry, made (with a copy of the subject) on first use.
-    auto setIn = [this, &subject](auto& registry) {
-        auto it = registry.find(&subject);
-        if (it == registry.end()) {
-            it = registry.emplace(SubjectPtr(subject.Clone().release()), ObserverSetPtr(new ObserverSet())).first;
-            ++m_uExactStamp;
-        }
-        return it->second;
-    };
     if (!ref->DoesObserverExist())
         m_bDeadRefRegistered = true;
     const bool wildcard = subject.HasWildcards();
-    ObserverSetPtr observers;
+    // Nothing erases a set while an entry is registered.
+    ObserverSet* observers;
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            it = m_wildcards.emplace(SubjectPtr(subject.Clone().release()), ObserverSetPtr(new ObserverSet())).first;
+            ObserverSetPtr made = NewSet(subject, copy);
+            const IObserverSubject* key = made->subject.get();
+            it = m_wildcards.emplace(key, std::move(made)).first;
             m_wildcardIndex.Insert(it);
         }
-        observers = it->second;
+        observers = it->second.get();
     } else {
-        observers = setIn(m_exact);
+        observers = ExactSetFor(subject, copy);
     }
     bool hollow = observers->IsHollow();
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
@@ -107,6 +122,24 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, const IObserverSubject
         entry->removed = false;
     }
     NoteHollowness(wildcard, hollow, *observers);
+}
+
+ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
+                                                          std::unique_ptr<IObserverSubject>& copy)
+{
+    const auto [it, inserted] = m_exact.try_emplace(SubjectKey(&subject));
+    if (inserted) {
+        ++m_uExactStamp;
+        try {
+            ObserverSetPtr made = NewSet(subject, copy);
+            it->first.subject = made->subject.get();
+            it->second = std::move(made);
+        } catch (...) {
+            EraseSubject(m_exact, it);
+            throw;
+        }
+    }
+    return it->second.get();
 }
 
 bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)
@@ -195,7 +228,7 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     observers->Changed();
     if (m_iSendDepth > 0) {
         const bool wildcard = subject.HasWildcards();
-        m_aMarkedSubjects.emplace_back(wildcard ? wildIt->first : exactIt->first, wildcard);
+        m_aMarkedSubjects.emplace_back(wildcard ? wildIt->second : exactIt->second, wildcard);
         entry->removed = true;
         m_bRemovalsPending = true;
         return;
@@ -244,10 +277,10 @@ inline SharedPtr<Notification> ObserverManager::CloneFor(const IObserverSubject&
 
 namespace {
 
-// The entries a send delivers to, copied before the first delivery (the
-// registry may change while observers run); a send rarely matches more
-// than a few, held without a heap block.
-using Matches = InlineVector<std::pair<ObserverManager::SubjectPtr, ObserverManager::ObserverSetPtr>, 4>;
+// The entries a send delivers to (each set holds its registered subject),
+// copied before the first delivery (the registry may change while observers
+// run); a send rarely matches more than a few, held without a heap block.
+using Matches = InlineVector<ObserverManager::ObserverSetPtr, 4>;
 
 }  // namespace
 
@@ -264,46 +297,46 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
             // A set of one entry staged at once runs no observer: the entry
             // stays as it is meanwhile.
             const ObserverSet& set = *found->second;
-            // The entry itself serves the walk: while a send is in progress
-            // no subject leaves the registry (removals only mark, the purge
-            // waits for the outermost send's end), and rehashing leaves every
-            // entry where it is.
             if (!(set.size() == 1 && !set.begin()->removed &&
-                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone)))
-                DeliverCloneToEntry(*found->first, found->second, clone);
+                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
+                // The walk holds the set (a count in the set, no block): the
+                // entry's set could be replaced while the observers run.
+                const ObserverSetPtr observers = found->second;
+                DeliverCloneToEntry(observers->Subject(), observers, clone);
+            }
         }
     } else {
         Matches matches;
         for (const auto& entry : m_exact)
             if (!entry.second->IsHollow() && entry.first->IsEqual(subject))
-                matches.push_back({entry.first, entry.second});
+                matches.push_back(entry.second);
         for (const auto& match : matches)
-            DeliverToEntry(match.first, match.second, notification, owned);
+            DeliverToEntry(match->Subject(), match, notification, owned);
     }
 
     if (!m_wildcards.empty()) {
         Matches matches;
         const bool narrowed = m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) {
             if (!it->second->IsHollow() && wildcard_index::CandidateMatches(subject, *it->first))
-                matches.push_back({it->first, it->second});
+                matches.push_back(it->second);
         });
         if (!narrowed)
             for (const auto& entry : m_wildcards)
                 if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
-                    matches.push_back({entry.first, entry.second});
+                    matches.push_back(entry.second);
         for (const auto& match : matches)
-            DeliverToEntry(match.first, match.second, notification, owned);
+            DeliverToEntry(match->Subject(), match, notification, owned);
     }
 }
 
-void ObserverManager::DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
+void ObserverManager::DeliverToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
                                      const Notification& notification, SharedPtr<Notification>* owned)
 {
-    const SharedPtr<Notification> clone = CloneFor(*registered, notification, owned);
+    const SharedPtr<Notification> clone = CloneFor(registered, notification, owned);
     if (observers->size() == 1 && !observers->begin()->removed &&
         DeliverSharedNotificationToOnlyEntry(observers->begin()->ref, clone))
         return;
-    DeliverCloneToEntry(*registered, observers, clone);
+    DeliverCloneToEntry(registered, observers, clone);
 }
 
 void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
@@ -407,9 +440,9 @@ void ObserverManager::PurgeRegistry(Registry& registry, bool wildcard) noexcept
 
 // The set of one registered subject only.
 template <class Registry>
-void ObserverManager::PurgeSubject(Registry& registry, const SubjectPtr& subject, bool wildcard) noexcept
+void ObserverManager::PurgeSubject(Registry& registry, const IObserverSubject& subject, bool wildcard) noexcept
 {
-    const auto it = registry.find(subject.get());
+    const auto it = registry.find(&subject);
     if (it == registry.end())
         return;
     PurgeSet(*it->second, wildcard);
@@ -432,11 +465,11 @@ void ObserverManager::PurgeRemovedEntries() noexcept
         PurgeEverything();
     } else {
         // No entry outside the marked subjects' sets is removed or dead.
-        for (const auto& [subject, wildcard] : m_aMarkedSubjects) {
+        for (const auto& [marked, wildcard] : m_aMarkedSubjects) {
             if (wildcard)
-                PurgeSubject(m_wildcards, subject, true);
+                PurgeSubject(m_wildcards, marked->Subject(), true);
             else
-                PurgeSubject(m_exact, subject, false);
+                PurgeSubject(m_exact, marked->Subject(), false);
         }
         // An erased entry's owning ref may have taken its observer, and
         // that observer's other refs, with it.

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -57,7 +58,6 @@
 class ObserverManager : public IObserver {
 public:
     using RefPtr = SharedPtr<ObserverRef>;
-    using SubjectPtr = SharedPtr<IObserverSubject>;
 
     // One registered observer of a subject. The marks are not part of the
     // order; a withdrawn entry is also marked removed.
@@ -69,12 +69,23 @@ public:
     struct ObserverEntryLessThan {
         bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
     };
-    // The entries of one subject, with the number of them withdrawn. A set
-    // holding nothing but withdrawn entries stands for a subject that is
-    // not registered.
+    // The entries of one subject, with the number of them withdrawn, and
+    // the registry's copy of the subject (its key points at it, so that
+    // whoever holds the set holds the subject too). A set holding nothing
+    // but withdrawn entries stands for a subject that is not registered.
     struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, PooledAllocator<ObserverEntry>> {
         KOVRA_POOLED_ALLOCATION
-        size_t withdrawn = 0;
+        explicit ObserverSet(std::unique_ptr<IObserverSubject> registered) noexcept
+            : subject(std::move(registered))
+        {
+        }
+        ObserverSet(const ObserverSet&) = delete;
+        ObserverSet& operator=(const ObserverSet&) = delete;
+        std::unique_ptr<IObserverSubject> subject;
+        uint32_t withdrawn = 0;
+        // The ObserverSetPtrs that hold the set (the manager's thread alone
+        // touches the count).
+        uint32_t holders = 0;
         // Moves with every change of the entries or of their marks.
         uint64_t version = 1;
         // The keys (RefKey) of the live (unremoved) entries in order, noted
@@ -84,12 +95,43 @@ public:
         // A subclass's note beside the live keys, set to 0 whenever they
         // are noted anew.
         mutable uint64_t liveKeysNote = 0;
+        const IObserverSubject& Subject() const noexcept { return *subject; }
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };
     // Held by the registry and by a send that walks the set (the registry
-    // may drop it meanwhile); the manager's thread alone touches the count.
-    using ObserverSetPtr = SharedPtr<ObserverSet>;
+    // may drop it meanwhile); the count lives in the set, so that a subject
+    // registered anew costs no control block.
+    class ObserverSetPtr {
+    public:
+        ObserverSetPtr() noexcept = default;
+        explicit ObserverSetPtr(ObserverSet* set) noexcept : m_pSet(set) { AddHolder(); }
+        ObserverSetPtr(const ObserverSetPtr& other) noexcept : m_pSet(other.m_pSet) { AddHolder(); }
+        ObserverSetPtr(ObserverSetPtr&& other) noexcept : m_pSet(other.m_pSet) { other.m_pSet = nullptr; }
+        ObserverSetPtr& operator=(ObserverSetPtr other) noexcept
+        {
+            std::swap(m_pSet, other.m_pSet);
+            return *this;
+        }
+        ~ObserverSetPtr() { Release(); }
+        ObserverSet* get() const noexcept { return m_pSet; }
+        ObserverSet* operator->() const noexcept { return m_pSet; }
+        ObserverSet& operator*() const noexcept { return *m_pSet; }
+
+    private:
+        void AddHolder() noexcept
+        {
+            if (m_pSet)
+                ++m_pSet->holders;
+        }
+        void Release() noexcept
+        {
+            if (m_pSet && --m_pSet->holders == 0)
+                delete m_pSet;
+            m_pSet = nullptr;
+        }
+        ObserverSet* m_pSet = nullptr;
+    };
     // A ref's place in the order (priority, then observer id) as one number:
     // refs with equal keys are the same registration.
     static uint64_t RefKey(const ObserverRef& ref) noexcept
@@ -100,22 +142,29 @@ public:
     // Hash-table key policy: bucket by GetHashValue; one key when the
     // subjects are IsEqual, which for every kind of subject holds exactly
     // when neither is LessThan the other (one call in place of two).
-    // Lookups take a subject without copying it.
+    // A registry's key is its set's copy of the subject; lookups take a
+    // subject without copying it.
     // A feature-change subject (the class is final) is hashed and compared
     // without a virtual call.
+    // The exact registry's key: its set's subject. A subject's entry is
+    // made with the key of the subject looked up (one search of the table),
+    // which the set's copy then replaces: the key stays equal throughout.
+    struct SubjectKey {
+        SubjectKey(const IObserverSubject* s) noexcept : subject(s) {}
+        const IObserverSubject& operator*() const noexcept { return *subject; }
+        const IObserverSubject* operator->() const noexcept { return subject; }
+        mutable const IObserverSubject* subject;
+    };
     struct SubjectHash {
-        using is_transparent = void;
         static size_t Of(const IObserverSubject& s)
         {
             if (s.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
                 return static_cast<const FeatureChangeObserverSubject&>(s).GetHashValue();
             return s.GetHashValue();
         }
-        size_t operator()(const SubjectPtr& s) const { return Of(*s); }
-        size_t operator()(const IObserverSubject* s) const { return Of(*s); }
+        size_t operator()(const SubjectKey& s) const { return Of(*s); }
     };
     struct SubjectEqual {
-        using is_transparent = void;
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
         {
             if (&a == &b)
@@ -124,22 +173,17 @@ public:
                 return static_cast<const FeatureChangeObserverSubject&>(a).IsEqual(b);
             return a.IsEqual(b);
         }
-        bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return Same(*a, *b); }
-        bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return Same(*a, *b); }
-        bool operator()(const IObserverSubject* a, const SubjectPtr& b) const { return Same(*a, *b); }
+        bool operator()(const SubjectKey& a, const SubjectKey& b) const { return Same(*a, *b); }
     };
     struct SubjectLessThan {
-        using is_transparent = void;
-        bool operator()(const SubjectPtr& a, const SubjectPtr& b) const { return a->LessThan(*b); }
-        bool operator()(const SubjectPtr& a, const IObserverSubject* b) const { return a->LessThan(*b); }
-        bool operator()(const IObserverSubject* a, const SubjectPtr& b) const { return a->LessThan(*b); }
+        bool operator()(const IObserverSubject* a, const IObserverSubject* b) const { return a->LessThan(*b); }
     };
     // The registries (and the sets) are as many as a model's registrations:
     // their nodes come from the thread's pools.
-    using ExactRegistry = std::unordered_map<SubjectPtr, ObserverSetPtr, SubjectHash, SubjectEqual,
-                                             PooledAllocator<std::pair<const SubjectPtr, ObserverSetPtr>>>;
-    using WildcardRegistry = std::map<SubjectPtr, ObserverSetPtr, SubjectLessThan,
-                                      PooledAllocator<std::pair<const SubjectPtr, ObserverSetPtr>>>;
+    using ExactRegistry = std::unordered_map<SubjectKey, ObserverSetPtr, SubjectHash, SubjectEqual,
+                                             PooledAllocator<std::pair<const SubjectKey, ObserverSetPtr>>>;
+    using WildcardRegistry = std::map<const IObserverSubject*, ObserverSetPtr, SubjectLessThan,
+                                      PooledAllocator<std::pair<const IObserverSubject* const, ObserverSetPtr>>>;
 
     // exactLookup: one hash lookup per send; otherwise every table entry
     // whose subject IsEqual is served, in table order.
@@ -160,6 +204,9 @@ public:
 
     // Registers a clone of the subject (an equal entry already there stays).
     void RegisterObserver(const RefPtr& ref, const IObserverSubject& subject);
+    // The same with the copy made: a subject that is not registered yet is
+    // registered as it is, without a clone.
+    void RegisterObserver(const RefPtr& ref, std::unique_ptr<IObserverSubject> subject);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)
@@ -231,7 +278,7 @@ private:
     void Send(const Notification& notification, const IObserverSubject& subject, SharedPtr<Notification>* owned);
     // `owned`: the sent notification itself, handed to the first entry
     // served (and then null); otherwise the entry is served with a clone.
-    void DeliverToEntry(const SubjectPtr& registered, const ObserverSetPtr& observers,
+    void DeliverToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
                         const Notification& notification, SharedPtr<Notification>* owned);
     // The send's clone for a registered subject (`owned` as above), told the subject.
     static SharedPtr<Notification> CloneFor(const IObserverSubject& registered, const Notification& notification,
@@ -248,7 +295,7 @@ private:
     template <class Registry>
     void PurgeRegistry(Registry& registry, bool wildcard) noexcept;
     template <class Registry>
-    void PurgeSubject(Registry& registry, const SubjectPtr& subject, bool wildcard) noexcept;
+    void PurgeSubject(Registry& registry, const IObserverSubject& subject, bool wildcard) noexcept;
     // Keeps the count of hollow sets of the registry in step with a change
     // of one set: its hollowness before the change and now.
     void NoteHollowness(bool wildcard, bool before, const ObserverSet& observers) noexcept
@@ -272,6 +319,13 @@ private:
         return registry.erase(it);
     }
 
+    // RegisterObserver with the registry's copy of the subject taken from
+    // `copy` when it holds one, cloned otherwise.
+    void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // A new set of the subject, holding `copy` or else a clone.
+    static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // The exact registry's set of the subject, made (as NewSet) when it has none.
+    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // The exact registry's entry of a subject, found through the hits of
     // recent lookups first.
     ExactRegistry::value_type* FindExact(const IObserverSubject& subject);
@@ -296,9 +350,9 @@ private:
     bool m_bRemovalsPending = false;
     // The sets of each registry (exact, wildcard) that are hollow.
     size_t m_uHollowSubjects[2] = {0, 0};
-    // The registered subjects (with their registry) of the entries marked
-    // removed since the last purge; repeats allowed.
-    std::vector<std::pair<SubjectPtr, bool>> m_aMarkedSubjects;
+    // The sets (with their registry) of the entries marked removed since
+    // the last purge; repeats allowed.
+    std::vector<std::pair<ObserverSetPtr, bool>> m_aMarkedSubjects;
     // ObserverRef::GetNumberOfRefsMarkedDead when both registries were last
     // walked (or this manager was made), and whether a ref already dead
     // has been registered since.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 
@@ -1240,6 +1241,50 @@ TEST(NotifyGroups, AGroupEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A group whose subjects another observer registered already joins their
+// sets: no subject is added, both are served in order, and either one
+// unregistered leaves the other's registrations as they were.
+TEST(NotifyGroups, AGroupOnRegisteredSubjectsJoinsTheirSets)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+    };
+    std::vector<Delivery> log;
+    RecordingObserver early(log), late(log);
+    FeatureChangeObserverManager m(CKString(u"groups"));
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    unsigned made = 0;
+    m.RegisterObservers(late.GetObserverRef(priority), Key(F(9)), pairs, std::size(pairs), made);
+    const size_t subjects = m.GetNumberOfExactSubjects();
+    EXPECT_EQ(subjects, std::size(pairs));
+    made = 0;
+    m.RegisterObservers(early.GetObserverRef(priority - 1), Key(F(9)), pairs, std::size(pairs), made);
+    EXPECT_EQ(made, std::size(pairs));
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), subjects);
+
+    const auto served = [&](const Pair& p) {
+        log.clear();
+        m.AddFeatureChangeNotification(p.instance, Key(F(9)), p.change);
+        m.NotifyObservers();
+        std::vector<unsigned> ids;
+        for (const Delivery& d : log)
+            ids.push_back(d.observerId);
+        return ids;
+    };
+    for (const Pair& p : pairs)
+        EXPECT_EQ(served(p), (std::vector<unsigned>{early.GetObserverId(), late.GetObserverId()}));
+
+    m.UnregisterObservers(early, *Key(F(9)), pairs, std::size(pairs), priority - 1);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), subjects);
+    for (const Pair& p : pairs)
+        EXPECT_EQ(served(p), (std::vector<unsigned>{late.GetObserverId()}));
+    m.UnregisterObservers(late, *Key(F(9)), pairs, std::size(pairs), priority);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 0u);
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));
@@ -1257,6 +1302,34 @@ TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
     EXPECT_EQ(order, (std::vector<unsigned>{exactLow.GetObserverId(), exactHigh.GetObserverId(),
                                             anyLow.GetObserverId(), anyHigh.GetObserverId()}));
     EXPECT_EQ(log[0].priority, OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+}
+
+// A subject whose copy cannot be made leaves no registration behind: the
+// registry holds no entry of it (nor one keyed by the caller's subject, gone
+// after the call), and the same subject registers and is served afterwards.
+TEST(NotifyEvents, ARegistrationWhoseSubjectCannotBeCopiedLeavesNothing)
+{
+    struct UncopiableSubject : EventObserverSubject {
+        using EventObserverSubject::EventObserverSubject;
+        std::unique_ptr<IObserverSubject> Clone() const override { throw std::bad_alloc(); }
+    };
+    EventObserverManager events(CKString(u"DataModelEventObserverManager"));
+    std::vector<Delivery> log;
+    RecordingObserver first(log), second(log);
+    events.RegisterObserver(first, EventObserverSubject(EVENT_DRIVER_UI_REMOVE), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    {
+        const auto failing = std::make_unique<UncopiableSubject>(EventId(EVENT_DRIVER_UI_ADD));
+        EXPECT_THROW(events.RegisterObserver(second, *failing, OBSERVER_PRIORITY_EVENT_DEFAULT), std::bad_alloc);
+    }
+    EXPECT_EQ(events.GetNumberOfExactSubjects(), 1u);
+    events.SendNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    EXPECT_TRUE(log.empty());
+
+    events.RegisterObserver(second, EventObserverSubject(EVENT_DRIVER_UI_ADD), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    EXPECT_EQ(events.GetNumberOfExactSubjects(), 2u);
+    events.SendNotification(EventNotification(EVENT_DRIVER_UI_ADD));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, second.GetObserverId());
 }
 
 TEST(NotifyEvents, ManagerForwardsBundlesItReceives)
