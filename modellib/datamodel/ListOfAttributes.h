@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "modellib/datamodel/ListValue.h"
+#include "toolbox/core/PooledAllocation.h"
 
 namespace ListOfAttributesDetail {
 struct IdHash {
@@ -35,7 +36,10 @@ struct IdEqual {
         return a->IsEqual(b);
     }
 };
-using Table = std::unordered_map<SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>, IdHash, IdEqual>;
+// A model holds thousands of entries: their nodes come from the thread's pools.
+using Table = std::unordered_map<
+    SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>, IdHash, IdEqual,
+    PooledAllocator<std::pair<const SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>>>>;
 } // namespace ListOfAttributesDetail
 
 class ListOfAttributesIterator : public ListValueIterator {
