@@ -3,6 +3,8 @@
 #include <typeinfo>
 
 #include "modellib/datamodel/FeatureId.h"
+#include "modellib/datamodel/ListOfAttributes.h"
+#include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/translators/SecretSettings.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -59,6 +61,21 @@ Attribute::Attribute(const Attribute& other)
 
 Attribute::~Attribute()
 {
+    // A list that no other pointer holds goes with this attribute: only its
+    // items held elsewhere outlive it and forget it as their parent (each
+    // item that goes with the list detaches its own value as it goes).
+    AttributeValue* value = m_pValue.get();
+    if (value && value->IsList() && value->GetTransactor() == this && m_pValue.GetReferenceCount() == 1 &&
+        m_pValue.OwnsObject()) {
+        if (value->GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES) {
+            static_cast<ListOfValues*>(value)->ProcessTransactorGoingWithList();
+            return;
+        }
+        if (value->GetAttributeValueType() == AttributeValue::AVTE_LISTOFATTRIBUTES) {
+            static_cast<ListOfAttributes*>(value)->ProcessTransactorGoingWithList();
+            return;
+        }
+    }
     DetachValue();
 }
 

@@ -74,6 +74,14 @@ void ListOfAttributes::ProcessTransactorChange(Transactor* parent)
         entry.second->ProcessParentTransactorChange(parent);
 }
 
+void ListOfAttributes::ProcessTransactorGoingWithList() noexcept
+{
+    AttributeValue::ProcessTransactorChange(nullptr);
+    for (const auto& entry : m_oTable)
+        if (entry.second.GetReferenceCount() != 1 || !entry.second.OwnsObject())
+            entry.second->ProcessParentTransactorChange(nullptr);
+}
+
 bool ListOfAttributes::IsEqual(const AttributeValue& other) const
 {
     if (other.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "modellib/datamodel/ListValue.h"
+#include "toolbox/core/PooledAllocation.h"
 
 namespace ListOfAttributesDetail {
 struct IdHash {
@@ -35,7 +36,10 @@ struct IdEqual {
         return a->IsEqual(b);
     }
 };
-using Table = std::unordered_map<SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>, IdHash, IdEqual>;
+// A model holds thousands of entries: their nodes come from the thread's pools.
+using Table = std::unordered_map<
+    SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>, IdHash, IdEqual,
+    PooledAllocator<std::pair<const SharedPtr<AttributeId, AttributeIdCompare>, SharedPtr<Attribute>>>>;
 } // namespace ListOfAttributesDetail
 
 class ListOfAttributesIterator : public ListValueIterator {
@@ -63,6 +67,10 @@ public:
 
     // AttributeValue
     void ProcessTransactorChange(Transactor* parent) override;
+    // ProcessTransactorChange(nullptr) from the owning attribute's destructor,
+    // when this list goes with it (no other pointer holds it): only the
+    // items that outlive the list (held elsewhere) are told.
+    void ProcessTransactorGoingWithList() noexcept;
     std::unique_ptr<AttributeValue> Clone() const override;
     std::unique_ptr<AttributeValue> ShallowClone() const override;
     bool IsEqual(const AttributeValue& other) const override;

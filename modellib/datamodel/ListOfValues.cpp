@@ -137,6 +137,14 @@ void ListOfValues::ProcessTransactorChange(Transactor* parent)
         item->ProcessParentTransactorChange(parent);
 }
 
+void ListOfValues::ProcessTransactorGoingWithList() noexcept
+{
+    AttributeValue::ProcessTransactorChange(nullptr);
+    for (const AttributePtr& item : m_aItems)
+        if (item.GetReferenceCount() != 1 || !item.OwnsObject())
+            item->ProcessParentTransactorChange(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Equality and order
 // ---------------------------------------------------------------------------

@@ -46,6 +46,10 @@ public:
 
     // AttributeValue
     void ProcessTransactorChange(Transactor* parent) override;
+    // ProcessTransactorChange(nullptr) from the owning attribute's destructor,
+    // when this list goes with it (no other pointer holds it): only the
+    // items that outlive the list (held elsewhere) are told.
+    void ProcessTransactorGoingWithList() noexcept;
     std::unique_ptr<AttributeValue> Clone() const override;
     std::unique_ptr<AttributeValue> ShallowClone() const override;
     bool IsEqual(const AttributeValue& other) const override;

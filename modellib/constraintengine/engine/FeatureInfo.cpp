@@ -641,7 +641,7 @@ void FeatureInfo::ProcessCurrentValueChange()
         ClearPreviousValue();
     // A special-page feature without a value of its own follows the
     // job-level value: its constraints must run again.
-    const std::vector<SharedPtr<FeatureIdWithContext>> dependents = m_dependentFeatures;
+    const DependentFeatures dependents = m_dependentFeatures;
     for (const auto& f : dependents) {
         SharedPtr<FeatureInfo> dependent = GetHost().GetFeatureInfo(*f, true);
         if (dependent && dependent->IsEnclosingContextSpecified() && !dependent->IsCurrentValueSpecified())

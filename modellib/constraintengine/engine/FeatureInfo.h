@@ -99,7 +99,8 @@ class ConstraintSet {
         uint32_t id;
         const ConstraintMkII* constraint;
     };
-    using Entries = std::vector<Entry>;
+    // Most sets hold a few entries: their blocks come from the thread's pools.
+    using Entries = std::vector<Entry, PooledAllocator<Entry>>;
 
 public:
     class const_iterator {
@@ -213,7 +214,9 @@ public:
     SharedPtr<FeatureInfo> GetJobLevelFeatureInfo() const { return m_jobLevelFeatureInfo; }
     FeatureInfo* GetJobLevelFeatureInfoPointer() const noexcept { return m_jobLevelFeatureInfo.get(); }
     void AddDependentFeature(const SharedPtr<FeatureInfo>& dependent);
-    const std::vector<SharedPtr<FeatureIdWithContext>>& GetDependentFeatures() const noexcept
+    using DependentFeatures =
+        std::vector<SharedPtr<FeatureIdWithContext>, PooledAllocator<SharedPtr<FeatureIdWithContext>>>;
+    const DependentFeatures& GetDependentFeatures() const noexcept
     {
         return m_dependentFeatures;
     }
@@ -262,7 +265,8 @@ public:
         return m_participatingConstraints;
     }
     // Ascending, each once.
-    const std::vector<unsigned>& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
+    using ConstraintPriorities = std::vector<unsigned, PooledAllocator<unsigned>>;
+    const ConstraintPriorities& GetConstraintPriorities() const noexcept { return m_constraintPriorities; }
     void CollectConstraintPriorities(std::vector<unsigned>& out) const;
 
     void AddDisablingConstraint(const ConstraintMkII* constraint);
@@ -402,14 +406,14 @@ private:
     SharedPtr<AttributeValue> m_supplementalDefaultValue;
     ParticipatingConstraints m_participatingConstraints;
     // Those whose trigger refers to this feature, found on first use.
-    std::vector<ConstraintMkII*> m_triggerOf;
+    std::vector<ConstraintMkII*, PooledAllocator<ConstraintMkII*>> m_triggerOf;
     // HostSaysFeatureRequired's last answer and the stamp it holds at.
     CapabilitiesStamp m_requiredReadAt;
     bool m_bRequiredRead = false;
     bool m_bRequiredAnswer = false;
     bool m_bTriggerOfKnown = false;
     // Ascending, each once (a feature's constraints have few priorities).
-    std::vector<unsigned> m_constraintPriorities;
+    ConstraintPriorities m_constraintPriorities;
     ConstraintSet m_disabledBy;
     ConstraintSet m_unspecifiedRestrictedBy;
     ConstraintSet m_unspecifiedLightlyRestrictedBy;
@@ -426,7 +430,7 @@ private:
     SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
 
     static std::atomic<uint64_t> s_capabilityEpoch;
-    std::vector<SharedPtr<FeatureIdWithContext>> m_dependentFeatures;
+    DependentFeatures m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 
 protected:

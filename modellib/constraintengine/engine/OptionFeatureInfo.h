@@ -23,8 +23,11 @@ public:
         ValueId value;
         ConstraintSet disabledBy;
     };
-    using SupportedValueMap = std::map<ValueId, OptionValueState>;
-    using ValueConstraintMap = std::map<ValueId, ConstraintSet>;
+    // A model holds many such maps: their nodes come from the thread's pools.
+    using SupportedValueMap =
+        std::map<ValueId, OptionValueState, std::less<ValueId>, PooledAllocator<std::pair<const ValueId, OptionValueState>>>;
+    using ValueConstraintMap =
+        std::map<ValueId, ConstraintSet, std::less<ValueId>, PooledAllocator<std::pair<const ValueId, ConstraintSet>>>;
 
     bool IsValueSupported(const SharedPtr<AttributeValue>& value) override;
     void ResetCapabilityStates() override;
@@ -74,7 +77,9 @@ protected:
     // constraint's effects need not visit the values. Only asked for
     // membership (never walked in order), on every run of a constraint:
     // hashed by address, no constraint is read to find one.
-    std::unordered_set<const ConstraintMkII*> m_valueLevelBy;
+    std::unordered_set<const ConstraintMkII*, std::hash<const ConstraintMkII*>, std::equal_to<const ConstraintMkII*>,
+                       PooledAllocator<const ConstraintMkII*>>
+        m_valueLevelBy;
 };
 
 class OptionFeatureInfo : public OptionBaseFeatureInfo {

@@ -38,6 +38,7 @@
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/Observer.h"
+#include "toolbox/core/PooledAllocation.h"
 
 class CapabilitiesManager;
 class DataModelManager;
@@ -191,7 +192,7 @@ private:
     DataModelManager& m_rServices;
     CapabilitiesManager& m_rCapabilities;
     FeatureChangeObserverManager& m_rFeatureChanges;
-    std::unordered_set<Registration, RegistrationHash, RegistrationEqual> m_registrations;
+    std::unordered_set<Registration, RegistrationHash, RegistrationEqual, PooledAllocator<Registration>> m_registrations;
     // The observations of a per-feature state outside lists (its current
     // value and seven capability changes, kStateObservations), kept once
     // per setting with the number of them made (all, unless a registration
@@ -208,7 +209,9 @@ private:
             return a.IsEqual(b);
         }
     };
-    std::unordered_map<FeatureIdWithContext, unsigned, SettingHash, SettingEqual> m_stateObservations;
+    std::unordered_map<FeatureIdWithContext, unsigned, SettingHash, SettingEqual,
+                       PooledAllocator<std::pair<const FeatureIdWithContext, unsigned>>>
+        m_stateObservations;
     size_t m_stateObservationCount = 0;
     void RegisterStateObservations(const FeatureIdWithContext& setting);
 };

@@ -371,6 +371,82 @@ TEST(ListValue, ParentsFollowTheNesting)
     EXPECT_EQ(root.begins, root.ends);
 }
 
+// The item of a list whose shared pointer the caller holds.
+ListValue::AttributePtr HeldItem(const ListOfValues& list, size_t index) { return list.GetItems()[index]; }
+ListValue::AttributePtr HeldItem(const ListOfAttributes& record, const Attribute* item)
+{
+    for (const auto& entry : record.GetTable())
+        if (entry.second.get() == item)
+            return entry.second;
+    return ListValue::AttributePtr();
+}
+
+// An attribute that goes takes its list with it when nothing else holds the
+// list: what outlives the list (items held elsewhere, also below an item
+// that goes with the list) forgets its parent. A list held elsewhere, or
+// through a pointer that does not own it, forgets the attribute with all
+// its items.
+TEST(ListValue, WhatOutlivesAnAttributeForgetsIt)
+{
+    CountingTransactor root;
+    {
+        auto outer = std::make_unique<Attribute>(FeatureId(FEATURE_FINISHINGS), std::make_unique<ListOfValues>());
+        outer->ProcessParentTransactorChange(&root);
+        auto& list = static_cast<ListOfValues&>(outer->GetValue());
+        list.AddAttributeValue(std::make_unique<ListOfValues>());
+        list.AddAttributeValue(Integers({1}));
+        const ListValue::AttributePtr held = HeldItem(list, 0);
+        const ListValue::AttributePtr deeper =
+            HeldItem(static_cast<const ListOfValues&>(list.GetItems()[1]->GetValue()), 0);
+        ASSERT_EQ(held->GetParentTransactorPtr(), outer.get());
+        ASSERT_EQ(deeper->GetParentTransactorPtr(), list.GetItems()[1].get());
+        outer.reset();
+        EXPECT_EQ(held->GetParentTransactorPtr(), nullptr);
+        EXPECT_EQ(held->GetTransactableState(), Transactor::E_NOT_TRANSACTABLE);
+        EXPECT_EQ(held->GetValue().GetTransactor(), held.get());
+        EXPECT_EQ(deeper->GetParentTransactorPtr(), nullptr);
+        EXPECT_EQ(deeper->GetValue().GetTransactor(), deeper.get());
+    }
+    {
+        auto outer = std::make_unique<Attribute>(FeatureId(FEATURE_FINISHINGS), std::make_unique<ListOfAttributes>());
+        outer->ProcessParentTransactorChange(&root);
+        auto& record = static_cast<ListOfAttributes&>(outer->GetValue());
+        const ListValue::AttributePtr held =
+            HeldItem(record, record.AddAttribute(Attribute(FeatureId(FEATURE_SIDES), IntegerValue(1))));
+        Attribute* goes = record.AddAttribute(Attribute(FeatureId(FEATURE_FINISHINGS), *Integers({2})));
+        const ListValue::AttributePtr deeper = HeldItem(static_cast<const ListOfValues&>(goes->GetValue()), 0);
+        ASSERT_EQ(held->GetParentTransactorPtr(), outer.get());
+        ASSERT_EQ(deeper->GetParentTransactorPtr(), goes);
+        outer.reset();
+        EXPECT_EQ(held->GetParentTransactorPtr(), nullptr);
+        EXPECT_EQ(held->GetValue().GetTransactor(), held.get());
+        EXPECT_EQ(deeper->GetParentTransactorPtr(), nullptr);
+    }
+    {
+        // Held elsewhere too.
+        auto outer = std::make_unique<Attribute>(FeatureId(FEATURE_FINISHINGS), Integers({1, 2}));
+        outer->ProcessParentTransactorChange(&root);
+        const SharedPtr<AttributeValue> list = outer->GetSharedValue();
+        const Attribute* item = static_cast<const ListOfValues&>(*list).GetItems()[1].get();
+        ASSERT_EQ(item->GetParentTransactorPtr(), outer.get());
+        outer.reset();
+        EXPECT_EQ(list->GetTransactor(), nullptr);
+        EXPECT_EQ(item->GetParentTransactorPtr(), nullptr);
+    }
+    {
+        // Through a pointer that does not own it.
+        const std::unique_ptr<ListOfValues> list = Integers({1, 2});
+        auto outer = std::make_unique<Attribute>(FeatureId(FEATURE_FINISHINGS), Integers({3}));
+        outer->ProcessParentTransactorChange(&root);
+        outer->SetSharedValue(SharedPtr<AttributeValue>(list.get(), false));
+        ASSERT_EQ(list->GetTransactor(), outer.get());
+        ASSERT_EQ(list->GetItems()[0]->GetParentTransactorPtr(), outer.get());
+        outer.reset();
+        EXPECT_EQ(list->GetTransactor(), nullptr);
+        EXPECT_EQ(list->GetItems()[0]->GetParentTransactorPtr(), nullptr);
+    }
+}
+
 TEST(ListValue, RefusedChangesCloseTheirBracket)
 {
     CountingTransactor root;
