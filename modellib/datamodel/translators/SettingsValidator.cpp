@@ -88,6 +88,7 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
     const auto* validation = dynamic_cast<const SettingsValidationAttributeFilter*>(m_pFilter.get());
     const bool takeAll = m_pFilter->IsTakeAll();
     std::vector<std::pair<Attribute*, std::unique_ptr<UnsupportedFeatureProblem>>> problems;
+    HeldList held;
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
         Attribute* attribute = list.GetAttributeAtIterator(*it);
         AttributeValue* value = attribute ? attribute->GetValuePtr() : nullptr;
@@ -118,7 +119,8 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
         // collection (its own or inherited); a collection without one, and
         // the job root, have nothing to judge against.
         if (isCollection && support && setting->HasSettingParent() && !m_rCapabilities.IsStatusFeature(feature) &&
-            ContextHasSupportedList(*feature.GetContext()) && !m_rCapabilities.IsSupported(feature, false, false)) {
+            ContextHasSupportedList(held, *feature.GetContext()) &&
+            !m_rCapabilities.IsSupported(feature, false, false)) {
             const int32_t kind = value->IsSpecified() && !unspecified ? 2 : 1;
             problems.emplace_back(attribute, std::make_unique<UnsupportedFeatureProblem>(
                                                  *setting, SharedPtr<AttributeId>(attribute->GetAttributeId().Clone().release()),
@@ -159,11 +161,11 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
     RevokeNotificationsForDeletedSettings(m_rSettings, deleted);
 }
 
-bool SettingsValidator::ContextHasSupportedList(const FeatureIdWithContext& context)
+bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const
 {
-    if (m_oHeldList.context && m_oHeldList.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() &&
-        m_oHeldList.context->IsEqual(context))
-        return m_oHeldList.present;
+    if (held.context && held.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() &&
+        held.context->IsEqual(context))
+        return held.present;
     const uint64_t before = m_rCapabilities.GetCapabilitiesChangeCount();
     bool inherited = false;
     const bool present =
@@ -171,9 +173,9 @@ bool SettingsValidator::ContextHasSupportedList(const FeatureIdWithContext& cont
     // An inherited list is read again for the next member, with what its
     // reading does; so is one whose reading changed the capabilities.
     if (!inherited && m_rCapabilities.GetCapabilitiesChangeCount() == before)
-        m_oHeldList = HeldList{std::make_unique<FeatureIdWithContext>(context), before, present};
+        held = HeldList{std::make_unique<FeatureIdWithContext>(context), before, present};
     else
-        m_oHeldList.context.reset();
+        held.context.reset();
     return present;
 }
 

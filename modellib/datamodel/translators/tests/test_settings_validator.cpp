@@ -199,8 +199,8 @@ TEST_F(Validation, RequiredMembersAreCompletedInTheWalkOnlyWhenEnforcingButNever
 }
 
 // The members of one collection share the answer whether their context has a
-// supported-features list; one validator, asked again after the
-// capabilities changed, reads the changed list.
+// supported-features list: every member is judged by it, and one validator,
+// asked again after the capabilities changed, reads the changed list.
 TEST_F(Validation, TheSupportedListOfACollectionIsReadAgainAfterTheCapabilitiesChange)
 {
     Support(FeatureIdWithContext(), {F(u"copies"), F(u"booklet-making")}, false);
