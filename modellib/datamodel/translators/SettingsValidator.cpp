@@ -88,6 +88,7 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
     const auto* validation = dynamic_cast<const SettingsValidationAttributeFilter*>(m_pFilter.get());
     const bool takeAll = m_pFilter->IsTakeAll();
     std::vector<std::pair<Attribute*, std::unique_ptr<UnsupportedFeatureProblem>>> problems;
+    HeldList held;
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
         Attribute* attribute = list.GetAttributeAtIterator(*it);
         AttributeValue* value = attribute ? attribute->GetValuePtr() : nullptr;
@@ -118,9 +119,7 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
         // collection (its own or inherited); a collection without one, and
         // the job root, have nothing to judge against.
         if (isCollection && support && setting->HasSettingParent() && !m_rCapabilities.IsStatusFeature(feature) &&
-            !m_rCapabilities
-                 .GetSupportedFeaturesReference(*feature.GetContext(), nullptr, nullptr, false, true, false)
-                 .IsEmpty() &&
+            ContextHasSupportedList(held, *feature.GetContext()) &&
             !m_rCapabilities.IsSupported(feature, false, false)) {
             const int32_t kind = value->IsSpecified() && !unspecified ? 2 : 1;
             problems.emplace_back(attribute, std::make_unique<UnsupportedFeatureProblem>(
@@ -160,6 +159,24 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
     }
     m_rSettings.GetSettingsNotificationManager().ReportChanges(deleted, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
     RevokeNotificationsForDeletedSettings(m_rSettings, deleted);
+}
+
+bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const
+{
+    if (held.context && held.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() &&
+        held.context->IsEqual(context))
+        return held.present;
+    const uint64_t before = m_rCapabilities.GetCapabilitiesChangeCount();
+    bool inherited = false;
+    const bool present =
+        !m_rCapabilities.GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false).IsEmpty();
+    // An inherited list is read again for the next member, with what its
+    // reading does; so is one whose reading changed the capabilities.
+    if (!inherited && m_rCapabilities.GetCapabilitiesChangeCount() == before)
+        held = HeldList{std::make_unique<FeatureIdWithContext>(context), before, present};
+    else
+        held.context.reset();
+    return present;
 }
 
 bool SettingsValidator::CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value,
@@ -240,14 +257,17 @@ bool SettingsValidator::CheckValue(Walk& walk, const SettingIdWithContext& setti
             return false;
         if (held.IsDynamicallyGeneratedAttributeId() && m_rCapabilities.IsFeatureUserDefinableInParent(feature, false))
             return false;
-        std::vector<ValueId> supported;
-        if (!m_rCapabilities.GetOptions(feature, supported))
+        // Most values are supported: they are looked up in the capability's
+        // own list, which is copied only for a value that needs replacing.
+        bool found = false;
+        const ListOfValuesSettingsReference options = m_rCapabilities.GetOptions(feature, &found);
+        if (!found || options.IsValueIdInList(held))
             return false;
+        std::vector<ValueId> supported;
+        options.GetVectorOfValues(supported);
         auto isSupported = [&](const ValueId& v) {
             return std::find(supported.begin(), supported.end(), v) != supported.end();
         };
-        if (isSupported(held))
-            return false;
         const bool required = m_rCapabilities.IsFeatureRequired(setting, false);
         replacement = Default();
         const ValueId* fallback = nullptr;

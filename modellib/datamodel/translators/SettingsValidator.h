@@ -87,6 +87,16 @@ private:
     void WalkList(Walk& walk, ListValue& list, const SettingIdWithContext& path, bool parentUnspecified);
     bool CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value, bool parentUnspecified);
     bool PassesRecordingTest(const SettingIdWithContext& setting) const;
+    // The answer whether a context has a supported-features list (its own
+    // or inherited), held by one walk of a list: its members ask about the
+    // same context. An answer read from the context's own list is held
+    // until the capabilities change.
+    struct HeldList {
+        std::unique_ptr<FeatureIdWithContext> context;
+        uint64_t changeCount = 0;
+        bool present = false;
+    };
+    bool ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const;
 
     CapabilitiesManager& m_rCapabilities;
     std::unique_ptr<AttributeFilter> m_pFilter;

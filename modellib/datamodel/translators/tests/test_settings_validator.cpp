@@ -197,3 +197,32 @@ TEST_F(Validation, RequiredMembersAreCompletedInTheWalkOnlyWhenEnforcingButNever
     Validate(SettingsValidator::E_VALIDATE_SETTINGS, 2, &collected, IOEFE_EXCLUSIVE);
     EXPECT_FALSE(Present(*current.CreateChildSettingId(*stockSize, F(u"x-dimension"), false)));
 }
+
+// The members of one collection share the answer whether their context has a
+// supported-features list: every member is judged by it, and one validator,
+// asked again after the capabilities changed, reads the changed list.
+TEST_F(Validation, TheSupportedListOfACollectionIsReadAgainAfterTheCapabilitiesChange)
+{
+    Support(FeatureIdWithContext(), {F(u"copies"), F(u"booklet-making")}, false);
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    current.SetIsSpecified(Ctx({u"booklet-making", u"booklet-fold-type"}), true);
+    current.SetIsSpecified(Ctx({u"booklet-making", u"booklet-trim-width"}), true);
+    current.SetIsSpecified(Ctx({u"booklet-making", u"booklet-square-fold-type"}), true);
+    SettingsValidator validator(
+        caps, std::make_unique<SettingsValidationAttributeFilter>(&caps, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+        current);
+    auto examine = [&] { return validator.ValidateSettings(SettingsValidator::E_EXAMINE_SETTINGS, 1); };
+
+    // Without a list of its own the collection has nothing to judge against.
+    EXPECT_EQ(examine(), 0u);
+    // Its list now holds one of the three members: the other two are reported.
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+    EXPECT_EQ(examine(), 2u);
+    caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-trim-width")}, true);
+    EXPECT_EQ(examine(), 1u);
+    // Repairing deletes just the member that stays unsupported.
+    EXPECT_EQ(validator.ValidateSettings(SettingsValidator::E_VALIDATE_SETTINGS, 1), 1u);
+    EXPECT_TRUE(Present(Ctx({u"booklet-making", u"booklet-fold-type"})));
+    EXPECT_TRUE(Present(Ctx({u"booklet-making", u"booklet-trim-width"})));
+    EXPECT_FALSE(Present(Ctx({u"booklet-making", u"booklet-square-fold-type"})));
+}
