@@ -299,8 +299,8 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
             const ObserverSet& set = *found->second;
             if (!(set.size() == 1 && !set.begin()->removed &&
                   DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
-                // The walk holds the set (a count in the set, no block): the
-                // entry's set could be replaced while the observers run.
+                // The walk holds the set, as the walks below do (a count in
+                // the set, no block), while the observers change the registry.
                 const ObserverSetPtr observers = found->second;
                 DeliverCloneToEntry(observers->Subject(), observers, clone);
             }

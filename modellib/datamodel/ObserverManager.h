@@ -142,13 +142,12 @@ public:
     // Hash-table key policy: bucket by GetHashValue; one key when the
     // subjects are IsEqual, which for every kind of subject holds exactly
     // when neither is LessThan the other (one call in place of two).
-    // A registry's key is its set's copy of the subject; lookups take a
-    // subject without copying it.
     // A feature-change subject (the class is final) is hashed and compared
     // without a virtual call.
-    // The exact registry's key: its set's subject. A subject's entry is
-    // made with the key of the subject looked up (one search of the table),
-    // which the set's copy then replaces: the key stays equal throughout.
+    // A registry's key is its set's copy of the subject; lookups take a
+    // subject without copying it. A new exact entry is made with the key of
+    // the subject looked up (one search of the table), which the set's copy
+    // then replaces: the key stays equal throughout.
     struct SubjectKey {
         SubjectKey(const IObserverSubject* s) noexcept : subject(s) {}
         const IObserverSubject& operator*() const noexcept { return *subject; }
