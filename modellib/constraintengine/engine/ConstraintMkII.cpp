@@ -297,6 +297,18 @@ bool ConstraintMkII::IsExecutable()
     return true;
 }
 
+// With the trigger not met, the path of a restriction asks of its target
+// only whether it is forced not met. A plain single-value condition answers
+// that exactly when the override of its executable state says so (every
+// other answer of its evaluation is met or not met), so its value is not
+// looked at; any other answer stands for "not met", which that path never
+// reads.
+int32_t ConstraintMkII::ForcedOrNotMet(const IConditionMkII& target) noexcept
+{
+    return target.GetConditionEvaluationOverrideEnum() == IConditionMkII::OVERRIDE_NOT_MET ? kConditionNotMetForced
+                                                                                          : kConditionNotMet;
+}
+
 void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
 {
     const bool targetApplicable = m_target->AreFeaturesApplicable();
@@ -315,7 +327,8 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
         if (d == kConditionNotMetForced) {
             d = kConditionRelease;
         } else {
-            t = m_target->EvaluateCondition();
+            t = d == kConditionNotMet && m_bTargetKeepsItsState ? ForcedOrNotMet(*m_target)
+                                                                : m_target->EvaluateCondition();
             if (t == kConditionNotMetForced && d != kConditionMetSettled) {
                 Ask(*m_trigger, kConditionNotMetForced, d == kConditionNotMet, kRectifyEnforce);
                 return;

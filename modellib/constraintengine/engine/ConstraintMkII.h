@@ -100,6 +100,9 @@ private:
     bool IsExecutable();
     void Release();
     void Restriction(bool isDefault, bool& inForce, bool& rectified);
+    // What Restriction needs of a single-value target when the trigger is
+    // not met: forced not met, or not met standing for every other answer.
+    static int32_t ForcedOrNotMet(const IConditionMkII& target) noexcept;
     void Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce, bool& rectified);
     void Preference(bool& inForce);
     void Synchronisation(bool& inForce);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "modellib/constraintengine/InterpretedState.h"
@@ -710,3 +711,30 @@ TEST_P(BlockedContestTest, TheHigherHolderWinsEachRunUntilTheRunLimit)
 INSTANTIATE_TEST_SUITE_P(Orders, BlockedContestTest, ::testing::Bool());
 
 } // namespace
+
+namespace {
+
+// A restriction whose trigger does not hold asks only whether its target is
+// forced false: then the trigger's value is taken out of its capability,
+// whatever the target's own value is. The first target is false because its
+// one value is not offered (and its condition says so); the second is
+// merely false, and its trigger keeps every value.
+TEST_F(RulesTest, TargetForcedFalseRemovesTheValueOfATriggerThatDoesNotHold)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    host->options[y] = {a[y], c[y]};
+    Add(Is(x, a[x]),
+        Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(y)), EQUAL_TO, b[y],
+                  ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED)),
+        Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(z, a[z]), Is(x, b[x]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, c[x]);
+    Set(z, b[z]);
+    EXPECT_EQ(host->options[x], (std::vector<ValueId>{b[x], c[x]}));
+    EXPECT_EQ(host->options[z], (std::vector<ValueId>{a[z], b[z], c[z]}));
+    EXPECT_EQ(Get(x), c[x]);
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
+}  // namespace
