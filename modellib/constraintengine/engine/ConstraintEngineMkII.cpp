@@ -305,8 +305,14 @@ int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithCont
 
 void ConstraintEngineMkII::RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features)
 {
+    // The list is long and holds each feature once as a rule: room for all
+    // of it at once, and one insertion per entry (a feature numbered before
+    // keeps its number, as AssignFeatureNaturalNumber does). The map is
+    // only ever looked up, never walked: its buckets are not observable.
+    m_naturalNumbers.reserve(m_naturalNumbers.size() + features.size());
     for (const FeatureIdWithContext& f : features)
-        AssignFeatureNaturalNumber(f);
+        if (m_naturalNumbers.emplace(f, m_iNextNaturalNumber).second)
+            ++m_iNextNaturalNumber;
 }
 
 void ConstraintEngineMkII::UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state)

@@ -95,7 +95,9 @@ TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
 TEST_F(StatesTest, PriorityFeaturesAreNumberedFromElevenInListOrder)
 {
     const std::vector<int32_t> f = FindOptionFeatures(3);
-    host->priorityFeatures = {Key(f[2]), Key(f[0])};
+    // A feature listed twice keeps the number of its first place and takes
+    // no second one.
+    host->priorityFeatures = {Key(f[2]), Key(f[0]), Key(f[2])};
     engine->Initialize();
     EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(f[2])), 11);
     EXPECT_EQ(engine->GetFeatureNaturalNumber(Key(f[0])), 12);
